@@ -1,0 +1,17 @@
+// Quorvel: from the camera card to the published post.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setOrganizationName(QStringLiteral("Brevlin"));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quorvel"));
+    window.resize(1180, 800);
+    window.setMinimumSize(960, 640);
+    window.show();
+    return app.exec();
+}

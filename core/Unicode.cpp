@@ -1,0 +1,185 @@
+#include "core/Unicode.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+#include <mutex>
+
+namespace kelvast::unicode {
+
+namespace detail_unicode {
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+const icu::Normalizer2* nfcInstance()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? n : nullptr;
+}
+
+const icu::Normalizer2* nfdInstance()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
+    return U_SUCCESS(status) ? n : nullptr;
+}
+
+QString normalize(const icu::Normalizer2* normalizer, const QString& text)
+{
+    if (!normalizer || text.isEmpty())
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source = toIcu(text);
+    if (normalizer->isNormalized(source, status) && U_SUCCESS(status))
+        return text;
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString result = normalizer->normalize(source, status);
+    return U_SUCCESS(status) ? fromIcu(result) : text;
+}
+
+} // namespace detail_unicode
+
+using namespace detail_unicode;
+
+QString nfc(const QString& text) { return normalize(nfcInstance(), text); }
+QString nfd(const QString& text) { return normalize(nfdInstance(), text); }
+
+bool isNfc(const QString& text)
+{
+    const icu::Normalizer2* n = nfcInstance();
+    if (!n)
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const bool result = n->isNormalized(toIcu(text), status);
+    return U_SUCCESS(status) ? result : false;
+}
+
+QString caseFold(const QString& text)
+{
+    icu::UnicodeString s(toIcu(text));
+    s.foldCase(U_FOLD_CASE_DEFAULT);
+    return fromIcu(s);
+}
+
+QString lowercase(const QString& text)
+{
+    icu::UnicodeString s(toIcu(text));
+    s.toLower(icu::Locale::getRoot());
+    return fromIcu(s);
+}
+
+bool canonicallyEqual(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    return nfc(a) == nfc(b);
+}
+
+bool isControlOrFormat(char32_t scalar)
+{
+    const int8_t category = u_charType(UChar32(scalar));
+    return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+}
+
+bool containsControlOrFormat(const QString& text)
+{
+    for (const char32_t scalar : text.toUcs4())
+        if (isControlOrFormat(scalar))
+            return true;
+    return false;
+}
+
+bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(UChar32(scalar)); }
+bool isLetter(char32_t scalar) { return u_isalpha(UChar32(scalar)); }
+bool isDecimalDigit(char32_t scalar) { return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER; }
+
+qsizetype graphemeCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it)
+        return text.toUcs4().size();
+    const icu::UnicodeString source = toIcu(text);
+    it->setText(source);
+    qsizetype count = 0;
+    it->first();
+    while (it->next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
+}
+
+int compareScalars(const QString& a, const QString& b)
+{
+    // UTF-16 code-unit order differs from scalar order only where surrogates
+    // meet code units from U+E000 upwards; walk scalars to get it right.
+    const QList<uint> ua = a.toUcs4();
+    const QList<uint> ub = b.toUcs4();
+    const qsizetype n = std::min(ua.size(), ub.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (ua[i] != ub[i])
+            return ua[i] < ub[i] ? -1 : 1;
+    if (ua.size() == ub.size())
+        return 0;
+    return ua.size() < ub.size() ? -1 : 1;
+}
+
+int compareCodePoints(const QString& a, const QString& b)
+{
+    return compareScalars(nfc(a), nfc(b));
+}
+
+int compareFinderOrder(const QString& a, const QString& b)
+{
+    // A collator is not thread-safe for changes, but compare() on a shared,
+    // fully set-up instance is; one per thread keeps it simple anyway.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::Collator>();
+        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        c->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
+        return c;
+    }();
+    if (!collator)
+        return compareCodePoints(a, b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = collator->compare(toIcu(a), toIcu(b), status);
+    if (U_FAILURE(status))
+        return compareCodePoints(a, b);
+    if (r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    return compareCodePoints(a, b);
+}
+
+QString trimmed(const QString& text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    qsizetype begin = 0;
+    qsizetype end = scalars.size();
+    while (begin < end && isWhitespace(scalars[begin]))
+        ++begin;
+    while (end > begin && isWhitespace(scalars[end - 1]))
+        --end;
+    if (begin == 0 && end == scalars.size())
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
+}
+
+} // namespace kelvast::unicode

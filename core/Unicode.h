@@ -1,0 +1,53 @@
+#pragma once
+
+// The Unicode rules of the whole system in one place, over ICU: canonical
+// composition, full case folding, character categories, grapheme counts,
+// plain string order (by code point) and Finder-like name order.
+
+#include <QString>
+
+namespace kelvast::unicode {
+
+/// Canonically composed form (NFC).
+QString nfc(const QString& text);
+/// Canonically decomposed form (NFD).
+QString nfd(const QString& text);
+/// True when the text is already in NFC (cheap check first).
+bool isNfc(const QString& text);
+
+/// Full case folding without a locale ("ß" → "ss", "Σ"/"ς" → "σ").
+QString caseFold(const QString& text);
+/// Lowercase mapping without a locale (full mapping, root rules).
+QString lowercase(const QString& text);
+
+/// Two texts are equal under Unicode canonical equivalence.
+bool canonicallyEqual(const QString& a, const QString& b);
+
+/// General category Cc or Cf (tab, line feed, delete, zero-width joiner, BOM…).
+bool isControlOrFormat(char32_t scalar);
+/// The text holds at least one scalar of category Cc or Cf.
+bool containsControlOrFormat(const QString& text);
+
+/// Unicode whitespace (White_Space property).
+bool isWhitespace(char32_t scalar);
+/// Letters (L*) and digits (Nd).
+bool isLetter(char32_t scalar);
+bool isDecimalDigit(char32_t scalar);
+
+/// Number of extended grapheme clusters (what a user counts as characters).
+qsizetype graphemeCount(const QString& text);
+
+/// Plain string order: NFC, then comparison by Unicode scalar value.
+/// Returns <0, 0, >0.
+int compareCodePoints(const QString& a, const QString& b);
+/// Comparison by scalar value of texts already in the wanted form (no NFC).
+int compareScalars(const QString& a, const QString& b);
+
+/// Finder order: numeric runs compare by value, case and accents do not
+/// decide unless everything else is equal. Returns <0, 0, >0.
+int compareFinderOrder(const QString& a, const QString& b);
+
+/// Trims Unicode whitespace and line breaks at both ends.
+QString trimmed(const QString& text);
+
+} // namespace kelvast::unicode

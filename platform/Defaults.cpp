@@ -1,0 +1,364 @@
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvast::platform {
+
+namespace detail_defaults {
+
+// Each value is stored as {"t": type, "v": value}; integers as decimal text
+// so 64-bit values survive, dates as milliseconds since 1970 in text.
+QJsonValue encode(const QVariant& value, bool* ok)
+{
+    QJsonObject o;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        o[QStringLiteral("t")] = QStringLiteral("string");
+        o[QStringLiteral("v")] = value.toString();
+        break;
+    case QMetaType::QByteArray:
+        o[QStringLiteral("t")] = QStringLiteral("data");
+        o[QStringLiteral("v")] = QString::fromLatin1(value.toByteArray().toBase64());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        o[QStringLiteral("t")] = QStringLiteral("integer");
+        o[QStringLiteral("v")] = QString::number(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) {
+            *ok = false;
+            return {};
+        }
+        o[QStringLiteral("t")] = QStringLiteral("double");
+        o[QStringLiteral("v")] = d;
+        break;
+    }
+    case QMetaType::Bool:
+        o[QStringLiteral("t")] = QStringLiteral("bool");
+        o[QStringLiteral("v")] = value.toBool();
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid()) {
+            *ok = false;
+            return {};
+        }
+        o[QStringLiteral("t")] = QStringLiteral("date");
+        o[QStringLiteral("v")] = QString::number(dt.toMSecsSinceEpoch());
+        break;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QJsonArray a;
+        for (const QVariant& e : value.toList())
+            a.append(encode(e, ok));
+        o[QStringLiteral("t")] = QStringLiteral("array");
+        o[QStringLiteral("v")] = a;
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject m;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            m[it.key()] = encode(it.value(), ok);
+        o[QStringLiteral("t")] = QStringLiteral("dictionary");
+        o[QStringLiteral("v")] = m;
+        break;
+    }
+    default:
+        *ok = false;
+        return {};
+    }
+    return o;
+}
+
+std::optional<QVariant> decode(const QJsonValue& json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject o = json.toObject();
+    const QString type = o.value(QStringLiteral("t")).toString();
+    const QJsonValue v = o.value(QStringLiteral("v"));
+    if (type == QLatin1String("string") && v.isString())
+        return QVariant(v.toString());
+    if (type == QLatin1String("data") && v.isString()) {
+        auto result = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!result)
+            return std::nullopt;
+        return QVariant(*result);
+    }
+    if (type == QLatin1String("integer") && v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? std::optional<QVariant>(QVariant(n)) : std::nullopt;
+    }
+    if (type == QLatin1String("double") && v.isDouble())
+        return QVariant(v.toDouble());
+    if (type == QLatin1String("bool") && v.isBool())
+        return QVariant(v.toBool());
+    if (type == QLatin1String("date") && v.isString()) {
+        bool ok = false;
+        const qint64 ms = v.toString().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+    }
+    if (type == QLatin1String("array") && v.isArray()) {
+        QVariantList list;
+        for (const QJsonValue& e : v.toArray()) {
+            auto d = decode(e);
+            if (!d)
+                return std::nullopt;
+            list.append(*d);
+        }
+        return QVariant(list);
+    }
+    if (type == QLatin1String("dictionary") && v.isObject()) {
+        QVariantMap map;
+        const QJsonObject m = v.toObject();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            auto d = decode(it.value());
+            if (!d)
+                return std::nullopt;
+            map.insert(it.key(), *d);
+        }
+        return QVariant(map);
+    }
+    return std::nullopt;
+}
+
+Defaults* g_installed = nullptr;
+
+} // namespace detail_defaults
+
+using namespace detail_defaults;
+
+Defaults::Defaults(QString filePath, QObject* parent)
+    : QObject(parent), m_filePath(std::move(filePath))
+{
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(200);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { sync(); });
+    load();
+}
+
+Defaults::~Defaults()
+{
+    sync();
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
+Defaults& Defaults::standard()
+{
+    if (g_installed)
+        return *g_installed;
+    static Defaults* builtIn = [] {
+        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (base.isEmpty())
+            base = QDir::homePath() + QStringLiteral("/.config");
+        return new Defaults(base + QStringLiteral("/Brevlin/defaults.json"));
+    }();
+    return *builtIn;
+}
+
+void Defaults::setStandard(Defaults* store) { g_installed = store; }
+
+void Defaults::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+        m_flushTimer.stop();
+}
+
+void Defaults::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    bool damaged = error.error != QJsonParseError::NoError || !doc.isObject();
+    if (!damaged) {
+        const QJsonObject root = doc.object();
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            if (auto v = decode(it.value()))
+                m_values.insert(it.key(), *v);
+            else
+                damaged = true;
+        }
+    }
+    if (damaged) {
+        // Keep what could not be read beside the file, never overwrite it.
+        const QFileInfo info(m_filePath);
+        m_setAsidePath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".defekt-")
+                                             + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".json"));
+        QFile::copy(m_filePath, m_setAsidePath);
+    }
+}
+
+bool Defaults::contains(const QString& key) const { return m_values.contains(key); }
+QStringList Defaults::keys() const { return m_values.keys(); }
+QVariant Defaults::value(const QString& key) const { return m_values.value(key); }
+
+namespace detail_defaults {
+template <typename T>
+std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType::Type type)
+{
+    const auto it = values.constFind(key);
+    if (it == values.constEnd() || it->typeId() != type)
+        return std::nullopt;
+    return it->value<T>();
+}
+} // namespace detail_defaults
+
+std::optional<QString> Defaults::string(const QString& key) const { return typed<QString>(m_values, key, QMetaType::QString); }
+std::optional<QByteArray> Defaults::data(const QString& key) const { return typed<QByteArray>(m_values, key, QMetaType::QByteArray); }
+std::optional<qint64> Defaults::integer(const QString& key) const { return typed<qint64>(m_values, key, QMetaType::LongLong); }
+std::optional<double> Defaults::doubleValue(const QString& key) const { return typed<double>(m_values, key, QMetaType::Double); }
+std::optional<bool> Defaults::boolean(const QString& key) const { return typed<bool>(m_values, key, QMetaType::Bool); }
+std::optional<QDateTime> Defaults::date(const QString& key) const { return typed<QDateTime>(m_values, key, QMetaType::QDateTime); }
+std::optional<QVariantList> Defaults::array(const QString& key) const { return typed<QVariantList>(m_values, key, QMetaType::QVariantList); }
+std::optional<QVariantMap> Defaults::dictionary(const QString& key) const { return typed<QVariantMap>(m_values, key, QMetaType::QVariantMap); }
+
+void Defaults::setString(const QString& key, const QString& value) { setValue(key, QVariant(value)); }
+void Defaults::setData(const QString& key, const QByteArray& value) { setValue(key, QVariant(value)); }
+void Defaults::setInteger(const QString& key, qint64 value) { setValue(key, QVariant(value)); }
+void Defaults::setDouble(const QString& key, double value) { setValue(key, QVariant(value)); }
+void Defaults::setBool(const QString& key, bool value) { setValue(key, QVariant(value)); }
+void Defaults::setDate(const QString& key, const QDateTime& value) { setValue(key, QVariant(value)); }
+void Defaults::setArray(const QString& key, const QVariantList& value) { setValue(key, QVariant(value)); }
+void Defaults::setDictionary(const QString& key, const QVariantMap& value) { setValue(key, QVariant(value)); }
+
+bool Defaults::setValue(const QString& key, const QVariant& value)
+{
+    bool ok = true;
+    encode(value, &ok);
+    if (!ok)
+        return false;
+    // Normalise to the types the readers ask for.
+    QVariant stored = value;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        stored = QVariant(value.toLongLong());
+        break;
+    case QMetaType::Float:
+        stored = QVariant(value.toDouble());
+        break;
+    case QMetaType::QStringList:
+        stored = QVariant(value.toList());
+        break;
+    case QMetaType::QDateTime:
+        stored = QVariant(value.toDateTime().toUTC());
+        break;
+    default:
+        break;
+    }
+    // A round trip through the file form gives exactly what a later start reads.
+    stored = *decode(encode(stored, &ok));
+    if (m_values.value(key) == stored && m_values.contains(key))
+        return true;
+    m_values.insert(key, stored);
+    markDirty();
+    emit changed(key);
+    return true;
+}
+
+void Defaults::remove(const QString& key)
+{
+    if (m_values.remove(key) == 0)
+        return;
+    markDirty();
+    emit changed(key);
+}
+
+void Defaults::markDirty()
+{
+    m_dirty = true;
+    if (!m_readOnly)
+        m_flushTimer.start();
+}
+
+bool Defaults::sync()
+{
+    m_flushTimer.stop();
+    if (!m_dirty || m_readOnly)
+        return true;
+    QJsonObject root;
+    bool ok = true;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        root[it.key()] = encode(it.value(), &ok);
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (writeFileAtomically(m_filePath, bytes, 0600) != 0)
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode)
+{
+    const QFileInfo info(path);
+    const QString dirPath = info.absolutePath();
+    if (!QDir().mkpath(dirPath))
+        return errno ? errno : EIO;
+    const QByteArray tmp = QFile::encodeName(dirPath + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+                                             + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno;
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.constData());
+        return err;
+    };
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        written += n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.constData());
+        return err;
+    }
+    if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.constData());
+        return err;
+    }
+    const int dirFd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+} // namespace kelvast::platform

@@ -1,0 +1,96 @@
+#pragma once
+
+// The process-wide user defaults: a typed key-value store kept in one JSON
+// file that is replaced atomically. Types are kept apart (a string stored
+// under a key is not an integer when read as one), as the readers of the
+// stored settings rely on it. A second running instance opens the store
+// read-only: it sees and changes values in memory but never writes the file.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <optional>
+
+namespace kelvast::platform {
+
+class Defaults : public QObject {
+    Q_OBJECT
+public:
+    /// A store backed by `filePath` (created on the first write).
+    explicit Defaults(QString filePath, QObject* parent = nullptr);
+    ~Defaults() override;
+
+    /// The process-wide store: "$XDG_CONFIG_HOME/Brevlin/defaults.json"
+    /// unless a test or the application installed another one.
+    static Defaults& standard();
+    /// Makes `store` the process-wide store (tests, second instance); the
+    /// caller keeps ownership. nullptr restores the built-in one.
+    static void setStandard(Defaults* store);
+
+    QString filePath() const { return m_filePath; }
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+
+    /// Stored value with its type: QString, QByteArray, qint64, double, bool,
+    /// QDateTime, QVariantList or QVariantMap (nested values likewise).
+    QVariant value(const QString& key) const;
+
+    std::optional<QString> string(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    std::optional<QDateTime> date(const QString& key) const;
+    std::optional<QVariantList> array(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+
+    void setString(const QString& key, const QString& value);
+    void setData(const QString& key, const QByteArray& value);
+    void setInteger(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setBool(const QString& key, bool value);
+    void setDate(const QString& key, const QDateTime& value);
+    void setArray(const QString& key, const QVariantList& value);
+    void setDictionary(const QString& key, const QVariantMap& value);
+    /// Sets any supported value; an unsupported type is refused (false).
+    bool setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    /// Writes pending changes now. False when the file could not be written
+    /// (the values stay in memory and the next change tries again).
+    bool sync();
+
+    /// The file could not be read at start: it was copied aside under this
+    /// name and the store started empty. Empty when nothing was set aside.
+    QString setAsidePath() const { return m_setAsidePath; }
+
+signals:
+    /// A key changed (set or removed), from this process.
+    void changed(const QString& key);
+
+private:
+    void load();
+    void markDirty();
+
+    QString m_filePath;
+    QVariantMap m_values;
+    QTimer m_flushTimer;
+    QString m_setAsidePath;
+    bool m_readOnly = false;
+    bool m_dirty = false;
+};
+
+/// Replaces `path` atomically with `bytes`: a hidden temporary file in the
+/// same folder, fsync, rename, fsync of the folder. Creates the folder.
+/// Returns 0 on success, else the errno of the failing step.
+int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
+
+} // namespace kelvast::platform

@@ -12,11 +12,10 @@ inline const QString lowerUuid = QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82
 inline const QString upperUuid = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
 } // namespace deeplink_test_data
 
-using namespace deeplink_test_data;
 
 TEST(DeepLinkTest, ParsesRoutes)
 {
-    const QUuid uuid = QUuid::fromString(lowerUuid);
+    const QUuid uuid = QUuid::fromString(deeplink_test_data::lowerUuid);
     const std::pair<QString, DeepLink> cases[] = {
         {QStringLiteral("  sync \t"), {DeepLink::Sync{}}},
         {QStringLiteral("uebersicht"), {DeepLink::Overview{}}},
@@ -30,9 +29,9 @@ TEST(DeepLinkTest, ParsesRoutes)
         {QStringLiteral("stage:04:x"), {DeepLink::Stage{4, QStringLiteral("x")}}},
         {QStringLiteral("stage:1:a:b"), {DeepLink::Stage{1, QStringLiteral("a:b")}}},
         {QStringLiteral("stage:1::b"), {DeepLink::Stage{1, QStringLiteral(":b")}}},
-        {QStringLiteral("auftrag:") + lowerUuid, {DeepLink::Assignment{uuid}}},
-        {QStringLiteral("sammlung:") + upperUuid, {DeepLink::Collection{uuid}}},
-        {QStringLiteral("ordner:") + lowerUuid, {DeepLink::Folder{uuid}}},
+        {QStringLiteral("auftrag:") + deeplink_test_data::lowerUuid, {DeepLink::Assignment{uuid}}},
+        {QStringLiteral("sammlung:") + deeplink_test_data::upperUuid, {DeepLink::Collection{uuid}}},
+        {QStringLiteral("ordner:") + deeplink_test_data::lowerUuid, {DeepLink::Folder{uuid}}},
     };
     for (const auto& [text, link] : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -65,10 +64,10 @@ TEST(DeepLinkTest, RefusesEverythingElse)
         QStringLiteral("stage:99999999999999999999999:y"),
         QString::fromUtf8("stage:\xD9\xA2:x"), // Arabic-Indic digit two
         QStringLiteral("ordner:1234"),
-        QStringLiteral("auftrag:{") + lowerUuid + QLatin1Char('}'),
-        QStringLiteral("auftrag:") + QString(lowerUuid).remove(QLatin1Char('-')),
-        QStringLiteral("auftrag:") + QString(lowerUuid).replace(0, 1, QStringLiteral("g")),
-        QStringLiteral("auftrag:") + lowerUuid + QLatin1Char('0'),
+        QStringLiteral("auftrag:{") + deeplink_test_data::lowerUuid + QLatin1Char('}'),
+        QStringLiteral("auftrag:") + QString(deeplink_test_data::lowerUuid).remove(QLatin1Char('-')),
+        QStringLiteral("auftrag:") + QString(deeplink_test_data::lowerUuid).replace(0, 1, QStringLiteral("g")),
+        QStringLiteral("auftrag:") + deeplink_test_data::lowerUuid + QLatin1Char('0'),
         QStringLiteral("https://example.org/sync"),
         QStringLiteral("brevlin://trip/x"),
         QStringLiteral(":x"),
@@ -79,14 +78,14 @@ TEST(DeepLinkTest, RefusesEverythingElse)
 
 TEST(DeepLinkTest, RouteTextsRoundTrip)
 {
-    const QUuid uuid = QUuid::fromString(lowerUuid);
+    const QUuid uuid = QUuid::fromString(deeplink_test_data::lowerUuid);
     const std::pair<DeepLink, QString> cases[] = {
         {{DeepLink::Adventure{QStringLiteral("Reise 2025/Island")}}, QStringLiteral("trip:Reise 2025/Island")},
         {{DeepLink::Stage{2, QStringLiteral("a:b")}}, QStringLiteral("stage:2:a:b")},
         {{DeepLink::Stage{1, QStringLiteral(":b")}}, QStringLiteral("stage:1::b")},
-        {{DeepLink::Assignment{uuid}}, QStringLiteral("auftrag:") + upperUuid},
-        {{DeepLink::Collection{uuid}}, QStringLiteral("sammlung:") + upperUuid},
-        {{DeepLink::Folder{uuid}}, QStringLiteral("ordner:") + upperUuid},
+        {{DeepLink::Assignment{uuid}}, QStringLiteral("auftrag:") + deeplink_test_data::upperUuid},
+        {{DeepLink::Collection{uuid}}, QStringLiteral("sammlung:") + deeplink_test_data::upperUuid},
+        {{DeepLink::Folder{uuid}}, QStringLiteral("ordner:") + deeplink_test_data::upperUuid},
         {{DeepLink::Overview{}}, QStringLiteral("uebersicht")},
         {{DeepLink::Sync{}}, QStringLiteral("sync")},
         {{DeepLink::Assignments{}}, QStringLiteral("auftraege")},
@@ -99,8 +98,8 @@ TEST(DeepLinkTest, RouteTextsRoundTrip)
         hashes.insert(qHash(link));
     }
     EXPECT_EQ(hashes.size(), qsizetype(std::size(cases)));
-    EXPECT_EQ(DeepLink::parse(QStringLiteral("auftrag:") + lowerUuid)->rawValue(),
-              QStringLiteral("auftrag:") + upperUuid);
+    EXPECT_EQ(DeepLink::parse(QStringLiteral("auftrag:") + deeplink_test_data::lowerUuid)->rawValue(),
+              QStringLiteral("auftrag:") + deeplink_test_data::upperUuid);
 }
 
 TEST(DeepLinkTest, DockBadgeLabel)
@@ -118,4 +117,28 @@ TEST(DeepLinkTest, DockBadgeLabel)
     };
     for (const auto& [cards, reviews, label] : cases)
         EXPECT_EQ(DockBadge::label(cards, reviews), label) << cards << " " << reviews;
+}
+
+TEST(DeepLinkTest, IdentifiersRoundTripThroughRouteTexts)
+{
+    const QString identifiers[] = {
+        QStringLiteral("x"),
+        QStringLiteral(" führt voran"),
+        QStringLiteral(":"),
+        QStringLiteral("::a::"),
+        QStringLiteral("Reise 2025/Island"),
+        QStringLiteral("stage:1:x"),
+        QStringLiteral("a\nb\n"),
+        QString::fromUtf8("Åre \xF0\x9F\x8F\x94"),
+        QStringLiteral("../../etc/passwd"),
+    };
+    for (const QString& id : identifiers) {
+        SCOPED_TRACE(id.toStdString());
+        const DeepLink adventure{DeepLink::Adventure{id}};
+        EXPECT_EQ(DeepLink::parse(adventure.rawValue()), adventure);
+        for (int stage = 1; stage <= 4; ++stage) {
+            const DeepLink link{DeepLink::Stage{stage, id}};
+            EXPECT_EQ(DeepLink::parse(link.rawValue()), link);
+        }
+    }
 }

@@ -10,7 +10,6 @@
 #include <limits>
 
 using namespace kelvast;
-using Dir = GridDirection;
 
 TEST(GridZoomTest, ArrowKeysInSections)
 {
@@ -18,46 +17,46 @@ TEST(GridZoomTest, ArrowKeysInSections)
         QList<qint64> sections;
         qint64 columns;
         std::optional<qint64> from;
-        Dir direction;
+        GridDirection direction;
         std::optional<qint64> expected;
     };
     const QList<qint64> fiveThree{5, 3};
     const Row rows[] = {
-        {fiveThree, 4, 1, Dir::down, 4},
-        {fiveThree, 4, 4, Dir::down, 5},
-        {fiveThree, 4, 2, Dir::down, 4},
-        {fiveThree, 4, 3, Dir::down, 4},
-        {fiveThree, 4, 1, Dir::up, 1},
-        {fiveThree, 4, 6, Dir::down, 6},
-        {fiveThree, 4, 6, Dir::up, 4},
-        {fiveThree, 4, 5, Dir::up, 4},
-        {fiveThree, 4, 4, Dir::up, 0},
-        {fiveThree, 4, 0, Dir::up, 0},
-        {fiveThree, 4, 4, Dir::right, 5},
-        {fiveThree, 4, 5, Dir::left, 4},
-        {fiveThree, 4, 0, Dir::left, 0},
-        {fiveThree, 4, 7, Dir::right, 7},
-        {{2, 0, 3}, 2, 0, Dir::down, 2},
-        {{2, 0, 3}, 2, 3, Dir::up, 1},
-        {{2, 0, 3}, 2, 2, Dir::up, 0},
-        {{3, -4, 3}, 2, 3, Dir::up, 2}, // a negative count holds nothing
-        {{3, -4, 3}, 2, 5, Dir::right, 5},
-        {{7}, 3, 1, Dir::down, 4},
-        {{7}, 3, 5, Dir::down, 6},
-        {{7}, 3, 6, Dir::up, 3},
+        {fiveThree, 4, 1, GridDirection::down, 4},
+        {fiveThree, 4, 4, GridDirection::down, 5},
+        {fiveThree, 4, 2, GridDirection::down, 4},
+        {fiveThree, 4, 3, GridDirection::down, 4},
+        {fiveThree, 4, 1, GridDirection::up, 1},
+        {fiveThree, 4, 6, GridDirection::down, 6},
+        {fiveThree, 4, 6, GridDirection::up, 4},
+        {fiveThree, 4, 5, GridDirection::up, 4},
+        {fiveThree, 4, 4, GridDirection::up, 0},
+        {fiveThree, 4, 0, GridDirection::up, 0},
+        {fiveThree, 4, 4, GridDirection::right, 5},
+        {fiveThree, 4, 5, GridDirection::left, 4},
+        {fiveThree, 4, 0, GridDirection::left, 0},
+        {fiveThree, 4, 7, GridDirection::right, 7},
+        {{2, 0, 3}, 2, 0, GridDirection::down, 2},
+        {{2, 0, 3}, 2, 3, GridDirection::up, 1},
+        {{2, 0, 3}, 2, 2, GridDirection::up, 0},
+        {{3, -4, 3}, 2, 3, GridDirection::up, 2}, // a negative count holds nothing
+        {{3, -4, 3}, 2, 5, GridDirection::right, 5},
+        {{7}, 3, 1, GridDirection::down, 4},
+        {{7}, 3, 5, GridDirection::down, 6},
+        {{7}, 3, 6, GridDirection::up, 3},
         // Fewer than 2 columns: one column.
-        {fiveThree, 0, 1, Dir::down, 2},
-        {fiveThree, -5, 4, Dir::down, 5},
-        {fiveThree, 1, 5, Dir::up, 4},
+        {fiveThree, 0, 1, GridDirection::down, 2},
+        {fiveThree, -5, 4, GridDirection::down, 5},
+        {fiveThree, 1, 5, GridDirection::up, 4},
         // Nothing valid selected: the first item.
-        {fiveThree, 4, std::nullopt, Dir::up, 0},
-        {fiveThree, 4, 99, Dir::left, 0},
-        {fiveThree, 4, 8, Dir::down, 0},
-        {fiveThree, 4, -1, Dir::right, 0},
+        {fiveThree, 4, std::nullopt, GridDirection::up, 0},
+        {fiveThree, 4, 99, GridDirection::left, 0},
+        {fiveThree, 4, 8, GridDirection::down, 0},
+        {fiveThree, 4, -1, GridDirection::right, 0},
         // No items at all.
-        {{}, 4, 0, Dir::down, std::nullopt},
-        {{0, 0}, 4, std::nullopt, Dir::right, std::nullopt},
-        {{-2, 1}, 4, 0, Dir::right, 0},
+        {{}, 4, 0, GridDirection::down, std::nullopt},
+        {{0, 0}, 4, std::nullopt, GridDirection::right, std::nullopt},
+        {{-2, 1}, 4, 0, GridDirection::right, 0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(GridNavigation::next(r.from, r.direction, r.sections, r.columns), r.expected)
@@ -69,10 +68,10 @@ TEST(GridZoomTest, HugeCountsDoNotOverflow)
 {
     const qint64 big = std::numeric_limits<qint64>::max() - 10;
     const QList<qint64> sections{big, big};
-    EXPECT_EQ(GridNavigation::next(0, Dir::down, sections, std::numeric_limits<qint64>::max()), big);
-    EXPECT_EQ(GridNavigation::next(big + 1, Dir::up, sections, std::numeric_limits<qint64>::max()), 1);
-    EXPECT_EQ(GridNavigation::next(0, Dir::down, sections, 2), 2);
-    EXPECT_EQ(GridNavigation::next(3, Dir::up, sections, 2), 1);
+    EXPECT_EQ(GridNavigation::next(0, GridDirection::down, sections, std::numeric_limits<qint64>::max()), big);
+    EXPECT_EQ(GridNavigation::next(big + 1, GridDirection::up, sections, std::numeric_limits<qint64>::max()), 1);
+    EXPECT_EQ(GridNavigation::next(0, GridDirection::down, sections, 2), 2);
+    EXPECT_EQ(GridNavigation::next(3, GridDirection::up, sections, 2), 1);
 }
 
 TEST(GridZoomTest, ColumnsTilesAndThumbnails)

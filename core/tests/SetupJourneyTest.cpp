@@ -7,35 +7,33 @@
 #include <QTemporaryDir>
 
 using namespace kelvast;
-using JStep = SetupJourney::Step;
-using JState = SetupJourney::State;
 
 TEST(SetupJourneyTest, StepTexts)
 {
     struct Row {
-        JStep step;
+        SetupJourney::Step step;
         const char* raw;
         QString mark, title, question;
         bool social;
     };
     const Row rows[] = {
-        {JStep::welcome, "welcome", QStringLiteral("Start"), QStringLiteral("So arbeitest du"),
+        {SetupJourney::Step::welcome, "welcome", QStringLiteral("Start"), QStringLiteral("So arbeitest du"),
          QStringLiteral("Willkommen bei Quorvel."), false},
-        {JStep::account, "account", QStringLiteral("Konto"), QStringLiteral("Quorvel-Konto"),
+        {SetupJourney::Step::account, "account", QStringLiteral("Konto"), QStringLiteral("Quorvel-Konto"),
          QStringLiteral("Melde dich bei Quorvel an."), false},
-        {JStep::library, "library", QStringLiteral("Bibliothek"), QStringLiteral("Bibliothek"),
+        {SetupJourney::Step::library, "library", QStringLiteral("Bibliothek"), QStringLiteral("Bibliothek"),
          QStringLiteral("Wo liegen deine Fotos?"), false},
-        {JStep::card, "card", QStringLiteral("Karte"), QStringLiteral("Erste Karte sichern"),
+        {SetupJourney::Step::card, "card", QStringLiteral("Karte"), QStringLiteral("Erste Karte sichern"),
          QStringLiteral("Sichere deine erste Karte."), false},
-        {JStep::phone, "phone", QStringLiteral("iPhone"), QStringLiteral("iPhone koppeln"),
+        {SetupJourney::Step::phone, "phone", QStringLiteral("iPhone"), QStringLiteral("iPhone koppeln"),
          QStringLiteral("Kopple dein iPhone."), true},
-        {JStep::exports, "exports", QStringLiteral("Exporte"), QStringLiteral("Export-Ordner"),
+        {SetupJourney::Step::exports, "exports", QStringLiteral("Exporte"), QStringLiteral("Export-Ordner"),
          QStringLiteral("Wohin exportierst du?"), true},
-        {JStep::brand, "brand", QStringLiteral("Marke"), QStringLiteral("Marke mit Instagram"),
+        {SetupJourney::Step::brand, "brand", QStringLiteral("Marke"), QStringLiteral("Marke mit Instagram"),
          QStringLiteral("Für wen postest du?"), true},
-        {JStep::claude, "claude", QStringLiteral("Claude"), QStringLiteral("Claude verbinden"),
+        {SetupJourney::Step::claude, "claude", QStringLiteral("Claude"), QStringLiteral("Claude verbinden"),
          QStringLiteral("Verbinde Claude."), true},
-        {JStep::postPlan, "postPlan", QStringLiteral("Postplan"), QStringLiteral("Erster Postplan"),
+        {SetupJourney::Step::postPlan, "postPlan", QStringLiteral("Postplan"), QStringLiteral("Erster Postplan"),
          QStringLiteral("Plan den ersten Post."), true},
     };
     ASSERT_EQ(std::size(rows), allSetupJourneySteps.size());
@@ -56,16 +54,16 @@ TEST(SetupJourneyTest, FreshJourneys)
 {
     const SetupJourney solo{UsageMode::solo, {}, {}};
     EXPECT_EQ(solo.steps().size(), 9);
-    for (JStep step : solo.steps())
-        EXPECT_EQ(solo.state(step), JState::open);
+    for (SetupJourney::Step step : solo.steps())
+        EXPECT_EQ(solo.state(step), SetupJourney::State::open);
     EXPECT_EQ(solo.open(), solo.steps());
     EXPECT_FALSE(solo.isComplete());
-    EXPECT_EQ(solo.next(), JStep::welcome);
+    EXPECT_EQ(solo.next(), SetupJourney::Step::welcome);
     EXPECT_EQ(solo.todayLine(), QStringLiteral("Noch 8 Schritte bis zum ersten Post."));
     EXPECT_EQ(solo.todayDetail(), QStringLiteral("Als Nächstes: Quorvel-Konto"));
 
     const SetupJourney backup{UsageMode::backupOnly, {}, {}};
-    EXPECT_EQ(backup.steps(), (QList<JStep>{JStep::welcome, JStep::account, JStep::library, JStep::card}));
+    EXPECT_EQ(backup.steps(), (QList<SetupJourney::Step>{SetupJourney::Step::welcome, SetupJourney::Step::account, SetupJourney::Step::library, SetupJourney::Step::card}));
     EXPECT_EQ(backup.todayLine(), QStringLiteral("Noch 3 Schritte, dann ist Quorvel eingerichtet."));
 
     const Trail trail = solo.trail();
@@ -80,7 +78,7 @@ TEST(SetupJourneyTest, LinesAndDetails)
     SetupJourney::Facts allButWelcome{false, true, true, true, true, true, true, true, true, true, true};
     const SetupJourney onlyWelcome{UsageMode::solo, allButWelcome, {}};
     EXPECT_FALSE(onlyWelcome.isComplete());
-    EXPECT_EQ(onlyWelcome.next(), JStep::welcome);
+    EXPECT_EQ(onlyWelcome.next(), SetupJourney::Step::welcome);
     EXPECT_FALSE(onlyWelcome.todayLine());
     EXPECT_FALSE(onlyWelcome.todayDetail());
 
@@ -89,7 +87,7 @@ TEST(SetupJourneyTest, LinesAndDetails)
     f.cardSecured = false;
     f.hasPost = false;
     SetupJourney j{UsageMode::solo, f, {}};
-    EXPECT_EQ(j.open(), (QList<JStep>{JStep::card, JStep::postPlan}));
+    EXPECT_EQ(j.open(), (QList<SetupJourney::Step>{SetupJourney::Step::card, SetupJourney::Step::postPlan}));
     EXPECT_EQ(j.todayLine(), QStringLiteral("Noch 2 Schritte bis zum ersten Post."));
     EXPECT_EQ(j.todayDetail(), QStringLiteral("Als Nächstes: Erste Karte sichern"));
 
@@ -129,7 +127,7 @@ TEST(SetupJourneyTest, BrandStepRule)
         f.brandHasInstagram = r.hasInstagram;
         f.instagramConnected = r.connected;
         f.canConnectInstagram = r.canConnect;
-        EXPECT_EQ((SetupJourney{UsageMode::team, f, {}}.isDone(JStep::brand)), r.done)
+        EXPECT_EQ((SetupJourney{UsageMode::team, f, {}}.isDone(SetupJourney::Step::brand)), r.done)
             << r.hasInstagram << r.connected << r.canConnect;
     }
 }
@@ -137,30 +135,30 @@ TEST(SetupJourneyTest, BrandStepRule)
 TEST(SetupJourneyTest, SkippedSteps)
 {
     SetupJourney::Facts f{true, false, false, true, true, true, true, true, true, true, true};
-    SetupJourney j{UsageMode::solo, f, {JStep::account}};
-    EXPECT_EQ(j.state(JStep::account), JState::skipped);
-    EXPECT_EQ(j.state(JStep::library), JState::open);
-    EXPECT_EQ(j.open(), (QList<JStep>{JStep::account, JStep::library}));
-    EXPECT_EQ(j.next(), JStep::library);
+    SetupJourney j{UsageMode::solo, f, {SetupJourney::Step::account}};
+    EXPECT_EQ(j.state(SetupJourney::Step::account), SetupJourney::State::skipped);
+    EXPECT_EQ(j.state(SetupJourney::Step::library), SetupJourney::State::open);
+    EXPECT_EQ(j.open(), (QList<SetupJourney::Step>{SetupJourney::Step::account, SetupJourney::Step::library}));
+    EXPECT_EQ(j.next(), SetupJourney::Step::library);
     EXPECT_EQ(j.todayDetail(), QStringLiteral("Als Nächstes: Bibliothek"));
     EXPECT_EQ(j.trail().marks[1], (Trail::Mark{QStringLiteral("Konto"), Trail::MarkState::open}));
 
-    j.skipped = {JStep::account, JStep::library};
-    EXPECT_EQ(j.next(), JStep::account);
+    j.skipped = {SetupJourney::Step::account, SetupJourney::Step::library};
+    EXPECT_EQ(j.next(), SetupJourney::Step::account);
     EXPECT_EQ(j.todayDetail(), QStringLiteral("Als Nächstes: Quorvel-Konto"));
 
     // A skipped step that is done counts as done.
-    j.skipped = {JStep::card};
-    EXPECT_EQ(j.state(JStep::card), JState::done);
+    j.skipped = {SetupJourney::Step::card};
+    EXPECT_EQ(j.state(SetupJourney::Step::card), SetupJourney::State::done);
 }
 
 TEST(SetupJourneyTest, StoredSkippedList)
 {
-    EXPECT_EQ(SetupJourney::stored({JStep::postPlan, JStep::account, JStep::welcome}),
+    EXPECT_EQ(SetupJourney::stored({SetupJourney::Step::postPlan, SetupJourney::Step::account, SetupJourney::Step::welcome}),
               (QStringList{QStringLiteral("account"), QStringLiteral("postPlan"), QStringLiteral("welcome")}));
     EXPECT_EQ(SetupJourney::skippedFrom({QStringLiteral("card"), QStringLiteral("cards"), QStringLiteral("Card")}),
-              std::set<JStep>{JStep::card});
-    const std::set<JStep> all(allSetupJourneySteps.begin(), allSetupJourneySteps.end());
+              std::set<SetupJourney::Step>{SetupJourney::Step::card});
+    const std::set<SetupJourney::Step> all(allSetupJourneySteps.begin(), allSetupJourneySteps.end());
     EXPECT_EQ(SetupJourney::skippedFrom(SetupJourney::stored(all)), all);
     EXPECT_EQ(SetupJourney::skippedKey(), QStringLiteral("setupSkipped"));
     EXPECT_EQ(SetupJourney::lineHiddenKey(), QStringLiteral("setupLineHidden"));
@@ -170,7 +168,7 @@ TEST(SetupJourneyTest, StoredSkippedList)
 TEST(SetupJourneyTest, EqualJourneysHashAlike)
 {
     const SetupJourney a{UsageMode::team, {true, false, false, false, false, false, false, false, false, false, true},
-                         {JStep::card, JStep::brand}};
+                         {SetupJourney::Step::card, SetupJourney::Step::brand}};
     SetupJourney b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
@@ -189,22 +187,22 @@ TEST_F(SetupJourneyDefaultsTest, SettingsRoundTripAndFallBack)
     EXPECT_FALSE(SetupJourney::readLineHidden(defaults));
     EXPECT_FALSE(SetupJourney::readCardSecured(defaults));
 
-    SetupJourney::writeSkipped(defaults, {JStep::phone, JStep::brand});
+    SetupJourney::writeSkipped(defaults, {SetupJourney::Step::phone, SetupJourney::Step::brand});
     EXPECT_EQ(defaults.array(QStringLiteral("setupSkipped")),
               (QVariantList{QStringLiteral("brand"), QStringLiteral("phone")}));
-    EXPECT_EQ(SetupJourney::readSkipped(defaults), (std::set<JStep>{JStep::phone, JStep::brand}));
+    EXPECT_EQ(SetupJourney::readSkipped(defaults), (std::set<SetupJourney::Step>{SetupJourney::Step::phone, SetupJourney::Step::brand}));
 
     SetupJourney::writeLineHidden(defaults, true);
     SetupJourney::writeCardSecured(defaults, true);
     ASSERT_TRUE(defaults.sync());
     platform::Defaults reopened(defaults.filePath());
-    EXPECT_EQ(SetupJourney::readSkipped(reopened), (std::set<JStep>{JStep::phone, JStep::brand}));
+    EXPECT_EQ(SetupJourney::readSkipped(reopened), (std::set<SetupJourney::Step>{SetupJourney::Step::phone, SetupJourney::Step::brand}));
     EXPECT_TRUE(SetupJourney::readLineHidden(reopened));
     EXPECT_TRUE(SetupJourney::readCardSecured(reopened));
 
     // Foreign entries in the list and values of another type are passed over.
     defaults.setArray(QStringLiteral("setupSkipped"), {qint64(3), QStringLiteral("card"), QStringLiteral("Karte")});
-    EXPECT_EQ(SetupJourney::readSkipped(defaults), std::set<JStep>{JStep::card});
+    EXPECT_EQ(SetupJourney::readSkipped(defaults), std::set<SetupJourney::Step>{SetupJourney::Step::card});
     defaults.setString(QStringLiteral("setupSkipped"), QStringLiteral("card"));
     defaults.setString(QStringLiteral("setupLineHidden"), QStringLiteral("true"));
     defaults.setInteger(QStringLiteral("setupCardSecured"), 1);

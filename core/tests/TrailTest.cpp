@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 using namespace kelvast;
-using MS = Trail::MarkState;
 
 namespace trail_test_data {
 
@@ -14,20 +13,19 @@ inline QList<StepTrail::Step> threeSteps(bool secondOptional = false)
             {QStringLiteral("c"), QStringLiteral("Drei"), QStringLiteral("Dritte Frage?"), false}};
 }
 
-inline Trail trailOf(std::initializer_list<MS> states)
+inline Trail trailOf(std::initializer_list<Trail::MarkState> states)
 {
     Trail trail;
     trail.summit = QStringLiteral("Fertig");
     int i = 0;
     const char* titles[] = {"Sichern", "Auswählen", "Übergeben", "Posten"};
-    for (MS state : states)
+    for (Trail::MarkState state : states)
         trail.marks.append({QString::fromUtf8(titles[i++ % 4]), state});
     return trail;
 }
 
 } // namespace trail_test_data
 
-using namespace trail_test_data;
 
 TEST(TrailTest, SumsAndLabels)
 {
@@ -40,11 +38,11 @@ TEST(TrailTest, SumsAndLabels)
         QString summary;
     };
     const Row rows[] = {
-        {trailOf({}), std::nullopt, 0, false, 0.0, QStringLiteral("noch leer")},
-        {trailOf({MS::done, MS::single, MS::open}), 1, 1, false, 1.0 / 3.0,
+        {trail_test_data::trailOf({}), std::nullopt, 0, false, 0.0, QStringLiteral("noch leer")},
+        {trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open}), 1, 1, false, 1.0 / 3.0,
          QStringLiteral("1 von 3 erledigt, als Nächstes Auswählen")},
-        {trailOf({MS::done, MS::done}), std::nullopt, 2, true, 1.0, QStringLiteral("Fertig")},
-        {trailOf({MS::open, MS::done, MS::open, MS::done}), 0, 2, false, 0.5,
+        {trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::done}), std::nullopt, 2, true, 1.0, QStringLiteral("Fertig")},
+        {trail_test_data::trailOf({Trail::MarkState::open, Trail::MarkState::done, Trail::MarkState::open, Trail::MarkState::done}), 0, 2, false, 0.5,
          QStringLiteral("2 von 4 erledigt, als Nächstes Sichern")},
     };
     for (const Row& r : rows) {
@@ -59,7 +57,7 @@ TEST(TrailTest, SumsAndLabels)
 
 TEST(TrailTest, MarkLabels)
 {
-    const Trail trail = trailOf({MS::done, MS::single, MS::open, MS::single});
+    const Trail trail = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open, Trail::MarkState::single});
     EXPECT_EQ(trail.accessibilityLabel(0), QStringLiteral("Schritt 1 von 4, Sichern, erledigt"));
     EXPECT_EQ(trail.accessibilityLabel(1),
               QStringLiteral("Schritt 2 von 4, Auswählen, gibt es nur einmal, als Nächstes"));
@@ -68,15 +66,15 @@ TEST(TrailTest, MarkLabels)
     EXPECT_EQ(trail.accessibilityLabel(4), QString());
     EXPECT_EQ(trail.accessibilityLabel(-1), QString());
 
-    const Trail openNext = trailOf({MS::done, MS::open});
+    const Trail openNext = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::open});
     EXPECT_EQ(openNext.accessibilityLabel(1), QStringLiteral("Schritt 2 von 2, Auswählen, als Nächstes"));
 }
 
 TEST(TrailTest, SidebarSignal)
 {
-    const Trail withSingle = trailOf({MS::done, MS::single, MS::open});
-    const Trail plain = trailOf({MS::done, MS::open});
-    const Trail empty = trailOf({});
+    const Trail withSingle = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open});
+    const Trail plain = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::open});
+    const Trail empty = trail_test_data::trailOf({});
     using S = Trail::SidebarSignal;
     EXPECT_EQ(withSingle.sidebarSignal(false, false), S::singleCopy);
     EXPECT_EQ(withSingle.sidebarSignal(true, false), S::trail);
@@ -88,7 +86,7 @@ TEST(TrailTest, SidebarSignal)
 
 TEST(TrailTest, RequiredStepsHoldTheWay)
 {
-    StepTrail st(threeSteps(), QStringLiteral("Fertig"));
+    StepTrail st(trail_test_data::threeSteps(), QStringLiteral("Fertig"));
     EXPECT_EQ(st.position, 0);
     EXPECT_TRUE(st.isFirst());
     EXPECT_FALSE(st.canAdvance());
@@ -115,7 +113,7 @@ TEST(TrailTest, RequiredStepsHoldTheWay)
 
 TEST(TrailTest, OptionalStepsCanBeSkipped)
 {
-    StepTrail st(threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a")}, QStringLiteral("b"));
+    StepTrail st(trail_test_data::threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a")}, QStringLiteral("b"));
     EXPECT_EQ(st.position, 1);
     EXPECT_TRUE(st.canSkip());
     EXPECT_EQ(st.advanceTitle(), QStringLiteral("Überspringen"));
@@ -134,8 +132,8 @@ TEST(TrailTest, OptionalStepsCanBeSkipped)
 
 TEST(TrailTest, StartAndSummaryPage)
 {
-    EXPECT_EQ(StepTrail(threeSteps(), QString(), {}, QStringLiteral("x")).position, 0);
-    StepTrail st(threeSteps(), QStringLiteral("Fertig"), {}, QStringLiteral("c"));
+    EXPECT_EQ(StepTrail(trail_test_data::threeSteps(), QString(), {}, QStringLiteral("x")).position, 0);
+    StepTrail st(trail_test_data::threeSteps(), QStringLiteral("Fertig"), {}, QStringLiteral("c"));
     EXPECT_EQ(st.position, 2);
 
     st.answer(QStringLiteral("c"), true);
@@ -159,22 +157,22 @@ TEST(TrailTest, StartAndSummaryPage)
 
 TEST(TrailTest, DrawnTrailOfAStepTrail)
 {
-    StepTrail st(threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("c")});
+    StepTrail st(trail_test_data::threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("c")});
     st.position = 1;
     Trail drawn = st.trail();
     EXPECT_EQ(drawn.summit, QStringLiteral("Fertig"));
     ASSERT_EQ(drawn.marks.size(), 3);
-    EXPECT_EQ(drawn.marks[0], (Trail::Mark{QStringLiteral("Eins"), MS::open}));
-    EXPECT_EQ(drawn.marks[1].state, MS::open);
-    EXPECT_EQ(drawn.marks[2], (Trail::Mark{QStringLiteral("Drei"), MS::done}));
+    EXPECT_EQ(drawn.marks[0], (Trail::Mark{QStringLiteral("Eins"), Trail::MarkState::open}));
+    EXPECT_EQ(drawn.marks[1].state, Trail::MarkState::open);
+    EXPECT_EQ(drawn.marks[2], (Trail::Mark{QStringLiteral("Drei"), Trail::MarkState::done}));
 
     // The current step stays open even when answered; optional earlier steps count as done.
-    StepTrail optional(threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a"), QStringLiteral("c")});
+    StepTrail optional(trail_test_data::threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a"), QStringLiteral("c")});
     optional.position = 2;
     drawn = optional.trail();
-    EXPECT_EQ(drawn.marks[0].state, MS::done);
-    EXPECT_EQ(drawn.marks[1].state, MS::done);
-    EXPECT_EQ(drawn.marks[2].state, MS::open);
+    EXPECT_EQ(drawn.marks[0].state, Trail::MarkState::done);
+    EXPECT_EQ(drawn.marks[1].state, Trail::MarkState::done);
+    EXPECT_EQ(drawn.marks[2].state, Trail::MarkState::open);
 
     // On the summary page every step lies before the position.
     optional.position = 3;
@@ -185,8 +183,8 @@ TEST(TrailTest, DrawnTrailOfAStepTrail)
 
 TEST(TrailTest, EqualTrailsHashAlike)
 {
-    const StepTrail a(threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("a"), QStringLiteral("c")});
-    const StepTrail b(threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("c"), QStringLiteral("a")});
+    const StepTrail a(trail_test_data::threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("a"), QStringLiteral("c")});
+    const StepTrail b(trail_test_data::threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("c"), QStringLiteral("a")});
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(qHash(a.trail()), qHash(b.trail()));

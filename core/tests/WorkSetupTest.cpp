@@ -8,32 +8,30 @@
 #include <QTemporaryDir>
 
 using namespace kelvast;
-using Who = WorkSetup::Who;
-using Kind = WorkSetup::Kind;
 
 TEST(WorkSetupTest, WhoAndKindTexts)
 {
-    EXPECT_EQ(toString(Who::alone), QStringLiteral("alone"));
-    EXPECT_EQ(title(Who::alone), QStringLiteral("Ich allein"));
-    EXPECT_EQ(title(Who::team), QStringLiteral("Mit Team"));
-    EXPECT_EQ(title(Who::both), QStringLiteral("Beides"));
-    EXPECT_EQ(detail(Who::both), QStringLiteral("Privat allein, für die Arbeit im Team. Jedes mit eigener Sicht."));
-    EXPECT_EQ(detail(Who::team), QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab."));
-    EXPECT_EQ(symbol(Who::both), QStringLiteral("person.and.person"));
-    EXPECT_EQ(symbols(Who::both), (QStringList{QStringLiteral("person.crop.circle"), QStringLiteral("building.2")}));
-    EXPECT_EQ(symbols(Who::team), QStringList{QStringLiteral("person.2")});
-    EXPECT_FALSE(involvesTeam(Who::alone));
-    EXPECT_TRUE(involvesTeam(Who::team));
-    EXPECT_TRUE(involvesTeam(Who::both));
+    EXPECT_EQ(toString(WorkSetup::Who::alone), QStringLiteral("alone"));
+    EXPECT_EQ(title(WorkSetup::Who::alone), QStringLiteral("Ich allein"));
+    EXPECT_EQ(title(WorkSetup::Who::team), QStringLiteral("Mit Team"));
+    EXPECT_EQ(title(WorkSetup::Who::both), QStringLiteral("Beides"));
+    EXPECT_EQ(detail(WorkSetup::Who::both), QStringLiteral("Privat allein, für die Arbeit im Team. Jedes mit eigener Sicht."));
+    EXPECT_EQ(detail(WorkSetup::Who::team), QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab."));
+    EXPECT_EQ(symbol(WorkSetup::Who::both), QStringLiteral("person.and.person"));
+    EXPECT_EQ(symbols(WorkSetup::Who::both), (QStringList{QStringLiteral("person.crop.circle"), QStringLiteral("building.2")}));
+    EXPECT_EQ(symbols(WorkSetup::Who::team), QStringList{QStringLiteral("person.2")});
+    EXPECT_FALSE(involvesTeam(WorkSetup::Who::alone));
+    EXPECT_TRUE(involvesTeam(WorkSetup::Who::team));
+    EXPECT_TRUE(involvesTeam(WorkSetup::Who::both));
 
-    const std::tuple<Kind, const char*, QString, QString, const char*> kinds[] = {
-        {Kind::socialMedia, "socialMedia", QStringLiteral("Social Media"),
+    const std::tuple<WorkSetup::Kind, const char*, QString, QString, const char*> kinds[] = {
+        {WorkSetup::Kind::socialMedia, "socialMedia", QStringLiteral("Social Media"),
          QStringLiteral("Posts, Reels und Stories planen und posten"), "paperplane"},
-        {Kind::clients, "clients", QStringLiteral("Kundenaufträge"),
+        {WorkSetup::Kind::clients, "clients", QStringLiteral("Kundenaufträge"),
          QStringLiteral("Shootings für Kunden, Abgabe zum Termin"), "briefcase"},
-        {Kind::stock, "stock", QStringLiteral("Stock"), QStringLiteral("Bilder für Plattformen wie Unsplash"),
+        {WorkSetup::Kind::stock, "stock", QStringLiteral("Stock"), QStringLiteral("Bilder für Plattformen wie Unsplash"),
          "photo.stack"},
-        {Kind::podcast, "podcast", QStringLiteral("Podcast"), QStringLiteral("Folgen, Cover und Clips"), "mic"},
+        {WorkSetup::Kind::podcast, "podcast", QStringLiteral("Podcast"), QStringLiteral("Folgen, Cover und Clips"), "mic"},
     };
     for (const auto& [kind, raw, kindTitle, kindDetail, kindSymbol] : kinds) {
         EXPECT_EQ(toString(kind), QLatin1String(raw));
@@ -48,29 +46,29 @@ TEST(WorkSetupTest, ModeOfASetup)
 {
     const std::tuple<WorkSetup, UsageMode> cases[] = {
         {WorkSetup::standard(), UsageMode::solo},
-        {{Who::alone, {Kind::clients, Kind::stock}, false}, UsageMode::soloClients},
-        {{Who::team, {}, false}, UsageMode::team},
-        {{Who::both, {Kind::socialMedia, Kind::podcast}, false}, UsageMode::team},
-        {{Who::both, {Kind::clients}, false}, UsageMode::teamClients},
-        {{Who::team, {Kind::clients}, true}, UsageMode::backupOnly},
+        {{WorkSetup::Who::alone, {WorkSetup::Kind::clients, WorkSetup::Kind::stock}, false}, UsageMode::soloClients},
+        {{WorkSetup::Who::team, {}, false}, UsageMode::team},
+        {{WorkSetup::Who::both, {WorkSetup::Kind::socialMedia, WorkSetup::Kind::podcast}, false}, UsageMode::team},
+        {{WorkSetup::Who::both, {WorkSetup::Kind::clients}, false}, UsageMode::teamClients},
+        {{WorkSetup::Who::team, {WorkSetup::Kind::clients}, true}, UsageMode::backupOnly},
     };
     for (const auto& [setup, mode] : cases)
         EXPECT_EQ(setup.mode(), mode) << setup.summary().toStdString();
 
     for (UsageMode mode : allUsageModes)
         EXPECT_EQ(WorkSetup::forMode(mode).mode(), mode) << toString(mode).toStdString();
-    EXPECT_EQ(WorkSetup::forMode(UsageMode::teamClients), (WorkSetup{Who::team, {Kind::clients}, false}));
-    EXPECT_EQ(WorkSetup::forMode(UsageMode::backupOnly), (WorkSetup{Who::alone, {}, true}));
+    EXPECT_EQ(WorkSetup::forMode(UsageMode::teamClients), (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
+    EXPECT_EQ(WorkSetup::forMode(UsageMode::backupOnly), (WorkSetup{WorkSetup::Who::alone, {}, true}));
 }
 
 TEST(WorkSetupTest, Summary)
 {
     const std::tuple<WorkSetup, QString> cases[] = {
         {WorkSetup::standard(), QStringLiteral("Allein · Social Media")},
-        {{Who::both, {Kind::podcast, Kind::clients}, false}, QStringLiteral("Allein und im Team · Kundenaufträge, Podcast")},
-        {{Who::team, {}, false}, QStringLiteral("Im Team")},
-        {{Who::team, {Kind::clients}, true}, QStringLiteral("Nur sichern")},
-        {{Who::alone, {Kind::stock, Kind::socialMedia, Kind::podcast, Kind::clients}, false},
+        {{WorkSetup::Who::both, {WorkSetup::Kind::podcast, WorkSetup::Kind::clients}, false}, QStringLiteral("Allein und im Team · Kundenaufträge, Podcast")},
+        {{WorkSetup::Who::team, {}, false}, QStringLiteral("Im Team")},
+        {{WorkSetup::Who::team, {WorkSetup::Kind::clients}, true}, QStringLiteral("Nur sichern")},
+        {{WorkSetup::Who::alone, {WorkSetup::Kind::stock, WorkSetup::Kind::socialMedia, WorkSetup::Kind::podcast, WorkSetup::Kind::clients}, false},
          QStringLiteral("Allein · Social Media, Kundenaufträge, Stock, Podcast")},
     };
     for (const auto& [setup, text] : cases)
@@ -82,26 +80,26 @@ TEST(WorkSetupTest, Summary)
 TEST(WorkSetupTest, ToggleAndChooseClearBackupOnly)
 {
     WorkSetup setup = WorkSetup::standard();
-    setup.toggle(Kind::clients);
-    EXPECT_EQ(setup.kinds, (std::set<Kind>{Kind::socialMedia, Kind::clients}));
+    setup.toggle(WorkSetup::Kind::clients);
+    EXPECT_EQ(setup.kinds, (std::set<WorkSetup::Kind>{WorkSetup::Kind::socialMedia, WorkSetup::Kind::clients}));
     EXPECT_EQ(setup.mode(), UsageMode::soloClients);
-    setup.toggle(Kind::clients);
+    setup.toggle(WorkSetup::Kind::clients);
     EXPECT_EQ(setup.mode(), UsageMode::solo);
 
-    WorkSetup backup{Who::team, {Kind::clients}, true};
+    WorkSetup backup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, true};
     EXPECT_FALSE(backup.involvesTeam());
     EXPECT_EQ(backup.mode(), UsageMode::backupOnly);
     backup.backupOnly = false; // clearing it restores the earlier mode
     EXPECT_EQ(backup.mode(), UsageMode::teamClients);
     EXPECT_TRUE(backup.involvesTeam());
 
-    WorkSetup toggled{Who::alone, {}, true};
-    toggled.toggle(Kind::stock);
+    WorkSetup toggled{WorkSetup::Who::alone, {}, true};
+    toggled.toggle(WorkSetup::Kind::stock);
     EXPECT_FALSE(toggled.backupOnly);
     EXPECT_EQ(toggled.mode(), UsageMode::solo);
 
-    WorkSetup chosen{Who::alone, {}, true};
-    chosen.choose(Who::both);
+    WorkSetup chosen{WorkSetup::Who::alone, {}, true};
+    chosen.choose(WorkSetup::Who::both);
     EXPECT_FALSE(chosen.backupOnly);
     EXPECT_EQ(chosen.mode(), UsageMode::team);
 }
@@ -109,8 +107,8 @@ TEST(WorkSetupTest, ToggleAndChooseClearBackupOnly)
 TEST(WorkSetupTest, StoredFormRoundTrips)
 {
     const WorkSetup setups[] = {WorkSetup::standard(),
-                                {Who::both, {Kind::podcast, Kind::clients, Kind::stock}, false},
-                                {Who::team, {}, true}};
+                                {WorkSetup::Who::both, {WorkSetup::Kind::podcast, WorkSetup::Kind::clients, WorkSetup::Kind::stock}, false},
+                                {WorkSetup::Who::team, {}, true}};
     for (const WorkSetup& setup : setups) {
         const auto data = setup.encoded();
         ASSERT_TRUE(data);
@@ -141,14 +139,14 @@ TEST(WorkSetupTest, UnreadableDataFallsBack)
         const QByteArray data(text);
         EXPECT_THROW(WorkSetup::decode(data), DecodingError);
         EXPECT_EQ(WorkSetup::fromStored(data, std::nullopt), WorkSetup::standard());
-        EXPECT_EQ(WorkSetup::fromStored(data, UsageMode::teamClients), (WorkSetup{Who::team, {Kind::clients}, false}));
+        EXPECT_EQ(WorkSetup::fromStored(data, UsageMode::teamClients), (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
     }
     EXPECT_EQ(WorkSetup::fromStored(std::nullopt, std::nullopt), WorkSetup::standard());
-    EXPECT_EQ(WorkSetup::fromStored(std::nullopt, UsageMode::teamClients), (WorkSetup{Who::team, {Kind::clients}, false}));
+    EXPECT_EQ(WorkSetup::fromStored(std::nullopt, UsageMode::teamClients), (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
 
     // Key order, duplicates and extra keys do not matter.
     EXPECT_EQ(WorkSetup::decode(R"({"backupOnly":true,"extra":1,"kinds":["stock","stock"],"who":"both"})"),
-              (WorkSetup{Who::both, {Kind::stock}, true}));
+              (WorkSetup{WorkSetup::Who::both, {WorkSetup::Kind::stock}, true}));
 }
 
 struct WorkSetupDefaultsTest : ::testing::Test {
@@ -167,7 +165,7 @@ TEST_F(WorkSetupDefaultsTest, ReadsWithTheStoredModeAsFallback)
     defaults.setString(QStringLiteral("usageMode"), QStringLiteral("Profi"));
     EXPECT_EQ(WorkSetup::read(defaults), WorkSetup::forMode(UsageMode::solo));
 
-    const WorkSetup setup{Who::both, {Kind::podcast}, false};
+    const WorkSetup setup{WorkSetup::Who::both, {WorkSetup::Kind::podcast}, false};
     setup.write(defaults);
     ASSERT_TRUE(defaults.data(QStringLiteral("workSetup")));
     EXPECT_EQ(WorkSetup::read(defaults), setup);

@@ -276,7 +276,10 @@ bool Defaults::setValue(const QString& key, const QVariant& value)
     }
     // A round trip through the file form gives exactly what a later start reads.
     stored = *decode(encode(stored, &ok));
-    if (m_values.value(key) == stored && m_values.contains(key))
+    // QVariant's own equality converts between types ("5" equals 5, 1 equals
+    // true), so an unchanged value must also keep its type.
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && it->typeId() == stored.typeId() && *it == stored)
         return true;
     m_values.insert(key, stored);
     markDirty();

@@ -61,6 +61,23 @@ TEST_F(DefaultsTest, TypesAreKeptApart)
     EXPECT_FALSE(d.string(QStringLiteral("missing")));
 }
 
+TEST_F(DefaultsTest, ReplacingAValueWithAnEqualOneOfAnotherTypeTakesTheNewType)
+{
+    Defaults d(path());
+    QSignalSpy spy(&d, &Defaults::changed);
+    d.setInteger(QStringLiteral("gridZoom"), 5);
+    d.setString(QStringLiteral("gridZoom"), QStringLiteral("5"));
+    d.setBool(QStringLiteral("flag"), true);
+    d.setInteger(QStringLiteral("flag"), 1);
+    d.setString(QStringLiteral("flag"), QStringLiteral("true"));
+    EXPECT_EQ(spy.count(), 5);
+    EXPECT_FALSE(d.integer(QStringLiteral("gridZoom")));
+    EXPECT_EQ(d.string(QStringLiteral("gridZoom")), QStringLiteral("5"));
+    EXPECT_FALSE(d.boolean(QStringLiteral("flag")));
+    EXPECT_FALSE(d.integer(QStringLiteral("flag")));
+    EXPECT_EQ(d.string(QStringLiteral("flag")), QStringLiteral("true"));
+}
+
 TEST_F(DefaultsTest, ChangeSignalFiresOncePerRealChange)
 {
     Defaults d(path());

@@ -198,8 +198,6 @@ bool validWeekRule(int value) { return value >= 1 && value <= 7; }
 
 } // namespace detail_calendar
 
-using namespace detail_calendar;
-
 bool DateInterval::contains(const QDateTime& date) const
 {
     return date.isValid() && start <= date && date < end;
@@ -238,12 +236,12 @@ std::unique_ptr<icu::Calendar> Calendar::clone() const
 
 std::optional<Calendar> Calendar::create(const QString& timeZoneId, int firstWeekday, int minimumDaysInFirstWeek)
 {
-    if (!validWeekRule(firstWeekday) || !validWeekRule(minimumDaysInFirstWeek))
+    if (!detail_calendar::validWeekRule(firstWeekday) || !detail_calendar::validWeekRule(minimumDaysInFirstWeek))
         return std::nullopt;
-    auto zone = zoneForId(timeZoneId);
+    auto zone = detail_calendar::zoneForId(timeZoneId);
     if (!zone)
         return std::nullopt;
-    auto cal = makeCalendar(std::move(zone), firstWeekday, minimumDaysInFirstWeek);
+    auto cal = detail_calendar::makeCalendar(std::move(zone), firstWeekday, minimumDaysInFirstWeek);
     if (!cal)
         return std::nullopt;
     return Calendar(std::move(cal));
@@ -258,7 +256,7 @@ std::optional<Calendar> Calendar::create(const QTimeZone& zone, int firstWeekday
 
 Calendar Calendar::utc()
 {
-    auto cal = makeCalendar(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), monday, 4);
+    auto cal = detail_calendar::makeCalendar(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), monday, 4);
     Q_ASSERT(cal);
     return Calendar(std::move(cal));
 }
@@ -280,7 +278,7 @@ QString Calendar::timeZoneId() const
 {
     icu::UnicodeString id;
     m_calendar->getTimeZone().getID(id);
-    return fromIcu(id);
+    return detail_calendar::fromIcu(id);
 }
 
 QTimeZone Calendar::timeZone() const
@@ -302,7 +300,7 @@ int Calendar::minimumDaysInFirstWeek() const { return int(m_calendar->getMinimal
 Calendar Calendar::withFirstWeekday(int weekday) const
 {
     auto cal = clone();
-    if (validWeekRule(weekday))
+    if (detail_calendar::validWeekRule(weekday))
         cal->setFirstDayOfWeek(UCalendarDaysOfWeek(weekday));
     return Calendar(std::move(cal));
 }
@@ -310,7 +308,7 @@ Calendar Calendar::withFirstWeekday(int weekday) const
 Calendar Calendar::withMinimumDaysInFirstWeek(int days) const
 {
     auto cal = clone();
-    if (validWeekRule(days))
+    if (detail_calendar::validWeekRule(days))
         cal->setMinimalDaysInFirstWeek(uint8_t(days));
     return Calendar(std::move(cal));
 }
@@ -322,15 +320,15 @@ std::unique_ptr<icu::TimeZone> Calendar::icuTimeZone() const
 
 std::optional<QDateTime> Calendar::startOfDay(const QDateTime& date) const
 {
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     if (!when)
         return std::nullopt;
     auto cal = clone();
-    auto wall = wallOf(*cal, *when);
+    auto wall = detail_calendar::wallOf(*cal, *when);
     if (!wall)
         return std::nullopt;
     wall->hour = wall->minute = wall->second = wall->millisecond = 0;
-    return instantOf(*cal, *wall);
+    return detail_calendar::instantOf(*cal, *wall);
 }
 
 std::optional<QDateTime> Calendar::startOfWeek(const QDateTime& date) const
@@ -339,30 +337,30 @@ std::optional<QDateTime> Calendar::startOfWeek(const QDateTime& date) const
     if (!parts)
         return std::nullopt;
     const int back = (parts->weekday - firstWeekday() + 7) % 7;
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     auto cal = clone();
-    auto wall = wallOf(*cal, *when);
+    auto wall = detail_calendar::wallOf(*cal, *when);
     if (!wall)
         return std::nullopt;
     wall->hour = wall->minute = wall->second = wall->millisecond = 0;
-    const auto first = wallPlusDays(*wall, -back);
+    const auto first = detail_calendar::wallPlusDays(*wall, -back);
     if (!first)
         return std::nullopt;
-    return instantOf(*cal, *first);
+    return detail_calendar::instantOf(*cal, *first);
 }
 
 std::optional<QDateTime> Calendar::startOfMonth(const QDateTime& date) const
 {
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     if (!when)
         return std::nullopt;
     auto cal = clone();
-    auto wall = wallOf(*cal, *when);
+    auto wall = detail_calendar::wallOf(*cal, *when);
     if (!wall)
         return std::nullopt;
     wall->day = 1;
     wall->hour = wall->minute = wall->second = wall->millisecond = 0;
-    return instantOf(*cal, *wall);
+    return detail_calendar::instantOf(*cal, *wall);
 }
 
 std::optional<DateInterval> Calendar::dayInterval(const QDateTime& date) const
@@ -411,25 +409,25 @@ std::optional<QDateTime> Calendar::addingDays(const QDateTime& date, qint64 days
 {
     // More days than the accepted range of years holds can never succeed;
     // refusing them early also keeps the arithmetic below from overflowing.
-    constexpr qint64 maxDays = 2 * maxYear * 366;
+    constexpr qint64 maxDays = 2 * detail_calendar::maxYear * 366;
     if (days > maxDays || days < -maxDays)
         return std::nullopt;
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     if (!when)
         return std::nullopt;
     auto cal = clone();
-    const auto wall = wallOf(*cal, *when);
+    const auto wall = detail_calendar::wallOf(*cal, *when);
     if (!wall)
         return std::nullopt;
-    const auto target = wallPlusDays(*wall, days);
+    const auto target = detail_calendar::wallPlusDays(*wall, days);
     if (!target)
         return std::nullopt;
-    return instantOf(*cal, *target);
+    return detail_calendar::instantOf(*cal, *target);
 }
 
 std::optional<QDateTime> Calendar::addingWeeks(const QDateTime& date, qint64 weeks) const
 {
-    constexpr qint64 maxWeeks = 2 * maxYear * 366 / 7;
+    constexpr qint64 maxWeeks = 2 * detail_calendar::maxYear * 366 / 7;
     if (weeks > maxWeeks || weeks < -maxWeeks)
         return std::nullopt;
     return addingDays(date, weeks * 7);
@@ -437,55 +435,55 @@ std::optional<QDateTime> Calendar::addingWeeks(const QDateTime& date, qint64 wee
 
 std::optional<QDateTime> Calendar::addingMonths(const QDateTime& date, qint64 months) const
 {
-    constexpr qint64 maxMonths = 2 * maxYear * 12;
+    constexpr qint64 maxMonths = 2 * detail_calendar::maxYear * 12;
     if (months > maxMonths || months < -maxMonths)
         return std::nullopt;
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     if (!when)
         return std::nullopt;
     auto cal = clone();
-    auto wall = wallOf(*cal, *when);
+    auto wall = detail_calendar::wallOf(*cal, *when);
     if (!wall)
         return std::nullopt;
     const qint64 index = wall->year * 12 + (wall->month - 1) + months;
     // Floor division: month index -1 is December of the year before.
     const qint64 year = index >= 0 ? index / 12 : -((-index + 11) / 12);
     const int month = int(index - year * 12) + 1;
-    if (year > maxYear || year < -maxYear)
+    if (year > detail_calendar::maxYear || year < -detail_calendar::maxYear)
         return std::nullopt;
     wall->year = year;
     wall->month = month;
-    wall->day = std::min(wall->day, daysInMonth(year, month));
-    return instantOf(*cal, *wall);
+    wall->day = std::min(wall->day, detail_calendar::daysInMonth(year, month));
+    return detail_calendar::instantOf(*cal, *wall);
 }
 
 std::optional<QDateTime> Calendar::settingTime(const QDateTime& date, int hour, int minute, int second) const
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     if (!when)
         return std::nullopt;
     auto cal = clone();
-    auto wall = wallOf(*cal, *when);
+    auto wall = detail_calendar::wallOf(*cal, *when);
     if (!wall)
         return std::nullopt;
     wall->hour = hour;
     wall->minute = minute;
     wall->second = second;
     wall->millisecond = 0;
-    return instantOf(*cal, *wall);
+    return detail_calendar::instantOf(*cal, *wall);
 }
 
 std::optional<QDateTime> Calendar::date(int year, int month, int day, int hour, int minute, int second) const
 {
     auto cal = clone();
-    return instantOf(*cal, Wall{year, month, day, hour, minute, second, 0});
+    return detail_calendar::instantOf(*cal, detail_calendar::Wall{year, month, day, hour, minute, second, 0});
 }
 
 std::optional<Calendar::Components> Calendar::components(const QDateTime& date) const
 {
-    const auto when = toUDate(date);
+    const auto when = detail_calendar::toUDate(date);
     if (!when)
         return std::nullopt;
     auto cal = clone();
@@ -508,16 +506,16 @@ std::optional<Calendar::Components> Calendar::components(const QDateTime& date) 
 
 std::optional<qint64> Calendar::daysBetween(const QDateTime& from, const QDateTime& to) const
 {
-    const auto fromWhen = toUDate(from);
-    const auto toWhen = toUDate(to);
+    const auto fromWhen = detail_calendar::toUDate(from);
+    const auto toWhen = detail_calendar::toUDate(to);
     if (!fromWhen || !toWhen)
         return std::nullopt;
     auto cal = clone();
-    const auto a = wallOf(*cal, *fromWhen);
-    const auto b = wallOf(*cal, *toWhen);
+    const auto a = detail_calendar::wallOf(*cal, *fromWhen);
+    const auto b = detail_calendar::wallOf(*cal, *toWhen);
     if (!a || !b)
         return std::nullopt;
-    qint64 days = daysFromCivil(b->year, b->month, b->day) - daysFromCivil(a->year, a->month, a->day);
+    qint64 days = detail_calendar::daysFromCivil(b->year, b->month, b->day) - detail_calendar::daysFromCivil(a->year, a->month, a->day);
     // A later time of day at `from` than at `to` leaves the last day incomplete.
     if (days > 0) {
         const auto candidate = addingDays(from, days);
@@ -553,7 +551,7 @@ std::unique_ptr<icu::TimeZone> icuTimeZone(const QTimeZone& zone)
 {
     if (!zone.isValid())
         return nullptr;
-    return zoneForId(QString::fromUtf8(zone.id()));
+    return detail_calendar::zoneForId(QString::fromUtf8(zone.id()));
 }
 
 } // namespace kelvast

@@ -196,7 +196,6 @@ QString roundedText(double value)
 
 } // namespace detail_germanformat
 
-
 const icu::Locale& locale()
 {
     static const icu::Locale german("de_DE");

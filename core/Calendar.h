@@ -7,7 +7,7 @@
 // this system needs).
 //
 // Dates going in and out are QDateTime instants. What goes out is always in
-// UTC (Qt::UTC); what goes in may carry any time spec, only the instant
+// UTC (Qt::UTC); what goes in may carry any Qt::TimeSpec, only the instant
 // counts. The calendar's time zone decides what "day", "hour" and "month"
 // mean for that instant.
 //

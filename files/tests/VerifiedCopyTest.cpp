@@ -330,7 +330,8 @@ TEST_F(VerifiedCopyTest, FileAppearingAtTheTargetDuringTheCopyIsLeftAlone)
     const QString target = path(QStringLiteral("dst.jpg"));
     faults::add(faults::delay(faults::Call::fsync, 300).onPath("brevlin-partial"));
     std::jthread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (faults::struck() == 0) // the copy is held before its flush
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         makeFile(QStringLiteral("dst.jpg"), "someone else");
     });
     EXPECT_THROW(

@@ -21,6 +21,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +141,12 @@ int main(int argc, char** argv)
     }
     const QString bigFile = root + QStringLiteral("/fingerprints/big.json");
     start = Clock::now();
+    const QByteArray encoded = big.encode();
+    const double encodeSeconds = secondsSince(start);
+    start = Clock::now();
+    const FingerprintCache decoded = FingerprintCache::decode(encoded);
+    const double decodeSeconds = secondsSince(start);
+    start = Clock::now();
     big.save(bigFile);
     const double saveSeconds = secondsSince(start);
     start = Clock::now();
@@ -158,6 +166,8 @@ int main(int argc, char** argv)
                 pass && pass->size() == 100000 ? "all hits" : "MISSES");
     std::printf("%-52s %10.3f %12s\n", "  save of that cache file", saveSeconds, "-");
     std::printf("%-52s %10.3f %12s\n", "  load of that cache file", loadSeconds, "-");
+    std::printf("%-52s %10.3f %12.1f\n", "  encoding alone (MiB)", encodeSeconds, double(encoded.size()) / 1048576.0);
+    std::printf("%-52s %10.3f %12s\n", "  decoding alone", decodeSeconds, decoded == big ? "same" : "DIFFERENT");
     std::printf("\ncold inventory / sha1sum reference: %.2f\n", coldSeconds / referenceSeconds);
     if (!cached || cached->size() != fileCount)
         std::printf("warning: the cached inventory missed files\n");

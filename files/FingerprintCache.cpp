@@ -134,7 +134,7 @@ void FingerprintCache::record(const Fingerprint& fingerprint, const RelativePath
     entries.insert(path.string(), Entry{fingerprint.size, seconds(modified), fingerprint.digest});
 }
 
-void FingerprintCache::recordVerified(const std::map<QString, Fingerprint>& verified, const QString& root)
+void FingerprintCache::record(const std::map<QString, Fingerprint>& verified, const QString& root)
 {
     bind(VolumeIdentity::identifier(root));
     const QString prefix = FolderGrant::normalForm(root) + QLatin1Char('/');

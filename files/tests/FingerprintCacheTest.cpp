@@ -185,7 +185,7 @@ TEST_F(FingerprintCacheFiles, VerifiedCopiesAreRecordedBelowTheRootOnly)
     cache.volume = QStringLiteral("uuid:another disk");
     cache.entries.insert(QStringLiteral("stale"), cacheEntry(1, 1, "x"));
     const Fingerprint fp(1, QStringLiteral("AA"));
-    cache.recordVerified({{root + QStringLiteral("/Reise/./a.jpg"), fp},
+    cache.record({{root + QStringLiteral("/Reise/./a.jpg"), fp},
                           {file("outside.jpg"), fp},
                           {root, fp},
                           {root + QStringLiteral("/../lib2/x.jpg"), fp}},

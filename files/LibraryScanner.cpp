@@ -142,14 +142,14 @@ bool isFolder(const QByteArray& native)
 
 } // namespace detail_libraryscanner
 
-Scan scanChecked(const QString& folder, std::optional<dev_t> expectedDevice)
+Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume)
 {
     using namespace detail_libraryscanner;
     QString root = folder;
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     const QByteArray native = QFile::encodeName(root);
-    if (expectedDevice && isFolder(native) && !VolumeCheck::liesOnVolume(root, *expectedDevice))
+    if (chosenVolume && isFolder(native) && !VolumeCheck::liesOnVolume(root, *chosenVolume))
         throw VolumeMissingError(root);
     if (!isFolder(native))
         throw FileReadError(FileReadError::Kind::fileReadNoSuchFile, root);
@@ -162,7 +162,7 @@ Scan scanChecked(const QString& folder, std::optional<dev_t> expectedDevice)
     posix::close(rootFd);
 
     const bool stillThere =
-        isFolder(native) && (!expectedDevice || VolumeCheck::liesOnVolume(root, *expectedDevice));
+        isFolder(native) && (!chosenVolume || VolumeCheck::liesOnVolume(root, *chosenVolume));
     if (!stillThere)
         scan.problems.append(root + QStringLiteral(": nicht mehr da"));
 
@@ -171,9 +171,9 @@ Scan scanChecked(const QString& folder, std::optional<dev_t> expectedDevice)
     return scan;
 }
 
-QList<LibraryFile> scan(const QString& folder, std::optional<dev_t> expectedDevice)
+QList<LibraryFile> scan(const QString& folder, std::optional<QString> chosenVolume)
 {
-    return scanChecked(folder, expectedDevice).files;
+    return scanChecked(folder, chosenVolume).files;
 }
 
 } // namespace LibraryScanner

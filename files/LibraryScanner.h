@@ -57,15 +57,15 @@ inline constexpr const char* kSkippedFolderNames[] = {
     "$RECYCLE.BIN", "System Volume Information", ".Trashes", ".Spotlight-V100", "_gsdata_",
 };
 
-/// Lists `folder`. With `expectedDevice` (the device number the folder lay
-/// on when it was chosen) a folder no longer on that volume fails with
+/// Lists `folder`. With `chosenVolume` (the volume identity the folder lay
+/// on when it was chosen, VolumeCheck::identityOf) a folder no longer on that volume fails with
 /// VolumeMissingError instead of giving an empty listing. Throws
 /// FileReadError when the folder is missing, not a folder or cannot be
 /// opened. Everything later becomes a problem text.
-Scan scanChecked(const QString& folder, std::optional<dev_t> expectedDevice = std::nullopt);
+Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume = std::nullopt);
 
 /// The `files` of `scanChecked`.
-QList<LibraryFile> scan(const QString& folder, std::optional<dev_t> expectedDevice = std::nullopt);
+QList<LibraryFile> scan(const QString& folder, std::optional<QString> chosenVolume = std::nullopt);
 
 } // namespace LibraryScanner
 

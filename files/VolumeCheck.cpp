@@ -1,31 +1,19 @@
 #include "files/VolumeCheck.h"
 
-#include "files/Posix.h"
-
-#include <QFile>
+#include "platform/VolumeIdentity.h"
 
 namespace kelvast {
 
 namespace VolumeCheck {
 
-std::optional<dev_t> deviceOf(const QString& folder)
+std::optional<QString> identityOf(const QString& folder)
 {
-    struct stat info {};
-    if (posix::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::nullopt;
-    return info.st_dev;
+    return platform::volumeIdentity(folder);
 }
 
-bool liesOnVolume(const QString& folder, dev_t expectedDevice)
+bool liesOnVolume(const QString& folder, const QString& chosenIdentity)
 {
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat info {};
-    if (posix::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    // On another device the folder is either an empty mount point on the
-    // disk above (it then shares its parent's device) or another disk
-    // mounted in its place; neither is the volume it was chosen on.
-    return info.st_dev == expectedDevice;
+    return platform::placementOf(folder, chosenIdentity) == platform::FolderPlacement::onVolume;
 }
 
 } // namespace VolumeCheck

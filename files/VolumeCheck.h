@@ -3,28 +3,29 @@
 // Does a folder still lie on the volume it was chosen on? An unplugged disk
 // leaves its mount point behind as an empty folder on the disk above it, so
 // a plain existence test would see an empty library (or write to the system
-// disk). Callers remember the device number of the folder when it is chosen
-// and ask this before scanning, copying or measuring.
+// disk). Callers remember the volume identity of the folder when it is
+// chosen and ask this before scanning, copying or measuring. The identity
+// is the platform's (UUID first), so a disk that comes back under another
+// device number is still the same disk.
 
 #include "core/KelvastError.h"
 
 #include <QString>
 
 #include <optional>
-#include <sys/types.h>
 
 namespace kelvast {
 
 namespace VolumeCheck {
 
-/// The device number the folder lies on now; absent when it cannot be read.
-std::optional<dev_t> deviceOf(const QString& folder);
+/// The identity of the volume the folder lies on now, to remember when it is
+/// chosen; absent when it cannot be told.
+std::optional<QString> identityOf(const QString& folder);
 
-/// True when `folder` is a folder on the device `expectedDevice`. False when
-/// it is missing, not a folder, or lies on another device: in particular
-/// when it is a mount point that nothing is mounted on (it then shares the
-/// device of its parent folder).
-bool liesOnVolume(const QString& folder, dev_t expectedDevice);
+/// True when `folder` is a folder on the volume `chosenIdentity`. False when
+/// it is missing or lies on another volume: in particular when it is a
+/// mount point that nothing is mounted on (it then lies on the disk above).
+bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
 
 } // namespace VolumeCheck
 

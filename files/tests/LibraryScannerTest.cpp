@@ -117,15 +117,15 @@ TEST_F(LibraryScannerTest, FolderOnAnotherVolumeIsAMissingDiskNotAnEmptyLibrary)
 {
     makeFile("Bibliothek/a.jpg");
     const QString library = path(QStringLiteral("Bibliothek"));
-    const std::optional<dev_t> device = VolumeCheck::deviceOf(library);
-    ASSERT_TRUE(device.has_value());
-    EXPECT_TRUE(VolumeCheck::liesOnVolume(library, *device));
-    EXPECT_EQ(LibraryScanner::scanChecked(library, device).files.size(), 1);
+    const std::optional<QString> volume = VolumeCheck::identityOf(library);
+    ASSERT_TRUE(volume.has_value());
+    EXPECT_TRUE(VolumeCheck::liesOnVolume(library, *volume));
+    EXPECT_EQ(LibraryScanner::scanChecked(library, volume).files.size(), 1);
 
-    // As an unplugged disk leaves it: an empty folder on another device.
-    const dev_t elsewhere = *device + 1;
+    // As an unplugged disk leaves it: the folder now lies on another volume.
+    const QString elsewhere = QStringLiteral("uuid:0000-ABGEZOGEN");
     EXPECT_FALSE(VolumeCheck::liesOnVolume(library, elsewhere));
-    EXPECT_FALSE(VolumeCheck::liesOnVolume(path(QStringLiteral("gone")), *device));
+    EXPECT_FALSE(VolumeCheck::liesOnVolume(path(QStringLiteral("gone")), *volume));
     try {
         LibraryScanner::scanChecked(library, elsewhere);
         FAIL() << "scanned";

@@ -182,4 +182,38 @@ QString trimmed(const QString& text)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
 }
 
+QString uppercase(const QString& text)
+{
+    icu::UnicodeString s(toIcu(text));
+    s.toUpper(icu::Locale::getRoot());
+    return fromIcu(s);
+}
+
+bool isUppercase(char32_t scalar) { return u_isUUppercase(UChar32(scalar)); }
+bool isLowercase(char32_t scalar) { return u_isULowercase(UChar32(scalar)); }
+
+bool isNumber(char32_t scalar)
+{
+    return u_getIntPropertyValue(UChar32(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isSpace(char32_t scalar)
+{
+    return scalar == U'\t' || u_charType(UChar32(scalar)) == U_SPACE_SEPARATOR;
+}
+
+QString trimmedSpaces(const QString& text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    qsizetype begin = 0;
+    qsizetype end = scalars.size();
+    while (begin < end && isSpace(scalars[begin]))
+        ++begin;
+    while (end > begin && isSpace(scalars[end - 1]))
+        --end;
+    if (begin == 0 && end == scalars.size())
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
+}
+
 } // namespace kelvast::unicode

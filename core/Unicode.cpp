@@ -106,6 +106,7 @@ bool containsControlOrFormat(const QString& text)
 bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(UChar32(scalar)); }
 bool isLetter(char32_t scalar) { return u_isalpha(UChar32(scalar)); }
 bool isDecimalDigit(char32_t scalar) { return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER; }
+bool isMark(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0; }
 
 qsizetype graphemeCount(const QString& text)
 {

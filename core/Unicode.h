@@ -33,6 +33,8 @@ bool isWhitespace(char32_t scalar);
 /// Letters (L*) and digits (Nd).
 bool isLetter(char32_t scalar);
 bool isDecimalDigit(char32_t scalar);
+/// Combining marks (M*), which belong to the character before them.
+bool isMark(char32_t scalar);
 
 /// Number of extended grapheme clusters (what a user counts as characters).
 qsizetype graphemeCount(const QString& text);

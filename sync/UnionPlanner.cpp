@@ -7,6 +7,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -54,28 +55,77 @@ SyncPlan SyncPlan::skippingUploads(const QSet<Fingerprint>& contents) const
 
 namespace detail_UnionPlanner {
 
-// The comparison key of a path where case must not matter (full case folding,
-// then NFC). Plain ASCII text, by far the most common, is only lower-cased:
-// for it full case folding is exactly A–Z → a–z and NFC changes nothing.
-QString identityOf(const QString& text)
+// Names are compared by identity: full case folding, then NFC. The key kept
+// for a name is its own text when it is plain ASCII (for which folding is
+// exactly A–Z → a–z and NFC changes nothing) and its folded form otherwise.
+// Hashing and comparing keys lower A–Z on the fly, which leaves folded text
+// unchanged, so both kinds of key meet correctly and ASCII names, by far the
+// most common, are never copied.
+QString nameKey(const QString& text)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
-    bool hasUpper = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c >= 0x80)
-            return RelativePath::identity(text);
-        hasUpper |= (c >= u'A' && c <= u'Z');
-    }
-    if (!hasUpper)
-        return text;
-    QString lowered(text);
-    char16_t* q = reinterpret_cast<char16_t*>(lowered.data());
     for (qsizetype i = 0; i < n; ++i)
-        if (q[i] >= u'A' && q[i] <= u'Z')
-            q[i] = char16_t(q[i] + (u'a' - u'A'));
-    return lowered;
+        if (p[i] >= 0x80)
+            return RelativePath::identity(text);
+    return text;
+}
+
+// Four UTF-16 units at once: A–Z become a–z, everything else stays.
+inline std::uint64_t lowerFour(std::uint64_t x)
+{
+    constexpr std::uint64_t high = 0x8000800080008000ull;
+    const std::uint64_t low15 = x & ~high;
+    const std::uint64_t atLeastA = (low15 + 0x7fbf7fbf7fbf7fbfull) & high; // unit >= 'A'
+    const std::uint64_t atMostZ = (0x805a805a805a805aull - low15) & high;  // unit <= 'Z'
+    const std::uint64_t upper = atLeastA & atMostZ & ~(x & high);
+    return x + (upper >> 10); // 0x8000 >> 10 == 0x20
+}
+
+inline char16_t lowerOne(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 0x20) : c;
+}
+
+size_t keyHash(QStringView key)
+{
+    const char16_t* p = key.utf16();
+    const qsizetype n = key.size();
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p + i, sizeof chunk);
+        h = (h ^ lowerFour(chunk)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) {
+        h = (h ^ lowerOne(p[i])) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 31;
+    }
+    return size_t(h ^ (h >> 32));
+}
+
+bool keysEqual(QStringView a, QStringView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, p + i, sizeof x);
+        std::memcpy(&y, q + i, sizeof y);
+        if (x != y && lowerFour(x) != lowerFour(y))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (lowerOne(p[i]) != lowerOne(q[i]))
+            return false;
+    return true;
 }
 
 // The path of an unfinished copy (its name ends with ".brevlin-partial");
@@ -86,16 +136,6 @@ bool isUnfinished(const RelativePath& path)
     return path.string().endsWith(suffix);
 }
 
-// Plain text order: Unicode scalar values (not UTF-16 units) of the composed text.
-bool composedLess(const RelativePath* a, const RelativePath* b)
-{
-    const QString& x = a->composed();
-    const QString& y = b->composed();
-    return u_strCompare(reinterpret_cast<const UChar*>(x.utf16()), int32_t(x.size()),
-                        reinterpret_cast<const UChar*>(y.utf16()), int32_t(y.size()), true)
-        < 0;
-}
-
 size_t roundedCapacity(size_t entries)
 {
     size_t capacity = 16;
@@ -104,44 +144,65 @@ size_t roundedCapacity(size_t entries)
     return capacity;
 }
 
-// A set of contents, open addressing over pointers into the listings.
+// Open addressing with 8-byte slots (32 bits of hash, 32-bit index into an
+// append-only list), so the tables of a million names stay small. A table is
+// reset, not rebuilt, between the two steps of a plan.
+struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = 0; // 0: empty; else position + 1
+};
+
+// A set of contents, over pointers into the listings.
 class ContentSet {
 public:
-    explicit ContentSet(size_t expected) : m_slots(roundedCapacity(expected)), m_mask(m_slots.size() - 1) {}
+    static size_t hashOf(const Fingerprint& fp)
+    {
+        return qHashBits(fp.digest.utf16(), size_t(fp.digest.size()) * sizeof(char16_t), size_t(fp.size));
+    }
 
-    bool contains(const Fingerprint& fp) const { return m_slots[find(fp, hashOf(fp))].fingerprint != nullptr; }
+    void reset(size_t expected)
+    {
+        const size_t capacity = roundedCapacity(expected);
+        if (m_slots.size() == capacity)
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        else
+            std::vector<Slot>(capacity).swap(m_slots);
+        m_mask = capacity - 1;
+        m_entries.clear();
+        m_entries.reserve(expected);
+    }
+
+    bool contains(const Fingerprint& fp, size_t h) const { return m_slots[find(fp, std::uint32_t(h))].index != 0; }
 
     /// False when the content was already in the set.
-    bool insert(const Fingerprint* fp)
+    bool insert(const Fingerprint* fp, size_t h)
     {
-        const size_t h = hashOf(*fp);
-        size_t i = find(*fp, h);
-        if (m_slots[i].fingerprint)
+        const std::uint32_t h32 = std::uint32_t(h);
+        size_t i = find(*fp, h32);
+        if (m_slots[i].index)
             return false;
-        if ((m_count + 1) * 2 > m_slots.size()) {
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
             grow();
-            i = find(*fp, h);
+            i = find(*fp, h32);
         }
-        m_slots[i] = Slot{h, fp};
-        ++m_count;
+        m_entries.push_back(fp);
+        m_slots[i] = Slot{h32, std::uint32_t(m_entries.size())};
         return true;
     }
 
 private:
-    struct Slot {
-        size_t hash = 0;
-        const Fingerprint* fingerprint = nullptr;
-    };
-
-    static size_t hashOf(const Fingerprint& fp) { return qHash(fp, 0); }
-
-    size_t find(const Fingerprint& fp, size_t h) const
+    size_t find(const Fingerprint& fp, std::uint32_t h) const
     {
         size_t i = h & m_mask;
-        while (m_slots[i].fingerprint
-               && !(m_slots[i].hash == h && m_slots[i].fingerprint->size == fp.size
-                    && m_slots[i].fingerprint->digest == fp.digest))
+        while (m_slots[i].index) {
+            const Slot& s = m_slots[i];
+            if (s.hash == h) {
+                const Fingerprint* other = m_entries[s.index - 1];
+                if (other->size == fp.size && other->digest == fp.digest)
+                    break;
+            }
             i = (i + 1) & m_mask;
+        }
         return i;
     }
 
@@ -151,52 +212,115 @@ private:
         old.swap(m_slots);
         m_mask = m_slots.size() - 1;
         for (const Slot& s : old) {
-            if (!s.fingerprint)
+            if (!s.index)
                 continue;
             size_t i = s.hash & m_mask;
-            while (m_slots[i].fingerprint)
+            while (m_slots[i].index)
                 i = (i + 1) & m_mask;
             m_slots[i] = s;
         }
     }
 
     std::vector<Slot> m_slots;
-    size_t m_mask;
-    size_t m_count = 0;
+    size_t m_mask = 0;
+    std::vector<const Fingerprint*> m_entries;
 };
 
-enum NameKind : std::uint8_t { fileName = 1, folderName = 2 };
+enum NameKind : std::uint8_t {
+    fileName = 1,
+    folderName = 2,
+    // A folder whose every prefix is a folder and none a file; since a file
+    // can never be added where a folder is, this stays true.
+    cleanFolder = 4,
+};
 
-// The names in use on the destination (identities), each marked as a file,
-// a folder or both. Looked up by views so folder prefixes need no copies.
+// The names in use on the destination, each marked as a file, a folder or
+// both. Keys are looked up by views, so folder prefixes need no copies.
 class TakenNames {
 public:
-    explicit TakenNames(size_t expected) : m_slots(roundedCapacity(expected)), m_mask(m_slots.size() - 1) {}
-
-    std::uint8_t kinds(QStringView name) const
+    void reset(size_t expected)
     {
-        const Slot& s = m_slots[find(name, qHash(name, 0))];
-        return s.name ? s.kinds : 0;
+        const size_t capacity = roundedCapacity(expected);
+        if (m_slots.size() == capacity)
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        else
+            std::vector<Slot>(capacity).swap(m_slots);
+        m_mask = capacity - 1;
+        m_names.clear();
+        m_names.reserve(expected);
+        m_owned.clear();
     }
 
-    /// `name` must stay alive as long as the set (it is not copied).
-    void add(const QString* name, std::uint8_t kind) { add(QStringView(*name), kind, name); }
+    std::uint8_t kinds(QStringView name) const { return kinds(name, keyHash(name)); }
 
-    /// Marks every folder above the path `name` as a folder name.
+    std::uint8_t kinds(QStringView name, size_t h) const
+    {
+        const Slot& s = m_slots[find(name, std::uint32_t(h))];
+        return s.index ? m_names[s.index - 1].kinds : 0;
+    }
+
+    /// `name` must outlive the set (it is not copied).
+    void addFile(const QString* name) { add(QStringView(*name), fileName, name, keyHash(*name)); }
+    void addFile(const QString* name, size_t h) { add(QStringView(*name), fileName, name, h); }
+
+    /// Adds `name` as a file when nothing of that name exists and none of its
+    /// folders is a file (marking its folders); false otherwise.
+    bool addFileIfFree(const QString* name, size_t h)
+    {
+        if (!foldersAreFree(*name))
+            return false;
+        const QStringView view(*name);
+        const std::uint32_t h32 = std::uint32_t(h);
+        size_t i = find(view, h32);
+        if (m_slots[i].index) {
+            Entry& e = m_names[m_slots[i].index - 1];
+            if (e.kinds != 0)
+                return false;
+            e.kinds = fileName;
+            return true;
+        }
+        insertAt(i, view, h32, name, fileName);
+        return true;
+    }
+
+    /// Marks every folder above `name` as a folder.
     void addFolders(QStringView name)
     {
-        for (qsizetype slash = name.indexOf(u'/'); slash >= 0; slash = name.indexOf(u'/', slash + 1))
-            add(name.left(slash), folderName, nullptr);
+        const qsizetype slash = name.lastIndexOf(u'/');
+        if (slash < 0)
+            return;
+        const QStringView parent = name.left(slash);
+        if (kinds(parent) & folderName)
+            return; // its prefixes were marked with it
+        for (qsizetype s = name.indexOf(u'/'); s >= 0 && s <= slash; s = name.indexOf(u'/', s + 1))
+            add(name.left(s), folderName, nullptr, keyHash(name.left(s)));
     }
 
-    /// A path may be written when nothing of that name exists and none of
-    /// its folders is a file.
-    bool isFree(QStringView name) const
+    /// No folder above `name` is a file; remembered per folder.
+    bool foldersAreFree(QStringView name)
+    {
+        const qsizetype slash = name.lastIndexOf(u'/');
+        if (slash < 0)
+            return true;
+        const QStringView parent = name.left(slash);
+        if (kinds(parent) & cleanFolder)
+            return true;
+        for (qsizetype s = name.indexOf(u'/'); s >= 0 && s <= slash; s = name.indexOf(u'/', s + 1))
+            if (kinds(name.left(s)) & fileName)
+                return false;
+        addFolders(name);
+        add(parent, cleanFolder, nullptr, keyHash(parent));
+        return true;
+    }
+
+    /// Whether a path may be written: nothing of that name exists and none
+    /// of its folders is a file. Marks nothing.
+    bool isFreeConst(QStringView name) const
     {
         if (kinds(name) != 0)
             return false;
-        for (qsizetype slash = name.indexOf(u'/'); slash >= 0; slash = name.indexOf(u'/', slash + 1))
-            if (kinds(name.left(slash)) & fileName)
+        for (qsizetype s = name.indexOf(u'/'); s >= 0; s = name.indexOf(u'/', s + 1))
+            if (kinds(name.left(s)) & fileName)
                 return false;
         return true;
     }
@@ -209,34 +333,38 @@ public:
     }
 
 private:
-    struct Slot {
-        size_t hash = 0;
-        const QString* name = nullptr;
-        std::uint8_t kinds = 0;
+    struct Entry {
+        const QString* name;
+        std::uint8_t kinds;
     };
 
-    void add(QStringView view, std::uint8_t kind, const QString* stored)
+    void add(QStringView view, std::uint8_t kind, const QString* stored, size_t h)
     {
-        const size_t h = qHash(view, 0);
-        size_t i = find(view, h);
-        if (m_slots[i].name) {
-            m_slots[i].kinds |= kind;
+        const std::uint32_t h32 = std::uint32_t(h);
+        const size_t i = find(view, h32);
+        if (m_slots[i].index) {
+            m_names[m_slots[i].index - 1].kinds |= kind;
             return;
         }
-        if ((m_count + 1) * 2 > m_slots.size()) {
+        insertAt(i, view, h32, stored, kind);
+    }
+
+    void insertAt(size_t i, QStringView view, std::uint32_t h32, const QString* stored, std::uint8_t kind)
+    {
+        if ((m_names.size() + 1) * 2 > m_slots.size()) {
             grow();
-            i = find(view, h);
+            i = find(view, h32);
         }
         if (!stored)
             stored = own(view.toString());
-        m_slots[i] = Slot{h, stored, kind};
-        ++m_count;
+        m_names.push_back(Entry{stored, kind});
+        m_slots[i] = Slot{h32, std::uint32_t(m_names.size())};
     }
 
-    size_t find(QStringView name, size_t h) const
+    size_t find(QStringView name, std::uint32_t h) const
     {
         size_t i = h & m_mask;
-        while (m_slots[i].name && !(m_slots[i].hash == h && QStringView(*m_slots[i].name) == name))
+        while (m_slots[i].index && !(m_slots[i].hash == h && keysEqual(*m_names[m_slots[i].index - 1].name, name)))
             i = (i + 1) & m_mask;
         return i;
     }
@@ -247,53 +375,104 @@ private:
         old.swap(m_slots);
         m_mask = m_slots.size() - 1;
         for (const Slot& s : old) {
-            if (!s.name)
+            if (!s.index)
                 continue;
             size_t i = s.hash & m_mask;
-            while (m_slots[i].name)
+            while (m_slots[i].index)
                 i = (i + 1) & m_mask;
             m_slots[i] = s;
         }
     }
 
     std::vector<Slot> m_slots;
-    size_t m_mask;
-    size_t m_count = 0;
+    size_t m_mask = 0;
+    std::vector<Entry> m_names;
     std::deque<QString> m_owned;
 };
 
-// One listing prepared for planning: its entries with their identities,
-// each identity built once and only when first needed.
+// One listing prepared for planning: its entries with their name keys and
+// hashes, each built once and only when first needed.
 class SideIndex {
 public:
+    struct Item {
+        const RelativePath* path;
+        const Fingerprint* fingerprint;
+        const QString* key = nullptr;
+        size_t keyHash = 0;
+        size_t contentHash = 0;
+        bool hasContentHash = false;
+    };
+
     explicit SideIndex(const Listing& listing)
     {
         m_items.reserve(size_t(listing.size()));
         for (auto it = listing.cbegin(); it != listing.cend(); ++it)
-            m_items.push_back(Item{&it.key(), &it.value(), {}, false});
+            m_items.push_back(Item{&it.key(), &it.value()});
     }
-
-    struct Item {
-        const RelativePath* path;
-        const Fingerprint* fingerprint;
-        QString identity;
-        bool hasIdentity;
-    };
 
     std::vector<Item>& items() { return m_items; }
 
-    static const QString& identity(Item& item)
+    const QString& key(Item& item)
     {
-        if (!item.hasIdentity) {
-            item.identity = identityOf(item.path->string());
-            item.hasIdentity = true;
+        if (!item.key) {
+            const QString& text = item.path->string();
+            QString k = nameKey(text);
+            if (k.constData() == text.constData()) {
+                item.key = &text; // plain ASCII: the path's own text
+            } else {
+                m_folded.push_back(std::move(k));
+                item.key = &m_folded.back();
+            }
+            item.keyHash = keyHash(*item.key);
         }
-        return item.identity;
+        return *item.key;
+    }
+
+    static size_t contentHash(Item& item)
+    {
+        if (!item.hasContentHash) {
+            item.contentHash = ContentSet::hashOf(*item.fingerprint);
+            item.hasContentHash = true;
+        }
+        return item.contentHash;
     }
 
 private:
     std::vector<Item> m_items;
+    std::deque<QString> m_folded;
 };
+
+// A source entry waiting for its place in path order.
+struct Candidate {
+    QStringView composed;
+    SideIndex::Item* item;
+    // No UTF-16 unit from the surrogates upwards: unit order is scalar order.
+    bool plain;
+};
+
+// The tables of one plan, kept for both of its steps.
+struct Workspace {
+    ContentSet contents;
+    TakenNames taken;
+    std::vector<Candidate> candidates;
+};
+
+bool candidateLess(const Candidate& a, const Candidate& b)
+{
+    if (a.plain && b.plain)
+        return a.composed.compare(b.composed) < 0;
+    return u_strCompare(reinterpret_cast<const UChar*>(a.composed.utf16()), int32_t(a.composed.size()),
+                        reinterpret_cast<const UChar*>(b.composed.utf16()), int32_t(b.composed.size()), true)
+        < 0;
+}
+
+bool isPlain(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0xD800)
+            return false;
+    return true;
+}
 
 // The destination for a source path whose own path cannot be used.
 RelativePath conflictDestination(const RelativePath& source, const QString& shortDigest, const TakenNames& taken)
@@ -308,83 +487,88 @@ RelativePath conflictDestination(const RelativePath& source, const QString& shor
     QString folders;
     for (qsizetype i = 0; i + 1 < components.size(); ++i) {
         QString prefix = folders.isEmpty() ? components[i] : folders + QLatin1Char('/') + components[i];
-        if (taken.kinds(identityOf(prefix)) & fileName) {
+        if (taken.kinds(nameKey(prefix)) & fileName) {
             const RelativePath folder = *RelativePath::make(prefix);
             int counter = 1;
             do {
                 prefix = suffixed(folder, counter++).string();
-            } while (taken.kinds(identityOf(prefix)) & fileName);
+            } while (taken.kinds(nameKey(prefix)) & fileName);
         }
         folders = prefix;
     }
 
     const RelativePath placed =
         *RelativePath::make(folders.isEmpty() ? components.last() : folders + QLatin1Char('/') + components.last());
-    if (taken.isFree(identityOf(placed.string())))
+    if (taken.isFreeConst(nameKey(placed.string())))
         return placed;
     int counter = 1;
     RelativePath candidate = suffixed(placed, counter++);
-    while (!taken.isFree(identityOf(candidate.string())))
+    while (!taken.isFreeConst(nameKey(candidate.string())))
         candidate = suffixed(placed, counter++);
     return candidate;
 }
 
-QList<Transfer> oneWayStep(Side from, SideIndex& source, SideIndex& destination)
+void oneWayStep(Side from, SideIndex& source, SideIndex& destination, Workspace& workspace,
+                QList<Transfer>& transfers)
 {
     auto& sourceItems = source.items();
     auto& destinationItems = destination.items();
 
     // An unfinished copy does not hold its content: it is removed as a
     // leftover, so the content still needs a real copy.
-    ContentSet destinationContents(destinationItems.size());
-    for (const auto& item : destinationItems)
+    ContentSet& destinationContents = workspace.contents;
+    destinationContents.reset(destinationItems.size() + sourceItems.size());
+    for (auto& item : destinationItems)
         if (!isUnfinished(*item.path))
-            destinationContents.insert(item.fingerprint);
+            destinationContents.insert(item.fingerprint, SideIndex::contentHash(item));
 
     // Entries that are skipped whatever their order are dropped before sorting.
-    std::vector<SideIndex::Item*> candidates;
+    std::vector<Candidate>& candidates = workspace.candidates;
+    candidates.clear();
+    candidates.reserve(sourceItems.size());
     for (auto& item : sourceItems) {
         if (item.fingerprint->size <= 0)
             continue; // empty files are never transferred
         if (isUnfinished(*item.path))
             continue; // an unfinished copy
-        if (destinationContents.contains(*item.fingerprint))
+        if (destinationContents.contains(*item.fingerprint, SideIndex::contentHash(item)))
             continue; // the content is there already, under whatever name
-        candidates.push_back(&item);
+        const QString& composed = item.path->composed();
+        candidates.push_back(Candidate{QStringView(composed), &item, isPlain(composed)});
     }
     if (candidates.empty())
-        return {};
-    std::sort(candidates.begin(), candidates.end(),
-              [](const SideIndex::Item* a, const SideIndex::Item* b) { return composedLess(a->path, b->path); });
+        return;
+    std::sort(candidates.begin(), candidates.end(), candidateLess);
 
-    TakenNames taken(destinationItems.size() * 2 + candidates.size());
+    // Room for the files, the planned copies and their folders.
+    TakenNames& taken = workspace.taken;
+    taken.reset(destinationItems.size() + destinationItems.size() / 8 + candidates.size() + 64);
     for (auto& item : destinationItems) {
-        const QString& name = SideIndex::identity(item);
-        taken.add(&name, fileName);
+        const QString& name = destination.key(item);
+        taken.addFile(&name, item.keyHash);
         taken.addFolders(name);
     }
 
-    ContentSet planned(candidates.size());
-    QList<Transfer> transfers;
-    transfers.reserve(qsizetype(candidates.size()));
-    for (SideIndex::Item* item : candidates) {
-        if (!planned.insert(item->fingerprint))
+    // Planned contents join the destination's: a content planned once is
+    // not planned again.
+    ContentSet& planned = destinationContents;
+    transfers.reserve(transfers.size() + qsizetype(candidates.size()));
+    for (const Candidate& candidate : candidates) {
+        SideIndex::Item* item = candidate.item;
+        if (!planned.insert(item->fingerprint, SideIndex::contentHash(*item)))
             continue; // only the first path of one content travels
-        const QString& identity = SideIndex::identity(*item);
-        if (taken.isFree(identity)) {
-            taken.add(&identity, fileName);
-            taken.addFolders(identity);
+        const QString& name = source.key(*item);
+        if (taken.addFileIfFree(&name, item->keyHash)) {
             transfers.append(Transfer{from, *item->path, *item->path, *item->fingerprint, Transfer::Reason::missing});
             continue;
         }
         const RelativePath destinationPath =
             conflictDestination(*item->path, item->fingerprint->shortText(), taken);
-        const QString* name = taken.own(identityOf(destinationPath.string()));
-        taken.add(name, fileName);
-        taken.addFolders(*name);
+        const QString* destinationName = taken.own(nameKey(destinationPath.string()));
+        taken.addFile(destinationName);
+        taken.addFolders(*destinationName);
         transfers.append(Transfer{from, *item->path, destinationPath, *item->fingerprint, Transfer::Reason::conflict});
     }
-    return transfers;
 }
 
 } // namespace detail_UnionPlanner
@@ -393,9 +577,10 @@ SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)
 {
     detail_UnionPlanner::SideIndex localIndex(local);
     detail_UnionPlanner::SideIndex remoteIndex(remote);
+    detail_UnionPlanner::Workspace workspace;
     SyncPlan plan;
-    plan.transfers = detail_UnionPlanner::oneWayStep(Side::local, localIndex, remoteIndex);
-    plan.transfers += detail_UnionPlanner::oneWayStep(Side::remote, remoteIndex, localIndex);
+    detail_UnionPlanner::oneWayStep(Side::local, localIndex, remoteIndex, workspace, plan.transfers);
+    detail_UnionPlanner::oneWayStep(Side::remote, remoteIndex, localIndex, workspace, plan.transfers);
     return plan;
 }
 
@@ -403,7 +588,10 @@ QList<Transfer> UnionPlanner::oneWay(Side from, const Listing& source, const Lis
 {
     detail_UnionPlanner::SideIndex sourceIndex(source);
     detail_UnionPlanner::SideIndex destinationIndex(destination);
-    return detail_UnionPlanner::oneWayStep(from, sourceIndex, destinationIndex);
+    detail_UnionPlanner::Workspace workspace;
+    QList<Transfer> transfers;
+    detail_UnionPlanner::oneWayStep(from, sourceIndex, destinationIndex, workspace, transfers);
+    return transfers;
 }
 
 } // namespace kelvast

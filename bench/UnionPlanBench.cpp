@@ -81,9 +81,23 @@ void resetPeak()
 
 struct ToolRun {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKiB = 0;
     bool ok = true;
 };
+
+double cpuSeconds(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return cpuSeconds(usage);
+}
 
 // Runs one tool with an argument list (no shell); stdout into `output` when given.
 ToolRun runTool(const std::vector<std::string>& args, const std::string& output = {})
@@ -116,6 +130,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& output 
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = cpuSeconds(usage);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return run;
@@ -151,8 +166,8 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
 
-    std::printf("%-8s %10s %12s %10s %14s %16s %8s\n", "overlap", "plan s", "plan MiB", "transfers",
-                "sort+join s", "sort+join MiB", "ratio");
+    std::printf("%-8s %8s %8s %9s %10s %12s %12s %14s %7s %9s\n", "overlap", "plan s", "cpu s", "plan MiB",
+                "transfers", "sort+join s", "cpu s", "sort+join MiB", "ratio", "cpu ratio");
     QList<int> overlaps = {0, 50, 99};
     if (argc > 2)
         overlaps = {QByteArray(argv[2]).toInt()};
@@ -177,7 +192,9 @@ int main(int argc, char** argv)
         const qint64 before = statusKiB("VmRSS:");
         resetPeak();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         const SyncPlan plan = UnionPlanner::plan(local, remote);
+        const double planCpu = threadCpuSeconds() - cpuStart;
         const double planSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const qint64 peak = statusKiB("VmHWM:");
 
@@ -196,13 +213,15 @@ int main(int argc, char** argv)
             return 1;
         }
         const double floorSeconds = sortA.seconds + sortB.seconds + join.seconds;
+        const double floorCpu = sortA.cpuSeconds + sortB.cpuSeconds + join.cpuSeconds;
         const long floorPeak = std::max({sortA.peakKiB, sortB.peakKiB, join.peakKiB});
 
-        std::printf("%6d %% %10.3f %12.1f %10lld %14.3f %16.1f %8.2f\n", overlapPercent, planSeconds,
-                    double(peak - before) / 1024.0, (long long)plan.transfers.size(), floorSeconds,
-                    double(floorPeak) / 1024.0, planSeconds / floorSeconds);
+        std::printf("%6d %% %8.3f %8.3f %9.1f %10lld %12.3f %12.3f %14.1f %7.2f %9.2f\n", overlapPercent, planSeconds,
+                    planCpu, double(peak - before) / 1024.0, (long long)plan.transfers.size(), floorSeconds, floorCpu,
+                    double(floorPeak) / 1024.0, planSeconds / floorSeconds, planCpu / floorCpu);
         std::fflush(stdout);
     }
-    std::printf("plan MiB: peak resident memory while planning, above the two listings.\n");
+    std::printf("plan MiB: peak resident memory while planning, above the two listings; "
+                "sort+join MiB: the largest peak of the three tools. cpu: user + system time.\n");
     return 0;
 }

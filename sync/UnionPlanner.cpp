@@ -7,6 +7,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 #include <cstring>
 #include <cstdint>
 #include <deque>
@@ -144,6 +147,73 @@ size_t roundedCapacity(size_t entries)
     return capacity;
 }
 
+// A zeroed array for the large tables. Big ones are mapped with huge pages
+// where the system offers them: the tables are probed at random, and with
+// small pages nearly every probe of a million-entry table misses the TLB.
+template <typename T>
+class LargeArray {
+public:
+    LargeArray() = default;
+    LargeArray(const LargeArray&) = delete;
+    LargeArray& operator=(const LargeArray&) = delete;
+    ~LargeArray() { release(); }
+
+    void assign(size_t count)
+    {
+        release();
+        m_count = count;
+        m_bytes = count * sizeof(T);
+        if (m_bytes >= largeBytes) {
+            m_bytes = (m_bytes + hugePage - 1) / hugePage * hugePage;
+            void* p = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                ::madvise(p, m_bytes, MADV_HUGEPAGE);
+                m_data = static_cast<T*>(p);
+                m_mapped = true;
+                return;
+            }
+        }
+        m_data = static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T)));
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+
+    void zero() { std::memset(static_cast<void*>(m_data), 0, m_count * sizeof(T)); }
+    void swap(LargeArray& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_count, other.m_count);
+        std::swap(m_bytes, other.m_bytes);
+        std::swap(m_mapped, other.m_mapped);
+    }
+
+    size_t size() const { return m_count; }
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_count; }
+
+private:
+    static constexpr size_t hugePage = size_t(2) << 20;
+    static constexpr size_t largeBytes = size_t(4) << 20;
+
+    void release()
+    {
+        if (m_mapped)
+            ::munmap(m_data, m_bytes);
+        else
+            std::free(m_data);
+        m_data = nullptr;
+        m_count = 0;
+        m_mapped = false;
+    }
+
+    T* m_data = nullptr;
+    size_t m_count = 0;
+    size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
 // Open addressing with 8-byte slots (32 bits of hash, 32-bit index into an
 // append-only list), so the tables of a million names stay small. A table is
 // reset, not rebuilt, between the two steps of a plan.
@@ -162,11 +232,11 @@ public:
 
     void reset(size_t expected)
     {
-        const size_t capacity = roundedCapacity(expected);
+        const size_t capacity = roundedCapacity(expected + 1);
         if (m_slots.size() == capacity)
-            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_slots.zero();
         else
-            std::vector<Slot>(capacity).swap(m_slots);
+            m_slots.assign(capacity);
         m_mask = capacity - 1;
         m_entries.clear();
         m_entries.reserve(expected);
@@ -208,7 +278,8 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
+        LargeArray<Slot> old;
+        old.assign(m_slots.size() * 2);
         old.swap(m_slots);
         m_mask = m_slots.size() - 1;
         for (const Slot& s : old) {
@@ -221,7 +292,7 @@ private:
         }
     }
 
-    std::vector<Slot> m_slots;
+    LargeArray<Slot> m_slots;
     size_t m_mask = 0;
     std::vector<const Fingerprint*> m_entries;
 };
@@ -240,11 +311,11 @@ class TakenNames {
 public:
     void reset(size_t expected)
     {
-        const size_t capacity = roundedCapacity(expected);
+        const size_t capacity = roundedCapacity(expected + 1);
         if (m_slots.size() == capacity)
-            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_slots.zero();
         else
-            std::vector<Slot>(capacity).swap(m_slots);
+            m_slots.assign(capacity);
         m_mask = capacity - 1;
         m_names.clear();
         m_names.reserve(expected);
@@ -371,7 +442,8 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
+        LargeArray<Slot> old;
+        old.assign(m_slots.size() * 2);
         old.swap(m_slots);
         m_mask = m_slots.size() - 1;
         for (const Slot& s : old) {
@@ -384,7 +456,7 @@ private:
         }
     }
 
-    std::vector<Slot> m_slots;
+    LargeArray<Slot> m_slots;
     size_t m_mask = 0;
     std::vector<Entry> m_names;
     std::deque<QString> m_owned;
@@ -453,8 +525,8 @@ struct Candidate {
 // The tables of one plan, kept for both of its steps.
 struct Workspace {
     ContentSet contents;
+    ContentSet planned;
     TakenNames taken;
-    std::vector<Candidate> candidates;
 };
 
 bool candidateLess(const Candidate& a, const Candidate& b)
@@ -508,24 +580,21 @@ RelativePath conflictDestination(const RelativePath& source, const QString& shor
     return candidate;
 }
 
-void oneWayStep(Side from, SideIndex& source, SideIndex& destination, Workspace& workspace,
-                QList<Transfer>& transfers)
+// The entries of `source` that may travel to `destination`, in path order.
+// Entries that are skipped whatever their order are dropped before sorting.
+std::vector<Candidate> candidatesFor(SideIndex& source, SideIndex& destination, ContentSet& destinationContents)
 {
     auto& sourceItems = source.items();
     auto& destinationItems = destination.items();
 
     // An unfinished copy does not hold its content: it is removed as a
     // leftover, so the content still needs a real copy.
-    ContentSet& destinationContents = workspace.contents;
-    destinationContents.reset(destinationItems.size() + sourceItems.size());
+    destinationContents.reset(destinationItems.size());
     for (auto& item : destinationItems)
         if (!isUnfinished(*item.path))
             destinationContents.insert(item.fingerprint, SideIndex::contentHash(item));
 
-    // Entries that are skipped whatever their order are dropped before sorting.
-    std::vector<Candidate>& candidates = workspace.candidates;
-    candidates.clear();
-    candidates.reserve(sourceItems.size());
+    std::vector<Candidate> candidates;
     for (auto& item : sourceItems) {
         if (item.fingerprint->size <= 0)
             continue; // empty files are never transferred
@@ -536,9 +605,16 @@ void oneWayStep(Side from, SideIndex& source, SideIndex& destination, Workspace&
         const QString& composed = item.path->composed();
         candidates.push_back(Candidate{QStringView(composed), &item, isPlain(composed)});
     }
+    std::sort(candidates.begin(), candidates.end(), candidateLess);
+    return candidates;
+}
+
+void planStep(Side from, SideIndex& source, SideIndex& destination, const std::vector<Candidate>& candidates,
+              Workspace& workspace, QList<Transfer>& transfers)
+{
     if (candidates.empty())
         return;
-    std::sort(candidates.begin(), candidates.end(), candidateLess);
+    auto& destinationItems = destination.items();
 
     // Room for the files, the planned copies and their folders.
     TakenNames& taken = workspace.taken;
@@ -549,10 +625,8 @@ void oneWayStep(Side from, SideIndex& source, SideIndex& destination, Workspace&
         taken.addFolders(name);
     }
 
-    // Planned contents join the destination's: a content planned once is
-    // not planned again.
-    ContentSet& planned = destinationContents;
-    transfers.reserve(transfers.size() + qsizetype(candidates.size()));
+    ContentSet& planned = workspace.planned;
+    planned.reset(candidates.size());
     for (const Candidate& candidate : candidates) {
         SideIndex::Item* item = candidate.item;
         if (!planned.insert(item->fingerprint, SideIndex::contentHash(*item)))
@@ -578,9 +652,12 @@ SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)
     detail_UnionPlanner::SideIndex localIndex(local);
     detail_UnionPlanner::SideIndex remoteIndex(remote);
     detail_UnionPlanner::Workspace workspace;
+    const auto uploads = detail_UnionPlanner::candidatesFor(localIndex, remoteIndex, workspace.contents);
+    const auto downloads = detail_UnionPlanner::candidatesFor(remoteIndex, localIndex, workspace.contents);
     SyncPlan plan;
-    detail_UnionPlanner::oneWayStep(Side::local, localIndex, remoteIndex, workspace, plan.transfers);
-    detail_UnionPlanner::oneWayStep(Side::remote, remoteIndex, localIndex, workspace, plan.transfers);
+    plan.transfers.reserve(qsizetype(uploads.size() + downloads.size()));
+    detail_UnionPlanner::planStep(Side::local, localIndex, remoteIndex, uploads, workspace, plan.transfers);
+    detail_UnionPlanner::planStep(Side::remote, remoteIndex, localIndex, downloads, workspace, plan.transfers);
     return plan;
 }
 
@@ -589,8 +666,10 @@ QList<Transfer> UnionPlanner::oneWay(Side from, const Listing& source, const Lis
     detail_UnionPlanner::SideIndex sourceIndex(source);
     detail_UnionPlanner::SideIndex destinationIndex(destination);
     detail_UnionPlanner::Workspace workspace;
+    const auto candidates = detail_UnionPlanner::candidatesFor(sourceIndex, destinationIndex, workspace.contents);
     QList<Transfer> transfers;
-    detail_UnionPlanner::oneWayStep(from, sourceIndex, destinationIndex, workspace, transfers);
+    transfers.reserve(qsizetype(candidates.size()));
+    detail_UnionPlanner::planStep(from, sourceIndex, destinationIndex, candidates, workspace, transfers);
     return transfers;
 }
 

@@ -12,6 +12,7 @@
 #include "core/RelativePath.h"
 
 #include <QHash>
+#include <QTypeInfo>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -99,3 +100,6 @@ struct UnionPlanner {
 };
 
 } // namespace kelvast
+
+// Texts and numbers only: a plan's list may move its transfers in memory.
+Q_DECLARE_TYPEINFO(kelvast::Transfer, Q_RELOCATABLE_TYPE);

@@ -538,6 +538,79 @@ bool candidateLess(const Candidate& a, const Candidate& b)
         < 0;
 }
 
+// Four UTF-16 units from `depth` on as one number whose order is the
+// scalar-value order: units from the surrogates upwards are shifted so that
+// supplementary characters (surrogate pairs) sort after U+E000…U+FFFF. Past
+// the end the units are 0, which no path contains, so shorter sorts first.
+std::uint64_t chunkAt(QStringView text, qsizetype depth)
+{
+    std::uint64_t chunk = 0;
+    for (qsizetype k = depth; k < depth + 4; ++k) {
+        std::uint64_t unit = 0;
+        if (k < text.size()) {
+            unit = text[k].unicode();
+            if (unit >= 0xD800)
+                unit = unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
+        }
+        chunk = (chunk << 16) | unit;
+    }
+    return chunk;
+}
+
+// Multikey quicksort over four units at a time: each round reads only the
+// next piece of every text, so long common folder prefixes are compared once
+// per group instead of once per comparison.
+void sortCandidates(std::vector<Candidate>& candidates)
+{
+    struct Task {
+        size_t first;
+        size_t last;
+        qsizetype depth;
+        bool chunksReady;
+    };
+    std::vector<std::uint64_t> chunks(candidates.size());
+    std::vector<Task> tasks{{0, candidates.size(), 0, false}};
+    while (!tasks.empty()) {
+        const Task task = tasks.back();
+        tasks.pop_back();
+        const size_t count = task.last - task.first;
+        if (count < 2)
+            continue;
+        if (count <= 16) {
+            std::sort(candidates.begin() + qsizetype(task.first), candidates.begin() + qsizetype(task.last), candidateLess);
+            continue;
+        }
+        if (!task.chunksReady)
+            for (size_t i = task.first; i < task.last; ++i)
+                chunks[i] = chunkAt(candidates[i].composed, task.depth);
+        std::uint64_t a = chunks[task.first];
+        std::uint64_t b = chunks[task.first + count / 2];
+        std::uint64_t c = chunks[task.last - 1];
+        const std::uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        size_t lt = task.first;
+        size_t i = task.first;
+        size_t gt = task.last;
+        while (i < gt) {
+            if (chunks[i] < pivot) {
+                std::swap(candidates[lt], candidates[i]);
+                std::swap(chunks[lt], chunks[i]);
+                ++lt;
+                ++i;
+            } else if (chunks[i] > pivot) {
+                --gt;
+                std::swap(candidates[i], candidates[gt]);
+                std::swap(chunks[i], chunks[gt]);
+            } else {
+                ++i;
+            }
+        }
+        tasks.push_back({task.first, lt, task.depth, true});
+        tasks.push_back({gt, task.last, task.depth, true});
+        if ((pivot & 0xFFFF) != 0) // the texts go on: compare their next units
+            tasks.push_back({lt, gt, task.depth + 4, false});
+    }
+}
+
 bool isPlain(QStringView text)
 {
     for (const QChar c : text)
@@ -603,9 +676,10 @@ std::vector<Candidate> candidatesFor(SideIndex& source, SideIndex& destination, 
         if (destinationContents.contains(*item.fingerprint, SideIndex::contentHash(item)))
             continue; // the content is there already, under whatever name
         const QString& composed = item.path->composed();
+        source.key(item); // while the text is at hand
         candidates.push_back(Candidate{QStringView(composed), &item, isPlain(composed)});
     }
-    std::sort(candidates.begin(), candidates.end(), candidateLess);
+    sortCandidates(candidates);
     return candidates;
 }
 

@@ -2,6 +2,8 @@
 
 #include "SyncTestSupport.h"
 
+#include "core/Unicode.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -184,6 +186,36 @@ TEST(UnionPlannerTest, OrderIsByScalarValueNotUtf16Units)
     EXPECT_EQ(transfers[0].source.string(), fullwidth);
     EXPECT_EQ(transfers[1].source.string(), emoji);
     EXPECT_EQ(transfers[0].from, Side::remote);
+}
+
+TEST(UnionPlannerTest, LargeListingsComeInPlainTextOrder)
+{
+    // Shared prefixes, names that are prefixes of others, and characters on
+    // both sides of the surrogates.
+    const QList<QString> pieces = {
+        QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"), QStringLiteral(" "), QStringLiteral("/"),
+        QStringLiteral("Reise 2026"), QString(QChar(0x00E9)), QString(QChar(0xFF21)), QString(QChar(0xE000)),
+        QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U00010000"), QStringLiteral("DSC0001"),
+        QStringLiteral(".ARW"), QStringLiteral("z"),
+    };
+    std::mt19937 random(7);
+    Listing source;
+    for (int i = 0; i < 3000; ++i) {
+        QString text = QStringLiteral("2026/");
+        const int length = 1 + int(random() % 7);
+        for (int k = 0; k < length; ++k)
+            text += pieces[random() % pieces.size()];
+        if (const auto p = RelativePath::make(text))
+            source.insert(*p, Fingerprint(1 + i, QStringLiteral("%1").arg(i, 8, 16, QLatin1Char('0'))));
+    }
+    QList<RelativePath> expected = source.keys();
+    std::sort(expected.begin(), expected.end(),
+              [](const RelativePath& a, const RelativePath& b) { return unicode::compareCodePoints(a.string(), b.string()) < 0; });
+    const QList<Transfer> transfers = UnionPlanner::oneWay(Side::local, source, {});
+    QList<RelativePath> order;
+    for (const Transfer& t : transfers)
+        order.append(t.source);
+    EXPECT_EQ(order, expected);
 }
 
 // ---- The union as a property over generated listings ----

@@ -147,6 +147,27 @@ size_t roundedCapacity(size_t entries)
     return capacity;
 }
 
+// Asks for huge pages for the whole 2 MiB pages inside a big buffer. Fresh
+// memory costs a page fault per 4 KiB page; a plan of a million files
+// writes several hundred MiB of it.
+void preferHugePages(const void* data, size_t bytes)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    if (bytes < 4 * huge)
+        return;
+    const std::uintptr_t begin = (std::uintptr_t(data) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+template <typename T>
+void reserveLarge(std::vector<T>& v, size_t count)
+{
+    v.reserve(count);
+    preferHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
 // A zeroed array for the large tables. Big ones are mapped with huge pages
 // where the system offers them: the tables are probed at random, and with
 // small pages nearly every probe of a million-entry table misses the TLB.
@@ -239,7 +260,7 @@ public:
             m_slots.assign(capacity);
         m_mask = capacity - 1;
         m_entries.clear();
-        m_entries.reserve(expected);
+        reserveLarge(m_entries, expected);
     }
 
     bool contains(const Fingerprint& fp, size_t h) const { return m_slots[find(fp, std::uint32_t(h))].index != 0; }
@@ -318,7 +339,7 @@ public:
             m_slots.assign(capacity);
         m_mask = capacity - 1;
         m_names.clear();
-        m_names.reserve(expected);
+        reserveLarge(m_names, expected);
         m_owned.clear();
     }
 
@@ -477,7 +498,7 @@ public:
 
     explicit SideIndex(const Listing& listing)
     {
-        m_items.reserve(size_t(listing.size()));
+        reserveLarge(m_items, size_t(listing.size()));
         for (auto it = listing.cbegin(); it != listing.cend(); ++it)
             m_items.push_back(Item{&it.key(), &it.value()});
     }
@@ -568,7 +589,9 @@ void sortCandidates(std::vector<Candidate>& candidates)
         qsizetype depth;
         bool chunksReady;
     };
-    std::vector<std::uint64_t> chunks(candidates.size());
+    std::vector<std::uint64_t> chunks;
+    reserveLarge(chunks, candidates.size());
+    chunks.resize(candidates.size());
     std::vector<Task> tasks{{0, candidates.size(), 0, false}};
     while (!tasks.empty()) {
         const Task task = tasks.back();
@@ -668,6 +691,7 @@ std::vector<Candidate> candidatesFor(SideIndex& source, SideIndex& destination, 
             destinationContents.insert(item.fingerprint, SideIndex::contentHash(item));
 
     std::vector<Candidate> candidates;
+    reserveLarge(candidates, sourceItems.size());
     for (auto& item : sourceItems) {
         if (item.fingerprint->size <= 0)
             continue; // empty files are never transferred
@@ -730,6 +754,7 @@ SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)
     const auto downloads = detail_UnionPlanner::candidatesFor(remoteIndex, localIndex, workspace.contents);
     SyncPlan plan;
     plan.transfers.reserve(qsizetype(uploads.size() + downloads.size()));
+    detail_UnionPlanner::preferHugePages(plan.transfers.constData(), size_t(plan.transfers.capacity()) * sizeof(Transfer));
     detail_UnionPlanner::planStep(Side::local, localIndex, remoteIndex, uploads, workspace, plan.transfers);
     detail_UnionPlanner::planStep(Side::remote, remoteIndex, localIndex, downloads, workspace, plan.transfers);
     return plan;
@@ -743,6 +768,7 @@ QList<Transfer> UnionPlanner::oneWay(Side from, const Listing& source, const Lis
     const auto candidates = detail_UnionPlanner::candidatesFor(sourceIndex, destinationIndex, workspace.contents);
     QList<Transfer> transfers;
     transfers.reserve(qsizetype(candidates.size()));
+    detail_UnionPlanner::preferHugePages(transfers.constData(), size_t(transfers.capacity()) * sizeof(Transfer));
     detail_UnionPlanner::planStep(from, sourceIndex, destinationIndex, candidates, workspace, transfers);
     return transfers;
 }

@@ -1,0 +1,105 @@
+#pragma once
+
+// Compares two places that hold the library's recordings (the library itself,
+// `local`, and a backup disk or cloud mirror, `remote`) by content and plans
+// the copies after which each side holds every content of the other. Nothing
+// is ever planned to be deleted, moved or overwritten: a file whose path is
+// taken on the other side travels under a conflict name
+// "<stem> (<first 8 digest digits>).<ext>" (then "-2", "-3", … inside the
+// parentheses).
+
+#include "core/QuickXorHash.h"
+#include "core/RelativePath.h"
+
+#include <QHash>
+#include <QTypeInfo>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kelvast {
+
+/// One place's files: path relative to the compared root → content.
+using Listing = QHash<RelativePath, Fingerprint>;
+
+enum class Side {
+    /// The library on this computer.
+    local,
+    /// The other place (backup disk, cloud mirror folder).
+    remote,
+};
+
+/// "local" or "remote".
+QString toString(Side side);
+
+/// One copy to make.
+struct Transfer {
+    enum class Reason {
+        /// The destination path was free.
+        missing,
+        /// The path was taken by other content; the copy gets a new name.
+        conflict,
+    };
+
+    /// The side the file is read from: `local` copies or uploads to the
+    /// other place, `remote` copies back into the library.
+    Side from = Side::local;
+    /// The file's path on the `from` side.
+    RelativePath source;
+    /// The path it gets on the other side.
+    RelativePath destination;
+    /// What the finished copy is verified against.
+    Fingerprint fingerprint;
+    Reason reason = Reason::missing;
+
+    bool operator==(const Transfer&) const = default;
+};
+
+size_t qHash(const Transfer& transfer, size_t seed = 0);
+QString toString(Transfer::Reason reason);
+
+struct SyncPlan {
+    /// In planning order.
+    QList<Transfer> transfers;
+
+    /// Transfers from `local`.
+    qsizetype uploadCount() const;
+    /// Transfers from `remote`.
+    qsizetype downloadCount() const;
+    /// The transfers for which `keep` holds, order unchanged.
+    SyncPlan filtered(const std::function<bool(const Transfer&)>& keep) const;
+    /// Without the uploads whose content is in `contents` (for example
+    /// anywhere on the cloud drive); transfers from `remote` always stay.
+    SyncPlan skippingUploads(const QSet<Fingerprint>& contents) const;
+
+    bool operator==(const SyncPlan&) const = default;
+};
+
+struct UnionPlanner {
+    /// Every transfer from `local` to `remote` (in ascending order of the
+    /// local paths), then every transfer from `remote` to `local`. Both steps
+    /// see the listings as given.
+    static SyncPlan plan(const Listing& local, const Listing& remote);
+
+    /// The transfers that bring every content of `source` that `destination`
+    /// lacks to `destination`, all with `from`, in ascending path order
+    /// (plain text order of the composed paths).
+    ///
+    /// Skipped: empty files, unfinished copies (".brevlin-partial"), content
+    /// that lies anywhere on the destination (an unfinished copy there does
+    /// not count: it is removed as a leftover), and every path after the
+    /// first of one content. Names compare case-insensitively and by composed
+    /// form. A file never lands on a path that the destination, or an
+    /// earlier transfer, uses for a file or a folder, and never below a path
+    /// that is a file there: a folder whose name is a file on the
+    /// destination gets a conflict name of its own.
+    static QList<Transfer> oneWay(Side from, const Listing& source, const Listing& destination);
+};
+
+} // namespace kelvast
+
+// Texts and numbers only: a plan's list may move its transfers in memory.
+Q_DECLARE_TYPEINFO(kelvast::Transfer, Q_RELOCATABLE_TYPE);

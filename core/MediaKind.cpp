@@ -1,0 +1,159 @@
+#include "core/MediaKind.h"
+
+#include "core/Unicode.h"
+
+#include <QHashFunctions>
+
+namespace kelvast {
+
+namespace detail_MediaKind {
+
+QSet<QString> makeSet(std::initializer_list<const char*> members)
+{
+    QSet<QString> set;
+    for (const char* m : members)
+        set.insert(QString::fromLatin1(m));
+    return set;
+}
+
+QString lowercased(const QString& text)
+{
+    bool ascii = true;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    return ascii ? text.toLower() : unicode::lowercase(text);
+}
+
+} // namespace detail_MediaKind
+
+QString toString(MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::photo:
+        return QStringLiteral("photo");
+    case MediaKind::video:
+        return QStringLiteral("video");
+    case MediaKind::sidecar:
+        return QStringLiteral("sidecar");
+    }
+    return {};
+}
+
+namespace mediakind {
+
+const QSet<QString>& rawExtensions()
+{
+    static const QSet<QString> set = detail_MediaKind::makeSet({
+        "arw", "sr2", "srf", "cr2", "cr3", "crw", "nef", "nrw", "raf", "rw2", "rwl", "orf",
+        "ori", "dng", "pef", "iiq", "3fr", "fff", "x3f", "srw", "gpr", "erf", "mos", "mef",
+    });
+    return set;
+}
+
+const QSet<QString>& imageExtensions()
+{
+    static const QSet<QString> set = detail_MediaKind::makeSet({
+        "jpg", "jpeg", "heic", "heif", "hif", "avif", "tif", "tiff", "png", "insp", "psd", "psb",
+    });
+    return set;
+}
+
+const QSet<QString>& editedOnlyExtensions()
+{
+    static const QSet<QString> set = detail_MediaKind::makeSet({"psd", "psb"});
+    return set;
+}
+
+const QSet<QString>& videoExtensions()
+{
+    static const QSet<QString> set = detail_MediaKind::makeSet({
+        "mp4", "mov", "m4v", "mxf", "mts", "m2ts", "braw", "r3d", "crm", "ari", "insv", "360",
+    });
+    return set;
+}
+
+const QSet<QString>& sidecarExtensions()
+{
+    static const QSet<QString> set = detail_MediaKind::makeSet({
+        "xml", "xmp", "lrv", "lrf", "thm", "srt", "wav", "aae", "rmd", "sidecar",
+    });
+    return set;
+}
+
+const QSet<QString>& photoExtensions()
+{
+    static const QSet<QString> set = rawExtensions() + imageExtensions();
+    return set;
+}
+
+std::optional<MediaKind> fromFileExtension(const QString& fileExtension)
+{
+    const QString lower = detail_MediaKind::lowercased(fileExtension);
+    if (photoExtensions().contains(lower))
+        return MediaKind::photo;
+    if (videoExtensions().contains(lower))
+        return MediaKind::video;
+    if (sidecarExtensions().contains(lower))
+        return MediaKind::sidecar;
+    return std::nullopt;
+}
+
+bool isRaw(const QString& fileExtension)
+{
+    return rawExtensions().contains(detail_MediaKind::lowercased(fileExtension));
+}
+
+} // namespace mediakind
+
+Json MediaMetadata::toJson(const json::DateCoding& dates) const
+{
+    Json object = Json::object();
+    if (captured)
+        object["captured"] = dates.encode(*captured);
+    if (make)
+        object["make"] = *make;
+    if (model)
+        object["model"] = *model;
+    if (software)
+        object["software"] = *software;
+    return object;
+}
+
+MediaMetadata MediaMetadata::fromJson(const Json& value, const json::DateCoding& dates)
+{
+    if (!value.is_object())
+        throw DecodingError(QStringLiteral("Objekt erwartet"));
+    MediaMetadata result;
+    try {
+        if (const Json* c = json::optionalMember(value, "captured"))
+            result.captured = dates.decode(*c);
+        if (const Json* m = json::optionalMember(value, "make"))
+            result.make = m->get<QString>();
+        if (const Json* m = json::optionalMember(value, "model"))
+            result.model = m->get<QString>();
+        if (const Json* s = json::optionalMember(value, "software"))
+            result.software = s->get<QString>();
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodingError(QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+size_t qHash(const MediaMetadata& value, size_t seed)
+{
+    seed = qHashMulti(seed, value.captured.has_value());
+    if (value.captured)
+        seed = qHashMulti(seed, value.captured->toMSecsSinceEpoch());
+    for (const std::optional<QString>* field : {&value.make, &value.model, &value.software}) {
+        seed = qHashMulti(seed, field->has_value());
+        if (*field)
+            seed = qHashMulti(seed, **field);
+    }
+    return seed;
+}
+
+} // namespace kelvast

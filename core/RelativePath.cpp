@@ -1,0 +1,195 @@
+#include "core/RelativePath.h"
+
+#include "core/Unicode.h"
+
+#include <QHashFunctions>
+#include <QStringList>
+
+namespace kelvast {
+
+namespace detail_RelativePath {
+
+// The normalisation of outside text: pieces between "/" without empty and
+// "." pieces; a leading "/", nothing left, a ".." piece or a NUL rejects.
+std::optional<QString> normalise(const QString& text)
+{
+    if (text.startsWith(QLatin1Char('/')) || text.contains(QChar(u'\0')))
+        return std::nullopt;
+    const QStringList pieces = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList kept;
+    kept.reserve(pieces.size());
+    for (const QString& piece : pieces) {
+        if (piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String(".."))
+            return std::nullopt;
+        kept.push_back(piece);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    if (kept.size() == pieces.size() && !text.endsWith(QLatin1Char('/')) && !text.contains(QLatin1String("//")))
+        return text; // already normal: keep the shared text
+    return kept.join(QLatin1Char('/'));
+}
+
+} // namespace detail_RelativePath
+
+RelativePath::RelativePath(QString normal)
+    : m_string(std::move(normal))
+    , m_nfc(unicode::isNfc(m_string) ? m_string : unicode::nfc(m_string))
+{
+}
+
+std::optional<RelativePath> RelativePath::make(const QString& text)
+{
+    auto normal = detail_RelativePath::normalise(text);
+    if (!normal)
+        return std::nullopt;
+    return RelativePath(std::move(*normal));
+}
+
+std::optional<RelativePath> RelativePath::strict(const QString& text)
+{
+    if (unicode::containsControlOrFormat(text))
+        return std::nullopt;
+    return make(text);
+}
+
+bool RelativePath::isFileName(const QString& text)
+{
+    return !text.isEmpty() && text != QLatin1String(".") && text != QLatin1String("..")
+        && !text.contains(QLatin1Char('/')) && !unicode::containsControlOrFormat(text);
+}
+
+QString RelativePath::name() const
+{
+    const qsizetype slash = m_string.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? m_string : m_string.mid(slash + 1);
+}
+
+QString RelativePath::stem() const
+{
+    const QString n = name();
+    const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? n : n.left(dot);
+}
+
+std::optional<QString> RelativePath::fileExtension() const
+{
+    const QString n = name();
+    const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return std::nullopt;
+    return n.mid(dot + 1);
+}
+
+std::optional<RelativePath> RelativePath::parent() const
+{
+    const qsizetype slash = m_string.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return std::nullopt;
+    return RelativePath(m_string.left(slash));
+}
+
+RelativePath RelativePath::addingSuffix(const QString& suffix) const
+{
+    QString safeSuffix = suffix;
+    safeSuffix.replace(QLatin1Char('/'), QLatin1Char('_'));
+    safeSuffix.replace(QChar(u'\0'), QLatin1Char('_'));
+    QString newName = stem() + QLatin1String(" (") + safeSuffix + QLatin1Char(')');
+    if (const auto ext = fileExtension())
+        newName += QLatin1Char('.') + *ext;
+    const qsizetype slash = m_string.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return RelativePath(newName);
+    return RelativePath(m_string.left(slash + 1) + newName);
+}
+
+QString RelativePath::identity(const QString& text)
+{
+    return unicode::nfc(unicode::caseFold(text));
+}
+
+QString RelativePath::identity() const
+{
+    return identity(m_string);
+}
+
+QString RelativePath::partialSuffix()
+{
+    return QStringLiteral(".brevlin-partial");
+}
+
+bool RelativePath::isPartialCopy() const
+{
+    return name().endsWith(partialSuffix(), Qt::CaseSensitive);
+}
+
+std::optional<QString> RelativePath::url(const QString& rootPath, DirectoryHint directoryHint) const
+{
+    if (unicode::containsControlOrFormat(m_string))
+        return std::nullopt;
+    const auto normal = detail_RelativePath::normalise(m_string);
+    if (!normal)
+        return std::nullopt;
+    if (!rootPath.startsWith(QLatin1Char('/')) || rootPath.contains(QChar(u'\0')))
+        return std::nullopt;
+
+    QString base = rootPath;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString result = base + QLatin1Char('/') + *normal;
+
+    const QStringList rootComponents = rootPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList components = result.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (components.size() <= rootComponents.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < rootComponents.size(); ++i) {
+        if (components[i] != rootComponents[i])
+            return std::nullopt;
+    }
+    for (const QString& c : components) {
+        if (c == QLatin1String(".."))
+            return std::nullopt;
+    }
+    if (directoryHint == DirectoryHint::isDirectory)
+        result += QLatin1Char('/');
+    return result;
+}
+
+std::strong_ordering RelativePath::operator<=>(const RelativePath& other) const
+{
+    const int c = unicode::compareScalars(m_nfc, other.m_nfc);
+    if (c < 0)
+        return std::strong_ordering::less;
+    if (c > 0)
+        return std::strong_ordering::greater;
+    return std::strong_ordering::equal;
+}
+
+size_t qHash(const RelativePath& path, size_t seed)
+{
+    return qHash(path.composed(), seed);
+}
+
+} // namespace kelvast
+
+namespace nlohmann {
+
+void adl_serializer<kelvast::RelativePath>::to_json(json& j, const kelvast::RelativePath& path)
+{
+    j = path.string();
+}
+
+kelvast::RelativePath adl_serializer<kelvast::RelativePath>::from_json(const json& j)
+{
+    if (!j.is_string())
+        throw kelvast::DecodingError(QStringLiteral("Text erwartet"));
+    const QString text = j.get<QString>();
+    auto path = kelvast::RelativePath::make(text);
+    if (!path)
+        throw kelvast::DecodingError(QStringLiteral("Kein gültiger relativer Pfad: ") + text);
+    return *path;
+}
+
+} // namespace nlohmann

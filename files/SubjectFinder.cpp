@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 namespace kelvast {
@@ -12,67 +11,31 @@ namespace kelvast {
 namespace detail_subjectfinder {
 
 constexpr int side = 64;
-using Complex = std::complex<double>;
 
-// In-place radix-2 FFT of `n` values spaced `stride` apart.
-void fft(Complex* data, int n, int stride, bool inverse)
+struct Lab {
+    double l = 0, a = 0, b = 0;
+};
+
+double linear(double channel)
 {
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(data[i * stride], data[j * stride]);
-    }
-    for (int len = 2; len <= n; len <<= 1) {
-        const double angle = 2 * M_PI / len * (inverse ? 1 : -1);
-        const Complex step(std::cos(angle), std::sin(angle));
-        for (int i = 0; i < n; i += len) {
-            Complex w(1);
-            for (int k = 0; k < len / 2; ++k) {
-                const Complex u = data[(i + k) * stride];
-                const Complex v = data[(i + k + len / 2) * stride] * w;
-                data[(i + k) * stride] = u + v;
-                data[(i + k + len / 2) * stride] = u - v;
-                w *= step;
-            }
-        }
-    }
-    if (inverse)
-        for (int i = 0; i < n; ++i)
-            data[i * stride] /= n;
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-void fft2d(std::vector<Complex>& grid, bool inverse)
+double labCurve(double t)
 {
-    for (int row = 0; row < side; ++row)
-        fft(grid.data() + row * side, side, 1, inverse);
-    for (int column = 0; column < side; ++column)
-        fft(grid.data() + column, side, side, inverse);
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
 }
 
-// Mean over a (2r+1)² window, the window cut at the edges.
-std::vector<double> boxMean(const std::vector<double>& values, int radius)
+// sRGB (D65) to CIE L*a*b*.
+Lab toLab(QRgb pixel)
 {
-    std::vector<double> result(values.size());
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            double sum = 0;
-            int count = 0;
-            for (int dy = -radius; dy <= radius; ++dy) {
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    const int yy = y + dy, xx = x + dx;
-                    if (yy < 0 || yy >= side || xx < 0 || xx >= side)
-                        continue;
-                    sum += values[size_t(yy * side + xx)];
-                    ++count;
-                }
-            }
-            result[size_t(y * side + x)] = sum / count;
-        }
-    }
-    return result;
+    const double r = linear(qRed(pixel)), g = linear(qGreen(pixel)), b = linear(qBlue(pixel));
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const double fx = labCurve(x), fy = labCurve(y), fz = labCurve(z);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
 std::vector<double> gaussianBlur(const std::vector<double>& values, double sigma)
@@ -112,44 +75,53 @@ std::vector<double> gaussianBlur(const std::vector<double>& values, double sigma
 std::optional<QList<UnitRect>> SubjectFinder::salientObjects(const QImage& image)
 {
     using namespace detail_subjectfinder;
-    const auto bytes = ImageAnalyzer::grayBytes(image, side, side);
-    if (bytes.empty())
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return std::nullopt;
+    QImage grid = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (grid.isNull())
+        return std::nullopt;
+    grid = grid.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (grid.width() != side || grid.height() != side)
         return std::nullopt;
 
-    // A picture without any variation has nothing that stands out.
-    const auto [low, high] = std::minmax_element(bytes.begin(), bytes.end());
-    if (*high - *low < 2)
+    std::vector<double> channels[3];
+    for (auto& channel : channels)
+        channel.resize(size_t(side * side));
+    double mean[3] = {0, 0, 0};
+    for (int y = 0; y < side; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(grid.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const Lab lab = toLab(row[x]);
+            const size_t i = size_t(y * side + x);
+            channels[0][i] = lab.l;
+            channels[1][i] = lab.a;
+            channels[2][i] = lab.b;
+            mean[0] += lab.l;
+            mean[1] += lab.a;
+            mean[2] += lab.b;
+        }
+    }
+    for (double& m : mean)
+        m /= double(side * side);
+
+    // How far each (slightly smoothed) cell lies from the picture's mean colour.
+    for (auto& channel : channels)
+        channel = gaussianBlur(channel, 1.0);
+    std::vector<double> saliency(size_t(side * side));
+    double average = 0, largest = 0;
+    for (size_t i = 0; i < saliency.size(); ++i) {
+        const double dl = channels[0][i] - mean[0], da = channels[1][i] - mean[1], db = channels[2][i] - mean[2];
+        saliency[i] = std::sqrt(dl * dl + da * da + db * db);
+        average += saliency[i];
+        largest = std::max(largest, saliency[i]);
+    }
+    average /= double(saliency.size());
+    if (!std::isfinite(average))
+        return std::nullopt;
+    // A picture without any real variation has nothing that stands out.
+    if (largest < 2.0)
         return QList<UnitRect>{};
-
-    std::vector<Complex> grid(size_t(side * side));
-    for (size_t i = 0; i < grid.size(); ++i)
-        grid[i] = Complex(bytes[i] / 255.0, 0);
-    fft2d(grid, false);
-
-    std::vector<double> logAmplitude(grid.size()), phase(grid.size());
-    for (size_t i = 0; i < grid.size(); ++i) {
-        logAmplitude[i] = std::log(std::abs(grid[i]) + 1e-9);
-        phase[i] = std::arg(grid[i]);
-    }
-    const auto smooth = boxMean(logAmplitude, 1);
-    for (size_t i = 0; i < grid.size(); ++i)
-        grid[i] = std::polar(std::exp(logAmplitude[i] - smooth[i]), phase[i]);
-    fft2d(grid, true);
-
-    std::vector<double> saliency(grid.size());
-    for (size_t i = 0; i < grid.size(); ++i)
-        saliency[i] = std::norm(grid[i]);
-    saliency = gaussianBlur(saliency, 2.5);
-
-    double mean = 0, largest = 0;
-    for (const double s : saliency) {
-        mean += s;
-        largest = std::max(largest, s);
-    }
-    mean /= double(saliency.size());
-    if (!std::isfinite(mean) || !(largest > 0))
-        return std::nullopt;
-    const double threshold = 3 * mean;
+    const double threshold = std::max(2 * average, 0.5 * largest);
 
     // Connected regions above the threshold (8-neighbourhood).
     std::vector<int> label(saliency.size(), 0);

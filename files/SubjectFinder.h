@@ -4,12 +4,11 @@
 // (y downwards from the top edge) around everything the saliency analysis
 // finds, or nothing. Blocking and free of shared state.
 //
-// The analysis is the spectral residual method (Hou & Zhang, 2007) on a
-// 64 × 64 gray grid: the log amplitude spectrum minus its local mean keeps
-// what is unexpected in the picture; transformed back with the original
-// phase, squared and smoothed, it gives a saliency map. Cells above three
-// times the map's mean form the salient regions; each connected region is
-// one salient object.
+// The analysis measures, on a 64 × 64 grid of the picture in CIE L*a*b*,
+// how far each lightly smoothed cell lies from the picture's mean colour
+// (frequency-tuned saliency, Achanta et al., 2009). Cells above twice the
+// mean distance and above half the largest form the salient regions; each
+// connected region of at least four cells is one salient object.
 
 #include "core/UnitRect.h"
 

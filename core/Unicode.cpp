@@ -82,6 +82,13 @@ QString lowercase(const QString& text)
     return fromIcu(s);
 }
 
+QString uppercase(const QString& text)
+{
+    icu::UnicodeString s(toIcu(text));
+    s.toUpper(icu::Locale::getRoot());
+    return fromIcu(s);
+}
+
 bool canonicallyEqual(const QString& a, const QString& b)
 {
     if (a == b)
@@ -106,6 +113,8 @@ bool containsControlOrFormat(const QString& text)
 bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(UChar32(scalar)); }
 bool isLetter(char32_t scalar) { return u_isalpha(UChar32(scalar)); }
 bool isDecimalDigit(char32_t scalar) { return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER; }
+bool isNumber(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_N_MASK) != 0; }
+bool isMark(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0; }
 
 qsizetype graphemeCount(const QString& text)
 {

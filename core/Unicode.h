@@ -19,6 +19,8 @@ bool isNfc(const QString& text);
 QString caseFold(const QString& text);
 /// Lowercase mapping without a locale (full mapping, root rules).
 QString lowercase(const QString& text);
+/// Uppercase mapping without a locale (full mapping, root rules: "ß" → "SS").
+QString uppercase(const QString& text);
 
 /// Two texts are equal under Unicode canonical equivalence.
 bool canonicallyEqual(const QString& a, const QString& b);
@@ -33,6 +35,11 @@ bool isWhitespace(char32_t scalar);
 /// Letters (L*) and digits (Nd).
 bool isLetter(char32_t scalar);
 bool isDecimalDigit(char32_t scalar);
+/// Numbers of every kind (N*: decimal digits, letter numbers such as "Ⅻ",
+/// other numbers such as "²" or "½").
+bool isNumber(char32_t scalar);
+/// Combining marks (M*), which belong to the character before them.
+bool isMark(char32_t scalar);
 
 /// Number of extended grapheme clusters (what a user counts as characters).
 qsizetype graphemeCount(const QString& text);

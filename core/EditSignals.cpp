@@ -1,0 +1,114 @@
+#include "core/EditSignals.h"
+
+namespace kelvast {
+
+namespace detail_editsignals {
+
+size_t hashOptional(const std::optional<QString>& value, size_t seed)
+{
+    return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
+}
+
+void writeOptional(Json& j, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        j[key] = *value;
+}
+
+std::optional<QString> readOptional(const Json& j, const char* key)
+{
+    if (const Json* value = json::optionalMember(j, key)) {
+        if (!value->is_string())
+            throw DecodingError(QStringLiteral("Text erwartet: ") + QString::fromUtf8(key));
+        return value->get<QString>();
+    }
+    return std::nullopt;
+}
+
+} // namespace detail_editsignals
+
+QStringList EditSignals::toolHints() const
+{
+    QStringList hints;
+    hints.reserve(encoders.size() + 2);
+    if (creatorTool)
+        hints.push_back(*creatorTool);
+    if (software)
+        hints.push_back(*software);
+    hints.append(encoders);
+    return hints;
+}
+
+size_t qHash(const EditSignals& clues, size_t seed) noexcept
+{
+    using detail_editsignals::hashOptional;
+    size_t h = qHashMulti(seed, clues.fileName, clues.captured.has_value(),
+                          clues.captured ? *clues.captured : QDateTime());
+    h = hashOptional(clues.software, h);
+    h = hashOptional(clues.creatorTool, h);
+    h = hashOptional(clues.derivedFrom, h);
+    h = hashOptional(clues.documentID, h);
+    h = hashOptional(clues.originalDocumentID, h);
+    h = hashOptional(clues.originalFileName, h);
+    h = hashOptional(clues.cameraSerial, h);
+    return qHashRange(clues.encoders.begin(), clues.encoders.end(), h);
+}
+
+Json EditSignals::toJson(const json::DateCoding& dates) const
+{
+    using detail_editsignals::writeOptional;
+    const EditSignals& clues = *this;
+    Json j = Json::object();
+    j["fileName"] = clues.fileName;
+    if (clues.captured)
+        j["captured"] = dates.encode(*clues.captured);
+    writeOptional(j, "software", clues.software);
+    writeOptional(j, "creatorTool", clues.creatorTool);
+    writeOptional(j, "derivedFrom", clues.derivedFrom);
+    writeOptional(j, "documentID", clues.documentID);
+    writeOptional(j, "originalDocumentID", clues.originalDocumentID);
+    writeOptional(j, "originalFileName", clues.originalFileName);
+    writeOptional(j, "cameraSerial", clues.cameraSerial);
+    j["encoders"] = clues.encoders;
+    return j;
+}
+
+EditSignals EditSignals::fromJson(const Json& j, const json::DateCoding& dates)
+{
+    using detail_editsignals::readOptional;
+    EditSignals result;
+    const Json& fileName = json::required(j, "fileName");
+    if (!fileName.is_string())
+        throw DecodingError(QStringLiteral("Text erwartet: fileName"));
+    result.fileName = fileName.get<QString>();
+    if (const Json* captured = json::optionalMember(j, "captured"))
+        result.captured = dates.decode(*captured);
+    result.software = readOptional(j, "software");
+    result.creatorTool = readOptional(j, "creatorTool");
+    result.derivedFrom = readOptional(j, "derivedFrom");
+    result.documentID = readOptional(j, "documentID");
+    result.originalDocumentID = readOptional(j, "originalDocumentID");
+    result.originalFileName = readOptional(j, "originalFileName");
+    result.cameraSerial = readOptional(j, "cameraSerial");
+    const Json& encoders = json::required(j, "encoders");
+    if (!encoders.is_array())
+        throw DecodingError(QStringLiteral("Liste erwartet: encoders"));
+    for (const Json& encoder : encoders) {
+        if (!encoder.is_string())
+            throw DecodingError(QStringLiteral("Text erwartet: encoders"));
+        result.encoders.push_back(encoder.get<QString>());
+    }
+    return result;
+}
+
+void to_json(Json& j, const EditSignals& clues)
+{
+    j = clues.toJson(json::DateCoding::secondsSince2001());
+}
+
+void from_json(const Json& j, EditSignals& clues)
+{
+    clues = EditSignals::fromJson(j, json::DateCoding::secondsSince2001());
+}
+
+} // namespace kelvast

@@ -120,8 +120,12 @@ StatusPill::StatusPill(const QString& text, Style style, std::optional<QString> 
         m_dot->move(8, 7);
     }
     m_shownWidth = naturalWidth();
+    if (!m_shrinks)
+        setMinimumWidth(int(std::ceil(m_shownWidth)));
     connect(&m_widthAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_shownWidth = v.toDouble();
+        if (!m_shrinks)
+            setMinimumWidth(int(std::ceil(m_shownWidth)));
         updateGeometry();
         update();
     });
@@ -158,6 +162,8 @@ void StatusPill::setText(const QString& text)
         m_widthAnimation.start();
     } else {
         m_shownWidth = naturalWidth();
+        if (!m_shrinks)
+            setMinimumWidth(int(std::ceil(m_shownWidth)));
         updateGeometry();
     }
     update();

@@ -217,6 +217,7 @@ SectionHeader::SectionHeader(const QString& title, std::optional<QString> detail
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     m_row = new QBoxLayout(QBoxLayout::LeftToRight);
     m_row->setSpacing(16);
     m_title = makeLabel(title, Font::text(19, 600.0), Palette::ink(), this);
@@ -233,6 +234,17 @@ SectionHeader::SectionHeader(const QString& title, std::optional<QString> detail
         m_detail->setMinimumHeight(m_detail->fontMetrics().height());
         column->addWidget(m_detail);
     }
+}
+
+QSize SectionHeader::minimumSizeHint() const
+{
+    int width = m_title->minimumSizeHint().width();
+    int height = m_title->sizeHint().height();
+    if (m_trailing) {
+        width = std::max(width, m_trailing->sizeHint().width());
+        height += 8 + m_trailing->sizeHint().height();
+    }
+    return {width, height};
 }
 
 void SectionHeader::resizeEvent(QResizeEvent* event)

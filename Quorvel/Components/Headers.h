@@ -99,6 +99,8 @@ public:
     QLabel* detailLabel() const { return m_detail; }
     /// True while the trailing view sits under the title (row too narrow).
     bool isStacked() const { return m_stacked; }
+    /// Narrow enough for the stacked layout.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

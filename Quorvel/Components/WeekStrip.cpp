@@ -170,7 +170,10 @@ void WeekStrip::rebuild()
         stack->addStretch();
         m_row->addWidget(column, 1);
         m_columns.append(column);
+        if (isVisible())
+            column->show();
     }
+    m_row->activate();
 }
 
 FileRow::FileRow(const QString& name, std::optional<QString> kind, const QString& detail, bool isMessage,

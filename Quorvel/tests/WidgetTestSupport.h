@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Font.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QWidget>
@@ -35,6 +36,7 @@ inline QImage saveGrab(QWidget* widget, const QString& name, QSize size = {})
     if (!widget->isVisible())
         widget->show();
     widget->ensurePolished();
+    QCoreApplication::processEvents();
     QImage image = widget->grab().toImage();
     QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
     image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/") + name + QStringLiteral(".png"));

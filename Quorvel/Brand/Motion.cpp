@@ -1,8 +1,7 @@
 #include "Quorvel/Brand/Motion.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QDBusVariant>
 
 #include <cmath>
@@ -54,19 +53,18 @@ void ReduceMotion::followPortal()
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
-                          QStringLiteral("/org/freedesktop/portal/desktop"),
-                          QStringLiteral("org.freedesktop.portal.Settings"), bus);
-    portal.setTimeout(500);
-    if (!portal.isValid())
+    // A plain call with a short timeout: no introspection, never blocks start.
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                      QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                      QStringLiteral("org.freedesktop.portal.Settings"),
+                                                      QStringLiteral("Read"));
+    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
-    QDBusReply<QDBusVariant> reply = portal.call(QStringLiteral("Read"), QStringLiteral("org.gnome.desktop.interface"),
-                                                 QStringLiteral("enable-animations"));
-    if (!reply.isValid())
-        return;
-    QVariant value = reply.value().variant();
-    // The portal wraps the value once more.
-    if (value.canConvert<QDBusVariant>())
+    QVariant value = reply.arguments().first();
+    // The portal wraps the value in one or two variants.
+    for (int i = 0; i < 2 && value.canConvert<QDBusVariant>(); ++i)
         value = value.value<QDBusVariant>().variant();
     if (value.typeId() == QMetaType::Bool)
         setOn(!value.toBool());

@@ -3,11 +3,36 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
 
 namespace quorvel {
+
+namespace detail_font {
+QMutex mutex;
+QHash<QString, QStringList> known;
+
+/// Style names of a family (empty when it is not installed), looked up once.
+QStringList styles(const QString& family)
+{
+    QMutexLocker lock(&mutex);
+    const auto it = known.constFind(family);
+    if (it != known.constEnd())
+        return *it;
+    const QStringList list = QFontDatabase::hasFamily(family) ? QFontDatabase::styles(family) : QStringList();
+    known.insert(family, list);
+    return list;
+}
+
+void forget()
+{
+    QMutexLocker lock(&mutex);
+    known.clear();
+}
+} // namespace detail_font
 
 double Font::axisValue(Weight weight)
 {
@@ -42,9 +67,8 @@ QFont Font::variable(const QString& family, double size, double weight)
     // The static files carry the weight in their style name; when the family
     // is registered, pick the file by that name, else let the system font
     // take the numeric weight.
-    static const auto registered = [] { return QFontDatabase::families(); };
     const QString style = styleName(weight);
-    if (registered().contains(family) && QFontDatabase::styles(family).contains(style))
+    if (detail_font::styles(family).contains(style))
         font.setStyleName(style);
     font.setWeight(QFont::Weight(std::clamp(int(std::lround(weight)), 1, 1000)));
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -67,6 +91,7 @@ QStringList Font::registerAppFonts(const QString& folder)
                     families.append(family);
         }
     }
+    detail_font::forget();
     return families;
 }
 

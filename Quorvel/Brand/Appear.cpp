@@ -5,13 +5,36 @@
 #include "Quorvel/Brand/Surface.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace quorvel {
+
+FadeShiftEffect::FadeShiftEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void FadeShiftEffect::setOpacity(double opacity)
+{
+    m_opacity = opacity;
+    update();
+}
+
+void FadeShiftEffect::setOffset(double offset)
+{
+    m_offset = offset;
+    update();
+}
+
+void FadeShiftEffect::draw(QPainter* painter)
+{
+    QPoint origin;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+    painter->save();
+    painter->setOpacity(painter->opacity() * m_opacity);
+    painter->drawPixmap(QPointF(origin) + QPointF(0, m_offset), pixmap);
+    painter->restore();
+}
 
 StaggeredAppear::StaggeredAppear(QWidget* target, int index)
     : QObject(target), m_target(target), m_delay(40 * std::clamp(index, 0, 8))
@@ -20,8 +43,12 @@ StaggeredAppear::StaggeredAppear(QWidget* target, int index)
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         if (!m_target)
             return;
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_target->graphicsEffect()))
-            effect->setOpacity(v.toDouble());
+        if (auto* effect = qobject_cast<FadeShiftEffect*>(m_target->graphicsEffect())) {
+            const double t = v.toDouble();
+            effect->setOpacity(t);
+            // Rises 6 points into place, unless motion is reduced.
+            effect->setOffset(ReduceMotion::isOn() ? 0.0 : 6.0 * (1.0 - t));
+        }
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         // Leave no effect behind once shown (effects cost a render pass).
@@ -34,8 +61,9 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
 {
     if (object == m_target && event->type() == QEvent::Show && !m_shown) {
         m_shown = true;
-        auto* effect = new QGraphicsOpacityEffect(m_target);
+        auto* effect = new FadeShiftEffect(m_target);
         effect->setOpacity(0);
+        effect->setOffset(ReduceMotion::isOn() ? 0.0 : 6.0);
         m_target->setGraphicsEffect(effect);
         const Curve curve = Motion::animationFor(Motion::gentle);
         m_animation.setStartValue(0.0);

@@ -5,6 +5,7 @@
 // a 0.2 s ease-in-out under reduce motion) and the hover tint (`ink` at
 // 0.04 behind an enabled widget under the pointer).
 
+#include <QGraphicsEffect>
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -13,6 +14,25 @@
 class QPainter;
 
 namespace quorvel {
+
+/// Draws a widget at an opacity and moved down by an offset (negative:
+/// up), without touching its geometry; for entrances and breathing.
+class FadeShiftEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit FadeShiftEffect(QObject* parent = nullptr);
+    void setOpacity(double opacity);
+    void setOffset(double offset);
+    double opacity() const { return m_opacity; }
+    double offset() const { return m_offset; }
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double m_opacity = 1;
+    double m_offset = 0;
+};
 
 class StaggeredAppear : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "Quorvel/Components/Headers.h"
 
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -51,17 +51,16 @@ void GentleBreathing::apply(double phase)
 {
     if (!m_target)
         return;
-    const double opacity = 1.0 - 0.45 * phase;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_target->graphicsEffect());
+    auto* effect = qobject_cast<FadeShiftEffect*>(m_target->graphicsEffect());
     if (phase == 0 && !effect)
         return;
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_target);
+        effect = new FadeShiftEffect(m_target);
         m_target->setGraphicsEffect(effect);
     }
-    effect->setOpacity(opacity);
-    if (auto* mark = qobject_cast<StatusMark*>(m_target.data()))
-        mark->setVerticalOffset(-1.5 + 3.0 * phase);
+    // On: opaque and 1.5 up; off: 0.55 and 1.5 down.
+    effect->setOpacity(1.0 - 0.45 * phase);
+    effect->setOffset(-1.5 + 3.0 * phase);
 }
 
 // Status hero

@@ -1,3 +1,4 @@
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/AutoSave.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/FlowLayout.h"
@@ -263,6 +264,28 @@ TEST(BrandHelpersTest, FlowLayoutWrapsAndAutoSaveFlushesOnHide)
     autosave->touch();
     delete autosave;
     EXPECT_EQ(saves, 2);
+}
+
+TEST(BrandAppearTest, StaggeredRowsFadeAndRiseIntoPlace)
+{
+    QWidget row;
+    auto* appear = new StaggeredAppear(&row, 12);
+    EXPECT_EQ(appear->delayMs(), 320); // index clamped to 8
+    row.show();
+    auto* effect = qobject_cast<FadeShiftEffect*>(row.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(effect->offset(), 6.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.graphicsEffect() == nullptr; }, 3000));
+
+    ReduceMotion::setOn(true);
+    QWidget calm;
+    new StaggeredAppear(&calm, 3);
+    calm.show();
+    auto* calmEffect = qobject_cast<FadeShiftEffect*>(calm.graphicsEffect());
+    ASSERT_NE(calmEffect, nullptr);
+    EXPECT_DOUBLE_EQ(calmEffect->offset(), 0.0);
+    ReduceMotion::setOn(false);
 }
 
 } // namespace quorvel

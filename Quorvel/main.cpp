@@ -1,4 +1,7 @@
 // Quorvel: from the camera card to the published post.
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -7,6 +10,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
+    quorvel::Font::registerAppFonts();
+    quorvel::ReduceMotion::followPortal();
+    QApplication::setFont(quorvel::Font::text(13));
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quorvel"));

@@ -52,14 +52,9 @@ int compareFinderOrder(const QString& a, const QString& b);
 /// Trims Unicode whitespace and line breaks at both ends.
 QString trimmed(const QString& text);
 
-/// Uppercase mapping without a locale (full mapping, root rules: "ß" → "SS").
-QString uppercase(const QString& text);
 /// Unicode Uppercase / Lowercase property.
 bool isUppercase(char32_t scalar);
 bool isLowercase(char32_t scalar);
-/// Any numeric character (Numeric_Type not None: digits, Roman numerals,
-/// fractions, …).
-bool isNumber(char32_t scalar);
 /// Space separators (Zs) and the tab; not line breaks.
 bool isSpace(char32_t scalar);
 /// Trims spaces and tabs at both ends, but no line breaks.

@@ -1,0 +1,38 @@
+#pragma once
+
+// The one colour palette of the application. Every view names its colours
+// by these tokens (opacity variants are made at the place of use with
+// `withOpacity`); no view writes a colour value of its own.
+
+#include <QColor>
+#include <QString>
+
+namespace quorvel::Palette {
+
+const QColor& paper();
+const QColor& well();
+const QColor& ink();
+const QColor& inkMuted();
+const QColor& hairline();
+const QColor& rule();
+const QColor& accentTint();
+const QColor& ok();
+const QColor& inkStrong();
+const QColor& accent();
+const QColor& magenta();
+const QColor& magentaTint();
+const QColor& signal();
+const QColor& alert();
+const QColor& inkFaint();
+const QColor& canvas();
+
+/// Fully transparent, for outlines and fills that are switched off.
+const QColor& clear();
+
+/// The token at the given opacity (0 ... 1).
+QColor withOpacity(const QColor& token, double opacity);
+
+/// "rgba(r,g,b,a)" for the few places that hand a colour to a Qt style sheet.
+QString css(const QColor& colour);
+
+} // namespace quorvel::Palette

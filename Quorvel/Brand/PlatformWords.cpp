@@ -1,0 +1,33 @@
+#include "Quorvel/Brand/PlatformWords.h"
+
+namespace quorvel::PlatformWords {
+
+const QList<QPair<QString, QString>>& table()
+{
+    static const QList<QPair<QString, QString>> t = {
+        {QStringLiteral("macOS"), QStringLiteral("das System")},
+        {QStringLiteral("diesem Mac"), QStringLiteral("diesem Rechner")},
+        {QStringLiteral("dieser Mac"), QStringLiteral("dieser Rechner")},
+        {QStringLiteral("deinem Mac"), QStringLiteral("deinem Rechner")},
+        {QStringLiteral("Mac"), QStringLiteral("Rechner")},
+        {QStringLiteral("Finder"), QStringLiteral("Dateimanager")},
+        {QStringLiteral("Dock"), QStringLiteral("Taskleiste")},
+        {QStringLiteral("Anmeldeobjekte"), QStringLiteral("Autostart")},
+        {QStringLiteral("Systemeinstellungen"), QStringLiteral("Systemeinstellungen des Desktops")},
+        {QStringLiteral("Schlüsselbund"), QStringLiteral("Schlüsselverwaltung")},
+        {QStringLiteral("Befehl"), QStringLiteral("Strg")},
+        {QStringLiteral("Löschen"), QStringLiteral("Rücktaste")},
+        {QStringLiteral("Apple Vision"), QStringLiteral("Quorvels Bildanalyse")},
+    };
+    return t;
+}
+
+QString word(const QString& macWord)
+{
+    for (const auto& [mac, here] : table())
+        if (mac == macWord)
+            return here;
+    return macWord;
+}
+
+} // namespace quorvel::PlatformWords

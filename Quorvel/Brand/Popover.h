@@ -1,0 +1,44 @@
+#pragma once
+
+// The one popover helper: a `Qt::Popup` frame on a `paper` surface anchored
+// under (or over) a widget, with a small arrow on the edge that faces it.
+// Clicking outside or Escape closes it and emits `dismissed`; `close()` by
+// the content itself emits `closed` only.
+
+#include <QFrame>
+#include <QPointer>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+class Popover : public QFrame {
+    Q_OBJECT
+public:
+    enum class ArrowEdge { top, bottom };
+
+    explicit Popover(QWidget* anchor);
+    QVBoxLayout* contentLayout() const { return m_layout; }
+    ArrowEdge arrowEdge() const { return m_edge; }
+    /// Places the popover at its anchor and shows it.
+    void present();
+    /// Closes it as the content's own choice (not a dismissal).
+    void finish();
+
+signals:
+    /// Closed by a click outside or Escape.
+    void dismissed();
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<QWidget> m_anchor;
+    QVBoxLayout* m_layout;
+    ArrowEdge m_edge = ArrowEdge::top;
+    bool m_finishing = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,93 @@
+#include "Quorvel/Brand/Symbols.h"
+
+#include "Quorvel/Brand/Palette.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace quorvel::Symbols {
+
+namespace detail_symbols {
+// 24 × 24 drawings; "C" stands for the colour. Strokes 1.8 wide, round caps.
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> t = {
+        {QStringLiteral("checkmark"), QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5' fill='none' stroke='C' stroke-width='2.4' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M7.5 12.3l3.2 3.2 5.8-6.5' fill='none' stroke='P' stroke-width='2.2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("film"), QStringLiteral("<rect x='3.5' y='4.5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M7.5 4.5v15M16.5 4.5v15M3.5 9h4M3.5 15h4M16.5 9h4M16.5 15h4' stroke='C' stroke-width='1.6'/>")},
+        {QStringLiteral("photo"), QStringLiteral("<rect x='3' y='4.5' width='18' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='8.5' cy='9.5' r='1.8' fill='C'/><path d='M4 17.5l5-5 3.5 3.5 2.5-2.5 5 4.5' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("sun.horizon"), QStringLiteral("<path d='M6.5 16a5.5 5.5 0 0 1 11 0' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19h18M12 5v2.5M5.2 8.7l1.7 1.7M18.8 8.7l-1.7 1.7M2.5 15.5H5M19 15.5h2.5' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("chevron.right"), QStringLiteral("<path d='M9 5l7 7-7 7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron.left"), QStringLiteral("<path d='M15 5l-7 7 7 7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron.down"), QStringLiteral("<path d='M5 9l7 7 7-7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron.compact.right"), QStringLiteral("<path d='M10 4.5l4.5 7.5-4.5 7.5' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("xmark"), QStringLiteral("<path d='M6 6l12 12M18 6L6 18' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("plus"), QStringLiteral("<path d='M12 5v14M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("minus"), QStringLiteral("<path d='M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M12 9.5v5' stroke='C' stroke-width='1.8' stroke-linecap='round'/><circle cx='12' cy='17.3' r='1.1' fill='C'/>")},
+        {QStringLiteral("externaldrive"), QStringLiteral("<rect x='3' y='7' width='18' height='10' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='17' cy='12' r='1.2' fill='C'/>")},
+        {QStringLiteral("icloud"), QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .4-8A5.5 5.5 0 0 0 7.3 9.2 4.7 4.7 0 0 0 7 18.5z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("laptopcomputer"), QStringLiteral("<rect x='5' y='5' width='14' height='10' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 18.5h19' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("calendar"), QStringLiteral("<rect x='3.5' y='5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M3.5 9.5h17M8 3v4M16 3v4' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("folder"), QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("doc"), QStringLiteral("<path d='M6 3h8l4 4v14H6z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M14 3v4h4' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("gearshape"), QStringLiteral("<circle cx='12' cy='12' r='3.2' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("clock"), QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.5V12l3 2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("star.fill"), QStringLiteral("<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' fill='C'/>")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("sdcard"), QStringLiteral("<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
+        {QStringLiteral("ellipsis"), QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle cx='18' cy='12' r='1.7' fill='C'/>")},
+    };
+    return t;
+}
+
+QByteArray svgFor(const QString& name, const QColor& colour)
+{
+    const QString body = table().value(name);
+    const QString hex = colour.name(QColor::HexRgb);
+    QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' opacity='%1'>%2</svg>")
+                      .arg(colour.alphaF(), 0, 'f', 3)
+                      .arg(body.isEmpty() ? QStringLiteral("<circle cx='12' cy='12' r='4' fill='C'/>") : body);
+    svg.replace(QStringLiteral("'P'"), QStringLiteral("'") + Palette::paper().name(QColor::HexRgb) + QStringLiteral("'"));
+    svg.replace(QStringLiteral("'C'"), QStringLiteral("'") + hex + QStringLiteral("'"));
+    return svg.toUtf8();
+}
+} // namespace detail_symbols
+
+bool has(const QString& name)
+{
+    return detail_symbols::table().contains(name);
+}
+
+QStringList names()
+{
+    QStringList list = detail_symbols::table().keys();
+    list.sort();
+    return list;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour)
+{
+    QSvgRenderer renderer(detail_symbols::svgFor(name, colour));
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    renderer.render(&painter, square);
+}
+
+QIcon icon(const QString& name, const QColor& colour, int side)
+{
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, QRectF(0, 0, side * 2, side * 2), name, colour);
+    }
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+} // namespace quorvel::Symbols

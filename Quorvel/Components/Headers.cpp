@@ -1,0 +1,320 @@
+#include "Quorvel/Components/Headers.h"
+
+#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvel {
+
+GentleBreathing::GentleBreathing(QWidget* target) : QObject(target), m_target(target)
+{
+    // One cycle: on (opaque, 1.5 up) → off (0.55, 1.5 down) → on, 2.4 s per change.
+    m_animation.setStartValue(0.0);
+    m_animation.setKeyValueAt(0.5, 1.0);
+    m_animation.setEndValue(0.0);
+    m_animation.setDuration(4800);
+    m_animation.setEasingCurve(QEasingCurve::InOutSine);
+    m_animation.setLoopCount(-1);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toDouble()); });
+    connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { setActive(m_active); });
+}
+
+GentleBreathing::~GentleBreathing()
+{
+    m_animation.stop();
+}
+
+void GentleBreathing::setActive(bool active)
+{
+    m_active = active;
+    if (active && !ReduceMotion::isOn()) {
+        if (m_animation.state() != QAbstractAnimation::Running)
+            m_animation.start();
+        return;
+    }
+    m_animation.stop();
+    apply(0);
+}
+
+void GentleBreathing::apply(double phase)
+{
+    if (!m_target)
+        return;
+    auto* effect = qobject_cast<FadeShiftEffect*>(m_target->graphicsEffect());
+    if (phase == 0 && !effect)
+        return;
+    if (!effect) {
+        effect = new FadeShiftEffect(m_target);
+        m_target->setGraphicsEffect(effect);
+    }
+    // On: opaque and 1.5 up; off: 0.55 and 1.5 down.
+    effect->setOpacity(1.0 - 0.45 * phase);
+    effect->setOffset(-1.5 + 3.0 * phase);
+}
+
+// Status hero
+
+StatusHero::StatusHero(MarkState mark, const QString& title, const QString& detail, QWidget* action, QWidget* parent)
+    : QWidget(parent), m_action(action)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(18);
+    auto* markBox = new QVBoxLayout;
+    markBox->setContentsMargins(0, 0, 0, 0);
+    m_mark = new StatusMark(mark, 44, this);
+    markBox->addWidget(m_mark);
+    markBox->addStretch();
+    // Moved up by 4.
+    markBox->setContentsMargins(0, 0, 0, 0);
+    m_mark->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(markBox);
+    m_breathing = new GentleBreathing(m_mark);
+    m_breathing->setActive(mark.kind == MarkState::Kind::empty);
+
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(0);
+    m_column->setContentsMargins(0, 4, 0, 0);
+    m_title = makeLabel(title, kerned(Font::text(28, 650.0), -0.6), Palette::ink(), this);
+    m_title->setWordWrap(true);
+    m_title->setMaximumWidth(640);
+    m_column->addWidget(m_title);
+    m_detail = makeLabel(detail, Font::text(14), Palette::inkMuted(), this);
+    m_detail->setWordWrap(true);
+    m_detail->setMaximumWidth(540);
+    m_detail->setContentsMargins(0, 8, 0, 0);
+    m_detail->setVisible(!detail.isEmpty());
+    m_column->addWidget(m_detail);
+    row->addLayout(m_column);
+    row->addStretch();
+    row->setAlignment(Qt::AlignTop);
+    rebuildActionRow();
+}
+
+void StatusHero::setMark(const MarkState& mark)
+{
+    m_mark->setState(mark);
+    m_breathing->setActive(mark.kind == MarkState::Kind::empty);
+}
+
+void StatusHero::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void StatusHero::setCompanion(QWidget* companion)
+{
+    m_companion = companion;
+    rebuildActionRow();
+}
+
+void StatusHero::rebuildActionRow()
+{
+    if (m_actionRow) {
+        m_column->removeWidget(m_actionRow);
+        if (m_action)
+            m_action->setParent(this);
+        if (m_companion)
+            m_companion->setParent(this);
+        delete m_actionRow;
+        m_actionRow = nullptr;
+    }
+    if (!m_action && !m_companion)
+        return;
+    m_actionRow = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_actionRow);
+    layout->setContentsMargins(0, 16, 0, 0);
+    layout->setSpacing(12);
+    if (m_action)
+        layout->addWidget(m_action);
+    if (m_companion)
+        layout->addWidget(m_companion);
+    layout->addStretch();
+    m_column->addWidget(m_actionRow);
+}
+
+// Compact header
+
+CompactHeader::CompactHeader(const QString& title, const QString& headline, const QString& detail, bool isAlert,
+                             QWidget* action, QWidget* parent)
+    : QWidget(parent), m_titleText(title), m_headline(headline), m_detailText(detail), m_isAlert(isAlert)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(24);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    m_title = makeLabel(title, kerned(Font::text(30, 650.0), -0.6), Palette::ink(), this);
+    m_title->setAccessibleDescription(QStringLiteral("heading"));
+    column->addWidget(m_title);
+    m_line = new QLabel(this);
+    m_line->setTextFormat(Qt::RichText);
+    m_line->setFont(Font::text(14));
+    m_line->setWordWrap(true);
+    m_line->setMaximumWidth(720);
+    column->addWidget(m_line);
+    row->addLayout(column);
+    row->addSpacing(16);
+    row->addStretch();
+    if (action)
+        row->addWidget(action);
+    refresh();
+}
+
+bool CompactHeader::showsTitle() const
+{
+    const auto bar = PageBarEnvironment::barTitle(this);
+    return !(bar && *bar == m_titleText);
+}
+
+void CompactHeader::setHeadline(const QString& headline)
+{
+    m_headline = headline;
+    refresh();
+}
+
+void CompactHeader::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void CompactHeader::refresh()
+{
+    m_title->setVisible(showsTitle());
+    const bool hasLine = !m_headline.isEmpty() || !m_detailText.isEmpty();
+    m_line->setVisible(hasLine);
+    if (!hasLine)
+        return;
+    const QColor headColour = m_isAlert ? Palette::alert() : Palette::ink();
+    QString html = QStringLiteral("<span style=\"color:%1;font-weight:500\">%2</span>")
+                       .arg(headColour.name(), m_headline.toHtmlEscaped());
+    if (!m_headline.isEmpty() && !m_detailText.isEmpty())
+        html += QLatin1Char(' ');
+    html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Palette::inkMuted().name(), m_detailText.toHtmlEscaped());
+    m_line->setText(html);
+    m_line->setAccessibleName(m_headline + (m_headline.isEmpty() || m_detailText.isEmpty() ? QString() : QStringLiteral(" ")) +
+                              m_detailText);
+}
+
+// Section header
+
+SectionHeader::SectionHeader(const QString& title, std::optional<QString> detail, QWidget* trailing, QWidget* parent)
+    : QWidget(parent), m_trailing(trailing)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    m_row = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_row->setSpacing(16);
+    m_title = makeLabel(title, Font::text(19, 600.0), Palette::ink(), this);
+    m_title->setAccessibleDescription(QStringLiteral("heading"));
+    m_row->addWidget(m_title, 0, Qt::AlignBottom);
+    m_row->addStretch();
+    if (trailing)
+        m_row->addWidget(trailing, 0, Qt::AlignBottom);
+    column->addLayout(m_row);
+    if (detail) {
+        m_detail = makeLabel(*detail, Font::text(13), Palette::inkMuted(), this);
+        m_detail->setWordWrap(true);
+        m_detail->setMaximumWidth(620);
+        m_detail->setMinimumHeight(m_detail->fontMetrics().height());
+        column->addWidget(m_detail);
+    }
+}
+
+QSize SectionHeader::minimumSizeHint() const
+{
+    int width = m_title->minimumSizeHint().width();
+    int height = m_title->sizeHint().height();
+    if (m_trailing) {
+        width = std::max(width, m_trailing->sizeHint().width());
+        height += 8 + m_trailing->sizeHint().height();
+    }
+    return {width, height};
+}
+
+void SectionHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width());
+}
+
+void SectionHeader::arrange(int width)
+{
+    if (!m_trailing)
+        return;
+    const int needed = m_title->sizeHint().width() + 16 + m_trailing->sizeHint().width();
+    const bool stack = needed > width;
+    if (stack == m_stacked)
+        return;
+    m_stacked = stack;
+    m_row->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_row->setSpacing(stack ? 8 : 16);
+    m_row->setAlignment(m_title, stack ? Qt::AlignLeft : Qt::AlignBottom);
+    m_row->setAlignment(m_trailing, stack ? Qt::AlignLeft : Qt::AlignBottom);
+}
+
+// Empty state
+
+EmptyState::EmptyState(const QString& title, const QString& detail, std::optional<Illustration> illustration,
+                       QWidget* action, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(16);
+    if (illustration) {
+        m_picture = new IllustrationView(*illustration, 64, this);
+        row->addWidget(m_picture, 0, Qt::AlignVCenter);
+    } else {
+        auto* mark = new StatusMark(MarkState::empty(), 32, this);
+        m_picture = mark;
+        m_breathing = new GentleBreathing(mark);
+        m_breathing->setActive(true);
+        row->addWidget(m_picture, 0, Qt::AlignTop);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(6);
+    m_title = makeLabel(title, kerned(Font::text(17, 600.0), -0.3), Palette::ink(), this);
+    column->addWidget(m_title);
+    auto* detailLabel = makeLabel(detail, Font::text(13), Palette::inkMuted(), this);
+    detailLabel->setWordWrap(true);
+    detailLabel->setMaximumWidth(520);
+    column->addWidget(detailLabel);
+    if (action) {
+        auto* holder = new QHBoxLayout;
+        holder->setContentsMargins(0, 10, 0, 0);
+        holder->addWidget(action);
+        holder->addStretch();
+        column->addLayout(holder);
+    }
+    auto* columnHolder = new QWidget(this);
+    columnHolder->setLayout(column);
+    column->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(columnHolder, 0, illustration ? Qt::AlignVCenter : Qt::AlignTop);
+    row->addStretch();
+}
+
+void EmptyState::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::well());
+    painter.drawPath(roundedShape(QRectF(rect()), 16));
+}
+
+} // namespace quorvel

@@ -1,0 +1,136 @@
+#pragma once
+
+// The blocks that open a page or a section: the status hero, the compact
+// header, the section header and the empty state, and the gentle breathing
+// of empty things.
+
+#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Components/Illustration.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvel {
+
+/// An endless slow fade (1 ↔ 0.55) and float (±1.5) of a widget, 2.4 s per
+/// phase; nothing under reduce motion.
+class GentleBreathing : public QObject {
+    Q_OBJECT
+public:
+    explicit GentleBreathing(QWidget* target);
+    ~GentleBreathing() override;
+    bool isBreathing() const { return m_animation.state() == QAbstractAnimation::Running; }
+    void setActive(bool active);
+
+private:
+    void apply(double phase);
+    QPointer<QWidget> m_target;
+    QVariantAnimation m_animation;
+    bool m_active = false;
+};
+
+class StatusHero : public QWidget {
+    Q_OBJECT
+public:
+    StatusHero(MarkState mark, const QString& title, const QString& detail, QWidget* action = nullptr,
+               QWidget* parent = nullptr);
+    void setMark(const MarkState& mark);
+    void setTitle(const QString& title);
+    StatusMark* mark() const { return m_mark; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+    /// The row with the action and the companion; absent without either.
+    QWidget* actionRow() const { return m_actionRow; }
+    bool isBreathing() const { return m_breathing->isBreathing(); }
+    /// The view placed after the action (`heroCompanion`); none by default.
+    void setCompanion(QWidget* companion);
+
+private:
+    void rebuildActionRow();
+    StatusMark* m_mark;
+    GentleBreathing* m_breathing;
+    QLabel* m_title;
+    QLabel* m_detail;
+    QVBoxLayout* m_column;
+    QPointer<QWidget> m_action;
+    QPointer<QWidget> m_companion;
+    QWidget* m_actionRow = nullptr;
+};
+
+class CompactHeader : public QWidget {
+    Q_OBJECT
+public:
+    CompactHeader(const QString& title, const QString& headline, const QString& detail, bool isAlert = false,
+                  QWidget* action = nullptr, QWidget* parent = nullptr);
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* lineLabel() const { return m_line; }
+    /// Shown unless the enclosing page bar already shows the same title.
+    bool showsTitle() const;
+    void setHeadline(const QString& headline);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    QString m_titleText;
+    QString m_headline;
+    QString m_detailText;
+    bool m_isAlert;
+    QLabel* m_title;
+    QLabel* m_line;
+};
+
+class SectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    SectionHeader(const QString& title, std::optional<QString> detail = std::nullopt, QWidget* trailing = nullptr,
+                  QWidget* parent = nullptr);
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+    /// True while the trailing view sits under the title (row too narrow).
+    bool isStacked() const { return m_stacked; }
+    /// Narrow enough for the stacked layout.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+    QLabel* m_title;
+    QLabel* m_detail = nullptr;
+    QPointer<QWidget> m_trailing;
+    QBoxLayout* m_row;
+    bool m_stacked = false;
+};
+
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    EmptyState(const QString& title, const QString& detail, std::optional<Illustration> illustration = std::nullopt,
+               QWidget* action = nullptr, QWidget* parent = nullptr);
+    /// The leading picture: an IllustrationView or a breathing StatusMark.
+    QWidget* picture() const { return m_picture; }
+    QLabel* titleLabel() const { return m_title; }
+    bool isBreathing() const { return m_breathing && m_breathing->isBreathing(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* m_picture;
+    GentleBreathing* m_breathing = nullptr;
+    QLabel* m_title;
+};
+
+} // namespace quorvel

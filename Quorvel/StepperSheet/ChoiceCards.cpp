@@ -1,0 +1,352 @@
+#include "Quorvel/StepperSheet/ChoiceCards.h"
+
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace detail_choicecards {
+QLabel* symbolImage(const QString& name, const QColor& colour, int side, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(name, colour, side).pixmap(side, side));
+    label->setFixedSize(side, side);
+    return label;
+}
+} // namespace detail_choicecards
+
+ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol,
+                       bool isSelected, double previewHeight, QWidget* preview, QWidget* parent)
+    : QAbstractButton(parent), m_selected(isSelected), m_hasPreview(preview != nullptr), m_check(isSelected ? 1 : 0),
+      m_fullTitle(title)
+{
+    setAttribute(Qt::WA_Hover);
+    setCheckable(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+    if (preview) {
+        preview->setParent(this);
+        preview->setFixedHeight(int(std::lround(previewHeight)));
+        column->addWidget(preview);
+    } else if (symbol) {
+        auto* box = new QWidget(this);
+        box->setFixedHeight(34);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(detail_choicecards::symbolImage(*symbol, Palette::inkStrong(), 26, box), 0, Qt::AlignLeft);
+        row->addStretch();
+        column->addWidget(box);
+    }
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    m_title = makeLabel(title, Font::text(17, Font::Weight::semibold), Palette::ink(), this);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    text->addWidget(m_title);
+    if (detail && !detail->isEmpty()) {
+        m_detail = makeLabel(*detail, Font::text(13), Palette::inkMuted(), this);
+        m_detail->setWordWrap(true);
+        text->addWidget(m_detail);
+    }
+    column->addLayout(text);
+    column->addStretch();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(title + (m_detail ? QStringLiteral(", ") + *detail : QString()));
+    m_shownFill = fillColour();
+    connect(this, &QAbstractButton::clicked, this, [] {});
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double t = v.toDouble();
+        m_check = m_selected ? std::max(m_check, t) : std::min(m_check, 1.0 - t);
+        update();
+    });
+}
+
+QColor ChoiceCard::fillColour() const
+{
+    if (m_selected)
+        return Palette::accentTint();
+    return m_hovering ? Palette::rule() : Palette::well();
+}
+
+QColor ChoiceCard::borderColour() const
+{
+    return m_selected ? Palette::accent() : Palette::clear();
+}
+
+void ChoiceCard::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    setAccessibleDescription(selected ? QStringLiteral("ausgewählt") : QString());
+    animate();
+}
+
+void ChoiceCard::animate()
+{
+    const Curve curve = Motion::animationFor(Motion::quick);
+    m_animation.stop();
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setDuration(curve.durationMs);
+    m_animation.setEasingCurve(curve.curve);
+    m_animation.start();
+    update();
+}
+
+int ChoiceCard::heightForWidth(int width) const
+{
+    const int natural = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                      : layout()->totalSizeHint().height();
+    return m_hasPreview ? natural : std::max(118, natural);
+}
+
+QSize ChoiceCard::sizeHint() const
+{
+    const QSize hint = layout()->totalSizeHint();
+    return {hint.width(), m_hasPreview ? hint.height() : std::max(118, hint.height())};
+}
+
+QSize ChoiceCard::minimumSizeHint() const
+{
+    return {80, m_hasPreview ? layout()->totalMinimumSize().height() : 118};
+}
+
+void ChoiceCard::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    animate();
+    QAbstractButton::enterEvent(event);
+}
+
+void ChoiceCard::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    animate();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ChoiceCard::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    // One line: shrink down to 60 % of 17 before cutting the end.
+    const QFont base = Font::text(17, Font::Weight::semibold);
+    const double room = std::max(1, m_title->width());
+    const double natural = QFontMetricsF(base).horizontalAdvance(m_fullTitle);
+    const double scale = natural <= room ? 1.0 : std::max(0.6, room / natural);
+    QFont f = base;
+    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
+    m_title->setFont(f);
+    m_title->setText(QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, room));
+}
+
+bool ChoiceCard::hitButton(const QPoint& pos) const
+{
+    return roundedShape(QRectF(rect()), 16).contains(QPointF(pos));
+}
+
+void ChoiceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColour());
+    painter.drawPath(roundedShape(r, 16));
+    strokeInside(painter, r, 16, borderColour(), 2);
+    if (m_check > 0) {
+        painter.setOpacity(m_check);
+        Symbols::paint(painter, QRectF(r.right() - 12 - 18, r.top() + 12, 18, 18), QStringLiteral("checkmark.circle.fill"),
+                       Palette::accent());
+    }
+}
+
+ChoiceGrid::ChoiceGrid(double minimum, QWidget* parent) : QLayout(parent), m_minimum(minimum)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ChoiceGrid::~ChoiceGrid()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+int ChoiceGrid::columnsFor(double width, double minimum)
+{
+    if (minimum <= 0)
+        return 1;
+    return std::max(1, int(std::floor((width + 14) / (minimum + 14))));
+}
+
+double ChoiceGrid::columnWidth(double width, int columns)
+{
+    return (width - 14.0 * (columns - 1)) / columns;
+}
+
+void ChoiceGrid::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem* ChoiceGrid::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    return m_items.takeAt(index);
+}
+
+QSize ChoiceGrid::sizeHint() const
+{
+    const int width = int(std::ceil(m_minimum * 2 + 14));
+    return {width, heightForWidth(width)};
+}
+
+QSize ChoiceGrid::minimumSize() const
+{
+    return {int(std::ceil(m_minimum)), 0};
+}
+
+void ChoiceGrid::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int ChoiceGrid::arrange(const QRect& rect, bool apply) const
+{
+    const int columns = columnsFor(rect.width(), m_minimum);
+    const double cell = columnWidth(rect.width(), columns);
+    double y = rect.y();
+    for (int start = 0; start < m_items.size(); start += columns) {
+        int rowHeight = 0;
+        for (int c = 0; c < columns && start + c < m_items.size(); ++c) {
+            QLayoutItem* item = m_items[start + c];
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cell)) : item->sizeHint().height();
+            rowHeight = std::max(rowHeight, h);
+        }
+        if (apply) {
+            for (int c = 0; c < columns && start + c < m_items.size(); ++c) {
+                QLayoutItem* item = m_items[start + c];
+                const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cell)) : item->sizeHint().height();
+                const double x = rect.x() + c * (cell + 14);
+                item->setGeometry(QRect(int(std::lround(x)), int(std::lround(y)), int(std::floor(cell)), h));
+            }
+        }
+        y += rowHeight + 14;
+    }
+    return m_items.isEmpty() ? 0 : int(std::lround(y - 14 - rect.y()));
+}
+
+SummaryCard::SummaryCard(const QString& title, std::optional<QString> line, std::optional<QString> symbol,
+                         QList<Row> rows, std::function<void(int)> change, std::optional<QString> editableTitle,
+                         QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(18);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    if (symbol)
+        head->addWidget(detail_choicecards::symbolImage(*symbol, Palette::inkStrong(), 22, this), 0, Qt::AlignTop);
+    auto* headText = new QVBoxLayout;
+    headText->setSpacing(6);
+    const QFont titleFont = kerned(Font::text(28, 650.0), -0.5);
+    if (editableTitle) {
+        m_field = new QLineEdit(*editableTitle, this);
+        m_field->setPlaceholderText(title);
+        m_field->setFrame(false);
+        m_field->setFont(titleFont);
+        QPalette pal = m_field->palette();
+        pal.setColor(QPalette::Text, Palette::ink());
+        pal.setColor(QPalette::Base, Palette::clear());
+        m_field->setPalette(pal);
+        m_field->setAccessibleName(QStringLiteral("Titel"));
+        m_field->setToolTip(QStringLiteral("Titel ändern"));
+        connect(m_field, &QLineEdit::textEdited, this, &SummaryCard::titleEdited);
+        headText->addWidget(m_field);
+    } else {
+        auto* heading = makeLabel(title, titleFont, Palette::ink(), this);
+        heading->setWordWrap(true);
+        headText->addWidget(heading);
+    }
+    if (line && !line->isEmpty()) {
+        auto* lineLabel = makeLabel(*line, Font::text(15), Palette::inkMuted(), this);
+        lineLabel->setWordWrap(true);
+        headText->addWidget(lineLabel);
+    }
+    head->addLayout(headText, 1);
+    column->addLayout(head);
+
+    if (!rows.isEmpty()) {
+        auto* list = new QVBoxLayout;
+        list->setSpacing(0);
+        for (const Row& row : rows) {
+            auto* rowWidget = new QWidget(this);
+            auto* layout = new QHBoxLayout(rowWidget);
+            layout->setContentsMargins(0, 11, 0, 11);
+            layout->setSpacing(12);
+            auto* label = makeLabel(row.label, Font::text(13), Palette::inkMuted(), rowWidget);
+            label->setFixedWidth(110);
+            layout->addWidget(label, 0, Qt::AlignTop);
+            auto* value = makeLabel(row.value, Font::text(14, Font::Weight::semibold), Palette::ink(), rowWidget);
+            value->setWordWrap(true);
+            layout->addWidget(value, 1, Qt::AlignTop);
+            layout->addSpacing(8);
+            if (row.step && change) {
+                auto* link = new LinkButton(QStringLiteral("Ändern"), false, rowWidget);
+                link->setAccessibleName(row.label + QStringLiteral(" ändern"));
+                const int step = *row.step;
+                connect(link, &QAbstractButton::clicked, this, [change, step] { change(step); });
+                layout->addWidget(link, 0, Qt::AlignTop);
+            }
+            rowWidget->setAccessibleName(row.label + QStringLiteral(", ") + row.value);
+            list->addWidget(rowWidget);
+            m_rows.append(rowWidget);
+            m_rules.append(row.label != rows.first().label);
+        }
+        column->addLayout(list);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void SummaryCard::setEditableTitle(const QString& text)
+{
+    if (m_field && m_field->text() != text)
+        m_field->setText(text);
+}
+
+void SummaryCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::well());
+    painter.drawPath(roundedShape(QRectF(rect()), 16));
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!m_rules[i])
+            continue;
+        const QRect r = m_rows[i]->geometry();
+        painter.fillRect(QRectF(r.left(), r.top(), r.width(), 1), Palette::hairline());
+    }
+}
+
+} // namespace quorvel

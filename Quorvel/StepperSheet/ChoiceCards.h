@@ -1,0 +1,121 @@
+#pragma once
+
+// Bodies of guided sheets: large selectable answer cards, the adaptive grid
+// that lays them out, and the summary card with its change links.
+
+#include <QAbstractButton>
+#include <QLayout>
+#include <QList>
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+
+namespace quorvel {
+
+class ChoiceCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    /// `preview` may be null; `symbol` is shown only without a preview.
+    ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol, bool isSelected,
+               double previewHeight = 0, QWidget* preview = nullptr, QWidget* parent = nullptr);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHovering() const { return m_hovering; }
+    /// Fill and border for the current state (animation targets).
+    QColor fillColour() const;
+    QColor borderColour() const;
+    /// Opacity of the check mark drawn right now.
+    double checkOpacity() const { return m_check; }
+    int animationDurationMs() const { return m_animation.duration(); }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void animate();
+    bool m_selected;
+    bool m_hovering = false;
+    bool m_hasPreview;
+    double m_check;
+    QColor m_shownFill;
+    QLabel* m_title;
+    QLabel* m_detail = nullptr;
+    QString m_fullTitle;
+    QVariantAnimation m_animation;
+};
+
+/// Adaptive columns: as many as fit with each at least `minimum` wide,
+/// sharing the width; 14 between columns and rows; cells top-aligned.
+class ChoiceGrid : public QLayout {
+public:
+    explicit ChoiceGrid(double minimum, QWidget* parent = nullptr);
+    ~ChoiceGrid() override;
+    static int columnsFor(double width, double minimum);
+    static double columnWidth(double width, int columns);
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int arrange(const QRect& rect, bool apply) const;
+    double m_minimum;
+    QList<QLayoutItem*> m_items;
+};
+
+class SummaryCard : public QWidget {
+    Q_OBJECT
+public:
+    struct Row {
+        QString label;
+        QString value;
+        std::optional<int> step;
+        bool operator==(const Row&) const = default;
+    };
+
+    /// `change` may be empty (no "Ändern" links). With `editableTitle` the
+    /// heading is a field whose text goes out through `titleEdited`.
+    SummaryCard(const QString& title, std::optional<QString> line, std::optional<QString> symbol, QList<Row> rows,
+                std::function<void(int)> change = {}, std::optional<QString> editableTitle = std::nullopt,
+                QWidget* parent = nullptr);
+    QLineEdit* titleField() const { return m_field; }
+    /// The rows' widgets in order, and which of them carry a rule on top.
+    QList<QWidget*> rowWidgets() const { return m_rows; }
+    QList<bool> rowRules() const { return m_rules; }
+    void setEditableTitle(const QString& text);
+
+signals:
+    void titleEdited(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* m_field = nullptr;
+    QList<QWidget*> m_rows;
+    QList<bool> m_rules;
+};
+
+} // namespace quorvel

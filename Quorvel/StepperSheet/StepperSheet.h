@@ -1,0 +1,128 @@
+#pragma once
+
+// The frame of every guided, step-by-step sheet: kicker and trail on top,
+// the current question and the caller's answer controls in the middle, back
+// and forward buttons below. The caller owns the trail (answers, position):
+// the sheet shows what `setTrail` gives it and reports every move through
+// `trailChanged`, changing only the position.
+
+#include "core/Trail.h"
+
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class LinkButton;
+class PrimaryButton;
+class SecondaryButton;
+class TrailView;
+
+struct StepperProblemAction {
+    QString title;
+    std::function<void()> action;
+};
+
+class StepperSheet : public QWidget {
+    Q_OBJECT
+public:
+    using ContentFactory = std::function<QWidget*(const std::optional<kelvast::StepTrail::Step>&)>;
+
+    StepperSheet(const QString& kicker, kelvast::StepTrail trail, const QString& finishTitle,
+                 const QString& summaryQuestion, double width, double height, ContentFactory content,
+                 QWidget* parent = nullptr);
+
+    const kelvast::StepTrail& trail() const { return m_trail; }
+    /// The caller's new trail (answers given, position moved elsewhere).
+    void setTrail(const kelvast::StepTrail& trail);
+
+    void setBusy(bool busy);
+    void setProblem(const std::optional<QString>& problem, const std::optional<StepperProblemAction>& action = {});
+    void setHidesAdvance(bool hides);
+    void setCanCancel(bool canCancel);
+    void setFinishDisabled(bool disabled);
+    void setDone(bool done);
+    void setSummaryLabel(const std::optional<QString>& label);
+
+    void advance();
+    void goBack();
+    void jump(qsizetype index);
+
+    bool isForward() const { return m_forward; }
+    /// The leading and trailing buttons; null while not shown.
+    SecondaryButton* leadingButton() const;
+    PrimaryButton* trailingButton() const;
+    QLabel* progressLabel() const { return m_progress; }
+    QLabel* heading() const { return m_heading; }
+    QWidget* body() const { return m_body; }
+    TrailView* trailView() const { return m_trailView; }
+    bool isBusySpinnerShown() const;
+    QLabel* problemLabel() const { return m_problem; }
+    /// Duration of the last step change (0.2 s under reduce motion).
+    int lastTransitionMs() const { return m_lastTransitionMs; }
+    /// The text of the last accessibility announcement.
+    QString lastAnnouncement() const { return m_announcement; }
+
+signals:
+    void trailChanged(const kelvast::StepTrail& trail);
+    void finishRequested();
+    void cancelRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void move(bool forward, const std::function<void(kelvast::StepTrail&)>& change);
+    void refresh();
+    void replaceBody();
+    void leadingClicked();
+    void trailingClicked();
+
+    kelvast::StepTrail m_trail;
+    QString m_finishTitle;
+    QString m_summaryQuestion;
+    ContentFactory m_content;
+    bool m_busy = false;
+    std::optional<QString> m_problemText;
+    std::optional<StepperProblemAction> m_problemAction;
+    bool m_hidesAdvance = false;
+    bool m_canCancel = false;
+    bool m_finishDisabled = false;
+    bool m_done = false;
+    std::optional<QString> m_summaryLabel;
+    bool m_forward = true;
+    bool m_shown = false;
+    int m_lastTransitionMs = 0;
+    QString m_announcement;
+    qsizetype m_bodyPosition = -1;
+
+    TrailView* m_trailView;
+    QWidget* m_trailBox;
+    QLabel* m_heading;
+    QVBoxLayout* m_bodyLayout;
+    QWidget* m_bodyHolder;
+    QWidget* m_body = nullptr;
+    SecondaryButton* m_back;
+    SecondaryButton* m_cancel;
+    QLabel* m_progress;
+    QWidget* m_problemBox;
+    QLabel* m_problem;
+    LinkButton* m_problemLink;
+    QProgressBar* m_spinner;
+    PrimaryButton* m_finish;
+    PrimaryButton* m_advance;
+    QVariantAnimation m_transition;
+};
+
+} // namespace quorvel

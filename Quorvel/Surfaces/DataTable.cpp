@@ -1,0 +1,125 @@
+#include "Quorvel/Surfaces/DataTable.h"
+
+#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "core/GermanFormat.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace detail_datatable {
+QString upperGerman(const QString& text)
+{
+    icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+    s.toUpper(kelvast::GermanFormat::locale());
+    return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+}
+} // namespace detail_datatable
+
+void addInColumn(QHBoxLayout* row, QWidget* cell, const DataColumn& column)
+{
+    if (column.width) {
+        cell->setFixedWidth(int(std::lround(*column.width)));
+        row->addWidget(cell, 0, Qt::AlignVCenter);
+    } else {
+        cell->setMinimumWidth(0);
+        cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+        row->addWidget(cell, 1, Qt::AlignVCenter);
+    }
+    if (auto* label = qobject_cast<QLabel*>(cell))
+        label->setAlignment(column.alignment);
+}
+
+DataTableHeader::DataTableHeader(QList<DataColumn> columns, QWidget* parent)
+    : QWidget(parent), m_columns(std::move(columns))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(16);
+    setFixedHeight(28);
+    QFont font = kerned(Font::text(10.5, Font::Weight::semibold), 0.4);
+    for (const DataColumn& column : m_columns) {
+        auto* label = makeLabel(detail_datatable::upperGerman(column.title), font, Palette::inkFaint(), this);
+        label->setWordWrap(false);
+        label->setObjectName(column.id);
+        addInColumn(row, label, column);
+    }
+    if (m_columns.isEmpty() || std::all_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c.width.has_value(); }))
+        row->addStretch();
+    setAccessibleName(QString());
+}
+
+void DataTableHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::hairline());
+}
+
+DataTableRow::DataTableRow(int index, std::function<void()> action,
+                           const QList<std::pair<QWidget*, DataColumn>>& cells, QWidget* parent)
+    : QWidget(parent), m_index(index), m_action(std::move(action))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(16);
+    setMinimumHeight(40);
+    setAttribute(Qt::WA_Hover);
+    bool allFixed = true;
+    for (const auto& [cell, column] : cells) {
+        cell->setParent(this);
+        addInColumn(row, cell, column);
+        allFixed = allFixed && column.width.has_value();
+    }
+    if (allFixed)
+        row->addStretch();
+    if (m_action)
+        setCursor(Qt::PointingHandCursor);
+    new StaggeredAppear(this, index);
+}
+
+void DataTableRow::activate()
+{
+    if (m_action)
+        m_action();
+}
+
+void DataTableRow::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void DataTableRow::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DataTableRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void DataTableRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_hovered && isEnabled())
+        paintHoverTint(painter, QRectF(rect()), 6);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::hairline());
+}
+
+} // namespace quorvel

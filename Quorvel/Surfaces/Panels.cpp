@@ -1,0 +1,218 @@
+#include "Quorvel/Surfaces/Panels.h"
+
+#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+#include "core/GermanFormat.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace detail_panels {
+QLabel* symbolLabel(const QString& name, const QColor& colour, int side, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(Symbols::icon(name, colour, side).pixmap(side, side));
+    label->setFixedSize(side, side);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+/// A label that shrinks its font down to `minimumScale` before eliding.
+class FittingLabel : public QLabel {
+public:
+    FittingLabel(const QString& text, const QFont& font, double minimumScale, QWidget* parent)
+        : QLabel(parent), m_full(text), m_font(font), m_minimum(minimumScale)
+    {
+        setFont(font);
+        setText(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(int(std::ceil(QFontMetricsF(font).height())));
+    }
+    double shownScale() const { return m_scale; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const double natural = QFontMetricsF(m_font).horizontalAdvance(m_full);
+        m_scale = natural <= width() || natural <= 0 ? 1.0 : std::max(m_minimum, width() / natural);
+        QFont f = m_font;
+        f.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * m_scale))));
+        setFont(f);
+        setText(QFontMetricsF(f).elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+    QFont m_font;
+    double m_minimum;
+    double m_scale = 1;
+};
+} // namespace detail_panels
+
+PanelCard::PanelCard(std::optional<QString> title, std::optional<QString> symbol, QWidget* content, QWidget* accessory,
+                     QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    if (title || accessory) {
+        m_header = new QWidget(this);
+        auto* row = new QHBoxLayout(m_header);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        if (symbol)
+            row->addWidget(detail_panels::symbolLabel(*symbol, Palette::inkMuted(), 12, m_header));
+        if (title) {
+            auto* label = makeLabel(*title, Font::text(13, Font::Weight::semibold), Palette::ink(), m_header);
+            label->setAccessibleDescription(QStringLiteral("heading"));
+            row->addWidget(label);
+        }
+        row->addSpacing(8);
+        row->addStretch();
+        if (accessory)
+            row->addWidget(accessory);
+        column->addWidget(m_header);
+    }
+    if (content)
+        column->addWidget(content);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void PanelCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintSurface(painter, QRectF(rect()), SurfaceEdge::outlined, 12, Palette::paper());
+}
+
+QColor KPIStrip::toneColour(KPI::Tone tone)
+{
+    switch (tone) {
+    case KPI::Tone::ok: return Palette::ok();
+    case KPI::Tone::alert: return Palette::signal();
+    case KPI::Tone::plain: break;
+    }
+    return Palette::ink();
+}
+
+KPIStrip::KPIStrip(QList<KPI> items, QWidget* parent) : QWidget(parent), m_items(std::move(items))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rebuild();
+}
+
+void KPIStrip::setItems(QList<KPI> items)
+{
+    if (items == m_items)
+        return;
+    m_items = std::move(items);
+    rebuild();
+}
+
+void KPIStrip::rebuild()
+{
+    for (QWidget* figure : m_figures)
+        delete figure;
+    m_figures.clear();
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const auto shown = m_items.mid(0, 4);
+    for (int p = 0; p < shown.size(); ++p) {
+        auto* figure = new QWidget(this);
+        auto* column = new QVBoxLayout(figure);
+        column->setContentsMargins(p == 0 ? 0 : 16, 0, 16, 0);
+        column->setSpacing(4);
+        column->addWidget(makeLabel(shown[p].label, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), figure));
+        auto* value = new detail_panels::FittingLabel(shown[p].value, kerned(Font::figures(20, Font::Weight::semibold), -0.3),
+                                                      0.8, figure);
+        setLabelColour(value, toneColour(shown[p].tone));
+        value->setObjectName(QStringLiteral("value"));
+        column->addWidget(value);
+        figure->setAccessibleName(shown[p].label + QStringLiteral(" ") + shown[p].value);
+        row->addWidget(figure, 1, Qt::AlignTop);
+        m_figures.append(figure);
+        new StaggeredAppear(figure, p);
+        if (isVisible())
+            figure->show();
+    }
+}
+
+void KPIStrip::paintEvent(QPaintEvent*)
+{
+    // Dividers before every figure but the first, inset 2 at top and bottom.
+    QPainter painter(this);
+    for (int p = 1; p < m_figures.size(); ++p)
+        painter.fillRect(QRectF(m_figures[p]->x(), 2, 1, height() - 4), Palette::hairline());
+}
+
+PlaceBar::PlaceBar(double fraction, std::optional<QString> label, std::optional<double> width, QWidget* parent)
+    : QWidget(parent), m_fraction(fraction)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    if (label)
+        column->addWidget(makeLabel(*label, Font::text(12), Palette::inkMuted(), this));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    m_track = new ProgressTrack(fraction, Palette::ok(), this);
+    if (width) {
+        m_track->setFixedWidth(int(std::lround(*width)));
+        line->addWidget(m_track);
+    } else {
+        line->addWidget(m_track, 1);
+    }
+    m_figure = makeLabel(QString(), Font::figures(12), Palette::inkMuted(), this);
+    m_figure->setMinimumSize(30, 14);
+    line->addWidget(m_figure);
+    if (width)
+        line->addStretch();
+    column->addLayout(line);
+    setAccessibleName(label.value_or(QStringLiteral("Fortschritt")));
+    refresh();
+}
+
+void PlaceBar::setFraction(double fraction)
+{
+    m_fraction = fraction;
+    m_track->setFraction(fraction);
+    refresh();
+}
+
+QString PlaceBar::figureText() const
+{
+    return showsCheckmark() ? QString() : kelvast::GermanFormat::percent(m_fraction);
+}
+
+QString PlaceBar::accessibleValue() const
+{
+    return showsCheckmark() ? QStringLiteral("fertig") : figureText();
+}
+
+void PlaceBar::refresh()
+{
+    if (showsCheckmark()) {
+        m_figure->setText(QString());
+        m_figure->setPixmap(Symbols::icon(QStringLiteral("checkmark"), Palette::ok(), 10).pixmap(10, 10));
+    } else {
+        m_figure->setPixmap(QPixmap());
+        m_figure->setText(figureText());
+    }
+    setAccessibleDescription(accessibleValue());
+}
+
+} // namespace quorvel

@@ -1,0 +1,373 @@
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
+
+#include "core/MediaKind.h"
+#include "core/QuickXorHash.h"
+#include "files/PhotoDecoder.h"
+#include "files/VideoFrameSampler.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace detail_thumbnailcache {
+int wholeSide(double side)
+{
+    if (!std::isfinite(side) || side <= 0)
+        return ThumbnailCache::smallestSide;
+    return int(std::min(side, 4096.0));
+}
+
+qint64 costOf(const QImage& image)
+{
+    return qint64(image.width()) * image.height() * 4;
+}
+} // namespace detail_thumbnailcache
+
+using detail_thumbnailcache::costOf;
+using detail_thumbnailcache::wholeSide;
+
+const QList<int>& ThumbnailCache::previewLadder()
+{
+    static const QList<int> ladder = {800, 700, 540, 360, 220};
+    return ladder;
+}
+
+QString ThumbnailCache::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Brevlin/thumbnails");
+}
+
+ThumbnailCache& ThumbnailCache::shared()
+{
+    static ThumbnailCache* instance = [] {
+        auto* cache = new ThumbnailCache(defaultFolder());
+        cache->pruneInBackground();
+        return cache;
+    }();
+    return *instance;
+}
+
+ThumbnailCache::ThumbnailCache(const QString& folder, Limits limits, QObject* parent)
+    : QObject(parent), m_folder(folder), m_limits(limits)
+{
+    m_cache.setMaxCost(limits.memoryCost);
+    m_large.setMaxCost(4);
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    m_pool.waitForDone();
+}
+
+void ThumbnailCache::waitForIdle()
+{
+    m_pool.waitForDone();
+}
+
+QString ThumbnailCache::memoryKey(const QString& path, double side)
+{
+    return path + QLatin1Char('#') + QString::number(wholeSide(side));
+}
+
+QString ThumbnailCache::stampOf(qint64 size, const std::optional<QDateTime>& modified)
+{
+    const qint64 seconds = modified && modified->isValid()
+                               ? qint64(std::floor(double(modified->toMSecsSinceEpoch()) / 1000.0))
+                               : 0;
+    return QString::number(size) + QLatin1Char('-') + QString::number(seconds);
+}
+
+std::optional<QString> ThumbnailCache::readStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    return stampOf(info.size(), info.lastModified());
+}
+
+QString ThumbnailCache::diskKey(const QString& path, const QString& stamp, double side)
+{
+    return path + QLatin1Char('#') + stamp + QLatin1Char('#') + QString::number(wholeSide(side));
+}
+
+QString ThumbnailCache::diskFile(const QString& key) const
+{
+    return m_folder + QLatin1Char('/') + kelvast::QuickXorHash::hash(key.toUtf8()).hex() + QStringLiteral(".jpg");
+}
+
+std::optional<QImage> ThumbnailCache::loadFromDisk(const QString& file)
+{
+    QImageReader reader(file, "jpeg");
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    // Point size is half the pixel size.
+    image.setDevicePixelRatio(2);
+    touch(file);
+    return image;
+}
+
+void ThumbnailCache::touch(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (info.lastModified().secsTo(now) <= touchAfterSeconds)
+        return;
+    QFile f(file);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(now, QFileDevice::FileModificationTime);
+}
+
+std::optional<QImage> ThumbnailCache::render(const QString& path, double side)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    const int pixels = wholeSide(side) * 2;
+    const auto kind = kelvast::mediakind::fromFileExtension(info.suffix());
+    QImage image;
+    if (kind == kelvast::MediaKind::video) {
+        const auto length = kelvast::VideoFrameSampler::duration(path);
+        const double at = length ? std::min(1.0, *length / 2) : 0.0;
+        const auto frames = kelvast::VideoFrameSampler::frames(path, {at}, pixels);
+        if (!frames.isEmpty())
+            image = frames.first().image;
+    } else {
+        image = kelvast::PhotoDecoder::thumbnail(path, pixels);
+    }
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() > pixels || image.height() > pixels)
+        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(2);
+    return image;
+}
+
+bool ThumbnailCache::writeJPEG(const QImage& image, const QString& file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Written beside and renamed over, so a reader never sees half a file.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(int(std::lround(jpegQuality * 100)));
+    QImage plain = image;
+    plain.setDevicePixelRatio(1);
+    if (!writer.write(plain.convertToFormat(QImage::Format_RGB32)))
+        return false;
+    return out.commit();
+}
+
+bool ThumbnailCache::inMemory(const QString& path, double side) const
+{
+    return m_cache.contains(memoryKey(path, side));
+}
+
+void ThumbnailCache::image(const QString& path, double side, QObject* context, Result done)
+{
+    const int whole = wholeSide(side);
+    const QString key = memoryKey(path, whole);
+    if (const QImage* hit = m_cache.object(key)) {
+        done(*hit);
+        return;
+    }
+    if (whole < smallestSide) {
+        if (const QImage* hit = m_cache.object(memoryKey(path, smallestSide))) {
+            done(*hit);
+            return;
+        }
+    }
+    auto& waiting = m_waiting[key];
+    waiting.append({QPointer<QObject>(context), std::move(done)});
+    if (waiting.size() > 1)
+        return; // joins the request that is running
+    run(path, whole, false);
+}
+
+void ThumbnailCache::run(const QString& path, int side, bool fellBack)
+{
+    const QString key = memoryKey(path, side);
+    const std::optional<QString> known = m_stamps.contains(path) ? std::optional(m_stamps.value(path)) : std::nullopt;
+    const QString folder = m_folder;
+    m_pool.start([this, path, side, key, known, folder, fellBack] {
+        const std::optional<QString> stamp = known ? known : readStamp(path);
+        if (!stamp) {
+            QMetaObject::invokeMethod(this, [this, key, path, side] { finish(key, std::nullopt, true, path, side); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        const QString file = folder + QLatin1Char('/') +
+                             kelvast::QuickXorHash::hash(diskKey(path, *stamp, side).toUtf8()).hex() +
+                             QStringLiteral(".jpg");
+        if (QFileInfo::exists(file)) {
+            m_diskLoads.fetch_add(1);
+            if (auto fromDisk = loadFromDisk(file)) {
+                QMetaObject::invokeMethod(
+                    this, [this, key, path, side, img = *fromDisk] { finish(key, img, true, path, side); },
+                    Qt::QueuedConnection);
+                return;
+            }
+        }
+        m_renders.fetch_add(1);
+        auto rendered = render(path, side);
+        // The result goes out first; the JPEG is written after it.
+        QMetaObject::invokeMethod(
+            this, [this, key, path, side, rendered, fellBack] { finish(key, rendered, fellBack, path, side); },
+            Qt::QueuedConnection);
+        if (rendered)
+            writeJPEG(*rendered, file);
+    });
+}
+
+void ThumbnailCache::finish(const QString& key, std::optional<QImage> image, bool fellBack, const QString& path,
+                            int side)
+{
+    if (image) {
+        m_cache.insert(key, new QImage(*image), std::max<qint64>(1, costOf(*image)));
+        deliver(key, image);
+        return;
+    }
+    if (!fellBack && side < smallestSide) {
+        // A small request whose own rendering failed: the whole procedure
+        // at 220, and its picture answers the waiting requests too.
+        const QString larger = memoryKey(path, smallestSide);
+        auto callers = m_waiting.take(key);
+        auto& waiting = m_waiting[larger];
+        const bool running = !waiting.isEmpty();
+        waiting.append(callers);
+        if (const QImage* hit = m_cache.object(larger)) {
+            deliver(larger, *hit);
+            return;
+        }
+        if (!running)
+            run(path, smallestSide, true);
+        return;
+    }
+    deliver(key, std::nullopt);
+}
+
+void ThumbnailCache::deliver(const QString& key, const std::optional<QImage>& image)
+{
+    const auto callers = m_waiting.take(key);
+    for (const auto& [context, done] : callers)
+        if (context && done)
+            done(image);
+}
+
+void ThumbnailCache::preview(const QString& path, QObject* context, Result done)
+{
+    if (const QImage* hit = m_cache.object(memoryKey(path, largeSide))) {
+        done(*hit);
+        return;
+    }
+    QHash<int, QImage> inMemory;
+    for (int s : previewLadder())
+        if (const QImage* hit = m_cache.object(memoryKey(path, s)))
+            inMemory.insert(s, *hit);
+    const std::optional<QString> known = m_stamps.contains(path) ? std::optional(m_stamps.value(path)) : std::nullopt;
+    QPointer<QObject> guard(context);
+    m_pool.start([this, path, known, inMemory, guard, done = std::move(done)] {
+        std::optional<QImage> result;
+        std::optional<QString> stamp = known ? known : readStamp(path);
+        if (stamp) {
+            for (int s : previewLadder()) {
+                if (s != largeSide && inMemory.contains(s)) {
+                    result = inMemory.value(s);
+                    break;
+                }
+                if (auto fromDisk = loadFromDisk(diskFile(diskKey(path, *stamp, s)))) {
+                    result = fromDisk;
+                    break;
+                }
+            }
+        }
+        QMetaObject::invokeMethod(this, [guard, done, result] {
+            if (guard && done)
+                done(result);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailCache::largePreview(const QString& path, QObject* context, Result done)
+{
+    if (const QImage* hit = m_large.object(path)) {
+        done(*hit);
+        return;
+    }
+    QPointer<QObject> guard(context);
+    m_pool.start([this, path, guard, done = std::move(done)] {
+        m_renders.fetch_add(1);
+        auto rendered = render(path, largeSide);
+        QMetaObject::invokeMethod(this, [this, path, guard, done, rendered] {
+            if (rendered)
+                m_large.insert(path, new QImage(*rendered), 1);
+            if (guard && done)
+                done(rendered);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailCache::updateStamps(const QList<kelvast::LibraryFile>& files, const QString& root)
+{
+    QHash<QString, QString> stamps;
+    stamps.reserve(files.size());
+    const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    for (const auto& file : files)
+        stamps.insert(base + file.path.string(), stampOf(file.size, file.modified));
+    m_stamps = std::move(stamps);
+}
+
+qint64 ThumbnailCache::prune(const QString& folder, qint64 above, qint64 downTo)
+{
+    struct Entry {
+        QString path;
+        qint64 size;
+        QDateTime modified;
+    };
+    QDir dir(folder);
+    if (!dir.exists())
+        return 0;
+    QList<Entry> entries;
+    qint64 total = 0;
+    const auto infos = dir.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : infos) {
+        const QDateTime modified = info.lastModified().isValid() ? info.lastModified() : QDateTime::fromSecsSinceEpoch(0);
+        entries.append({info.absoluteFilePath(), info.size(), modified});
+        total += info.size();
+    }
+    if (total <= above)
+        return total;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.modified < b.modified; });
+    for (const Entry& entry : entries) {
+        if (total <= downTo)
+            break;
+        if (QFile::remove(entry.path))
+            total -= entry.size;
+    }
+    return total;
+}
+
+void ThumbnailCache::pruneInBackground()
+{
+    const QString folder = m_folder;
+    const Limits limits = m_limits;
+    m_pool.start([folder, limits] { prune(folder, limits.pruneAbove, limits.pruneDownTo); });
+}
+
+} // namespace quorvel

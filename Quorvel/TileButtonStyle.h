@@ -1,0 +1,42 @@
+#pragma once
+
+// A whole card or tile acting as one button: its content at opacity 0.8
+// while pressed, the focus ring while it has keyboard focus, no hover
+// effect and no scale.
+
+#include <QAbstractButton>
+#include <QVariantAnimation>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+class TileButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TileButton(double cornerRadius = 12, QWidget* parent = nullptr);
+    /// The layout the caller fills with the tile's content.
+    QVBoxLayout* contentLayout() const { return m_layout; }
+    double cornerRadius() const { return m_radius; }
+    /// 0.8 while pressed, 1 otherwise (the animation target).
+    double contentOpacity() const { return isDown() ? 0.8 : 1.0; }
+    bool showsFocusRing() const { return hasFocus(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void applyOpacity();
+    double m_radius;
+    QVBoxLayout* m_layout;
+    QVariantAnimation m_opacity;
+};
+
+/// The shared keyboard-focus outline: 2 pt `accent`, 3 pt outside `rect`,
+/// corner radius + 3.
+void paintFocusRing(class QPainter& painter, const QRectF& rect, double cornerRadius);
+
+} // namespace quorvel

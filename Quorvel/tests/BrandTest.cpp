@@ -1,0 +1,291 @@
+#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/AutoSave.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/FlowLayout.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/PlatformWords.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/TileButtonStyle.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+
+TEST(BrandPaletteTest, TokensHaveTheirValuesAndEqualPairsStayApart)
+{
+    EXPECT_EQ(Palette::paper().name(), QStringLiteral("#fcffff"));
+    EXPECT_EQ(Palette::accent().name(), QStringLiteral("#0377a1"));
+    EXPECT_EQ(Palette::alert().name(), QStringLiteral("#b3261e"));
+    EXPECT_EQ(Palette::inkFaint().name(), QStringLiteral("#8a8d8f"));
+    EXPECT_EQ(Palette::canvas(), Palette::paper());
+    EXPECT_EQ(Palette::inkStrong(), Palette::ink());
+    EXPECT_NE(&Palette::canvas(), &Palette::paper());
+    EXPECT_NE(&Palette::inkStrong(), &Palette::ink());
+    EXPECT_DOUBLE_EQ(Palette::paper().alphaF(), 1.0);
+    EXPECT_NEAR(Palette::withOpacity(Palette::ink(), 0.05).alphaF(), 0.05, 0.005);
+}
+
+TEST(BrandFontTest, WeightAxisValues)
+{
+    struct Case { Font::Weight weight; double axis; };
+    const Case cases[] = {{Font::Weight::thin, 250}, {Font::Weight::ultraLight, 200}, {Font::Weight::light, 300},
+                          {Font::Weight::regular, 400}, {Font::Weight::medium, 500}, {Font::Weight::semibold, 600},
+                          {Font::Weight::bold, 700}, {Font::Weight::heavy, 800}, {Font::Weight::black, 900}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Font::axisValue(c.weight), c.axis);
+    EXPECT_EQ(Font::styleName(600), QStringLiteral("SemiBold"));
+    EXPECT_EQ(Font::styleName(650), QStringLiteral("Bold"));
+    EXPECT_EQ(Font::styleName(400), QStringLiteral("Regular"));
+}
+
+TEST(BrandFontTest, SizesArePixelsWithOrWithoutTheFontFiles)
+{
+    const QFont missing = Font::variable(QStringLiteral("No Such Family"), 13, 600);
+    EXPECT_EQ(missing.pixelSize(), 13);
+    testing::registerTestFonts();
+    const QFont text = Font::text(14, Font::Weight::semibold);
+    EXPECT_EQ(text.pixelSize(), 14);
+    if (QFontDatabase::families().contains(Font::hankenGrotesk)) {
+        EXPECT_EQ(QFontInfo(text).family(), Font::hankenGrotesk);
+        EXPECT_EQ(QFontInfo(text).styleName(), QStringLiteral("SemiBold"));
+    }
+}
+
+TEST(BrandSurfaceTest, EdgeLiesInsideAndShadowOnlyWhenRaised)
+{
+    QImage none(60, 40, QImage::Format_ARGB32);
+    QImage outlined(60, 40, QImage::Format_ARGB32);
+    QImage raised(60, 40, QImage::Format_ARGB32);
+    const std::pair<QImage*, SurfaceEdge> cases[] = {
+        {&none, SurfaceEdge::none}, {&outlined, SurfaceEdge::outlined}, {&raised, SurfaceEdge::raised}};
+    for (const auto& [image, edge] : cases) {
+        image->fill(Qt::transparent);
+        QPainter painter(image);
+        paintSurface(painter, QRectF(10, 10, 40, 20), edge, 12, Palette::paper());
+    }
+    // The edge: hairline at the top middle inside the shape, nothing outside it.
+    EXPECT_TRUE(testing::nearColour(outlined.pixelColor(30, 10), Palette::hairline(), 10));
+    EXPECT_EQ(outlined.pixelColor(30, 9).alpha(), 0);
+    EXPECT_TRUE(testing::nearColour(none.pixelColor(30, 10), Palette::paper(), 2));
+    // Shadow below a raised surface only.
+    EXPECT_GT(raised.pixelColor(30, 31).alpha(), 0);
+    EXPECT_EQ(outlined.pixelColor(30, 31).alpha(), 0);
+}
+
+TEST(BrandSurfaceTest, ControlsUnderTheEdgeStillGetClicks)
+{
+    SurfaceFrame frame(SurfaceEdge::raised, 12);
+    auto* layout = new QHBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QPushButton(QStringLiteral("Los"), &frame);
+    layout->addWidget(button);
+    frame.resize(120, 40);
+    frame.show();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(2, button->height() / 2));
+    EXPECT_EQ(clicked.count(), 1);
+    testing::saveGrab(&frame, QStringLiteral("surface-raised"));
+}
+
+TEST(BrandButtonTest, LooksFollowTheTables)
+{
+    // Pressed beats hovered.
+    EXPECT_NEAR(PrimaryButtonStyle::look(true, true).fill.alphaF(), 0.78, 0.01);
+    EXPECT_NEAR(PrimaryButtonStyle::look(true, false).fill.alphaF(), 0.9, 0.01);
+    EXPECT_NEAR(PrimaryButtonStyle::look(false, false).fill.alphaF(), 1.0, 0.01);
+    EXPECT_EQ(PrimaryButtonStyle::look(false, false).label, Palette::paper());
+    EXPECT_EQ(SecondaryButtonStyle::look(false, true).fill, Palette::rule());
+    EXPECT_EQ(SecondaryButtonStyle::look(true, false).fill, Palette::well());
+    EXPECT_EQ(SecondaryButtonStyle::look(false, false).outline, Palette::hairline());
+    EXPECT_NEAR(SecondaryButtonStyle::look(true, false).outline.alphaF(), 0.35, 0.01);
+    const ButtonLook selectedPressed = ToolbarIconButtonStyle::look(false, true, true, Palette::magenta());
+    EXPECT_EQ(selectedPressed.fill, Palette::rule());
+    EXPECT_EQ(selectedPressed.label, Palette::magenta());
+    EXPECT_EQ(ToolbarIconButtonStyle::look(false, false, false, Palette::accent()).fill.alpha(), 0);
+    EXPECT_EQ(ToolbarIconButtonStyle::look(true, false, false, Palette::accent()).label, Palette::ink());
+    EXPECT_EQ(ToolbarIconButtonStyle::look(false, false, false, Palette::accent()).label, Palette::inkMuted());
+}
+
+TEST(BrandButtonTest, DisabledPrimaryIgnoresHoverAndDims)
+{
+    PrimaryButton button(QStringLiteral("Sichern"));
+    button.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.showsHover());
+    button.setEnabled(false);
+    EXPECT_TRUE(button.isHovering());
+    EXPECT_FALSE(button.showsHover());
+    EXPECT_NEAR(button.currentLook().fill.alphaF(), 1.0, 0.01);
+    EXPECT_DOUBLE_EQ(button.opacity(), 0.4);
+    EXPECT_EQ(button.sizeHint().height(), 40);
+}
+
+TEST(BrandButtonTest, PressScalesUnlessMotionIsReduced)
+{
+    PrimaryButton button(QStringLiteral("Weiter"));
+    button.show();
+    button.setDown(true);
+    EXPECT_DOUBLE_EQ(button.scale(), 0.97);
+    ReduceMotion::setOn(true);
+    EXPECT_DOUBLE_EQ(button.scale(), 1.0);
+    EXPECT_NEAR(button.currentLook().fill.alphaF(), 0.78, 0.01);
+    ReduceMotion::setOn(false);
+}
+
+TEST(BrandButtonTest, SecondaryGrowsWithItsLabelAndClicksRun)
+{
+    SecondaryButton shortButton(QStringLiteral("Ok"));
+    SecondaryButton longButton(QStringLiteral("Alle Aufnahmen dieser Reise noch einmal prüfen"));
+    EXPECT_GT(longButton.sizeHint().width(), shortButton.sizeHint().width() + 200);
+    EXPECT_EQ(longButton.sizeHint().height(), 34);
+    QSignalSpy clicked(&longButton, &QAbstractButton::clicked);
+    longButton.show();
+    QTest::mouseClick(&longButton, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    testing::saveGrab(&longButton, QStringLiteral("button-secondary"));
+    PrimaryButton primary(QStringLiteral("Jetzt sichern"));
+    testing::saveGrab(&primary, QStringLiteral("button-primary"));
+}
+
+TEST(BrandButtonTest, LinkColoursAndTileFocusRing)
+{
+    LinkButton link(QStringLiteral("Entfernen"), true);
+    EXPECT_EQ(link.labelColour(), Palette::alert());
+    link.setDown(true);
+    EXPECT_EQ(link.labelColour().rgb(), Palette::alert().rgb());
+    EXPECT_NEAR(link.labelColour().alphaF(), 0.6, 0.01);
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+    LinkButton plain(QStringLiteral("Mehr"));
+    EXPECT_EQ(plain.labelColour(), Palette::accent());
+
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* tile = new TileButton(12);
+    tile->contentLayout()->addWidget(new QPushButton(QStringLiteral("Karte")));
+    auto* other = new QPushButton(QStringLiteral("Anderes"));
+    layout->addWidget(tile);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    EXPECT_FALSE(tile->showsFocusRing());
+    tile->setFocus();
+    EXPECT_TRUE(tile->showsFocusRing());
+    tile->setDown(true);
+    EXPECT_DOUBLE_EQ(tile->contentOpacity(), 0.8);
+    tile->setDown(false);
+    testing::saveGrab(&window, QStringLiteral("tile-focused"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(tile->showsFocusRing());
+}
+
+TEST(BrandToolbarButtonTest, SelectedIconTakesTheTint)
+{
+    ToolbarIconButton button(QStringLiteral("sun.horizon"), QStringLiteral("Heute"), 32);
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Heute"));
+    EXPECT_EQ(button.size(), QSize(32, 32));
+    button.setSelected(true);
+    EXPECT_EQ(button.currentLook().label, Palette::accent());
+    EXPECT_EQ(button.currentLook().fill, Palette::accentTint());
+    const QImage image = testing::saveGrab(&button, QStringLiteral("button-toolbar-selected"));
+    EXPECT_TRUE(testing::nearColour(image.pixelColor(2, 16), Palette::accentTint(), 4));
+}
+
+TEST(BrandMotionTest, ReducedMotionReplacesSprings)
+{
+    EXPECT_EQ(Motion::animationFor(Motion::quick).durationMs, Motion::quick.durationMs());
+    QSignalSpy changed(&ReduceMotion::instance(), &ReduceMotion::changed);
+    ReduceMotion::setOn(true);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(Motion::animationFor(Motion::smooth).durationMs, 200);
+    EXPECT_EQ(Motion::animationFor(Motion::smooth).curve.type(), QEasingCurve::InOutQuad);
+    ReduceMotion::setOn(false);
+}
+
+TEST(BrandSymbolsTest, KnownNamesDrawInTheirColour)
+{
+    for (const char* name : {"sun.horizon", "chevron.compact.right", "film", "photo", "checkmark.circle.fill"})
+        EXPECT_TRUE(Symbols::has(QString::fromLatin1(name))) << name;
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Symbols::paint(painter, QRectF(0, 0, 24, 24), QStringLiteral("checkmark.circle.fill"), Palette::accent());
+    painter.end();
+    EXPECT_TRUE(testing::nearColour(image.pixelColor(4, 12), Palette::accent(), 8));
+}
+
+TEST(BrandPlatformWordsTest, MacWordsHaveLinuxWords)
+{
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Finder")), QStringLiteral("Dateimanager"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("diesem Mac")), QStringLiteral("diesem Rechner"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Anmeldeobjekte")), QStringLiteral("Autostart"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Foto")), QStringLiteral("Foto"));
+}
+
+TEST(BrandHelpersTest, FlowLayoutWrapsAndAutoSaveFlushesOnHide)
+{
+    QWidget box;
+    auto* flow = new FlowLayout(&box, 8);
+    for (int i = 0; i < 5; ++i) {
+        auto* child = new QWidget;
+        child->setFixedSize(50, 20);
+        flow->addWidget(child);
+    }
+    EXPECT_EQ(flow->heightForWidth(200), 20 + 8 + 20); // three fit in 174, two go below
+    EXPECT_EQ(flow->heightForWidth(400), 20);
+    box.resize(200, 60);
+    box.show();
+    EXPECT_EQ(flow->itemAt(3)->geometry().topLeft(), QPoint(0, 28));
+
+    int saves = 0;
+    QWidget editor;
+    editor.show();
+    auto* autosave = new AutoSave(&editor, [&] { ++saves; }, 10000);
+    autosave->touch();
+    autosave->touch();
+    EXPECT_EQ(saves, 0);
+    editor.hide();
+    EXPECT_EQ(saves, 1);
+    autosave->touch();
+    delete autosave;
+    EXPECT_EQ(saves, 2);
+}
+
+TEST(BrandAppearTest, StaggeredRowsFadeAndRiseIntoPlace)
+{
+    QWidget row;
+    auto* appear = new StaggeredAppear(&row, 12);
+    EXPECT_EQ(appear->delayMs(), 320); // index clamped to 8
+    row.show();
+    auto* effect = qobject_cast<FadeShiftEffect*>(row.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(effect->offset(), 6.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.graphicsEffect() == nullptr; }, 3000));
+
+    ReduceMotion::setOn(true);
+    QWidget calm;
+    new StaggeredAppear(&calm, 3);
+    calm.show();
+    auto* calmEffect = qobject_cast<FadeShiftEffect*>(calm.graphicsEffect());
+    ASSERT_NE(calmEffect, nullptr);
+    EXPECT_DOUBLE_EQ(calmEffect->offset(), 0.0);
+    ReduceMotion::setOn(false);
+}
+
+} // namespace quorvel

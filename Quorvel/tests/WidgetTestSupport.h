@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers of the widget tests: the interface fonts registered once, grab()
+// saved as PNG under the build folder, colour sampling.
+
+#include "Quorvel/Brand/Font.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+namespace quorvel::testing {
+
+inline void registerTestFonts()
+{
+    static const bool done = [] {
+        Font::registerAppFonts(QStringLiteral(QUORVEL_TEST_OUTPUT "/../fonts"));
+        return true;
+    }();
+    (void)done;
+}
+
+/// Lays the widget out at `size` (or its size hint), renders it and saves
+/// the picture as QUORVEL_TEST_OUTPUT/<name>.png. Returns the picture at
+/// device pixel ratio 1.
+inline QImage saveGrab(QWidget* widget, const QString& name, QSize size = {})
+{
+    registerTestFonts();
+    widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (size.isValid())
+        widget->resize(size);
+    else
+        widget->resize(widget->sizeHint().expandedTo(QSize(10, 10)));
+    if (!widget->isVisible())
+        widget->show();
+    widget->ensurePolished();
+    QCoreApplication::processEvents();
+    QImage image = widget->grab().toImage();
+    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
+    image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+    return image;
+}
+
+/// Whether two colours match within a small tolerance per channel.
+inline bool nearColour(const QColor& a, const QColor& b, int tolerance = 6)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace quorvel::testing

@@ -1,0 +1,59 @@
+#include "files/CacheFile.h"
+
+#include "core/Json.h"
+#include "files/Posix.h"
+
+#include <QFile>
+
+namespace kelvast::cachefile {
+
+std::optional<QByteArray> read(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return std::nullopt;
+    const int fd = posix::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> result;
+    if (posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && info.st_size <= readLimit) {
+        QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+        const ssize_t got = posix::readFull(fd, bytes.data(), size_t(bytes.size()));
+        if (got >= 0 && got <= readLimit) {
+            bytes.truncate(qsizetype(got));
+            result = bytes;
+        }
+    }
+    posix::close(fd);
+    return result;
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (const int failure = posix::makeFolders(posix::parentOf(name)))
+        posix::throwError(failure);
+    if (const int failure = posix::replaceAtomically(name, bytes.constData(), size_t(bytes.size())))
+        posix::throwError(failure);
+}
+
+std::optional<double> modifiedSeconds(const std::optional<QDateTime>& modified)
+{
+    if (!modified)
+        return std::nullopt;
+    return json::secondsSince1970(*modified);
+}
+
+bool entryFits(qint64 entrySize, const std::optional<double>& entryModified, qint64 size,
+               const std::optional<QDateTime>& modified)
+{
+    if (entrySize != size)
+        return false;
+    const auto seconds = modifiedSeconds(modified);
+    if (!entryModified && !seconds)
+        return true;
+    return entryModified && seconds && *entryModified == *seconds;
+}
+
+} // namespace kelvast::cachefile

@@ -1,0 +1,34 @@
+#pragma once
+
+// Reading and writing the per-library cache documents (capture metadata,
+// pixel sizes), and the rule by which a cache entry still fits its file.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace kelvast::cachefile {
+
+/// Largest cache document that is read; a larger one counts as unusable.
+inline constexpr qint64 readLimit = 512LL * 1024 * 1024;
+
+/// The whole file, absent when it is missing, no regular file, too large
+/// or unreadable.
+std::optional<QByteArray> read(const QString& path);
+
+/// Creates the folder and its missing parents, then replaces the file
+/// atomically. Throws PosixError.
+void write(const QString& path, const QByteArray& bytes);
+
+/// An entry taken for (entrySize, entryModified) is valid for a file of
+/// `size` and `modified` when the sizes are equal and either both times are
+/// absent or both present and equal as seconds since 1970 (no tolerance).
+bool entryFits(qint64 entrySize, const std::optional<double>& entryModified, qint64 size,
+               const std::optional<QDateTime>& modified);
+
+/// Seconds since 1970 of a modification time, absent when absent.
+std::optional<double> modifiedSeconds(const std::optional<QDateTime>& modified);
+
+} // namespace kelvast::cachefile

@@ -1,0 +1,142 @@
+#include "files/MediaMetadataReader.h"
+
+#include "files/CaptureDate.h"
+#include "files/ContainerMetadata.h"
+#include "files/PhotoMetadata.h"
+#include "files/VideoContainer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libraw/libraw.h>
+
+#include <memory>
+
+namespace kelvast {
+
+namespace detail_mediametadatareader {
+
+/// Blanks and tabs (every kind of space) removed at both ends; line breaks stay.
+QString trimSpaces(const QString& text)
+{
+    auto isSpace = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    qsizetype start = 0, end = text.size();
+    while (start < end && isSpace(text[start]))
+        ++start;
+    while (end > start && isSpace(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+std::optional<QString> trimmedText(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return trimSpaces(*text);
+}
+
+MediaMetadata photoFromExif(const PhotoMetadata& photo)
+{
+    MediaMetadata result;
+    std::optional<QString> date;
+    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
+        date = photo.exifText(key);
+        if (date)
+            break;
+    }
+    if (date)
+        result.captured = parseCaptureDate(*date, photo.exifText("Exif.Photo.OffsetTimeOriginal"));
+    result.make = trimmedText(photo.exifText("Exif.Image.Make"));
+    result.model = trimmedText(photo.exifText("Exif.Image.Model"));
+    result.software = trimmedText(photo.exifText("Exif.Image.Software"));
+    return result;
+}
+
+/// RAW files exiv2 cannot parse: LibRaw's reading of the same tags.
+std::optional<MediaMetadata> photoFromLibRaw(const QString& path)
+{
+    auto raw = std::make_unique<LibRaw>();
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        return std::nullopt;
+    MediaMetadata result;
+    const auto text = [](const char* chars, size_t size) -> std::optional<QString> {
+        const QString value = QString::fromUtf8(chars, qsizetype(qstrnlen(chars, uint(size))));
+        if (value.isEmpty())
+            return std::nullopt;
+        return trimSpaces(value);
+    };
+    result.make = text(raw->imgdata.idata.make, sizeof raw->imgdata.idata.make);
+    result.model = text(raw->imgdata.idata.model, sizeof raw->imgdata.idata.model);
+    result.software = text(raw->imgdata.idata.software, sizeof raw->imgdata.idata.software);
+    if (raw->imgdata.other.timestamp > 0)
+        result.captured = QDateTime::fromSecsSinceEpoch(qint64(raw->imgdata.other.timestamp), Qt::UTC);
+    return result;
+}
+
+MediaMetadata video(const QString& path)
+{
+    MediaMetadata result;
+    const auto container = VideoContainer::open(path);
+    if (!container)
+        return result;
+    const auto items = container->metadataItems();
+    result.captured = containerCreationDate(items);
+    for (const auto& item : items) {
+        if (item.stream != -1)
+            continue; // the container's own items only
+        switch (containerKey(item.key).commonKey) {
+        case ContainerCommonKey::make:
+            result.make = item.value;
+            break;
+        case ContainerCommonKey::model:
+            result.model = item.value;
+            break;
+        case ContainerCommonKey::software:
+            result.software = item.value;
+            break;
+        case ContainerCommonKey::creationDate:
+            if (!result.captured)
+                result.captured = parseContainerDate(item.value);
+            break;
+        case ContainerCommonKey::none:
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace detail_mediametadatareader
+
+MediaMetadataReader::Reading MediaMetadataReader::readFile(const QString& path)
+{
+    using namespace detail_mediametadatareader;
+    Reading reading;
+    const auto kind = mediakind::fromFileExtension(QFileInfo(path).suffix());
+    if (!kind || *kind == MediaKind::sidecar)
+        return reading;
+    reading.fileOpened = canOpenRegularFile(path);
+    if (!reading.fileOpened) {
+        reading.metadata = MediaMetadata{};
+        return reading;
+    }
+    if (*kind == MediaKind::photo) {
+        if (const auto photo = PhotoMetadata::read(path))
+            reading.metadata = photoFromExif(*photo);
+        else if (mediakind::isRaw(QFileInfo(path).suffix()))
+            reading.metadata = photoFromLibRaw(path);
+        if (!reading.metadata)
+            reading.metadata = MediaMetadata{};
+    } else {
+        reading.metadata = video(path);
+    }
+    return reading;
+}
+
+std::optional<MediaMetadata> MediaMetadataReader::read(const QString& path)
+{
+    return readFile(path).metadata;
+}
+
+} // namespace kelvast

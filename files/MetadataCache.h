@@ -1,0 +1,58 @@
+#pragma once
+
+// The remembered capture metadata of a library: per library-relative path
+// the record that was read, with the file's size and modification time at
+// that moment. An entry is trusted only while both still match exactly.
+// A plain value owned by its caller, who gives it exclusive access while a
+// read-through runs.
+
+#include "core/Json.h"
+#include "core/MediaKind.h"
+#include "core/RelativePath.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace kelvast {
+
+struct MetadataCache {
+    struct Entry {
+        qint64 size = 0;
+        /// Seconds since 1970; absent when no modification time was known.
+        std::optional<double> modified;
+        MediaMetadata metadata;
+        bool operator==(const Entry&) const = default;
+    };
+
+    /// Keyed by the path's text exactly (no case or Unicode folding).
+    QMap<QString, Entry> entries;
+
+    bool operator==(const MetadataCache&) const = default;
+
+    /// An empty cache when the file is missing, unreadable or not a cache document.
+    static MetadataCache load(const QString& path);
+    /// Creates the folder when needed and replaces the file atomically.
+    /// Throws PosixError.
+    void save(const QString& path) const;
+
+    /// The remembered record when its entry still fits the file.
+    std::optional<MediaMetadata> cached(const RelativePath& path, qint64 size,
+                                        const std::optional<QDateTime>& modified) const;
+
+    /// The remembered record, else the file at `file` read and remembered.
+    /// Sidecars and files of no known kind give nothing and change nothing;
+    /// a file that cannot be opened at all gives an all-absent record
+    /// without replacing what is remembered for it.
+    std::optional<MediaMetadata> metadata(const QString& file, const RelativePath& path, qint64 size,
+                                          const std::optional<QDateTime>& modified);
+
+    /// {"entries": {path: {"size", "modified", "metadata"}}}, dates in the
+    /// metadata as seconds since 2001. fromJson throws DecodingError.
+    Json toJson() const;
+    static MetadataCache fromJson(const Json& value);
+};
+
+} // namespace kelvast

@@ -1,0 +1,25 @@
+#pragma once
+
+// Small upright pictures of photo files, from whichever library reads the
+// format: libraw for RAW recordings (their embedded preview, else a
+// half-size development), libheif for HEIF/HEIC/AVIF (a stored thumbnail
+// when there is one), Qt's image readers for everything else (JPEG, PNG,
+// TIFF, …). Pictures are scaled while decoding where the format allows it;
+// images larger than the readers' allocation limits are refused.
+
+#include <QImage>
+#include <QString>
+
+namespace kelvast {
+
+class PhotoDecoder {
+public:
+    /// Upright picture with its longest side at most `maxPixel` (never
+    /// enlarged); null when the file cannot be read or maxPixel ≤ 0.
+    static QImage thumbnail(const QString& path, int maxPixel);
+
+    /// True when the first bytes of the file announce a HEIF-family file.
+    static bool isHeif(const QString& path);
+};
+
+} // namespace kelvast

@@ -1,0 +1,44 @@
+#pragma once
+
+// The EXIF, XMP and IPTC metadata of a photo file, read with exiv2 without
+// decoding pixels. Shared by the capture metadata, pixel size, camera marks
+// and edit signal readers.
+
+#include <QString>
+
+#include <exiv2/exiv2.hpp>
+
+#include <optional>
+#include <string>
+
+namespace kelvast {
+
+struct PhotoMetadata {
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    bool hasIptc = false;
+    /// The XMP packet as stored in the file (empty when there is none).
+    std::string xmpPacket;
+    /// Pixel size as the format's header gives it (0 when unknown).
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+
+    /// Absent when the file is no regular file or exiv2 cannot read it.
+    static std::optional<PhotoMetadata> read(const QString& path);
+
+    /// The text of an ASCII EXIF tag ("Exif.Image.Make"), absent when the
+    /// tag is missing or holds no text.
+    std::optional<QString> exifText(const char* key) const;
+    /// The text of an XMP property ("Xmp.xmp.Rating"), absent when missing.
+    std::optional<QString> xmpText(const char* key) const;
+    /// An integer EXIF tag, absent when missing or not an integer.
+    std::optional<long> exifInteger(const char* key) const;
+
+    bool isEmpty() const { return exif.empty() && xmp.empty() && !hasIptc; }
+};
+
+/// Outcome of opening a file for reading: whether it exists as a regular
+/// file we may open at all (as opposed to one whose content is unreadable).
+bool canOpenRegularFile(const QString& path);
+
+} // namespace kelvast

@@ -1,0 +1,210 @@
+#include "files/XMPSidecar.h"
+
+#include "core/MediaKind.h"
+#include "files/Posix.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace kelvast {
+
+namespace detail_xmpsidecar {
+
+const QString ownMark = QStringLiteral("xmp:CreatorTool=\"Kelvast\"");
+
+QString baseOf(const QString& recordingPath)
+{
+    const QFileInfo info(recordingPath);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || (info.fileName().startsWith(QLatin1Char('.')) && info.completeBaseName().isEmpty()))
+        return recordingPath;
+    return recordingPath.left(recordingPath.size() - suffix.size() - 1);
+}
+
+/// The whole file as UTF-8 text; absent when it cannot be read, is not a
+/// regular file, is larger than the limit or is not valid UTF-8.
+std::optional<QString> readText(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = posix::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    QByteArray bytes;
+    bool ok = posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0
+              && info.st_size <= XMPSidecar::readLimit;
+    if (ok) {
+        // One byte more than the size, to notice a file that grew meanwhile.
+        bytes.resize(qsizetype(info.st_size) + 1);
+        const ssize_t got = posix::readFull(fd, bytes.data(), size_t(bytes.size()));
+        ok = got >= 0 && got <= XMPSidecar::readLimit;
+        if (ok)
+            bytes.resize(qsizetype(got));
+    }
+    posix::close(fd);
+    if (!ok)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+int clampRating(int rating)
+{
+    return std::clamp(rating, -1, 5);
+}
+
+/// Writes a new file at `target` without ever replacing one: a hidden
+/// temporary file next to it, flushed, then committed under the name only
+/// while the name is free.
+void createNew(const QString& target, const QByteArray& content)
+{
+    const QString folder = QFileInfo(target).path();
+    const QString temporary = folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QLatin1Char('.')
+                              + QString::number(QRandomGenerator::global()->generate64(), 16)
+                              + QStringLiteral(".tmp");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = posix::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        posix::throwError(errno);
+    int failure = 0;
+    if (posix::writeAll(fd, content.constData(), size_t(content.size())) < 0 || posix::fsync(fd) < 0)
+        failure = errno;
+    if (posix::close(fd) < 0 && failure == 0)
+        failure = errno;
+    if (failure == 0)
+        failure = posix::commitNoReplace(temporaryName.constData(), QFile::encodeName(target).constData());
+    if (failure != 0) {
+        posix::unlink(temporaryName.constData());
+        posix::throwError(failure);
+    }
+}
+
+void replaceOwn(const QString& path, const QByteArray& content)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    mode_t mode = 0644;
+    if (posix::stat(name.constData(), &info) == 0)
+        mode = info.st_mode & 07777;
+    const int failure = posix::replaceAtomically(name.toStdString(), content.constData(), size_t(content.size()), mode);
+    if (failure != 0)
+        posix::throwError(failure);
+}
+
+} // namespace detail_xmpsidecar
+
+QString toString(XMPSidecar::Outcome outcome)
+{
+    switch (outcome) {
+    case XMPSidecar::Outcome::written:
+        return QStringLiteral("written");
+    case XMPSidecar::Outcome::keptForeign:
+        return QStringLiteral("keptForeign");
+    case XMPSidecar::Outcome::notSupported:
+        return QStringLiteral("notSupported");
+    }
+    return {};
+}
+
+QByteArray XMPSidecar::sidecarContent(int rating)
+{
+    const QByteArray value = QByteArray::number(detail_xmpsidecar::clampRating(rating));
+    return QByteArrayLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Kelvast\">\n"
+                             " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                             "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                             "   xmp:CreatorTool=\"Kelvast\" xmp:Rating=\"")
+           + value
+           + QByteArrayLiteral("\"/>\n"
+                               " </rdf:RDF>\n"
+                               "</x:xmpmeta>\n"
+                               "<?xpacket end=\"w\"?>");
+}
+
+bool XMPSidecar::supports(const QString& recordingPath)
+{
+    const QString extension = QFileInfo(recordingPath).suffix().toLower();
+    return mediakind::isRaw(extension) && extension != QLatin1String("dng") && extension != QLatin1String("gpr");
+}
+
+std::optional<QString> XMPSidecar::existingSidecar(const QString& recordingPath)
+{
+    const QString base = detail_xmpsidecar::baseOf(recordingPath);
+    for (const char* extension : {".xmp", ".XMP"}) {
+        const QString candidate = base + QLatin1String(extension);
+        struct stat info {};
+        if (posix::stat(QFile::encodeName(candidate).constData(), &info) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> XMPSidecar::rating(const QString& recordingPath)
+{
+    const auto sidecar = existingSidecar(recordingPath);
+    if (!sidecar)
+        return std::nullopt;
+    const auto text = detail_xmpsidecar::readText(*sidecar);
+    if (!text)
+        return std::nullopt;
+    static const QRegularExpression attribute(QStringLiteral("xmp:Rating=\"(-?[0-9])\""));
+    static const QRegularExpression element(QStringLiteral("<xmp:Rating>\\s*(-?[0-9])\\s*</xmp:Rating>"));
+    for (const QRegularExpression* pattern : {&attribute, &element}) {
+        const auto match = pattern->match(*text);
+        if (match.hasMatch()) {
+            bool ok = false;
+            const int value = match.captured(1).toInt(&ok);
+            if (ok)
+                return value;
+        }
+    }
+    return std::nullopt;
+}
+
+XMPSidecar::Outcome XMPSidecar::setRating(int rating, const QString& recordingPath)
+{
+    using namespace detail_xmpsidecar;
+    if (!supports(recordingPath))
+        return Outcome::notSupported;
+    const int clamped = clampRating(rating);
+    const QByteArray content = sidecarContent(clamped);
+    const auto sidecar = existingSidecar(recordingPath);
+    if (!sidecar) {
+        createNew(baseOf(recordingPath) + QStringLiteral(".xmp"), content);
+        return Outcome::written;
+    }
+    const QString text = readText(*sidecar).value_or(QString());
+    if (!text.contains(ownMark))
+        return Outcome::keptForeign;
+    const QByteArray bytes = text.toUtf8();
+    for (int candidate = -1; candidate <= 5; ++candidate) {
+        if (bytes == sidecarContent(candidate)) {
+            replaceOwn(*sidecar, content);
+            return Outcome::written;
+        }
+    }
+    static const QRegularExpression ratingAttribute(QStringLiteral("xmp:Rating=\"-?[0-9]+\""));
+    QList<QRegularExpressionMatch> matches;
+    auto it = ratingAttribute.globalMatch(text);
+    while (it.hasNext())
+        matches.push_back(it.next());
+    if (matches.size() != 1 || text.contains(QStringLiteral("<xmp:Rating")))
+        return Outcome::keptForeign;
+    QString patched = text;
+    patched.replace(matches[0].capturedStart(), matches[0].capturedLength(),
+                    QStringLiteral("xmp:Rating=\"%1\"").arg(clamped));
+    replaceOwn(*sidecar, patched.toUtf8());
+    return Outcome::written;
+}
+
+} // namespace kelvast

@@ -184,9 +184,21 @@ QString trimmed(const QString& text)
 }
 
 
+QString uppercase(const QString& text)
+{
+    icu::UnicodeString s(toIcu(text));
+    s.toUpper(icu::Locale::getRoot());
+    return fromIcu(s);
+}
+
 bool isUppercase(char32_t scalar) { return u_isUUppercase(UChar32(scalar)); }
 bool isLowercase(char32_t scalar) { return u_isULowercase(UChar32(scalar)); }
 
+
+bool isNumber(char32_t scalar)
+{
+    return u_getIntPropertyValue(UChar32(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
 
 bool isSpace(char32_t scalar)
 {

@@ -53,9 +53,14 @@ int compareFinderOrder(const QString& a, const QString& b);
 QString trimmed(const QString& text);
 
 /// Unicode Uppercase / Lowercase property.
+/// Uppercase mapping without a locale (full mapping, root rules: "ß" → "SS").
+QString uppercase(const QString& text);
 bool isUppercase(char32_t scalar);
 bool isLowercase(char32_t scalar);
 /// Space separators (Zs) and the tab; not line breaks.
+/// Any numeric character (Numeric_Type not None: digits, Roman numerals,
+/// fractions, …).
+bool isNumber(char32_t scalar);
 bool isSpace(char32_t scalar);
 /// Trims spaces and tabs at both ends, but no line breaks.
 QString trimmedSpaces(const QString& text);

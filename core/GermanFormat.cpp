@@ -1,0 +1,321 @@
+#include "core/GermanFormat.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/rbnf.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kelvast::GermanFormat {
+
+namespace detail_germanformat {
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// No-break spaces of the locale data become plain blanks, as our texts have them.
+QString plainSpaces(QString text)
+{
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x2009), QLatin1Char(' '));
+    return text;
+}
+
+// The CLDR pattern for a skeleton, computed once per skeleton. The pattern
+// generator itself is not thread-safe, hence the lock.
+icu::UnicodeString patternFor(const QString& skeleton)
+{
+    static std::mutex lock;
+    static std::unique_ptr<icu::DateTimePatternGenerator> generator;
+    static std::map<QString, icu::UnicodeString> patterns;
+    std::lock_guard guard(lock);
+    if (const auto it = patterns.find(skeleton); it != patterns.end())
+        return it->second;
+    if (!generator) {
+        UErrorCode status = U_ZERO_ERROR;
+        generator.reset(icu::DateTimePatternGenerator::createInstance(locale(), status));
+        if (U_FAILURE(status))
+            generator.reset();
+    }
+    icu::UnicodeString pattern = toIcu(skeleton);
+    if (generator) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+        if (U_SUCCESS(status))
+            pattern = best;
+    }
+    patterns.emplace(skeleton, pattern);
+    return pattern;
+}
+
+std::unique_ptr<icu::TimeZone> zoneOrUtc(const QTimeZone& zone)
+{
+    if (auto icuZone = icuTimeZone(zone))
+        return icuZone;
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
+}
+
+QString formatDate(const QDateTime& date, const QString& skeleton, const QTimeZone& zone)
+{
+    // Far beyond any real date (200,000 years) the locale data has no words.
+    constexpr qint64 maxMillis = qint64(200'000) * 366 * 86'400'000;
+    if (!date.isValid() || date.toMSecsSinceEpoch() > maxMillis || date.toMSecsSinceEpoch() < -maxMillis)
+        return {};
+    // Formatters are costly to build: one per skeleton and thread.
+    thread_local std::map<QString, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    auto& formatter = formatters[skeleton];
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter = std::make_unique<icu::SimpleDateFormat>(patternFor(skeleton), locale(), status);
+        if (U_FAILURE(status)) {
+            formatter.reset();
+            return {};
+        }
+        // Proleptic Gregorian, like the system's Calendar.
+        UErrorCode calendarStatus = U_ZERO_ERROR;
+        auto gregorian = std::make_unique<icu::GregorianCalendar>(locale(), calendarStatus);
+        if (U_SUCCESS(calendarStatus))
+            gregorian->setGregorianChange(-std::numeric_limits<double>::max(), calendarStatus);
+        if (U_SUCCESS(calendarStatus))
+            formatter->adoptCalendar(gregorian.release());
+    }
+    formatter->adoptTimeZone(zoneOrUtc(zone).release());
+    icu::UnicodeString out;
+    formatter->format(UDate(date.toMSecsSinceEpoch()), out);
+    return plainSpaces(fromIcu(out));
+}
+
+const icu::number::LocalizedNumberFormatter& integerFormatter()
+{
+    static const icu::number::LocalizedNumberFormatter formatter = icu::number::NumberFormatter::withLocale(locale());
+    return formatter;
+}
+
+// Byte units of the file style: name in the locale data and the fraction
+// digits shown.
+struct ByteUnit {
+    const char* skeleton;
+    int fractionDigits;
+};
+
+constexpr ByteUnit byteUnits[] = {
+    {"precision-integer measure-unit/digital-byte unit-width-full-name", 0},
+    {"precision-integer measure-unit/digital-kilobyte", 0},
+    {".# measure-unit/digital-megabyte", 1},
+    {".## measure-unit/digital-gigabyte", 2},
+    {".## measure-unit/digital-terabyte", 2},
+    {".## measure-unit/digital-petabyte", 2},
+};
+
+const icu::number::LocalizedNumberFormatter& byteFormatter(int unit)
+{
+    static const auto formatters = [] {
+        std::vector<icu::number::LocalizedNumberFormatter> list;
+        for (const ByteUnit& u : byteUnits) {
+            UErrorCode status = U_ZERO_ERROR;
+            list.push_back(icu::number::NumberFormatter::forSkeleton(icu::UnicodeString(u.skeleton), status)
+                               .locale(locale()));
+        }
+        return list;
+    }();
+    return formatters[size_t(unit)];
+}
+
+// The magnitude rounded half to even at `digits` decimal places of the unit
+// 1000^unit, as a scaled integer (1.5 with one digit is 15). Exact: no
+// floating point involved.
+std::uint64_t roundedScaled(std::uint64_t magnitude, int unit, int digits)
+{
+    std::uint64_t divisor = 1;
+    for (int i = 0; i < 3 * unit - digits; ++i)
+        divisor *= 10;
+    const std::uint64_t quotient = magnitude / divisor;
+    const std::uint64_t remainder = magnitude % divisor;
+    const std::uint64_t half = divisor / 2;
+    const bool up = divisor > 1 && (remainder > half || (remainder == half && divisor % 2 == 0 && (quotient % 2) == 1));
+    return quotient + (up ? 1 : 0);
+}
+
+std::string decimalText(bool negative, std::uint64_t scaled, int digits)
+{
+    std::string text = std::to_string(scaled);
+    if (digits > 0) {
+        if (text.size() <= size_t(digits))
+            text.insert(0, size_t(digits) + 1 - text.size(), '0');
+        text.insert(text.size() - size_t(digits), 1, '.');
+    }
+    if (negative && scaled != 0)
+        text.insert(0, 1, '-');
+    return text;
+}
+
+QString spelledOutZero()
+{
+    static const QString word = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::RuleBasedNumberFormat spellout(icu::URBNF_SPELLOUT, locale(), status);
+        icu::UnicodeString text;
+        if (U_SUCCESS(status))
+            spellout.format(int32_t(0), text);
+        QString result = fromIcu(text);
+        if (result.isEmpty())
+            result = QStringLiteral("null");
+        // Capitalised as at the start of a sentence, as a count stands alone.
+        result[0] = result[0].toUpper();
+        return result;
+    }();
+    return word;
+}
+
+QString roundedText(double value)
+{
+    return QString::number(std::round(value), 'f', 0);
+}
+
+} // namespace detail_germanformat
+
+
+const icu::Locale& locale()
+{
+    static const icu::Locale german("de_DE");
+    return german;
+}
+
+QString number(qint64 value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = detail_germanformat::integerFormatter().formatInt(value, status).toString(status);
+    if (U_FAILURE(status))
+        return QString::number(value);
+    return detail_germanformat::plainSpaces(detail_germanformat::fromIcu(text));
+}
+
+QString bytes(qint64 count)
+{
+    if (count == 0) {
+        UErrorCode status = U_ZERO_ERROR;
+        QString text = detail_germanformat::fromIcu(detail_germanformat::byteFormatter(1).formatInt(0, status).toString(status));
+        if (U_FAILURE(status) || !text.startsWith(QLatin1Char('0')))
+            return detail_germanformat::spelledOutZero() + QStringLiteral(" kB");
+        return detail_germanformat::plainSpaces(detail_germanformat::spelledOutZero() + text.mid(1));
+    }
+    const bool negative = count < 0;
+    const std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(count) : std::uint64_t(count);
+    int unit = 0;
+    std::uint64_t scaled = 0;
+    const int lastUnit = int(std::size(detail_germanformat::byteUnits)) - 1;
+    for (;; ++unit) {
+        const int digits = detail_germanformat::byteUnits[unit].fractionDigits;
+        scaled = detail_germanformat::roundedScaled(magnitude, unit, digits);
+        std::uint64_t limit = 1000;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        if (scaled < limit || unit == lastUnit)
+            break;
+    }
+    const std::string decimal = detail_germanformat::decimalText(negative, scaled, detail_germanformat::byteUnits[unit].fractionDigits);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text =
+        detail_germanformat::byteFormatter(unit).formatDecimal(icu::StringPiece(decimal.c_str()), status).toString(status);
+    if (U_FAILURE(status))
+        return QString::number(count) + QStringLiteral(" Byte");
+    return detail_germanformat::plainSpaces(detail_germanformat::fromIcu(text));
+}
+
+QString percent(double fraction)
+{
+    const double clamped = (fraction > 0 && std::isfinite(fraction)) ? std::min(fraction, 1.0) : 0.0;
+    long long n = std::llround(clamped * 100.0);
+    if (clamped < 1 && n > 98)
+        n = 99;
+    if (clamped > 0 && n < 2)
+        n = 1;
+    return QString::number(n) + QStringLiteral(" %");
+}
+
+QString duration(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 60)
+        return QStringLiteral("weniger als 1 Min");
+    const double minutes = std::round(seconds / 60);
+    if (minutes <= 59)
+        return QStringLiteral("etwa ") + detail_germanformat::roundedText(minutes) + QStringLiteral(" Min");
+    const double hours = std::round(seconds / 3600);
+    if (hours <= 23)
+        return QStringLiteral("etwa ") + detail_germanformat::roundedText(std::max(hours, 1.0)) + QStringLiteral(" Std.");
+    const double days = std::round(seconds / 86400);
+    if (days == 1)
+        return QStringLiteral("etwa 1 Tag");
+    return QStringLiteral("etwa ") + detail_germanformat::roundedText(days) + QStringLiteral(" Tage");
+}
+
+QString dateWithSkeleton(const QDateTime& date, const QString& skeleton, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, skeleton, timeZone);
+}
+
+QString dayYear(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("dMMMy"), timeZone);
+}
+
+QString monthYear(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("MMMMy"), timeZone);
+}
+
+QString dayMonth(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("dMMMM"), timeZone);
+}
+
+QString dayMonthShort(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("dMMM"), timeZone);
+}
+
+QString dayTime(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("ddMMyHHmm"), timeZone);
+}
+
+QString weekdayTime(const QDateTime& date, const QTimeZone& timeZone)
+{
+    if (!date.isValid())
+        return {};
+    QString weekday = detail_germanformat::formatDate(date, QStringLiteral("EEE"), timeZone);
+    while (weekday.startsWith(QLatin1Char('.')))
+        weekday.remove(0, 1);
+    while (weekday.endsWith(QLatin1Char('.')))
+        weekday.chop(1);
+    return weekday + QStringLiteral("., ") + detail_germanformat::formatDate(date, QStringLiteral("HHmm"), timeZone);
+}
+
+std::optional<DateInterval> week(const QDateTime& date, const Calendar& calendar)
+{
+    return calendar.withFirstWeekday(Calendar::monday).withMinimumDaysInFirstWeek(4).weekInterval(date);
+}
+
+} // namespace kelvast::GermanFormat

@@ -1,0 +1,87 @@
+#pragma once
+
+// German wording of numbers, byte counts, percentages, dates, times, weeks
+// and rough durations. Every user text that shows one of these goes through
+// here, so the whole interface words them alike, always in German ("de_DE")
+// whatever the system's language is.
+//
+// Every function is pure, never fails and may be called from any thread.
+// Dates are shown in the time zone the caller passes (an invalid QTimeZone
+// counts as UTC), never silently in the system's zone.
+//
+// Examples:
+//     number(1234567)           "1.234.567"
+//     bytes(1500000)            "1,5 MB"        bytes(0)  "Null kB"
+//     percent(0.004)            "1 %"
+//     duration(90)              "etwa 2 Min"
+//     dayYear(d, zone)          "3. Okt. 2025"
+//     monthYear(d, zone)        "Oktober 2025"
+//     dayMonth(d, zone)         "3. Oktober"
+//     dayMonthShort(d, zone)    "3. Okt."
+//     dayTime(d, zone)          "03.10.2025, 14:05"
+//     weekdayTime(d, zone)      "Fr., 14:05"
+//
+// Spaces in the results are plain blanks (U+0020), also where the locale data
+// would put a no-break space.
+
+#include "core/Calendar.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+U_NAMESPACE_BEGIN
+class Locale;
+U_NAMESPACE_END
+
+namespace kelvast::GermanFormat {
+
+/// The locale every function here uses: "de_DE".
+const icu::Locale& locale();
+
+/// The integer in German digits: groups of three separated by ".", a leading
+/// "-" for negatives (1234567 gives "1.234.567", -1234 gives "-1.234").
+QString number(qint64 value);
+
+/// A byte count in file-size style: decimal units (1 kB = 1000 bytes) from
+/// "Byte" up to "PB"; whole numbers for Byte and kB, up to one decimal for MB,
+/// up to two for GB and above, trailing zeros dropped (1500000 gives
+/// "1,5 MB", 1234567890 gives "1,23 GB"). Zero is spelled out: "Null kB".
+QString bytes(qint64 count);
+
+/// A fraction (0.5 = half) as whole percent with " %": clamped to 0 ... 1,
+/// rounded half away from zero, but a begun fraction never shows "0 %" and an
+/// unfinished one never "100 %". Not-a-number and negatives give "0 %".
+QString percent(double fraction);
+
+/// A rough duration of `seconds`: "weniger als 1 Min", "etwa 5 Min",
+/// "etwa 3 Std.", "etwa 1 Tag", "etwa 4 Tage".
+QString duration(double seconds);
+
+/// "3. Okt. 2025" (day, abbreviated month, year).
+QString dayYear(const QDateTime& date, const QTimeZone& timeZone);
+/// "Oktober 2025" (full month name, year).
+QString monthYear(const QDateTime& date, const QTimeZone& timeZone);
+/// "3. Oktober" (day, full month name).
+QString dayMonth(const QDateTime& date, const QTimeZone& timeZone);
+/// "3. Okt." (day, abbreviated month).
+QString dayMonthShort(const QDateTime& date, const QTimeZone& timeZone);
+/// "03.10.2025, 14:05" (two-digit day and month, year, 24-hour time).
+QString dayTime(const QDateTime& date, const QTimeZone& timeZone);
+/// "Fr., 14:05" (abbreviated weekday with exactly one ".", 24-hour time).
+QString weekdayTime(const QDateTime& date, const QTimeZone& timeZone);
+
+/// The ISO 8601 week that contains `date`, in the zone of `calendar`: from
+/// Monday 00:00 to the next Monday 00:00, whatever the week rules of
+/// `calendar` are. Absent when the date cannot be placed (invalid date).
+std::optional<DateInterval> week(const QDateTime& date, const Calendar& calendar);
+
+/// The building block of the date functions above: `date` in the zone,
+/// rendered with the German CLDR pattern for the given ICU skeleton (the set
+/// of fields, e.g. "EEEE" for the full weekday name, "dMMM" for day and
+/// abbreviated month). Use the named functions where one fits.
+QString dateWithSkeleton(const QDateTime& date, const QString& skeleton, const QTimeZone& timeZone);
+
+} // namespace kelvast::GermanFormat

@@ -1,0 +1,261 @@
+#include "ingest/ImportPlanner.h"
+
+#include "core/CardPackage.h"
+
+#include <QSet>
+
+namespace kelvast {
+
+namespace detail_importplanner {
+
+QString folderOf(const RelativePath& path)
+{
+    const auto parent = path.parent();
+    return parent ? parent->string() : QString();
+}
+
+QString joinFolder(const QString& base, const QString& rest)
+{
+    if (base.isEmpty())
+        return rest;
+    if (rest.isEmpty())
+        return base;
+    return base + QLatin1Char('/') + rest;
+}
+
+std::optional<QString> mostCommon(const QStringList& list)
+{
+    if (list.isEmpty())
+        return std::nullopt;
+    QHash<QString, int> counts;
+    for (const QString& s : list)
+        ++counts[s];
+    QString best;
+    int bestCount = 0;
+    for (const QString& s : list) {
+        const int c = counts.value(s);
+        if (c > bestCount) {
+            best = s;
+            bestCount = c;
+        }
+    }
+    return best;
+}
+
+QString defaultFolder(const CardItem& item, const QString& base)
+{
+    const QString cardFolder = folderOf(item.path);
+    if (const auto root = CardPackage::root(item.path); root && !cardFolder.isEmpty()) {
+        const QString rootParent = folderOf(*root);
+        QString rest = cardFolder;
+        if (!rootParent.isEmpty())
+            rest = cardFolder.mid(rootParent.size() + 1);
+        return joinFolder(base, QStringLiteral("videos/") + rest);
+    }
+    if (item.kind == MediaKind::video || item.kind == MediaKind::sidecar)
+        return joinFolder(base, QStringLiteral("videos"));
+    const qsizetype slash = cardFolder.lastIndexOf(QLatin1Char('/'));
+    const QString last = slash < 0 ? cardFolder : cardFolder.mid(slash + 1);
+    return joinFolder(base, QStringLiteral("fotos/") + last).chopped(last.isEmpty() ? 1 : 0);
+}
+
+bool isDifferent(const CardItem& item, const CardSafety::Contents& contents)
+{
+    const auto found = contents.constFind(item.path);
+    return found != contents.constEnd() && *found == CardSafety::ContentCheck::different;
+}
+
+QString nameIdentityOf(const RelativePath& path)
+{
+    return ImportCheck::nameIdentity(path.name());
+}
+
+QString pathIdentityOf(const RelativePath& path)
+{
+    return ImportCheck::nameIdentity(path.string());
+}
+
+RelativePath inFolder(const QString& folder, const QString& name)
+{
+    return RelativePath::make(joinFolder(folder, name)).value_or(RelativePath());
+}
+
+} // namespace detail_importplanner
+
+size_t qHash(const ImportStep& step, size_t seed)
+{
+    return qHashMulti(seed, step.item, step.destination);
+}
+
+qint64 ImportPlan::totalBytes() const
+{
+    qint64 sum = 0;
+    for (const ImportStep& s : steps)
+        sum += s.item.size;
+    return sum;
+}
+
+size_t qHash(const ImportPlan& plan, size_t seed)
+{
+    size_t h = seed;
+    for (const auto& s : plan.steps)
+        h = qHash(s, h);
+    for (const auto& r : plan.heldBack)
+        h = qHash(r, h);
+    for (const auto& b : plan.blocked)
+        h = qHash(b, h);
+    return h;
+}
+
+QString ImportPlanner::tripBase(const QString& folder)
+{
+    const QStringList parts = folder.split(QLatin1Char('/'));
+    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+        const QString lower = parts.at(i).toLower();
+        if (lower == QLatin1String("fotos") || lower == QLatin1String("videos"))
+            return parts.mid(0, i).join(QLatin1Char('/'));
+    }
+    return folder;
+}
+
+ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const RelativePath& fallbackFolder,
+                               const CardSafety::Contents& contents, const QList<LibraryFile>& library,
+                               const QHash<RelativePath, QString>& elsewhere)
+{
+    using namespace detail_importplanner;
+    const QString fallback = fallbackFolder.string();
+
+    // Step 1: what the library shows already.
+    QHash<QString, QString> groupFolders;
+    QHash<QString, QStringList> history;
+    QStringList tripBases;
+    for (const ImportCheckResult& r : results) {
+        if (!r.isAlreadyThere() || !r.path || isDifferent(r.item, contents))
+            continue;
+        const QString f = folderOf(*r.path);
+        if (!groupFolders.contains(r.item.group))
+            groupFolders.insert(r.item.group, f);
+        history[folderOf(r.item.path)].push_back(f);
+        if (r.item.kind != MediaKind::sidecar)
+            tripBases.push_back(tripBase(f));
+    }
+
+    auto shotFolder = [&](const CardItem& item) -> QString {
+        const QString cardFolder = folderOf(item.path);
+        const auto group = groupFolders.constFind(item.group);
+        const auto other = elsewhere.constFind(item.path);
+        if (other != elsewhere.constEnd()) {
+            if (const auto e = RelativePath::make(*other)) {
+                const QString prefix = *other + QLatin1Char('/');
+                if (group != groupFolders.constEnd() && group->startsWith(prefix))
+                    return *group;
+                QStringList within;
+                for (const QString& f : history.value(cardFolder))
+                    if (f.startsWith(prefix))
+                        within.push_back(f);
+                if (const auto common = mostCommon(within))
+                    return *common;
+                return defaultFolder(item, e->string());
+            }
+        }
+        if (group != groupFolders.constEnd())
+            return *group;
+        if (const auto common = mostCommon(history.value(cardFolder)))
+            return *common;
+        return defaultFolder(item, fallback);
+    };
+
+    // Step 2: where the new shots go.
+    QHash<QString, QString> plannedGroups;
+    QHash<QString, QStringList> plannedHistory;
+    QHash<qsizetype, QString> shotFolders;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const ImportCheckResult& r = results.at(i);
+        if (r.item.kind == MediaKind::sidecar || r.item.isBlocked)
+            continue;
+        const bool wanted = r.which == ImportCheckResult::Case::missing
+            || (r.isAlreadyThere() && isDifferent(r.item, contents));
+        if (!wanted)
+            continue;
+        const QString d = shotFolder(r.item);
+        shotFolders.insert(i, d);
+        if (!plannedGroups.contains(r.item.group))
+            plannedGroups.insert(r.item.group, d);
+        plannedHistory[folderOf(r.item.path)].push_back(d);
+    }
+
+    // Step 3: the base for other files.
+    const QString otherBase = mostCommon(tripBases).value_or(fallback);
+
+    // Names that are taken.
+    QSet<QString> takenPaths;
+    QSet<QString> takenNames;
+    takenPaths.reserve(library.size());
+    takenNames.reserve(library.size());
+    for (const LibraryFile& f : library) {
+        takenPaths.insert(pathIdentityOf(f.path));
+        takenNames.insert(nameIdentityOf(f.path));
+    }
+
+    auto folderFor = [&](qsizetype index, const CardItem& item) -> QString {
+        if (item.kind != MediaKind::sidecar) {
+            const auto found = shotFolders.constFind(index);
+            return found != shotFolders.constEnd() ? *found : shotFolder(item);
+        }
+        const QString cardFolder = folderOf(item.path);
+        if (const auto g = groupFolders.constFind(item.group); g != groupFolders.constEnd())
+            return *g;
+        if (item.isOther)
+            return joinFolder(joinFolder(otherBase, otherFolder()), cardFolder);
+        if (const auto g = plannedGroups.constFind(item.group); g != plannedGroups.constEnd())
+            return *g;
+        if (const auto common = mostCommon(history.value(cardFolder)))
+            return *common;
+        if (const auto common = mostCommon(plannedHistory.value(cardFolder)))
+            return *common;
+        return defaultFolder(item, fallback);
+    };
+
+    auto take = [&](const RelativePath& destination) {
+        takenPaths.insert(pathIdentityOf(destination));
+        takenNames.insert(nameIdentityOf(destination));
+    };
+
+    ImportPlan plan;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const ImportCheckResult& r = results.at(i);
+        if (r.item.isBlocked) {
+            plan.blocked.push_back(r.item);
+            continue;
+        }
+        if (r.which == ImportCheckResult::Case::nameClash) {
+            plan.heldBack.push_back(r);
+            continue;
+        }
+        const bool isNew = r.which == ImportCheckResult::Case::missing;
+        const bool isSecondCopy = r.isAlreadyThere() && isDifferent(r.item, contents);
+        if (!isNew && !isSecondCopy)
+            continue;
+        const QString folder = folderFor(i, r.item);
+        const RelativePath plain = inFolder(folder, r.item.path.name());
+        RelativePath destination = plain;
+        if (isNew && !takenPaths.contains(pathIdentityOf(plain))) {
+            destination = plain;
+        } else {
+            for (qint64 n = 2;; ++n) {
+                const RelativePath candidate = plain.addingSuffix(QString::number(n));
+                if (takenPaths.contains(pathIdentityOf(candidate)))
+                    continue;
+                if (isSecondCopy && takenNames.contains(nameIdentityOf(candidate)))
+                    continue;
+                destination = candidate;
+                break;
+            }
+        }
+        take(destination);
+        plan.steps.push_back({r.item, destination});
+    }
+    return plan;
+}
+
+} // namespace kelvast

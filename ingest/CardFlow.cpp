@@ -1,5 +1,7 @@
 #include "ingest/CardFlow.h"
 
+#include <QSet>
+
 namespace kelvast {
 
 CardFlow::Step CardFlow::next(const State& s)
@@ -23,6 +25,23 @@ CardFlow::Step CardFlow::next(const State& s)
     if (s.failedChecks > 0)
         return Step::stuck;
     return Step::waitForCopies;
+}
+
+qint64 CardFlow::failedChecks(const QList<ImportCheckResult>& results, const CardSafety::Contents& contents,
+                              const ImportPlan& plan)
+{
+    QSet<RelativePath> planned;
+    for (const ImportStep& step : plan.steps)
+        planned.insert(step.item.path);
+    qint64 count = 0;
+    for (const ImportCheckResult& r : results) {
+        const auto check = contents.constFind(r.item.path);
+        if (check == contents.constEnd() || *check == CardSafety::ContentCheck::identical)
+            continue;
+        if (!planned.contains(r.item.path))
+            ++count;
+    }
+    return count;
 }
 
 Trail CardFlow::trail(const Progress& p)

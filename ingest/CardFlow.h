@@ -2,6 +2,8 @@
 // The next thing to do for one mounted camera card, and its station trail
 // ("SD-Karte", "Bibliothek", the second place, summit "frei").
 #include "core/Trail.h"
+#include "ingest/CardSafety.h"
+#include "ingest/ImportPlanner.h"
 
 #include <QString>
 #include <cstddef>
@@ -45,6 +47,10 @@ struct CardFlow {
     };
 
     static Step next(const State& state);
+    /// The card files whose content check is `different` or `unreadable`
+    /// and for which the plan holds no copy (the `failedChecks` fact).
+    static qint64 failedChecks(const QList<ImportCheckResult>& results, const CardSafety::Contents& contents,
+                               const ImportPlan& plan);
     static Trail trail(const Progress& progress);
 };
 

@@ -93,13 +93,17 @@ QString upper(const QString& text)
     return isAscii(text) ? text.toUpper() : unicode::uppercase(text);
 }
 
+// The longest system name and housekeeping path: longer texts never match.
+constexpr qsizetype kLongestSystemName = 25;
+constexpr qsizetype kLongestHousekeepingPath = 27;
+
 bool isManagedName(const QString& name, const QString& relative)
 {
     if (name.startsWith(QLatin1Char('.')))
         return true;
-    if (systemNames().contains(upper(name)))
+    if (name.size() <= kLongestSystemName && systemNames().contains(upper(name)))
         return true;
-    return housekeepingPaths().contains(upper(relative));
+    return relative.size() <= kLongestHousekeepingPath && housekeepingPaths().contains(upper(relative));
 }
 
 bool isValidUtf8(const std::string& bytes)
@@ -207,8 +211,9 @@ int listNames(int dirfd, std::vector<posix::DirEntry>& entries)
 
 QString parentText(const RelativePath& path)
 {
-    const auto parent = path.parent();
-    return parent ? parent->string() : QString();
+    const QString& text = path.string();
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : text.left(slash);
 }
 
 struct NotedFile {
@@ -222,6 +227,10 @@ class Walker {
 public:
     Walker(CardScanner::Walk& walk, dev_t device) : m_walk(walk), m_device(device) {}
 
+    /// The items found so far (kept in a vector while walking: it grows by
+    /// moving, and the walk hands them to the card once, sorted).
+    std::vector<CardItem> items;
+
     void blocked(const RelativePath& path)
     {
         CardItem item;
@@ -231,7 +240,7 @@ public:
         item.size = 0;
         item.isOther = true;
         item.isBlocked = true;
-        m_walk.items.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
 
     void count()
@@ -309,7 +318,7 @@ public:
             item.captured = std::move(f.modified);
             item.isOther = item.kind == MediaKind::sidecar && mediaStems.isEmpty();
             item.isBlocked = false;
-            m_walk.items.push_back(std::move(item));
+            items.push_back(std::move(item));
         }
     }
 
@@ -379,19 +388,29 @@ QString nameWithoutLastExtension(const QString& name)
     return dot < 0 ? name : name.left(dot);
 }
 
-void removeProxies(CardScanner::Walk& walk)
+void removeProxies(std::vector<CardItem>& items, QList<RelativePath>& skipped)
 {
+    auto isProxyExtension = [](const CardItem& item) {
+        const QString& text = item.path.string();
+        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || text.size() - dot != 4)
+            return false;
+        const QString ext = lower(text.mid(dot + 1));
+        return ext == QLatin1String("lrf") || ext == QLatin1String("lrv");
+    };
+    if (std::none_of(items.cbegin(), items.cend(), [&](const CardItem& i) { return !i.isBlocked && isProxyExtension(i); }))
+        return;
     QHash<QString, QSet<QString>> videoNames;
-    for (const CardItem& item : walk.items) {
+    for (const CardItem& item : items) {
         if (item.isBlocked || item.kind != MediaKind::video)
             continue;
         videoNames[parentText(item.path)].insert(lower(nameWithoutLastExtension(item.path.name())));
     }
-    QList<CardItem> kept;
-    kept.reserve(walk.items.size());
-    for (CardItem& item : walk.items) {
+    std::vector<CardItem> kept;
+    kept.reserve(items.size());
+    for (CardItem& item : items) {
         bool proxy = false;
-        if (!item.isBlocked) {
+        if (!item.isBlocked && isProxyExtension(item)) {
             const QString name = item.path.name();
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             const QString ext = dot < 0 ? QString() : lower(name.mid(dot + 1));
@@ -419,11 +438,11 @@ void removeProxies(CardScanner::Walk& walk)
             }
         }
         if (proxy)
-            walk.skipped.push_back(item.path);
+            skipped.push_back(item.path);
         else
             kept.push_back(std::move(item));
     }
-    walk.items = std::move(kept);
+    items = std::move(kept);
 }
 
 } // namespace detail_cardscanner
@@ -616,10 +635,13 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     walk.rootPrefix = rootPrefixOf(volumeRoot);
     Walker walker(walk, rootInfo.st_dev);
     walker.walkFolder(root.get(), std::nullopt);
-    removeProxies(walk);
+    removeProxies(walker.items, walk.skipped);
 
-    std::sort(walk.items.begin(), walk.items.end(),
+    std::sort(walker.items.begin(), walker.items.end(),
               [](const CardItem& a, const CardItem& b) { return a.path < b.path; });
+    walk.items.reserve(qsizetype(walker.items.size()));
+    for (CardItem& item : walker.items)
+        walk.items.push_back(std::move(item));
     for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links})
         std::sort(list->begin(), list->end());
     return CameraCard{vendor, std::move(walk.items), std::move(walk.skipped), std::move(walk.unreadable),

@@ -7,12 +7,17 @@ namespace kelvast {
 
 namespace detail_importcheck {
 
-bool isAsciiText(const QString& text)
+bool isAsciiView(QStringView text)
 {
     for (QChar c : text)
         if (c.unicode() >= 0x80)
             return false;
     return true;
+}
+
+bool isAsciiText(const QString& text)
+{
+    return isAsciiView(QStringView(text));
 }
 
 QString parentOf(const RelativePath& path)
@@ -111,10 +116,23 @@ QList<RelativePath> ImportCheck::SizeIndex::candidates(const CardItem& item) con
     const auto found = m_bySize.constFind(item.size);
     if (found == m_bySize.constEnd())
         return first;
-    const QString wanted = nameIdentity(item.path.name());
+    const QString wantedName = item.path.name();
+    const QString wanted = nameIdentity(wantedName);
+    const bool wantedAscii = detail_importcheck::isAsciiText(wantedName);
     for (qsizetype index : *found) {
         const LibraryFile& file = m_library->at(index);
-        const QString identity = nameIdentity(file.path.name());
+        const QString& text = file.path.string();
+        const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+        const QStringView name = QStringView(text).mid(slash + 1);
+        // Plain ASCII names compare without building their identity.
+        if (wantedAscii && detail_importcheck::isAsciiView(name)) {
+            if (name.compare(QStringView(wantedName), Qt::CaseInsensitive) == 0)
+                first.push_back(file.path);
+            else if (name.contains(QLatin1Char('(')) && clashFreeForm(name.toString().toLower()) == wanted)
+                second.push_back(file.path);
+            continue;
+        }
+        const QString identity = nameIdentity(name.toString());
         if (identity == wanted)
             first.push_back(file.path);
         else if (clashFreeForm(identity) == wanted)

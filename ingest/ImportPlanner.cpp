@@ -187,14 +187,24 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
     // Step 3: the base for other files.
     const QString otherBase = mostCommon(tripBases).value_or(fallback);
 
-    // Names that are taken.
+    // Names that are taken. Every destination is named after its card file,
+    // plain or with a number ("DSC0001 (2).ARW"), so only library files whose
+    // name, or name without such a number, is the name of a card file can
+    // ever be in the way; the others need not be remembered.
+    QSet<QString> cardNames;
+    for (const ImportCheckResult& r : results)
+        cardNames.insert(nameIdentityOf(r.item.path));
     QSet<QString> takenPaths;
     QSet<QString> takenNames;
-    takenPaths.reserve(library.size());
-    takenNames.reserve(library.size());
     for (const LibraryFile& f : library) {
+        const QString name = nameIdentityOf(f.path);
+        if (!cardNames.contains(name)) {
+            const auto plain = ImportCheck::clashFreeForm(name);
+            if (!plain || !cardNames.contains(*plain))
+                continue;
+        }
         takenPaths.insert(pathIdentityOf(f.path));
-        takenNames.insert(nameIdentityOf(f.path));
+        takenNames.insert(name);
     }
 
     auto folderFor = [&](qsizetype index, const CardItem& item) -> QString {

@@ -175,9 +175,15 @@ QList<CardRelease> CardReleaseBook::recent(const QDateTime& since) const
 
 std::optional<CardRelease> CardReleaseBook::latest() const
 {
-    if (releases.isEmpty())
-        return std::nullopt;
-    return recent(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 4, Qt::UTC)).value(0);
+    // The first of `recent` over all time: the newest, of equal times the
+    // smallest card id.
+    std::optional<CardRelease> best;
+    for (const CardRelease& r : releases) {
+        if (!best || r.releasedAt > best->releasedAt
+            || (r.releasedAt == best->releasedAt && unicode::compareCodePoints(r.card.id, best->card.id) < 0))
+            best = r;
+    }
+    return best;
 }
 
 Json CardReleaseBook::toJson() const

@@ -19,7 +19,7 @@ struct CardSafety {
 
     /// Copy counts per library path (the library itself included); absent
     /// while no comparison with another place has been made.
-    using Copies = std::optional<QHash<RelativePath, int>>;
+    using Copies = std::optional<QHash<RelativePath, qint64>>;
     /// Content check per card path.
     using Contents = QHash<RelativePath, ContentCheck>;
 

@@ -56,7 +56,7 @@ TEST(CardFlowTest, UnreadableCheckWithoutStepMakesTheCardStuck)
     state.failedChecks = CardFlow::failedChecks(results, contents, plan);
     EXPECT_EQ(state.failedChecks, 1);
     EXPECT_EQ(CardFlow::next(state), CardFlow::Step::stuck);
-    EXPECT_EQ(CardSafety::releaseCheck(results, QHash<RelativePath, int>{}, contents), CardSafety::ReleaseCheck::revoke);
+    EXPECT_EQ(CardSafety::releaseCheck(results, QHash<RelativePath, qint64>{}, contents), CardSafety::ReleaseCheck::revoke);
 
     // A different file gets a second copy planned: that is work, not a dead end.
     const CardSafety::Contents different{{a.path, CardSafety::ContentCheck::identical},

@@ -31,12 +31,12 @@ TEST_F(CardSafetyTest, EmptyCard)
 {
     EXPECT_EQ(CardSafety::standing({}, std::nullopt, {}), CardSafety::Standing{});
     EXPECT_EQ(CardSafety::verdict({}, std::nullopt, {}), CardSafety::Verdict::safeToFormat());
-    EXPECT_EQ(CardSafety::releaseCheck({}, QHash<RelativePath, int>{}, {}), CardSafety::ReleaseCheck::pending);
+    EXPECT_EQ(CardSafety::releaseCheck({}, QHash<RelativePath, qint64>{}, {}), CardSafety::ReleaseCheck::pending);
 }
 
 TEST_F(CardSafetyTest, StandingCountsShotsOnly)
 {
-    const QHash<RelativePath, int> copies{{photoLib, 2}, {xmpLib, 2}};
+    const QHash<RelativePath, qint64> copies{{photoLib, 2}, {xmpLib, 2}};
     EXPECT_EQ(CardSafety::standing(bothThere(), copies, bothIdentical()), (CardSafety::Standing{1, 1, 1, 1}));
     const QList<ImportCheckResult> sidecarOnly{ImportCheckResult::alreadyThere(xmp, xmpLib)};
     EXPECT_EQ(CardSafety::standing(sidecarOnly, copies, bothIdentical()), (CardSafety::Standing{0, 0, 0, 0}));
@@ -51,11 +51,11 @@ TEST_F(CardSafetyTest, StandingCountsShotsOnly)
 TEST_F(CardSafetyTest, VerdictsAndReleaseChecks)
 {
     using R = CardSafety::ReleaseCheck;
-    const QHash<RelativePath, int> twice{{photoLib, 2}, {xmpLib, 3}};
-    const QHash<RelativePath, int> once{{photoLib, 1}, {xmpLib, 2}};
+    const QHash<RelativePath, qint64> twice{{photoLib, 2}, {xmpLib, 3}};
+    const QHash<RelativePath, qint64> once{{photoLib, 1}, {xmpLib, 2}};
     EXPECT_EQ(CardSafety::verdict(bothThere(), std::nullopt, bothIdentical()), CardSafety::Verdict::onlyOneCopy(2));
     EXPECT_EQ(CardSafety::releaseCheck(bothThere(), std::nullopt, bothIdentical()), R::pending);
-    EXPECT_EQ(CardSafety::releaseCheck(bothThere(), QHash<RelativePath, int>{}, bothIdentical()), R::revoke);
+    EXPECT_EQ(CardSafety::releaseCheck(bothThere(), QHash<RelativePath, qint64>{}, bothIdentical()), R::revoke);
     EXPECT_EQ(CardSafety::verdict(bothThere(), once, bothIdentical()), CardSafety::Verdict::onlyOneCopy(1));
     EXPECT_EQ(CardSafety::releaseCheck(bothThere(), once, bothIdentical()), R::revoke);
     EXPECT_EQ(CardSafety::verdict(bothThere(), twice, bothIdentical()), CardSafety::Verdict::safeToFormat());
@@ -86,7 +86,7 @@ TEST_F(CardSafetyTest, EmptyFilesCountAsHeldOnceCompared)
                                            ImportCheckResult::alreadyThere(empty, emptyLib)};
     const CardSafety::Contents contents{{photo.path, CardSafety::ContentCheck::identical},
                                         {empty.path, CardSafety::ContentCheck::identical}};
-    const QHash<RelativePath, int> copies{{photoLib, 2}, {emptyLib, 1}};
+    const QHash<RelativePath, qint64> copies{{photoLib, 2}, {emptyLib, 1}};
     EXPECT_EQ(CardSafety::releaseCheck(results, copies, contents), CardSafety::ReleaseCheck::release);
     EXPECT_EQ(CardSafety::standing(results, copies, contents).twice, 2);
     EXPECT_EQ(CardSafety::releaseCheck(results, std::nullopt, contents), CardSafety::ReleaseCheck::pending);
@@ -106,7 +106,7 @@ TEST_F(CardSafetyTest, ReleaseOnlyWhenEveryFileIsSafe)
     for (int round = 0; round < 4000; ++round) {
         const int count = pick(5);
         QList<ImportCheckResult> results;
-        QHash<RelativePath, int> counts;
+        QHash<RelativePath, qint64> counts;
         CardSafety::Contents contents;
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("DCIM/F%1.%2").arg(i).arg(pick(2) ? QStringLiteral("ARW") : QStringLiteral("XMP"));

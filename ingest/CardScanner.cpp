@@ -140,6 +140,11 @@ private:
     int m_fd;
 };
 
+// Folders nested deeper than this are not entered (each open level holds a
+// descriptor and a stack frame); they are listed as unreadable instead.
+// Cameras write two or three levels.
+constexpr int kMaxDepth = 128;
+
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
 bool isDirectoryAt(int dirfd, const char* name)
@@ -325,6 +330,11 @@ public:
 private:
     void enterFolder(int dirfd, const std::string& name, const struct stat& seen, const RelativePath& path)
     {
+        if (m_depth >= kMaxDepth) {
+            m_walk.unreadable.push_back(path);
+            blocked(path);
+            return;
+        }
         Fd child(posix::openat(dirfd, name.c_str(), kFolderFlags));
         if (!child.valid()) {
             if (errno == ELOOP || errno == ENOTDIR) {
@@ -358,11 +368,14 @@ private:
             blocked(path);
             return;
         }
+        ++m_depth;
         walkFolder(child.get(), path);
+        --m_depth;
     }
 
     CardScanner::Walk& m_walk;
     dev_t m_device;
+    int m_depth = 0;
 };
 
 QString stripSidecarSuffix(const QString& stem)

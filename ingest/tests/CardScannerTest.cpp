@@ -283,6 +283,19 @@ TEST_F(CardScannerTest, EntryLimitCountsOnlyWhatTheWalkKeeps)
     }
 }
 
+TEST_F(CardScannerTest, FoldersNestedTooDeepAreListedAsUnreadable)
+{
+    QString deep = QStringLiteral("DCIM");
+    for (int i = 0; i < 130; ++i)
+        deep += QStringLiteral("/d");
+    file(deep + QStringLiteral("/IMG.JPG"));
+    const auto card = CardScanner::scan(root());
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->unreadable.size(), 1);
+    EXPECT_EQ(card->unreadable.first().string().count(QLatin1Char('/')), 128);
+    EXPECT_TRUE(findItem(*card, card->unreadable.first().string())->isBlocked);
+}
+
 TEST_F(CardScannerTest, DefaultLimitIsAQuarterMillionEntries)
 {
     // The walk itself is the same for every limit (see the test above); the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -175,6 +176,22 @@ std::optional<QString> rootPrefixOf(const QString& root)
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
     return prefix;
+}
+
+// Only a path below a ".rdm"/".rdc" folder or below "CONTENTS" can lie in
+// a camera package; plain ASCII paths without either skip the package rules.
+bool mayLieInPackage(const RelativePath& path)
+{
+    const QString& text = path.string();
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    const QStringView folders = QStringView(text).left(slash);
+    if (!isAscii(text))
+        return true;
+    return folders.startsWith(QLatin1String("CONTENTS/"), Qt::CaseInsensitive)
+        || folders.contains(QLatin1String(".rdm"), Qt::CaseInsensitive)
+        || folders.contains(QLatin1String(".rdc"), Qt::CaseInsensitive);
 }
 
 QString sonyHint() { return QStringLiteral("PRIVATE/M4ROOT"); }
@@ -528,8 +545,10 @@ bool CardScanner::isManaged(const RelativePath& path)
 QString CardScanner::groupKey(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems)
 {
     using namespace detail_cardscanner;
-    if (const auto clip = CardPackage::clip(path))
-        return lower(clip->string());
+    if (mayLieInPackage(path)) {
+        if (const auto clip = CardPackage::clip(path))
+            return lower(clip->string());
+    }
     QString stem = path.stem();
     if (kind == MediaKind::sidecar) {
         stem = stripSidecarSuffix(stem);
@@ -650,11 +669,16 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     walker.walkFolder(root.get(), std::nullopt);
     removeProxies(walker.items, walk.skipped);
 
-    std::sort(walker.items.begin(), walker.items.end(),
-              [](const CardItem& a, const CardItem& b) { return a.path < b.path; });
+    // Sorted by moving each item once: the order is found on indexes.
+    std::vector<std::uint32_t> order(walker.items.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return walker.items[a].path < walker.items[b].path;
+    });
     walk.items.reserve(qsizetype(walker.items.size()));
-    for (CardItem& item : walker.items)
-        walk.items.push_back(std::move(item));
+    for (std::uint32_t i : order)
+        walk.items.push_back(std::move(walker.items[i]));
     for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links})
         std::sort(list->begin(), list->end());
     return CameraCard{vendor, std::move(walk.items), std::move(walk.skipped), std::move(walk.unreadable),

@@ -102,6 +102,9 @@ bool isManagedName(const QString& name, const QString& relative)
 {
     if (name.startsWith(QLatin1Char('.')))
         return true;
+    // The file system's own folder at the root of a Linux-formatted card.
+    if (relative == QLatin1String("lost+found"))
+        return true;
     if (name.size() <= kLongestSystemName && systemNames().contains(upper(name)))
         return true;
     return relative.size() <= kLongestHousekeepingPath && housekeepingPaths().contains(upper(relative));

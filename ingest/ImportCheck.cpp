@@ -49,7 +49,35 @@ bool liesInOtherFolder(const RelativePath& path)
     return false;
 }
 
+size_t foldedAsciiHash(QStringView text)
+{
+    size_t h = 1469598103934665603ull;
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + 32);
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
 } // namespace detail_importcheck
+
+ImportCheck::NameFilter::NameFilter(const QSet<QString>& identities)
+{
+    for (const QString& identity : identities)
+        if (detail_importcheck::isAsciiText(identity))
+            m_hashes.insert(detail_importcheck::foldedAsciiHash(identity));
+}
+
+bool ImportCheck::NameFilter::mightMatch(QStringView name) const
+{
+    // A name with "(" may be a numbered form; a name beyond ASCII has an
+    // identity that the hash does not model. Both are looked at in full.
+    if (name.contains(QLatin1Char('(')) || !detail_importcheck::isAsciiView(name))
+        return true;
+    return m_hashes.contains(detail_importcheck::foldedAsciiHash(name));
+}
 
 ImportCheckResult ImportCheckResult::alreadyThere(CardItem item, RelativePath at)
 {
@@ -169,12 +197,15 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
     QList<qsizetype> others;
     if (!known.isEmpty())
         sizes.reserve(library.size());
+    const NameFilter filter(wantedNames);
     for (qsizetype i = 0; i < library.size(); ++i) {
         const LibraryFile& file = library.at(i);
         if (!known.isEmpty())
             sizes.insert(file.path, file.size);
-        if (!wantedNames.isEmpty()) {
-            const QString identity = nameIdentity(file.path.name());
+        const QString& text = file.path.string();
+        const QStringView name = QStringView(text).mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!wantedNames.isEmpty() && filter.mightMatch(name)) {
+            const QString identity = nameIdentity(name.toString());
             if (wantedNames.contains(identity))
                 byName[identity].push_back(i);
         }

@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QStringView>
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -63,6 +65,19 @@ struct ImportCheck {
     private:
         const QList<LibraryFile>* m_library;
         QHash<qint64, QList<qsizetype>> m_bySize;
+    };
+
+    /// A quick test whether a file name can have one of a set of name
+    /// identities (or a numbered form of one): plain ASCII names are hashed
+    /// case-insensitively in place, so most library files are passed over
+    /// without building their identity. Never says no wrongly.
+    class NameFilter {
+    public:
+        explicit NameFilter(const QSet<QString>& identities);
+        bool mightMatch(QStringView name) const;
+
+    private:
+        QSet<size_t> m_hashes;
     };
 
     /// One result per item, in item order.

@@ -140,6 +140,32 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
             tripBases.push_back(tripBase(f));
     }
 
+    // The most common entries are asked for once per card folder (the lists
+    // no longer change once built), not once per file.
+    QHash<QString, std::optional<QString>> commonHistory;
+    auto commonOf = [&](const QString& cardFolder) -> std::optional<QString> {
+        const auto found = commonHistory.constFind(cardFolder);
+        if (found != commonHistory.constEnd())
+            return *found;
+        const auto common = mostCommon(history.value(cardFolder));
+        commonHistory.insert(cardFolder, common);
+        return common;
+    };
+    QHash<QString, std::optional<QString>> commonWithin;
+    auto commonWithinOf = [&](const QString& cardFolder, const QString& prefix) -> std::optional<QString> {
+        const QString key = cardFolder + QChar(0) + prefix;
+        const auto found = commonWithin.constFind(key);
+        if (found != commonWithin.constEnd())
+            return *found;
+        QStringList within;
+        for (const QString& f : history.value(cardFolder))
+            if (f.startsWith(prefix))
+                within.push_back(f);
+        const auto common = mostCommon(within);
+        commonWithin.insert(key, common);
+        return common;
+    };
+
     auto shotFolder = [&](const CardItem& item) -> QString {
         const QString cardFolder = folderOf(item.path);
         const auto group = groupFolders.constFind(item.group);
@@ -149,18 +175,14 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
                 const QString prefix = *other + QLatin1Char('/');
                 if (group != groupFolders.constEnd() && group->startsWith(prefix))
                     return *group;
-                QStringList within;
-                for (const QString& f : history.value(cardFolder))
-                    if (f.startsWith(prefix))
-                        within.push_back(f);
-                if (const auto common = mostCommon(within))
+                if (const auto common = commonWithinOf(cardFolder, prefix))
                     return *common;
                 return defaultFolder(item, e->string());
             }
         }
         if (group != groupFolders.constEnd())
             return *group;
-        if (const auto common = mostCommon(history.value(cardFolder)))
+        if (const auto common = commonOf(cardFolder))
             return *common;
         return defaultFolder(item, fallback);
     };
@@ -196,7 +218,11 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
         cardNames.insert(nameIdentityOf(r.item.path));
     QSet<QString> takenPaths;
     QSet<QString> takenNames;
+    const ImportCheck::NameFilter filter(cardNames);
     for (const LibraryFile& f : library) {
+        const QString& text = f.path.string();
+        if (!filter.mightMatch(QStringView(text).mid(text.lastIndexOf(QLatin1Char('/')) + 1)))
+            continue;
         const QString name = nameIdentityOf(f.path);
         if (!cardNames.contains(name)) {
             const auto plain = ImportCheck::clashFreeForm(name);
@@ -206,6 +232,16 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
         takenPaths.insert(pathIdentityOf(f.path));
         takenNames.insert(name);
     }
+
+    QHash<QString, std::optional<QString>> commonPlanned;
+    auto commonPlannedOf = [&](const QString& cardFolder) -> std::optional<QString> {
+        const auto found = commonPlanned.constFind(cardFolder);
+        if (found != commonPlanned.constEnd())
+            return *found;
+        const auto common = mostCommon(plannedHistory.value(cardFolder));
+        commonPlanned.insert(cardFolder, common);
+        return common;
+    };
 
     auto folderFor = [&](qsizetype index, const CardItem& item) -> QString {
         if (item.kind != MediaKind::sidecar) {
@@ -219,9 +255,9 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
             return joinFolder(joinFolder(otherBase, otherFolder()), cardFolder);
         if (const auto g = plannedGroups.constFind(item.group); g != plannedGroups.constEnd())
             return *g;
-        if (const auto common = mostCommon(history.value(cardFolder)))
+        if (const auto common = commonOf(cardFolder))
             return *common;
-        if (const auto common = mostCommon(plannedHistory.value(cardFolder)))
+        if (const auto common = commonPlannedOf(cardFolder))
             return *common;
         return defaultFolder(item, fallback);
     };

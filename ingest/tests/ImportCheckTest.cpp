@@ -86,3 +86,14 @@ TEST(ImportCheckTest, IdentitiesFoldCaseAndComposition)
     EXPECT_FALSE(ImportCheck::clashFreeForm(QStringLiteral("dsc0001.arw")));
     EXPECT_FALSE(ImportCheck::clashFreeForm(QStringLiteral("a (2).tar.gz")));
 }
+
+TEST(ImportCheckTest, NameFilterNeverRefusesAPossibleMatch)
+{
+    const ImportCheck::NameFilter filter({QStringLiteral("dsc0001.arw"), QStringLiteral("strasse.jpg")});
+    EXPECT_TRUE(filter.mightMatch(u"DSC0001.ARW"));
+    EXPECT_TRUE(filter.mightMatch(u"dsc0001.Arw"));
+    EXPECT_TRUE(filter.mightMatch(u"DSC0001 (2).ARW"));
+    EXPECT_TRUE(filter.mightMatch(u"Stra\u00DFe.JPG"));
+    EXPECT_TRUE(filter.mightMatch(u"STRASSE.JPG"));
+    EXPECT_FALSE(filter.mightMatch(u"DSC0002.ARW"));
+}

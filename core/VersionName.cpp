@@ -91,7 +91,8 @@ bool isVersionToken(QStringView token, QStringView before)
         return true;
     if (isShortNumber(token))
         return containsLetter(before);
-    static const QRegularExpression versionNumber(QStringLiteral("^v\\d{1,3}$"),
+    // Anchored at the very end: "$" alone would also match before a final line break.
+    static const QRegularExpression versionNumber(QRegularExpression::anchoredPattern(QStringLiteral("^v\\d{1,3}$")),
                                                   QRegularExpression::UseUnicodePropertiesOption);
     return versionNumber.match(lower).hasMatch();
 }
@@ -129,8 +130,9 @@ VersionName::Analysis VersionName::analyze(const QString& fileName)
 
 bool VersionName::looksLikeCameraName(const QString& fileName)
 {
-    static const QRegularExpression cameraName(QStringLiteral("^_?[A-Z]{1,4}_?\\d{4,}([A-Z]\\d{2})?$"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression cameraName(
+        QRegularExpression::anchoredPattern(QStringLiteral("^_?[A-Z]{1,4}_?\\d{4,}([A-Z]\\d{2})?$")),
+        QRegularExpression::UseUnicodePropertiesOption);
     return cameraName.match(unicode::uppercase(stemOf(fileName))).hasMatch();
 }
 

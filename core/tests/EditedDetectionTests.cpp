@@ -369,6 +369,19 @@ TEST(VersionNameTest, CameraNames)
         EXPECT_EQ(VersionName::looksLikeCameraName(QString::fromUtf8(name)), expected) << name;
 }
 
+
+// A line break after the text is not the end of the text: the version number
+// and the camera pattern must match the whole token or name.
+TEST(VersionNameTest, PatternsMatchTheWholeText)
+{
+    EXPECT_EQ(VersionName::analyze(QStringLiteral("Sunset_v2\n.tif")),
+              (VersionName::Analysis{QStringLiteral("Sunset_v2\n"), false}));
+    EXPECT_EQ(VersionName::analyze(QStringLiteral("Sunset_v2\n")),
+              (VersionName::Analysis{QStringLiteral("Sunset_v2\n"), false}));
+    EXPECT_FALSE(VersionName::looksLikeCameraName(QStringLiteral("DSC01234\n.jpg")));
+    EXPECT_FALSE(VersionName::looksLikeCameraName(QStringLiteral("IMG_1234\n")));
+    EXPECT_EQ(EditedDetector::verdict(editClues("DSC01234\n.jpg")), EditVerdict::unclear());
+}
 TEST(EditedDetectorTest, RulesInOrder)
 {
     struct Case {

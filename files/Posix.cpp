@@ -3,6 +3,8 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -60,11 +62,12 @@ struct Decision {
     size_t limit = 0;            // 0: no limit
     bool flip = false;
     bool swap = false;
+    size_t delayMs = 0;
 };
 
 // Looks the call up in the fault table. `path` may be null (then the
 // descriptor's file is used); `path2` is the second path of two-path calls.
-Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
+Decision lookUp(Call call, int fd, const char* path, const char* path2)
 {
     Decision d;
     if (!g_faultsActive.load(std::memory_order_acquire))
@@ -114,8 +117,21 @@ Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
         case Effect::swapBlocks:
             d.swap = true;
             break;
+        case Effect::delay:
+            d.delayMs = e.fault.limit;
+            break;
         }
     }
+    return d;
+}
+
+Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
+{
+    if (!g_faultsActive.load(std::memory_order_acquire))
+        return {};
+    const Decision d = lookUp(call, fd, path, path2);
+    if (d.delayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs)); // outside the table's lock
     return d;
 }
 

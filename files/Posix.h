@@ -178,6 +178,7 @@ enum class Effect {
     shortTransfer, // read/write move at most `limit` bytes in this call
     flipByte,      // a successful read returns one byte changed
     swapBlocks,    // a read of at least 320 bytes returns bytes 0..159 and 160..319 swapped
+    delay,         // the call waits `limit` milliseconds, then runs normally
 };
 
 struct Fault {
@@ -192,7 +193,7 @@ struct Fault {
     /// Only calls whose path (or, for a descriptor, the file it is open on)
     /// contains this text; empty matches every call.
     std::string pathContains;
-    /// For `shortTransfer`.
+    /// Bytes for `shortTransfer`, milliseconds for `delay`.
     size_t limit = 1;
 
     // Chainable settings: `fail(Call::read, EIO).skipping(2).onPath("b.bin")`.
@@ -217,6 +218,15 @@ inline Fault shortTransfer(Call call, size_t limit)
     f.call = call;
     f.effect = Effect::shortTransfer;
     f.limit = limit;
+    return f;
+}
+/// The call waits `milliseconds` before it runs (to hold a copy mid-way).
+inline Fault delay(Call call, size_t milliseconds)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::delay;
+    f.limit = milliseconds;
     return f;
 }
 /// A successful read returns changed bytes (`flipByte` or `swapBlocks`).

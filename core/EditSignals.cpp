@@ -1,12 +1,21 @@
 #include "core/EditSignals.h"
 
+#include "core/Unicode.h"
+
 namespace kelvast {
 
 namespace detail_editsignals {
 
 size_t hashOptional(const std::optional<QString>& value, size_t seed)
 {
-    return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
+    return value ? qHashMulti(seed, 1, unicode::nfc(*value)) : qHashMulti(seed, 0);
+}
+
+bool equalOptional(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || unicode::canonicallyEqual(*a, *b);
 }
 
 void writeOptional(Json& j, const char* key, const std::optional<QString>& value)
@@ -27,6 +36,23 @@ std::optional<QString> readOptional(const Json& j, const char* key)
 
 } // namespace detail_editsignals
 
+bool EditSignals::operator==(const EditSignals& other) const
+{
+    using detail_editsignals::equalOptional;
+    if (!unicode::canonicallyEqual(fileName, other.fileName) || captured != other.captured
+        || !equalOptional(software, other.software) || !equalOptional(creatorTool, other.creatorTool)
+        || !equalOptional(derivedFrom, other.derivedFrom) || !equalOptional(documentID, other.documentID)
+        || !equalOptional(originalDocumentID, other.originalDocumentID)
+        || !equalOptional(originalFileName, other.originalFileName)
+        || !equalOptional(cameraSerial, other.cameraSerial) || encoders.size() != other.encoders.size())
+        return false;
+    for (qsizetype i = 0; i < encoders.size(); ++i) {
+        if (!unicode::canonicallyEqual(encoders[i], other.encoders[i]))
+            return false;
+    }
+    return true;
+}
+
 QStringList EditSignals::toolHints() const
 {
     QStringList hints;
@@ -42,7 +68,7 @@ QStringList EditSignals::toolHints() const
 size_t qHash(const EditSignals& clues, size_t seed) noexcept
 {
     using detail_editsignals::hashOptional;
-    size_t h = qHashMulti(seed, clues.fileName, clues.captured.has_value(),
+    size_t h = qHashMulti(seed, unicode::nfc(clues.fileName), clues.captured.has_value(),
                           clues.captured ? *clues.captured : QDateTime());
     h = hashOptional(clues.software, h);
     h = hashOptional(clues.creatorTool, h);
@@ -51,7 +77,9 @@ size_t qHash(const EditSignals& clues, size_t seed) noexcept
     h = hashOptional(clues.originalDocumentID, h);
     h = hashOptional(clues.originalFileName, h);
     h = hashOptional(clues.cameraSerial, h);
-    return qHashRange(clues.encoders.begin(), clues.encoders.end(), h);
+    for (const QString& encoder : clues.encoders)
+        h = qHashMulti(h, unicode::nfc(encoder));
+    return h;
 }
 
 Json EditSignals::toJson(const json::DateCoding& dates) const

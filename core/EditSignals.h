@@ -50,7 +50,9 @@ struct EditSignals {
     /// value has the wrong type.
     static EditSignals fromJson(const Json& value, const json::DateCoding& dates);
 
-    bool operator==(const EditSignals&) const = default;
+    /// Texts compare by canonical equivalence (composed and decomposed
+    /// accents are equal); letter case counts.
+    bool operator==(const EditSignals& other) const;
 };
 
 size_t qHash(const EditSignals& clues, size_t seed = 0) noexcept;

@@ -1,12 +1,19 @@
 #include "core/ImageStats.h"
 
+#include <limits>
+
 namespace kelvast {
 
 namespace detail_imagestats {
 
+// JSON has no NaN or infinity: such a measure (a flat picture can give 0/0)
+// is written as null. It reads back as NaN instead of making the whole
+// document that holds the record unreadable.
 double decodeDouble(const Json& object, const char* key)
 {
     const Json& value = json::required(object, key);
+    if (value.is_null())
+        return std::numeric_limits<double>::quiet_NaN();
     if (!value.is_number())
         throw DecodingError(QStringLiteral("Zahl erwartet: ") + QString::fromUtf8(key));
     return value.get<double>();

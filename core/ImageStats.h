@@ -34,6 +34,8 @@ inline size_t qHash(const ImageStats& stats, size_t seed = 0) noexcept
 }
 
 /// One number per field under the field's name; all six required when read.
+/// A measure that is not a finite number is written as null and read back
+/// as NaN.
 void to_json(Json& j, const ImageStats& stats);
 void from_json(const Json& j, ImageStats& stats);
 

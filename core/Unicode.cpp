@@ -82,13 +82,6 @@ QString lowercase(const QString& text)
     return fromIcu(s);
 }
 
-QString uppercase(const QString& text)
-{
-    icu::UnicodeString s(toIcu(text));
-    s.toUpper(icu::Locale::getRoot());
-    return fromIcu(s);
-}
-
 bool canonicallyEqual(const QString& a, const QString& b)
 {
     if (a == b)
@@ -113,7 +106,6 @@ bool containsControlOrFormat(const QString& text)
 bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(UChar32(scalar)); }
 bool isLetter(char32_t scalar) { return u_isalpha(UChar32(scalar)); }
 bool isDecimalDigit(char32_t scalar) { return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER; }
-bool isNumber(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_N_MASK) != 0; }
 bool isMark(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0; }
 
 qsizetype graphemeCount(const QString& text)
@@ -185,6 +177,40 @@ QString trimmed(const QString& text)
     while (begin < end && isWhitespace(scalars[begin]))
         ++begin;
     while (end > begin && isWhitespace(scalars[end - 1]))
+        --end;
+    if (begin == 0 && end == scalars.size())
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
+}
+
+QString uppercase(const QString& text)
+{
+    icu::UnicodeString s(toIcu(text));
+    s.toUpper(icu::Locale::getRoot());
+    return fromIcu(s);
+}
+
+bool isUppercase(char32_t scalar) { return u_isUUppercase(UChar32(scalar)); }
+bool isLowercase(char32_t scalar) { return u_isULowercase(UChar32(scalar)); }
+
+bool isNumber(char32_t scalar)
+{
+    return u_getIntPropertyValue(UChar32(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isSpace(char32_t scalar)
+{
+    return scalar == U'\t' || u_charType(UChar32(scalar)) == U_SPACE_SEPARATOR;
+}
+
+QString trimmedSpaces(const QString& text)
+{
+    const QList<uint> scalars = text.toUcs4();
+    qsizetype begin = 0;
+    qsizetype end = scalars.size();
+    while (begin < end && isSpace(scalars[begin]))
+        ++begin;
+    while (end > begin && isSpace(scalars[end - 1]))
         --end;
     if (begin == 0 && end == scalars.size())
         return text;

@@ -19,8 +19,6 @@ bool isNfc(const QString& text);
 QString caseFold(const QString& text);
 /// Lowercase mapping without a locale (full mapping, root rules).
 QString lowercase(const QString& text);
-/// Uppercase mapping without a locale (full mapping, root rules: "ß" → "SS").
-QString uppercase(const QString& text);
 
 /// Two texts are equal under Unicode canonical equivalence.
 bool canonicallyEqual(const QString& a, const QString& b);
@@ -35,9 +33,6 @@ bool isWhitespace(char32_t scalar);
 /// Letters (L*) and digits (Nd).
 bool isLetter(char32_t scalar);
 bool isDecimalDigit(char32_t scalar);
-/// Numbers of every kind (N*: decimal digits, letter numbers such as "Ⅻ",
-/// other numbers such as "²" or "½").
-bool isNumber(char32_t scalar);
 /// Combining marks (M*), which belong to the character before them.
 bool isMark(char32_t scalar);
 
@@ -56,5 +51,18 @@ int compareFinderOrder(const QString& a, const QString& b);
 
 /// Trims Unicode whitespace and line breaks at both ends.
 QString trimmed(const QString& text);
+
+/// Uppercase mapping without a locale (full mapping, root rules: "ß" → "SS").
+QString uppercase(const QString& text);
+/// Unicode Uppercase / Lowercase property.
+bool isUppercase(char32_t scalar);
+bool isLowercase(char32_t scalar);
+/// Any numeric character (Numeric_Type not None: digits, Roman numerals,
+/// fractions, …).
+bool isNumber(char32_t scalar);
+/// Space separators (Zs) and the tab; not line breaks.
+bool isSpace(char32_t scalar);
+/// Trims spaces and tabs at both ends, but no line breaks.
+QString trimmedSpaces(const QString& text);
 
 } // namespace kelvast::unicode

@@ -266,6 +266,30 @@ TEST(EditSignalsTest, JsonWritesPresentFieldsOnly)
               editClues("a.jpg"));
 }
 
+TEST(EditSignalsTest, EqualityByCanonicalEquivalence)
+{
+    EditSignals composed = editClues("Caf\u00E9.jpg");
+    composed.software = QStringLiteral("Caf\u00E9 Editor");
+    composed.encoders = QStringList{QStringLiteral("\u00C9ncoder")};
+    EditSignals decomposed = editClues("Cafe\u0301.jpg");
+    decomposed.software = QStringLiteral("Cafe\u0301 Editor");
+    decomposed.encoders = QStringList{QStringLiteral("E\u0301ncoder")};
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(qHash(composed), qHash(decomposed));
+
+    const auto differs = [&composed](auto&& change) {
+        EditSignals other = composed;
+        change(other);
+        return other != composed;
+    };
+    EXPECT_TRUE(differs([](EditSignals& s) { s.fileName = QStringLiteral("CAF\u00C9.jpg"); }));
+    EXPECT_TRUE(differs([](EditSignals& s) { s.software.reset(); }));
+    EXPECT_TRUE(differs([](EditSignals& s) { s.cameraSerial = QString(); }));
+    EXPECT_TRUE(differs([](EditSignals& s) { s.captured = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()); }));
+    EXPECT_TRUE(differs([](EditSignals& s) { s.encoders.push_back(QStringLiteral("x")); }));
+    EXPECT_TRUE(differs([](EditSignals& s) { s.originalFileName = QStringLiteral("a"); }));
+}
+
 TEST(EditSignalsTest, CaptureDateTakesTheDocumentsForm)
 {
     EditSignals clues = editClues("DSC01234.ARW");

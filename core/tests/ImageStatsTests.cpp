@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <cmath>
 #include <limits>
 
 using namespace kelvast;
@@ -47,6 +48,20 @@ TEST(ImageStatsTest, EveryFieldIsRequired)
         wrong[key] = "0.5";
         EXPECT_THROW(wrong.get<ImageStats>(), DecodingError) << key;
     }
+}
+
+TEST(ImageStatsTest, NotANumberSurvivesStorage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ImageStats flat{0.5, 0, 0, 0, 0, nan};
+    const QByteArray text = json::compact(Json(flat));
+    EXPECT_EQ(text, QByteArray(R"({"contrast":0.0,"edgeBalance":null,"highlightClip":0.0,"meanLuminance":0.5,)"
+                               R"("shadowClip":0.0,"sharpness":0.0})"));
+    const ImageStats back = json::parse(text).get<ImageStats>();
+    EXPECT_EQ(back.meanLuminance, 0.5);
+    EXPECT_TRUE(std::isnan(back.edgeBalance));
+    // NaN is unequal to itself, like any floating-point comparison.
+    EXPECT_NE(back, flat);
 }
 
 TEST(CameraMarksTest, NoneAndEquality)

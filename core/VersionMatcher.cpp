@@ -1,0 +1,270 @@
+#include "core/VersionMatcher.h"
+
+#include "core/Unicode.h"
+#include "core/VersionName.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimeZone>
+
+#include <cmath>
+#include <vector>
+
+namespace kelvast {
+
+namespace detail_versionmatcher {
+
+using Pool = std::vector<const OriginalCandidate*>;
+
+bool equalOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || unicode::canonicallyEqual(*a, *b);
+}
+
+size_t hashOptionalText(const std::optional<QString>& value, size_t seed)
+{
+    return value ? qHashMulti(seed, 1, unicode::nfc(*value)) : qHashMulti(seed, 0);
+}
+
+size_t hashOptionalHash(const std::optional<PerceptualHash>& value, size_t seed)
+{
+    return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
+}
+
+// The key of a case-insensitive name comparison: lowercased (full mapping),
+// then composed, so composed and decomposed accents compare equal.
+QString lowerKey(const QString& text)
+{
+    return unicode::nfc(unicode::lowercase(text));
+}
+
+// Whether `text` has the lowercase key `key` (built by lowerKey). Plain
+// ASCII names, by far the most common, are compared in place; the rest take
+// the full route.
+bool hasLowerKey(const QString& text, const QString& key)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return lowerKey(text) == key;
+    }
+    if (text.size() != key.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != key[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Milliseconds since 1970 of 1 January of the year 1, UTC: where a capture
+// time is missing, the original counts as captured then.
+qint64 distantPastMSecs()
+{
+    static const qint64 value = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    return value;
+}
+
+// Absolute distance in seconds. Computed in double: the instants of real
+// dates are exact there, and no difference can overflow.
+double secondsApart(qint64 aMSecs, qint64 bMSecs)
+{
+    return std::fabs(double(aMSecs) - double(bMSecs)) / 1000.0;
+}
+
+bool within(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b, double limit)
+{
+    return a && b && secondsApart(a->toMSecsSinceEpoch(), b->toMSecsSinceEpoch()) <= limit;
+}
+
+// The candidate captured nearest to `captured`; the first on ties, and the
+// first of all when the version has no capture time. `candidates` is not empty.
+const OriginalCandidate* closestInTime(const Pool& candidates, const std::optional<QDateTime>& captured)
+{
+    if (!captured)
+        return candidates.front();
+    const qint64 target = captured->toMSecsSinceEpoch();
+    const OriginalCandidate* best = nullptr;
+    double bestDistance = 0;
+    for (const OriginalCandidate* candidate : candidates) {
+        const qint64 when = candidate->captured ? candidate->captured->toMSecsSinceEpoch() : distantPastMSecs();
+        const double distance = secondsApart(when, target);
+        if (!best || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+VersionMatch matched(const OriginalCandidate* original, MatchConfidence confidence)
+{
+    return VersionMatch{original->path, confidence};
+}
+
+} // namespace detail_versionmatcher
+
+bool OriginalCandidate::operator==(const OriginalCandidate& other) const
+{
+    using detail_versionmatcher::equalOptionalText;
+    return path == other.path && captured == other.captured && equalOptionalText(cameraSerial, other.cameraSerial)
+        && equalOptionalText(documentID, other.documentID) && hash == other.hash;
+}
+
+size_t qHash(const VersionCandidate& version, size_t seed) noexcept
+{
+    const size_t h = qHashMulti(seed, version.path, version.signals_);
+    return detail_versionmatcher::hashOptionalHash(version.hash, h);
+}
+
+size_t qHash(const OriginalCandidate& original, size_t seed) noexcept
+{
+    using namespace detail_versionmatcher;
+    size_t h = qHashMulti(seed, original.path, original.captured.has_value(),
+                          original.captured ? *original.captured : QDateTime());
+    h = hashOptionalText(original.cameraSerial, h);
+    h = hashOptionalText(original.documentID, h);
+    return hashOptionalHash(original.hash, h);
+}
+
+QString toString(MatchConfidence confidence)
+{
+    switch (confidence) {
+    case MatchConfidence::likely:
+        return QStringLiteral("likely");
+    case MatchConfidence::certain:
+        return QStringLiteral("certain");
+    }
+    return {};
+}
+
+std::optional<MatchConfidence> matchConfidenceFromString(const QString& text)
+{
+    if (text == QLatin1StringView("likely"))
+        return MatchConfidence::likely;
+    if (text == QLatin1StringView("certain"))
+        return MatchConfidence::certain;
+    return std::nullopt;
+}
+
+QString label(MatchConfidence confidence)
+{
+    switch (confidence) {
+    case MatchConfidence::likely:
+        return QStringLiteral("wahrscheinlich");
+    case MatchConfidence::certain:
+        return QStringLiteral("sicher");
+    }
+    return {};
+}
+
+void to_json(Json& j, MatchConfidence confidence)
+{
+    j = toString(confidence);
+}
+
+void from_json(const Json& j, MatchConfidence& confidence)
+{
+    if (!j.is_string())
+        throw DecodingError(QStringLiteral("Sicherheit erwartet"));
+    const auto parsed = matchConfidenceFromString(j.get<QString>());
+    if (!parsed)
+        throw DecodingError(QStringLiteral("Unbekannte Sicherheit: ") + j.get<QString>());
+    confidence = *parsed;
+}
+
+std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& version,
+                                                  const QList<OriginalCandidate>& originals)
+{
+    using namespace detail_versionmatcher;
+    const EditSignals& clues = version.signals_;
+
+    // 1. Originals from another camera body never qualify.
+    Pool pool;
+    pool.reserve(std::size_t(originals.size()));
+    for (const OriginalCandidate& original : originals) {
+        if (clues.cameraSerial && original.cameraSerial
+            && !unicode::canonicallyEqual(*clues.cameraSerial, *original.cameraSerial))
+            continue;
+        pool.push_back(&original);
+    }
+    if (pool.empty())
+        return std::nullopt;
+
+    // 2. The file name of the recording, as the converter recorded it.
+    if (clues.originalFileName) {
+        const QString targetName = lowerKey(*clues.originalFileName);
+        const QString targetStem = lowerKey(VersionName::stemOf(*clues.originalFileName));
+        Pool candidates;
+        for (const OriginalCandidate* original : pool) {
+            if (hasLowerKey(original->path.name(), targetName) || hasLowerKey(original->path.stem(), targetStem))
+                candidates.push_back(original);
+        }
+        if (!candidates.empty()) {
+            return matched(closestInTime(candidates, clues.captured),
+                           candidates.size() == 1 ? MatchConfidence::certain : MatchConfidence::likely);
+        }
+    }
+
+    // 3. The document the editor says it started from.
+    const std::optional<QString>& key = clues.derivedFrom ? clues.derivedFrom : clues.originalDocumentID;
+    if (key) {
+        for (const OriginalCandidate* original : pool) {
+            if (original->documentID && unicode::canonicallyEqual(*original->documentID, *key))
+                return matched(original, MatchConfidence::certain);
+        }
+    }
+
+    // 4. The version's name without its version suffix.
+    {
+        const QString target = lowerKey(VersionName::analyze(clues.fileName).originalStem);
+        Pool candidates;
+        for (const OriginalCandidate* original : pool) {
+            if (hasLowerKey(original->path.stem(), target))
+                candidates.push_back(original);
+        }
+        if (!candidates.empty()) {
+            const OriginalCandidate* chosen = closestInTime(candidates, clues.captured);
+            return matched(chosen, within(clues.captured, chosen->captured, sameMoment) ? MatchConfidence::certain
+                                                                                        : MatchConfidence::likely);
+        }
+    }
+
+    // 5. Recorded at the same moment by the same camera (the pool holds no
+    //    other camera's originals).
+    if (clues.captured && clues.cameraSerial) {
+        Pool candidates;
+        for (const OriginalCandidate* original : pool) {
+            if (within(original->captured, clues.captured, sameMoment))
+                candidates.push_back(original);
+        }
+        if (!candidates.empty())
+            return matched(closestInTime(candidates, clues.captured), MatchConfidence::likely);
+    }
+
+    // 6. The picture itself: the smallest hash distance, the first on ties.
+    if (version.hash) {
+        const OriginalCandidate* best = nullptr;
+        int bestDistance = 0;
+        for (const OriginalCandidate* original : pool) {
+            if (!original->hash)
+                continue;
+            const int distance = version.hash->distance(*original->hash);
+            if (distance <= PerceptualHash::sameSubject && (!best || distance < bestDistance)) {
+                best = original;
+                bestDistance = distance;
+            }
+        }
+        if (best) {
+            return matched(best, within(clues.captured, best->captured, nearMoment) ? MatchConfidence::certain
+                                                                                   : MatchConfidence::likely);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace kelvast

@@ -65,6 +65,17 @@ TEST(MediaReadersHostile, TruncatedFilesGiveAbsentAnswers)
         EditSignalReader::read(path);
         CameraMarksReader::read(path, CameraMarksReader::defaultScanLimit);
     }
+    // RAW names over data LibRaw and exiv2 must reject: a bare TIFF header,
+    // and a TIFF header whose directory points far past the end.
+    for (const QByteArray& raw : {QByteArray("II*\0\x08\0\0\0", 8),
+                                  QByteArray("MM\0*\x7f\xff\xff\xf0", 8) + QByteArray(64, '\xff')}) {
+        const QString path = dir.filePath(QStringLiteral("DSC_%1.NEF").arg(raw.size()));
+        ASSERT_TRUE(mediafixtures::writeBytes(path, raw));
+        EXPECT_EQ(MediaMetadataReader::read(path), MediaMetadata{});
+        EXPECT_FALSE(PixelSizeReader::read(path).has_value());
+        EXPECT_TRUE(ImageAnalyzer::thumbnail(path, 64).isNull());
+        EXPECT_FALSE(CameraMarksReader::read(path, CameraMarksReader::defaultScanLimit).rating.has_value());
+    }
     for (const qsizetype cut : {qsizetype(8), qsizetype(100), clip.size() / 2}) {
         const QString path = dir.filePath(QStringLiteral("halb%1.mp4").arg(cut));
         ASSERT_TRUE(mediafixtures::writeBytes(path, clip.left(cut)));

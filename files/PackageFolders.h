@@ -11,12 +11,10 @@ namespace kelvast::PackageFolders {
 
 /// The extensions, lowercase and without the dot.
 inline constexpr const char* kExtensions[] = {
-    "app",          "bundle",        "framework",   "plugin",          "kext",
-    "pkg",          "mpkg",          "rtfd",        "fcpbundle",       "fcpxmld",
-    "photoslibrary", "photolibrary", "migratedphotolibrary", "aplibrary", "lrdata",
-    "lrlibrary",    "imovielibrary", "theater",     "tvlibrary",       "musiclibrary",
-    "logicx",       "band",          "pages",       "numbers",         "key",
-    "dvdmedia",     "xcodeproj",     "xcworkspace", "playground",      "cosessiondb",
+    "app",           "bundle",       "framework",            "plugin",    "pkg",
+    "mpkg",          "rtfd",         "fcpbundle",            "fcpxmld",   "photoslibrary",
+    "photolibrary",  "aplibrary",    "migratedphotolibrary", "lrdata",    "lrlibrary",
+    "imovielibrary", "tvlibrary",    "musiclibrary",         "logicx",    "dvdmedia",
 };
 
 /// True when a folder of this name is a package.

@@ -140,9 +140,10 @@ TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
     makeFile("lib/sub/b.jpg");
     const QString library = path(QStringLiteral("lib"));
     // Hold the walk at the subfolder while the library disappears.
-    faults::add(faults::delay(faults::Call::open, 300).onPath("lib/sub"));
+    faults::add(faults::delay(faults::Call::open, 400).onPath("lib/sub"));
     std::jthread unplug([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (faults::struck() == 0) // the walk is held at the subfolder
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         QDir().rename(library, path(QStringLiteral("elsewhere")));
     });
     const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);

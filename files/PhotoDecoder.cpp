@@ -123,6 +123,7 @@ QImage turnedByFlip(QImage image, int flip)
 QImage withLibRaw(const QString& path, int maxPixel)
 {
     auto raw = std::make_unique<LibRaw>();
+    quietLibRaw(*raw);
     const QByteArray file = QFile::encodeName(path);
     if (raw->open_file(file.constData()) != LIBRAW_SUCCESS)
         return {};

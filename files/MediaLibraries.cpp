@@ -1,6 +1,9 @@
 #include "files/MediaLibraries.h"
 
+#include <QLoggingCategory>
+
 #include <exiv2/exiv2.hpp>
+#include <libraw/libraw.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -25,7 +28,29 @@ void lockXmpToolkit(void* data, bool lock)
         mutex->unlock();
 }
 
+// Qt's image readers report every broken file on the console; the readers
+// answer "absent" instead. Other categories keep the filter set before.
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+void quietImageReaders(QLoggingCategory* category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrncmp(category->categoryName(), "qt.gui.imageio", 14) == 0) {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+        category->setEnabled(QtWarningMsg, false);
+    }
+}
+
+void ignoreRawDataError(void*, const char*, const int) {}
+
 } // namespace detail_medialibraries
+
+void quietLibRaw(LibRaw& raw)
+{
+    raw.set_dataerror_handler(detail_medialibraries::ignoreRawDataError, nullptr);
+}
 
 void prepareMediaLibraries()
 {
@@ -35,6 +60,7 @@ void prepareMediaLibraries()
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize(detail_medialibraries::lockXmpToolkit, &detail_medialibraries::xmpToolkitLock);
         Exiv2::enableBMFF(true);
+        detail_medialibraries::previousFilter = QLoggingCategory::installFilter(detail_medialibraries::quietImageReaders);
     });
 }
 

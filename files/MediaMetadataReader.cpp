@@ -5,6 +5,8 @@
 #include "files/PhotoMetadata.h"
 #include "files/VideoContainer.h"
 
+#include "files/MediaLibraries.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,6 +60,7 @@ MediaMetadata photoFromExif(const PhotoMetadata& photo)
 std::optional<MediaMetadata> photoFromLibRaw(const QString& path)
 {
     auto raw = std::make_unique<LibRaw>();
+    quietLibRaw(*raw);
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
         return std::nullopt;
     MediaMetadata result;

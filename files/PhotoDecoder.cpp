@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QTransform>
 
+#include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
 
@@ -122,6 +123,7 @@ QImage turnedByFlip(QImage image, int flip)
 QImage withLibRaw(const QString& path, int maxPixel)
 {
     auto raw = std::make_unique<LibRaw>();
+    quietLibRaw(*raw);
     const QByteArray file = QFile::encodeName(path);
     if (raw->open_file(file.constData()) != LIBRAW_SUCCESS)
         return {};
@@ -163,6 +165,44 @@ QImage withLibRaw(const QString& path, int maxPixel)
     return fitWithin(image, maxPixel);
 }
 
+/// The largest preview exiv2 finds in the file (the EXIF thumbnail of a
+/// JPEG, the preview of a Photoshop document, the JPEGs inside a RAW),
+/// turned upright by the file's orientation mark.
+QImage withExiv2Preview(const QString& path, int maxPixel)
+{
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::PreviewManager previews(*image);
+        const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+        if (list.empty())
+            return {};
+        const Exiv2::PreviewImage preview = previews.getPreviewImage(list.back());
+        QImage picture = QImage::fromData(preview.pData(), int(preview.size()));
+        if (picture.isNull())
+            return {};
+        const auto orientation = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != image->exifData().end() && orientation->count() > 0) {
+            const QTransform quarter = QTransform().rotate(90);
+            switch (orientation->toLong(0)) {
+            case 2: picture = picture.mirrored(true, false); break;
+            case 3: picture = picture.transformed(QTransform().rotate(180)); break;
+            case 4: picture = picture.mirrored(false, true); break;
+            case 5: picture = picture.transformed(quarter).mirrored(true, false); break;
+            case 6: picture = picture.transformed(quarter); break;
+            case 7: picture = picture.transformed(quarter).mirrored(false, true); break;
+            case 8: picture = picture.transformed(QTransform().rotate(270)); break;
+            default: break;
+            }
+        }
+        return fitWithin(picture, maxPixel);
+    } catch (const Exiv2::AnyError&) {
+        return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 } // namespace detail_photodecoder
 
 bool PhotoDecoder::isHeif(const QString& path)
@@ -193,7 +233,10 @@ QImage PhotoDecoder::thumbnail(const QString& path, int maxPixel)
     }
     if (isHeif(path))
         return withHeif(path, maxPixel);
-    return withQt(path, maxPixel);
+    QImage image = withQt(path, maxPixel);
+    if (image.isNull())
+        image = withExiv2Preview(path, maxPixel);
+    return image;
 }
 
 } // namespace kelvast

@@ -4,7 +4,8 @@
 // format: libraw for RAW recordings (their embedded preview, else a
 // half-size development), libheif for HEIF/HEIC/AVIF (a stored thumbnail
 // when there is one), Qt's image readers for everything else (JPEG, PNG,
-// TIFF, …). Pictures are scaled while decoding where the format allows it;
+// TIFF, …), and where none of them can, the largest preview exiv2 finds
+// (Photoshop documents, RAW files LibRaw does not know). Pictures are scaled while decoding where the format allows it;
 // images larger than the readers' allocation limits are refused.
 
 #include <QImage>

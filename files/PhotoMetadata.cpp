@@ -32,10 +32,11 @@ std::optional<PhotoMetadata> PhotoMetadata::read(const QString& path)
             return std::nullopt;
         image->readMetadata();
         PhotoMetadata result;
-        result.exif = image->exifData();
-        result.xmp = image->xmpData();
+        // The image goes away with this scope: take its data instead of copying.
+        result.exif = std::move(image->exifData());
+        result.xmp = std::move(image->xmpData());
         result.hasIptc = !image->iptcData().empty();
-        result.xmpPacket = image->xmpPacket();
+        result.xmpPacket = std::move(image->xmpPacket());
         result.pixelWidth = image->pixelWidth();
         result.pixelHeight = image->pixelHeight();
         return result;

@@ -31,6 +31,7 @@ std::optional<PixelSize> turned(qint64 width, qint64 height, bool quarterTurn)
 std::optional<PixelSize> fromLibRaw(const QString& path)
 {
     auto raw = std::make_unique<LibRaw>();
+    quietLibRaw(*raw);
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
         return std::nullopt;
     const auto& sizes = raw->imgdata.sizes;

@@ -1,6 +1,7 @@
 #include "files/VideoContainer.h"
 
 #include "files/MediaLibraries.h"
+#include "files/PhotoMetadata.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -24,7 +25,8 @@ constexpr const char* allowedFormats = "mov,mp4,m4a,3gp,3g2,mj2,mxf,mpegts,matro
 std::unique_ptr<VideoContainer> VideoContainer::open(const QString& path)
 {
     prepareMediaLibraries();
-    if (path.isEmpty())
+    // A FIFO or device named like a video would block or never end.
+    if (!canOpenRegularFile(path))
         return nullptr;
     AVFormatContext* context = avformat_alloc_context();
     if (!context)

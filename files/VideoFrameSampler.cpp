@@ -47,6 +47,8 @@ CodecPtr openDecoder(const AVStream* stream)
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
         return nullptr;
     context->thread_count = 2;
+    // No frame larger than 12K video is decoded (FFmpeg refuses it before allocating).
+    context->max_pixels = 100'000'000;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;

@@ -2,6 +2,7 @@
 
 #include "core/MediaKind.h"
 #include "files/Posix.h"
+#include "files/SafeReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,29 +29,18 @@ QString baseOf(const QString& recordingPath)
     return recordingPath.left(recordingPath.size() - suffix.size() - 1);
 }
 
-/// The whole file as UTF-8 text; absent when it cannot be read, is not a
-/// regular file, is larger than the limit or is not valid UTF-8.
+/// The whole file as UTF-8 text, read through the safe reader (no link
+/// followed, no FIFO waited on, at most the limit); absent when it cannot
+/// be read or is not valid UTF-8.
 std::optional<QString> readText(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = posix::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
+    const QFileInfo info(path);
     QByteArray bytes;
-    bool ok = posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0
-              && info.st_size <= XMPSidecar::readLimit;
-    if (ok) {
-        // One byte more than the size, to notice a file that grew meanwhile.
-        bytes.resize(qsizetype(info.st_size) + 1);
-        const ssize_t got = posix::readFull(fd, bytes.data(), size_t(bytes.size()));
-        ok = got >= 0 && got <= XMPSidecar::readLimit;
-        if (ok)
-            bytes.resize(qsizetype(got));
-    }
-    posix::close(fd);
-    if (!ok)
+    try {
+        bytes = SafeReader(info.path()).read(info.fileName(), XMPSidecar::readLimit);
+    } catch (const KelvastError&) {
         return std::nullopt;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -102,19 +92,6 @@ void replaceOwn(const QString& path, const QByteArray& content)
 }
 
 } // namespace detail_xmpsidecar
-
-QString toString(XMPSidecar::Outcome outcome)
-{
-    switch (outcome) {
-    case XMPSidecar::Outcome::written:
-        return QStringLiteral("written");
-    case XMPSidecar::Outcome::keptForeign:
-        return QStringLiteral("keptForeign");
-    case XMPSidecar::Outcome::notSupported:
-        return QStringLiteral("notSupported");
-    }
-    return {};
-}
 
 QByteArray XMPSidecar::sidecarContent(int rating)
 {

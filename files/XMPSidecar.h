@@ -39,6 +39,4 @@ public:
     static QByteArray sidecarContent(int rating);
 };
 
-QString toString(XMPSidecar::Outcome outcome);
-
 } // namespace kelvast

@@ -128,6 +128,13 @@ TEST(CaptureMetadataVideo, ContainerDatesAndCameraItems)
     EXPECT_EQ(*broken, MediaMetadata{});
 }
 
+TEST(CaptureMetadataVideo, CreationDateWinsOverCommonDateItems)
+{
+    // The movie's creation time is the asset's date; the "date" item only fills in.
+    EXPECT_EQ(MediaMetadataReader::read(captureData("day-and-creation.mov"))->captured, captureUtc(2020, 1, 1, 0, 0, 0));
+    EXPECT_EQ(MediaMetadataReader::read(captureData("day-only.mov"))->captured, captureUtc(2021, 6, 5, 7, 8, 9));
+}
+
 TEST_F(CaptureMetadataFixture, ReadThroughRemembersAndTrustsOnlyExactMatches)
 {
     const QString path = photo("DSC_1.jpg", [](auto& exif, auto&) {

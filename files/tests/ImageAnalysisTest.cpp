@@ -5,6 +5,8 @@
 #include "files/SubjectFinder.h"
 #include "files/VideoFrameSampler.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -238,6 +240,51 @@ TEST(SubjectFinder, TwoObjectsGiveOneRectangleAroundBoth)
     EXPECT_LT(subject->minY(), 0.1);
     EXPECT_GT(subject->maxX(), 0.9);
     EXPECT_GT(subject->maxY(), 0.9);
+}
+
+} // namespace kelvast
+
+namespace kelvast {
+
+// A JPEG whose picture cannot be decoded but whose EXIF thumbnail survives: the thumbnail is taken, turned upright.
+TEST(ImageAnalyzer, EmbeddedPreviewWhenThePictureCannotBeDecoded)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("halb.jpg"));
+    QImage preview(40, 30, QImage::Format_RGB32);
+    preview.fill(Qt::red);
+    QByteArray previewBytes;
+    {
+        QBuffer buffer(&previewBytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(preview.save(&buffer, "JPEG"));
+    }
+    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(400, 300), [&](auto& exif, auto&) {
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(previewBytes.constData()),
+                                                long(previewBytes.size()));
+    }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The main picture's frame header becomes an unknown segment: no decoder
+    // can read the picture any more, the metadata is still intact.
+    qsizetype at = 2;
+    bool patched = false;
+    while (at + 4 <= bytes.size() && uchar(bytes[at]) == 0xFF && uchar(bytes[at + 1]) != 0xDA) {
+        if (uchar(bytes[at + 1]) == 0xC0) {
+            bytes[at + 1] = char(0xE5);
+            patched = true;
+        }
+        at += 2 + ((uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3]));
+    }
+    ASSERT_TRUE(patched);
+    ASSERT_TRUE(mediafixtures::writeBytes(path, bytes));
+    const QImage small = ImageAnalyzer::thumbnail(path, 512);
+    ASSERT_FALSE(small.isNull());
+    EXPECT_EQ(small.size(), QSize(30, 40));
+    EXPECT_GT(qRed(small.pixel(15, 20)), 200);
 }
 
 } // namespace kelvast

@@ -22,6 +22,10 @@ QImage samplePicture(int width, int height);
 /// Returns false when anything fails.
 bool writePhoto(const QString& path, const QImage& image, const MetadataWriter& metadata = {});
 
+/// Encodes `image` as HEIC with libheif, stored turned by `orientation`
+/// (EXIF numbering, written as rotation boxes) and with `exif` embedded.
+bool writeHeic(const QString& path, const QImage& image, int orientation, const Exiv2::ExifData& exif);
+
 /// Writes raw bytes to a file.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 

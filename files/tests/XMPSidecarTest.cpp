@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,18 @@ TEST(XMPSidecar, ForeignAndUnrecognisableSidecarsStayByteForByte)
     EXPECT_EQ(XMPSidecar::rating(dir.filePath(QStringLiteral("F3.NEF"))), 1);
     EXPECT_EQ(XMPSidecar::rating(dir.filePath(QStringLiteral("F5.NEF"))), std::nullopt);
     EXPECT_EQ(XMPSidecar::rating(dir.filePath(QStringLiteral("F6.NEF"))), std::nullopt);
+}
+
+TEST(XMPSidecar, LinkedSidecarIsNeverWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("anderswo.xmp"));
+    ASSERT_TRUE(mediafixtures::writeBytes(elsewhere, XMPSidecar::sidecarContent(2)));
+    ASSERT_TRUE(QFile::link(elsewhere, dir.filePath(QStringLiteral("IMG_0005.xmp"))));
+    const QString raw = dir.filePath(QStringLiteral("IMG_0005.CR3"));
+    EXPECT_EQ(XMPSidecar::setRating(5, raw), XMPSidecar::Outcome::keptForeign);
+    EXPECT_EQ(sidecarBytes(elsewhere), XMPSidecar::sidecarContent(2));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("IMG_0005.xmp"))).isSymLink());
 }
 
 TEST(XMPSidecar, ExtendedOwnSidecarGetsOnlyItsRatingPatched)

@@ -1,0 +1,159 @@
+#include "MediaFixtures.h"
+
+#include "core/EditedDetector.h"
+#include "files/EditSignalReader.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kelvast {
+
+static QString editData(const char* name)
+{
+    return QStringLiteral(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
+}
+
+TEST(EditSignalReader, OtherFilesGiveOnlyTheirName)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"notes.xmp", "readme.txt"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(mediafixtures::writeBytes(path, "xmp:CreatorTool=\"Adobe Photoshop\""));
+        EditSignals expected;
+        expected.fileName = QString::fromUtf8(name);
+        EXPECT_EQ(EditSignalReader::read(path), expected);
+    }
+    EditSignals missing;
+    missing.fileName = QStringLiteral("fehlt.jpg");
+    EXPECT_EQ(EditSignalReader::read(dir.filePath(QStringLiteral("fehlt.jpg"))), missing);
+}
+
+TEST(EditSignalReader, PhotoClues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DSC01234-Bearbeitet.jpg"));
+    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(32, 24), [](auto& exif, auto& xmp) {
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 14:03:22";
+        exif["Exif.Photo.OffsetTimeOriginal"] = "+02:00";
+        exif["Exif.Image.Software"] = " Adobe Photoshop Lightroom Classic 13.1 (Macintosh) ";
+        exif["Exif.Photo.BodySerialNumber"] = "   ";
+        xmp["Xmp.xmp.CreatorTool"] = "Adobe Photoshop Lightroom Classic 13.1 (Macintosh)";
+        xmp["Xmp.xmpMM.DocumentID"] = "xmp.did:aaa";
+        xmp["Xmp.xmpMM.OriginalDocumentID"] = "xmp.did:bbb";
+        xmp["Xmp.crs.RawFileName"] = "DSC01234.ARW";
+        xmp["Xmp.aux.SerialNumber"] = "4711";
+        Exiv2::XmpTextValue structure;
+        structure.setXmpStruct();
+        xmp.add(Exiv2::XmpKey("Xmp.xmpMM.DerivedFrom"), &structure);
+        xmp["Xmp.xmpMM.DerivedFrom/stRef:instanceID"] = "xmp.iid:ccc";
+    }));
+    const EditSignals clues = EditSignalReader::read(path);
+    EXPECT_EQ(clues.fileName, QStringLiteral("DSC01234-Bearbeitet.jpg"));
+    EXPECT_EQ(clues.captured, QDateTime(QDate(2024, 5, 1), QTime(12, 3, 22), Qt::UTC));
+    EXPECT_EQ(clues.software, QStringLiteral("Adobe Photoshop Lightroom Classic 13.1 (Macintosh)"));
+    EXPECT_EQ(clues.creatorTool, QStringLiteral("Adobe Photoshop Lightroom Classic 13.1 (Macintosh)"));
+    EXPECT_EQ(clues.documentID, QStringLiteral("xmp.did:aaa"));
+    EXPECT_EQ(clues.originalDocumentID, QStringLiteral("xmp.did:bbb"));
+    EXPECT_EQ(clues.originalFileName, QStringLiteral("DSC01234.ARW"));
+    EXPECT_EQ(clues.cameraSerial, QStringLiteral("4711")); // the blank EXIF serial falls back to XMP
+    EXPECT_EQ(clues.derivedFrom, QStringLiteral("xmp.iid:ccc"));
+    EXPECT_TRUE(clues.encoders.isEmpty());
+    EXPECT_EQ(EditedDetector::verdict(clues), EditVerdict::edited(EditingTool::lightroomClassic));
+}
+
+TEST(EditSignalReader, CaptureTimeWithMalformedOffsetIsLocal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
+    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(16, 16), [](auto& exif, auto&) {
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 14:03:22";
+        exif["Exif.Photo.OffsetTimeOriginal"] = "+2";
+        exif["Exif.Image.Software"] = "    ";
+        exif["Exif.Photo.BodySerialNumber"] = " 0815 ";
+    }));
+    const EditSignals clues = EditSignalReader::read(path);
+    EXPECT_EQ(clues.captured, QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22), Qt::LocalTime).toUTC());
+    EXPECT_FALSE(clues.software.has_value());
+    EXPECT_EQ(clues.cameraSerial, QStringLiteral("0815"));
+    EXPECT_EQ(EditedDetector::verdict(clues), EditVerdict::original());
+}
+
+TEST(EditSignalReader, XmpValueForms)
+{
+    struct Case {
+        const char* tag;
+        const char* packet;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"xmp:CreatorTool", "<a xmp:CreatorTool=\"A\"/><xmp:CreatorTool>B</xmp:CreatorTool>", QStringLiteral("A")},
+        {"xmp:CreatorTool", "<xmp:CreatorTool>\n   Capture One  \n</xmp:CreatorTool>", QStringLiteral("Capture One")},
+        {"xmp:CreatorTool", "<xmp:CreatorTool x=\"1\">C</xmp:CreatorTool>", QStringLiteral("C")},
+        {"xmp:CreatorTool", "<xmp:CreatorTool><rdf:Alt/></xmp:CreatorTool>", std::nullopt},
+        {"xmp:CreatorTool", "<a xmp:CreatorTool=\"  \"/>", std::nullopt},
+        {"xmpMM:DocumentID", "xmpMM:DocumentIDx=\"no\"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditSignalReader::xmpValue(QString::fromUtf8(c.tag), QString::fromUtf8(c.packet)), c.expected)
+            << c.packet;
+
+    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral(
+                  "<xmpMM:DerivedFrom stRef:instanceID=\"i1\" stRef:documentID=\"d1\"/>")),
+              QStringLiteral("d1"));
+    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral(
+                  "<xmpMM:DerivedFrom rdf:parseType=\"Resource\">\n <stRef:instanceID>i2</stRef:instanceID>\n</xmpMM:DerivedFrom>")),
+              QStringLiteral("i2"));
+    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral("<xmpMM:DerivedFrom>plain</xmpMM:DerivedFrom>")), std::nullopt);
+    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral("<rdf:Description xmpMM:DerivedFrom=\"alt.psd\"/>")),
+              QStringLiteral("alt.psd"));
+}
+
+TEST(EditSignalReader, VideoEncodersFromFfmpegKeys)
+{
+    struct Case {
+        const char* file;
+        QStringList encoders;
+        EditVerdict verdict;
+    };
+    const std::vector<Case> cases = {
+        {"edit-resolve.mov", {QStringLiteral("DaVinci Resolve"), QStringLiteral("Lavc libx264")},
+         EditVerdict::edited(EditingTool::davinciResolve)},
+        {"edit-capcut.mov", {QStringLiteral("VideoHandler"), QStringLiteral("CapCut")},
+         EditVerdict::edited(EditingTool::capcut)},
+        // Software key and handler name hold the same text: listed once.
+        {"edit-finalcut.mov", {QStringLiteral("Final Cut Pro 10.7.1"), QStringLiteral("Lavc libx264")},
+         EditVerdict::edited(EditingTool::finalCut)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const EditSignals clues = EditSignalReader::read(editData(c.file));
+        EXPECT_EQ(clues.fileName, QString::fromUtf8(c.file));
+        EXPECT_EQ(clues.encoders, c.encoders);
+        EXPECT_EQ(EditedDetector::verdict(clues), c.verdict);
+        EXPECT_FALSE(clues.software.has_value());
+    }
+    const EditSignals phone = EditSignalReader::read(editData("phone-portrait.mov"));
+    EXPECT_EQ(phone.captured, QDateTime(QDate(2023, 7, 14), QTime(16, 2, 33), Qt::UTC));
+    EXPECT_TRUE(phone.encoders.contains(QStringLiteral("17.4.1")));
+}
+
+TEST(EditSignalReader, EncoderRuleOnItems)
+{
+    const QString long200(200, QLatin1Char('x'));
+    const QString long201(201, QLatin1Char('y'));
+    const QList<VideoContainer::Item> items = {
+        {QStringLiteral("com.apple.quicktime.software"), QStringLiteral("CapCut"), -1},
+        {QStringLiteral("encoder"), QStringLiteral(" CapCut "), 0},
+        {QStringLiteral("handler_name"), long200, 0},
+        {QStringLiteral("handler_name"), long201, 1},
+        {QStringLiteral("software"), QStringLiteral("Firmware"), -1},
+        {QStringLiteral("title"), QStringLiteral("Urlaub"), -1},
+        {QStringLiteral("writing_library"), QStringLiteral("libebml"), -1},
+        {QStringLiteral("encoder"), QStringLiteral("   "), -1},
+    };
+    EXPECT_EQ(EditSignalReader::encoders(items),
+              (QStringList{QStringLiteral("CapCut"), long200, QStringLiteral("Firmware"), QStringLiteral("libebml")}));
+}
+
+} // namespace kelvast

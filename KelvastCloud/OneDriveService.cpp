@@ -1,0 +1,3 @@
+#include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/TeamService.h"
+#include "KelvastCloud/WorkCloudService.h"

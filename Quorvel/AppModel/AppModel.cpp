@@ -1,0 +1,548 @@
+#include "Quorvel/AppModel/AppModel.h"
+
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "platform/Defaults.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace detail_appmodel {
+
+QPointer<AppModel>& currentModel()
+{
+    static QPointer<AppModel> model;
+    return model;
+}
+
+const DefaultsKeys::Registration registration({
+    QStringLiteral("realm"), QStringLiteral("gridZoom"), QStringLiteral("setupSkipped"),
+    QStringLiteral("setupLineHidden"), QStringLiteral("setupCardSecured"), QStringLiteral("workbenchLastPhoneAt"),
+    QStringLiteral("workbenchSharesTeam"), QStringLiteral("usageMode"), QStringLiteral("workSetup"),
+    QStringLiteral("workspace"), QStringLiteral("showsInspector"), QStringLiteral("wizardOnCard"),
+    QStringLiteral("seenCards"), QStringLiteral("organizeSetUp"), QStringLiteral("onboardingDone"),
+    QStringLiteral("lastSeenVersion"), QStringLiteral("ersterStartErledigt"), QStringLiteral("umstiegAbgelehnt"),
+    QStringLiteral("einstellungenGefiltert"), QStringLiteral("settingsPane"), QStringLiteral("automationEnabled"),
+    QStringLiteral("syncInterruption"), QStringLiteral("backupVolumeUUID"),
+});
+
+constexpr int maximumSeenCards = 200;
+
+} // namespace detail_appmodel
+
+// ---- standard services ------------------------------------------------------
+
+std::unique_ptr<VolumeMonitor> AppServices::makeVolumeMonitor() { return std::make_unique<VolumeMonitor>(); }
+std::unique_ptr<LibraryStore> AppServices::makeLibraryStore() { return std::make_unique<LibraryStore>(); }
+std::unique_ptr<kelvast::OneDriveService> AppServices::makeOneDrive()
+{
+    return std::make_unique<kelvast::OneDriveService>();
+}
+std::unique_ptr<Ratings> AppServices::makeRatings() { return std::make_unique<Ratings>(); }
+std::unique_ptr<CardReleaseStore> AppServices::makeReleases() { return std::make_unique<CardReleaseStore>(); }
+std::unique_ptr<WorkflowStore> AppServices::makeWorkflow() { return std::make_unique<WorkflowStore>(); }
+std::unique_ptr<ExportWatchStore> AppServices::makeExportWatch() { return std::make_unique<ExportWatchStore>(); }
+std::unique_ptr<AutomationService> AppServices::makeAutomation() { return std::make_unique<AutomationService>(); }
+std::unique_ptr<kelvast::WorkCloudService> AppServices::makeWorkCloud()
+{
+    return std::make_unique<kelvast::WorkCloudService>();
+}
+std::unique_ptr<kelvast::CloudTargetsService> AppServices::makeCloudTargets()
+{
+    return std::make_unique<kelvast::CloudTargetsService>();
+}
+std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher() { return std::make_unique<OrganizeWatcher>(); }
+std::unique_ptr<Protection> AppServices::makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
+{
+    return std::make_unique<Protection>(library, oneDrive);
+}
+std::unique_ptr<NightUploadService> AppServices::makeNightUpload(Protection& protection)
+{
+    return std::make_unique<NightUploadService>(protection);
+}
+std::unique_ptr<OrganizeCloudModel> AppServices::makeOrganizeCloud(Protection& protection,
+                                                                   kelvast::OneDriveService& oneDrive)
+{
+    return std::make_unique<OrganizeCloudModel>(protection, oneDrive);
+}
+std::unique_ptr<kelvast::TeamService> AppServices::makeTeam(kelvast::OneDriveService& oneDrive)
+{
+    return std::make_unique<kelvast::TeamService>(oneDrive);
+}
+std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, LibraryStore& library)
+{
+    return std::make_unique<CardSession>(volume, library);
+}
+
+// ---- construction -----------------------------------------------------------
+
+AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
+{
+    using kelvast::platform::Defaults;
+    if (!services) {
+        m_ownServices = std::make_unique<AppServices>();
+        services = m_ownServices.get();
+    }
+    m_services = services;
+    Defaults& defaults = Defaults::standard();
+
+    // Services first; nothing calls back into the model before the wiring.
+    m_monitor = services->makeVolumeMonitor();
+    log(QStringLiteral("VolumeMonitor"));
+    m_library = services->makeLibraryStore();
+    log(QStringLiteral("LibraryStore"));
+    m_oneDrive = services->makeOneDrive();
+    log(QStringLiteral("OneDriveService"));
+    m_ratings = services->makeRatings();
+    log(QStringLiteral("Ratings"));
+    m_releases = services->makeReleases();
+    log(QStringLiteral("CardReleaseStore"));
+    m_workflow = services->makeWorkflow();
+    log(QStringLiteral("WorkflowStore"));
+    m_exportWatch = services->makeExportWatch();
+    log(QStringLiteral("ExportWatchStore"));
+    m_automation = services->makeAutomation();
+    log(QStringLiteral("AutomationService"));
+    m_workCloud = services->makeWorkCloud();
+    log(QStringLiteral("WorkCloudService"));
+    m_cloudTargets = services->makeCloudTargets();
+    log(QStringLiteral("CloudTargetsService"));
+
+    m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));
+    m_gridZoom = kelvast::GridZoom::fromStored(defaults.integer(kelvast::GridZoom::defaultsKey()));
+    log(QStringLiteral("state: realm, gridZoom"));
+
+    m_organizeWatcher = services->makeOrganizeWatcher();
+    log(QStringLiteral("OrganizeWatcher"));
+
+    m_setupCardSecured = defaults.boolean(QStringLiteral("setupCardSecured")).value_or(false);
+    const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
+    m_usageMode = kelvast::usageModeFromStored(storedMode);
+    m_workSetup = kelvast::WorkSetup::fromStored(defaults.data(kelvast::WorkSetup::defaultsKey()),
+                                                 storedMode ? std::optional(m_usageMode) : std::nullopt);
+    m_workspace = kelvast::workspaceFromStored(defaults.string(kelvast::workspaceDefaultsKey()));
+    m_showsInspector = defaults.boolean(QStringLiteral("showsInspector")).value_or(false);
+    log(QStringLiteral("state: setup, usageMode, workSetup, workspace, showsInspector"));
+
+    // A second instance (or one without a usable lock file) builds everything
+    // but writes nothing and says so.
+    switch (SupportFile::instanceLockState()) {
+    case LockState::held:
+        break;
+    case LockState::heldElsewhere:
+        AppNotices::shared().addMessage(SupportFile::secondInstanceMessage());
+        break;
+    case LockState::cannotOpen:
+        AppNotices::shared().addMessage(SupportFile::lockProblemMessage(SupportFile::instanceLockProblem()));
+        break;
+    }
+    log(QStringLiteral("instance check"));
+
+    m_protection = services->makeProtection(*m_library, *m_oneDrive);
+    log(QStringLiteral("Protection"));
+    m_nightUpload = services->makeNightUpload(*m_protection);
+    log(QStringLiteral("NightUploadService"));
+    m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
+    log(QStringLiteral("OrganizeCloudModel"));
+    m_team = services->makeTeam(*m_oneDrive);
+    log(QStringLiteral("TeamService"));
+
+    // Wiring, in this order.
+    m_library->onChange = [this] { queued([](AppModel& model) { model.libraryChanged(); }); };
+    log(QStringLiteral("W1 library.onChange"));
+    m_monitor->onChange = [this](const QList<MountedVolume>& volumes) {
+        queued([volumes](AppModel& model) { model.volumesChanged(volumes); });
+    };
+    log(QStringLiteral("W2 monitor.onChange"));
+    LibraryStore* library = m_library.get();
+    Protection* protection = m_protection.get();
+    m_monitor->protectedFolders = [library, protection] {
+        QStringList folders;
+        if (const auto folder = library->folder())
+            folders.append(*folder);
+        if (const auto backup = protection->backupFolder())
+            folders.append(*backup);
+        return folders;
+    };
+    log(QStringLiteral("W3 monitor.protectedFolders"));
+    m_protectedPaths = protectedFolders();
+    log(QStringLiteral("W4 protectedPaths"));
+    m_monitor->rescan();
+    log(QStringLiteral("W5 monitor.rescan"));
+    m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
+    m_organizeWatcher->libraryPath = [library] { return library->folder(); };
+    m_organizeWatcher->start();
+    log(QStringLiteral("W7 organizeWatcher"));
+    QPointer<AppModel> weak(this);
+    m_nightUpload->cardCount = [weak] { return weak ? int(weak->cardSessions().size()) : 0; };
+    log(QStringLiteral("W8 nightUpload"));
+    if (const auto folder = m_library->folder()) {
+        m_ratings->load(*folder);
+        m_workflow->load(*folder);
+    }
+    log(QStringLiteral("W9 per-library stores"));
+    m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation{*m_library->folder()}.folderName()
+                                                    : QStringLiteral("Kelvast");
+    log(QStringLiteral("W10 oneDrive.defaultFolder"));
+    m_oneDrive->onConnected = [this] {
+        queued([](AppModel& model) {
+            model.m_protection->startCompare();
+            model.m_team->adoptConnectedOneDrive();
+        });
+    };
+    m_oneDrive->onSignedOut = [this] { queued([](AppModel& model) { model.m_protection->forgetOneDrive(); }); };
+    log(QStringLiteral("W11 oneDrive.onConnected, onSignedOut"));
+    m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
+    m_protection->onCompared = [this] { queued([](AppModel& model) { model.compareFinished(); }); };
+    log(QStringLiteral("W12 protection.uploadSignals, onCompared"));
+    m_workCloud->onChange = [this] { queued([](AppModel& model) { model.m_protection->updateStatus(); }); };
+    m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
+    kelvast::WorkCloudService* workCloud = m_workCloud.get();
+    m_team->onAccountsChange = [workCloud](const QString& account) { workCloud->forgetAccount(account); };
+    log(QStringLiteral("W13 work side and further targets"));
+    m_library->refresh();
+    m_automation->attach(this);
+    m_exportWatch->attach(this);
+    log(QStringLiteral("W14 library.refresh, automation, exportWatch"));
+    detail_appmodel::currentModel() = this;
+    m_team->model = this;
+    log(QStringLiteral("W15 current"));
+}
+
+AppModel::~AppModel()
+{
+    if (detail_appmodel::currentModel() == this)
+        detail_appmodel::currentModel() = nullptr;
+}
+
+AppModel* AppModel::current() { return detail_appmodel::currentModel().data(); }
+
+void AppModel::queued(std::function<void(AppModel&)> action)
+{
+    QPointer<AppModel> weak(this);
+    QMetaObject::invokeMethod(
+        this,
+        [weak, action = std::move(action)] {
+            if (weak)
+                action(*weak);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- state ------------------------------------------------------------------
+
+void AppModel::setRealm(kelvast::Realm realm)
+{
+    kelvast::platform::Defaults::standard().setString(QStringLiteral("realm"), kelvast::toString(realm));
+    if (realm == m_realm)
+        return;
+    m_realm = realm;
+    emit stateChanged();
+}
+
+void AppModel::setGridZoom(kelvast::GridZoom zoom)
+{
+    kelvast::platform::Defaults::standard().setInteger(kelvast::GridZoom::defaultsKey(), zoom.step);
+    if (zoom == m_gridZoom)
+        return;
+    m_gridZoom = zoom;
+    emit stateChanged();
+}
+
+void AppModel::setUsageMode(kelvast::UsageMode mode)
+{
+    kelvast::platform::Defaults::standard().setString(kelvast::usageModeDefaultsKey(), kelvast::toString(mode));
+    if (mode == m_usageMode)
+        return;
+    m_usageMode = mode;
+    emit stateChanged();
+}
+
+void AppModel::setWorkSetup(const kelvast::WorkSetup& setup)
+{
+    setup.write(kelvast::platform::Defaults::standard());
+    if (setup == m_workSetup)
+        return;
+    m_workSetup = setup;
+    emit stateChanged();
+}
+
+void AppModel::setWorkspace(kelvast::Workspace workspace)
+{
+    kelvast::platform::Defaults::standard().setString(kelvast::workspaceDefaultsKey(), kelvast::toString(workspace));
+    if (workspace == m_workspace)
+        return;
+    m_workspace = workspace;
+    emit stateChanged();
+}
+
+void AppModel::setShowsInspector(bool shows)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("showsInspector"), shows);
+    if (shows == m_showsInspector)
+        return;
+    m_showsInspector = shows;
+    emit stateChanged();
+}
+
+void AppModel::setSetupCardSecured(bool secured)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("setupCardSecured"), secured);
+    if (secured == m_setupCardSecured)
+        return;
+    m_setupCardSecured = secured;
+    emit stateChanged();
+}
+
+void AppModel::setCardSheet(CardSession* session)
+{
+    if (session == m_cardSheet)
+        return;
+    m_cardSheet = session;
+    emit cardSheetChanged();
+}
+
+QList<CardSession*> AppModel::cardSessions() const
+{
+    QList<CardSession*> list;
+    for (const auto& entry : m_sessions)
+        list.append(entry.second);
+    return list;
+}
+
+bool AppModel::isSecuring() const
+{
+    if (m_protection->phase() == Protection::Phase::copying)
+        return true;
+    return std::any_of(m_sessions.begin(), m_sessions.end(),
+                       [](const auto& entry) { return entry.second->isImporting; });
+}
+
+QStringList AppModel::protectedFolders() const
+{
+    return m_monitor->protectedFolders ? m_monitor->protectedFolders() : QStringList{};
+}
+
+// ---- library and volume changes ----------------------------------------------
+
+void AppModel::libraryChanged()
+{
+    const std::optional<QString> folder = m_library->folder();
+    m_oneDrive->defaultFolder = folder ? LibraryLocation{*folder}.folderName() : QStringLiteral("Kelvast");
+    protectedFoldersChanged();
+    const bool ready = folder && m_library->state() == LibraryStore::State::ready;
+    if (ready) {
+        m_ratings->load(*folder);
+        m_workflow->load(*folder);
+    }
+    for (CardSession* session : cardSessions()) {
+        if (!session->isImporting)
+            session->refresh();
+    }
+    if (ready)
+        sweepLeftovers(*folder);
+    if (const auto backup = m_protection->backupFolder(); backup && m_protection->isBackupAvailable())
+        sweepLeftovers(*backup);
+    m_protection->restartIfLibraryChanged();
+    announceCards();
+    rejudgeReleases();
+}
+
+CardSession* AppModel::newSession(const MountedVolume& volume)
+{
+    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, *m_library);
+    CardSession* session = made.get();
+    QPointer<CardSession> weakSession(session);
+    session->onChecked = [this] {
+        queued([](AppModel& model) {
+            model.announceCards();
+            model.rejudgeReleases();
+        });
+    };
+    session->onVerified = [this] { queued([](AppModel& model) { model.rejudgeReleases(); }); };
+    m_ownedSessions.push_back(std::move(made));
+    return session;
+}
+
+void AppModel::setSessions(const QList<std::pair<QString, CardSession*>>& ordered)
+{
+    m_sessions = ordered;
+    m_sessionsView.clear();
+    for (const auto& entry : ordered)
+        m_sessionsView.insert(entry.first, entry.second);
+    // Sessions no longer listed are released, after the views heard of it.
+    std::vector<std::unique_ptr<CardSession>> released;
+    for (auto it = m_ownedSessions.begin(); it != m_ownedSessions.end();) {
+        if (!m_sessionsView.values().contains(it->get())) {
+            released.push_back(std::move(*it));
+            it = m_ownedSessions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_cardSheet && !m_sessionsView.values().contains(m_cardSheet.data()))
+        setCardSheet(nullptr);
+    emit sessionsChanged();
+    for (auto& session : released)
+        session.release()->deleteLater();
+}
+
+void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
+{
+    QList<std::pair<QString, CardSession*>> next;
+    for (const MountedVolume& volume : volumes) {
+        if (!volume.isCard || m_monitor->isProtected(volume))
+            continue;
+        CardSession* existing = m_sessionsView.value(volume.url);
+        if (existing && existing->volume == volume)
+            next.append({volume.url, existing});
+        else
+            next.append({volume.url, newSession(volume)});
+    }
+    setSessions(next);
+    QSet<QString> stillMounted;
+    for (const auto& entry : next)
+        stillMounted.insert(entry.first);
+    m_announced.intersect(stillMounted);
+    announceLockedVolumes(volumes);
+    announceCards();
+    rejudgeReleases();
+}
+
+void AppModel::protectedFoldersChanged()
+{
+    const QStringList paths = protectedFolders();
+    if (paths == m_protectedPaths)
+        return;
+    m_protectedPaths = paths;
+    QList<std::pair<QString, CardSession*>> kept;
+    for (const auto& entry : m_sessions) {
+        CardSession* session = entry.second;
+        if (m_monitor->isProtected(session->volume)) {
+            session->wantsRelease = false;
+            continue;
+        }
+        kept.append(entry);
+    }
+    if (kept.size() != m_sessions.size())
+        setSessions(kept);
+    m_monitor->rescan();
+}
+
+void AppModel::compareFinished() { rejudgeReleases(); }
+
+void AppModel::rejudgeReleases()
+{
+    // 2001-01-01 00:00 UTC is 978307200 seconds after 1970.
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+    for (CardSession* session : cardSessions()) {
+        if (!session->isChecked() || session->isImporting)
+            continue;
+        CardReleaseBook book = m_releases->book();
+        const CardReleaseBook::Change change = book.update(session->identity, session->releaseCheck, now);
+        if (change.kind == CardReleaseBook::Change::Kind::unchanged)
+            continue;
+        m_releases->setBook(book);
+        if (change.kind == CardReleaseBook::Change::Kind::released && change.release) {
+            emit cardReleased(*change.release);
+            if (!m_setupCardSecured)
+                setSetupCardSecured(true);
+        }
+    }
+}
+
+// ---- announcements ------------------------------------------------------------
+
+QString AppModel::cardKey(const CardSession& session)
+{
+    return session.volume.name + QLatin1Char('|') + QString::number(session.recordingCount) + QLatin1Char('|')
+        + QString::number(session.identity.bytes);
+}
+
+void AppModel::announceCards()
+{
+    using kelvast::platform::Defaults;
+    Defaults& defaults = Defaults::standard();
+    // In volume order, so two cards announced together always meet the same way.
+    for (CardSession* session : cardSessions()) {
+        const QString url = session->volume.url;
+        if (!session->isChecked() || m_announced.contains(url) || session->recordingCount <= 0)
+            continue;
+        m_announced.insert(url);
+        emit cardAnnounced(url);
+        const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
+        // "seenCards" is kept oldest first; a known key moves to the end.
+        QStringList seen;
+        for (const QVariant& value : defaults.array(QStringLiteral("seenCards")).value_or(QVariantList{})) {
+            if (value.typeId() == QMetaType::QString && !seen.contains(value.toString()))
+                seen.append(value.toString());
+        }
+        const QString key = cardKey(*session);
+        const bool isNew = !seen.contains(key);
+        seen.removeAll(key);
+        seen.append(key);
+        while (seen.size() > detail_appmodel::maximumSeenCards)
+            seen.removeFirst();
+        QVariantList stored;
+        for (const QString& entry : seen)
+            stored.append(entry);
+        defaults.setArray(QStringLiteral("seenCards"), stored);
+        if (wizard && !m_cardSheet && (isNew || session->missingCount > 0)) {
+            setCardSheet(session);
+            if (openMainWindow)
+                openMainWindow();
+        }
+    }
+}
+
+void AppModel::announceLockedVolumes(const QList<MountedVolume>& volumes)
+{
+    QList<MountedVolume> locked;
+    QSet<QString> lockedUrls;
+    for (const MountedVolume& volume : volumes) {
+        if (volume.isLocked) {
+            locked.append(volume);
+            lockedUrls.insert(volume.url);
+        }
+    }
+    m_announcedLocked.intersect(lockedUrls);
+    for (const MountedVolume& volume : locked) {
+        if (m_announcedLocked.contains(volume.url))
+            continue;
+        m_announcedLocked.insert(volume.url);
+        emit lockedCardAnnounced(volume.name);
+    }
+}
+
+// ---- leftover sweep -------------------------------------------------------------
+
+void AppModel::sweepLeftovers(const QString& folder)
+{
+    if (!SupportFile::instanceLock())
+        return;
+    if (isSecuring())
+        return;
+    const QString key = SupportFile::standardizedPath(folder);
+    if (m_swept.contains(key))
+        return;
+    m_swept.insert(key);
+    const QString drive = LibraryLocation{key}.driveName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); })
+        .then(this, [this, key, drive](LeftoverSweep::Result result) {
+            const QString text = LeftoverSweep::message(result, drive);
+            if (!text.isEmpty())
+                AppNotices::shared().addMessage(text);
+            emit sweepFinished(key, result.files, result.bytes);
+        });
+}
+
+} // namespace quorvel

@@ -536,13 +536,19 @@ void AppModel::sweepLeftovers(const QString& folder)
     m_swept.insert(key);
     const QString drive = LibraryLocation{key}.driveName();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); })
-        .then(this, [this, key, drive](LeftoverSweep::Result result) {
-            const QString text = LeftoverSweep::message(result, drive);
-            if (!text.isEmpty())
-                AppNotices::shared().addMessage(text);
-            emit sweepFinished(key, result.files, result.bytes);
-        });
+    // A watcher owned by the model: when the model goes first, the result is
+    // simply dropped.
+    auto* watcher = new QFutureWatcher<LeftoverSweep::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, drive] {
+        const LeftoverSweep::Result result = watcher->result();
+        watcher->deleteLater();
+        const QString text = LeftoverSweep::message(result, drive);
+        if (!text.isEmpty())
+            AppNotices::shared().addMessage(text);
+        emit sweepFinished(key, result.files, result.bytes);
+    });
+    watcher->setFuture(
+        QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); }));
 }
 
 } // namespace quorvel

@@ -96,41 +96,74 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
 
     // Services first; nothing calls back into the model before the wiring.
     m_monitor = services->makeVolumeMonitor();
-    log(QStringLiteral("VolumeMonitor"));
+    log(QStringLiteral("1 VolumeMonitor"));
     m_library = services->makeLibraryStore();
-    log(QStringLiteral("LibraryStore"));
+    log(QStringLiteral("2 LibraryStore"));
     m_oneDrive = services->makeOneDrive();
-    log(QStringLiteral("OneDriveService"));
+    log(QStringLiteral("3 OneDriveService"));
     m_ratings = services->makeRatings();
-    log(QStringLiteral("Ratings"));
+    log(QStringLiteral("4 Ratings"));
     m_releases = services->makeReleases();
-    log(QStringLiteral("CardReleaseStore"));
+    log(QStringLiteral("5 CardReleaseStore"));
     m_workflow = services->makeWorkflow();
-    log(QStringLiteral("WorkflowStore"));
+    log(QStringLiteral("6 WorkflowStore"));
+    m_rejects = std::make_unique<RejectService>();
+    log(QStringLiteral("7 RejectService"));
+    m_posting = std::make_unique<PostPrepService>();
+    log(QStringLiteral("8 PostPrepService"));
+    m_edited = std::make_unique<EditedStore>();
+    log(QStringLiteral("9 EditedStore"));
     m_exportWatch = services->makeExportWatch();
-    log(QStringLiteral("ExportWatchStore"));
+    log(QStringLiteral("10 ExportWatchStore"));
     m_automation = services->makeAutomation();
-    log(QStringLiteral("AutomationService"));
+    log(QStringLiteral("11 AutomationService"));
+    m_account = std::make_unique<kelvast::MorvaneAccountModel>();
+    log(QStringLiteral("12 MorvaneAccountModel"));
     m_workCloud = services->makeWorkCloud();
-    log(QStringLiteral("WorkCloudService"));
+    log(QStringLiteral("13 WorkCloudService"));
     m_cloudTargets = services->makeCloudTargets();
-    log(QStringLiteral("CloudTargetsService"));
-
+    log(QStringLiteral("14 CloudTargetsService"));
     m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));
+    log(QStringLiteral("15 realm"));
+    m_assignments = std::make_unique<AssignmentService>();
+    log(QStringLiteral("16 AssignmentService"));
+    m_publish = std::make_unique<PublishService>();
+    log(QStringLiteral("17 PublishService"));
+    m_brands = std::make_unique<BrandService>();
+    log(QStringLiteral("18 BrandService"));
+    m_collections = std::make_unique<CollectionStore>();
+    log(QStringLiteral("19 CollectionStore"));
+    m_folders = std::make_unique<FolderStore>();
+    log(QStringLiteral("20 FolderStore"));
+    m_plannedAdventures = std::make_unique<PlannedAdventureStore>();
+    log(QStringLiteral("21 PlannedAdventureStore"));
+    m_unsplash = std::make_unique<UnsplashService>();
+    log(QStringLiteral("22 UnsplashService"));
     m_gridZoom = kelvast::GridZoom::fromStored(defaults.integer(kelvast::GridZoom::defaultsKey()));
-    log(QStringLiteral("state: realm, gridZoom"));
-
+    log(QStringLiteral("23 gridZoom"));
+    m_projects = std::make_unique<ProjectStore>();
+    log(QStringLiteral("24 ProjectStore"));
     m_organizeWatcher = services->makeOrganizeWatcher();
-    log(QStringLiteral("OrganizeWatcher"));
-
+    log(QStringLiteral("25 OrganizeWatcher"));
+    m_organizeHistory = std::make_unique<OrganizeHistoryStore>();
+    log(QStringLiteral("26 OrganizeHistoryStore"));
+    m_nightOrganize = std::make_unique<NightOrganize>();
+    log(QStringLiteral("27 NightOrganize"));
     m_setupCardSecured = defaults.boolean(QStringLiteral("setupCardSecured")).value_or(false);
+    log(QStringLiteral("28 setup state"));
     const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
     m_usageMode = kelvast::usageModeFromStored(storedMode);
     m_workSetup = kelvast::WorkSetup::fromStored(defaults.data(kelvast::WorkSetup::defaultsKey()),
                                                  storedMode ? std::optional(m_usageMode) : std::nullopt);
     m_workspace = kelvast::workspaceFromStored(defaults.string(kelvast::workspaceDefaultsKey()));
     m_showsInspector = defaults.boolean(QStringLiteral("showsInspector")).value_or(false);
-    log(QStringLiteral("state: setup, usageMode, workSetup, workspace, showsInspector"));
+    log(QStringLiteral("29 usageMode, workSetup, workspace, showsInspector"));
+    m_reminders = std::make_unique<ReminderScheduler>();
+    log(QStringLiteral("31 ReminderScheduler"));
+    m_dock = std::make_unique<DockPresenter>();
+    log(QStringLiteral("32 DockPresenter"));
+    m_spotlight = std::make_unique<SpotlightIndexer>();
+    log(QStringLiteral("33 SpotlightIndexer"));
 
     // A second instance (or one without a usable lock file) builds everything
     // but writes nothing and says so.
@@ -144,16 +177,16 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         AppNotices::shared().addMessage(SupportFile::lockProblemMessage(SupportFile::instanceLockProblem()));
         break;
     }
-    log(QStringLiteral("instance check"));
+    log(QStringLiteral("35 instance check"));
 
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
-    log(QStringLiteral("Protection"));
+    log(QStringLiteral("37 Protection"));
     m_nightUpload = services->makeNightUpload(*m_protection);
-    log(QStringLiteral("NightUploadService"));
+    log(QStringLiteral("38 NightUploadService"));
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
-    log(QStringLiteral("OrganizeCloudModel"));
+    log(QStringLiteral("39 OrganizeCloudModel"));
     m_team = services->makeTeam(*m_oneDrive);
-    log(QStringLiteral("TeamService"));
+    log(QStringLiteral("40 TeamService"));
 
     // Wiring, in this order.
     m_library->onChange = [this] { queued([](AppModel& model) { model.libraryChanged(); }); };
@@ -187,6 +220,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder);
         m_workflow->load(*folder);
+        m_assignments->load(*folder);
+        m_brands->load(*folder);
     }
     log(QStringLiteral("W9 per-library stores"));
     m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation{*m_library->folder()}.folderName()
@@ -214,7 +249,34 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     log(QStringLiteral("W14 library.refresh, automation, exportWatch"));
     detail_appmodel::currentModel() = this;
     m_team->model = this;
+    m_assignments->attach(this);
+    m_brands->attach(this);
     log(QStringLiteral("W15 current"));
+    m_unsplash->attach(this);
+    m_publish->attach(this);
+    log(QStringLiteral("W16 unsplash, publish"));
+    ReminderScheduler* reminders = m_reminders.get();
+    DockPresenter* dock = m_dock.get();
+    SpotlightIndexer* spotlight = m_spotlight.get();
+    m_assignments->onEntriesChange = [reminders, dock, spotlight] {
+        reminders->reschedule();
+        dock->update();
+        spotlight->reindex();
+    };
+    log(QStringLiteral("W17 assignments.onEntriesChange"));
+    m_reminders->attach(this);
+    m_dock->attach(this);
+    m_dock->update();
+    m_spotlight->attach(this);
+    log(QStringLiteral("W18 reminders, dock, spotlight"));
+    QMetaObject::invokeMethod(
+        this,
+        [weak] {
+            if (weak)
+                weak->m_account->restore();
+        },
+        Qt::QueuedConnection);
+    log(QStringLiteral("W19 account restore"));
 }
 
 AppModel::~AppModel()
@@ -342,6 +404,11 @@ void AppModel::libraryChanged()
     if (ready) {
         m_ratings->load(*folder);
         m_workflow->load(*folder);
+        m_assignments->load(*folder);
+        m_brands->load(*folder);
+        m_rejects->setRoot(*folder);
+        m_posting->load(*folder);
+        m_edited->refresh(*folder);
     }
     for (CardSession* session : cardSessions()) {
         if (!session->isImporting)
@@ -354,6 +421,7 @@ void AppModel::libraryChanged()
     m_protection->restartIfLibraryChanged();
     announceCards();
     rejudgeReleases();
+    m_spotlight->reindex();
 }
 
 CardSession* AppModel::newSession(const MountedVolume& volume)

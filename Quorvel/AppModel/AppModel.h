@@ -19,6 +19,8 @@
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/Services/PendingServices.h"
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/GridZoom.h"
 #include "core/Realm.h"
@@ -79,6 +81,8 @@ public:
     Ratings& ratings() { return *m_ratings; }
     CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
+    AssignmentService& assignments() { return *m_assignments; }
+    SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     AutomationService& automation() { return *m_automation; }
     kelvast::TeamService& team() { return *m_team; }
@@ -170,6 +174,23 @@ private:
     std::unique_ptr<Ratings> m_ratings;
     std::unique_ptr<CardReleaseStore> m_releases;
     std::unique_ptr<WorkflowStore> m_workflow;
+    std::unique_ptr<RejectService> m_rejects;
+    std::unique_ptr<PostPrepService> m_posting;
+    std::unique_ptr<EditedStore> m_edited;
+    std::unique_ptr<kelvast::MorvaneAccountModel> m_account;
+    std::unique_ptr<AssignmentService> m_assignments;
+    std::unique_ptr<PublishService> m_publish;
+    std::unique_ptr<BrandService> m_brands;
+    std::unique_ptr<CollectionStore> m_collections;
+    std::unique_ptr<FolderStore> m_folders;
+    std::unique_ptr<PlannedAdventureStore> m_plannedAdventures;
+    std::unique_ptr<UnsplashService> m_unsplash;
+    std::unique_ptr<ProjectStore> m_projects;
+    std::unique_ptr<OrganizeHistoryStore> m_organizeHistory;
+    std::unique_ptr<NightOrganize> m_nightOrganize;
+    std::unique_ptr<ReminderScheduler> m_reminders;
+    std::unique_ptr<DockPresenter> m_dock;
+    std::unique_ptr<SpotlightIndexer> m_spotlight;
     std::unique_ptr<ExportWatchStore> m_exportWatch;
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<kelvast::TeamService> m_team;

@@ -185,11 +185,23 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
             wiring << step.section(QLatin1Char(' '), 0, 0);
     }
     EXPECT_EQ(wiring, (QStringList{"W1", "W2", "W3", "W4", "W5", "W7", "W8", "W9", "W10", "W11", "W12", "W13", "W14",
-                                   "W15"}));
-    // The protection comes after the state and the instance check, the team service last.
+                                   "W15", "W16", "W17", "W18", "W19"}));
+    // Construction steps are numbered; they run in ascending order and all
+    // of them before the wiring; the team service is the last one built.
     const QStringList& log = built.wiringLog();
-    EXPECT_LT(log.indexOf(QStringLiteral("instance check")), log.indexOf(QStringLiteral("Protection")));
-    EXPECT_EQ(log.indexOf(QStringLiteral("TeamService")), log.indexOf(QStringLiteral("W1 library.onChange")) - 1);
+    int previous = 0;
+    int constructionSteps = 0;
+    for (const QString& step : log) {
+        bool isNumber = false;
+        const int number = step.section(QLatin1Char(' '), 0, 0).toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        EXPECT_GT(number, previous) << step.toStdString();
+        previous = number;
+        ++constructionSteps;
+    }
+    EXPECT_EQ(constructionSteps, 37);
+    EXPECT_EQ(log.indexOf(QStringLiteral("40 TeamService")), log.indexOf(QStringLiteral("W1 library.onChange")) - 1);
     EXPECT_EQ(AppModel::current(), &built);
     EXPECT_EQ(built.oneDrive().defaultFolder, QStringLiteral("Kelvast"));
     EXPECT_TRUE(built.protectedPaths().isEmpty());

@@ -4,6 +4,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "platform/BootClock.h"
 #include "platform/Defaults.h"
 
 #include <QDateTime>
@@ -506,6 +507,22 @@ void AppModel::protectedFoldersChanged()
 }
 
 void AppModel::compareFinished() { rejudgeReleases(); }
+
+UploadSignals AppModel::uploadSignals() { return uploadSignals(kelvast::platform::BootClock::seconds()); }
+
+UploadSignals AppModel::uploadSignals(double bootSeconds)
+{
+    const qint64 revision = m_ratings->revision();
+    if (m_signalsCache && m_signalsCache->revision == revision && bootSeconds - m_signalsCache->computedAt < 3.0
+        && bootSeconds >= m_signalsCache->computedAt)
+        return m_signalsCache->value;
+    // Deadlines, ratings, rejected and edited files come from services that
+    // hold nothing yet: the fresh value is empty.
+    const UploadSignals fresh{};
+    ++m_signalsComputations;
+    m_signalsCache = SignalsCache{bootSeconds, revision, fresh};
+    return fresh;
+}
 
 void AppModel::rejudgeReleases()
 {

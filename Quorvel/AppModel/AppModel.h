@@ -137,7 +137,12 @@ public:
     void rejudgeReleases();
     void announceCards();
     void announceLockedVolumes(const QList<MountedVolume>& volumes);
-    UploadSignals uploadSignals() const { return {}; }
+    /// The upload signals, from a cache younger than three seconds (on the
+    /// boot clock, so a suspend ages it) for the same ratings revision.
+    UploadSignals uploadSignals();
+    UploadSignals uploadSignals(double bootSeconds);
+    /// How often the signals were computed afresh.
+    int signalsComputations() const { return m_signalsComputations; }
 
     /// Removes partial copies older than a day from the folder, once per run.
     void sweepLeftovers(const QString& folder);
@@ -219,6 +224,13 @@ private:
     QSet<QString> m_announcedLocked;
     QStringList m_protectedPaths;
     QSet<QString> m_swept;
+    struct SignalsCache {
+        double computedAt = 0;
+        qint64 revision = 0;
+        UploadSignals value;
+    };
+    std::optional<SignalsCache> m_signalsCache;
+    int m_signalsComputations = 0;
     QStringList m_wiringLog;
 };
 

@@ -18,9 +18,13 @@ public:
     Ratings() = default;
     void load(const QString& folder) { m_folder = folder; }
     std::optional<QString> folder() const { return m_folder; }
+    /// Grows with every change of a rating.
+    qint64 revision() const { return m_revision; }
+    void noteChange() { ++m_revision; }
 
 private:
     std::optional<QString> m_folder;
+    qint64 m_revision = 0;
 };
 
 class WorkflowStore {

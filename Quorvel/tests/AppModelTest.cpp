@@ -422,3 +422,21 @@ TEST_F(AppModelTest, NoSweepWhileSecuringAndTheNextChangeSweeps)
 }
 
 } // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, UploadSignalsAreCachedForThreeSecondsPerRatingsRevision)
+{
+    build();
+    const int before = model->signalsComputations();
+    model->uploadSignals(1000.0);
+    model->uploadSignals(1001.0);
+    EXPECT_EQ(model->signalsComputations(), before + 1);
+    model->ratings().noteChange();
+    model->uploadSignals(1001.5);
+    EXPECT_EQ(model->signalsComputations(), before + 2);
+    model->uploadSignals(1004.5);
+    EXPECT_EQ(model->signalsComputations(), before + 3);
+}
+
+} // namespace quorvel::testing

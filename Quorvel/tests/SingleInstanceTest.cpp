@@ -1,4 +1,5 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QFuture>
@@ -96,6 +97,35 @@ TEST_F(SingleInstanceTest, OnlyLinksAreHandedToTheWindow)
 {
     EXPECT_EQ(SingleInstance::linksIn({QStringLiteral("--x"), QStringLiteral("brevlin://a"), QStringLiteral("/tmp/f")}),
               QStringList{"brevlin://a"});
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(SingleInstanceTest, ASecondProgramThatGetsNoAnswerWritesNoSettings)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "program not built";
+    // This test process holds the instance lock and does not listen: the
+    // program finds nobody to hand over to and runs without writing.
+    ASSERT_EQ(SupportFile::instanceLockState(), LockState::held);
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brevlin/defaults.json");
+    QFile::remove(settings);
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // Long enough for the window to show and the version to be stored.
+    waitFor([] { return false; }, 2500);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.terminate();
+    second.waitForFinished(5000);
+    EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath()));
 }
 
 } // namespace quorvel::testing

@@ -526,17 +526,16 @@ UploadSignals AppModel::uploadSignals(double bootSeconds)
 
 void AppModel::rejudgeReleases()
 {
-    // 2001-01-01 00:00 UTC is 978307200 seconds after 1970.
-    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (CardSession* session : cardSessions()) {
         if (!session->isChecked() || session->isImporting)
             continue;
         CardReleaseBook book = m_releases->book();
         const CardReleaseBook::Change change = book.update(session->identity, session->releaseCheck, now);
-        if (change.kind == CardReleaseBook::Change::Kind::unchanged)
+        if (change.which == CardReleaseBook::Change::Case::unchanged)
             continue;
         m_releases->setBook(book);
-        if (change.kind == CardReleaseBook::Change::Kind::released && change.release) {
+        if (change.which == CardReleaseBook::Change::Case::released && change.release) {
             emit cardReleased(*change.release);
             if (!m_setupCardSecured)
                 setSetupCardSecured(true);

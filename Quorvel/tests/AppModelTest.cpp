@@ -2,6 +2,9 @@
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "ingest/CardScanner.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -321,13 +324,26 @@ TEST_F(AppModelTest, LockedCardsAreAnnouncedOncePerMount)
     EXPECT_EQ(locked.count(), 2);
 }
 
-TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBook)
+TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
 {
+    // A card as the camera wrote it, in a temporary folder.
+    const QString root = tempPath(QStringLiteral("EOS_DIGITAL"));
+    QDir().mkpath(root + QStringLiteral("/DCIM/100CANON"));
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.CR3"}) {
+        QFile file(root + QStringLiteral("/DCIM/100CANON/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1234, 'k'));
+    }
+    const std::optional<kelvast::CameraCard> scanned = kelvast::CardScanner::scan(root);
+    ASSERT_TRUE(scanned);
+    ASSERT_EQ(scanned->items.size(), 2);
+
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
     comparedSessions();
-    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
     CardSession* session = model->cardSessions().first();
+    session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
     QSignalSpy released(model.get(), &AppModel::cardReleased);
 
     session->releaseCheck = ReleaseCheck::release;
@@ -341,16 +357,29 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBook)
     EXPECT_TRUE(model->releases().book().release(session->identity));
     EXPECT_TRUE(model->setupCardSecured());
     EXPECT_EQ(defaults().boolean(QStringLiteral("setupCardSecured")), true);
-    const auto stored = CardReleaseBook::decode(defaults().data(QStringLiteral("cardReleases")).value_or(""));
-    EXPECT_EQ(stored, model->releases().book());
+    EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
+              model->releases().book());
 
     model->rejudgeReleases(); // unchanged: no second notice
     EXPECT_EQ(released.count(), 1);
 
+    // A file added on the card: another signature, the old release no longer counts.
+    {
+        QFile extra(root + QStringLiteral("/DCIM/100CANON/IMG_0003.JPG"));
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+        extra.write("neu");
+    }
+    const auto rescanned = kelvast::CardScanner::scan(root);
+    ASSERT_TRUE(rescanned);
+    const kelvast::CardIdentity changed =
+        kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), rescanned->items);
+    EXPECT_FALSE(model->releases().book().release(changed));
+
     session->releaseCheck = ReleaseCheck::revoke;
     model->rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
-    EXPECT_EQ(defaults().data(QStringLiteral("cardReleases")), QByteArray(R"({"releases":{}})"));
+    EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
+              CardReleaseBook{});
 }
 
 TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)

@@ -13,7 +13,7 @@ protected:
     std::optional<CardReleaseBook> readBook(const QDateTime& now)
     {
         return decodeDefaultsJSON<CardReleaseBook>(QStringLiteral("cardReleases"), defaults(),
-                                                   &CardReleaseBook::decode, now);
+                                                   &CardReleaseBook::decoded, now);
     }
     QStringList setAsideKeys() const
     {
@@ -77,25 +77,13 @@ TEST_F(DefaultsRecordsTest, TwoDamagedRecordsGiveTwoCopiesAndTwoNotices)
     EXPECT_TRUE(waitFor([] { return AppNotices::shared().messages().size() == 2; }));
 }
 
-TEST_F(DefaultsRecordsTest, BookWithEmptyReleasesReadsAsEmptyAndSignatureDecidesRelease)
+TEST_F(DefaultsRecordsTest, BookWithEmptyReleasesReadsAsEmptyWithoutNotice)
 {
     defaults().setData(QStringLiteral("cardReleases"), "{\"releases\":{}}");
     EXPECT_EQ(readBook(QDateTime::currentDateTimeUtc()), CardReleaseBook{});
-
-    CardReleaseBook book;
-    const CardIdentity card{QStringLiteral("1234-ABCD"), QStringLiteral("EOS_DIGITAL"), 3, 3000,
-                            QString(40, QLatin1Char('a'))};
-    const auto released = book.update(card, ReleaseCheck::release, 100);
-    EXPECT_EQ(released.kind, CardReleaseBook::Change::Kind::released);
-    EXPECT_EQ(book.update(card, ReleaseCheck::release, 200).kind, CardReleaseBook::Change::Kind::unchanged);
-    EXPECT_EQ(CardReleaseBook::decode(book.encode()), book);
-
-    CardIdentity changed = card;
-    changed.signature = QString(40, QLatin1Char('b'));
-    EXPECT_FALSE(book.release(changed)); // entry still there, but not for these files
-    EXPECT_TRUE(book.release(card));
-    EXPECT_EQ(book.update(card, ReleaseCheck::revoke, 300).kind, CardReleaseBook::Change::Kind::revoked);
-    EXPECT_TRUE(book.releases.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
+    EXPECT_TRUE(setAsideKeys().isEmpty());
 }
 
 TEST_F(DefaultsRecordsTest, BookWithAWrongTypeIsDamaged)

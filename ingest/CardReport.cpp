@@ -1,0 +1,527 @@
+#include "ingest/CardReport.h"
+
+#include "core/Calendar.h"
+#include "core/GermanFormat.h"
+#include "core/Unicode.h"
+#include "files/Posix.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+
+namespace kelvast {
+
+namespace detail_cardreport {
+
+struct OutcomeRow {
+    CardReport::Outcome outcome;
+    const char* stored;
+    const char* label;
+    bool verified;
+    bool onlyOnCard;
+    int position;
+};
+
+const OutcomeRow kOutcomes[] = {
+    {CardReport::Outcome::copied, "copied", "kopiert und geprüft", true, false, 7},
+    {CardReport::Outcome::compared, "compared", "lag schon da, Inhalt gleich", true, false, 7},
+    {CardReport::Outcome::unchecked, "unchecked", "liegt da, Inhalt noch nicht verglichen", false, false, 6},
+    {CardReport::Outcome::missing, "missing", "noch nicht gesichert", false, true, 5},
+    {CardReport::Outcome::different, "different", "Datei in der Bibliothek weicht ab", false, true, 3},
+    {CardReport::Outcome::unreadable, "unreadable", "ließ sich nicht vergleichen", false, true, 4},
+    {CardReport::Outcome::link, "link", "Verknüpfung, bleibt auf der Karte", false, true, 0},
+    {CardReport::Outcome::blocked, "blocked", "nicht lesbar, bleibt auf der Karte", false, true, 1},
+    {CardReport::Outcome::nameClash, "nameClash", "heißt wie eine andere Aufnahme, bleibt auf der Karte", false, true, 2},
+};
+
+const OutcomeRow& rowOf(CardReport::Outcome o)
+{
+    for (const auto& r : kOutcomes)
+        if (r.outcome == o)
+            return r;
+    return kOutcomes[3];
+}
+
+QString n(qint64 value)
+{
+    return GermanFormat::number(value);
+}
+
+char32_t visibleScalar(char32_t c)
+{
+    if (c <= 0x1F)
+        return c + 0x2400;
+    if (c == 0x2028 || c == 0x2029 || c == 0x85)
+        return 0x2424;
+    if (c == 0x7F)
+        return 0x2421;
+    if ((c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
+        || c == 0x200F || c == 0x061C)
+        return 0xFFFD;
+    return c;
+}
+
+bool isFormulaStart(char32_t c)
+{
+    switch (c) {
+    case U'=': case U'+': case U'-': case U'@':
+    case 0xFF1D: case 0xFF0B: case 0xFF0D: case 0xFF20:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString seconds1970Text(const QDateTime& date)
+{
+    const double s = double(date.toMSecsSinceEpoch()) / 1000.0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, s);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return QString::fromStdString(text);
+}
+
+QString yesNo(const std::optional<bool>& flag)
+{
+    if (!flag)
+        return {};
+    return *flag ? QStringLiteral("ja") : QStringLiteral("nein");
+}
+
+} // namespace detail_cardreport
+
+QString cardreport::toString(CardReport::Outcome o) { return QLatin1String(detail_cardreport::rowOf(o).stored); }
+QString cardreport::label(CardReport::Outcome o) { return QString::fromUtf8(detail_cardreport::rowOf(o).label); }
+bool cardreport::isVerified(CardReport::Outcome o) { return detail_cardreport::rowOf(o).verified; }
+bool cardreport::isOnlyOnCard(CardReport::Outcome o) { return detail_cardreport::rowOf(o).onlyOnCard; }
+int cardreport::onlyOnCardPosition(CardReport::Outcome o) { return detail_cardreport::rowOf(o).position; }
+
+std::optional<CardReport::Outcome> cardreport::outcomeFromString(const QString& text)
+{
+    for (const auto& r : detail_cardreport::kOutcomes)
+        if (text == QLatin1String(r.stored))
+            return r.outcome;
+    return std::nullopt;
+}
+
+QString CardReport::visible(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        const char32_t v = detail_cardreport::visibleScalar(c);
+        const char32_t one[1] = {v};
+        out += QString::fromUcs4(one, 1);
+    }
+    return out;
+}
+
+QString CardReport::cell(const QString& v)
+{
+    const QString t = visible(v);
+    if (v.isEmpty())
+        return t;
+    const QList<uint> original = v.toUcs4();
+    bool guard = !original.isEmpty() && (original.first() == 0x09 || original.first() == 0x0D);
+    if (!guard) {
+        for (char32_t c : t.toUcs4()) {
+            if (unicode::isWhitespace(c))
+                continue;
+            guard = detail_cardreport::isFormulaStart(c);
+            break;
+        }
+    }
+    return guard ? QLatin1Char('\'') + t : t;
+}
+
+QString CardReport::method()
+{
+    return QStringLiteral("Quorvel liest jede Kopie nach dem Schreiben zurück und vergleicht Größe und Prüfsumme "
+                          "(QuickXorHash) mit dem, was es von der Karte gelesen hat.");
+}
+
+QString CardReport::Row::displayPath() const { return visible(cardPath); }
+
+std::optional<QString> CardReport::Row::displayLibraryPath() const
+{
+    if (!libraryPath)
+        return std::nullopt;
+    return visible(*libraryPath);
+}
+
+bool CardReport::Row::isSecured() const
+{
+    return cardreport::isVerified(outcome) && (inBackup.value_or(false) || inOneDrive.value_or(false));
+}
+
+CardReport CardReport::make(const Input& input)
+{
+    QSet<RelativePath> links(input.card.links.cbegin(), input.card.links.cend());
+    CardReport report;
+    report.cardName = visible(input.identity.name);
+    report.cardID = input.identity.id;
+    report.createdAt = input.now;
+    report.releasedAt = input.releasedAt;
+    report.libraryName = visible(input.libraryName);
+    if (input.backupName)
+        report.backupName = visible(*input.backupName);
+    report.hasOneDrive = input.oneDrive.has_value();
+    for (const RelativePath& p : input.card.skipped)
+        report.skipped.push_back(p.string());
+
+    for (const ImportCheckResult& result : input.results) {
+        Row row;
+        row.cardPath = result.item.path.string();
+        row.size = result.item.size;
+        if (result.item.isBlocked) {
+            row.outcome = links.contains(result.item.path) ? Outcome::link : Outcome::blocked;
+        } else if (result.which == ImportCheckResult::Case::nameClash) {
+            row.outcome = Outcome::nameClash;
+        } else if (result.which == ImportCheckResult::Case::missing || !result.path) {
+            row.outcome = Outcome::missing;
+        } else {
+            const auto check = input.contents.constFind(result.item.path);
+            if (check != input.contents.constEnd() && *check == CardSafety::ContentCheck::different) {
+                row.outcome = Outcome::different;
+            } else if (check != input.contents.constEnd() && *check == CardSafety::ContentCheck::unreadable) {
+                row.outcome = Outcome::unreadable;
+            } else {
+                if (check != input.contents.constEnd())
+                    row.outcome = input.copied.contains(result.item.path) ? Outcome::copied : Outcome::compared;
+                else
+                    row.outcome = Outcome::unchecked;
+                row.libraryPath = result.path->string();
+                if (const auto at = input.checkedAt.constFind(result.item.path); at != input.checkedAt.constEnd())
+                    row.checkedAt = *at;
+                if (const auto fp = input.fingerprints.constFind(*result.path); fp != input.fingerprints.constEnd()) {
+                    row.checksum = fp->digest;
+                    if (input.backup)
+                        row.inBackup = input.backup->contains(*fp);
+                    if (input.oneDrive)
+                        row.inOneDrive = input.oneDrive->contains(*fp);
+                }
+            }
+        }
+        report.rows.push_back(std::move(row));
+    }
+    return report;
+}
+
+QString CardReport::id() const
+{
+    return cardID + QLatin1Char('|') + detail_cardreport::seconds1970Text(createdAt);
+}
+
+qint64 CardReport::totalBytes() const
+{
+    qint64 sum = 0;
+    for (const Row& r : rows)
+        sum += r.size;
+    return sum;
+}
+
+QList<CardReport::Row> CardReport::secured() const
+{
+    QList<Row> list;
+    for (const Row& r : rows)
+        if (r.isSecured())
+            list.push_back(r);
+    return list;
+}
+
+QList<CardReport::Row> CardReport::onlyOnCard() const
+{
+    QList<Row> list;
+    for (const Row& r : rows)
+        if (cardreport::isOnlyOnCard(r.outcome))
+            list.push_back(r);
+    std::stable_sort(list.begin(), list.end(), [](const Row& a, const Row& b) {
+        const int pa = cardreport::onlyOnCardPosition(a.outcome);
+        const int pb = cardreport::onlyOnCardPosition(b.outcome);
+        if (pa != pb)
+            return pa < pb;
+        return unicode::compareCodePoints(a.cardPath, b.cardPath) < 0;
+    });
+    return list;
+}
+
+QStringList CardReport::displaySkipped() const
+{
+    QStringList list;
+    for (const QString& s : skipped)
+        list.push_back(visible(s));
+    return list;
+}
+
+QString CardReport::summary() const
+{
+    using detail_cardreport::n;
+    const qint64 total = rows.size();
+    const qint64 s = secured().size();
+    const qint64 o = onlyOnCard().size();
+    const QString b = GermanFormat::bytes(totalBytes());
+    if (total == 0)
+        return QStringLiteral("Auf der Karte liegt nichts, das gesichert werden muss.");
+    if (s == total) {
+        if (total == 1)
+            return QStringLiteral("Die Datei (") + b + QStringLiteral(") liegt geprüft an mindestens zwei Orten.");
+        return QStringLiteral("Alle ") + n(total) + QStringLiteral(" Dateien (") + b
+            + QStringLiteral(") liegen geprüft an mindestens zwei Orten.");
+    }
+    QString text;
+    if (total == 1)
+        text = QStringLiteral("Die Datei liegt noch nicht geprüft an zwei Orten.");
+    else if (s == 1)
+        text = QStringLiteral("Eine von ") + n(total) + QStringLiteral(" Dateien liegt geprüft an zwei Orten.");
+    else if (s == 0)
+        text = QStringLiteral("Noch keine von ") + n(total) + QStringLiteral(" Dateien liegt geprüft an zwei Orten.");
+    else
+        text = n(s) + QStringLiteral(" von ") + n(total) + QStringLiteral(" Dateien liegen geprüft an zwei Orten.");
+    if (o == 1)
+        text += QStringLiteral(" Eine liegt nur auf der Karte.");
+    else if (o >= 2)
+        text += QLatin1Char(' ') + n(o) + QStringLiteral(" liegen nur auf der Karte.");
+    return text;
+}
+
+std::optional<QString> CardReport::remainderSentence() const
+{
+    using detail_cardreport::n;
+    const QList<Row> only = onlyOnCard();
+    auto group = [&](Outcome o, qint64& count) -> QString {
+        count = 0;
+        QString first;
+        for (const Row& r : only)
+            if (r.outcome == o) {
+                if (count == 0)
+                    first = r.displayPath();
+                ++count;
+            }
+        return first;
+    };
+    qint64 k = 0;
+    QString p = group(Outcome::link, k);
+    if (k == 1)
+        return QStringLiteral("Eine Verknüpfung bleibt auf der Karte: „") + p
+            + QStringLiteral("“. Quorvel folgt Verknüpfungen nie.");
+    if (k >= 2)
+        return n(k) + QStringLiteral(" Verknüpfungen bleiben auf der Karte, z. B. „") + p
+            + QStringLiteral("“. Quorvel folgt Verknüpfungen nie.");
+    p = group(Outcome::blocked, k);
+    if (k == 1)
+        return QStringLiteral("„") + p + QStringLiteral("“ ließ sich nicht lesen und bleibt auf der Karte.");
+    if (k >= 2)
+        return n(k) + QStringLiteral(" Einträge ließen sich nicht lesen und bleiben auf der Karte, z. B. „") + p
+            + QStringLiteral("“.");
+    group(Outcome::nameClash, k);
+    if (k == 1)
+        return QStringLiteral("Eine Datei heißt wie eine andere Aufnahme in der Bibliothek und bleibt auf der Karte.");
+    if (k >= 2)
+        return n(k) + QStringLiteral(" Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte.");
+    group(Outcome::different, k);
+    if (k == 1)
+        return QStringLiteral("Eine Datei in der Bibliothek weicht von der Karte ab.");
+    if (k >= 2)
+        return n(k) + QStringLiteral(" Dateien in der Bibliothek weichen von der Karte ab.");
+    group(Outcome::unreadable, k);
+    if (k == 1)
+        return QStringLiteral("Eine Datei ließ sich nicht mit der Karte vergleichen.");
+    if (k >= 2)
+        return n(k) + QStringLiteral(" Dateien ließen sich nicht mit der Karte vergleichen.");
+    return std::nullopt;
+}
+
+QString CardReport::text(const QTimeZone& zone) const
+{
+    using detail_cardreport::n;
+    QStringList lines;
+    lines << QStringLiteral("Quorvel · Sicherungsbericht · Karte „") + visible(cardName) + QStringLiteral("“");
+    lines << QStringLiteral("Erstellt: ") + GermanFormat::dayTime(createdAt, zone);
+    lines << (releasedAt ? QStringLiteral("Die Karte ist frei seit ") + GermanFormat::dayTime(*releasedAt, zone)
+                               + QLatin1Char('.')
+                         : QStringLiteral("Die Karte ist noch nicht frei."));
+    lines << summary();
+    lines << QString();
+    lines << QStringLiteral("Bibliothek: ") + visible(libraryName);
+    lines << QStringLiteral("Backup: ") + (backupName ? visible(*backupName) : QStringLiteral("nicht eingerichtet"));
+    lines << QStringLiteral("OneDrive: ") + (hasOneDrive ? QStringLiteral("verglichen") : QStringLiteral("nicht verglichen"));
+    lines << QString();
+    lines << method();
+    lines << QStringLiteral("Für OneDrive zählt die Prüfsumme, die OneDrive nach dem Hochladen selbst meldet.");
+    lines << QString();
+    const QList<Row> only = onlyOnCard();
+    if (!only.isEmpty()) {
+        lines << QStringLiteral("Nur auf der Karte (") + n(only.size()) + QStringLiteral("):");
+        for (const Row& r : only)
+            lines << cell(r.cardPath) + QLatin1Char('\t') + cardreport::label(r.outcome);
+        lines << QString();
+    }
+    lines << QStringList{QStringLiteral("Datei auf der Karte"), QStringLiteral("Größe (Bytes)"),
+                         QStringLiteral("Prüfsumme (QuickXorHash)"), QStringLiteral("Geprüft"),
+                         QStringLiteral("Ergebnis"), QStringLiteral("In der Bibliothek"), QStringLiteral("Backup"),
+                         QStringLiteral("OneDrive")}
+                 .join(QLatin1Char('\t'));
+    for (const Row& r : rows) {
+        lines << QStringList{cell(r.cardPath),
+                             QString::number(r.size),
+                             r.checksum ? cell(*r.checksum) : QString(),
+                             r.checkedAt ? GermanFormat::dayTime(*r.checkedAt, zone) : QString(),
+                             cardreport::label(r.outcome),
+                             r.libraryPath ? cell(*r.libraryPath) : QString(),
+                             detail_cardreport::yesNo(r.inBackup),
+                             detail_cardreport::yesNo(r.inOneDrive)}
+                     .join(QLatin1Char('\t'));
+    }
+    if (!skipped.isEmpty()) {
+        lines << QString();
+        lines << QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (") + n(skipped.size())
+                + QStringLiteral("):");
+        for (const QString& s : skipped)
+            lines << cell(s);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString CardReport::fileName(const QTimeZone& zone) const
+{
+    QString name = visible(cardName);
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    const Calendar calendar = Calendar::create(zone).value_or(Calendar::utc());
+    const auto parts = calendar.components(createdAt);
+    QString date;
+    if (parts)
+        date = QStringLiteral("%1-%2-%3")
+                   .arg(parts->year, 4, 10, QLatin1Char('0'))
+                   .arg(parts->month, 2, 10, QLatin1Char('0'))
+                   .arg(parts->day, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("Sicherungsbericht ") + name + QLatin1Char(' ') + date + QStringLiteral(".txt");
+}
+
+int CardReport::save(const QString& folder, const QTimeZone& zone) const
+{
+    const QString name = fileName(zone);
+    if (name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
+        return EINVAL;
+    const QByteArray bytes = text(zone).toUtf8();
+    const std::string path = (folder + QLatin1Char('/') + name).toStdString();
+    return posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size()), 0644);
+}
+
+CardReport::Row CardReport::Row::fromJson(const Json& value, const json::DateCoding& dates)
+{
+    try {
+        if (!value.is_object())
+            throw DecodingError(QStringLiteral("Objekt erwartet"));
+        Row row;
+        row.cardPath = json::required(value, "cardPath").get<QString>();
+        const Json& size = json::required(value, "size");
+        if (!size.is_number_integer())
+            throw DecodingError(QStringLiteral("\"size\" ist keine ganze Zahl"));
+        row.size = size.get<qint64>();
+        const auto outcome = cardreport::outcomeFromString(json::required(value, "outcome").get<QString>());
+        if (!outcome)
+            throw DecodingError(QStringLiteral("Unbekanntes Ergebnis"));
+        row.outcome = *outcome;
+        if (const Json* p = json::optionalMember(value, "libraryPath"))
+            row.libraryPath = p->get<QString>();
+        if (const Json* c = json::optionalMember(value, "checksum"))
+            row.checksum = c->get<QString>();
+        if (const Json* d = json::optionalMember(value, "checkedAt"))
+            row.checkedAt = dates.decode(*d);
+        for (auto [key, field] : {std::pair{"inBackup", &row.inBackup}, std::pair{"inOneDrive", &row.inOneDrive}}) {
+            if (const Json* f = json::optionalMember(value, key)) {
+                if (!f->is_boolean())
+                    throw DecodingError(QStringLiteral("Wahrheitswert erwartet"));
+                *field = f->get<bool>();
+            }
+        }
+        return row;
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodingError(QString::fromUtf8(e.what()));
+    }
+}
+
+Json CardReport::Row::toJson(const json::DateCoding& dates) const
+{
+    Json j{{"cardPath", cardPath}, {"size", size}, {"outcome", cardreport::toString(outcome)}};
+    if (libraryPath)
+        j["libraryPath"] = *libraryPath;
+    if (checksum)
+        j["checksum"] = *checksum;
+    if (checkedAt)
+        j["checkedAt"] = dates.encode(*checkedAt);
+    if (inBackup)
+        j["inBackup"] = *inBackup;
+    if (inOneDrive)
+        j["inOneDrive"] = *inOneDrive;
+    return j;
+}
+
+Json CardReport::toJson(const json::DateCoding& dates) const
+{
+    Json j{{"cardName", cardName}, {"cardID", cardID}, {"createdAt", dates.encode(createdAt)},
+           {"libraryName", libraryName}, {"hasOneDrive", hasOneDrive}};
+    if (releasedAt)
+        j["releasedAt"] = dates.encode(*releasedAt);
+    if (backupName)
+        j["backupName"] = *backupName;
+    Json list = Json::array();
+    for (const Row& r : rows)
+        list.push_back(r.toJson(dates));
+    j["rows"] = list;
+    j["skipped"] = skipped;
+    return j;
+}
+
+CardReport CardReport::fromJson(const Json& value, const json::DateCoding& dates)
+{
+    try {
+        if (!value.is_object())
+            throw DecodingError(QStringLiteral("Objekt erwartet"));
+        CardReport r;
+        r.cardName = json::required(value, "cardName").get<QString>();
+        r.cardID = json::required(value, "cardID").get<QString>();
+        r.createdAt = dates.decode(json::required(value, "createdAt"));
+        if (const Json* d = json::optionalMember(value, "releasedAt"))
+            r.releasedAt = dates.decode(*d);
+        r.libraryName = json::required(value, "libraryName").get<QString>();
+        if (const Json* b = json::optionalMember(value, "backupName"))
+            r.backupName = b->get<QString>();
+        const Json& one = json::required(value, "hasOneDrive");
+        if (!one.is_boolean())
+            throw DecodingError(QStringLiteral("Wahrheitswert erwartet"));
+        r.hasOneDrive = one.get<bool>();
+        const Json& rows = json::required(value, "rows");
+        if (!rows.is_array())
+            throw DecodingError(QStringLiteral("Liste erwartet"));
+        for (const Json& row : rows)
+            r.rows.push_back(Row::fromJson(row, dates));
+        r.skipped = json::required(value, "skipped").get<QStringList>();
+        return r;
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodingError(QString::fromUtf8(e.what()));
+    }
+}
+
+size_t qHash(const CardReport::Row& r, size_t seed)
+{
+    size_t h = qHashMulti(seed, r.cardPath, r.size, int(r.outcome), r.libraryPath.value_or(QString()),
+                          r.checksum.value_or(QString()));
+    return qHashMulti(h, r.checkedAt ? r.checkedAt->toMSecsSinceEpoch() : -1, int(r.inBackup.value_or(false)) + 2 * r.inBackup.has_value(),
+                      int(r.inOneDrive.value_or(false)) + 2 * r.inOneDrive.has_value());
+}
+
+size_t qHash(const CardReport& r, size_t seed)
+{
+    size_t h = qHashMulti(seed, r.cardName, r.cardID, r.createdAt.toMSecsSinceEpoch(), r.libraryName,
+                          r.backupName.value_or(QString()), r.hasOneDrive);
+    for (const auto& row : r.rows)
+        h = qHash(row, h);
+    return qHashMulti(h, r.skipped);
+}
+
+} // namespace kelvast

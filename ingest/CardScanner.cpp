@@ -1,0 +1,691 @@
+#include "ingest/CardScanner.h"
+
+#include "core/CardPackage.h"
+#include "core/Unicode.h"
+#include "files/Posix.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kelvast {
+
+namespace detail_cardscanner {
+
+struct VendorRow {
+    CameraVendor vendor;
+    const char* raw;
+    const char* label;
+};
+
+const VendorRow kVendors[] = {
+    {CameraVendor::sony, "sony", "Sony"},
+    {CameraVendor::canon, "canon", "Canon"},
+    {CameraVendor::nikon, "nikon", "Nikon"},
+    {CameraVendor::fujifilm, "fujifilm", "Fujifilm"},
+    {CameraVendor::panasonic, "panasonic", "Panasonic"},
+    {CameraVendor::olympus, "olympus", "OM System"},
+    {CameraVendor::leica, "leica", "Leica"},
+    {CameraVendor::sigma, "sigma", "Sigma"},
+    {CameraVendor::gopro, "gopro", "GoPro"},
+    {CameraVendor::dji, "dji", "DJI"},
+    {CameraVendor::insta360, "insta360", "Insta360"},
+    {CameraVendor::apple, "apple", "iPhone"},
+    {CameraVendor::red, "red", "RED"},
+    {CameraVendor::blackmagic, "blackmagic", "Blackmagic"},
+    {CameraVendor::generic, "generic", "Kamera"},
+};
+
+const QSet<QString>& systemNames()
+{
+    static const QSet<QString> names{
+        QStringLiteral("SYSTEM VOLUME INFORMATION"), QStringLiteral("$RECYCLE.BIN"),
+        QStringLiteral("THUMBS.DB"), QStringLiteral("DESKTOP.INI"), QStringLiteral("_GSDATA_"),
+    };
+    return names;
+}
+
+const QSet<QString>& housekeepingPaths()
+{
+    static const QSet<QString> paths{
+        QStringLiteral("AVF_INFO"),
+        QStringLiteral("PRIVATE/SONY/SONYCARD.IND"),
+        QStringLiteral("PRIVATE/M4ROOT/MEDIAPRO.XML"),
+        QStringLiteral("PRIVATE/M4ROOT/STATUS.BIN"),
+        QStringLiteral("PRIVATE/M4ROOT/THMBNL"),
+        QStringLiteral("PRIVATE/AVCHD/AVCHDTN"),
+        QStringLiteral("DCIM/CANONMSC"),
+        QStringLiteral("NIKON001.DSC"),
+        QStringLiteral("MISC"),
+        QStringLiteral("PRODUCT_DATA"),
+    };
+    return paths;
+}
+
+bool isAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Lower and upper case without a locale; plain ASCII (almost every card
+// name) takes Qt's mapping, which agrees with the Unicode one there.
+QString lower(const QString& text)
+{
+    return isAscii(text) ? text.toLower() : unicode::lowercase(text);
+}
+
+QString upper(const QString& text)
+{
+    return isAscii(text) ? text.toUpper() : unicode::uppercase(text);
+}
+
+// The longest system name and housekeeping path: longer texts never match.
+constexpr qsizetype kLongestSystemName = 25;
+constexpr qsizetype kLongestHousekeepingPath = 27;
+
+bool isManagedName(const QString& name, const QString& relative)
+{
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    // The file system's own folder at the root of a Linux-formatted card.
+    if (relative == QLatin1String("lost+found"))
+        return true;
+    if (name.size() <= kLongestSystemName && systemNames().contains(upper(name)))
+        return true;
+    return relative.size() <= kLongestHousekeepingPath && housekeepingPaths().contains(upper(relative));
+}
+
+bool isValidUtf8(const std::string& bytes)
+{
+    bool ascii = true;
+    for (unsigned char c : bytes) {
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return true;
+    const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    const QByteArray again = decoded.toUtf8();
+    return again.size() == qsizetype(bytes.size())
+        && std::equal(again.cbegin(), again.cend(), bytes.cbegin());
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            posix::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Folders nested deeper than this are not entered (each open level holds a
+// descriptor and a stack frame); they are listed as unreadable instead.
+// Cameras write two or three levels.
+constexpr int kMaxDepth = 128;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+bool isDirectoryAt(int dirfd, const char* name)
+{
+    struct stat info {};
+    if (posix::fstatat(dirfd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return S_ISDIR(info.st_mode);
+}
+
+std::optional<QString> realPathOfDescriptor(int fd)
+{
+    char buffer[PATH_MAX + 1];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buffer, PATH_MAX);
+    if (n <= 0)
+        return std::nullopt;
+    return QString::fromUtf8(buffer, qsizetype(n));
+}
+
+std::optional<QString> rootPrefixOf(const QString& root)
+{
+    const QByteArray bytes = root.toUtf8();
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(bytes.constData(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    QString prefix = QString::fromUtf8(resolved.get());
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    return prefix;
+}
+
+// Only a path below a ".rdm"/".rdc" folder or below "CONTENTS" can lie in
+// a camera package; plain ASCII paths without either skip the package rules.
+bool mayLieInPackage(const RelativePath& path)
+{
+    const QString& text = path.string();
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    const QStringView folders = QStringView(text).left(slash);
+    if (!isAscii(text))
+        return true;
+    return folders.startsWith(QLatin1String("CONTENTS/"), Qt::CaseInsensitive)
+        || folders.contains(QLatin1String(".rdm"), Qt::CaseInsensitive)
+        || folders.contains(QLatin1String(".rdc"), Qt::CaseInsensitive);
+}
+
+QString sonyHint() { return QStringLiteral("PRIVATE/M4ROOT"); }
+
+std::optional<CameraVendor> vendorFromDcimNames(const QStringList& names)
+{
+    static const std::pair<const char*, CameraVendor> suffixes[] = {
+        {"MSDCF", CameraVendor::sony},    {"CANON", CameraVendor::canon},   {"NIKON", CameraVendor::nikon},
+        {"_FUJI", CameraVendor::fujifilm}, {"_PANA", CameraVendor::panasonic}, {"OLYMP", CameraVendor::olympus},
+        {"LEICA", CameraVendor::leica},   {"SIGMA", CameraVendor::sigma},   {"GOPRO", CameraVendor::gopro},
+        {"MEDIA", CameraVendor::dji},     {"APPLE", CameraVendor::apple},
+    };
+    QStringList upperNames;
+    upperNames.reserve(names.size());
+    for (const QString& n : names)
+        upperNames.push_back(upper(n));
+    for (const auto& [suffix, vendor] : suffixes) {
+        const QString s = QLatin1String(suffix);
+        for (const QString& n : upperNames)
+            if (n.endsWith(s))
+                return vendor;
+    }
+    for (const QString& n : upperNames)
+        if (n.startsWith(QLatin1String("DJI_")))
+            return CameraVendor::dji;
+    for (const QString& n : upperNames)
+        if (n.startsWith(QLatin1String("CAMERA")))
+            return CameraVendor::insta360;
+    return std::nullopt;
+}
+
+// Names of an open folder as text; invalid UTF-8 is decoded with
+// replacement characters. Returns the errno of a failed listing.
+int listNames(int dirfd, std::vector<posix::DirEntry>& entries)
+{
+    entries.clear();
+    return posix::readDirectory(dirfd, entries);
+}
+
+QString parentText(const RelativePath& path)
+{
+    const QString& text = path.string();
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : text.left(slash);
+}
+
+struct NotedFile {
+    RelativePath path;
+    std::optional<MediaKind> kind;
+    qint64 size;
+    QDateTime modified;
+};
+
+class Walker {
+public:
+    Walker(CardScanner::Walk& walk, dev_t device) : m_walk(walk), m_device(device) {}
+
+    /// The items found so far (kept in a vector while walking: it grows by
+    /// moving, and the walk hands them to the card once, sorted).
+    std::vector<CardItem> items;
+
+    void blocked(const RelativePath& path)
+    {
+        CardItem item;
+        item.path = path;
+        item.kind = MediaKind::sidecar;
+        item.group = CardScanner::groupKey(path, MediaKind::sidecar, {});
+        item.size = 0;
+        item.isOther = true;
+        item.isBlocked = true;
+        items.push_back(std::move(item));
+    }
+
+    void count()
+    {
+        ++m_walk.seen;
+        if (m_walk.seen > m_walk.limit)
+            throw CardScanner::ScanError(m_walk.limit);
+    }
+
+    // Walks the open folder `dirfd`; `relative` is absent for the root.
+    void walkFolder(int dirfd, const std::optional<RelativePath>& relative)
+    {
+        std::vector<posix::DirEntry> entries;
+        const int error = listNames(dirfd, entries);
+        if (error != 0) {
+            if (!relative)
+                throw PosixError(error);
+            m_walk.unreadable.push_back(*relative);
+            blocked(*relative);
+            return;
+        }
+
+        std::vector<NotedFile> files;
+        for (const posix::DirEntry& entry : entries) {
+            const bool validName = isValidUtf8(entry.name);
+            const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+            const QString text = relative ? relative->string() + QLatin1Char('/') + name : name;
+            const auto path = RelativePath::make(text);
+            if (!path)
+                continue; // cannot happen for a name a folder lists ("." and ".." are left out)
+            if (isManagedName(name, text)) {
+                m_walk.skipped.push_back(*path);
+                continue;
+            }
+            count();
+            if (!validName) {
+                // A name the system cannot show or pass on faithfully: kept
+                // as an unreadable entry so that it blocks the card.
+                m_walk.unreadable.push_back(*path);
+                blocked(*path);
+                continue;
+            }
+            struct stat info {};
+            if (posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                m_walk.unreadable.push_back(*path);
+                blocked(*path);
+                continue;
+            }
+            if (S_ISLNK(info.st_mode)) {
+                m_walk.links.push_back(*path);
+                blocked(*path);
+            } else if (S_ISDIR(info.st_mode)) {
+                enterFolder(dirfd, entry.name, info, *path);
+            } else if (S_ISREG(info.st_mode)) {
+                const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+                files.push_back({*path, mediakind::fromFileExtension(path->fileExtension().value_or(QString())),
+                                 qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
+            } else {
+                // FIFO, socket, device: never opened, never copied.
+                m_walk.unreadable.push_back(*path);
+                blocked(*path);
+            }
+        }
+
+        QSet<QString> mediaStems;
+        for (const NotedFile& f : files)
+            if (f.kind == MediaKind::photo || f.kind == MediaKind::video)
+                mediaStems.insert(lower(f.path.stem()));
+        for (NotedFile& f : files) {
+            CardItem item;
+            item.kind = f.kind.value_or(MediaKind::sidecar);
+            item.group = CardScanner::groupKey(f.path, item.kind, mediaStems);
+            item.path = std::move(f.path);
+            item.size = f.size;
+            item.captured = std::move(f.modified);
+            item.isOther = item.kind == MediaKind::sidecar && mediaStems.isEmpty();
+            item.isBlocked = false;
+            items.push_back(std::move(item));
+        }
+    }
+
+private:
+    void enterFolder(int dirfd, const std::string& name, const struct stat& seen, const RelativePath& path)
+    {
+        if (m_depth >= kMaxDepth) {
+            m_walk.unreadable.push_back(path);
+            blocked(path);
+            return;
+        }
+        Fd child(posix::openat(dirfd, name.c_str(), kFolderFlags));
+        if (!child.valid()) {
+            if (errno == ELOOP || errno == ENOTDIR) {
+                // Replaced by a link (or a file) since it was looked at.
+                m_walk.links.push_back(path);
+                blocked(path);
+            } else {
+                m_walk.unreadable.push_back(path);
+                blocked(path);
+            }
+            return;
+        }
+        struct stat info {};
+        if (posix::fstat(child.get(), &info) != 0) {
+            m_walk.unreadable.push_back(path);
+            blocked(path);
+            return;
+        }
+        bool inside = m_walk.rootPrefix.has_value() && info.st_dev == m_device && info.st_ino == seen.st_ino
+            && info.st_dev == seen.st_dev;
+        if (inside) {
+            if (const auto real = realPathOfDescriptor(child.get())) {
+                QString withSlash = *real;
+                if (!withSlash.endsWith(QLatin1Char('/')))
+                    withSlash += QLatin1Char('/');
+                inside = withSlash.startsWith(*m_walk.rootPrefix);
+            }
+        }
+        if (!inside) {
+            m_walk.links.push_back(path);
+            blocked(path);
+            return;
+        }
+        ++m_depth;
+        walkFolder(child.get(), path);
+        --m_depth;
+    }
+
+    CardScanner::Walk& m_walk;
+    dev_t m_device;
+    int m_depth = 0;
+};
+
+QString stripSidecarSuffix(const QString& stem)
+{
+    // "M\d{2}$"
+    const qsizetype n = stem.size();
+    if (n >= 3 && stem.at(n - 3) == QLatin1Char('M') && stem.at(n - 2).isDigit() && stem.at(n - 1).isDigit()
+        && stem.at(n - 2).unicode() < 0x80 && stem.at(n - 1).unicode() < 0x80)
+        return stem.left(n - 3);
+    return stem;
+}
+
+const QRegularExpression& insta360Pattern()
+{
+    static const QRegularExpression re(QStringLiteral("^(VID|LRV)_\\d{8}_\\d{6}_\\d{2}_\\d{3}$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString nameWithoutLastExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+void removeProxies(std::vector<CardItem>& items, QList<RelativePath>& skipped)
+{
+    auto isProxyExtension = [](const CardItem& item) {
+        const QString& text = item.path.string();
+        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || text.size() - dot != 4)
+            return false;
+        const QString ext = lower(text.mid(dot + 1));
+        return ext == QLatin1String("lrf") || ext == QLatin1String("lrv");
+    };
+    if (std::none_of(items.cbegin(), items.cend(), [&](const CardItem& i) { return !i.isBlocked && isProxyExtension(i); }))
+        return;
+    QHash<QString, QSet<QString>> videoNames;
+    for (const CardItem& item : items) {
+        if (item.isBlocked || item.kind != MediaKind::video)
+            continue;
+        videoNames[parentText(item.path)].insert(lower(nameWithoutLastExtension(item.path.name())));
+    }
+    std::vector<CardItem> kept;
+    kept.reserve(items.size());
+    for (CardItem& item : items) {
+        bool proxy = false;
+        if (!item.isBlocked && isProxyExtension(item)) {
+            const QString name = item.path.name();
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString ext = dot < 0 ? QString() : lower(name.mid(dot + 1));
+            if (dot >= 0 && (ext == QLatin1String("lrf") || ext == QLatin1String("lrv"))) {
+                const auto found = videoNames.constFind(parentText(item.path));
+                if (found != videoNames.constEnd()) {
+                    const QString base = lower(name.left(dot));
+                    QStringList candidates{base};
+                    if (base.startsWith(QLatin1String("lrv_"))) {
+                        const QString vid = QStringLiteral("vid_") + base.mid(4);
+                        candidates << vid;
+                        candidates << QString(vid).replace(QLatin1String("_01_"), QLatin1String("_00_"));
+                        candidates << QString(vid).replace(QLatin1String("_11_"), QLatin1String("_10_"));
+                    }
+                    if (base.startsWith(QLatin1String("gl"))) {
+                        candidates << QStringLiteral("gx") + base.mid(2);
+                        candidates << QStringLiteral("gh") + base.mid(2);
+                    }
+                    for (const QString& c : candidates)
+                        if (found->contains(c)) {
+                            proxy = true;
+                            break;
+                        }
+                }
+            }
+        }
+        if (proxy)
+            skipped.push_back(item.path);
+        else
+            kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
+}
+
+} // namespace detail_cardscanner
+
+QString cameravendor::toString(CameraVendor vendor)
+{
+    for (const auto& row : detail_cardscanner::kVendors)
+        if (row.vendor == vendor)
+            return QLatin1String(row.raw);
+    return QStringLiteral("generic");
+}
+
+std::optional<CameraVendor> cameravendor::fromString(const QString& text)
+{
+    for (const auto& row : detail_cardscanner::kVendors)
+        if (text == QLatin1String(row.raw))
+            return row.vendor;
+    return std::nullopt;
+}
+
+QString cameravendor::label(CameraVendor vendor)
+{
+    for (const auto& row : detail_cardscanner::kVendors)
+        if (row.vendor == vendor)
+            return QString::fromUtf8(row.label);
+    return QStringLiteral("Kamera");
+}
+
+const QList<CameraVendor>& cameravendor::allCases()
+{
+    static const QList<CameraVendor> all = [] {
+        QList<CameraVendor> list;
+        for (const auto& row : detail_cardscanner::kVendors)
+            list.push_back(row.vendor);
+        return list;
+    }();
+    return all;
+}
+
+size_t qHash(const CardItem& item, size_t seed)
+{
+    size_t h = qHashMulti(seed, item.path, int(item.kind), item.group, item.size, item.isOther, item.isBlocked);
+    return qHashMulti(h, item.captured.has_value(), item.captured ? item.captured->toMSecsSinceEpoch() : 0);
+}
+
+size_t qHash(const CameraCard& card, size_t seed)
+{
+    size_t h = qHash(cameravendor::toString(card.vendor), seed);
+    for (const CardItem& item : card.items)
+        h = qHash(item, h);
+    for (const auto* list : {&card.skipped, &card.unreadable, &card.links}) {
+        h = qHashMulti(h, list->size());
+        for (const RelativePath& p : *list)
+            h = qHash(p, h);
+    }
+    return h;
+}
+
+QString CardScanner::ScanError::message() const
+{
+    return QStringLiteral("Auf dem Datenträger liegen mehr als %1 Einträge; er wird nicht als Speicherkarte gelesen.")
+        .arg(m_limit);
+}
+
+bool CardScanner::isManaged(const RelativePath& path)
+{
+    return detail_cardscanner::isManagedName(path.name(), path.string());
+}
+
+QString CardScanner::groupKey(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems)
+{
+    using namespace detail_cardscanner;
+    if (mayLieInPackage(path)) {
+        if (const auto clip = CardPackage::clip(path))
+            return lower(clip->string());
+    }
+    QString stem = path.stem();
+    if (kind == MediaKind::sidecar) {
+        stem = stripSidecarSuffix(stem);
+        if (stem.size() == 8 && upper(stem).startsWith(QLatin1String("GL"))) {
+            const QString tail = lower(stem.right(6));
+            for (const char* prefix : {"gx", "gh"}) {
+                const QString candidate = QLatin1String(prefix) + tail;
+                if (mediaStems.contains(candidate)) {
+                    stem = candidate;
+                    break;
+                }
+            }
+        }
+    }
+    if (stem.size() == 26 && insta360Pattern().match(stem).hasMatch()) {
+        const QStringList parts = stem.split(QLatin1Char('_'));
+        stem = QStringLiteral("VID_") + parts.at(1) + QLatin1Char('_') + parts.at(2) + QLatin1Char('_') + parts.at(4);
+    }
+    return lower(parentText(path) + QLatin1Char('/') + stem);
+}
+
+std::optional<std::pair<CardMarker, QString>> CardScanner::marker(const QString& volumeRoot)
+{
+    using namespace detail_cardscanner;
+    const QByteArray rootBytes = volumeRoot.toUtf8();
+    Fd root(posix::open(rootBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!root.valid())
+        return std::nullopt;
+    QString base = volumeRoot;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    if (isDirectoryAt(root.get(), "DCIM"))
+        return std::pair{CardMarker::dcim, base + QStringLiteral("DCIM")};
+    if (isDirectoryAt(root.get(), "CONTENTS") && isDirectoryAt(root.get(), "CONTENTS/CLIPS001"))
+        return std::pair{CardMarker::canonCinema, base + QStringLiteral("CONTENTS/CLIPS001")};
+    std::vector<posix::DirEntry> entries;
+    if (listNames(root.get(), entries) != 0)
+        return std::nullopt;
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    for (const auto& e : entries)
+        names.push_back(QString::fromUtf8(e.name.data(), qsizetype(e.name.size())));
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    for (const QString& name : names) {
+        if (!CardPackage::isPackageName(name))
+            continue;
+        if (isDirectoryAt(root.get(), name.toUtf8().constData()))
+            return std::pair{CardMarker::red, volumeRoot};
+        break;
+    }
+    for (const QString& name : names)
+        if (!name.startsWith(QLatin1Char('.')) && lower(name).endsWith(QLatin1String(".braw")))
+            return std::pair{CardMarker::blackmagic, volumeRoot};
+    return std::nullopt;
+}
+
+CardScanner::Access CardScanner::access(const QString& volumeRoot)
+{
+    const auto found = marker(volumeRoot);
+    if (!found)
+        return Access::notACard;
+    const QByteArray bytes = found->second.toUtf8();
+    detail_cardscanner::Fd folder(posix::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!folder.valid())
+        return Access::locked;
+    std::vector<posix::DirEntry> entries;
+    return posix::readDirectory(folder.get(), entries) == 0 ? Access::readable : Access::locked;
+}
+
+std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 limit)
+{
+    using namespace detail_cardscanner;
+    const auto found = marker(volumeRoot);
+    if (!found)
+        return std::nullopt;
+
+    std::vector<posix::DirEntry> markerEntries;
+    {
+        const QByteArray bytes = found->second.toUtf8();
+        Fd folder(posix::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+        if (!folder.valid())
+            throw PosixError(errno);
+        if (const int error = posix::readDirectory(folder.get(), markerEntries))
+            throw PosixError(error);
+    }
+
+    CameraVendor vendor = CameraVendor::generic;
+    const QByteArray rootBytes = volumeRoot.toUtf8();
+    Fd root(posix::open(rootBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!root.valid())
+        throw PosixError(errno);
+    switch (found->first) {
+    case CardMarker::canonCinema: vendor = CameraVendor::canon; break;
+    case CardMarker::red: vendor = CameraVendor::red; break;
+    case CardMarker::blackmagic: vendor = CameraVendor::blackmagic; break;
+    case CardMarker::dcim: {
+        if (isDirectoryAt(root.get(), "PRIVATE") && isDirectoryAt(root.get(), sonyHint().toUtf8().constData())) {
+            vendor = CameraVendor::sony;
+        } else {
+            QStringList names;
+            for (const auto& e : markerEntries)
+                names.push_back(QString::fromUtf8(e.name.data(), qsizetype(e.name.size())));
+            vendor = vendorFromDcimNames(names).value_or(CameraVendor::generic);
+        }
+        break;
+    }
+    }
+
+    struct stat rootInfo {};
+    if (posix::fstat(root.get(), &rootInfo) != 0)
+        throw PosixError(errno);
+
+    Walk walk;
+    walk.limit = limit;
+    walk.rootPrefix = rootPrefixOf(volumeRoot);
+    Walker walker(walk, rootInfo.st_dev);
+    walker.walkFolder(root.get(), std::nullopt);
+    removeProxies(walker.items, walk.skipped);
+
+    // Sorted by moving each item once: the order is found on indexes.
+    std::vector<std::uint32_t> order(walker.items.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return walker.items[a].path < walker.items[b].path;
+    });
+    walk.items.reserve(qsizetype(walker.items.size()));
+    for (std::uint32_t i : order)
+        walk.items.push_back(std::move(walker.items[i]));
+    for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links})
+        std::sort(list->begin(), list->end());
+    return CameraCard{vendor, std::move(walk.items), std::move(walk.skipped), std::move(walk.unreadable),
+                      std::move(walk.links)};
+}
+
+} // namespace kelvast

@@ -1,0 +1,136 @@
+#pragma once
+// Recognises a mounted volume as a camera card and lists its files.
+//
+// The scanner only reads folder listings and entry attributes (one
+// fstatat(AT_SYMLINK_NOFOLLOW) per entry); it never opens a file's content
+// and never writes to the card. It walks by file descriptor (openat with
+// O_NOFOLLOW), so a symbolic link is recorded as a link and never followed,
+// and a folder that leads off the volume is never entered. Whatever cannot be
+// read is listed, never dropped: an unreadable folder, a special file (FIFO,
+// socket, device) and a name that is not valid UTF-8 become blocked items.
+#include "core/KelvastError.h"
+#include "core/MediaKind.h"
+#include "core/RelativePath.h"
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+namespace kelvast {
+
+enum class CameraVendor {
+    sony,
+    canon,
+    nikon,
+    fujifilm,
+    panasonic,
+    olympus,
+    leica,
+    sigma,
+    gopro,
+    dji,
+    insta360,
+    apple,
+    red,
+    blackmagic,
+    generic,
+};
+
+namespace cameravendor {
+/// The stored raw value ("sony", …).
+QString toString(CameraVendor vendor);
+/// Exactly the raw values; absent for any other text.
+std::optional<CameraVendor> fromString(const QString& text);
+/// The German display name ("Sony", "OM System", "iPhone", "Kamera", …).
+QString label(CameraVendor vendor);
+/// Every vendor in declaration order.
+const QList<CameraVendor>& allCases();
+} // namespace cameravendor
+
+/// What marks a volume as a camera card.
+enum class CardMarker { dcim, canonCinema, red, blackmagic };
+
+/// One file, or one blocked entry, of a card.
+struct CardItem {
+    RelativePath path;
+    MediaKind kind = MediaKind::sidecar;
+    /// Binds a recording and its companion files; lower case.
+    QString group;
+    qint64 size = 0;
+    /// The modification time on the card; absent only for blocked entries.
+    std::optional<QDateTime> captured;
+    /// A non-media file in a folder without photos or videos.
+    bool isOther = false;
+    /// Unreadable, a link, or a folder that lies outside the volume.
+    bool isBlocked = false;
+
+    bool operator==(const CardItem&) const = default;
+    bool isShot() const { return kind == MediaKind::photo || kind == MediaKind::video; }
+};
+size_t qHash(const CardItem& item, size_t seed = 0);
+
+/// The result of one scan. All lists are sorted by plain text order.
+struct CameraCard {
+    CameraVendor vendor = CameraVendor::generic;
+    QList<CardItem> items;
+    QList<RelativePath> skipped;
+    QList<RelativePath> unreadable;
+    QList<RelativePath> links;
+
+    bool operator==(const CameraCard&) const = default;
+};
+size_t qHash(const CameraCard& card, size_t seed = 0);
+
+struct CardScanner {
+    CardScanner() = delete;
+
+    static constexpr qint64 defaultLimit = 250000;
+
+    enum class Access { notACard, readable, locked };
+
+    /// The walk counted more entries than the limit.
+    class ScanError : public ErrorBase<ScanError> {
+    public:
+        enum class Case { tooManyFiles };
+        explicit ScanError(qint64 limit) : m_limit(limit) {}
+        Case which() const { return Case::tooManyFiles; }
+        qint64 limit() const { return m_limit; }
+        QString message() const override;
+
+    private:
+        qint64 m_limit;
+    };
+
+    /// The working state of one scan.
+    struct Walk {
+        qint64 limit = defaultLimit;
+        std::optional<QString> rootPrefix;
+        QList<CardItem> items;
+        QList<RelativePath> skipped;
+        QList<RelativePath> unreadable;
+        QList<RelativePath> links;
+        qint64 seen = 0;
+        bool operator==(const Walk&) const = default;
+    };
+
+    /// notACard without a marker; readable when the marker folder can be
+    /// opened; locked otherwise. Never fails.
+    static Access access(const QString& volumeRoot);
+    /// The marker and its folder (an absolute path), or absent.
+    static std::optional<std::pair<CardMarker, QString>> marker(const QString& volumeRoot);
+    /// The card, or absent without a marker. Throws PosixError when the
+    /// marker folder or the volume root cannot be listed, and ScanError when
+    /// more than `limit` entries are counted.
+    static std::optional<CameraCard> scan(const QString& volumeRoot, qint64 limit = defaultLimit);
+    /// The walk would leave this path out (hidden, system or housekeeping).
+    static bool isManaged(const RelativePath& path);
+
+    /// The group key of a card file (exposed for the tests and callers that
+    /// classify single files): `mediaStems` are the lower-cased stems of the
+    /// photos and videos of the file's folder.
+    static QString groupKey(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems);
+};
+
+} // namespace kelvast

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -57,8 +58,10 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
     int inFlight = 0;
     int doneFiles = 0;
     qint64 doneBytes = 0;
-    std::vector<std::jthread> workers;
-    workers.reserve(std::size_t(jobs.size()));
+    // The worker of each running copy, by position. A worker is joined as
+    // soon as its end is reported, so a long list never piles up finished
+    // threads (each keeps its stack until joined).
+    std::map<int, std::jthread> workers;
 
     auto reportEnded = [&] {
         std::vector<int> taken;
@@ -67,6 +70,7 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
             taken.swap(outcomes.completed);
         }
         for (const int p : taken) {
+            workers.erase(p); // it has signalled; joining waits only for its last instructions
             doneFiles += 1;
             doneBytes += jobs[p].size;
             if (progress)
@@ -86,7 +90,7 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
             break;
         }
         inFlight += 1;
-        workers.emplace_back([&outcomes, &ended, job = jobs[i], i] {
+        auto work = [&outcomes, &ended, job = jobs[i], i] {
             Outcome outcome;
             try {
                 outcome = VerifiedCopier::copy(job.source, job.destination, job.expected);
@@ -99,7 +103,12 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
                 outcomes.completed.push_back(i);
             }
             ended.release();
-        });
+        };
+        try {
+            workers.emplace(i, std::jthread(work));
+        } catch (const std::system_error&) {
+            work(); // no thread to be had: copy on this thread instead
+        }
     }
     while (inFlight > 0) {
         ended.acquire();

@@ -5,6 +5,7 @@
 #include "files/Posix.h"
 #include "files/SafeReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -48,7 +49,7 @@ Native join(const Native& folder, const Native& name)
 /// The folder path without trailing slashes and "." pieces.
 QString cleaned(const QString& path)
 {
-    QString result = QFileInfo(path).absoluteFilePath();
+    QString result = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     while (result.size() > 1 && result.endsWith(QLatin1Char('/')))
         result.chop(1);
     return result;

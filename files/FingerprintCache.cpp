@@ -134,7 +134,7 @@ void FingerprintCache::record(const Fingerprint& fingerprint, const RelativePath
     entries.insert(path.string(), Entry{fingerprint.size, seconds(modified), fingerprint.digest});
 }
 
-void FingerprintCache::recordVerified(const std::map<QString, Fingerprint>& verified, const QString& root)
+void FingerprintCache::record(const std::map<QString, Fingerprint>& verified, const QString& root)
 {
     bind(VolumeIdentity::identifier(root));
     const QString prefix = FolderGrant::normalForm(root) + QLatin1Char('/');
@@ -175,20 +175,37 @@ void FingerprintCache::merge(const FingerprintCache& other)
 
 QByteArray FingerprintCache::encode() const
 {
-    Json members = Json::object();
+    // Written by hand: a cache holds one entry per library file, and building
+    // a JSON tree of a hundred thousand objects first costs ten times more.
+    const auto text = [](const QString& value) {
+        return Json(value.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    std::string out;
+    out.reserve(size_t(entries.size()) * 128 + 64);
+    out += "{\"entries\":{";
+    bool first = true;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        Json entry = Json::object();
-        entry["size"] = it->size;
-        if (it->modified)
-            entry["modified"] = *it->modified;
-        entry["digest"] = it->digest;
-        members[it.key().toStdString()] = std::move(entry);
+        if (!first)
+            out += ',';
+        first = false;
+        out += text(it.key());
+        out += ":{\"digest\":";
+        out += text(it->digest);
+        if (it->modified) {
+            out += ",\"modified\":";
+            out += Json(*it->modified).dump();
+        }
+        out += ",\"size\":";
+        out += std::to_string(it->size);
+        out += '}';
     }
-    Json object = Json::object();
-    object["entries"] = std::move(members);
-    if (volume)
-        object["volume"] = *volume;
-    return json::compact(object);
+    out += '}';
+    if (volume) {
+        out += ",\"volume\":";
+        out += text(*volume);
+    }
+    out += '}';
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 FingerprintCache FingerprintCache::decode(const QByteArray& bytes)

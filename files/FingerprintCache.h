@@ -66,7 +66,7 @@ struct FingerprintCache {
     /// Remembers verified copies (absolute file path → fingerprint) that lie
     /// below `root`, with their modification dates read from the disk. The
     /// cache is bound to the volume of `root` first.
-    void recordVerified(const std::map<QString, Fingerprint>& verified, const QString& root);
+    void record(const std::map<QString, Fingerprint>& verified, const QString& root);
 
     /// Renames keys; a moved entry never replaces one already at its new key.
     void relocate(const std::function<QString(const QString&)>& transform);

@@ -2,7 +2,7 @@
 
 namespace kelvast::FirstStartPlan {
 
-const std::vector<Step>& allSteps()
+const std::vector<Step>& allCases()
 {
     static const std::vector<Step> all{Step::data, Step::settings, Step::library, Step::backup, Step::exports};
     return all;
@@ -27,7 +27,7 @@ QString toString(Step step)
 
 std::optional<Step> stepFromString(const QString& text)
 {
-    for (const Step step : allSteps()) {
+    for (const Step step : allCases()) {
         if (toString(step) == text)
             return step;
     }
@@ -48,7 +48,7 @@ OldData oldData(bool found, bool takenOver, bool declined)
 std::vector<Step> steps(OldData oldData, bool settingsWaiting, const std::set<Step>& locked)
 {
     std::vector<Step> result;
-    for (const Step step : allSteps()) {
+    for (const Step step : allCases()) {
         bool keep = false;
         switch (step) {
         case Step::data:

@@ -23,7 +23,7 @@ enum class Step {
 };
 
 /// All steps, in their order.
-const std::vector<Step>& allSteps();
+const std::vector<Step>& allCases();
 /// "data", "settings", "library", "backup", "exports".
 QString toString(Step step);
 /// The step with exactly that text; absent for any other text.
@@ -40,7 +40,7 @@ enum class OldData {
 /// First rule that applies: taken over; nothing found; declined; waiting.
 OldData oldData(bool found, bool takenOver, bool declined);
 
-/// The steps to walk, in the order of `allSteps()`.
+/// The steps to walk, in the order of `allCases()`.
 std::vector<Step> steps(OldData oldData, bool settingsWaiting, const std::set<Step>& locked);
 
 } // namespace FirstStartPlan

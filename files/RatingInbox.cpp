@@ -133,11 +133,14 @@ QString write(const Ratings& ratings, const QString& name, const QString& librar
     const QString inbox = QDir::cleanPath(library + QLatin1Char('/') + folder());
     if (const int error = posix::makeFolders(QFile::encodeName(inbox).toStdString()); error != 0)
         posix::throwError(error);
-    Json members = Json::object();
+    File content;
     for (const auto& [path, rating] : ratings)
-        members[path.string().toStdString()] = rating;
+        content.ratings[path.string()] = rating;
+    Json members = Json::object();
+    for (const auto& [text, rating] : content.ratings)
+        members[text.toStdString()] = rating;
     Json file = Json::object();
-    file["version"] = version;
+    file["version"] = content.version;
     file["ratings"] = std::move(members);
     const QByteArray bytes = json::pretty(file);
     // The reader refuses larger files; writing one would lose its ratings.

@@ -33,6 +33,14 @@ inline constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
 
 using Ratings = std::map<RelativePath, qint64>;
 
+/// The content of an inbox file.
+struct File {
+    qint64 version = RatingInbox::version;
+    /// Path text ("/" between components, no leading "/") → rating.
+    std::map<QString, qint64> ratings;
+    bool operator==(const File&) const = default;
+};
+
 /// One readable inbox file.
 struct Entry {
     QString name;

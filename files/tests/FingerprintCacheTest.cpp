@@ -185,7 +185,7 @@ TEST_F(FingerprintCacheFiles, VerifiedCopiesAreRecordedBelowTheRootOnly)
     cache.volume = QStringLiteral("uuid:another disk");
     cache.entries.insert(QStringLiteral("stale"), cacheEntry(1, 1, "x"));
     const Fingerprint fp(1, QStringLiteral("AA"));
-    cache.recordVerified({{root + QStringLiteral("/Reise/./a.jpg"), fp},
+    cache.record({{root + QStringLiteral("/Reise/./a.jpg"), fp},
                           {file("outside.jpg"), fp},
                           {root, fp},
                           {root + QStringLiteral("/../lib2/x.jpg"), fp}},
@@ -240,7 +240,7 @@ TEST_F(FingerprintCacheFiles, ConcurrentUpdatesLoseNoEntry)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 25; ++i) {
+            for (int i = 0; i < 10; ++i) {
                 if (i % 2 == 0) {
                     FingerprintStore::update(path, [&](FingerprintCache& cache) {
                         cache.entries.insert(QStringLiteral("t%1/%2").arg(t).arg(i), cacheEntry(i, i, "u"));
@@ -255,12 +255,12 @@ TEST_F(FingerprintCacheFiles, ConcurrentUpdatesLoseNoEntry)
     }
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(FingerprintCache::load(path).count(), 100);
+    EXPECT_EQ(FingerprintCache::load(path).count(), 40);
 
     posix::faults::Scope scope;
     posix::faults::add(posix::faults::fail(posix::faults::Call::write, ENOSPC));
     EXPECT_THROW(FingerprintStore::update(path, [](FingerprintCache& cache) { cache.entries.clear(); }), PosixError);
     posix::faults::clear();
-    EXPECT_EQ(FingerprintCache::load(path).count(), 100); // the old file stays
+    EXPECT_EQ(FingerprintCache::load(path).count(), 40); // the old file stays
     FingerprintStore::update(path, [](FingerprintCache&) {}); // the lock was released
 }

@@ -207,7 +207,7 @@ TEST(FirstStartPlanRules, OldDataAndSteps)
               (std::vector<Step>{Step::settings, Step::exports}));
     EXPECT_EQ(steps(OldData::takenOver, false, {}), std::vector<Step>{});
 
-    for (const Step step : allSteps())
+    for (const Step step : allCases())
         EXPECT_EQ(stepFromString(toString(step)), step);
     EXPECT_EQ(stepFromString(QStringLiteral("Data")), std::nullopt);
     EXPECT_EQ(toString(Step::exports), QStringLiteral("exports"));

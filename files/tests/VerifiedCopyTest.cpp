@@ -118,7 +118,11 @@ TEST_F(VerifiedCopyTest, ExpectedFingerprintMustAgree)
     const Fingerprint right(5000, QuickXorHash::hash(bytes));
     EXPECT_EQ(VerifiedCopier::copy(source, path(QStringLiteral("ok.jpg")), right), right);
 
-    for (const Fingerprint& wrong : {Fingerprint(4999, right.digest), Fingerprint(5000, QString(40, QLatin1Char('0')))}) {
+    Fingerprint upper = right; // a digest that differs only in letter case is another digest
+    upper.digest = right.digest.toUpper();
+    ASSERT_NE(upper.digest, right.digest);
+    for (const Fingerprint& wrong :
+         {Fingerprint(4999, right.digest), Fingerprint(5000, QString(40, QLatin1Char('0'))), upper}) {
         try {
             VerifiedCopier::copy(source, path(QStringLiteral("bad.jpg")), wrong);
             FAIL() << "copy counted";

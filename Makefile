@@ -27,6 +27,7 @@ test: build
 run: deps
 	cmake -S . -B $(RUN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_TESTS=OFF
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target quorvel
+	@Quorvel/packaging/register-desktop.sh $(RUN_BUILD)/Quorvel/quorvel
 	$(RUN_BUILD)/Quorvel/quorvel
 
 bench: deps

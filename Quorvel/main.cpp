@@ -1,23 +1,44 @@
 // Quorvel: from the camera card to the published post.
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "platform/Defaults.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    const QString socket = quorvel::SingleInstance::socketPath();
+
+    // A running instance takes the arguments over; this start then ends.
+    if (quorvel::SingleInstance::forward(socket, arguments) == quorvel::SingleInstance::Forward::delivered)
+        return 0;
+
+    // Nobody answered. The lock decides whether this process may write: a
+    // process that does not hold it changes neither settings nor files.
+    const bool holdsLock = quorvel::SupportFile::instanceLockState() == quorvel::LockState::held;
+    if (!holdsLock)
+        kelvast::platform::Defaults::standard().setReadOnly(true);
+
     quorvel::Font::registerAppFonts();
     quorvel::ReduceMotion::followPortal();
     QApplication::setFont(quorvel::Font::text(13));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvel"));
-    window.resize(1180, 800);
-    window.setMinimumSize(960, 640);
-    window.show();
+    quorvel::KelvastApp application;
+    application.start();
+    if (holdsLock)
+        application.listen(socket);
+    const QStringList links = quorvel::SingleInstance::linksIn(arguments);
+    if (!links.isEmpty())
+        application.open(links);
     return app.exec();
 }

@@ -1,0 +1,638 @@
+#include "Quorvel/AppModel/AppModel.h"
+
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "platform/BootClock.h"
+#include "platform/Defaults.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace detail_appmodel {
+
+QPointer<AppModel>& currentModel()
+{
+    static QPointer<AppModel> model;
+    return model;
+}
+
+const DefaultsKeys::Registration registration({
+    QStringLiteral("realm"), QStringLiteral("gridZoom"), QStringLiteral("setupSkipped"),
+    QStringLiteral("setupLineHidden"), QStringLiteral("setupCardSecured"), QStringLiteral("workbenchLastPhoneAt"),
+    QStringLiteral("workbenchSharesTeam"), QStringLiteral("usageMode"), QStringLiteral("workSetup"),
+    QStringLiteral("workspace"), QStringLiteral("showsInspector"), QStringLiteral("wizardOnCard"),
+    QStringLiteral("seenCards"), QStringLiteral("organizeSetUp"), QStringLiteral("onboardingDone"),
+    QStringLiteral("lastSeenVersion"), QStringLiteral("ersterStartErledigt"), QStringLiteral("umstiegAbgelehnt"),
+    QStringLiteral("einstellungenGefiltert"), QStringLiteral("settingsPane"), QStringLiteral("automationEnabled"),
+    QStringLiteral("syncInterruption"), QStringLiteral("backupVolumeUUID"),
+});
+
+constexpr int maximumSeenCards = 200;
+
+} // namespace detail_appmodel
+
+// ---- standard services ------------------------------------------------------
+
+std::unique_ptr<VolumeMonitor> AppServices::makeVolumeMonitor() { return std::make_unique<VolumeMonitor>(); }
+std::unique_ptr<LibraryStore> AppServices::makeLibraryStore() { return std::make_unique<LibraryStore>(); }
+std::unique_ptr<kelvast::OneDriveService> AppServices::makeOneDrive()
+{
+    return std::make_unique<kelvast::OneDriveService>();
+}
+std::unique_ptr<Ratings> AppServices::makeRatings() { return std::make_unique<Ratings>(); }
+std::unique_ptr<CardReleaseStore> AppServices::makeReleases() { return std::make_unique<CardReleaseStore>(); }
+std::unique_ptr<WorkflowStore> AppServices::makeWorkflow() { return std::make_unique<WorkflowStore>(); }
+std::unique_ptr<ExportWatchStore> AppServices::makeExportWatch() { return std::make_unique<ExportWatchStore>(); }
+std::unique_ptr<AutomationService> AppServices::makeAutomation() { return std::make_unique<AutomationService>(); }
+std::unique_ptr<kelvast::WorkCloudService> AppServices::makeWorkCloud()
+{
+    return std::make_unique<kelvast::WorkCloudService>();
+}
+std::unique_ptr<kelvast::CloudTargetsService> AppServices::makeCloudTargets()
+{
+    return std::make_unique<kelvast::CloudTargetsService>();
+}
+std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher() { return std::make_unique<OrganizeWatcher>(); }
+std::unique_ptr<Protection> AppServices::makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
+{
+    return std::make_unique<Protection>(library, oneDrive);
+}
+std::unique_ptr<NightUploadService> AppServices::makeNightUpload(Protection& protection)
+{
+    return std::make_unique<NightUploadService>(protection);
+}
+std::unique_ptr<OrganizeCloudModel> AppServices::makeOrganizeCloud(Protection& protection,
+                                                                   kelvast::OneDriveService& oneDrive)
+{
+    return std::make_unique<OrganizeCloudModel>(protection, oneDrive);
+}
+std::unique_ptr<kelvast::TeamService> AppServices::makeTeam(kelvast::OneDriveService& oneDrive)
+{
+    return std::make_unique<kelvast::TeamService>(oneDrive);
+}
+std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, LibraryStore& library)
+{
+    return std::make_unique<CardSession>(volume, library);
+}
+
+// ---- construction -----------------------------------------------------------
+
+AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
+{
+    using kelvast::platform::Defaults;
+    if (!services) {
+        m_ownServices = std::make_unique<AppServices>();
+        services = m_ownServices.get();
+    }
+    m_services = services;
+    Defaults& defaults = Defaults::standard();
+
+    // Services first; nothing calls back into the model before the wiring.
+    m_monitor = services->makeVolumeMonitor();
+    log(QStringLiteral("1 VolumeMonitor"));
+    m_library = services->makeLibraryStore();
+    log(QStringLiteral("2 LibraryStore"));
+    m_oneDrive = services->makeOneDrive();
+    log(QStringLiteral("3 OneDriveService"));
+    m_ratings = services->makeRatings();
+    log(QStringLiteral("4 Ratings"));
+    m_releases = services->makeReleases();
+    log(QStringLiteral("5 CardReleaseStore"));
+    m_workflow = services->makeWorkflow();
+    log(QStringLiteral("6 WorkflowStore"));
+    m_rejects = std::make_unique<RejectService>();
+    log(QStringLiteral("7 RejectService"));
+    m_posting = std::make_unique<PostPrepService>();
+    log(QStringLiteral("8 PostPrepService"));
+    m_edited = std::make_unique<EditedStore>();
+    log(QStringLiteral("9 EditedStore"));
+    m_exportWatch = services->makeExportWatch();
+    log(QStringLiteral("10 ExportWatchStore"));
+    m_automation = services->makeAutomation();
+    log(QStringLiteral("11 AutomationService"));
+    m_account = std::make_unique<kelvast::MorvaneAccountModel>();
+    log(QStringLiteral("12 MorvaneAccountModel"));
+    m_workCloud = services->makeWorkCloud();
+    log(QStringLiteral("13 WorkCloudService"));
+    m_cloudTargets = services->makeCloudTargets();
+    log(QStringLiteral("14 CloudTargetsService"));
+    m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));
+    log(QStringLiteral("15 realm"));
+    m_assignments = std::make_unique<AssignmentService>();
+    log(QStringLiteral("16 AssignmentService"));
+    m_publish = std::make_unique<PublishService>();
+    log(QStringLiteral("17 PublishService"));
+    m_brands = std::make_unique<BrandService>();
+    log(QStringLiteral("18 BrandService"));
+    m_collections = std::make_unique<CollectionStore>();
+    log(QStringLiteral("19 CollectionStore"));
+    m_folders = std::make_unique<FolderStore>();
+    log(QStringLiteral("20 FolderStore"));
+    m_plannedAdventures = std::make_unique<PlannedAdventureStore>();
+    log(QStringLiteral("21 PlannedAdventureStore"));
+    m_unsplash = std::make_unique<UnsplashService>();
+    log(QStringLiteral("22 UnsplashService"));
+    m_gridZoom = kelvast::GridZoom::fromStored(defaults.integer(kelvast::GridZoom::defaultsKey()));
+    log(QStringLiteral("23 gridZoom"));
+    m_projects = std::make_unique<ProjectStore>();
+    log(QStringLiteral("24 ProjectStore"));
+    m_organizeWatcher = services->makeOrganizeWatcher();
+    log(QStringLiteral("25 OrganizeWatcher"));
+    m_organizeHistory = std::make_unique<OrganizeHistoryStore>();
+    log(QStringLiteral("26 OrganizeHistoryStore"));
+    m_nightOrganize = std::make_unique<NightOrganize>();
+    log(QStringLiteral("27 NightOrganize"));
+    m_setupCardSecured = defaults.boolean(QStringLiteral("setupCardSecured")).value_or(false);
+    log(QStringLiteral("28 setup state"));
+    const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
+    m_usageMode = kelvast::usageModeFromStored(storedMode);
+    m_workSetup = kelvast::WorkSetup::fromStored(defaults.data(kelvast::WorkSetup::defaultsKey()),
+                                                 storedMode ? std::optional(m_usageMode) : std::nullopt);
+    m_workspace = kelvast::workspaceFromStored(defaults.string(kelvast::workspaceDefaultsKey()));
+    m_showsInspector = defaults.boolean(QStringLiteral("showsInspector")).value_or(false);
+    log(QStringLiteral("29 usageMode, workSetup, workspace, showsInspector"));
+    m_reminders = std::make_unique<ReminderScheduler>();
+    log(QStringLiteral("31 ReminderScheduler"));
+    m_dock = std::make_unique<DockPresenter>();
+    log(QStringLiteral("32 DockPresenter"));
+    m_spotlight = std::make_unique<SpotlightIndexer>();
+    log(QStringLiteral("33 SpotlightIndexer"));
+
+    // A second instance (or one without a usable lock file) builds everything
+    // but writes nothing and says so.
+    switch (SupportFile::instanceLockState()) {
+    case LockState::held:
+        break;
+    case LockState::heldElsewhere:
+        AppNotices::shared().addMessage(SupportFile::secondInstanceMessage());
+        break;
+    case LockState::cannotOpen:
+        AppNotices::shared().addMessage(SupportFile::lockProblemMessage(SupportFile::instanceLockProblem()));
+        break;
+    }
+    log(QStringLiteral("35 instance check"));
+
+    m_protection = services->makeProtection(*m_library, *m_oneDrive);
+    log(QStringLiteral("37 Protection"));
+    m_nightUpload = services->makeNightUpload(*m_protection);
+    log(QStringLiteral("38 NightUploadService"));
+    m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
+    log(QStringLiteral("39 OrganizeCloudModel"));
+    m_team = services->makeTeam(*m_oneDrive);
+    log(QStringLiteral("40 TeamService"));
+
+    // Wiring, in this order.
+    m_library->onChange = [this] { queued([](AppModel& model) { model.libraryChanged(); }); };
+    log(QStringLiteral("W1 library.onChange"));
+    m_monitor->onChange = [this](const QList<MountedVolume>& volumes) {
+        queued([volumes](AppModel& model) { model.volumesChanged(volumes); });
+    };
+    log(QStringLiteral("W2 monitor.onChange"));
+    LibraryStore* library = m_library.get();
+    Protection* protection = m_protection.get();
+    m_monitor->protectedFolders = [library, protection] {
+        QStringList folders;
+        if (const auto folder = library->folder())
+            folders.append(*folder);
+        if (const auto backup = protection->backupFolder())
+            folders.append(*backup);
+        return folders;
+    };
+    log(QStringLiteral("W3 monitor.protectedFolders"));
+    m_protectedPaths = protectedFolders();
+    log(QStringLiteral("W4 protectedPaths"));
+    m_monitor->rescan();
+    log(QStringLiteral("W5 monitor.rescan"));
+    m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
+    m_organizeWatcher->libraryPath = [library] { return library->folder(); };
+    m_organizeWatcher->start();
+    log(QStringLiteral("W7 organizeWatcher"));
+    QPointer<AppModel> weak(this);
+    m_nightUpload->cardCount = [weak] { return weak ? int(weak->cardSessions().size()) : 0; };
+    log(QStringLiteral("W8 nightUpload"));
+    if (const auto folder = m_library->folder()) {
+        m_ratings->load(*folder);
+        m_workflow->load(*folder);
+        m_assignments->load(*folder);
+        m_brands->load(*folder);
+    }
+    log(QStringLiteral("W9 per-library stores"));
+    m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation{*m_library->folder()}.folderName()
+                                                    : QStringLiteral("Kelvast");
+    log(QStringLiteral("W10 oneDrive.defaultFolder"));
+    m_oneDrive->onConnected = [this] {
+        queued([](AppModel& model) {
+            model.m_protection->startCompare();
+            model.m_team->adoptConnectedOneDrive();
+        });
+    };
+    m_oneDrive->onSignedOut = [this] { queued([](AppModel& model) { model.m_protection->forgetOneDrive(); }); };
+    log(QStringLiteral("W11 oneDrive.onConnected, onSignedOut"));
+    m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
+    m_protection->onCompared = [this] { queued([](AppModel& model) { model.compareFinished(); }); };
+    log(QStringLiteral("W12 protection.uploadSignals, onCompared"));
+    m_workCloud->onChange = [this] { queued([](AppModel& model) { model.m_protection->updateStatus(); }); };
+    m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
+    kelvast::WorkCloudService* workCloud = m_workCloud.get();
+    m_team->onAccountsChange = [workCloud](const QString& account) { workCloud->forgetAccount(account); };
+    log(QStringLiteral("W13 work side and further targets"));
+    m_library->refresh();
+    m_automation->attach(this);
+    m_exportWatch->attach(this);
+    log(QStringLiteral("W14 library.refresh, automation, exportWatch"));
+    detail_appmodel::currentModel() = this;
+    m_team->model = this;
+    m_assignments->attach(this);
+    m_brands->attach(this);
+    log(QStringLiteral("W15 current"));
+    m_unsplash->attach(this);
+    m_publish->attach(this);
+    log(QStringLiteral("W16 unsplash, publish"));
+    ReminderScheduler* reminders = m_reminders.get();
+    DockPresenter* dock = m_dock.get();
+    SpotlightIndexer* spotlight = m_spotlight.get();
+    m_assignments->onEntriesChange = [reminders, dock, spotlight] {
+        reminders->reschedule();
+        dock->update();
+        spotlight->reindex();
+    };
+    log(QStringLiteral("W17 assignments.onEntriesChange"));
+    m_reminders->attach(this);
+    m_dock->attach(this);
+    m_dock->update();
+    m_spotlight->attach(this);
+    log(QStringLiteral("W18 reminders, dock, spotlight"));
+    QMetaObject::invokeMethod(
+        this,
+        [weak] {
+            if (weak)
+                weak->m_account->restore();
+        },
+        Qt::QueuedConnection);
+    log(QStringLiteral("W19 account restore"));
+}
+
+AppModel::~AppModel()
+{
+    if (detail_appmodel::currentModel() == this)
+        detail_appmodel::currentModel() = nullptr;
+}
+
+AppModel* AppModel::current() { return detail_appmodel::currentModel().data(); }
+
+void AppModel::queued(std::function<void(AppModel&)> action)
+{
+    QPointer<AppModel> weak(this);
+    QMetaObject::invokeMethod(
+        this,
+        [weak, action = std::move(action)] {
+            if (weak)
+                action(*weak);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- state ------------------------------------------------------------------
+
+void AppModel::setRealm(kelvast::Realm realm)
+{
+    kelvast::platform::Defaults::standard().setString(QStringLiteral("realm"), kelvast::toString(realm));
+    if (realm == m_realm)
+        return;
+    m_realm = realm;
+    emit stateChanged();
+}
+
+void AppModel::setGridZoom(kelvast::GridZoom zoom)
+{
+    kelvast::platform::Defaults::standard().setInteger(kelvast::GridZoom::defaultsKey(), zoom.step);
+    if (zoom == m_gridZoom)
+        return;
+    m_gridZoom = zoom;
+    emit stateChanged();
+}
+
+void AppModel::setUsageMode(kelvast::UsageMode mode)
+{
+    kelvast::platform::Defaults::standard().setString(kelvast::usageModeDefaultsKey(), kelvast::toString(mode));
+    if (mode == m_usageMode)
+        return;
+    m_usageMode = mode;
+    emit stateChanged();
+}
+
+void AppModel::setWorkSetup(const kelvast::WorkSetup& setup)
+{
+    setup.write(kelvast::platform::Defaults::standard());
+    if (setup == m_workSetup)
+        return;
+    m_workSetup = setup;
+    emit stateChanged();
+}
+
+void AppModel::setWorkspace(kelvast::Workspace workspace)
+{
+    kelvast::platform::Defaults::standard().setString(kelvast::workspaceDefaultsKey(), kelvast::toString(workspace));
+    if (workspace == m_workspace)
+        return;
+    m_workspace = workspace;
+    emit stateChanged();
+}
+
+void AppModel::setShowsInspector(bool shows)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("showsInspector"), shows);
+    if (shows == m_showsInspector)
+        return;
+    m_showsInspector = shows;
+    emit stateChanged();
+}
+
+void AppModel::setSetupCardSecured(bool secured)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("setupCardSecured"), secured);
+    if (secured == m_setupCardSecured)
+        return;
+    m_setupCardSecured = secured;
+    emit stateChanged();
+}
+
+void AppModel::setCardSheet(CardSession* session)
+{
+    if (session == m_cardSheet)
+        return;
+    m_cardSheet = session;
+    emit cardSheetChanged();
+}
+
+QList<CardSession*> AppModel::cardSessions() const
+{
+    QList<CardSession*> list;
+    for (const auto& entry : m_sessions)
+        list.append(entry.second);
+    return list;
+}
+
+bool AppModel::isSecuring() const
+{
+    if (m_protection->phase() == Protection::Phase::copying)
+        return true;
+    return std::any_of(m_sessions.begin(), m_sessions.end(),
+                       [](const auto& entry) { return entry.second->isImporting; });
+}
+
+QStringList AppModel::protectedFolders() const
+{
+    return m_monitor->protectedFolders ? m_monitor->protectedFolders() : QStringList{};
+}
+
+// ---- library and volume changes ----------------------------------------------
+
+void AppModel::libraryChanged()
+{
+    const std::optional<QString> folder = m_library->folder();
+    m_oneDrive->defaultFolder = folder ? LibraryLocation{*folder}.folderName() : QStringLiteral("Kelvast");
+    protectedFoldersChanged();
+    const bool ready = folder && m_library->state() == LibraryStore::State::ready;
+    if (ready) {
+        m_ratings->load(*folder);
+        m_workflow->load(*folder);
+        m_assignments->load(*folder);
+        m_brands->load(*folder);
+        m_rejects->setRoot(*folder);
+        m_posting->load(*folder);
+        m_edited->refresh(*folder);
+    }
+    for (CardSession* session : cardSessions()) {
+        if (!session->isImporting)
+            session->refresh();
+    }
+    if (ready)
+        sweepLeftovers(*folder);
+    if (const auto backup = m_protection->backupFolder(); backup && m_protection->isBackupAvailable())
+        sweepLeftovers(*backup);
+    m_protection->restartIfLibraryChanged();
+    announceCards();
+    rejudgeReleases();
+    m_spotlight->reindex();
+}
+
+CardSession* AppModel::newSession(const MountedVolume& volume)
+{
+    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, *m_library);
+    CardSession* session = made.get();
+    QPointer<CardSession> weakSession(session);
+    session->onChecked = [this] {
+        queued([](AppModel& model) {
+            model.announceCards();
+            model.rejudgeReleases();
+        });
+    };
+    session->onVerified = [this] { queued([](AppModel& model) { model.rejudgeReleases(); }); };
+    m_ownedSessions.push_back(std::move(made));
+    return session;
+}
+
+void AppModel::setSessions(const QList<std::pair<QString, CardSession*>>& ordered)
+{
+    m_sessions = ordered;
+    m_sessionsView.clear();
+    for (const auto& entry : ordered)
+        m_sessionsView.insert(entry.first, entry.second);
+    // Sessions no longer listed are released, after the views heard of it.
+    std::vector<std::unique_ptr<CardSession>> released;
+    for (auto it = m_ownedSessions.begin(); it != m_ownedSessions.end();) {
+        if (!m_sessionsView.values().contains(it->get())) {
+            released.push_back(std::move(*it));
+            it = m_ownedSessions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_cardSheet && !m_sessionsView.values().contains(m_cardSheet.data()))
+        setCardSheet(nullptr);
+    emit sessionsChanged();
+    for (auto& session : released)
+        session.release()->deleteLater();
+}
+
+void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
+{
+    QList<std::pair<QString, CardSession*>> next;
+    for (const MountedVolume& volume : volumes) {
+        if (!volume.isCard || m_monitor->isProtected(volume))
+            continue;
+        CardSession* existing = m_sessionsView.value(volume.url);
+        if (existing && existing->volume == volume)
+            next.append({volume.url, existing});
+        else
+            next.append({volume.url, newSession(volume)});
+    }
+    setSessions(next);
+    QSet<QString> stillMounted;
+    for (const auto& entry : next)
+        stillMounted.insert(entry.first);
+    m_announced.intersect(stillMounted);
+    announceLockedVolumes(volumes);
+    announceCards();
+    rejudgeReleases();
+}
+
+void AppModel::protectedFoldersChanged()
+{
+    const QStringList paths = protectedFolders();
+    if (paths == m_protectedPaths)
+        return;
+    m_protectedPaths = paths;
+    QList<std::pair<QString, CardSession*>> kept;
+    for (const auto& entry : m_sessions) {
+        CardSession* session = entry.second;
+        if (m_monitor->isProtected(session->volume)) {
+            session->wantsRelease = false;
+            continue;
+        }
+        kept.append(entry);
+    }
+    if (kept.size() != m_sessions.size())
+        setSessions(kept);
+    m_monitor->rescan();
+}
+
+void AppModel::compareFinished() { rejudgeReleases(); }
+
+UploadSignals AppModel::uploadSignals() { return uploadSignals(kelvast::platform::BootClock::seconds()); }
+
+UploadSignals AppModel::uploadSignals(double bootSeconds)
+{
+    const qint64 revision = m_ratings->revision();
+    if (m_signalsCache && m_signalsCache->revision == revision && bootSeconds - m_signalsCache->computedAt < 3.0
+        && bootSeconds >= m_signalsCache->computedAt)
+        return m_signalsCache->value;
+    // Deadlines, ratings, rejected and edited files come from services that
+    // hold nothing yet: the fresh value is empty.
+    const UploadSignals fresh{};
+    ++m_signalsComputations;
+    m_signalsCache = SignalsCache{bootSeconds, revision, fresh};
+    return fresh;
+}
+
+void AppModel::rejudgeReleases()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (CardSession* session : cardSessions()) {
+        if (!session->isChecked() || session->isImporting)
+            continue;
+        CardReleaseBook book = m_releases->book();
+        const CardReleaseBook::Change change = book.update(session->identity, session->releaseCheck, now);
+        if (change.which == CardReleaseBook::Change::Case::unchanged)
+            continue;
+        m_releases->setBook(book);
+        if (change.which == CardReleaseBook::Change::Case::released && change.release) {
+            emit cardReleased(*change.release);
+            if (!m_setupCardSecured)
+                setSetupCardSecured(true);
+        }
+    }
+}
+
+// ---- announcements ------------------------------------------------------------
+
+QString AppModel::cardKey(const CardSession& session)
+{
+    return session.volume.name + QLatin1Char('|') + QString::number(session.recordingCount) + QLatin1Char('|')
+        + QString::number(session.identity.bytes);
+}
+
+void AppModel::announceCards()
+{
+    using kelvast::platform::Defaults;
+    Defaults& defaults = Defaults::standard();
+    // In volume order, so two cards announced together always meet the same way.
+    for (CardSession* session : cardSessions()) {
+        const QString url = session->volume.url;
+        if (!session->isChecked() || m_announced.contains(url) || session->recordingCount <= 0)
+            continue;
+        m_announced.insert(url);
+        emit cardAnnounced(url);
+        const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
+        // "seenCards" is kept oldest first; a known key moves to the end.
+        QStringList seen;
+        for (const QVariant& value : defaults.array(QStringLiteral("seenCards")).value_or(QVariantList{})) {
+            if (value.typeId() == QMetaType::QString && !seen.contains(value.toString()))
+                seen.append(value.toString());
+        }
+        const QString key = cardKey(*session);
+        const bool isNew = !seen.contains(key);
+        seen.removeAll(key);
+        seen.append(key);
+        while (seen.size() > detail_appmodel::maximumSeenCards)
+            seen.removeFirst();
+        QVariantList stored;
+        for (const QString& entry : seen)
+            stored.append(entry);
+        defaults.setArray(QStringLiteral("seenCards"), stored);
+        if (wizard && !m_cardSheet && (isNew || session->missingCount > 0)) {
+            setCardSheet(session);
+            if (openMainWindow)
+                openMainWindow();
+        }
+    }
+}
+
+void AppModel::announceLockedVolumes(const QList<MountedVolume>& volumes)
+{
+    QList<MountedVolume> locked;
+    QSet<QString> lockedUrls;
+    for (const MountedVolume& volume : volumes) {
+        if (volume.isLocked) {
+            locked.append(volume);
+            lockedUrls.insert(volume.url);
+        }
+    }
+    m_announcedLocked.intersect(lockedUrls);
+    for (const MountedVolume& volume : locked) {
+        if (m_announcedLocked.contains(volume.url))
+            continue;
+        m_announcedLocked.insert(volume.url);
+        emit lockedCardAnnounced(volume.name);
+    }
+}
+
+// ---- leftover sweep -------------------------------------------------------------
+
+void AppModel::sweepLeftovers(const QString& folder)
+{
+    if (!SupportFile::instanceLock())
+        return;
+    if (isSecuring())
+        return;
+    const QString key = SupportFile::standardizedPath(folder);
+    if (m_swept.contains(key))
+        return;
+    m_swept.insert(key);
+    const QString drive = LibraryLocation{key}.driveName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // A watcher owned by the model: when the model goes first, the result is
+    // simply dropped.
+    auto* watcher = new QFutureWatcher<LeftoverSweep::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, drive] {
+        const LeftoverSweep::Result result = watcher->result();
+        watcher->deleteLater();
+        const QString text = LeftoverSweep::message(result, drive);
+        if (!text.isEmpty())
+            AppNotices::shared().addMessage(text);
+        emit sweepFinished(key, result.files, result.bytes);
+    });
+    watcher->setFuture(
+        QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); }));
+}
+
+} // namespace quorvel

@@ -1,0 +1,237 @@
+#pragma once
+
+// The one central object of the running application: it owns every store and
+// service, builds them in one fixed order, wires their callbacks, keeps the
+// window-wide state and runs the card road (one session per mounted camera
+// card, announcements, the release book). Bound to the GUI thread.
+//
+// Services are held by pointer and built in the constructor body, so the
+// order of construction is the order written there, not the order of the
+// members. Callbacks from services reach the model queued and through a weak
+// reference, never from inside the call that started them.
+
+#include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/TeamService.h"
+#include "KelvastCloud/WorkCloudService.h"
+#include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/Services/PendingServices.h"
+#include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "core/GridZoom.h"
+#include "core/Realm.h"
+#include "core/UsageMode.h"
+#include "core/WorkSetup.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+/// Makes the services; tests hand in their own to watch the order or to
+/// replace a service.
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+    virtual std::unique_ptr<VolumeMonitor> makeVolumeMonitor();
+    virtual std::unique_ptr<LibraryStore> makeLibraryStore();
+    virtual std::unique_ptr<kelvast::OneDriveService> makeOneDrive();
+    virtual std::unique_ptr<Ratings> makeRatings();
+    virtual std::unique_ptr<CardReleaseStore> makeReleases();
+    virtual std::unique_ptr<WorkflowStore> makeWorkflow();
+    virtual std::unique_ptr<ExportWatchStore> makeExportWatch();
+    virtual std::unique_ptr<AutomationService> makeAutomation();
+    virtual std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud();
+    virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
+    virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();
+    virtual std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<NightUploadService> makeNightUpload(Protection& protection);
+    virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,
+                                                                  kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, LibraryStore& library);
+};
+
+class AppModel : public QObject {
+    Q_OBJECT
+public:
+    /// The only constructor; `services` null uses the standard services.
+    explicit AppModel(AppServices* services = nullptr, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    /// The running model, or null.
+    static AppModel* current();
+
+    // Services, built in this order (see the constructor).
+    VolumeMonitor& monitor() { return *m_monitor; }
+    LibraryStore& library() { return *m_library; }
+    kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
+    Ratings& ratings() { return *m_ratings; }
+    CardReleaseStore& releases() { return *m_releases; }
+    WorkflowStore& workflow() { return *m_workflow; }
+    AssignmentService& assignments() { return *m_assignments; }
+    SpotlightIndexer& spotlight() { return *m_spotlight; }
+    ExportWatchStore& exportWatch() { return *m_exportWatch; }
+    AutomationService& automation() { return *m_automation; }
+    kelvast::TeamService& team() { return *m_team; }
+    kelvast::WorkCloudService& workCloud() { return *m_workCloud; }
+    kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
+    OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
+    OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
+    Protection& protection() { return *m_protection; }
+    NightUploadService& nightUpload() { return *m_nightUpload; }
+
+    /// The steps of construction and wiring as they ran.
+    const QStringList& wiringLog() const { return m_wiringLog; }
+
+    // Window-wide state read from the user defaults.
+    kelvast::Realm realm() const { return m_realm; }
+    void setRealm(kelvast::Realm realm);
+    kelvast::GridZoom gridZoom() const { return m_gridZoom; }
+    void setGridZoom(kelvast::GridZoom zoom);
+    kelvast::UsageMode usageMode() const { return m_usageMode; }
+    void setUsageMode(kelvast::UsageMode mode);
+    kelvast::WorkSetup workSetup() const { return m_workSetup; }
+    void setWorkSetup(const kelvast::WorkSetup& setup);
+    kelvast::Workspace workspace() const { return m_workspace; }
+    void setWorkspace(kelvast::Workspace workspace);
+    bool showsInspector() const { return m_showsInspector; }
+    void setShowsInspector(bool shows);
+    bool setupCardSecured() const { return m_setupCardSecured; }
+    void setSetupCardSecured(bool secured);
+    bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
+
+    /// The card sessions in the order of the monitor's volumes.
+    QList<CardSession*> cardSessions() const;
+    const QMap<QString, CardSession*>& sessions() const { return m_sessionsView; }
+    CardSession* cardSheet() const { return m_cardSheet; }
+    void setCardSheet(CardSession* session);
+    /// The action that brings the main window up (set by the window side).
+    std::function<void()> openMainWindow;
+
+    /// Whether quitting now would interrupt securing: the protection copies
+    /// or a card session imports.
+    bool isSecuring() const;
+
+    /// The library and backup folders, each when set.
+    QStringList protectedFolders() const;
+    const QStringList& protectedPaths() const { return m_protectedPaths; }
+
+    // Handlers of the service callbacks.
+    void libraryChanged();
+    void volumesChanged(const QList<MountedVolume>& volumes);
+    void protectedFoldersChanged();
+    void compareFinished();
+    void rejudgeReleases();
+    void announceCards();
+    void announceLockedVolumes(const QList<MountedVolume>& volumes);
+    /// The upload signals, from a cache younger than three seconds (on the
+    /// boot clock, so a suspend ages it) for the same ratings revision.
+    UploadSignals uploadSignals();
+    UploadSignals uploadSignals(double bootSeconds);
+    /// How often the signals were computed afresh.
+    int signalsComputations() const { return m_signalsComputations; }
+
+    /// Removes partial copies older than a day from the folder, once per run.
+    void sweepLeftovers(const QString& folder);
+    const QSet<QString>& swept() const { return m_swept; }
+
+    /// The card key of a session: volume name, "|", recordings, "|", bytes.
+    static QString cardKey(const CardSession& session);
+
+signals:
+    void stateChanged();
+    void sessionsChanged();
+    void cardSheetChanged();
+    /// A sweep finished (with what it removed).
+    void sweepFinished(const QString& folder, int files, qint64 bytes);
+    /// A card was announced (the card notice).
+    void cardAnnounced(const QString& volumeUrl);
+    /// A write-locked card was announced.
+    void lockedCardAnnounced(const QString& name);
+    /// A card became free to erase.
+    void cardReleased(const CardRelease& release);
+
+private:
+    void log(const QString& step) { m_wiringLog.append(step); }
+    void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
+    CardSession* newSession(const MountedVolume& volume);
+    void queued(std::function<void(AppModel&)> action);
+
+    std::unique_ptr<AppServices> m_ownServices;
+    AppServices* m_services = nullptr;
+
+    std::unique_ptr<VolumeMonitor> m_monitor;
+    std::unique_ptr<LibraryStore> m_library;
+    std::unique_ptr<kelvast::OneDriveService> m_oneDrive;
+    std::unique_ptr<Ratings> m_ratings;
+    std::unique_ptr<CardReleaseStore> m_releases;
+    std::unique_ptr<WorkflowStore> m_workflow;
+    std::unique_ptr<RejectService> m_rejects;
+    std::unique_ptr<PostPrepService> m_posting;
+    std::unique_ptr<EditedStore> m_edited;
+    std::unique_ptr<kelvast::MorvaneAccountModel> m_account;
+    std::unique_ptr<AssignmentService> m_assignments;
+    std::unique_ptr<PublishService> m_publish;
+    std::unique_ptr<BrandService> m_brands;
+    std::unique_ptr<CollectionStore> m_collections;
+    std::unique_ptr<FolderStore> m_folders;
+    std::unique_ptr<PlannedAdventureStore> m_plannedAdventures;
+    std::unique_ptr<UnsplashService> m_unsplash;
+    std::unique_ptr<ProjectStore> m_projects;
+    std::unique_ptr<OrganizeHistoryStore> m_organizeHistory;
+    std::unique_ptr<NightOrganize> m_nightOrganize;
+    std::unique_ptr<ReminderScheduler> m_reminders;
+    std::unique_ptr<DockPresenter> m_dock;
+    std::unique_ptr<SpotlightIndexer> m_spotlight;
+    std::unique_ptr<ExportWatchStore> m_exportWatch;
+    std::unique_ptr<AutomationService> m_automation;
+    std::unique_ptr<kelvast::TeamService> m_team;
+    std::unique_ptr<kelvast::WorkCloudService> m_workCloud;
+    std::unique_ptr<kelvast::CloudTargetsService> m_cloudTargets;
+    std::unique_ptr<OrganizeWatcher> m_organizeWatcher;
+    std::unique_ptr<OrganizeCloudModel> m_organizeCloud;
+    std::unique_ptr<Protection> m_protection;
+    std::unique_ptr<NightUploadService> m_nightUpload;
+
+    kelvast::Realm m_realm = kelvast::Realm::personal;
+    kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();
+    kelvast::UsageMode m_usageMode = kelvast::UsageMode::solo;
+    kelvast::WorkSetup m_workSetup;
+    kelvast::Workspace m_workspace = kelvast::Workspace::secure;
+    bool m_showsInspector = false;
+    bool m_setupCardSecured = false;
+
+    // Sessions in volume order; the map is a lookup view of the same.
+    QList<std::pair<QString, CardSession*>> m_sessions;
+    QMap<QString, CardSession*> m_sessionsView;
+    std::vector<std::unique_ptr<CardSession>> m_ownedSessions;
+    QPointer<CardSession> m_cardSheet;
+
+    QSet<QString> m_announced;
+    QSet<QString> m_announcedLocked;
+    QStringList m_protectedPaths;
+    QSet<QString> m_swept;
+    struct SignalsCache {
+        double computedAt = 0;
+        qint64 revision = 0;
+        UploadSignals value;
+    };
+    std::optional<SignalsCache> m_signalsCache;
+    int m_signalsComputations = 0;
+    QStringList m_wiringLog;
+};
+
+} // namespace quorvel

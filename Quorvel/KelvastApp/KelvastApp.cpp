@@ -1,0 +1,217 @@
+#include "Quorvel/KelvastApp/KelvastApp.h"
+
+#include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MenuBarPanel.h"
+#include "Quorvel/KelvastApp/QuitGuard.h"
+#include "Quorvel/KelvastApp/SettingsWindow.h"
+#include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "core/UpdateFeed.h"
+#include "platform/Defaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#ifndef QUORVEL_VERSION
+#define QUORVEL_VERSION "0"
+#endif
+#ifndef QUORVEL_UPDATE_FEED
+#define QUORVEL_UPDATE_FEED ""
+#endif
+
+namespace quorvel {
+
+namespace detail_kelvastapp {
+
+QIcon trayIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(3, 119, 161));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(20, 20, 24, 24));
+    return QIcon(pixmap);
+}
+
+} // namespace detail_kelvastapp
+
+QString KelvastApp::versionString() { return QStringLiteral(QUORVEL_VERSION); }
+
+KelvastApp::KelvastApp(QObject* parent) : QObject(parent) {}
+
+MainWindow* KelvastApp::mainWindow() const { return m_main; }
+SettingsWindow* KelvastApp::settingsWindow() const { return m_settings; }
+
+KelvastApp::~KelvastApp()
+{
+    delete m_panel;
+    delete m_settings;
+    delete m_main;
+}
+
+void KelvastApp::start()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVariantMap info;
+    info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
+    m_updates = new AppUpdates(info, versionString(), this);
+    connect(m_updates, &AppUpdates::offerFound, this, &KelvastApp::offerUpdate);
+
+    m_boot = new AppBoot(this);
+    AppModel* model = m_boot->model();
+
+    m_main = new MainWindow(model);
+    m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
+    m_main->onQuitRequested = [this] { requestQuit(); };
+    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_main);
+    connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
+    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_main);
+    connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
+
+    m_settings = new SettingsWindow(m_updates);
+    m_panel = new MenuBarPanel(model);
+    connect(m_panel, &MenuBarPanel::showMainWindow, this, &KelvastApp::showMainWindow);
+    connect(m_panel, &MenuBarPanel::showSettings, this, &KelvastApp::showSettings);
+    connect(m_panel, &MenuBarPanel::quitRequested, this, &KelvastApp::requestQuit);
+
+    if (model)
+        model->openMainWindow = [this] { showMainWindow(); };
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(detail_kelvastapp::trayIcon(), this);
+        m_tray->setToolTip(QStringLiteral("Quorvel"));
+        auto* menu = new QMenu;
+        connect(this, &QObject::destroyed, menu, [menu] { delete menu; });
+        menu->addAction(QStringLiteral("Fenster zeigen"), this, &KelvastApp::showMainWindow);
+        menu->addAction(QStringLiteral("Einstellungen …"), this, &KelvastApp::showSettings);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Quorvel beenden"), this, &KelvastApp::requestQuit);
+        m_tray->setContextMenu(menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::Trigger || !m_panel)
+                return;
+            m_panel->refresh();
+            m_panel->adjustSize();
+            QPoint at = QCursor::pos();
+            if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+                const QRect room = screen->availableGeometry();
+                at.setX(qBound(room.left(), at.x() - m_panel->width() / 2, room.right() - m_panel->width()));
+                at.setY(qBound(room.top(), at.y(), room.bottom() - m_panel->height()));
+            }
+            m_panel->move(at);
+            m_panel->show();
+        });
+        m_tray->show();
+    }
+
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app) {
+        connect(app, &QGuiApplication::commitDataRequest, this, &KelvastApp::commitData);
+        connect(app, &QGuiApplication::aboutToQuit, this, [this] {
+            if (AppModel* current = AppModel::current())
+                current->automation().removeConnectionFile();
+        });
+    }
+
+    m_main->show();
+    // The version last seen is stored once the window shows.
+    QTimer::singleShot(0, this, [] {
+        kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), versionString());
+    });
+}
+
+bool KelvastApp::listen(const QString& socketPath)
+{
+    if (!m_server) {
+        m_server = new SingleInstanceServer(this);
+        connect(m_server, &SingleInstanceServer::openRequested, this, &KelvastApp::open);
+    }
+    return m_server->listen(socketPath);
+}
+
+void KelvastApp::showMainWindow()
+{
+    if (!m_main)
+        return;
+    m_main->show();
+    m_main->raise();
+    m_main->activateWindow();
+}
+
+void KelvastApp::showSettings()
+{
+    if (!m_settings)
+        return;
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+void KelvastApp::requestQuit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    const bool quit = QuitGuard::allowsQuit(AppModel::current(), m_main);
+    m_quitting = false;
+    if (quit)
+        QCoreApplication::quit();
+}
+
+void KelvastApp::commitData(QSessionManager& manager)
+{
+    // Logging out asks the same question, when the session lets us ask.
+    if (!QuitGuard::needsAsking(AppModel::current()))
+        return;
+    if (manager.allowsInteraction()) {
+        const bool quit = QuitGuard::ask(m_main) == QuitGuard::Answer::quitAnyway;
+        manager.release();
+        if (!quit)
+            manager.cancel();
+    }
+}
+
+void KelvastApp::open(const QStringList& arguments)
+{
+    // A link only brings the window up (and may open a sheet); it never
+    // connects, deletes or uploads anything by itself.
+    Q_UNUSED(arguments);
+    showMainWindow();
+}
+
+void KelvastApp::offerUpdate(const UpdateOffer& offer)
+{
+    QMessageBox box(m_main);
+    box.setWindowTitle(QStringLiteral("Quorvel"));
+    box.setText(QStringLiteral("Quorvel ") + offer.version + QStringLiteral(" ist da."));
+    box.setInformativeText(QStringLiteral("Du hast ") + versionString()
+                           + QStringLiteral(". Die neue Fassung lädst du auf der Seite herunter."));
+    QPushButton* download = box.addButton(QStringLiteral("Herunterladen"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Später"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == download)
+        QDesktopServices::openUrl(offer.download);
+}
+
+} // namespace quorvel

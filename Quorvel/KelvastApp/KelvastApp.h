@@ -1,0 +1,67 @@
+#pragma once
+
+// The running application: the boot object and its model, the main window,
+// the settings window, the tray with its panel, the single-instance channel
+// and every way to quit, each through the quit guard.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QSystemTrayIcon;
+class QSessionManager;
+
+namespace quorvel {
+
+class AppBoot;
+class AppUpdates;
+class MainWindow;
+class MenuBarPanel;
+class SettingsWindow;
+class SingleInstanceServer;
+struct UpdateOffer;
+
+class KelvastApp : public QObject {
+    Q_OBJECT
+public:
+    /// The version text of this build.
+    static QString versionString();
+
+    explicit KelvastApp(QObject* parent = nullptr);
+    ~KelvastApp() override;
+
+    /// Builds the model and the windows and shows the main window.
+    void start();
+    /// Listens for later starts (only for the instance that holds the lock).
+    bool listen(const QString& socketPath);
+
+    /// Asks the quit guard and quits when it allows.
+    void requestQuit();
+    /// Links handed over at start or by a later start.
+    void open(const QStringList& arguments);
+
+    MainWindow* mainWindow() const;
+    SettingsWindow* settingsWindow() const;
+    QSystemTrayIcon* tray() const { return m_tray; }
+    AppBoot* boot() const { return m_boot; }
+
+    void showMainWindow();
+    void showSettings();
+
+private:
+    void offerUpdate(const UpdateOffer& offer);
+    void commitData(QSessionManager& manager);
+
+    AppBoot* m_boot = nullptr;
+    AppUpdates* m_updates = nullptr;
+    QPointer<MainWindow> m_main;
+    QPointer<SettingsWindow> m_settings;
+    QPointer<MenuBarPanel> m_panel;
+    QSystemTrayIcon* m_tray = nullptr;
+    SingleInstanceServer* m_server = nullptr;
+    bool m_quitting = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,101 @@
+#include "Quorvel/KelvastApp/MainWindow.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Quorvel"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(defaultWidth, defaultHeight);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Heute"), central);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.8);
+    font.setBold(true);
+    title->setFont(font);
+    m_library = new QLabel(central);
+    m_cards = new QLabel(central);
+    m_messages = new QListWidget(central);
+    m_messages->setObjectName(QStringLiteral("messages"));
+    m_messages->setWordWrap(true);
+    m_dismiss = new QPushButton(QStringLiteral("Ausblenden"), central);
+    m_dismiss->setEnabled(false);
+    layout->addWidget(title);
+    layout->addWidget(m_library);
+    layout->addWidget(m_cards);
+    layout->addWidget(m_messages, 1);
+    layout->addWidget(m_dismiss, 0, Qt::AlignRight);
+    setCentralWidget(central);
+
+    connect(m_messages, &QListWidget::currentRowChanged, this, [this](int row) { m_dismiss->setEnabled(row >= 0); });
+    connect(m_dismiss, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem* item = m_messages->currentItem())
+            AppNotices::shared().dismiss(item->text());
+    });
+    connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &MainWindow::refresh);
+    connect(&AppNotices::shared(), &AppNotices::infosChanged, this, &MainWindow::showInfos);
+    if (model) {
+        connect(model, &AppModel::sessionsChanged, this, &MainWindow::refresh);
+        connect(model, &AppModel::stateChanged, this, &MainWindow::refresh);
+    }
+    refresh();
+    showInfos();
+}
+
+void MainWindow::refresh()
+{
+    m_messages->clear();
+    m_messages->addItems(AppNotices::shared().messages());
+    m_dismiss->setEnabled(false);
+    if (!m_model) {
+        m_library->setText(QStringLiteral("Quorvel richtet sich gerade ein."));
+        m_cards->clear();
+        return;
+    }
+    m_library->setText(m_model->hasNoLibraryFolder() ? QStringLiteral("Noch kein Bibliotheksordner gewählt.")
+                                                     : QStringLiteral("Bibliothek: ") + *m_model->library().folder());
+    const qsizetype count = m_model->cardSessions().size();
+    m_cards->setText(count == 0   ? QStringLiteral("Keine Karte eingesteckt.")
+                     : count == 1 ? QStringLiteral("Eine Karte eingesteckt.")
+                                  : QString::number(count) + QStringLiteral(" Karten eingesteckt."));
+}
+
+void MainWindow::showInfos()
+{
+    // Each new confirmation passes by once, then leaves the list.
+    const QStringList infos = AppNotices::shared().infos();
+    if (infos.isEmpty())
+        return;
+    statusBar()->showMessage(infos.last(), 4000);
+    for (const QString& info : infos)
+        AppNotices::shared().dismiss(info);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!closeHides || closeHides()) {
+        event->accept();
+        return;
+    }
+    // No tray to come back through: closing the window means quitting.
+    event->ignore();
+    if (onQuitRequested)
+        onQuitRequested();
+}
+
+} // namespace quorvel

@@ -1,0 +1,51 @@
+#pragma once
+
+// The main window: the notices of the application and the state of the cards
+// and the library. Closing it leaves the application running in the tray;
+// without a tray, closing it quits (through the quit guard).
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace quorvel {
+
+class AppModel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int defaultWidth = 1180;
+    static constexpr int defaultHeight = 800;
+    static constexpr int minimumWidth = 960;
+    static constexpr int minimumHeight = 640;
+
+    explicit MainWindow(AppModel* model, QWidget* parent = nullptr);
+
+    /// Decides what closing the window does: true keeps the application
+    /// running (the window only hides), false asks to quit.
+    std::function<bool()> closeHides;
+    /// Runs when closing the window should quit the application.
+    std::function<void()> onQuitRequested;
+
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showInfos();
+
+    QPointer<AppModel> m_model;
+    QLabel* m_cards;
+    QLabel* m_library;
+    QListWidget* m_messages;
+    QPushButton* m_dismiss;
+};
+
+} // namespace quorvel

@@ -1,0 +1,29 @@
+#pragma once
+
+// Asks before quitting while recordings are being secured: while the
+// protection copies or a card is imported. Every way to quit goes through it.
+
+#include "Quorvel/Protection/Protection.h"
+
+class QWidget;
+
+namespace quorvel {
+
+class AppModel;
+
+namespace QuitGuard {
+
+/// Whether quitting needs the question.
+bool needsAsking(Protection::Phase phase, bool anyCardImporting);
+/// Whether the running model (if any) needs the question.
+bool needsAsking(const AppModel* model);
+
+enum class Answer { keepSecuring, quitAnyway };
+/// The question itself (modal). "Weiter sichern" is the default.
+Answer ask(QWidget* parent);
+
+/// The whole guard: true when the application may quit now.
+bool allowsQuit(const AppModel* model, QWidget* parent);
+
+} // namespace QuitGuard
+} // namespace quorvel

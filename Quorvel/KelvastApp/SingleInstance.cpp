@@ -1,0 +1,184 @@
+#include "Quorvel/KelvastApp/SingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+namespace detail_singleinstance {
+
+bool peerIsSameUser(QLocalSocket* socket)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+QByteArray line(const nlohmann::json& value)
+{
+    const std::string text = value.dump();
+    return QByteArray(text.data(), qsizetype(text.size())) + '\n';
+}
+
+void answer(QLocalSocket* socket, bool ok, const char* error = nullptr)
+{
+    nlohmann::json reply = {{"ok", ok}};
+    if (error)
+        reply["error"] = error;
+    socket->write(line(reply));
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+} // namespace detail_singleinstance
+
+SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::accept);
+}
+
+SingleInstanceServer::~SingleInstanceServer() = default;
+
+bool SingleInstanceServer::listen(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QLocalServer::removeServer(path);
+    return m_server->listen(path);
+}
+
+QString SingleInstanceServer::errorString() const { return m_server->errorString(); }
+
+void SingleInstanceServer::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!detail_singleinstance::peerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
+    }
+}
+
+void SingleInstanceServer::serve(QLocalSocket* socket)
+{
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    timer->start(requestTimeoutMs);
+    auto buffer = std::make_shared<QByteArray>();
+    auto handled = std::make_shared<bool>(false);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, timer, buffer, handled] {
+        if (*handled)
+            return;
+        buffer->append(socket->readAll());
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0) {
+            if (buffer->size() > maximumRequest) {
+                *handled = true;
+                socket->abort();
+            }
+            return;
+        }
+        *handled = true;
+        timer->stop();
+        if (end > maximumRequest) {
+            socket->abort();
+            return;
+        }
+        const QByteArray request = buffer->left(end);
+        const nlohmann::json value = nlohmann::json::parse(request.constData(), request.constData() + request.size(),
+                                                           nullptr, false);
+        if (!value.is_object() || !value.contains("kind") || value["kind"] != "open" || !value.contains("arguments")
+            || !value["arguments"].is_array()) {
+            detail_singleinstance::answer(socket, false, "unknown request");
+            return;
+        }
+        QStringList arguments;
+        for (const nlohmann::json& item : value["arguments"]) {
+            if (!item.is_string()) {
+                detail_singleinstance::answer(socket, false, "arguments must be texts");
+                return;
+            }
+            arguments.append(QString::fromStdString(item.get<std::string>()));
+        }
+        detail_singleinstance::answer(socket, true);
+        emit openRequested(arguments);
+    });
+}
+
+namespace SingleInstance {
+
+QString socketPath()
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("quorvel-%1.socket").arg(::getuid()));
+}
+
+Forward forward(const QString& path, const QStringList& arguments, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return Forward::noServer;
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString& argument : arguments)
+        list.push_back(argument.toStdString());
+    socket.write(detail_singleinstance::line({{"kind", "open"}, {"arguments", list}}));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return Forward::noAnswer;
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply.contains('\n')) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0)
+            return Forward::noAnswer;
+        if (!socket.waitForReadyRead(left)) {
+            reply += socket.readAll();
+            if (reply.contains('\n'))
+                break;
+            return Forward::noAnswer;
+        }
+        reply += socket.readAll();
+        if (reply.size() > SingleInstanceServer::maximumRequest)
+            return Forward::noAnswer;
+    }
+    const QByteArray first = reply.left(reply.indexOf('\n'));
+    const nlohmann::json value = nlohmann::json::parse(first.constData(), first.constData() + first.size(), nullptr,
+                                                       false);
+    if (value.is_object() && value.contains("ok") && value["ok"] == true)
+        return Forward::delivered;
+    return Forward::refused;
+}
+
+QStringList linksIn(const QStringList& arguments)
+{
+    QStringList links;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("brevlin:"), Qt::CaseInsensitive))
+            links.append(argument);
+    }
+    return links;
+}
+
+} // namespace SingleInstance
+} // namespace quorvel

@@ -1,0 +1,66 @@
+#pragma once
+
+// One running instance per user: the first start listens on a local socket
+// in $XDG_RUNTIME_DIR (owner-only); a second start hands its arguments over
+// and exits. One JSON object per line, one request per connection, each
+// answered: {"kind":"open","arguments":[…]} → {"ok":true}. Peers of another
+// user are closed unanswered; a request longer than 64 KiB or slower than
+// five seconds is dropped.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace quorvel {
+
+class SingleInstanceServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maximumRequest = 64 * 1024;
+    static constexpr int requestTimeoutMs = 5000;
+
+    explicit SingleInstanceServer(QObject* parent = nullptr);
+    ~SingleInstanceServer() override;
+
+    /// Listens at `path`. Call only while holding the instance lock: a socket
+    /// file left by a process that died is removed first.
+    bool listen(const QString& path);
+    QString errorString() const;
+
+signals:
+    /// A second start handed over its arguments.
+    void openRequested(const QStringList& arguments);
+
+private:
+    void accept();
+    void serve(QLocalSocket* socket);
+
+    QLocalServer* m_server;
+};
+
+namespace SingleInstance {
+
+/// "$XDG_RUNTIME_DIR/quorvel-<uid>.socket" (the runtime folder falls back to
+/// the temporary folder when unset).
+QString socketPath();
+
+enum class Forward {
+    delivered, // the running instance took the arguments
+    noServer,  // nobody listens: this is the first instance
+    noAnswer,  // something listens but did not answer in time
+    refused,   // the running instance answered with an error
+};
+
+/// Hands the arguments to the instance listening at `path`. Blocking; waits
+/// at most `timeoutMs` for the answer.
+Forward forward(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
+
+/// The arguments worth handing over: "brevlin:" links only.
+QStringList linksIn(const QStringList& arguments);
+
+} // namespace SingleInstance
+} // namespace quorvel

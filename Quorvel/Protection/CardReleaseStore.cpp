@@ -1,0 +1,30 @@
+#include "Quorvel/Protection/CardReleaseStore.h"
+
+#include "Quorvel/AppModel/DefaultsRecords.h"
+#include "platform/Defaults.h"
+
+namespace quorvel {
+
+CardReleaseStore::CardReleaseStore()
+{
+    // Damaged data stays under its key (and is kept aside once): it is only
+    // replaced when the book changes.
+    m_book = decodeDefaultsJSON<CardReleaseBook>(CardReleaseBook::defaultsKey(),
+                                                 kelvast::platform::Defaults::standard(), &CardReleaseBook::decoded)
+                 .value_or(CardReleaseBook{});
+}
+
+void CardReleaseStore::setBook(const CardReleaseBook& book)
+{
+    const bool changed = !(book == m_book);
+    m_book = book;
+    try {
+        kelvast::platform::Defaults::standard().setData(CardReleaseBook::defaultsKey(), m_book.encoded());
+    } catch (...) {
+        kelvast::platform::Defaults::standard().remove(CardReleaseBook::defaultsKey());
+    }
+    if (changed)
+        emit bookChanged();
+}
+
+} // namespace quorvel

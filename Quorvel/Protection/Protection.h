@@ -1,0 +1,60 @@
+#pragma once
+// Neutral placeholder until the protection controller is built: idle, no backup folder.
+
+#include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+/// What the model computes for the upload order; empty while nothing is known.
+struct UploadSignals {
+    bool operator==(const UploadSignals&) const = default;
+};
+
+class Protection : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { idle, hashing, listing, copying };
+
+    Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive) : m_library(&library), m_oneDrive(&oneDrive) {}
+
+    Phase phase() const { return m_phase; }
+    std::optional<QString> backupFolder() const { return m_backupFolder; }
+    bool isBackupAvailable() const { return false; }
+
+    std::function<void()> onCompared;
+    std::function<void(int, int)> onSecured;
+    std::function<UploadSignals()> uploadSignals;
+
+    void startCompare() {}
+    void restartIfLibraryChanged() {}
+    void forgetOneDrive() { recountCopies(); }
+    void recountCopies() {}
+    void updateStatus() {}
+
+protected:
+    LibraryStore* m_library;
+    kelvast::OneDriveService* m_oneDrive;
+    Phase m_phase = Phase::idle;
+    std::optional<QString> m_backupFolder;
+};
+
+/// The night run over the protection controller.
+class NightUploadService {
+public:
+    explicit NightUploadService(Protection& protection) : m_protection(&protection) {}
+
+    std::function<int()> cardCount;
+    std::function<void()> onFinished;
+
+private:
+    Protection* m_protection;
+};
+
+} // namespace quorvel

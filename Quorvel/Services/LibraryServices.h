@@ -1,0 +1,84 @@
+#pragma once
+// Neutral placeholders until ratings, workflow, organize and the automation bridge are built: they hold nothing.
+
+#include "Quorvel/Protection/Protection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class Ratings {
+public:
+    Ratings() = default;
+    void load(const QString& folder) { m_folder = folder; }
+    std::optional<QString> folder() const { return m_folder; }
+    /// Grows with every change of a rating.
+    qint64 revision() const { return m_revision; }
+    void noteChange() { ++m_revision; }
+
+private:
+    std::optional<QString> m_folder;
+    qint64 m_revision = 0;
+};
+
+class WorkflowStore {
+public:
+    WorkflowStore() = default;
+    void load(const QString& folder) { m_folder = folder; }
+    std::optional<QString> folder() const { return m_folder; }
+
+private:
+    std::optional<QString> m_folder;
+};
+
+class OrganizeWatcher {
+public:
+    OrganizeWatcher() = default;
+    std::function<QStringList()> protectedPaths;
+    std::function<std::optional<QString>()> libraryPath;
+    void start() { m_started = true; }
+    bool isStarted() const { return m_started; }
+    int openSteps() const { return 0; }
+
+private:
+    bool m_started = false;
+};
+
+class OrganizeCloudModel {
+public:
+    OrganizeCloudModel(Protection& protection, kelvast::OneDriveService& oneDrive)
+        : m_protection(&protection), m_oneDrive(&oneDrive)
+    {
+    }
+
+private:
+    Protection* m_protection;
+    kelvast::OneDriveService* m_oneDrive;
+};
+
+class AutomationService {
+public:
+    AutomationService() = default;
+    void attach(QObject* model) { m_model = model; }
+    void removeConnectionFile() {}
+
+private:
+    QPointer<QObject> m_model;
+};
+
+class ExportWatchStore {
+public:
+    ExportWatchStore() = default;
+    void attach(QObject* model) { m_model = model; }
+
+private:
+    QPointer<QObject> m_model;
+};
+
+} // namespace quorvel

@@ -1,0 +1,223 @@
+#include "Quorvel/SupportFile/SupportFile.h"
+
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "core/QuickXorHash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace quorvel::SupportFile {
+
+namespace detail_supportfile {
+
+QString brevlinBelow(QStandardPaths::StandardLocation location, const QString& fallback)
+{
+    QString base = QStandardPaths::writableLocation(location);
+    if (base.isEmpty())
+        base = QDir::homePath() + fallback;
+    return QDir::cleanPath(base + QStringLiteral("/Brevlin"));
+}
+
+struct UnreadableSet {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+UnreadableSet& unreadable()
+{
+    static UnreadableSet set;
+    return set;
+}
+
+struct ProcessLock {
+    LockAttempt attempt;
+};
+
+ProcessLock& processLock()
+{
+    static ProcessLock* lock = [] {
+        auto* made = new ProcessLock;
+        made->attempt = tryLock(supportFolder() + QLatin1Char('/') + kelvast::InstanceLock::fileName());
+        return made;
+    }();
+    return *lock;
+}
+
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace detail_supportfile
+
+QString supportFolder()
+{
+    static const QString folder =
+        detail_supportfile::brevlinBelow(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
+    return folder;
+}
+
+QString cachesFolder()
+{
+    static const QString folder =
+        detail_supportfile::brevlinBelow(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"));
+    return folder;
+}
+
+QString standardizedPath(const QString& path)
+{
+    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    QString clean = QDir::cleanPath(absolute);
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    return clean;
+}
+
+QString url(const QString& name, const QString& library)
+{
+    const QByteArray bytes = standardizedPath(library).toUtf8();
+    const QString digest = kelvast::QuickXorHash::hash(bytes).hex();
+    return supportFolder() + QLatin1Char('/') + name + QLatin1Char('/') + digest + QStringLiteral(".json");
+}
+
+LockAttempt tryLock(const QString& path)
+{
+    LockAttempt attempt;
+    attempt.lock = kelvast::InstanceLock::acquire(path);
+    if (attempt.lock) {
+        attempt.state = LockState::held;
+        return attempt;
+    }
+    // Tell a lock held by another process apart from a lock file that cannot
+    // be used at all: open it once more and ask why the lock was refused.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        attempt.state = LockState::cannotOpen;
+        attempt.reason = QString::fromLocal8Bit(std::strerror(errno));
+        return attempt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Free after all (the other holder just went away): keep it.
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        attempt.lock = kelvast::InstanceLock::acquire(path);
+        if (attempt.lock) {
+            attempt.state = LockState::held;
+            return attempt;
+        }
+        attempt.state = LockState::heldElsewhere;
+        return attempt;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+        attempt.state = LockState::heldElsewhere;
+    } else {
+        attempt.state = LockState::cannotOpen;
+        attempt.reason = QString::fromLocal8Bit(std::strerror(error));
+    }
+    return attempt;
+}
+
+kelvast::InstanceLock* instanceLock()
+{
+    return detail_supportfile::processLock().attempt.lock.get();
+}
+
+LockState instanceLockState()
+{
+    return detail_supportfile::processLock().attempt.state;
+}
+
+QString instanceLockProblem()
+{
+    return detail_supportfile::processLock().attempt.reason;
+}
+
+QString secondInstanceMessage()
+{
+    return QStringLiteral(
+        "Quorvel läuft schon ein zweites Mal mit denselben Daten. Dieses Fenster speichert nichts, damit sich die "
+        "beiden nicht überschreiben. Beende eins davon.");
+}
+
+QString lockProblemMessage(const QString& reason)
+{
+    return QStringLiteral("Quorvel kann seine Sperrdatei „.lock“ nicht öffnen (") + reason
+        + QStringLiteral("). Damit nichts überschrieben wird, speichert dieses Fenster nichts, bis das wieder geht.");
+}
+
+namespace detail {
+
+void markUnreadable(const QString& path)
+{
+    auto& set = detail_supportfile::unreadable();
+    QMutexLocker locker(&set.mutex);
+    set.paths.insert(standardizedPath(path));
+}
+
+void noteUnreadable(const QString& path)
+{
+    AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
+                     + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist."));
+}
+
+void noteSetAside(const QString& path, const QString& keptAs)
+{
+    AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
+                     + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")
+                     + detail_supportfile::fileNameOf(keptAs)
+                     + QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an."));
+}
+
+} // namespace detail
+
+bool saveBytes(const QByteArray& bytes, const QString& path)
+{
+    if (!instanceLock())
+        return false;
+    {
+        auto& set = detail_supportfile::unreadable();
+        QMutexLocker locker(&set.mutex);
+        if (set.paths.contains(standardizedPath(path)))
+            return false;
+    }
+    try {
+        kelvast::StoredJSON::write(bytes, path);
+        return true;
+    } catch (const std::exception& error) {
+        AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
+                         + QStringLiteral("“ ließ sich nicht speichern: ")
+                         + kelvast::StoredJSON::detail::describe(error));
+    }
+    return false;
+}
+
+bool save(const nlohmann::json& value, const QString& path)
+{
+    QByteArray bytes;
+    try {
+        const std::string text = value.dump();
+        bytes = QByteArray(text.data(), qsizetype(text.size()));
+    } catch (const std::exception& error) {
+        if (!instanceLock())
+            return false;
+        AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
+                         + QStringLiteral("“ ließ sich nicht speichern: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+    return saveBytes(bytes, path);
+}
+
+} // namespace quorvel::SupportFile

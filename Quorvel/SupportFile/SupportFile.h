@@ -1,0 +1,104 @@
+#pragma once
+
+// The application's own storage conventions: the support and caches folders,
+// the support file that belongs to one library or backup folder, the
+// single-instance lock that decides whether this process may write any of
+// them, and the guarded reading and writing of JSON files that tells the user
+// when a file cannot be read or written.
+
+#include "files/StoredJSON.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+/// What became of the attempt to take the single-instance lock.
+enum class LockState {
+    held,          // this process holds the lock
+    heldElsewhere, // another running instance holds it
+    cannotOpen,    // the lock file cannot be opened or locked at all
+};
+
+struct LockAttempt {
+    std::unique_ptr<kelvast::InstanceLock> lock;
+    LockState state = LockState::cannotOpen;
+    /// For `cannotOpen`: what the system said.
+    QString reason;
+};
+
+namespace SupportFile {
+
+/// "$XDG_DATA_HOME/Brevlin", computed once per process.
+QString supportFolder();
+/// "$XDG_CACHE_HOME/Brevlin", computed once per process.
+QString cachesFolder();
+
+/// The support file of kind `name` for the folder `library`:
+/// <support>/<name>/<40 hex digits>.json. Touches no file.
+QString url(const QString& name, const QString& library);
+
+/// The standardised path of a folder: absolute, "." and ".." resolved, no
+/// trailing slash. Links are not resolved.
+QString standardizedPath(const QString& path);
+
+/// Takes the lock on the file at `path` without waiting and tells a lock held
+/// by another process apart from a lock file that cannot be opened.
+LockAttempt tryLock(const QString& path);
+
+/// The process's lock on ".lock" in the support folder, taken at first use
+/// and kept for the life of the process; null when it could not be taken.
+kelvast::InstanceLock* instanceLock();
+/// Why `instanceLock()` is what it is.
+LockState instanceLockState();
+QString instanceLockProblem();
+
+/// The message for a second running instance.
+QString secondInstanceMessage();
+/// The message for a lock file that cannot be opened.
+QString lockProblemMessage(const QString& reason);
+
+/// The guarded read: the value, or nothing when the file is missing or
+/// cannot be read (the user is told in the second case). Never throws.
+template <typename T>
+std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode);
+
+/// The guarded write of compact JSON. False without the instance lock, for
+/// a file that could not be read in this run, or when writing failed (the
+/// user is told in the last case).
+bool save(const nlohmann::json& value, const QString& path);
+bool saveBytes(const QByteArray& bytes, const QString& path);
+
+namespace detail {
+void markUnreadable(const QString& path);
+void noteUnreadable(const QString& path);
+void noteSetAside(const QString& path, const QString& keptAs);
+} // namespace detail
+
+template <typename T>
+std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode)
+{
+    auto outcome = kelvast::StoredJSON::read<T>(path, QDateTime::currentDateTimeUtc(), decode);
+    if (outcome.value())
+        return outcome.value();
+    if (outcome.isMissing())
+        return std::nullopt;
+    if (outcome.keptAs())
+        detail::noteSetAside(path, *outcome.keptAs());
+    else {
+        detail::markUnreadable(path);
+        detail::noteUnreadable(path);
+    }
+    return std::nullopt;
+}
+
+} // namespace SupportFile
+} // namespace quorvel

@@ -1,0 +1,61 @@
+#pragma once
+
+// Shared setup of the application tests: the XDG folders of the whole test
+// process point into one temporary folder (set before main), and every test
+// gets its own user defaults and empty notices.
+
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel::testing {
+
+/// The temporary home of the test process (XDG folders below it).
+QString appTestHome();
+
+class AppCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_defaults = std::make_unique<kelvast::platform::Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
+        kelvast::platform::Defaults::setStandard(m_defaults.get());
+        QCoreApplication::processEvents();
+        AppNotices::shared().clearForTesting();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        AppNotices::shared().clearForTesting();
+        kelvast::platform::Defaults::setStandard(nullptr);
+        m_defaults.reset();
+    }
+
+    kelvast::platform::Defaults& defaults() { return *m_defaults; }
+    QString tempPath(const QString& name) const { return m_dir.filePath(name); }
+
+    /// Runs the event loop until `done` or five seconds passed.
+    static bool waitFor(const std::function<bool()>& done, int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<kelvast::platform::Defaults> m_defaults;
+};
+
+} // namespace quorvel::testing

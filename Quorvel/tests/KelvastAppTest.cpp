@@ -1,0 +1,93 @@
+#include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/SettingsWindow.h"
+#include "Quorvel/tests/AppTestSupport.h"
+
+#include <QCloseEvent>
+
+namespace quorvel::testing {
+
+class KelvastAppTest : public AppCoreTest {};
+
+TEST_F(KelvastAppTest, StartShowsTheMainWindowWithItsSizes)
+{
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel"));
+    EXPECT_EQ(window->size(), QSize(1180, 800));
+    EXPECT_EQ(window->minimumSize(), QSize(960, 640));
+    ASSERT_NE(application.settingsWindow(), nullptr);
+    EXPECT_EQ(application.settingsWindow()->windowTitle(), QStringLiteral("Einstellungen"));
+    EXPECT_NE(AppModel::current(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), KelvastApp::versionString());
+}
+
+TEST_F(KelvastAppTest, ClosingWithoutTrayAsksToQuitAndWithTrayOnlyHides)
+{
+    MainWindow window(nullptr);
+    bool trayVisible = false;
+    int quitRequests = 0;
+    window.closeHides = [&] { return trayVisible; };
+    window.onQuitRequested = [&] { ++quitRequests; };
+    window.show();
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(quitRequests, 1);
+    EXPECT_TRUE(window.isVisible());
+    trayVisible = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(quitRequests, 1);
+}
+
+TEST_F(KelvastAppTest, MessagesShowInTheMainWindow)
+{
+    MainWindow window(nullptr);
+    AppNotices::shared().addMessage(QStringLiteral("Hallo"));
+    auto* list = window.findChild<QWidget*>(QStringLiteral("messages"));
+    ASSERT_NE(list, nullptr);
+    AppNotices::shared().dismiss(QStringLiteral("Hallo"));
+}
+
+class AppUpdatesTest : public AppCoreTest {};
+
+TEST_F(AppUpdatesTest, WithoutAUsableFeedTheUpdatePathStaysOff)
+{
+    for (const QVariant& value : {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("http://x.de/f")),
+                                  QVariant(42)}) {
+        AppUpdates updates(QVariantMap{{QStringLiteral("SUFeedURL"), value}}, QStringLiteral("1.0"));
+        EXPECT_FALSE(updates.hasFeed());
+        EXPECT_FALSE(updates.canCheck());
+        updates.setAutomaticallyChecks(true);
+        EXPECT_FALSE(updates.automaticallyChecks());
+    }
+    AppUpdates updates(QVariantMap{{QStringLiteral("SUFeedURL"), QStringLiteral(" https://updates.example/feed.xml ")}},
+                       QStringLiteral("1.0"));
+    EXPECT_TRUE(updates.hasFeed());
+    EXPECT_TRUE(updates.canCheck());
+    updates.setAutomaticallyChecks(true);
+    EXPECT_TRUE(updates.automaticallyChecks());
+}
+
+TEST_F(AppUpdatesTest, NewestHttpsEntryNewerThanTheRunningVersionIsOffered)
+{
+    const QByteArray appcast = R"(<?xml version="1.0"?>
+<rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+<item><sparkle:shortVersionString>1.4</sparkle:shortVersionString>
+  <enclosure url="https://dl.example/q-1.4.tar.gz"/></item>
+<item><enclosure sparkle:shortVersionString="1.10" url="https://dl.example/q-1.10.tar.gz"/></item>
+<item><sparkle:shortVersionString>2.0</sparkle:shortVersionString>
+  <enclosure url="http://dl.example/q-2.0.tar.gz"/></item>
+</channel></rss>)";
+    const auto offer = AppUpdates::newestOffer(appcast, QStringLiteral("1.5"));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->version, QStringLiteral("1.10"));
+    EXPECT_EQ(offer->download, QUrl(QStringLiteral("https://dl.example/q-1.10.tar.gz")));
+    EXPECT_FALSE(AppUpdates::newestOffer(appcast, QStringLiteral("1.10")));
+    EXPECT_FALSE(AppUpdates::newestOffer("kein xml", QStringLiteral("1.0")));
+}
+
+} // namespace quorvel::testing

@@ -1,0 +1,131 @@
+#include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/tests/AppTestSupport.h"
+
+#include <QFuture>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorvel::testing {
+
+class SingleInstanceTest : public AppCoreTest {
+protected:
+    QString socket() const { return tempPath(QStringLiteral("instance.socket")); }
+
+    SingleInstance::Forward forwardInThread(const QStringList& arguments)
+    {
+        QFuture<SingleInstance::Forward> future = QtConcurrent::run(
+            [path = socket(), arguments] { return SingleInstance::forward(path, arguments, 3000); });
+        waitFor([&] { return future.isFinished(); });
+        return future.result();
+    }
+};
+
+TEST_F(SingleInstanceTest, ArgumentsReachTheRunningInstance)
+{
+    SingleInstanceServer server;
+    ASSERT_TRUE(server.listen(socket())) << server.errorString().toStdString();
+    QSignalSpy opened(&server, &SingleInstanceServer::openRequested);
+    EXPECT_EQ(forwardInThread({QStringLiteral("brevlin://adventure/2026%2FAlpen")}),
+              SingleInstance::Forward::delivered);
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
+    EXPECT_EQ(opened.first().first().toStringList(), QStringList{"brevlin://adventure/2026%2FAlpen"});
+}
+
+TEST_F(SingleInstanceTest, NobodyListeningAndStaleSocketFile)
+{
+    EXPECT_EQ(forwardInThread({}), SingleInstance::Forward::noServer);
+    {
+        SingleInstanceServer first;
+        ASSERT_TRUE(first.listen(socket()));
+    }
+    // A socket file left behind is taken over by the next holder of the lock.
+    SingleInstanceServer second;
+    EXPECT_TRUE(second.listen(socket()));
+    EXPECT_EQ(forwardInThread({}), SingleInstance::Forward::delivered);
+}
+
+TEST_F(SingleInstanceTest, UnknownOrOversizedRequestsAreRefused)
+{
+    SingleInstanceServer server;
+    ASSERT_TRUE(server.listen(socket()));
+    QSignalSpy opened(&server, &SingleInstanceServer::openRequested);
+
+    QLocalSocket client;
+    client.connectToServer(socket());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("{\"kind\":\"delete\",\"arguments\":[]}\n");
+    client.flush();
+    QByteArray reply;
+    ASSERT_TRUE(waitFor([&] {
+        reply += client.readAll();
+        return reply.contains('\n');
+    }));
+    EXPECT_TRUE(reply.contains("\"ok\":false"));
+
+    QLocalSocket big;
+    big.connectToServer(socket());
+    ASSERT_TRUE(big.waitForConnected(2000));
+    big.write(QByteArray(SingleInstanceServer::maximumRequest + 10, 'a'));
+    big.flush();
+    EXPECT_TRUE(waitFor([&] { return big.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(opened.count(), 0);
+}
+
+TEST_F(SingleInstanceTest, ASecondStartOfTheProgramHandsOverAndEnds)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "program not built";
+    SingleInstanceServer server;
+    ASSERT_TRUE(server.listen(SingleInstance::socketPath()));
+    QSignalSpy opened(&server, &SingleInstanceServer::openRequested);
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(program, {QStringLiteral("brevlin://today")});
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
+    EXPECT_EQ(opened.first().first().toStringList(), QStringList{"brevlin://today"});
+}
+
+TEST_F(SingleInstanceTest, OnlyLinksAreHandedToTheWindow)
+{
+    EXPECT_EQ(SingleInstance::linksIn({QStringLiteral("--x"), QStringLiteral("brevlin://a"), QStringLiteral("/tmp/f")}),
+              QStringList{"brevlin://a"});
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(SingleInstanceTest, ASecondProgramThatGetsNoAnswerWritesNoSettings)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "program not built";
+    // This test process holds the instance lock and does not listen: the
+    // program finds nobody to hand over to and runs without writing.
+    ASSERT_EQ(SupportFile::instanceLockState(), LockState::held);
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brevlin/defaults.json");
+    QFile::remove(settings);
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // Long enough for the window to show and the version to be stored.
+    waitFor([] { return false; }, 2500);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.terminate();
+    second.waitForFinished(5000);
+    EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath()));
+}
+
+} // namespace quorvel::testing

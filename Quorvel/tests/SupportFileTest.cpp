@@ -1,0 +1,182 @@
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/tests/AppTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/types.h>
+
+namespace quorvel::testing {
+
+class AppNoticesTest : public AppCoreTest {};
+
+TEST_F(AppNoticesTest, InfosKeepTheLastThreeAndMoveARepeatToTheEnd)
+{
+    AppNotices& notices = AppNotices::shared();
+    for (const char* text : {"A", "B", "C", "D"})
+        notices.addInfo(QString::fromLatin1(text));
+    EXPECT_EQ(notices.infos(), (QStringList{"B", "C", "D"}));
+    notices.addInfo(QStringLiteral("B"));
+    EXPECT_EQ(notices.infos(), (QStringList{"C", "D", "B"}));
+    notices.addInfo(QString());
+    EXPECT_EQ(notices.infos(), (QStringList{"C", "D", "B"}));
+}
+
+TEST_F(AppNoticesTest, MessagesAreKeptOnceAndDismissRemovesFromBothLists)
+{
+    AppNotices& notices = AppNotices::shared();
+    int changes = 0;
+    QObject::connect(&notices, &AppNotices::messagesChanged, &notices, [&] { ++changes; });
+    notices.addMessage(QStringLiteral("X"));
+    notices.addMessage(QStringLiteral("X"));
+    notices.addInfo(QStringLiteral("X"));
+    EXPECT_EQ(notices.messages(), QStringList{"X"});
+    EXPECT_EQ(changes, 1);
+    notices.dismiss(QStringLiteral("X"));
+    EXPECT_TRUE(notices.messages().isEmpty());
+    EXPECT_TRUE(notices.infos().isEmpty());
+    QObject::disconnect(&notices, nullptr, &notices, nullptr);
+}
+
+TEST_F(AppNoticesTest, PostArrivesOnTheGuiThreadLater)
+{
+    AppNotices::post(QStringLiteral("später"));
+    EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
+    EXPECT_TRUE(waitFor([] { return AppNotices::shared().messages() == QStringList{"später"}; }));
+}
+
+class SupportFileTest : public AppCoreTest {};
+
+TEST_F(SupportFileTest, FoldersLieBelowTheXdgFolders)
+{
+    EXPECT_EQ(SupportFile::supportFolder(), appTestHome() + QStringLiteral("/XDG_DATA_HOME/Brevlin"));
+    EXPECT_EQ(SupportFile::cachesFolder(), appTestHome() + QStringLiteral("/XDG_CACHE_HOME/Brevlin"));
+}
+
+TEST_F(SupportFileTest, OneFileperFolderWhateverTheSpelling)
+{
+    const QString plain = SupportFile::url(QStringLiteral("ratings"), QStringLiteral("/media/u/Foto/Bibliothek"));
+    for (const char* spelling :
+         {"/media/u/Foto/Bibliothek/", "/media/u/Foto/./Bibliothek", "/media/u/Foto/x/../Bibliothek//"}) {
+        EXPECT_EQ(SupportFile::url(QStringLiteral("ratings"), QString::fromLatin1(spelling)), plain) << spelling;
+    }
+    EXPECT_NE(SupportFile::url(QStringLiteral("ratings"), QStringLiteral("/media/u/Foto/Andere")), plain);
+    static const QRegularExpression shape(QStringLiteral("/Brevlin/ratings/[0-9a-f]{40}\\.json$"));
+    EXPECT_TRUE(shape.match(plain).hasMatch()) << plain.toStdString();
+    EXPECT_FALSE(QFile::exists(plain));
+}
+
+TEST_F(SupportFileTest, SaveAndLoadRoundTrip)
+{
+    ASSERT_NE(SupportFile::instanceLock(), nullptr);
+    const QString path = SupportFile::url(QStringLiteral("workflow"), tempPath(QStringLiteral("lib")));
+    ASSERT_TRUE(SupportFile::save(nlohmann::json{{"a", 1}}, path));
+    const auto loaded = SupportFile::load<int>(
+        path, [](const QByteArray& bytes) { return nlohmann::json::parse(bytes.toStdString()).at("a").get<int>(); });
+    EXPECT_EQ(loaded, 1);
+}
+
+TEST_F(SupportFileTest, DamagedFileIsSetAsideAndTheNextSaveWritesAnew)
+{
+    const QString path = SupportFile::url(QStringLiteral("posting"), tempPath(QStringLiteral("lib2")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{kaputt");
+    file.close();
+    const auto loaded = SupportFile::load<int>(path, [](const QByteArray& bytes) -> int {
+        return nlohmann::json::parse(bytes.toStdString()).get<int>();
+    });
+    EXPECT_FALSE(loaded);
+    ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
+    const QString message = AppNotices::shared().messages().first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("„") + QFileInfo(path).fileName()
+                                   + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.")));
+    EXPECT_TRUE(SupportFile::save(nlohmann::json(5), path));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(SupportFileTest, UnreadableFileIsNeverOverwrittenInThisRun)
+{
+    // A folder where the file should be cannot be read as a file.
+    const QString path = SupportFile::url(QStringLiteral("rejects"), tempPath(QStringLiteral("lib3")));
+    ASSERT_TRUE(QDir().mkpath(path));
+    const auto loaded = SupportFile::load<int>(path, [](const QByteArray&) -> int { return 1; });
+    EXPECT_FALSE(loaded);
+    ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
+    EXPECT_EQ(AppNotices::shared().messages().first(),
+              QStringLiteral("„") + QFileInfo(path).fileName()
+                  + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist."));
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_FALSE(SupportFile::save(nlohmann::json(1), path));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+class InstanceLockTest : public AppCoreTest {
+protected:
+    void TearDown() override
+    {
+        if (m_holder.state() != QProcess::NotRunning) {
+            m_holder.kill();
+            m_holder.waitForFinished(2000);
+        }
+        if (m_sleeper > 0)
+            ::kill(m_sleeper, SIGKILL);
+        AppCoreTest::TearDown();
+    }
+
+    /// Another process takes the lock on `path` and keeps it.
+    bool holdInAnotherProcess(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // -o: only flock itself holds the lock, its shell child does not.
+        m_holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), path,
+                                                 QStringLiteral("-c"), QStringLiteral("echo held $$; exec sleep 30")});
+        if (!m_holder.waitForStarted(3000) || !m_holder.waitForReadyRead(3000))
+            return false;
+        const QByteArray line = m_holder.readAll().trimmed();
+        m_sleeper = line.mid(5).toInt();
+        return line.startsWith("held");
+    }
+
+    QProcess m_holder;
+    pid_t m_sleeper = 0;
+};
+
+TEST_F(InstanceLockTest, SecondProcessIsToldApartAndTheLockReturnsAfterKill9)
+{
+    const QString path = tempPath(QStringLiteral("support/.lock"));
+    ASSERT_TRUE(holdInAnotherProcess(path));
+    {
+        LockAttempt attempt = SupportFile::tryLock(path);
+        EXPECT_EQ(attempt.state, LockState::heldElsewhere);
+        EXPECT_EQ(attempt.lock, nullptr);
+    }
+    m_holder.kill(); // SIGKILL: the system drops the lock with the process
+    ASSERT_TRUE(m_holder.waitForFinished(3000));
+    LockAttempt after = SupportFile::tryLock(path);
+    EXPECT_EQ(after.state, LockState::held);
+    EXPECT_NE(after.lock, nullptr);
+    // While we hold it, another attempt (a new open) is refused as held elsewhere.
+    EXPECT_EQ(SupportFile::tryLock(path).state, LockState::heldElsewhere);
+}
+
+TEST_F(InstanceLockTest, LockFileThatCannotBeOpenedHasItsOwnState)
+{
+    QFile blocker(tempPath(QStringLiteral("plainfile")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const LockAttempt attempt = SupportFile::tryLock(tempPath(QStringLiteral("plainfile/.lock")));
+    EXPECT_EQ(attempt.state, LockState::cannotOpen);
+    EXPECT_FALSE(attempt.reason.isEmpty());
+    EXPECT_NE(SupportFile::lockProblemMessage(attempt.reason), SupportFile::secondInstanceMessage());
+}
+
+} // namespace quorvel::testing

@@ -1,5 +1,7 @@
 #include "core/AccountDeletion.h"
 
+#include "core/PlatformWords.h"
+
 namespace kelvast {
 
 AccountDeletion::AccountDeletion(QString email_) : email(std::move(email_))
@@ -8,7 +10,7 @@ AccountDeletion::AccountDeletion(QString email_) : email(std::move(email_))
     kept = {{QStringLiteral("photo.on.rectangle"), QStringLiteral("Fotos und Videos"),
              QStringLiteral("Auf SSD, im Backup und in deinem OneDrive. Quorvel löscht keine Datei.")},
             {QStringLiteral("star"), QStringLiteral("Bibliothek, Sterne und Auswahl"),
-             QStringLiteral("Alles auf deinem Mac und iPhone, auch Aufträge und Sammlungen.")}};
+             QStringLiteral("Alles auf ") + PlatformWords::word(QStringLiteral("deinem Mac")) + QStringLiteral(" und iPhone, auch Aufträge und Sammlungen.")}};
 }
 
 QString AccountDeletion::question() const { return email + QStringLiteral(" endgültig löschen?"); }

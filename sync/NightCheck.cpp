@@ -1,5 +1,7 @@
 #include "sync/NightCheck.h"
 
+#include "core/PlatformWords.h"
+
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
 
@@ -66,9 +68,9 @@ NightCheck::Item organizeItem(const NightCheck::Organize& organize)
                                     + QStringLiteral(" offen. Räum vorher auf, dann ")
                                     + QStringLiteral("geht gleich die fertige Ordnung nach OneDrive."));
     case K::clean:
-        return item(S::ok, QStringLiteral("Mac und SSD sind aufgeräumt."));
+        return item(S::ok, PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" und SSD sind aufgeräumt."));
     case K::checking:
-        return item(S::blocked, QStringLiteral("Ordnen prüft gerade Mac und SSD …"));
+        return item(S::blocked, QStringLiteral("Ordnen prüft gerade ") + PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" und SSD …"));
     case K::planned:
         return item(S::ok, organize.text);
     case K::busy:
@@ -141,10 +143,10 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
         check.items.append({Kind::cloudOrder, input.cloudOrder->isOK ? State::ok : State::warning, input.cloudOrder->text});
 
     check.items.append(input.isOnPower
-                           ? Item{Kind::power, State::ok, QStringLiteral("Am Strom. Der Mac bleibt wach, solange es läuft.")}
+                           ? Item{Kind::power, State::ok, QStringLiteral("Am Strom. Der ") + PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" bleibt wach, solange es läuft.")}
                            : Item{Kind::power, State::warning,
-                                  QStringLiteral("Kein Netzteil. Schließ den Mac an und lass den Deckel offen, sonst "
-                                                 "schläft er ein.")});
+                                  QStringLiteral("Kein Netzteil. Schließ den ") + PlatformWords::word(QStringLiteral("Mac"))
+                                      + QStringLiteral(" an und lass den Deckel offen, sonst schläft er ein.")});
     check.items.append(input.libraryReachable
                            ? Item{Kind::library, State::ok, input.libraryName + QStringLiteral(" ist angesteckt.")}
                            : Item{Kind::library, State::blocked, input.libraryName + QStringLiteral(" ist nicht angesteckt.")});

@@ -5,7 +5,6 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/PlatformWords.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/TileButtonStyle.h"
@@ -227,14 +226,6 @@ TEST(BrandSymbolsTest, KnownNamesDrawInTheirColour)
     Symbols::paint(painter, QRectF(0, 0, 24, 24), QStringLiteral("checkmark.circle.fill"), Palette::accent());
     painter.end();
     EXPECT_TRUE(testing::nearColour(image.pixelColor(4, 12), Palette::accent(), 8));
-}
-
-TEST(BrandPlatformWordsTest, MacWordsHaveLinuxWords)
-{
-    EXPECT_EQ(PlatformWords::word(QStringLiteral("Finder")), QStringLiteral("Dateimanager"));
-    EXPECT_EQ(PlatformWords::word(QStringLiteral("diesem Mac")), QStringLiteral("diesem Rechner"));
-    EXPECT_EQ(PlatformWords::word(QStringLiteral("Anmeldeobjekte")), QStringLiteral("Autostart"));
-    EXPECT_EQ(PlatformWords::word(QStringLiteral("Foto")), QStringLiteral("Foto"));
 }
 
 TEST(BrandHelpersTest, FlowLayoutWrapsAndAutoSaveFlushesOnHide)

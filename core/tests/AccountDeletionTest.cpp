@@ -17,7 +17,7 @@ TEST(AccountDeletionTest, ContentForAnAddress)
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("Fotos und Videos"),
          QStringLiteral("Auf SSD, im Backup und in deinem OneDrive. Quorvel löscht keine Datei.")},
         {QStringLiteral("star"), QStringLiteral("Bibliothek, Sterne und Auswahl"),
-         QStringLiteral("Alles auf deinem Mac und iPhone, auch Aufträge und Sammlungen.")}};
+         QStringLiteral("Alles auf deinem Rechner und iPhone, auch Aufträge und Sammlungen.")}};
     EXPECT_EQ(summary.kept, kept);
 
     // The address stays as it is: no trimming, no change of case.

@@ -33,7 +33,7 @@ TEST(NightCheckTest, NineFactsGiveFiveItemsInOrder)
     using namespace kelvast::nightchecktest;
     const NightCheck check = NightCheck::evaluate(allGood(), evening(), berlin());
     const QList<NightCheck::Item> expected = {
-        {NightCheck::Kind::power, NightCheck::State::ok, QStringLiteral("Am Strom. Der Mac bleibt wach, solange es läuft.")},
+        {NightCheck::Kind::power, NightCheck::State::ok, QStringLiteral("Am Strom. Der Rechner bleibt wach, solange es läuft.")},
         {NightCheck::Kind::library, NightCheck::State::ok, QStringLiteral("SSD ist angesteckt.")},
         {NightCheck::Kind::cloud, NightCheck::State::ok, QStringLiteral("OneDrive ist verbunden.")},
         {NightCheck::Kind::space, NightCheck::State::ok,
@@ -70,7 +70,7 @@ TEST(NightCheckTest, StatesTable)
     const QString needed = GermanFormat::bytes(7200000000);
     const Case cases[] = {
         {"no mains power only warns", with([](auto& i) { i.isOnPower = false; }), K::power, S::warning,
-         QStringLiteral("Kein Netzteil. Schließ den Mac an und lass den Deckel offen, sonst schläft er ein."), true},
+         QStringLiteral("Kein Netzteil. Schließ den Rechner an und lass den Deckel offen, sonst schläft er ein."), true},
         {"library drive missing blocks", with([](auto& i) { i.libraryReachable = false; }), K::library, S::blocked,
          QStringLiteral("SSD ist nicht angesteckt."), false},
         {"OneDrive disconnected blocks", with([](auto& i) { i.oneDriveConnected = false; }), K::cloud, S::blocked,
@@ -94,9 +94,9 @@ TEST(NightCheckTest, StatesTable)
         {"open steps", with([](auto& i) { i.organize = NightCheck::Organize::open(1234); }), K::organize, S::warning,
          QStringLiteral("Ordnen: 1234 Schritte offen. Räum vorher auf, dann geht gleich die fertige Ordnung nach OneDrive."), true},
         {"clean", with([](auto& i) { i.organize = NightCheck::Organize::clean(); }), K::organize, S::ok,
-         QStringLiteral("Mac und SSD sind aufgeräumt."), true},
+         QStringLiteral("Rechner und SSD sind aufgeräumt."), true},
         {"checking blocks", with([](auto& i) { i.organize = NightCheck::Organize::checking(); }), K::organize, S::blocked,
-         QStringLiteral("Ordnen prüft gerade Mac und SSD …"), false},
+         QStringLiteral("Ordnen prüft gerade Rechner und SSD …"), false},
         {"planned pass", with([](auto& i) { i.organize = NightCheck::Organize::planned(QStringLiteral("Erst wird geordnet.")); }),
          K::organize, S::ok, QStringLiteral("Erst wird geordnet."), true},
         {"programs hold catalogs",

@@ -9,7 +9,7 @@
 #include <QPair>
 #include <QString>
 
-namespace quorvel::PlatformWords {
+namespace kelvast::PlatformWords {
 
 /// The Linux word for a macOS word ("Finder" → "Dateimanager"); the word
 /// itself when the table has no entry.
@@ -17,4 +17,4 @@ QString word(const QString& macWord);
 /// Every entry, in table order.
 const QList<QPair<QString, QString>>& table();
 
-} // namespace quorvel::PlatformWords
+} // namespace kelvast::PlatformWords

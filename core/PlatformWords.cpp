@@ -1,6 +1,6 @@
-#include "Quorvel/Brand/PlatformWords.h"
+#include "core/PlatformWords.h"
 
-namespace quorvel::PlatformWords {
+namespace kelvast::PlatformWords {
 
 const QList<QPair<QString, QString>>& table()
 {
@@ -30,4 +30,4 @@ QString word(const QString& macWord)
     return macWord;
 }
 
-} // namespace quorvel::PlatformWords
+} // namespace kelvast::PlatformWords

@@ -1,0 +1,13 @@
+#include "core/PlatformWords.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvast;
+
+TEST(PlatformWordsTest, MacWordsHaveLinuxWords)
+{
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Finder")), QStringLiteral("Dateimanager"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("diesem Mac")), QStringLiteral("diesem Rechner"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Anmeldeobjekte")), QStringLiteral("Autostart"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Foto")), QStringLiteral("Foto"));
+}

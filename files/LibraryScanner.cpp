@@ -149,7 +149,11 @@ Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume)
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     const QByteArray native = QFile::encodeName(root);
-    if (chosenVolume && isFolder(native) && !VolumeCheck::liesOnVolume(root, *chosenVolume))
+    // A folder on another volume, or a path whose nearest existing folder
+    // lies on another volume (the mount point went with the disk): the disk
+    // is missing. Only with the disk there is a missing folder just missing.
+    if (chosenVolume && !VolumeCheck::liesOnVolume(root, *chosenVolume)
+        && (isFolder(native) || VolumeCheck::identityOf(root) != chosenVolume))
         throw VolumeMissingError(root);
     if (!isFolder(native))
         throw FileReadError(FileReadError::Kind::fileReadNoSuchFile, root);

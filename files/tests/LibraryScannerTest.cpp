@@ -134,6 +134,26 @@ TEST_F(LibraryScannerTest, FolderOnAnotherVolumeIsAMissingDiskNotAnEmptyLibrary)
     }
 }
 
+TEST_F(LibraryScannerTest, FolderGoneWithItsMountPointIsAMissingDiskNotAMissingFile)
+{
+    makeFile("Bibliothek/a.jpg");
+    const QString library = path(QStringLiteral("Bibliothek"));
+    const std::optional<QString> volume = VolumeCheck::identityOf(library);
+    ASSERT_TRUE(volume.has_value());
+
+    // The disk is unplugged and its mount point removed: nothing is at the
+    // path, and what lies above it belongs to another volume.
+    const QString unplugged = path(QStringLiteral("Stick/Bibliothek"));
+    try {
+        LibraryScanner::scanChecked(unplugged, QStringLiteral("uuid:0000-ABGEZOGEN"));
+        FAIL() << "scanned";
+    } catch (const VolumeMissingError& e) {
+        EXPECT_EQ(e.folder(), unplugged);
+    }
+    // The disk is there, only the folder is not: that stays a missing folder.
+    EXPECT_THROW(LibraryScanner::scanChecked(path(QStringLiteral("Bibliothek/weg")), volume), FileReadError);
+}
+
 TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
 {
     makeFile("lib/a.jpg");

@@ -245,6 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFaultCase{"DiskFullInSmallFile", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"),
                       ENOSPC, 4096},
         CopyFaultCase{"FlushFails", faults::fail(faults::Call::fsync, EIO).onPath("brevlin-partial"), EIO},
+        // The third sync_file_range is the wait for the first 8 MiB: its
+        // error is the disk's answer, which the closing fsync no longer gives.
+        CopyFaultCase{"WriteBackOfABlockFails",
+                      faults::fail(faults::Call::syncFileRange, EIO).skipping(2).onPath("brevlin-partial"), EIO,
+                      5 * kCopyBlock / 2},
         CopyFaultCase{"ReadBackFails", faults::fail(faults::Call::read, EIO).onPath("brevlin-partial"), EIO},
         CopyFaultCase{"ReadBackChangedByte", faults::corruptRead(faults::Effect::flipByte).onPath("brevlin-partial"),
                       VerifiedCopyError::Kind::verificationFailed},

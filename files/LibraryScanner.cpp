@@ -161,12 +161,18 @@ Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume)
     if (rootFd < 0)
         throw FileReadError(FileReadError::Kind::fileReadUnknown, root);
 
+    struct stat walked {};
+    const bool known = posix::fstat(rootFd, &walked) == 0;
     Scan scan;
     Walker(scan).walk(rootFd, QString(), root);
     posix::close(rootFd);
 
-    const bool stillThere =
-        isFolder(native) && (!chosenVolume || VolumeCheck::liesOnVolume(root, *chosenVolume));
+    // Still there means: the very folder that was walked (an unmount leaves
+    // another, empty folder at the path), and on its volume.
+    struct stat now {};
+    const bool stillThere = posix::stat(native.constData(), &now) == 0 && S_ISDIR(now.st_mode)
+        && (!known || (now.st_dev == walked.st_dev && now.st_ino == walked.st_ino))
+        && (!chosenVolume || VolumeCheck::liesOnVolume(root, *chosenVolume));
     if (!stillThere)
         scan.problems.append(root + QStringLiteral(": nicht mehr da"));
 

@@ -174,6 +174,27 @@ TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
     EXPECT_TRUE(paths(scan.files).contains(QStringLiteral("a.jpg")));
 }
 
+TEST_F(LibraryScannerTest, AnEmptyFolderLeftAtThePathDuringTheWalkMakesTheScanIncomplete)
+{
+    makeFile("lib/a.jpg");
+    makeFile("lib/sub/b.jpg");
+    const QString library = path(QStringLiteral("lib"));
+    // As an unmount leaves the bare mount point: another, empty folder now
+    // stands at the path.
+    faults::add(faults::delay(faults::Call::open, 400).onPath("lib/sub"));
+    std::jthread unplug([&] {
+        while (faults::struck() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QDir().rename(library, path(QStringLiteral("elsewhere")));
+        QDir().mkdir(library);
+    });
+    const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);
+    unplug.join();
+    EXPECT_FALSE(scan.isComplete());
+    ASSERT_FALSE(scan.problems.isEmpty());
+    EXPECT_EQ(scan.problems.last(), library + QStringLiteral(": nicht mehr da"));
+}
+
 TEST(PackageFolderNames, AreRecognisedByExtension)
 {
     for (const char* name : {"Photos Library.photoslibrary", "Projekt.fcpbundle", "Katalog Previews.lrdata",

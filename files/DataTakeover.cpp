@@ -523,6 +523,8 @@ Report run(const QString& sourceFolder, const QString& destinationFolder, const 
     try {
         if (const int error = writeNewFile(join(staging, native(markerName())), encode(result)); error != 0)
             posix::throwError(error);
+        if (posix::fsyncFolder(staging.c_str()) != 0)
+            posix::throwError(errno);
         if (!exists(destination)) {
             if (const int error = moveNoReplace(staging, destination); error != 0)
                 posix::throwError(error);

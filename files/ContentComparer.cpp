@@ -6,9 +6,12 @@ namespace kelvast::ContentComparer {
 
 bool isIdentical(const QString& first, const QString& second)
 {
-    const Fingerprint a = FileFingerprinter::fingerprint(first);
-    const Fingerprint b = FileFingerprinter::fingerprint(second);
-    return a.size == b.size && a.digest == b.digest;
+    // The QuickXorHash cannot see blocks swapped at a distance that is a
+    // multiple of 160 bytes; the XXH3-128 of the same read can.
+    const FileFingerprinter::Reading a = FileFingerprinter::readBack(first);
+    const FileFingerprinter::Reading b = FileFingerprinter::readBack(second);
+    return a.fingerprint.size == b.fingerprint.size && a.fingerprint.digest == b.fingerprint.digest
+        && a.strongHash == b.strongHash;
 }
 
 } // namespace kelvast::ContentComparer

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,7 @@ Report run(const QString& sourceFolder, const QString& destinationFolder, const 
     listFiles(source, {}, {}, QFileInfo(sourcePath).fileName(), files);
 
     qint64 bytes = 0;
+    std::set<Native> filled; // folders of the staging tree that received copies
     for (const SourceFile& file : files) {
         const Native copy = join(staging, file.relative);
         if (posix::makeFolders(posix::parentOf(copy)) != 0)
@@ -465,8 +467,14 @@ Report run(const QString& sourceFolder, const QString& destinationFolder, const 
         if (original->bytes != copied->bytes || original->sha256 != copied->sha256)
             throw Problem(Problem::Case::mismatch, file.text);
         bytes += original->bytes;
+        filled.insert(posix::parentOf(copy));
     }
-    posix::fsyncFolder(staging.c_str());
+    // The copies' names are durable only once their folders are flushed.
+    filled.insert(staging);
+    for (const Native& folder : filled) {
+        if (posix::fsyncFolder(folder.c_str()) != 0)
+            posix::throwError(errno);
+    }
 
     // The destination: set aside what it holds, except the lock file of the
     // running instance, which stays in place.
@@ -515,6 +523,8 @@ Report run(const QString& sourceFolder, const QString& destinationFolder, const 
     try {
         if (const int error = writeNewFile(join(staging, native(markerName())), encode(result)); error != 0)
             posix::throwError(error);
+        if (posix::fsyncFolder(staging.c_str()) != 0)
+            posix::throwError(errno);
         if (!exists(destination)) {
             if (const int error = moveNoReplace(staging, destination); error != 0)
                 posix::throwError(error);

@@ -16,9 +16,17 @@ namespace detail_filefingerprinter {
 Reading read(const QString& path, bool strong)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = posix::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer: a pipe or a device is no file to read
+    // to its end (a FIFO would hang the thread, /dev/zero never ends).
+    const int fd = posix::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         posix::throwError(errno);
+    struct stat info {};
+    if (posix::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : posix::kNotRegularFile;
+        posix::close(fd);
+        posix::throwError(error);
+    }
     // Read past the cache: drop whatever of the file is cached (the result
     // does not matter; a file system without a cache has nothing to drop).
     posix::dropCache(fd);

@@ -13,7 +13,8 @@ namespace kelvast::FileFingerprinter {
 
 /// Size and QuickXorHash of the file at `path` (symbolic links are
 /// followed). The file's cached pages are dropped first, so the bytes come
-/// from the disk, and again afterwards. Throws PosixError.
+/// from the disk, and again afterwards. Throws PosixError (kNotRegularFile
+/// for a pipe, device or folder, without waiting or reading).
 Fingerprint fingerprint(const QString& path);
 
 /// What a read-back of a copy gives: the fingerprint and the XXH3-128 of

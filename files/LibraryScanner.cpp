@@ -149,7 +149,11 @@ Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume)
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     const QByteArray native = QFile::encodeName(root);
-    if (chosenVolume && isFolder(native) && !VolumeCheck::liesOnVolume(root, *chosenVolume))
+    // A folder on another volume, or a path whose nearest existing folder
+    // lies on another volume (the mount point went with the disk): the disk
+    // is missing. Only with the disk there is a missing folder just missing.
+    if (chosenVolume && !VolumeCheck::liesOnVolume(root, *chosenVolume)
+        && (isFolder(native) || VolumeCheck::identityOf(root) != chosenVolume))
         throw VolumeMissingError(root);
     if (!isFolder(native))
         throw FileReadError(FileReadError::Kind::fileReadNoSuchFile, root);
@@ -157,12 +161,18 @@ Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume)
     if (rootFd < 0)
         throw FileReadError(FileReadError::Kind::fileReadUnknown, root);
 
+    struct stat walked {};
+    const bool known = posix::fstat(rootFd, &walked) == 0;
     Scan scan;
     Walker(scan).walk(rootFd, QString(), root);
     posix::close(rootFd);
 
-    const bool stillThere =
-        isFolder(native) && (!chosenVolume || VolumeCheck::liesOnVolume(root, *chosenVolume));
+    // Still there means: the very folder that was walked (an unmount leaves
+    // another, empty folder at the path), and on its volume.
+    struct stat now {};
+    const bool stillThere = posix::stat(native.constData(), &now) == 0 && S_ISDIR(now.st_mode)
+        && (!known || (now.st_dev == walked.st_dev && now.st_ino == walked.st_ino))
+        && (!chosenVolume || VolumeCheck::liesOnVolume(root, *chosenVolume));
     if (!stillThere)
         scan.problems.append(root + QStringLiteral(": nicht mehr da"));
 

@@ -55,7 +55,7 @@ int UncachedFile::tryWrite(const void* data, std::size_t size) noexcept
         return errno;
     m_written += off_t(size);
     releaseWritten();
-    return 0;
+    return m_writeBackError;
 }
 
 void UncachedFile::releaseWritten() noexcept
@@ -64,14 +64,17 @@ void UncachedFile::releaseWritten() noexcept
     if (m_written - m_handedOver < window)
         return;
     // Start writing the new window out, then wait for the one before it and
-    // drop it from the cache. Write-back errors are not lost: the closing
-    // fsync reports them.
+    // drop it from the cache. The wait reports a failed write-back once: the
+    // closing fsync on this descriptor no longer does, so it is kept.
     const off_t start = m_handedOver;
     const off_t length = m_written - m_handedOver;
     posix::syncFileRange(m_descriptor, start, length, SYNC_FILE_RANGE_WRITE);
     if (m_lastLength > 0) {
-        posix::syncFileRange(m_descriptor, m_lastStart, m_lastLength,
-                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (posix::syncFileRange(m_descriptor, m_lastStart, m_lastLength,
+                                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                != 0
+            && errno != EINVAL && errno != ENOSYS && errno != ESPIPE && errno != EOPNOTSUPP && !m_writeBackError)
+            m_writeBackError = errno;
         posix::fadvise(m_descriptor, m_lastStart, m_lastLength, POSIX_FADV_DONTNEED);
     }
     m_lastStart = start;
@@ -83,6 +86,8 @@ DiskSync::Level UncachedFile::syncToMedium()
 {
     if (!m_isOpen)
         posix::throwError(EBADF);
+    if (m_writeBackError)
+        posix::throwError(m_writeBackError);
     const DiskSync::Level level = DiskSync::toMedium(m_descriptor, m_path);
     posix::dropCache(m_descriptor); // every page is clean now
     return level;

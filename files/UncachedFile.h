@@ -67,6 +67,7 @@ private:
     off_t m_handedOver = 0;  // bytes handed to the disk so far
     off_t m_lastStart = 0;   // the window handed over last, still in flight
     off_t m_lastLength = 0;
+    int m_writeBackError = 0; // the first failed wait for a handed-over window
 };
 
 } // namespace kelvast

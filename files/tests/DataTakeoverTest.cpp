@@ -247,6 +247,41 @@ TEST_F(DataTakeoverFiles, CopyFailuresAndMismatchesEndTheRunBeforeTheDestination
     }
 }
 
+TEST_F(DataTakeoverFiles, AFolderOfTheCopyThatCannotBeFlushedFailsTheRun)
+{
+    put(source + QStringLiteral("/ratings/r.json"), "rating");
+    // The first flush below "ratings" is the copied file's, the second the
+    // folder's, which makes the copy's name durable.
+    takeoverFaults::add(takeoverFaults::fail(takeoverFaults::Call::fsync, EIO).skipping(1).onPath("/ratings"));
+    try {
+        DataTakeover::run(source, destination, now);
+        ADD_FAILURE() << "counted as done";
+    } catch (const PosixError& error) {
+        EXPECT_EQ(error.code(), EIO);
+    }
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_EQ(DataTakeover::report(destination), std::nullopt);
+
+    takeoverFaults::clear();
+    EXPECT_EQ(DataTakeover::run(source, destination, now).files, 1);
+    EXPECT_EQ(contents(destination + QStringLiteral("/ratings/r.json")), QByteArray("rating"));
+}
+
+TEST_F(DataTakeoverFiles, AReportWhoseNameCannotBeFlushedDoesNotCountAsDone)
+{
+    put(source + QStringLiteral("/abenteuer.json"), "[]");
+    // Below the staging folder: the copy, the folder, the report, then the
+    // folder again, which makes the report's name durable.
+    takeoverFaults::add(takeoverFaults::fail(takeoverFaults::Call::fsync, EIO).skipping(3).onPath(".umstieg-"));
+    try {
+        DataTakeover::run(source, destination, now);
+        ADD_FAILURE() << "counted as done";
+    } catch (const PosixError& error) {
+        EXPECT_EQ(error.code(), EIO);
+    }
+    EXPECT_FALSE(QFileInfo::exists(destination));
+}
+
 TEST_F(DataTakeoverFiles, LeftoverStagingFoldersAreSweptOnlyWhenTheyEndInAUuid)
 {
     put(source + QStringLiteral("/fingerprints/x.json"), "{}");

@@ -240,3 +240,18 @@ TEST_F(LibraryHasherFiles, ContentComparisonReadsBothFilesNow)
     EXPECT_EQ(posix::faults::struck(), 0); // the second file was not opened
     EXPECT_THROW(ContentComparer::isIdentical(at("a"), at("b")), PosixError);
 }
+
+TEST_F(LibraryHasherFiles, ContentComparisonSeesBlocksSwappedAtADistanceOf160Bytes)
+{
+    QByteArray first(320, '\0');
+    for (int i = 0; i < first.size(); ++i)
+        first[i] = char(i * 7 + 3);
+    const QByteArray swapped = first.mid(160, 160) + first.left(160);
+    add("original", first);
+    add("swapped", swapped);
+    const auto at = [&](const char* n) { return root + QLatin1Char('/') + QString::fromUtf8(n); };
+    // The QuickXorHash cannot tell the two apart; the bytes differ all the same.
+    ASSERT_EQ(FileFingerprinter::fingerprint(at("original")), FileFingerprinter::fingerprint(at("swapped")));
+    EXPECT_FALSE(ContentComparer::isIdentical(at("original"), at("swapped")));
+    EXPECT_TRUE(ContentComparer::isIdentical(at("original"), at("original")));
+}

@@ -134,6 +134,26 @@ TEST_F(LibraryScannerTest, FolderOnAnotherVolumeIsAMissingDiskNotAnEmptyLibrary)
     }
 }
 
+TEST_F(LibraryScannerTest, FolderGoneWithItsMountPointIsAMissingDiskNotAMissingFile)
+{
+    makeFile("Bibliothek/a.jpg");
+    const QString library = path(QStringLiteral("Bibliothek"));
+    const std::optional<QString> volume = VolumeCheck::identityOf(library);
+    ASSERT_TRUE(volume.has_value());
+
+    // The disk is unplugged and its mount point removed: nothing is at the
+    // path, and what lies above it belongs to another volume.
+    const QString unplugged = path(QStringLiteral("Stick/Bibliothek"));
+    try {
+        LibraryScanner::scanChecked(unplugged, QStringLiteral("uuid:0000-ABGEZOGEN"));
+        FAIL() << "scanned";
+    } catch (const VolumeMissingError& e) {
+        EXPECT_EQ(e.folder(), unplugged);
+    }
+    // The disk is there, only the folder is not: that stays a missing folder.
+    EXPECT_THROW(LibraryScanner::scanChecked(path(QStringLiteral("Bibliothek/weg")), volume), FileReadError);
+}
+
 TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
 {
     makeFile("lib/a.jpg");
@@ -152,6 +172,27 @@ TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
     ASSERT_FALSE(scan.problems.isEmpty());
     EXPECT_EQ(scan.problems.last(), library + QStringLiteral(": nicht mehr da"));
     EXPECT_TRUE(paths(scan.files).contains(QStringLiteral("a.jpg")));
+}
+
+TEST_F(LibraryScannerTest, AnEmptyFolderLeftAtThePathDuringTheWalkMakesTheScanIncomplete)
+{
+    makeFile("lib/a.jpg");
+    makeFile("lib/sub/b.jpg");
+    const QString library = path(QStringLiteral("lib"));
+    // As an unmount leaves the bare mount point: another, empty folder now
+    // stands at the path.
+    faults::add(faults::delay(faults::Call::open, 400).onPath("lib/sub"));
+    std::jthread unplug([&] {
+        while (faults::struck() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QDir().rename(library, path(QStringLiteral("elsewhere")));
+        QDir().mkdir(library);
+    });
+    const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);
+    unplug.join();
+    EXPECT_FALSE(scan.isComplete());
+    ASSERT_FALSE(scan.problems.isEmpty());
+    EXPECT_EQ(scan.problems.last(), library + QStringLiteral(": nicht mehr da"));
 }
 
 TEST(PackageFolderNames, AreRecognisedByExtension)

@@ -23,6 +23,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,6 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFaultCase{"DiskFullInSmallFile", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"),
                       ENOSPC, 4096},
         CopyFaultCase{"FlushFails", faults::fail(faults::Call::fsync, EIO).onPath("brevlin-partial"), EIO},
+        // The third sync_file_range is the wait for the first 8 MiB: its
+        // error is the disk's answer, which the closing fsync no longer gives.
+        CopyFaultCase{"WriteBackOfABlockFails",
+                      faults::fail(faults::Call::syncFileRange, EIO).skipping(2).onPath("brevlin-partial"), EIO,
+                      5 * kCopyBlock / 2},
         CopyFaultCase{"ReadBackFails", faults::fail(faults::Call::read, EIO).onPath("brevlin-partial"), EIO},
         CopyFaultCase{"ReadBackChangedByte", faults::corruptRead(faults::Effect::flipByte).onPath("brevlin-partial"),
                       VerifiedCopyError::Kind::verificationFailed},
@@ -253,6 +259,38 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifiedCopyError::Kind::verificationFailed},
         CopyFaultCase{"RenameFails", faults::fail(faults::Call::renameat2, EIO), EIO}),
     [](const ::testing::TestParamInfo<CopyFaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(VerifiedCopyTest, FingerprintOfAPipeOrDeviceFailsInsteadOfHanging)
+{
+    const QString pipe = path(QStringLiteral("pipe.mov"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // Should the open wait for a writer, one comes and goes, so the test
+    // ends either way.
+    std::atomic<bool> done{false};
+    std::jthread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+        }
+    });
+    try {
+        FileFingerprinter::fingerprint(pipe);
+        ADD_FAILURE() << "a pipe was fingerprinted";
+    } catch (const PosixError& e) {
+        EXPECT_EQ(e.code(), posix::kNotRegularFile);
+    }
+    done = true;
+
+    // A link to an endless device reads no byte of it.
+    const QString zero = path(QStringLiteral("zero.mov"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    EXPECT_THROW(FileFingerprinter::fingerprint(zero), PosixError);
+}
 
 TEST_F(VerifiedCopyTest, CopyDoesNotCountWhenTheFolderCannotBeFlushed)
 {

@@ -1,0 +1,67 @@
+#pragma once
+
+// Runs a list of verified copies, a few at the same time, reports progress
+// after each ended copy, stops starting new ones on request, and returns one
+// report of what arrived, what failed and why, and what never started.
+
+#include "core/QuickXorHash.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kelvast {
+
+struct CopyJob {
+    QString source;
+    QString destination;
+    /// The byte count the caller expects; used for progress only.
+    qint64 size = 0;
+    std::optional<Fingerprint> expected;
+    bool operator==(const CopyJob&) const = default;
+};
+
+struct CopyFailure {
+    CopyJob job;
+    /// German text for the user.
+    QString reason;
+    bool operator==(const CopyFailure&) const = default;
+};
+
+struct BatchProgress {
+    int doneFiles = 0;
+    int totalFiles = 0;
+    qint64 doneBytes = 0;
+    qint64 totalBytes = 0;
+    bool operator==(const BatchProgress&) const = default;
+};
+
+struct BatchCopyReport {
+    QList<CopyJob> copied;
+    QList<CopyFailure> failed;
+    QList<CopyJob> notStarted;
+    /// Destination → fingerprint of the copy that arrived there.
+    QHash<QString, Fingerprint> verified;
+    bool operator==(const BatchCopyReport&) const = default;
+};
+
+namespace BatchCopier {
+
+/// Runs the jobs in list order, at most `concurrency` at once (below 1
+/// counts as 1), each a `VerifiedCopier::copy` on a worker thread of its own.
+/// `progress` is called once per ended copy and `isCancelled` before each
+/// start, both on the calling thread. Returns when every started copy has
+/// ended; never throws: a failed copy is a `CopyFailure` in the report.
+BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
+                    const std::function<void(const BatchProgress&)>& progress,
+                    const std::function<bool()>& isCancelled);
+
+/// The German reason of a copy failure: the sentence of the error.
+QString reasonText(const std::exception_ptr& error);
+
+} // namespace BatchCopier
+
+} // namespace kelvast

@@ -1,0 +1,30 @@
+#pragma once
+
+// The fingerprint of any file, read from the disk rather than the cache.
+
+#include "core/QuickXorHash.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace kelvast::FileFingerprinter {
+
+/// Size and QuickXorHash of the file at `path` (symbolic links are
+/// followed). The file's cached pages are dropped first, so the bytes come
+/// from the disk, and again afterwards. Throws PosixError.
+Fingerprint fingerprint(const QString& path);
+
+/// What a read-back of a copy gives: the fingerprint and the XXH3-128 of
+/// the same bytes (big-endian canonical form).
+struct Reading {
+    Fingerprint fingerprint;
+    std::array<std::uint8_t, 16> strongHash{};
+    bool operator==(const Reading&) const = default;
+};
+
+/// `fingerprint(of:)` plus the XXH3-128 of the bytes. Throws PosixError.
+Reading readBack(const QString& path);
+
+} // namespace kelvast::FileFingerprinter

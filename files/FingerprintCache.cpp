@@ -1,0 +1,290 @@
+#include "files/FingerprintCache.h"
+
+#include "core/Json.h"
+#include "files/FileFingerprinter.h"
+#include "files/FolderGrant.h"
+#include "files/Posix.h"
+#include "platform/VolumeIdentity.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace kelvast {
+
+namespace detail_fingerprintcache {
+
+std::mutex storeLock;
+
+QByteArray readWhole(const QString& path)
+{
+    const int fd = posix::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        posix::throwError(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { posix::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (posix::fstat(fd, &info) != 0)
+        posix::throwError(errno);
+    if (!S_ISREG(info.st_mode))
+        posix::throwError(posix::kNotRegularFile);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<off_t>(info.st_size, off_t(1) << 30)));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = posix::read(fd, buffer, sizeof buffer);
+        if (n < 0)
+            posix::throwError(errno);
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
+
+qint64 int64Of(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw DecodingError(QStringLiteral("Zahl außerhalb des Bereichs"));
+        return qint64(u);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return qint64(d);
+    }
+    throw DecodingError(QStringLiteral("Ganze Zahl erwartet"));
+}
+
+double finiteNumber(const Json& value)
+{
+    if (!value.is_number())
+        throw DecodingError(QStringLiteral("Zahl erwartet"));
+    const double d = value.get<double>();
+    if (!std::isfinite(d))
+        throw DecodingError(QStringLiteral("Zahl erwartet"));
+    return d;
+}
+
+/// The modification date of a file as the library listing gives it
+/// (milliseconds, like LibraryFile dates).
+std::optional<QDateTime> modificationDate(const QString& path)
+{
+    struct stat info {};
+    if (posix::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+} // namespace detail_fingerprintcache
+
+std::optional<double> FingerprintCache::seconds(const std::optional<QDateTime>& date)
+{
+    if (!date || !date->isValid())
+        return std::nullopt;
+    return json::secondsSince1970(*date);
+}
+
+void FingerprintCache::bind(const std::optional<QString>& identity)
+{
+    if (!identity)
+        return;
+    if (volume && *volume != *identity)
+        entries.clear();
+    volume = identity;
+}
+
+std::optional<Fingerprint> FingerprintCache::cached(const RelativePath& path, qint64 size,
+                                                    const std::optional<QDateTime>& modified) const
+{
+    const auto it = entries.constFind(path.string());
+    if (it == entries.constEnd() || it->size != size)
+        return std::nullopt;
+    const std::optional<double> given = seconds(modified);
+    if (given.has_value() != it->modified.has_value())
+        return std::nullopt;
+    if (given && *given != *it->modified)
+        return std::nullopt;
+    return Fingerprint(size, it->digest); // lower-cases the digest
+}
+
+Fingerprint FingerprintCache::fingerprint(const QString& file, const RelativePath& path, qint64 size,
+                                          const std::optional<QDateTime>& modified)
+{
+    if (auto hit = cached(path, size, modified))
+        return *hit;
+    const Fingerprint measured = FileFingerprinter::fingerprint(file);
+    entries.insert(path.string(), Entry{measured.size, seconds(modified), measured.digest});
+    return measured;
+}
+
+void FingerprintCache::record(const Fingerprint& fingerprint, const RelativePath& path,
+                              const std::optional<QDateTime>& modified)
+{
+    entries.insert(path.string(), Entry{fingerprint.size, seconds(modified), fingerprint.digest});
+}
+
+void FingerprintCache::recordVerified(const std::map<QString, Fingerprint>& verified, const QString& root)
+{
+    bind(VolumeIdentity::identifier(root));
+    const QString prefix = FolderGrant::normalForm(root) + QLatin1Char('/');
+    for (const auto& [file, fingerprint] : verified) {
+        const QString standardized = FolderGrant::normalForm(file);
+        if (!standardized.startsWith(prefix))
+            continue;
+        const auto path = RelativePath::make(standardized.mid(prefix.size()));
+        if (!path)
+            continue;
+        const auto modified = detail_fingerprintcache::modificationDate(file);
+        entries.insert(path->string(), Entry{fingerprint.size, seconds(modified), fingerprint.digest});
+    }
+}
+
+void FingerprintCache::relocate(const std::function<QString(const QString&)>& transform)
+{
+    const QHash<QString, Entry> snapshot = entries;
+    for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
+        const QString newKey = transform(it.key());
+        if (newKey == it.key())
+            continue;
+        entries.remove(it.key());
+        if (!entries.contains(newKey))
+            entries.insert(newKey, it.value());
+    }
+}
+
+void FingerprintCache::merge(const FingerprintCache& other)
+{
+    for (auto it = other.entries.constBegin(); it != other.entries.constEnd(); ++it) {
+        const auto existing = entries.constFind(it.key());
+        if (existing != entries.constEnd() && existing->modified.value_or(0) >= it->modified.value_or(0))
+            continue;
+        entries.insert(it.key(), it.value());
+    }
+}
+
+QByteArray FingerprintCache::encode() const
+{
+    Json members = Json::object();
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        Json entry = Json::object();
+        entry["size"] = it->size;
+        if (it->modified)
+            entry["modified"] = *it->modified;
+        entry["digest"] = it->digest;
+        members[it.key().toStdString()] = std::move(entry);
+    }
+    Json object = Json::object();
+    object["entries"] = std::move(members);
+    if (volume)
+        object["volume"] = *volume;
+    return json::compact(object);
+}
+
+FingerprintCache FingerprintCache::decode(const QByteArray& bytes)
+{
+    using namespace detail_fingerprintcache;
+    try {
+        const Json object = json::parse(bytes);
+        const Json& members = json::required(object, "entries");
+        if (!members.is_object())
+            throw DecodingError(QStringLiteral("\"entries\" ist kein Objekt"));
+        FingerprintCache cache;
+        cache.entries.reserve(qsizetype(members.size()));
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            const Json& member = it.value();
+            Entry entry;
+            entry.size = int64Of(json::required(member, "size"));
+            if (const Json* modified = json::optionalMember(member, "modified"))
+                entry.modified = finiteNumber(*modified);
+            entry.digest = json::required(member, "digest").get<QString>();
+            cache.entries.insert(QString::fromStdString(it.key()), std::move(entry));
+        }
+        if (const Json* volume = json::optionalMember(object, "volume"))
+            cache.volume = volume->get<QString>();
+        return cache;
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodingError(QString::fromUtf8(e.what()));
+    }
+}
+
+FingerprintCache FingerprintCache::load(const QString& file)
+{
+    try {
+        return decode(detail_fingerprintcache::readWhole(file));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void FingerprintCache::save(const QString& file) const
+{
+    const std::string path = QFile::encodeName(file).toStdString();
+    if (const int error = posix::makeFolders(posix::parentOf(path)); error != 0)
+        posix::throwError(error);
+    const QByteArray bytes = encode();
+    if (const int error = posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size())); error != 0)
+        posix::throwError(error);
+}
+
+std::optional<QString> VolumeIdentity::identifier(const QString& path)
+{
+    return platform::volumeIdentity(path);
+}
+
+std::optional<QString> VolumeIdentity::identifier(const std::optional<QString>& uuid,
+                                                  const std::optional<QDateTime>& created,
+                                                  const std::optional<QString>& name)
+{
+    if (uuid && !uuid->isEmpty())
+        return QStringLiteral("uuid:") + *uuid;
+    if (!created || !created->isValid())
+        return std::nullopt;
+    const double seconds = json::secondsSince1970(*created);
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    QString number = ec == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QStringLiteral("0");
+    if (!number.contains(QLatin1Char('.')))
+        number += QStringLiteral(".0");
+    return QStringLiteral("created:") + number + QLatin1Char('|') + name.value_or(QString());
+}
+
+QString FingerprintStore::cacheFile(const QString& supportFolder, const QString& libraryFolder)
+{
+    const QString standardized = FolderGrant::normalForm(libraryFolder);
+    return FolderGrant::normalForm(supportFolder) + QStringLiteral("/fingerprints/")
+        + QuickXorHash::hash(standardized.toUtf8()).hex() + QStringLiteral(".json");
+}
+
+void FingerprintStore::save(const FingerprintCache& cache, const QString& file)
+{
+    const std::lock_guard lock(detail_fingerprintcache::storeLock);
+    FingerprintCache result = cache;
+    const FingerprintCache onDisk = FingerprintCache::load(file);
+    // Entries of another volume are never mixed in: they would be trusted
+    // for files of this one. A file without a volume holds entries of an
+    // unknown volume, which binding keeps as well.
+    if (!onDisk.volume || onDisk.volume == cache.volume)
+        result.merge(onDisk);
+    result.save(file);
+}
+
+void FingerprintStore::update(const QString& file, const std::function<void(FingerprintCache&)>& change)
+{
+    const std::lock_guard lock(detail_fingerprintcache::storeLock);
+    FingerprintCache cache = FingerprintCache::load(file);
+    change(cache);
+    cache.save(file);
+}
+
+} // namespace kelvast

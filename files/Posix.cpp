@@ -1,0 +1,725 @@
+#include "files/Posix.h"
+
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kelvast {
+
+namespace detail_posix {
+
+using posix::faults::Call;
+using posix::faults::Effect;
+using posix::faults::Fault;
+
+struct Entry {
+    Fault fault;
+    int seen = 0; // matching calls met so far
+};
+
+struct Table {
+    std::mutex lock;
+    std::vector<Entry> entries;
+    int struck = 0;
+};
+
+Table& table()
+{
+    static Table t;
+    return t;
+}
+
+std::atomic<bool> g_faultsActive{false};
+
+std::string descriptorPath(int fd)
+{
+    if (fd == AT_FDCWD) {
+        char buffer[PATH_MAX];
+        return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+    }
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+// What the fault table decides for one raw call.
+struct Decision {
+    bool fail = false;
+    int error = 0;
+    size_t limit = 0;            // 0: no limit
+    bool flip = false;
+    bool swap = false;
+    size_t delayMs = 0;
+};
+
+// Looks the call up in the fault table. `path` may be null (then the
+// descriptor's file is used); `path2` is the second path of two-path calls.
+Decision lookUp(Call call, int fd, const char* path, const char* path2)
+{
+    Decision d;
+    if (!g_faultsActive.load(std::memory_order_acquire))
+        return d;
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    std::string resolved;
+    bool resolvedDone = false;
+    for (Entry& e : t.entries) {
+        if (e.fault.call != call)
+            continue;
+        if (!e.fault.pathContains.empty()) {
+            if (!resolvedDone) {
+                resolvedDone = true;
+                if (path) {
+                    resolved = path;
+                    if (path[0] != '/' && fd >= 0)
+                        resolved = descriptorPath(fd) + "/" + resolved;
+                    else if (path[0] != '/' && fd == AT_FDCWD)
+                        resolved = descriptorPath(AT_FDCWD) + "/" + resolved;
+                } else {
+                    resolved = descriptorPath(fd);
+                }
+                if (path2)
+                    resolved += std::string("\n") + path2;
+            }
+            if (resolved.find(e.fault.pathContains) == std::string::npos)
+                continue;
+        }
+        const int index = e.seen++;
+        if (index < e.fault.after)
+            continue;
+        if (e.fault.count >= 0 && index >= e.fault.after + e.fault.count)
+            continue;
+        ++t.struck;
+        switch (e.fault.effect) {
+        case Effect::fail:
+            d.fail = true;
+            d.error = e.fault.error;
+            return d;
+        case Effect::shortTransfer:
+            d.limit = e.fault.limit > 0 ? e.fault.limit : 1;
+            break;
+        case Effect::flipByte:
+            d.flip = true;
+            break;
+        case Effect::swapBlocks:
+            d.swap = true;
+            break;
+        case Effect::delay:
+            d.delayMs = e.fault.limit;
+            break;
+        }
+    }
+    return d;
+}
+
+Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
+{
+    if (!g_faultsActive.load(std::memory_order_acquire))
+        return {};
+    const Decision d = lookUp(call, fd, path, path2);
+    if (d.delayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs)); // outside the table's lock
+    return d;
+}
+
+template <typename F>
+auto retryOnEintr(F&& f)
+{
+    for (;;) {
+        auto r = f();
+        if (r == -1 && errno == EINTR)
+            continue;
+        return r;
+    }
+}
+
+int failWith(int error)
+{
+    errno = error;
+    return -1;
+}
+
+// One read as the system does it, with the faults of the table applied.
+ssize_t rawRead(int fd, void* buffer, size_t count, off_t offset, bool positioned)
+{
+    const Decision d = check(Call::read, fd, nullptr);
+    if (d.fail)
+        return failWith(d.error);
+    if (d.limit && count > d.limit)
+        count = d.limit;
+    const ssize_t n = positioned ? ::pread(fd, buffer, count, offset) : ::read(fd, buffer, count);
+    if (n > 0) {
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        if (d.flip)
+            bytes[size_t(n) / 2] ^= 0x5a;
+        if (d.swap && n >= 320) {
+            unsigned char block[160];
+            std::memcpy(block, bytes, 160);
+            std::memcpy(bytes, bytes + 160, 160);
+            std::memcpy(bytes + 160, block, 160);
+        }
+    }
+    return n;
+}
+
+ssize_t rawWrite(int fd, const void* buffer, size_t count, off_t offset, bool positioned)
+{
+    const Decision d = check(Call::write, fd, nullptr);
+    if (d.fail)
+        return failWith(d.error);
+    if (d.limit && count > d.limit)
+        count = d.limit;
+    return positioned ? ::pwrite(fd, buffer, count, offset) : ::write(fd, buffer, count);
+}
+
+bool isDirectory(const char* path)
+{
+    struct stat info {};
+    return posix::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether `path` still is the empty file with this device and inode.
+bool isPlaceholder(const char* path, dev_t device, ino_t inode)
+{
+    struct stat info {};
+    return posix::stat(path, &info) == 0 && info.st_dev == device && info.st_ino == inode && info.st_size == 0
+        && S_ISREG(info.st_mode);
+}
+
+// The fallback for volumes without exclusive rename and without hard links:
+// reserve the name with an empty file, then rename onto that reservation
+// while it is still ours.
+int commitThroughPlaceholder(const char* from, const char* to)
+{
+    const int fd = posix::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno; // EEXIST: taken
+    struct stat info {};
+    if (posix::fstat(fd, &info) != 0) {
+        const int error = errno;
+        posix::close(fd);
+        // Without device and inode the empty file cannot be told apart from
+        // one someone else put there meanwhile, so it stays.
+        return error;
+    }
+    posix::close(fd);
+    if (!isPlaceholder(to, info.st_dev, info.st_ino))
+        return EEXIST;
+    if (posix::rename(from, to) == 0)
+        return 0;
+    const int error = errno;
+    if (isPlaceholder(to, info.st_dev, info.st_ino))
+        posix::unlink(to);
+    return error;
+}
+
+struct ErrnoText {
+    int code;
+    const char* text;
+};
+
+// The common codes in the user's words.
+constexpr ErrnoText kErrnoTexts[] = {
+    {EPERM, "Das ist nicht erlaubt."},
+    {ENOENT, "Die Datei oder der Ordner ist nicht vorhanden."},
+    {EIO, "Beim Lesen oder Schreiben ist ein Fehler des Datenträgers aufgetreten."},
+    {ENXIO, "Das Gerät ist nicht erreichbar."},
+    {EBADF, "Die Datei ist nicht geöffnet."},
+    {ENOMEM, "Es ist nicht genug Arbeitsspeicher frei."},
+    {EACCES, "Keine Berechtigung für diesen Zugriff."},
+    {EBUSY, "Die Datei oder das Gerät wird gerade benutzt."},
+    {EEXIST, "Am Ziel liegt schon eine Datei mit diesem Namen."},
+    {EXDEV, "Das geht nicht über die Grenze eines Datenträgers hinweg."},
+    {ENODEV, "Das Gerät ist nicht vorhanden."},
+    {ENOTDIR, "Ein Teil des Pfads ist kein Ordner."},
+    {EISDIR, "Das ist ein Ordner, keine Datei."},
+    {EINVAL, "Der Datenträger hat den Aufruf abgelehnt."},
+    {ENFILE, "Im System sind zu viele Dateien geöffnet."},
+    {EMFILE, "Quorvel hat zu viele Dateien geöffnet."},
+    {ETXTBSY, "Die Datei wird gerade benutzt."},
+    {EFBIG, "Die Datei ist zu groß für diesen Datenträger."},
+    {ENOSPC, "Auf dem Datenträger ist kein Platz mehr frei."},
+    {ESPIPE, "In dieser Datei kann nicht gesprungen werden."},
+    {EROFS, "Der Datenträger ist schreibgeschützt."},
+    {EMLINK, "Zu viele Verweise auf diese Datei."},
+    {ENAMETOOLONG, "Der Dateiname ist zu lang."},
+    {ENOTEMPTY, "Der Ordner ist nicht leer."},
+    {ELOOP, "Zu viele symbolische Links hintereinander."},
+    {ENOTSUP, "Der Datenträger unterstützt das nicht."},
+    {ENOSYS, "Das System unterstützt das nicht."},
+    {ETIMEDOUT, "Der Datenträger hat nicht rechtzeitig geantwortet."},
+    {EDQUOT, "Dein Speicherkontingent auf dem Datenträger ist aufgebraucht."},
+    {ESTALE, "Die Datei auf dem Netzlaufwerk ist nicht mehr gültig."},
+    {ENOMEDIUM, "Im Laufwerk ist kein Datenträger."},
+    {EMEDIUMTYPE, "Das ist keine gewöhnliche Datei."},
+    {EAGAIN, "Die Datei ist gerade gesperrt. Versuch es gleich noch einmal."},
+    {EINTR, "Der Vorgang wurde unterbrochen."},
+    {ECANCELED, "Der Vorgang wurde abgebrochen."},
+};
+
+} // namespace detail_posix
+
+// ---- PosixError ---------------------------------------------------------
+
+PosixError::PosixError(int code) : m_code(posix::normalisedErrno(code)) {}
+
+QString PosixError::message() const
+{
+    return posix::germanText(m_code);
+}
+
+namespace posix {
+
+using namespace detail_posix;
+
+int normalisedErrno(int code)
+{
+    if (code <= 0)
+        return EIO;
+    return ::strerrorname_np(code) ? code : EIO;
+}
+
+QString germanText(int code)
+{
+    for (const ErrnoText& entry : kErrnoTexts) {
+        if (entry.code == code)
+            return QString::fromUtf8(entry.text);
+    }
+    return QStringLiteral("Fehler %1").arg(code);
+}
+
+void throwError(int code)
+{
+    throw PosixError(code);
+}
+
+// ---- System calls -------------------------------------------------------
+
+int open(const char* path, int flags, mode_t mode)
+{
+    return openat(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, mode_t mode)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::open, dirfd, path);
+        if (d.fail)
+            return failWith(d.error);
+        return ::openat(dirfd, path, flags, mode);
+    });
+}
+
+int close(int fd)
+{
+    const Decision d = check(Call::close, fd, nullptr);
+    if (d.fail) {
+        ::close(fd); // the descriptor is gone either way, as on Linux
+        return failWith(d.error);
+    }
+    const int r = ::close(fd);
+    if (r == -1 && errno == EINTR)
+        return 0; // released; the data went wherever it would have gone
+    return r;
+}
+
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    return retryOnEintr([&] { return rawRead(fd, buffer, count, 0, false); });
+}
+
+ssize_t readFull(int fd, void* buffer, size_t count)
+{
+    size_t done = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = rawRead(fd, bytes + done, count - done, 0, false);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+ssize_t preadFull(int fd, void* buffer, size_t count, off_t offset)
+{
+    size_t done = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = rawRead(fd, bytes + done, count - done, offset + off_t(done), true);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+ssize_t writeAll(int fd, const void* buffer, size_t count)
+{
+    size_t done = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = rawWrite(fd, bytes + done, count - done, 0, false);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            return failWith(EIO); // a write that moves nothing would loop for ever
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+ssize_t pwriteAll(int fd, const void* buffer, size_t count, off_t offset)
+{
+    size_t done = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = rawWrite(fd, bytes + done, count - done, offset + off_t(done), true);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            return failWith(EIO);
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+int fsync(int fd)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::fsync, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::fsync(fd);
+    });
+}
+
+int fdatasync(int fd)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::fdatasync, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::fdatasync(fd);
+    });
+}
+
+int fstat(int fd, struct stat* info)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::fstat, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::fstat(fd, info);
+    });
+}
+
+int fstatat(int dirfd, const char* path, struct stat* info, int flags)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::stat, dirfd, path);
+        return d.fail ? failWith(d.error) : ::fstatat(dirfd, path, info, flags);
+    });
+}
+
+int stat(const char* path, struct stat* info)
+{
+    return posix::fstatat(AT_FDCWD, path, info, 0);
+}
+
+int lstat(const char* path, struct stat* info)
+{
+    return posix::fstatat(AT_FDCWD, path, info, AT_SYMLINK_NOFOLLOW);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::renameat2, fromDir, from, to);
+        return d.fail ? failWith(d.error) : ::renameat2(fromDir, from, toDir, to, flags);
+    });
+}
+
+int rename(const char* from, const char* to)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::rename, AT_FDCWD, from, to);
+        return d.fail ? failWith(d.error) : ::rename(from, to);
+    });
+}
+
+int link(const char* from, const char* to)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::link, AT_FDCWD, from, to);
+        return d.fail ? failWith(d.error) : ::link(from, to);
+    });
+}
+
+int unlink(const char* path)
+{
+    return unlinkat(AT_FDCWD, path, 0);
+}
+
+int unlinkat(int dirfd, const char* path, int flags)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::unlink, dirfd, path);
+        return d.fail ? failWith(d.error) : ::unlinkat(dirfd, path, flags);
+    });
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::mkdir, AT_FDCWD, path);
+        return d.fail ? failWith(d.error) : ::mkdir(path, mode);
+    });
+}
+
+int fadvise(int fd, off_t offset, off_t length, int advice)
+{
+    const Decision d = check(Call::fadvise, fd, nullptr);
+    if (d.fail)
+        return d.error;
+    return ::posix_fadvise(fd, offset, length, advice);
+}
+
+int syncFileRange(int fd, off_t offset, off_t length, unsigned int flags)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::syncFileRange, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::sync_file_range(fd, offset, length, flags);
+    });
+}
+
+int flock(int fd, int operation)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::flock, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::flock(fd, operation);
+    });
+}
+
+int readDirectory(int dirfd, std::vector<DirEntry>& entries)
+{
+    const Decision d = check(Call::readdir, dirfd, nullptr);
+    if (d.fail)
+        return d.error;
+    // A second descriptor of its own for the stream, read from the start.
+    const int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return errno;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        const int error = errno;
+        ::close(own);
+        return error;
+    }
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            result = errno;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        entries.push_back(DirEntry{entry->d_name, entry->d_type});
+    }
+    ::closedir(dir);
+    return result;
+}
+
+// ---- Helpers ------------------------------------------------------------
+
+int commitNoReplace(const char* from, const char* to)
+{
+    int error = 0;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        error = 0;
+    } else if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return errno; // EEXIST: taken
+    } else if (link(from, to) == 0) {
+        // Both names lead to the file now; the hidden one goes. Should that
+        // fail, the copy still stands under its name, and the leftover
+        // hidden name is only a second link the sweep removes later.
+        unlink(from);
+    } else if (errno == EPERM || errno == ENOTSUP || errno == ENOSYS || errno == EINVAL || errno == EMLINK) {
+        error = commitThroughPlaceholder(from, to);
+        if (error != 0)
+            return error;
+    } else {
+        return errno; // EEXIST: taken
+    }
+    return fsyncParentFolder(to) == 0 ? 0 : errno;
+}
+
+int fsyncFolder(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int r = fsync(fd);
+    const int error = errno;
+    close(fd);
+    // Some file systems (and FUSE drivers) cannot flush a folder; the data
+    // is as safe as they can make it.
+    if (r != 0 && error != EINVAL && error != ENOTSUP) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+int fsyncParentFolder(const char* path)
+{
+    return fsyncFolder(parentOf(path).c_str());
+}
+
+int makeFolders(const std::string& path, mode_t mode)
+{
+    if (path.empty())
+        return ENOENT;
+    if (isDirectory(path.c_str()))
+        return 0;
+    // Walk up to the first folder that exists, then create downwards.
+    std::vector<std::string> missing;
+    std::string current = path;
+    while (current.size() > 1 && current.back() == '/')
+        current.pop_back();
+    for (;;) {
+        struct stat info {};
+        if (posix::stat(current.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return ENOTDIR;
+            break;
+        }
+        if (errno != ENOENT)
+            return errno;
+        missing.push_back(current);
+        const std::string up = parentOf(current);
+        if (up == current)
+            break;
+        current = up;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (mkdir(it->c_str(), mode) != 0) {
+            if (errno != EEXIST || !isDirectory(it->c_str()))
+                return errno;
+            continue; // created meanwhile by someone else
+        }
+        if (fsyncParentFolder(it->c_str()) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
+{
+    const std::string folder = parentOf(path);
+    const std::string temporary = folder + "/." + lastComponent(path) + "."
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno;
+    auto fail = [&](int error, bool isOpen) {
+        if (isOpen)
+            close(fd);
+        unlink(temporary.c_str());
+        return error;
+    };
+    if (writeAll(fd, data, size) < 0)
+        return fail(errno, true);
+    if (fsync(fd) != 0)
+        return fail(errno, true);
+    if (close(fd) != 0)
+        return fail(errno, false);
+    if (rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(errno, false);
+    return fsyncFolder(folder.c_str()) == 0 ? 0 : errno;
+}
+
+void dropCache(int fd)
+{
+    fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+std::string parentOf(const std::string& path)
+{
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return p.substr(0, slash);
+}
+
+std::string lastComponent(const std::string& path)
+{
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// ---- Fault injection ----------------------------------------------------
+
+namespace faults {
+
+void add(const Fault& fault)
+{
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    t.entries.push_back(Entry{fault, 0});
+    g_faultsActive.store(true, std::memory_order_release);
+}
+
+void clear()
+{
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    t.entries.clear();
+    t.struck = 0;
+    g_faultsActive.store(false, std::memory_order_release);
+}
+
+int struck()
+{
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    return t.struck;
+}
+
+} // namespace faults
+
+} // namespace posix
+} // namespace kelvast

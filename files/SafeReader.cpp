@@ -1,0 +1,181 @@
+#include "files/SafeReader.h"
+
+#include "files/Posix.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace kelvast {
+
+namespace detail_safereader {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+constexpr int belowFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+
+bool isSingleName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+} // namespace detail_safereader
+
+QString SafeReader::Refused::message() const
+{
+    switch (m_reason) {
+    case Reason::outsideRoot:
+        return QStringLiteral("Der Pfad führt aus dem erlaubten Ordner hinaus.");
+    case Reason::notRegularFile:
+        return QStringLiteral("Das ist keine gewöhnliche Datei.");
+    case Reason::notFolder:
+        return QStringLiteral("Das ist kein gewöhnlicher Ordner.");
+    case Reason::tooLarge:
+        return QStringLiteral("Die Datei ist zu groß, um sie zu lesen.");
+    }
+    return {};
+}
+
+std::optional<QStringList> SafeReader::components(const QString& relative)
+{
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QChar(0)))
+        return std::nullopt;
+    QStringList kept;
+    for (const QString& piece : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String(".."))
+            return std::nullopt;
+        kept.push_back(piece);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept;
+}
+
+SafeReader::SafeReader(const QString& root, const QString& relative)
+{
+    using namespace detail_safereader;
+    QStringList below;
+    if (!relative.isEmpty()) {
+        const auto pieces = components(relative);
+        if (!pieces)
+            throw Refused(Refused::Reason::outsideRoot);
+        below = *pieces;
+    }
+    int fd = posix::open(QFile::encodeName(root).constData(), folderFlags);
+    if (fd < 0)
+        posix::throwError(errno);
+    for (const QString& piece : below) {
+        const int next = posix::openat(fd, QFile::encodeName(piece).constData(), belowFlags | O_DIRECTORY);
+        const int error = errno;
+        posix::close(fd);
+        if (next < 0) {
+            // A link where a folder should be answers ELOOP (or ENOTDIR).
+            if (error == ELOOP || error == ENOTDIR)
+                throw Refused(Refused::Reason::notFolder);
+            posix::throwError(error);
+        }
+        fd = next;
+    }
+    m_fd = fd;
+}
+
+SafeReader::~SafeReader()
+{
+    if (m_fd >= 0)
+        posix::close(m_fd);
+}
+
+SafeReader::SafeReader(SafeReader&& other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+SafeReader& SafeReader::operator=(SafeReader&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            posix::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+QStringList SafeReader::names() const
+{
+    std::vector<posix::DirEntry> entries;
+    if (const int error = posix::readDirectory(m_fd, entries); error != 0)
+        posix::throwError(error);
+    QStringList result;
+    result.reserve(qsizetype(entries.size()));
+    for (const posix::DirEntry& entry : entries) {
+        const QByteArray raw(entry.name.data(), qsizetype(entry.name.size()));
+        const QString name = QFile::decodeName(raw);
+        if (QFile::encodeName(name) != raw)
+            continue;
+        result.push_back(name);
+    }
+    return result;
+}
+
+QByteArray SafeReader::read(const QString& name, qint64 cap) const
+{
+    using namespace detail_safereader;
+    if (!isSingleName(name))
+        throw Refused(Refused::Reason::outsideRoot);
+    const int fd = posix::openat(m_fd, QFile::encodeName(name).constData(), belowFlags);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw Refused(Refused::Reason::notRegularFile);
+        posix::throwError(error);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { posix::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (posix::fstat(fd, &info) != 0)
+        posix::throwError(errno);
+    if (!S_ISREG(info.st_mode))
+        throw Refused(Refused::Reason::notRegularFile);
+    if (cap < 0 || info.st_size > cap)
+        throw Refused(Refused::Reason::tooLarge);
+    // The file may grow after fstat: read at most one byte beyond the cap.
+    QByteArray bytes;
+    const qint64 limit = cap < std::numeric_limits<qint64>::max() ? cap + 1 : cap;
+    qint64 done = 0;
+    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(info.st_size + 1, 4096))));
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() >= limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(limit, qint64(bytes.size()) * 2)));
+        }
+        const ssize_t n = posix::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0)
+            posix::throwError(errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    if (done > cap)
+        throw Refused(Refused::Reason::tooLarge);
+    bytes.resize(qsizetype(done));
+    return bytes;
+}
+
+QByteArray SafeReader::readFile(const QString& root, const QString& relative, qint64 cap)
+{
+    const auto pieces = components(relative);
+    if (!pieces)
+        throw Refused(Refused::Reason::outsideRoot);
+    const QStringList folder = pieces->mid(0, pieces->size() - 1);
+    return SafeReader(root, folder.join(QLatin1Char('/'))).read(pieces->back(), cap);
+}
+
+} // namespace kelvast

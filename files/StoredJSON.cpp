@@ -1,0 +1,207 @@
+#include "files/StoredJSON.h"
+
+#include "files/Posix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+
+#include <sys/file.h>
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace kelvast {
+
+namespace detail_storedjson {
+
+std::mutex blockedMutex;
+std::set<QString>& blockedPaths()
+{
+    static std::set<QString> paths;
+    return paths;
+}
+
+QString key(const QString& path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+void setBlocked(const QString& path, bool blocked)
+{
+    const std::lock_guard lock(blockedMutex);
+    if (blocked)
+        blockedPaths().insert(key(path));
+    else
+        blockedPaths().erase(key(path));
+}
+
+} // namespace detail_storedjson
+
+QString StoredJSON::WriteBlocked::message() const
+{
+    return QStringLiteral("„%1“ konnte nicht gelesen werden und wird darum nicht überschrieben.")
+        .arg(QFileInfo(m_path).fileName());
+}
+
+QString StoredJSON::setAsideName(const QString& fileName, const QDateTime& now, int attempt)
+{
+    // The stem: the name without its last extension ("a.tar.json" → "a.tar").
+    QString stem = fileName;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        stem = fileName.left(dot);
+    QString name = stem + QStringLiteral(".defekt-")
+        + QLocale::c().toString(now.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (attempt > 0)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name + QStringLiteral(".json");
+}
+
+std::optional<QString> StoredJSON::setAside(const QString& path, const QByteArray& bytes, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    // The copy is written to a hidden temporary file first and then given
+    // its name without replacing anything, so no half-written copy ever
+    // carries a set-aside name.
+    const std::string temporary = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+                                                    + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                                    + QStringLiteral(".defekt.tmp"))
+                                      .toStdString();
+    const int fd = posix::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return std::nullopt;
+    const bool written = posix::writeAll(fd, bytes.constData(), size_t(bytes.size())) >= 0 && posix::fsync(fd) == 0;
+    if (posix::close(fd) != 0 || !written) {
+        posix::unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt <= 99; ++attempt) {
+        const QString target = folder + QLatin1Char('/') + setAsideName(info.fileName(), now, attempt);
+        const int result = posix::commitNoReplace(temporary.c_str(), QFile::encodeName(target).constData());
+        if (result == 0)
+            return target;
+        if (result != EEXIST)
+            break;
+    }
+    posix::unlink(temporary.c_str());
+    return std::nullopt;
+}
+
+void StoredJSON::write(const QByteArray& bytes, const QString& path)
+{
+    if (isWriteBlocked(path))
+        throw WriteBlocked(path);
+    const QString absolute = detail_storedjson::key(path);
+    const std::string target = QFile::encodeName(absolute).toStdString();
+    if (const int error = posix::makeFolders(posix::parentOf(target)); error != 0)
+        posix::throwError(error);
+    if (const int error = posix::replaceAtomically(target, bytes.constData(), size_t(bytes.size())); error != 0)
+        posix::throwError(error);
+}
+
+bool StoredJSON::isWriteBlocked(const QString& path)
+{
+    const std::lock_guard lock(detail_storedjson::blockedMutex);
+    return detail_storedjson::blockedPaths().count(detail_storedjson::key(path)) > 0;
+}
+
+StoredJSON::detail::Raw StoredJSON::detail::readRaw(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (posix::stat(native.constData(), &info) != 0) {
+        const int error = errno;
+        // Only "there is nothing" is a fresh start. Any other failure to look
+        // (a disk error, no permission) may hide the user's data.
+        if (error == ENOENT || error == ENOTDIR) {
+            detail_storedjson::setBlocked(path, false);
+            return {RawKind::missing, {}, {}};
+        }
+        detail_storedjson::setBlocked(path, true);
+        return {RawKind::unreadable, {}, PosixError(error).message()};
+    }
+    auto unreadable = [&](int error) {
+        detail_storedjson::setBlocked(path, true);
+        return Raw{RawKind::unreadable, {}, PosixError(error).message()};
+    };
+    const int fd = posix::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return unreadable(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { posix::close(fd); }
+    } closer{fd};
+    if (posix::fstat(fd, &info) != 0)
+        return unreadable(errno);
+    if (S_ISDIR(info.st_mode))
+        return unreadable(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return unreadable(posix::kNotRegularFile);
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = posix::read(fd, buffer, sizeof buffer);
+        if (n < 0)
+            return unreadable(errno);
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    return {RawKind::bytes, bytes, {}};
+}
+
+std::optional<QString> StoredJSON::detail::afterDecodeFailure(const QString& path, const QByteArray& bytes,
+                                                              const QDateTime& now)
+{
+    auto kept = setAside(path, bytes, now);
+    detail_storedjson::setBlocked(path, !kept.has_value());
+    return kept;
+}
+
+void StoredJSON::detail::afterLoad(const QString& path)
+{
+    detail_storedjson::setBlocked(path, false);
+}
+
+QString StoredJSON::detail::describe(const std::exception& error)
+{
+    if (const auto* decoding = dynamic_cast<const DecodingError*>(&error)) {
+        if (!decoding->detail().isEmpty())
+            return QStringLiteral("DecodingError: ") + decoding->detail();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+// ---- InstanceLock ---------------------------------------------------------
+
+QString InstanceLock::fileName()
+{
+    return QStringLiteral(".lock");
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const QString& path)
+{
+    const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();
+    posix::makeFolders(posix::parentOf(native)); // a failure shows in the open below
+    const int fd = posix::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    if (posix::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        posix::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+}
+
+InstanceLock::~InstanceLock()
+{
+    posix::flock(m_descriptor, LOCK_UN);
+    posix::close(m_descriptor);
+}
+
+} // namespace kelvast

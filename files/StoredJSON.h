@@ -1,0 +1,169 @@
+#pragma once
+
+// Reading and writing the stores' JSON files. A read tells three situations
+// apart: no file (a fresh start), a file that yields a value, and a file
+// that cannot be read or decoded. A file that does not decode is first
+// copied aside under a dated name ("<stem>.defekt-<UTC stamp>.json") so a
+// store that starts empty and later writes its file anew never destroys the
+// only copy of what the user had. A file that could not be read at all (or
+// not copied aside) is protected as well: writes to it are refused until a
+// later read succeeds, because there is no copy to fall back on.
+//
+// Writes create the folder and replace the file atomically. The instance
+// lock keeps a second running instance away from the same data.
+
+#include "core/KelvastError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace kelvast {
+
+namespace StoredJSON {
+
+template <typename T>
+class Outcome {
+public:
+    enum class Kind {
+        loaded,     // the file was read and decoded
+        unreadable, // it exists but cannot be read or decoded
+        missing,    // no file at the path
+    };
+
+    static Outcome loaded(T value)
+    {
+        Outcome o(Kind::loaded);
+        o.m_value = std::move(value);
+        return o;
+    }
+    static Outcome unreadable(std::optional<QString> keptAs, QString reason)
+    {
+        Outcome o(Kind::unreadable);
+        o.m_keptAs = std::move(keptAs);
+        o.m_reason = std::move(reason);
+        return o;
+    }
+    static Outcome missing() { return Outcome(Kind::missing); }
+
+    Kind kind() const { return m_kind; }
+    /// The loaded value; absent in the two other cases.
+    const std::optional<T>& value() const { return m_value; }
+    bool isMissing() const { return m_kind == Kind::missing; }
+    bool isUnreadable() const { return m_kind == Kind::unreadable; }
+    /// For `unreadable`: where the copy set aside lies (absent when none was made).
+    const std::optional<QString>& keptAs() const { return m_keptAs; }
+    /// For `unreadable`: what went wrong.
+    const QString& reason() const { return m_reason; }
+
+    bool operator==(const Outcome&) const = default;
+
+private:
+    explicit Outcome(Kind kind) : m_kind(kind) {}
+    Kind m_kind;
+    std::optional<T> m_value;
+    std::optional<QString> m_keptAs;
+    QString m_reason;
+};
+
+/// A write to a file that could not be read and has no copy set aside: it is
+/// refused so the only copy stays. Lifted by the next read of the file that
+/// loads it, finds it missing or sets it aside.
+class WriteBlocked : public ErrorBase<WriteBlocked> {
+public:
+    explicit WriteBlocked(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
+    QString message() const override;
+
+private:
+    QString m_path;
+};
+
+/// The name of a set-aside copy: the stem of `fileName` (without its
+/// extension), ".defekt-", the UTC stamp "yyyyMMddTHHmmssZ" of `now`,
+/// "-<attempt>" for attempts 1…99, ".json".
+QString setAsideName(const QString& fileName, const QDateTime& now, int attempt);
+
+/// Copies the bytes of a damaged file beside it under the first free
+/// set-aside name; absent when no copy could be made.
+std::optional<QString> setAside(const QString& path, const QByteArray& bytes, const QDateTime& now);
+
+/// Replaces the file atomically with `bytes`, creating its folder first.
+/// Throws PosixError, or WriteBlocked (see above).
+void write(const QByteArray& bytes, const QString& path);
+
+/// True while writes to `path` are refused.
+bool isWriteBlocked(const QString& path);
+
+namespace detail {
+enum class RawKind { missing, unreadable, bytes };
+struct Raw {
+    RawKind kind;
+    QByteArray bytes;
+    QString reason;
+};
+/// Reads the whole file; records or lifts the write block of the path.
+Raw readRaw(const QString& path);
+/// After a failed decode: sets the file aside and blocks writes when that fails.
+std::optional<QString> afterDecodeFailure(const QString& path, const QByteArray& bytes, const QDateTime& now);
+/// The file loaded: lifts the write block.
+void afterLoad(const QString& path);
+QString describe(const std::exception& error);
+} // namespace detail
+
+/// Reads the file at `path`. `decode` turns the bytes into the value or
+/// throws. Never throws itself.
+template <typename T, typename Decode>
+Outcome<T> read(const QString& path, const QDateTime& now, Decode&& decode)
+{
+    detail::Raw raw = detail::readRaw(path);
+    if (raw.kind == detail::RawKind::missing)
+        return Outcome<T>::missing();
+    if (raw.kind == detail::RawKind::unreadable)
+        return Outcome<T>::unreadable(std::nullopt, raw.reason);
+    QString reason;
+    try {
+        T value = decode(raw.bytes);
+        detail::afterLoad(path);
+        return Outcome<T>::loaded(std::move(value));
+    } catch (const std::exception& error) {
+        reason = detail::describe(error);
+    } catch (...) {
+        reason = QStringLiteral("Unbekannter Fehler beim Lesen");
+    }
+    return Outcome<T>::unreadable(detail::afterDecodeFailure(path, raw.bytes, now), reason);
+}
+
+} // namespace StoredJSON
+
+/// Holding the object means holding the lock: an exclusive `flock` on a
+/// newly opened descriptor of the lock file, released when it is destroyed.
+/// A second acquire, from another process or from this one through a new
+/// open, fails while the first is held. The lock file is never removed and
+/// nothing is written into it.
+class InstanceLock {
+public:
+    /// ".lock", the name of the lock file in the support folder.
+    static QString fileName();
+
+    /// Takes the lock without waiting; absent when it is held elsewhere or
+    /// the file cannot be opened. Creates the folder of the file if needed.
+    static std::unique_ptr<InstanceLock> acquire(const QString& path);
+
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    int descriptor() const { return m_descriptor; }
+
+private:
+    explicit InstanceLock(int descriptor) : m_descriptor(descriptor) {}
+    int m_descriptor;
+};
+
+} // namespace kelvast

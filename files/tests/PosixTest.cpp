@@ -1,0 +1,263 @@
+#include "files/Posix.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+using namespace kelvast;
+namespace faults = kelvast::posix::faults;
+
+struct PosixLayerTest : ::testing::Test {
+    QTemporaryDir dir;
+    faults::Scope faultScope;
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+
+    static void writeText(const std::string& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+    static std::string readText(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static bool exists(const std::string& p)
+    {
+        struct stat info {};
+        return ::lstat(p.c_str(), &info) == 0;
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const QString& n : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            out.push_back(n.toStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(PosixLayerTest, InterruptedAndShortReadsAreCompleted)
+{
+    const std::string p = path("data.bin");
+    std::string content(100000, 'x');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    writeText(p, content);
+
+    faults::add(faults::fail(faults::Call::read, EINTR).times(3));
+    faults::add(faults::shortTransfer(faults::Call::read, 17).times(5));
+    const int fd = posix::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string back(content.size() + 10, '\0');
+    EXPECT_EQ(posix::readFull(fd, back.data(), back.size()), ssize_t(content.size()));
+    back.resize(content.size());
+    EXPECT_EQ(back, content);
+    EXPECT_EQ(faults::struck(), 8);
+    posix::close(fd);
+}
+
+TEST_F(PosixLayerTest, InterruptedAndShortWritesAreCompleted)
+{
+    const std::string p = path("out.bin");
+    const std::string content(5000, 'k');
+    faults::add(faults::fail(faults::Call::write, EINTR).times(2));
+    faults::add(faults::shortTransfer(faults::Call::write, 100).times(4));
+    const int fd = posix::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::writeAll(fd, content.data(), content.size()), ssize_t(content.size()));
+    EXPECT_EQ(posix::pwriteAll(fd, "AB", 2, 10), 2);
+    posix::close(fd);
+    std::string expected = content;
+    expected[10] = 'A';
+    expected[11] = 'B';
+    EXPECT_EQ(readText(p), expected);
+}
+
+TEST_F(PosixLayerTest, FaultStrikesTheNthMatchingCallOnlyOnThatPath)
+{
+    const std::string a = path("a.bin");
+    const std::string b = path("b.bin");
+    writeText(a, std::string(64, 'a'));
+    writeText(b, std::string(64, 'b'));
+    // EIO on the third read of b.bin; a.bin is never touched by it.
+    faults::add(faults::fail(faults::Call::read, EIO).skipping(2).onPath("b.bin"));
+    const int fa = posix::open(a.c_str(), O_RDONLY);
+    const int fb = posix::open(b.c_str(), O_RDONLY);
+    char buffer[8];
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(posix::read(fa, buffer, 8), 8);
+    EXPECT_EQ(posix::read(fb, buffer, 8), 8);
+    EXPECT_EQ(posix::read(fb, buffer, 8), 8);
+    errno = 0;
+    EXPECT_EQ(posix::read(fb, buffer, 8), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(posix::read(fb, buffer, 8), 8); // the fault struck once
+    posix::close(fa);
+    posix::close(fb);
+}
+
+TEST_F(PosixLayerTest, CorruptingReadsChangeWhatArrives)
+{
+    const std::string p = path("c.bin");
+    std::string content(400, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = char(i);
+    writeText(p, content);
+    faults::add(faults::corruptRead(faults::Effect::swapBlocks));
+    const int fd = posix::open(p.c_str(), O_RDONLY);
+    std::string back(400, '\0');
+    ASSERT_EQ(posix::readFull(fd, back.data(), back.size()), 400);
+    posix::close(fd);
+    EXPECT_EQ(back.substr(0, 160), content.substr(160, 160));
+    EXPECT_EQ(back.substr(160, 160), content.substr(0, 160));
+    EXPECT_EQ(back.substr(320), content.substr(320));
+}
+
+struct CommitCase {
+    const char* name;
+    std::vector<faults::Fault> faults;
+};
+
+void PrintTo(const CommitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct PosixCommitTest : PosixLayerTest, ::testing::WithParamInterface<CommitCase> {};
+
+TEST_P(PosixCommitTest, CommitsAndNeverReplaces)
+{
+    for (const faults::Fault& f : GetParam().faults)
+        faults::add(f);
+    const std::string partial = path(".clip.mp4.X.brevlin-partial");
+    const std::string target = path("clip.mp4");
+    writeText(partial, "new content");
+    ASSERT_EQ(posix::commitNoReplace(partial.c_str(), target.c_str()), 0);
+    EXPECT_EQ(readText(target), "new content");
+    EXPECT_FALSE(exists(partial));
+    EXPECT_EQ(faults::struck() > 0, !GetParam().faults.empty()); // the fallback really ran
+
+    // A second commit onto the same name is refused and changes nothing.
+    const std::string partial2 = path(".clip.mp4.Y.brevlin-partial");
+    writeText(partial2, "other");
+    EXPECT_EQ(posix::commitNoReplace(partial2.c_str(), target.c_str()), EEXIST);
+    EXPECT_EQ(readText(target), "new content");
+    EXPECT_EQ(readText(partial2), "other");
+
+    // A dangling symbolic link at the target is a taken name too.
+    const std::string dangling = path("gone.mp4");
+    ASSERT_EQ(::symlink("nowhere", dangling.c_str()), 0);
+    EXPECT_EQ(posix::commitNoReplace(partial2.c_str(), dangling.c_str()), EEXIST);
+    char buffer[32] = {};
+    EXPECT_EQ(::readlink(dangling.c_str(), buffer, sizeof buffer), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallbacks, PosixCommitTest,
+    ::testing::Values(
+        CommitCase{"ExclusiveRename", {}},
+        CommitCase{"LinkWhereRenameRefusesTheFlag",
+                   {faults::fail(faults::Call::renameat2, EINVAL).always()}},
+        CommitCase{"PlaceholderWhereHardLinksAreRefused",
+                   {faults::fail(faults::Call::renameat2, EINVAL).always(),
+                    faults::fail(faults::Call::link, EPERM).always()}},
+        CommitCase{"PlaceholderAfterNoSysAndNotSupported",
+                   {faults::fail(faults::Call::renameat2, ENOSYS).always(),
+                    faults::fail(faults::Call::link, ENOTSUP).always()}}),
+    [](const ::testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PosixLayerTest, PlaceholderIsRemovedWhenItsRenameFails)
+{
+    faults::add(faults::fail(faults::Call::renameat2, EINVAL).always());
+    faults::add(faults::fail(faults::Call::link, EPERM).always());
+    faults::add(faults::fail(faults::Call::rename, EIO));
+    const std::string partial = path(".a.jpg.Z.brevlin-partial");
+    const std::string target = path("a.jpg");
+    writeText(partial, "bytes");
+    EXPECT_EQ(posix::commitNoReplace(partial.c_str(), target.c_str()), EIO);
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(readText(partial), "bytes");
+}
+
+TEST_F(PosixLayerTest, OtherRenameErrorsArePassedOn)
+{
+    faults::add(faults::fail(faults::Call::renameat2, EROFS));
+    const std::string partial = path(".b.jpg.Z.brevlin-partial");
+    writeText(partial, "bytes");
+    EXPECT_EQ(posix::commitNoReplace(partial.c_str(), path("b.jpg").c_str()), EROFS);
+    EXPECT_FALSE(exists(path("b.jpg")));
+}
+
+TEST_F(PosixLayerTest, AtomicReplaceKeepsTheOldFileWhenAStepFails)
+{
+    const std::string p = path("state.json");
+    ASSERT_EQ(posix::replaceAtomically(p, "one", 3), 0);
+    EXPECT_EQ(readText(p), "one");
+    ASSERT_EQ(posix::replaceAtomically(p, "two!", 4), 0);
+    EXPECT_EQ(readText(p), "two!");
+
+    for (const faults::Fault& f : {faults::fail(faults::Call::fsync, EIO), faults::fail(faults::Call::write, ENOSPC),
+                                   faults::fail(faults::Call::rename, EACCES)}) {
+        faults::clear();
+        faults::add(f);
+        EXPECT_EQ(posix::replaceAtomically(p, "three", 5), f.error);
+        EXPECT_EQ(readText(p), "two!");
+        EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
+    }
+}
+
+TEST_F(PosixLayerTest, MakeFoldersCreatesTheWholeChain)
+{
+    const std::string deep = path("a/b/c");
+    EXPECT_EQ(posix::makeFolders(deep), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(deep.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(posix::makeFolders(deep), 0);
+    writeText(path("file"), "x");
+    EXPECT_EQ(posix::makeFolders(path("file/sub")), ENOTDIR);
+    faults::add(faults::fail(faults::Call::mkdir, EACCES));
+    EXPECT_EQ(posix::makeFolders(path("x/y")), EACCES);
+}
+
+TEST_F(PosixLayerTest, ReadDirectoryListsEveryName)
+{
+    writeText(path("one"), "1");
+    writeText(path(".hidden"), "2");
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+    const int fd = posix::open(dir.path().toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    std::vector<posix::DirEntry> entries;
+    ASSERT_EQ(posix::readDirectory(fd, entries), 0);
+    std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, ".hidden");
+    EXPECT_EQ(entries[1].name, "one");
+    EXPECT_EQ(entries[2].name, "sub");
+    faults::add(faults::fail(faults::Call::readdir, EIO));
+    entries.clear();
+    EXPECT_EQ(posix::readDirectory(fd, entries), EIO);
+    posix::close(fd);
+}
+
+TEST(PosixErrorTexts, CommonCodesAreGermanAndUnknownOnesBecomeEio)
+{
+    EXPECT_EQ(PosixError(ENOSPC).message(), QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei."));
+    EXPECT_EQ(PosixError(ENOENT).code(), ENOENT);
+    EXPECT_EQ(PosixError(0).code(), EIO);
+    EXPECT_EQ(PosixError(4711).code(), EIO);
+    EXPECT_EQ(posix::germanText(EL2HLT), QStringLiteral("Fehler %1").arg(EL2HLT));
+    for (int code : {ENOSPC, EACCES, EPERM, EIO, EROFS, ENOENT, EEXIST, ENOTDIR, EISDIR, ENAMETOOLONG, EMFILE, EXDEV,
+                     ENODEV, ETIMEDOUT, posix::kNotRegularFile})
+        EXPECT_FALSE(posix::germanText(code).startsWith(QStringLiteral("Fehler"))) << code;
+}

@@ -1,0 +1,275 @@
+#include "platform/VolumeIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace kelvast::platform {
+
+namespace detail_volumeidentity {
+
+QString unescape(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '\\' && i + 3 < field.size()) {
+            const char a = field[i + 1], b = field[i + 2], d = field[i + 3];
+            if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && d >= '0' && d <= '7') {
+                out.append(char(((a - '0') << 6) | ((b - '0') << 3) | (d - '0')));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return QFile::decodeName(out);
+}
+
+std::optional<int> parseNumber(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+QByteArray readWhole(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray out;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            break;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, qsizetype(n));
+        if (out.size() > 64 * 1024 * 1024) { // no real mount table is that large
+            out.clear();
+            break;
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+/// The absolute path with symbolic links of its existing part resolved; the
+/// part that does not exist (yet) is appended as written.
+QString canonicalPath(const QString& path)
+{
+    QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList rest;
+    QString existing = absolute;
+    for (int guard = 0; guard < 4096; ++guard) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            QString result = canonical;
+            for (auto it = rest.crbegin(); it != rest.crend(); ++it)
+                result = (result == QLatin1String("/") ? result : result + QLatin1Char('/')) + *it;
+            return QDir::cleanPath(result);
+        }
+        if (existing == QLatin1String("/") || existing.isEmpty())
+            break;
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        rest.push_back(existing.mid(slash + 1));
+        existing = slash <= 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    return absolute;
+}
+
+bool covers(const QString& mountPoint, const QString& path)
+{
+    if (mountPoint == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == mountPoint
+        || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
+}
+
+/// The kernel's name of the block device behind a mount ("sdb1", "dm-0"),
+/// empty when there is none.
+QString deviceName(const MountEntry& mount, const VolumeSources& sources)
+{
+    if (mount.major != 0) {
+        const QString link = sources.sysDevBlock + QLatin1Char('/') + QString::number(mount.major)
+            + QLatin1Char(':') + QString::number(mount.minor);
+        const QString target = QFileInfo(link).canonicalFilePath();
+        if (!target.isEmpty())
+            return QFileInfo(target).fileName();
+    }
+    if (mount.source.startsWith(QLatin1Char('/'))) {
+        const QString canonical = QFileInfo(mount.source).canonicalFilePath();
+        return QFileInfo(canonical.isEmpty() ? mount.source : canonical).fileName();
+    }
+    return {};
+}
+
+QString uuidOf(const MountEntry& mount, const QString& device, const VolumeSources& sources)
+{
+    const QDir dir(sources.byUuid);
+    if (!dir.exists())
+        return {};
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString target = entry.isSymLink() ? entry.symLinkTarget() : entry.absoluteFilePath();
+        struct stat st {};
+        if (mount.major != 0 && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISBLK(st.st_mode)
+            && int(::major(st.st_rdev)) == mount.major && int(::minor(st.st_rdev)) == mount.minor)
+            return entry.fileName();
+        if (!device.isEmpty()) {
+            const QString canonical = QFileInfo(target).canonicalFilePath();
+            if (QFileInfo(canonical.isEmpty() ? target : canonical).fileName() == device)
+                return entry.fileName();
+        }
+    }
+    return {};
+}
+
+QString wholeDiskOf(const QString& device, const VolumeSources& sources, int depth = 0)
+{
+    if (device.isEmpty() || depth > 8)
+        return {};
+    const QDir block(sources.sysBlock);
+    if (QFileInfo::exists(block.filePath(device))) {
+        // A mapped device (encryption, LVM) over exactly one device counts as
+        // the disk below it.
+        const QDir slaves(block.filePath(device) + QStringLiteral("/slaves"));
+        const QStringList below = slaves.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        if (below.size() == 1) {
+            const QString lower = wholeDiskOf(below.front(), sources, depth + 1);
+            if (!lower.isEmpty())
+                return lower;
+        }
+        return device;
+    }
+    const QStringList disks = block.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& disk : disks) {
+        if (QFileInfo::exists(block.filePath(disk) + QLatin1Char('/') + device))
+            return disk;
+    }
+    return {};
+}
+
+} // namespace detail_volumeidentity
+
+std::vector<MountEntry> parseMountInfo(const QByteArray& text)
+{
+    using namespace detail_volumeidentity;
+    std::vector<MountEntry> result;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // id parent major:minor root mountpoint options [optional…] - type source superoptions
+        const qsizetype dash = fields.indexOf(QByteArray("-"), 6);
+        if (fields.size() < 6 || dash < 6 || dash + 2 >= fields.size())
+            continue;
+        const QList<QByteArray> device = fields[2].split(':');
+        if (device.size() != 2)
+            continue;
+        const auto major = parseNumber(device[0]);
+        const auto minor = parseNumber(device[1]);
+        if (!major || !minor)
+            continue;
+        MountEntry entry;
+        entry.major = *major;
+        entry.minor = *minor;
+        entry.root = unescape(fields[3]);
+        entry.mountPoint = unescape(fields[4]);
+        entry.fsType = unescape(fields[dash + 1]);
+        entry.source = unescape(fields[dash + 2]);
+        if (!entry.mountPoint.startsWith(QLatin1Char('/')))
+            continue;
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+QString volumeIdentityText(const QString& uuid, const QString& fsType, const QString& source)
+{
+    if (!uuid.isEmpty())
+        return QStringLiteral("uuid:") + uuid;
+    return QStringLiteral("fs:") + fsType + QLatin1Char('|') + source;
+}
+
+std::optional<Volume> volumeOf(const QString& path, const VolumeSources& sources)
+{
+    using namespace detail_volumeidentity;
+    if (path.isEmpty())
+        return std::nullopt;
+    const std::vector<MountEntry> mounts = parseMountInfo(readWhole(sources.mountInfo));
+    const QString canonical = canonicalPath(path);
+    const MountEntry* best = nullptr;
+    for (const MountEntry& mount : mounts) {
+        if (!covers(mount.mountPoint, canonical))
+            continue;
+        // The longest mount point wins; of equal ones the later line is the
+        // mount on top.
+        if (!best || mount.mountPoint.size() >= best->mountPoint.size())
+            best = &mount;
+    }
+    if (!best)
+        return std::nullopt;
+    Volume volume;
+    const QString device = deviceName(*best, sources);
+    volume.uuid = uuidOf(*best, device, sources);
+    volume.mountPoint = best->mountPoint;
+    volume.fsType = best->fsType;
+    volume.source = best->source;
+    volume.major = best->major;
+    volume.minor = best->minor;
+    volume.wholeDisk = wholeDiskOf(device, sources);
+    volume.identity = volumeIdentityText(volume.uuid, volume.fsType, volume.source);
+    return volume;
+}
+
+std::optional<QString> volumeIdentity(const QString& path, const VolumeSources& sources)
+{
+    const auto volume = volumeOf(path, sources);
+    if (!volume)
+        return std::nullopt;
+    return volume->identity;
+}
+
+bool onSameDisk(const QString& a, const QString& b, const VolumeSources& sources)
+{
+    const auto first = volumeOf(a, sources);
+    const auto second = volumeOf(b, sources);
+    if (!first || !second)
+        return false;
+    if (!first->wholeDisk.isEmpty() && !second->wholeDisk.isEmpty())
+        return first->wholeDisk == second->wholeDisk;
+    return first->identity == second->identity;
+}
+
+FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources)
+{
+    const auto volume = volumeOf(folder, sources);
+    if (!volume || chosenIdentity.isEmpty() || volume->identity != chosenIdentity)
+        return FolderPlacement::volumeMissing;
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return FolderPlacement::folderMissing;
+    return FolderPlacement::onVolume;
+}
+
+} // namespace kelvast::platform

@@ -1,0 +1,92 @@
+#pragma once
+
+// Which volume a file or folder lies on, read from the kernel's own tables:
+// the mount table of this process (/proc/self/mountinfo), the UUID links of
+// udev (/dev/disk/by-uuid) and the block devices in sysfs (/sys/block).
+//
+// A volume's identity text is "uuid:" and the filesystem UUID when udev
+// knows one, else "fs:" with the filesystem type, "|" and the mount source.
+// Every caller that needs to know "is this still the disk the user chose?"
+// or "is that another disk?" asks here.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kelvast::platform {
+
+/// One line of /proc/self/mountinfo.
+struct MountEntry {
+    int major = 0;
+    int minor = 0;
+    QString root;       // the folder of the filesystem that is mounted here
+    QString mountPoint; // where it is mounted (escapes resolved)
+    QString fsType;
+    QString source;     // e.g. "/dev/sdb1", "tmpfs", "server:/share"
+
+    bool operator==(const MountEntry&) const = default;
+};
+
+/// Reads the text of a mountinfo file. Lines that do not have the kernel's
+/// shape are skipped. Octal escapes ("\040" for a space) are resolved.
+std::vector<MountEntry> parseMountInfo(const QByteArray& text);
+
+/// Where the system tables are read. The defaults are the real ones; tests
+/// point them at a folder with a fake tree.
+struct VolumeSources {
+    QString mountInfo = QStringLiteral("/proc/self/mountinfo");
+    QString byUuid = QStringLiteral("/dev/disk/by-uuid");
+    QString sysDevBlock = QStringLiteral("/sys/dev/block");
+    QString sysBlock = QStringLiteral("/sys/block");
+};
+
+/// The volume that holds a path.
+struct Volume {
+    QString identity;   // "uuid:…" or "fs:<type>|<source>"
+    QString uuid;       // empty when udev names none
+    QString mountPoint;
+    QString fsType;
+    QString source;
+    int major = 0;      // device number of the mount as the kernel lists it
+    int minor = 0;
+    /// Name of the whole device below /sys/block ("sda" for "sda1", "nvme0n1"
+    /// for "nvme0n1p2"); empty when the volume is no block device (tmpfs, NFS).
+    QString wholeDisk;
+
+    bool operator==(const Volume&) const = default;
+};
+
+/// The identity text built from the parts: "uuid:" + uuid when the UUID is
+/// not empty, else "fs:" + type + "|" + source.
+QString volumeIdentityText(const QString& uuid, const QString& fsType, const QString& source);
+
+/// The volume of `path` (which need not exist: its nearest existing folder
+/// counts, symbolic links resolved). Absent when the mount table cannot be
+/// read or no mount covers the path.
+std::optional<Volume> volumeOf(const QString& path, const VolumeSources& sources = {});
+
+/// The identity text of the volume of `path`; absent as `volumeOf`.
+std::optional<QString> volumeIdentity(const QString& path, const VolumeSources& sources = {});
+
+/// True when both paths lie on the same whole device (two partitions of one
+/// disk are the same disk). Volumes without a block device compare by
+/// identity. False when either volume cannot be found.
+bool onSameDisk(const QString& a, const QString& b, const VolumeSources& sources = {});
+
+/// Whether a folder still lies on the volume it was chosen on.
+enum class FolderPlacement {
+    onVolume,      // the folder exists on the chosen volume
+    folderMissing, // the chosen volume is there, the folder is not
+    volumeMissing, // the path now lies on another volume (an unplugged disk
+                   // leaves its empty mount-point folder on the system disk)
+};
+
+/// Checks `folder` against the identity text recorded when it was chosen.
+/// Never a plain existence test: an empty mount-point folder on the root
+/// disk is `volumeMissing`, not an empty library.
+FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity,
+                            const VolumeSources& sources = {});
+
+} // namespace kelvast::platform

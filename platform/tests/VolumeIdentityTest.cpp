@@ -1,0 +1,184 @@
+#include "platform/VolumeIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using namespace kelvast::platform;
+
+// A fake system: a mount table, UUID links and sysfs block folders in a
+// temporary folder, with mount points that really exist below it.
+struct FakeVolumeSystem : ::testing::Test {
+    QTemporaryDir dir;
+    VolumeSources sources;
+    QString base;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        base = QFileInfo(dir.path()).canonicalFilePath();
+        sources.mountInfo = base + QStringLiteral("/mountinfo");
+        sources.byUuid = base + QStringLiteral("/by-uuid");
+        sources.sysDevBlock = base + QStringLiteral("/no-sys-dev-block");
+        sources.sysBlock = base + QStringLiteral("/sys-block");
+        QDir d(base);
+        for (const char* folder : {"media/Karte", "media/Zweite Partition", "media/Andere", "media/Ohne",
+                                   "by-uuid", "sys-block/sdb/sdb1", "sys-block/sdb/sdb2", "sys-block/sdc/sdc1",
+                                   "sys-block/vda", "sys-block/dm-0/slaves/sdc1"})
+            ASSERT_TRUE(d.mkpath(QString::fromLatin1(folder)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../../sdb1"), sources.byUuid + QStringLiteral("/1234-ABCD")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../../sdc1"), sources.byUuid + QStringLiteral("/c0ffee00-aaaa")));
+        writeMountInfo(true);
+    }
+
+    void writeMountInfo(bool cardPlugged)
+    {
+        QByteArray text = "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
+        if (cardPlugged)
+            text += "40 27 8:17 / " + mediaPath("Karte") + " rw,nosuid shared:5 master:2 - vfat /dev/sdb1 rw\n";
+        text += "41 27 8:18 / " + mediaPath("Zweite\\040Partition") + " rw - exfat /dev/sdb2 rw\n";
+        text += "42 27 8:33 / " + mediaPath("Andere") + " rw - ext4 /dev/sdc1 rw\n";
+        text += "43 27 0:50 / " + mediaPath("Ohne") + " rw - tmpfs tmpfs rw,size=4k\n";
+        text += "kaputte Zeile ohne Felder\n";
+        QFile f(sources.mountInfo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QByteArray mediaPath(const char* name) const { return QFile::encodeName(base) + "/media/" + name; }
+    QString media(const QString& name) const { return base + QStringLiteral("/media/") + name; }
+};
+
+TEST(VolumeIdentityParse, ReadsFieldsEscapesAndOptionalTags)
+{
+    const auto mounts = parseMountInfo(
+        "36 35 98:0 /mnt1 /mnt/with\\040space rw,noatime master:1 shared:7 - ext3 /dev/root rw,errors=continue\n"
+        "37 35 0:50 / /tmp rw - tmpfs tmpfs rw\n"
+        "\n"
+        "38 35 x:0 / /bad rw - ext4 /dev/x rw\n"
+        "39 35 1:2 / /short rw\n");
+    ASSERT_EQ(mounts.size(), 2u);
+    EXPECT_EQ(mounts[0], (MountEntry{98, 0, QStringLiteral("/mnt1"), QStringLiteral("/mnt/with space"),
+                                     QStringLiteral("ext3"), QStringLiteral("/dev/root")}));
+    EXPECT_EQ(mounts[1].mountPoint, QStringLiteral("/tmp"));
+    EXPECT_EQ(mounts[1].fsType, QStringLiteral("tmpfs"));
+}
+
+TEST(VolumeIdentityParse, IdentityTextPrefersTheUuid)
+{
+    EXPECT_EQ(volumeIdentityText(QStringLiteral("1234-ABCD"), QStringLiteral("vfat"), QStringLiteral("/dev/sdb1")),
+              QStringLiteral("uuid:1234-ABCD"));
+    EXPECT_EQ(volumeIdentityText({}, QStringLiteral("tmpfs"), QStringLiteral("tmpfs")), QStringLiteral("fs:tmpfs|tmpfs"));
+}
+
+TEST_F(FakeVolumeSystem, FindsTheMountUuidAndWholeDiskOfAPath)
+{
+    const auto card = volumeOf(media(QStringLiteral("Karte/DCIM/100CANON")), sources); // need not exist
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->mountPoint, media(QStringLiteral("Karte")));
+    EXPECT_EQ(card->uuid, QStringLiteral("1234-ABCD"));
+    EXPECT_EQ(card->identity, QStringLiteral("uuid:1234-ABCD"));
+    EXPECT_EQ(card->fsType, QStringLiteral("vfat"));
+    EXPECT_EQ(card->wholeDisk, QStringLiteral("sdb"));
+    EXPECT_EQ(card->major, 8);
+    EXPECT_EQ(card->minor, 17);
+
+    const auto second = volumeOf(media(QStringLiteral("Zweite Partition")), sources);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->identity, QStringLiteral("fs:exfat|/dev/sdb2"));
+    EXPECT_EQ(second->wholeDisk, QStringLiteral("sdb"));
+
+    const auto ram = volumeOf(media(QStringLiteral("Ohne")), sources);
+    ASSERT_TRUE(ram);
+    EXPECT_EQ(ram->identity, QStringLiteral("fs:tmpfs|tmpfs"));
+    EXPECT_TRUE(ram->wholeDisk.isEmpty());
+
+    // A neighbour whose name merely begins like a mount point is not on it.
+    const auto root = volumeOf(media(QStringLiteral("Karte alt")), sources);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->mountPoint, QStringLiteral("/"));
+    EXPECT_EQ(root->wholeDisk, QStringLiteral("vda"));
+}
+
+TEST_F(FakeVolumeSystem, TwoPartitionsOfOneDiskAreTheSameDisk)
+{
+    EXPECT_TRUE(onSameDisk(media(QStringLiteral("Karte")), media(QStringLiteral("Zweite Partition")), sources));
+    EXPECT_FALSE(onSameDisk(media(QStringLiteral("Karte")), media(QStringLiteral("Andere")), sources));
+    EXPECT_FALSE(onSameDisk(media(QStringLiteral("Karte")), base, sources));
+    EXPECT_TRUE(onSameDisk(media(QStringLiteral("Ohne/a")), media(QStringLiteral("Ohne/b")), sources));
+}
+
+TEST_F(FakeVolumeSystem, AMappedDeviceCountsAsTheDiskBelowIt)
+{
+    QFile f(sources.mountInfo);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("50 27 253:0 / " + mediaPath("Ohne") + "/krypt rw - ext4 /dev/dm-0 rw\n");
+    f.close();
+    const auto mapped = volumeOf(media(QStringLiteral("Ohne/krypt")), sources);
+    ASSERT_TRUE(mapped);
+    EXPECT_EQ(mapped->wholeDisk, QStringLiteral("sdc"));
+}
+
+TEST_F(FakeVolumeSystem, TheLaterOfTwoMountsOnOnePointIsOnTop)
+{
+    QFile f(sources.mountInfo);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("60 40 8:33 / " + mediaPath("Karte") + " rw - ext4 /dev/sdc1 rw\n");
+    f.close();
+    EXPECT_EQ(volumeIdentity(media(QStringLiteral("Karte")), sources), QStringLiteral("uuid:c0ffee00-aaaa"));
+}
+
+TEST_F(FakeVolumeSystem, AnUnpluggedDiskIsMissingNotAnEmptyFolder)
+{
+    const QString library = media(QStringLiteral("Karte"));
+    const auto chosen = volumeIdentity(library, sources);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(placementOf(library, *chosen, sources), FolderPlacement::onVolume);
+    EXPECT_EQ(placementOf(library + QStringLiteral("/Bibliothek"), *chosen, sources), FolderPlacement::folderMissing);
+
+    writeMountInfo(false); // unplugged: the empty mount-point folder stays
+    ASSERT_TRUE(QFileInfo(library).isDir());
+    EXPECT_EQ(placementOf(library, *chosen, sources), FolderPlacement::volumeMissing);
+    EXPECT_EQ(placementOf(library + QStringLiteral("/Bibliothek"), *chosen, sources), FolderPlacement::volumeMissing);
+    EXPECT_EQ(placementOf(library, QString(), sources), FolderPlacement::volumeMissing);
+}
+
+TEST_F(FakeVolumeSystem, WithoutAMountTableNothingIsFound)
+{
+    sources.mountInfo = base + QStringLiteral("/does-not-exist");
+    EXPECT_FALSE(volumeOf(base, sources));
+    EXPECT_EQ(placementOf(base, QStringLiteral("fs:ext4|/dev/vda"), sources), FolderPlacement::volumeMissing);
+}
+
+TEST(VolumeIdentityReal, TheRealMountsOfThisMachineAnswer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto volume = volumeOf(dir.path());
+    ASSERT_TRUE(volume);
+    EXPECT_FALSE(volume->fsType.isEmpty());
+    EXPECT_FALSE(volume->identity.isEmpty());
+    // The kernel lists the same device number as stat reports for the folder.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &st), 0);
+    EXPECT_EQ(volume->major, int(major(st.st_dev)));
+    EXPECT_EQ(volume->minor, int(minor(st.st_dev)));
+
+    const auto proc = volumeOf(QStringLiteral("/proc/self"));
+    ASSERT_TRUE(proc);
+    EXPECT_EQ(proc->fsType, QStringLiteral("proc"));
+    EXPECT_NE(proc->identity, volume->identity);
+
+    const auto chosen = volumeIdentity(dir.path());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(placementOf(dir.path(), *chosen), FolderPlacement::onVolume);
+    EXPECT_EQ(placementOf(dir.filePath(QStringLiteral("weg")), *chosen), FolderPlacement::folderMissing);
+    EXPECT_EQ(placementOf(dir.path(), proc->identity), FolderPlacement::volumeMissing);
+    EXPECT_TRUE(onSameDisk(dir.path(), dir.filePath(QStringLiteral("x"))));
+}

@@ -1,11 +1,14 @@
 #pragma once
 
-// A block of memory on a fixed alignment, freed when it goes out of scope:
-// the copy and read-back buffers (8 MiB on 16 KiB boundaries).
+// A block of memory on a fixed alignment: the copy and read-back buffers
+// (8 MiB on 16 KiB boundaries).
+//
+// Buffers of the standard size come from a small process-wide pool and go
+// back to it. Touching fresh memory costs a page fault per 4 KiB, which on
+// some machines (virtual ones above all) costs more than reading a small
+// file from the disk; reusing a few buffers makes that cost a one-off.
 
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 
 namespace kelvast {
 
@@ -13,14 +16,12 @@ class AlignedBuffer {
 public:
     static constexpr std::size_t blockSize = 8 * 1024 * 1024;
     static constexpr std::size_t alignment = 16 * 1024;
+    /// Standard buffers the pool keeps for reuse (two copies at a time,
+    /// each with two buffers and one for its read-back).
+    static constexpr std::size_t pooled = 6;
 
-    explicit AlignedBuffer(std::size_t size = blockSize)
-        : m_size(size), m_data(static_cast<unsigned char*>(std::aligned_alloc(alignment, roundUp(size))))
-    {
-        if (!m_data)
-            throw std::bad_alloc();
-    }
-    ~AlignedBuffer() { std::free(m_data); }
+    explicit AlignedBuffer(std::size_t size = blockSize);
+    ~AlignedBuffer();
     AlignedBuffer(const AlignedBuffer&) = delete;
     AlignedBuffer& operator=(const AlignedBuffer&) = delete;
 
@@ -29,8 +30,6 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
-    static std::size_t roundUp(std::size_t size) { return (size + alignment - 1) / alignment * alignment; }
-
     std::size_t m_size;
     unsigned char* m_data;
 };

@@ -1,0 +1,238 @@
+#include "files/LeftoverPartials.h"
+#include "files/LibraryScanner.h"
+#include "files/PackageFolders.h"
+#include "files/Posix.h"
+#include "files/VolumeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelvast;
+namespace faults = kelvast::posix::faults;
+
+struct LibraryScannerTest : ::testing::Test {
+    QTemporaryDir dir;
+    faults::Scope faultScope;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void makeFile(const QByteArray& relative, const QByteArray& bytes = "x") const
+    {
+        const QByteArray full = QFile::encodeName(dir.path()) + "/" + relative;
+        const QByteArray folder = full.left(full.lastIndexOf('/'));
+        ASSERT_EQ(posix::makeFolders(folder.toStdString()), 0);
+        const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << full.constData();
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    static QStringList paths(const QList<LibraryFile>& files)
+    {
+        QStringList out;
+        for (const LibraryFile& f : files)
+            out << f.path.string();
+        return out;
+    }
+};
+
+TEST_F(LibraryScannerTest, ListsRegularFilesInCodePointOrderAndSkipsWhatIsNoRecording)
+{
+    makeFile("b.jpg", "bbb");
+    makeFile("a.jpg");
+    makeFile("A/c.jpg");
+    makeFile("_gsdata_/x.jpg");
+    makeFile("_GSDATA_/y.jpg");
+    makeFile("$RECYCLE.BIN/r.jpg");
+    makeFile(".hidden/z.jpg");
+    makeFile("._a.jpg");
+    makeFile("loose.brevlin-partial");
+    makeFile("Fotos.photoslibrary/originals/p.jpg");
+    makeFile("Katalog.lrdata/q.jpg");
+    ASSERT_EQ(::symlink("a.jpg", QFile::encodeName(path(QStringLiteral("link.jpg"))).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0644), 0);
+
+    const LibraryScanner::Scan scan = LibraryScanner::scanChecked(dir.path());
+    EXPECT_EQ(paths(scan.files),
+              (QStringList{QStringLiteral("A/c.jpg"), QStringLiteral("_GSDATA_/y.jpg"), QStringLiteral("a.jpg"),
+                           QStringLiteral("b.jpg")}));
+    EXPECT_TRUE(scan.isComplete()) << scan.problems.join(QLatin1Char('\n')).toStdString();
+    const LibraryFile& b = scan.files[3];
+    EXPECT_EQ(b.size, 3);
+    ASSERT_TRUE(b.modified.has_value());
+    EXPECT_LT(std::abs(b.modified->secsTo(QDateTime::currentDateTimeUtc())), 60);
+    EXPECT_EQ(LibraryScanner::scan(dir.path()), scan.files);
+}
+
+TEST_F(LibraryScannerTest, BadNamesAndUnicodeTwinsAreProblemsNotSilence)
+{
+    makeFile("ok.jpg");
+    makeFile("bad\xff.jpg");
+    makeFile("Caf\xc3\xa9.jpg");   // composed
+    makeFile("Cafe\xcc\x81.jpg");  // decomposed: the same name to a user
+    const LibraryScanner::Scan scan = LibraryScanner::scanChecked(dir.path());
+    ASSERT_EQ(scan.files.size(), 2);
+    EXPECT_EQ(scan.files[1].path.string(), QStringLiteral("ok.jpg"));
+    ASSERT_EQ(scan.problems.size(), 2) << scan.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(scan.isComplete());
+    EXPECT_TRUE(scan.problems[0].contains(QStringLiteral("Café.jpg"))); // the twin, names the other one
+    EXPECT_TRUE(scan.problems[0].contains(QStringLiteral("Unicode-Form")));
+    EXPECT_TRUE(scan.problems[1].contains(QStringLiteral("UTF-8")));
+}
+
+TEST_F(LibraryScannerTest, UnreadableFolderIsAProblemAndTheRestIsListed)
+{
+    makeFile("keep/a.jpg");
+    makeFile("locked/b.jpg");
+    faults::add(faults::fail(faults::Call::open, EACCES).onPath("locked"));
+    const LibraryScanner::Scan scan = LibraryScanner::scanChecked(dir.path());
+    EXPECT_EQ(paths(scan.files), QStringList{QStringLiteral("keep/a.jpg")});
+    EXPECT_EQ(scan.problems,
+              QStringList{path(QStringLiteral("locked")) + QStringLiteral(": ") + posix::germanText(EACCES)});
+}
+
+TEST_F(LibraryScannerTest, MissingFolderFailsAtTheStart)
+{
+    makeFile("file.jpg");
+    for (const QString& p : {path(QStringLiteral("nothing")), path(QStringLiteral("file.jpg"))}) {
+        try {
+            LibraryScanner::scanChecked(p);
+            FAIL() << "scanned";
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.kind(), FileReadError::Kind::fileReadNoSuchFile);
+            EXPECT_EQ(e.path(), p);
+        }
+    }
+}
+
+TEST_F(LibraryScannerTest, FolderOnAnotherVolumeIsAMissingDiskNotAnEmptyLibrary)
+{
+    makeFile("Bibliothek/a.jpg");
+    const QString library = path(QStringLiteral("Bibliothek"));
+    const std::optional<dev_t> device = VolumeCheck::deviceOf(library);
+    ASSERT_TRUE(device.has_value());
+    EXPECT_TRUE(VolumeCheck::liesOnVolume(library, *device));
+    EXPECT_EQ(LibraryScanner::scanChecked(library, device).files.size(), 1);
+
+    // As an unplugged disk leaves it: an empty folder on another device.
+    const dev_t elsewhere = *device + 1;
+    EXPECT_FALSE(VolumeCheck::liesOnVolume(library, elsewhere));
+    EXPECT_FALSE(VolumeCheck::liesOnVolume(path(QStringLiteral("gone")), *device));
+    try {
+        LibraryScanner::scanChecked(library, elsewhere);
+        FAIL() << "scanned";
+    } catch (const VolumeMissingError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Der Datenträger mit dem Ordner „Bibliothek“ ist nicht angesteckt."));
+    }
+}
+
+TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
+{
+    makeFile("lib/a.jpg");
+    makeFile("lib/sub/b.jpg");
+    const QString library = path(QStringLiteral("lib"));
+    // Hold the walk at the subfolder while the library disappears.
+    faults::add(faults::delay(faults::Call::open, 300).onPath("lib/sub"));
+    std::jthread unplug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QDir().rename(library, path(QStringLiteral("elsewhere")));
+    });
+    const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);
+    unplug.join();
+    EXPECT_FALSE(scan.isComplete());
+    ASSERT_FALSE(scan.problems.isEmpty());
+    EXPECT_EQ(scan.problems.last(), library + QStringLiteral(": nicht mehr da"));
+    EXPECT_TRUE(paths(scan.files).contains(QStringLiteral("a.jpg")));
+}
+
+TEST(PackageFolderNames, AreRecognisedByExtension)
+{
+    for (const char* name : {"Photos Library.photoslibrary", "Projekt.fcpbundle", "Katalog Previews.lrdata",
+                             "Tool.APP", "Old.aplibrary"})
+        EXPECT_TRUE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
+    for (const char* name : {"DCIM", ".app", "app", "Reise.2024", "Urlaub.photos"})
+        EXPECT_FALSE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
+}
+
+// ---- Leftover partial copies -------------------------------------------
+
+struct LeftoverPartialsTest : LibraryScannerTest {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    static constexpr const char* kUuid = "0F8E6C2A-1B3D-4E5F-8A9B-0C1D2E3F4A5B";
+
+    void age(const QByteArray& relative, qint64 seconds) const
+    {
+        const QByteArray full = QFile::encodeName(dir.path()) + "/" + relative;
+        const timespec when{time_t(now.toSecsSinceEpoch() - seconds), 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, full.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    QByteArray partial(const QByteArray& finalName) const { return "." + finalName + "." + kUuid + ".brevlin-partial"; }
+};
+
+TEST_F(LeftoverPartialsTest, FindsOnlyWellFormedPartialsOldEnough)
+{
+    const QByteArray old = "sub/" + partial("clip.mp4");
+    const QByteArray edge = partial("edge.jpg");
+    const QByteArray young = partial("young.jpg");
+    const QByteArray malformed = ".x.jpg.0F8E6C2A-1B3D-4E5F-8A9B-0C1D2E3F4A5.brevlin-partial";
+    const QByteArray noDot = QByteArray("x.jpg.") + kUuid + ".brevlin-partial";
+    const QByteArray otherSuffix = QByteArray(".x.jpg.") + kUuid + ".partial";
+    const QByteArray inPackage = "Lib.photoslibrary/" + partial("p.jpg");
+    for (const QByteArray& name : {old, edge, young, malformed, noDot, otherSuffix, inPackage}) {
+        makeFile(name, "12345");
+        age(name, 90000);
+    }
+    age(edge, 86400);
+    age(young, 86399);
+
+    const QStringList found = LeftoverPartials::find(dir.path(), 86400, now);
+    EXPECT_EQ(found, (QStringList{path(QString::fromUtf8(edge)), path(QString::fromUtf8(old))}));
+    EXPECT_EQ(LeftoverPartials::remove(found), (LeftoverPartials::Removed{2, 10}));
+    EXPECT_FALSE(QFile::exists(path(QString::fromUtf8(old))));
+    EXPECT_TRUE(QFile::exists(path(QString::fromUtf8(young))));
+    EXPECT_EQ(LeftoverPartials::remove({}), (LeftoverPartials::Removed{0, 0}));
+    EXPECT_EQ(LeftoverPartials::remove({path(QString::fromUtf8(partial("never.jpg")))}),
+              (LeftoverPartials::Removed{0, 0}));
+}
+
+TEST_F(LeftoverPartialsTest, EmptyFinalFileGoesWithItsPartialOnlyWhileEmpty)
+{
+    makeFile(partial("a.jpg"));
+    makeFile("a.jpg", "");
+    makeFile(partial("b.jpg"));
+    makeFile("b.jpg", "content");
+    makeFile(partial("c.jpg"));
+    makeFile("c.jpg", "");
+    for (const QByteArray& name : {partial("a.jpg"), QByteArray("a.jpg"), partial("b.jpg"), QByteArray("b.jpg"),
+                                  partial("c.jpg")})
+        age(name, 100000);
+    age("c.jpg", 10); // a young empty final file
+
+    const QStringList found = LeftoverPartials::find(dir.path(), 86400, now);
+    EXPECT_EQ(found, (QStringList{path(QString::fromUtf8(partial("a.jpg"))), path(QStringLiteral("a.jpg")),
+                                  path(QString::fromUtf8(partial("b.jpg"))),
+                                  path(QString::fromUtf8(partial("c.jpg")))}));
+    // With no minimum age the empty final file is found whatever its age.
+    EXPECT_TRUE(LeftoverPartials::find(dir.path(), 0, now).contains(path(QStringLiteral("c.jpg"))));
+
+    // a.jpg received content meanwhile: it stays.
+    makeFile("a.jpg", "now written");
+    const LeftoverPartials::Removed removed = LeftoverPartials::remove(found);
+    EXPECT_EQ(removed.files, 3);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("a.jpg"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("b.jpg"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("c.jpg"))));
+
+    makeFile("d.jpg", "");
+    LeftoverPartials::remove({path(QStringLiteral("d.jpg"))});
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("d.jpg"))));
+}

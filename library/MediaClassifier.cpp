@@ -8,6 +8,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QStringList>
 
 #include <algorithm>
@@ -176,6 +177,7 @@ MediaClassifier::FolderTraits examine(const QString& name)
         }
     }
     traits.stageCandidate = candidate;
+    traits.edited = EditedName::isEditedFolder(name);
     for (const DeviceWords& row : deviceWords()) {
         if (sharesWord(words, row.words)) {
             traits.device = row.device;
@@ -191,6 +193,14 @@ QString firstUpper(const QString& text)
         return text;
     const qsizetype length = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
     return unicode::uppercase(text.first(length)) + text.sliced(length);
+}
+
+QString upperName(QStringView name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return unicode::uppercase(name.toString());
+    return name.toString().toUpper();
 }
 
 } // namespace detail_MediaClassifier
@@ -276,12 +286,15 @@ const QStringList& editingSoftware()
     return names;
 }
 
-const FolderTraits& FolderCache::traits(const QString& folderName)
+const FolderTraits& FolderCache::traits(QStringView folderName)
 {
-    auto it = m_traits.constFind(folderName);
+    // A non-owning key for the lookup; the stored key is a real copy.
+    const QString key = QString::fromRawData(folderName.data(), folderName.size());
+    auto it = m_traits.constFind(key);
     if (it != m_traits.constEnd())
         return *it;
-    return *m_traits.insert(folderName, detail_MediaClassifier::examine(folderName));
+    const QString owned = folderName.toString();
+    return *m_traits.insert(owned, detail_MediaClassifier::examine(owned));
 }
 
 std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFolder,
@@ -306,15 +319,24 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
         return std::nullopt;
 
     // 2. Excluded folders.
-    QStringList folders = path.string().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString fileName = folders.isEmpty() ? QString() : folders.takeLast();
-    QList<const FolderTraits*> traits;
-    traits.reserve(folders.size());
-    for (const QString& folder : folders) {
-        const FolderTraits& t = cache.traits(folder);
-        if (t.excluded)
-            return std::nullopt;
-        traits.push_back(&t);
+    const QString& text = path.string();
+    const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'));
+    const QStringView fileName = QStringView(text).sliced(lastSlash + 1);
+    QVarLengthArray<QStringView, 8> folders;
+    QVarLengthArray<const FolderTraits*, 8> traits;
+    for (qsizetype start = 0; start < lastSlash;) {
+        qsizetype end = text.indexOf(QLatin1Char('/'), start);
+        if (end < 0 || end > lastSlash)
+            end = lastSlash;
+        if (end > start) {
+            const QStringView folder = QStringView(text).sliced(start, end - start);
+            const FolderTraits& t = cache.traits(folder);
+            if (t.excluded)
+                return std::nullopt;
+            folders.push_back(folder);
+            traits.push_back(&t);
+        }
+        start = end + 1;
     }
 
     // 3. Trip depth: only the number of the trip folder's components counts.
@@ -323,18 +345,19 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
         Q_UNUSED(piece);
         ++tripComponents;
     }
-    const qsizetype depth = std::min(tripComponents, folders.size());
+    const qsizetype depth = std::min<qsizetype>(tripComponents, folders.size());
 
     // 4. Stage: the first inner folder from the top that may be a stage.
     std::optional<QString> stage;
     for (qsizetype i = depth; i < folders.size(); ++i) {
         if (traits[i]->stageCandidate) {
-            stage = firstUpper(folders[i].trimmed());
+            stage = firstUpper(folders[i].trimmed().toString());
             break;
         }
     }
 
-    // 5. Edited.
+    // 5. Edited: editing software, a format only edits have, an edit folder
+    // below the trip folder, or an edit word in the file's own name.
     const QString lowerExtension = extension->toLower();
     bool edited = false;
     if (metadata && metadata->software) {
@@ -347,8 +370,11 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
         }
     }
     if (!edited)
-        edited = mediakind::editedOnlyExtensions().contains(lowerExtension)
-            || EditedName::looksEdited(path, depth);
+        edited = mediakind::editedOnlyExtensions().contains(lowerExtension);
+    for (qsizetype i = depth; !edited && i < folders.size(); ++i)
+        edited = traits[i]->edited;
+    if (!edited)
+        edited = sharesWord(EditedName::words(path.stem()), EditedName::fileNameWords());
 
     // 6. Make and model.
     const auto [make, model] = metadata ? CameraName::resolved(metadata->make, metadata->model, metadata->software)
@@ -365,14 +391,14 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
             device = *it;
     }
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString nameExtension = dot < 0 ? QString() : fileName.sliced(dot + 1).toLower();
+    const QString nameExtension = dot < 0 ? QString() : fileName.sliced(dot + 1).toString().toLower();
     if (!device && dot >= 0) {
         auto it = extensionDevices().constFind(nameExtension);
         if (it != extensionDevices().constEnd())
             device = *it;
     }
     if (!device) {
-        const QString upper = unicode::uppercase(fileName);
+        const QString upper = upperName(fileName);
         for (const NamePattern& row : fileNamePatterns()) {
             if (row.pattern.match(upper).hasMatch()) {
                 device = row.device;

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstddef>
@@ -83,6 +84,7 @@ struct FolderTraits {
     bool excluded = false;        ///< shares a word with the excluded folder words
     bool stageCandidate = false;  ///< may be a work stage
     std::optional<Device> device; ///< first device-word entry the name shares a word with
+    bool edited = false;          ///< an export or edit folder
 };
 
 /// Folder traits by folder name, shared by the calls of one catalogue run so
@@ -90,7 +92,7 @@ struct FolderTraits {
 /// cache per thread.
 class FolderCache {
 public:
-    const FolderTraits& traits(const QString& folderName);
+    const FolderTraits& traits(QStringView folderName);
 
 private:
     QHash<QString, FolderTraits> m_traits;

@@ -327,11 +327,9 @@ QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, Med
         trip.year = group.placement.year;
         trip.facts.reserve(group.entries.size());
         for (Entry& entry : group.entries) {
-            if (entry.facts.kind == MediaKind::photo)
-                trip.photos.push_back(entry.file);
-            else
-                trip.videos.push_back(entry.file);
-            trip.facts.insert(entry.file.path, entry.facts);
+            const bool photo = entry.facts.kind == MediaKind::photo;
+            trip.facts.emplace(entry.file.path, std::move(entry.facts));
+            (photo ? trip.photos : trip.videos).push_back(std::move(entry.file));
         }
         if (isCollection(trip.folder, trip.title)) {
             trip.kind = TripKind::collection;

@@ -1,6 +1,9 @@
 #include "library/TripArrangement.h"
 
 #include "core/Unicode.h"
+#include "files/StoredJSON.h"
+
+#include <QDir>
 
 #include <QUuid>
 
@@ -308,5 +311,17 @@ TripArrangement TripArrangement::fromJson(const Json& value)
 QByteArray TripArrangement::encode() const { return json::compact(toJson()); }
 
 TripArrangement TripArrangement::decode(const QByteArray& bytes) { return fromJson(json::parse(bytes)); }
+
+TripArrangement TripArrangement::load(const QString& supportFolder, const QDateTime& now)
+{
+    return StoredJSON::read<TripArrangement>(QDir(supportFolder).filePath(fileName()), now, &decode)
+        .value()
+        .value_or(TripArrangement{});
+}
+
+void TripArrangement::save(const QString& supportFolder) const
+{
+    StoredJSON::write(encode(), QDir(supportFolder).filePath(fileName()));
+}
 
 } // namespace kelvast

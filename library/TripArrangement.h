@@ -93,6 +93,11 @@ struct TripArrangement {
     static TripArrangement fromJson(const Json& value);
     QByteArray encode() const;
     static TripArrangement decode(const QByteArray& bytes);
+
+    /// Reads "arrangement.json" of the support folder; missing → empty; a
+    /// damaged file is set aside under a dated name first, then empty.
+    static TripArrangement load(const QString& supportFolder, const QDateTime& now);
+    void save(const QString& supportFolder) const;
 };
 
 } // namespace kelvast

@@ -1,6 +1,7 @@
 #include "library/MediaClassifier.h"
 
 #include "core/CameraName.h"
+#include "core/EditedName.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,27 @@ TEST(MediaClassifierTest, FirstUseFromTwoThreads)
     QFuture<int> a = QtConcurrent::run(run);
     QFuture<int> b = QtConcurrent::run(run);
     EXPECT_EQ(a.result() + b.result(), 400);
+}
+
+// The edited test below the trip folder must agree with the shared name rule.
+TEST(MediaClassifierTest, EditedAgreesWithTheSharedNameRule)
+{
+    const char* paths[] = {"2024/Alpen/a.jpg",           "2024/Alpen/Export/a.jpg",   "2024/Export/a.jpg",
+                           "Export/a.jpg",               "2024/Alpen/a_edit.jpg",     "2024/Alpen/Final Cut/Web/a.jpg",
+                           "2024/Alpen/v2/a.jpg",        "a-bearbeitet.jpg",          "2024/Alpen/Tag 1/instagram/a.mp4",
+                           "2024/Alpen/Exporte/a.jpg"};
+    for (const char* text : paths) {
+        const RelativePath path = *RelativePath::make(QString::fromUtf8(text));
+        const auto placementDepth = [&path] {
+            const QStringList parts = path.string().split(QLatin1Char('/'));
+            if (parts.size() <= 1)
+                return QString();
+            return parts.size() >= 3 && parts[0] == QLatin1String("2024") ? parts[0] + QLatin1Char('/') + parts[1] : parts[0];
+        }();
+        const auto facts = MediaClassifier::facts(LibraryFile{path, 1, std::nullopt}, placementDepth, std::nullopt);
+        ASSERT_TRUE(facts) << text;
+        const qsizetype depth = placementDepth.isEmpty() ? 0 : placementDepth.count(QLatin1Char('/')) + 1;
+        EXPECT_EQ(facts->isEdited, EditedName::looksEdited(path, std::min<qsizetype>(depth, path.string().count(QLatin1Char('/')))))
+            << text;
+    }
 }

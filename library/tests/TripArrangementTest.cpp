@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace kelvast;
 
 static Trip arrangementTrip(const char* folder, const char* title, QStringList photos = {})
@@ -131,4 +135,24 @@ TEST(TripArrangementTest, StoredDocumentRoundTripAndStrictReading)
     for (const char* bad : {R"({"kinds":{"a":"trip"}})", R"({"sorts":{"a":"size"}})", R"({"groups":[{"id":"X"}]})",
                             R"({"collapsed":"a"})", R"({"lastUsed":{"a":"gestern"}})", R"([])"})
         EXPECT_THROW(TripArrangement::decode(bad), DecodingError) << bad;
+}
+
+TEST(TripArrangementTest, DamagedFileIsSetAsideBeforeTheNextSave)
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC);
+    EXPECT_EQ(TripArrangement::load(dir.path(), now), TripArrangement{});
+    TripArrangement a;
+    a.addGroup(QStringLiteral("Eigen"));
+    a.save(dir.path());
+    EXPECT_EQ(TripArrangement::load(dir.path(), now), a);
+
+    QFile file(dir.filePath(TripArrangement::fileName()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"kinds":{"2026/Alpen":"trip"}})");
+    file.close();
+    EXPECT_EQ(TripArrangement::load(dir.path(), now), TripArrangement{});
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("arrangement.defekt-*")}).size(), 1);
+    TripArrangement{}.save(dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("arrangement.defekt-*")}).size(), 1);
 }

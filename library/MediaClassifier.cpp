@@ -195,6 +195,30 @@ QString firstUpper(const QString& text)
     return unicode::uppercase(text.first(length)) + text.sliced(length);
 }
 
+// The words of a file's stem against the edit words of file names. Most
+// stems hold none of them even as a piece of text, which is cheap to see for
+// plain ASCII names; only the others are split into words.
+bool stemHasEditWord(const QString& stem)
+{
+    bool ascii = true;
+    for (const QChar c : stem)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        bool anyPiece = false;
+        for (const QString& word : EditedName::fileNameWords())
+            if (stem.contains(word, Qt::CaseInsensitive)) {
+                anyPiece = true;
+                break;
+            }
+        if (!anyPiece)
+            return false;
+    }
+    return sharesWord(EditedName::words(stem), EditedName::fileNameWords());
+}
+
 QString upperName(QStringView name)
 {
     for (const QChar c : name)
@@ -374,7 +398,7 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
     for (qsizetype i = depth; !edited && i < folders.size(); ++i)
         edited = traits[i]->edited;
     if (!edited)
-        edited = sharesWord(EditedName::words(path.stem()), EditedName::fileNameWords());
+        edited = stemHasEditWord(path.stem());
 
     // 6. Make and model.
     const auto [make, model] = metadata ? CameraName::resolved(metadata->make, metadata->model, metadata->software)

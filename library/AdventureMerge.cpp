@@ -1,0 +1,409 @@
+#include "library/AdventureMerge.h"
+
+#include "core/RelativePath.h"
+#include "core/Unicode.h"
+#include "files/PackageFolders.h"
+#include "library/OrganizeCleanup.h"
+#include "library/OrganizeLibrary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHashFunctions>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kelvast::AdventureMerge {
+
+namespace detail_AdventureMerge {
+
+QList<uint> simplified(const QString& title)
+{
+    const QString folded = unicode::nfd(unicode::caseFold(title));
+    QList<uint> kept;
+    for (const char32_t c : folded.toUcs4()) {
+        if (unicode::isMark(c))
+            continue; // diacritics
+        if (unicode::isLetter(c) || unicode::isNumber(c))
+            kept.push_back(c);
+    }
+    // Back to the composed form, counted in characters.
+    return unicode::nfc(QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size())).toUcs4();
+}
+
+qsizetype distance(const QList<uint>& a, const QList<uint>& b)
+{
+    if (a.isEmpty())
+        return b.size();
+    if (b.isEmpty())
+        return a.size();
+    const QList<uint>& shorter = a.size() <= b.size() ? a : b;
+    const QList<uint>& longer = a.size() <= b.size() ? b : a;
+    QList<qsizetype> row(shorter.size() + 1);
+    for (qsizetype i = 0; i <= shorter.size(); ++i)
+        row[i] = i;
+    for (qsizetype j = 1; j <= longer.size(); ++j) {
+        qsizetype diagonal = row[0];
+        row[0] = j;
+        for (qsizetype i = 1; i <= shorter.size(); ++i) {
+            const qsizetype above = row[i];
+            const qsizetype cost = shorter[i - 1] == longer[j - 1] ? 0 : 1;
+            row[i] = std::min({row[i] + 1, row[i - 1] + 1, diagonal + cost});
+            diagonal = above;
+        }
+    }
+    return row[shorter.size()];
+}
+
+bool startsWith(const QList<uint>& text, const QList<uint>& prefix)
+{
+    return prefix.size() <= text.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
+}
+
+QString parentOf(const QString& path)
+{
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty())
+        parts.removeLast();
+    return parts.join(QLatin1Char('/'));
+}
+
+QString nameOf(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+QString stemOf(const QString& name)
+{
+    const QStringList pieces = name.toLower().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? QString() : pieces.first();
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+bool codePointLess(const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; }
+
+void walk(const QString& root, const QString& folder, Listing& listing)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.startsWith(QLatin1Char('.')))
+            continue; // hidden items, also "._…", ".DS_Store", ".localized"
+        const QString path = OrganizeCleanup::relativePath(entry.filePath(), root);
+        if (entry.isSymLink()) {
+            listing.stays << path;
+            continue;
+        }
+        if (entry.isDir()) {
+            if (PackageFolders::isPackage(name))
+                listing.stays << path;
+            else if (!(folder == root && name == QLatin1String("lost+found")))
+                walk(root, entry.filePath(), listing);
+            continue;
+        }
+        if (!entry.isFile())
+            continue;
+        if (name.toLower() == QLatin1String("icon\r"))
+            continue;
+        listing.files.push_back({path, entry.size()});
+    }
+}
+
+} // namespace detail_AdventureMerge
+
+size_t qHash(const Key& key, size_t seed)
+{
+    return qHashMulti(seed, int(key.keyCase), key.name, key.kind ? int(*key.kind) : -1);
+}
+
+bool isImport(const QString& title) { return title.toLower().startsWith(QLatin1String("import")); }
+
+bool canMerge(const Trip& trip) { return !trip.folder.isEmpty() && !OrganizeLibrary::isYearFolder(trip.folder); }
+
+bool isObvious(const Candidate& candidate, const Trip& source)
+{
+    return candidate.similarName || (isImport(source.title) && candidate.gap && *candidate.gap <= 3);
+}
+
+qsizetype editDistance(const QString& a, const QString& b)
+{
+    return detail_AdventureMerge::distance(a.toUcs4(), b.toUcs4());
+}
+
+bool similarNames(const QString& a, const QString& b)
+{
+    using namespace detail_AdventureMerge;
+    if (isImport(a) || isImport(b))
+        return false;
+    const QList<uint> x = simplified(a);
+    const QList<uint> y = simplified(b);
+    if (x.isEmpty() || y.isEmpty())
+        return false;
+    if (x == y)
+        return true;
+    const qsizetype m = std::min(x.size(), y.size());
+    if (m < 3)
+        return false;
+    if (startsWith(x, y) || startsWith(y, x))
+        return true;
+    if (m < 6)
+        return false;
+    return distance(x, y) <= m / 5;
+}
+
+std::optional<qint64> dayGap(const std::optional<DateRange>& a, const std::optional<DateRange>& b, const Calendar& calendar)
+{
+    if (!a || !b)
+        return std::nullopt;
+    if (a->lower <= b->upper && b->lower <= a->upper)
+        return 0;
+    const DateRange& earlier = a->upper < b->lower ? *a : *b;
+    const DateRange& later = a->upper < b->lower ? *b : *a;
+    const std::optional<QDateTime> from = calendar.startOfDay(earlier.upper);
+    const std::optional<QDateTime> to = calendar.startOfDay(later.lower);
+    if (!from || !to)
+        return std::nullopt;
+    const std::optional<qint64> days = calendar.daysBetween(*from, *to);
+    if (!days)
+        return std::nullopt;
+    return std::max<qint64>(*days, 0);
+}
+
+QList<Candidate> candidates(const Trip& source, const QList<Trip>& trips, const Calendar& calendar)
+{
+    const std::optional<DateRange> sourceRange = source.dateRange();
+    QList<Candidate> result;
+    for (const Trip& t : trips) {
+        if (t.folder.isEmpty() || OrganizeLibrary::isYearFolder(t.folder) || t.folder == source.folder
+            || t.folder.startsWith(source.folder + QLatin1Char('/')) || source.folder.startsWith(t.folder + QLatin1Char('/')))
+            continue;
+        const std::optional<qint64> gap = dayGap(sourceRange, t.dateRange(), calendar);
+        int score = 0;
+        if (gap) {
+            if (*gap == 0)
+                score = 4;
+            else if (*gap <= 3)
+                score = 3;
+            else if (*gap <= 7)
+                score = 1;
+        }
+        const bool similar = similarNames(source.title, t.title);
+        if (similar)
+            score += 4;
+        if (source.year && t.year && *source.year == *t.year)
+            score += 1;
+        result.push_back(Candidate{t.folder, t.title, score, gap, similar});
+    }
+    std::stable_sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.gap != b.gap) {
+            if (!a.gap || !b.gap)
+                return bool(a.gap);
+            return *a.gap < *b.gap;
+        }
+        return unicode::compareFinderOrder(a.title, b.title) < 0;
+    });
+    return result;
+}
+
+QList<std::pair<QString, int>> Plan::destinations() const
+{
+    QList<std::pair<QString, int>> result;
+    QHash<QString, qsizetype> index;
+    for (const Move& m : moves) {
+        const QString folder = detail_AdventureMerge::parentOf(m.to);
+        auto it = index.constFind(folder);
+        if (it == index.constEnd()) {
+            index.insert(folder, result.size());
+            result.push_back({folder, 1});
+        } else {
+            ++result[*it].second;
+        }
+    }
+    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+        if (a.second != b.second)
+            return a.second > b.second;
+        return detail_AdventureMerge::codePointLess(a.first, b.first);
+    });
+    return result;
+}
+
+Listing list(const QString& folder)
+{
+    Listing listing;
+    const QFileInfo root(folder);
+    if (!root.isDir())
+        return listing;
+    detail_AdventureMerge::walk(QDir(folder).absolutePath(), QDir(folder).absolutePath(), listing);
+    std::sort(listing.files.begin(), listing.files.end(),
+              [](const auto& a, const auto& b) { return detail_AdventureMerge::codePointLess(a.first, b.first); });
+    std::sort(listing.stays.begin(), listing.stays.end(), detail_AdventureMerge::codePointLess);
+    return listing;
+}
+
+QList<Key> keys(const File& file)
+{
+    QList<Key> result;
+    if (file.camera)
+        result.push_back(Key{Key::Case::camera, file.camera->toLower(), file.kind});
+    if (file.brand)
+        result.push_back(Key{Key::Case::brand, file.brand->toLower(), file.kind});
+    if (file.camera)
+        result.push_back(Key{Key::Case::camera, file.camera->toLower(), std::nullopt});
+    if (file.brand)
+        result.push_back(Key{Key::Case::brand, file.brand->toLower(), std::nullopt});
+    return result;
+}
+
+FolderIndex folderIndex(const QList<File>& targets)
+{
+    FolderIndex index;
+    for (const File& f : targets) {
+        if (!f.kind || f.isEdited)
+            continue;
+        const QString parent = detail_AdventureMerge::parentOf(f.path);
+        for (const Key& key : keys(f))
+            ++index[key][parent];
+    }
+    return index;
+}
+
+QString keptPath(const File& file, const QHash<QString, File>& targets)
+{
+    const QStringList parts = detail_AdventureMerge::parentOf(file.path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString leading;
+    for (const QString& part : parts) {
+        leading = detail_AdventureMerge::joined(leading, part);
+        if (targets.contains(RelativePath::identity(leading)))
+            return detail_AdventureMerge::nameOf(file.path);
+    }
+    return file.path;
+}
+
+QString destination(const File& file, const FolderIndex& index, const QHash<QString, File>& targets)
+{
+    using namespace detail_AdventureMerge;
+    if (file.isEdited)
+        return keptPath(file, targets);
+    const QString ownParent = RelativePath::identity(parentOf(file.path));
+    for (const Key& key : keys(file)) {
+        auto it = index.constFind(key);
+        if (it == index.constEnd() || it->isEmpty())
+            continue;
+        std::optional<QString> best;
+        int bestCount = 0;
+        for (auto folder = it->constBegin(); folder != it->constEnd(); ++folder) {
+            bool better = false;
+            if (!best || folder.value() > bestCount) {
+                better = true;
+            } else if (folder.value() == bestCount) {
+                const bool mine = RelativePath::identity(folder.key()) == ownParent;
+                const bool theirs = RelativePath::identity(*best) == ownParent;
+                if (mine != theirs)
+                    better = mine;
+                else if (folder.key().size() != best->size())
+                    better = folder.key().size() < best->size();
+                else
+                    better = codePointLess(folder.key(), *best);
+            }
+            if (better) {
+                best = folder.key();
+                bestCount = folder.value();
+            }
+        }
+        return joined(*best, nameOf(file.path));
+    }
+    return keptPath(file, targets);
+}
+
+std::optional<File> partner(const File& file, const QList<File>& source)
+{
+    using namespace detail_AdventureMerge;
+    static const QRegularExpression trailingMark(QStringLiteral("m\\d{2}$"));
+    const QString stem = stemOf(nameOf(file.path));
+    QSet<QString> variants = OrganizeCleanup::stemVariants(stem);
+    const QRegularExpressionMatch match = trailingMark.match(stem);
+    if (match.hasMatch())
+        variants.insert(stem.left(match.capturedStart()));
+    const QString parent = parentOf(file.path);
+    QList<const File*> siblings;
+    for (const File& f : source)
+        if (f.kind && parentOf(f.path) == parent)
+            siblings.push_back(&f);
+    std::stable_sort(siblings.begin(), siblings.end(), [](const File* a, const File* b) { return codePointLess(a->path, b->path); });
+    for (const File* f : siblings)
+        if (variants.contains(stemOf(nameOf(f->path))))
+            return *f;
+    return std::nullopt;
+}
+
+Plan plan(const QList<File>& source, const QList<File>& target)
+{
+    using namespace detail_AdventureMerge;
+    QHash<QString, File> targetIndex;
+    QSet<QString> targetFolders;
+    for (const File& f : target) {
+        const QString identity = RelativePath::identity(f.path);
+        if (!targetIndex.contains(identity))
+            targetIndex.insert(identity, f);
+        QString leading;
+        const QStringList parts = parentOf(f.path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString& part : parts) {
+            leading = joined(leading, part);
+            targetFolders.insert(RelativePath::identity(leading));
+        }
+    }
+    const FolderIndex index = folderIndex(target);
+
+    QList<QString> destinations(source.size());
+    QHash<QString, QString> byPath; // source path → destination of the first file with it
+    for (qsizetype i = 0; i < source.size(); ++i)
+        if (source[i].kind) {
+            destinations[i] = destination(source[i], index, targetIndex);
+            if (!byPath.contains(source[i].path))
+                byPath.insert(source[i].path, destinations[i]);
+        }
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (source[i].kind)
+            continue;
+        const std::optional<File> mate = partner(source[i], source);
+        if (mate && byPath.contains(mate->path))
+            destinations[i] = joined(parentOf(byPath.value(mate->path)), nameOf(source[i].path));
+        else
+            destinations[i] = keptPath(source[i], targetIndex);
+    }
+
+    QList<qsizetype> order(source.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&source](qsizetype a, qsizetype b) { return codePointLess(source[a].path, source[b].path); });
+    Plan result;
+    QSet<QString> claimed;
+    for (qsizetype i : order) {
+        const File& f = source[i];
+        const QString& d = destinations[i];
+        const QString k = RelativePath::identity(d);
+        const Move move{f.path, d, f.size};
+        auto existing = targetIndex.constFind(k);
+        if (existing != targetIndex.constEnd()) {
+            (existing->size == f.size ? result.doubles : result.clashes).push_back(move);
+        } else if (targetFolders.contains(k) || claimed.contains(k)) {
+            result.clashes.push_back(move);
+        } else {
+            claimed.insert(k);
+            result.moves.push_back(move);
+        }
+    }
+    return result;
+}
+
+} // namespace kelvast::AdventureMerge

@@ -1,0 +1,100 @@
+#pragma once
+
+// Merging one adventure folder into another: which adventures are sensible
+// targets (ranked), and the plan that decides for every file of the source
+// whether it moves, is a double, clashes or stays — before anything is
+// touched. The plan never overwrites a file, never puts a file where a folder
+// is, and never puts two files on one place.
+
+#include "core/Calendar.h"
+#include "library/TripCatalog.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace kelvast::AdventureMerge {
+
+struct Candidate {
+    QString folder;
+    QString title;
+    int score = 0;
+    std::optional<qint64> gap;
+    bool similarName = false;
+
+    bool operator==(const Candidate&) const = default;
+    const QString& id() const { return folder; }
+    bool isLikely() const { return score >= 4; }
+};
+
+QList<Candidate> candidates(const Trip& source, const QList<Trip>& trips, const Calendar& calendar);
+bool canMerge(const Trip& trip);
+bool isObvious(const Candidate& candidate, const Trip& source);
+bool isImport(const QString& title);
+bool similarNames(const QString& a, const QString& b);
+std::optional<qint64> dayGap(const std::optional<DateRange>& a, const std::optional<DateRange>& b, const Calendar& calendar);
+/// Levenshtein distance over characters.
+qsizetype editDistance(const QString& a, const QString& b);
+
+struct File {
+    enum class Kind { photo, video };
+    QString path;
+    qint64 size = 0;
+    std::optional<Kind> kind;
+    std::optional<QString> camera;
+    std::optional<QString> brand;
+    bool isEdited = false;
+    bool operator==(const File&) const = default;
+};
+
+struct Key {
+    enum class Case { camera, brand };
+    Case keyCase = Case::camera;
+    QString name;
+    std::optional<File::Kind> kind;
+    bool operator==(const Key&) const = default;
+};
+size_t qHash(const Key& key, size_t seed = 0);
+
+struct Move {
+    QString from;
+    QString to;
+    qint64 size = 0;
+    bool operator==(const Move&) const = default;
+};
+
+struct Plan {
+    QList<Move> moves;
+    QList<Move> doubles;
+    QList<Move> clashes;
+    QStringList stays;
+
+    bool operator==(const Plan&) const = default;
+    bool isEmpty() const { return moves.isEmpty() && doubles.isEmpty(); }
+    /// (parent folder of the moves' targets, number of moves), most first.
+    QList<std::pair<QString, int>> destinations() const;
+};
+
+struct Listing {
+    QList<std::pair<QString, qint64>> files;
+    QStringList stays;
+};
+
+/// Lists an adventure folder: regular files with their sizes, and symbolic
+/// links and packages as stays (not followed, not entered).
+Listing list(const QString& folder);
+
+using FolderIndex = QHash<Key, QHash<QString, int>>;
+QList<Key> keys(const File& file);
+FolderIndex folderIndex(const QList<File>& targets);
+/// `targets`: identity of a target path → target file.
+QString destination(const File& file, const FolderIndex& index, const QHash<QString, File>& targets);
+QString keptPath(const File& file, const QHash<QString, File>& targets);
+std::optional<File> partner(const File& file, const QList<File>& source);
+Plan plan(const QList<File>& source, const QList<File>& target);
+
+} // namespace kelvast::AdventureMerge

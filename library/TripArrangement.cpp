@@ -1,0 +1,327 @@
+#include "library/TripArrangement.h"
+
+#include "core/Unicode.h"
+#include "files/StoredJSON.h"
+
+#include <QDir>
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace kelvast {
+
+namespace detail_TripArrangement {
+
+const QString adventuresID = QStringLiteral("abenteuer");
+
+template <typename Value, typename Decode>
+QHash<QString, Value> readMap(const Json& o, const char* key, Decode&& decode)
+{
+    QHash<QString, Value> map;
+    const Json* member = json::optionalMember(o, key);
+    if (!member)
+        return map;
+    if (!member->is_object())
+        throw DecodingError(QStringLiteral("Objekt erwartet: ") + QString::fromUtf8(key));
+    for (auto it = member->begin(); it != member->end(); ++it)
+        map.insert(QString::fromStdString(it.key()), decode(it.value()));
+    return map;
+}
+
+QString text(const Json& value) { return value.get<QString>(); }
+
+} // namespace detail_TripArrangement
+
+bool TripGroup::isBuiltIn(const QString& id)
+{
+    return id == QLatin1String("abenteuer") || id == QLatin1String("menschen");
+}
+
+QString toString(TripSort sort)
+{
+    switch (sort) {
+    case TripSort::date:
+        return QStringLiteral("date");
+    case TripSort::name:
+        return QStringLiteral("name");
+    case TripSort::recent:
+        return QStringLiteral("recent");
+    }
+    return {};
+}
+
+std::optional<TripSort> tripSortFromString(const QString& text)
+{
+    for (TripSort sort : allTripSorts)
+        if (toString(sort) == text)
+            return sort;
+    return std::nullopt;
+}
+
+QString label(TripSort sort)
+{
+    switch (sort) {
+    case TripSort::date:
+        return QStringLiteral("Datum");
+    case TripSort::name:
+        return QStringLiteral("Name");
+    case TripSort::recent:
+        return QStringLiteral("Zuletzt benutzt");
+    }
+    return {};
+}
+
+QList<ArrangedLibrary::GroupSection> ArrangedLibrary::sidebarSections() const
+{
+    QList<GroupSection> result;
+    for (const GroupSection& section : sections)
+        if (!(section.group.id == QLatin1String("menschen") && section.trips.isEmpty()))
+            result.push_back(section);
+    return result;
+}
+
+std::optional<LibraryFile> ArrangedLibrary::cover(const Trip& trip) const
+{
+    auto it = covers.constFind(trip.folder);
+    if (it != covers.constEnd()) {
+        for (const LibraryFile& f : trip.photos)
+            if (f.path.string() == *it)
+                return f;
+        for (const LibraryFile& f : trip.videos)
+            if (f.path.string() == *it)
+                return f;
+    }
+    return trip.cover();
+}
+
+TripKind ArrangedLibrary::kind(const Trip& trip) const { return kinds.value(trip.folder, trip.kind); }
+
+QList<TripGroup> TripArrangement::groups() const { return TripGroup::builtIn() + customGroups; }
+
+std::optional<TripGroup> TripArrangement::group(const QString& id) const
+{
+    for (const TripGroup& g : groups())
+        if (g.id == id)
+            return g;
+    return std::nullopt;
+}
+
+QString TripArrangement::groupOf(const QString& tripFolder) const
+{
+    auto it = membership.constFind(tripFolder);
+    if (it != membership.constEnd() && group(*it))
+        return *it;
+    return detail_TripArrangement::adventuresID;
+}
+
+std::optional<TripGroup> TripArrangement::addGroup(const QString& name)
+{
+    const QString trimmed = unicode::trimmed(name);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    TripGroup g{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), trimmed};
+    customGroups.push_back(g);
+    return g;
+}
+
+void TripArrangement::renameGroup(const QString& id, const QString& name)
+{
+    const QString trimmed = unicode::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    for (TripGroup& g : customGroups)
+        if (g.id == id) {
+            g.name = trimmed;
+            return;
+        }
+}
+
+void TripArrangement::removeGroup(const QString& id)
+{
+    const bool present = std::any_of(customGroups.begin(), customGroups.end(), [&id](const TripGroup& g) { return g.id == id; });
+    if (!present)
+        return;
+    customGroups.removeIf([&id](const TripGroup& g) { return g.id == id; });
+    membership.removeIf([&id](const QHash<QString, QString>::iterator it) { return it.value() == id; });
+    collapsed.remove(id);
+    sorts.remove(id);
+}
+
+void TripArrangement::move(const QString& tripFolder, const QString& groupID)
+{
+    if (!group(groupID))
+        return;
+    if (groupID == detail_TripArrangement::adventuresID)
+        membership.remove(tripFolder);
+    else
+        membership.insert(tripFolder, groupID);
+}
+
+TripSort TripArrangement::sort(const QString& groupID) const { return sorts.value(groupID, TripSort::date); }
+
+void TripArrangement::setSort(TripSort sort, const QString& groupID)
+{
+    if (sort == TripSort::date)
+        sorts.remove(groupID);
+    else
+        sorts.insert(groupID, sort);
+}
+
+bool TripArrangement::isCollapsed(const QString& groupID) const { return collapsed.contains(groupID); }
+
+void TripArrangement::setCollapsed(bool collapse, const QString& groupID)
+{
+    if (collapse)
+        collapsed.insert(groupID);
+    else
+        collapsed.remove(groupID);
+}
+
+void TripArrangement::markUsed(const QString& tripFolder, const QDateTime& at) { lastUsed.insert(tripFolder, at); }
+
+ArrangedLibrary TripArrangement::apply(const QList<Trip>& trips) const
+{
+    const QList<TripGroup> all = groups();
+    QSet<QString> ids;
+    for (const TripGroup& g : all)
+        ids.insert(g.id);
+    ArrangedLibrary result;
+    result.all = trips;
+    result.covers = covers;
+    for (const Trip& trip : trips)
+        result.kinds.insert(trip.folder, kinds.value(trip.folder, trip.kind));
+    for (const TripGroup& g : all) {
+        QList<qsizetype> members;
+        for (qsizetype i = 0; i < trips.size(); ++i) {
+            auto it = membership.constFind(trips[i].folder);
+            const QString effective = it != membership.constEnd() && ids.contains(*it) ? *it : detail_TripArrangement::adventuresID;
+            if (effective == g.id)
+                members.push_back(i);
+        }
+        switch (sort(g.id)) {
+        case TripSort::date:
+            break;
+        case TripSort::name:
+            std::stable_sort(members.begin(), members.end(), [&trips](qsizetype a, qsizetype b) {
+                return unicode::compareFinderOrder(trips[a].title, trips[b].title) < 0;
+            });
+            break;
+        case TripSort::recent:
+            std::stable_sort(members.begin(), members.end(), [this, &trips](qsizetype a, qsizetype b) {
+                auto x = lastUsed.constFind(trips[a].folder);
+                auto y = lastUsed.constFind(trips[b].folder);
+                const bool hasX = x != lastUsed.constEnd();
+                const bool hasY = y != lastUsed.constEnd();
+                if (hasX != hasY)
+                    return hasX;
+                if (hasX && *x != *y)
+                    return *x > *y;
+                return a < b;
+            });
+            break;
+        }
+        ArrangedLibrary::GroupSection section{g, {}};
+        for (qsizetype i : members)
+            section.trips.push_back(trips[i]);
+        result.sections.push_back(section);
+    }
+    return result;
+}
+
+Json TripArrangement::toJson() const
+{
+    Json j = Json::object();
+    Json k = Json::object();
+    for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it)
+        k[it.key().toStdString()] = toString(it.value());
+    j["kinds"] = k;
+    Json p = Json::object();
+    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it)
+        p[it.key().toStdString()] = it.value();
+    j["parents"] = p;
+    Json c = Json::object();
+    for (auto it = covers.constBegin(); it != covers.constEnd(); ++it)
+        c[it.key().toStdString()] = it.value();
+    j["covers"] = c;
+    Json g = Json::array();
+    for (const TripGroup& group : customGroups)
+        g.push_back(Json{{"id", group.id}, {"name", group.name}});
+    j["groups"] = g;
+    Json m = Json::object();
+    for (auto it = membership.constBegin(); it != membership.constEnd(); ++it)
+        m[it.key().toStdString()] = it.value();
+    j["membership"] = m;
+    QStringList ids(collapsed.begin(), collapsed.end());
+    ids.sort();
+    j["collapsed"] = ids;
+    Json s = Json::object();
+    for (auto it = sorts.constBegin(); it != sorts.constEnd(); ++it)
+        s[it.key().toStdString()] = toString(it.value());
+    j["sorts"] = s;
+    Json u = Json::object();
+    for (auto it = lastUsed.constBegin(); it != lastUsed.constEnd(); ++it)
+        u[it.key().toStdString()] = json::secondsSince2001(it.value());
+    j["lastUsed"] = u;
+    return j;
+}
+
+TripArrangement TripArrangement::fromJson(const Json& value)
+{
+    using namespace detail_TripArrangement;
+    try {
+        if (!value.is_object())
+            throw DecodingError(QStringLiteral("Objekt erwartet"));
+        TripArrangement a;
+        a.kinds = readMap<TripKind>(value, "kinds", [](const Json& v) { return v.get<TripKind>(); });
+        a.parents = readMap<QString>(value, "parents", &text);
+        a.covers = readMap<QString>(value, "covers", &text);
+        if (const Json* groups = json::optionalMember(value, "groups")) {
+            if (!groups->is_array())
+                throw DecodingError(QStringLiteral("Liste erwartet: groups"));
+            for (const Json& g : *groups) {
+                if (!g.is_object())
+                    throw DecodingError(QStringLiteral("Objekt erwartet: groups"));
+                TripGroup group{json::required(g, "id").get<QString>(), json::required(g, "name").get<QString>()};
+                if (!TripGroup::isBuiltIn(group.id))
+                    a.customGroups.push_back(group);
+            }
+        }
+        a.membership = readMap<QString>(value, "membership", &text);
+        if (const Json* c = json::optionalMember(value, "collapsed")) {
+            if (!c->is_array())
+                throw DecodingError(QStringLiteral("Liste erwartet: collapsed"));
+            for (const Json& id : *c)
+                a.collapsed.insert(id.get<QString>());
+        }
+        a.sorts = readMap<TripSort>(value, "sorts", [](const Json& v) {
+            const QString raw = v.get<QString>();
+            const std::optional<TripSort> sort = tripSortFromString(raw);
+            if (!sort)
+                throw DecodingError(QStringLiteral("Unbekannte Sortierung ") + raw);
+            return *sort;
+        });
+        a.lastUsed = readMap<QDateTime>(value, "lastUsed", &json::decodeSeconds2001);
+        return a;
+    } catch (const nlohmann::json::exception& error) {
+        throw DecodingError(QString::fromUtf8(error.what()));
+    }
+}
+
+QByteArray TripArrangement::encode() const { return json::compact(toJson()); }
+
+TripArrangement TripArrangement::decode(const QByteArray& bytes) { return fromJson(json::parse(bytes)); }
+
+TripArrangement TripArrangement::load(const QString& supportFolder, const QDateTime& now)
+{
+    return StoredJSON::read<TripArrangement>(QDir(supportFolder).filePath(fileName()), now, &decode)
+        .value()
+        .value_or(TripArrangement{});
+}
+
+void TripArrangement::save(const QString& supportFolder) const
+{
+    StoredJSON::write(encode(), QDir(supportFolder).filePath(fileName()));
+}
+
+} // namespace kelvast

@@ -1,0 +1,388 @@
+#include "library/TripCatalog.h"
+
+#include "core/Unicode.h"
+#include "library/OrganizeLibrary.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <limits>
+
+namespace kelvast {
+
+namespace detail_TripCatalog {
+
+constexpr qint64 twoDays = 172800;
+
+qint64 timeKey(const std::optional<QDateTime>& date)
+{
+    return date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+struct Entry {
+    LibraryFile file;
+    MediaFacts facts;
+    qint64 time;
+};
+
+struct Group {
+    TripCatalog::Placement placement;
+    QList<Entry> entries;
+};
+
+bool isCollection(const QString& folder, const QString& title)
+{
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    const QStringView last = slash < 0 ? QStringView(folder) : QStringView(folder).sliced(slash + 1);
+    if (last.startsWith(QLatin1Char('_')))
+        return true;
+    if (TripCatalog::collectionWords().contains(title.toLower()))
+        return true;
+    return title.startsWith(QLatin1String("Lose Dateien"));
+}
+
+template <typename Value, typename Key>
+QList<std::pair<Value, int>> countInOrder(const Trip& trip, Key&& key)
+{
+    QList<std::pair<Value, int>> counts;
+    QHash<Value, qsizetype> index;
+    auto visit = [&](const LibraryFile& file) {
+        auto it = trip.facts.constFind(file.path);
+        if (it == trip.facts.constEnd())
+            return;
+        const std::optional<Value> value = key(*it);
+        if (!value)
+            return;
+        auto found = index.constFind(*value);
+        if (found == index.constEnd()) {
+            index.insert(*value, counts.size());
+            counts.push_back({*value, 1});
+        } else {
+            ++counts[*found].second;
+        }
+    };
+    for (const LibraryFile& file : trip.photos)
+        visit(file);
+    for (const LibraryFile& file : trip.videos)
+        visit(file);
+    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return counts;
+}
+
+} // namespace detail_TripCatalog
+
+QString toString(TripKind kind)
+{
+    switch (kind) {
+    case TripKind::adventure:
+        return QStringLiteral("adventure");
+    case TripKind::shoot:
+        return QStringLiteral("shoot");
+    case TripKind::collection:
+        return QStringLiteral("collection");
+    }
+    return {};
+}
+
+std::optional<TripKind> tripKindFromString(const QString& text)
+{
+    for (TripKind kind : allTripKinds)
+        if (toString(kind) == text)
+            return kind;
+    return std::nullopt;
+}
+
+QString label(TripKind kind)
+{
+    switch (kind) {
+    case TripKind::adventure:
+        return QStringLiteral("Abenteuer");
+    case TripKind::shoot:
+        return QStringLiteral("Shooting");
+    case TripKind::collection:
+        return QStringLiteral("Sonstiges");
+    }
+    return {};
+}
+
+void to_json(Json& j, TripKind kind) { j = toString(kind); }
+
+void from_json(const Json& j, TripKind& kind)
+{
+    const QString text = j.get<QString>();
+    const std::optional<TripKind> parsed = tripKindFromString(text);
+    if (!parsed)
+        throw DecodingError(QStringLiteral("Unbekannte Art ") + text);
+    kind = *parsed;
+}
+
+std::optional<DateRange> Trip::dateRange() const
+{
+    std::optional<DateRange> range;
+    for (auto it = facts.constBegin(); it != facts.constEnd(); ++it) {
+        if (!it->captured)
+            continue;
+        const QDateTime& date = *it->captured;
+        if (!range) {
+            range = DateRange{date, date};
+        } else {
+            if (date < range->lower)
+                range->lower = date;
+            if (date > range->upper)
+                range->upper = date;
+        }
+    }
+    return range;
+}
+
+std::optional<int> Trip::dayCount(const Calendar& calendar) const
+{
+    const std::optional<DateRange> range = dateRange();
+    if (!range)
+        return std::nullopt;
+    const std::optional<QDateTime> first = calendar.startOfDay(range->lower);
+    const std::optional<QDateTime> last = calendar.startOfDay(range->upper);
+    if (!first || !last)
+        return std::nullopt;
+    const std::optional<qint64> days = calendar.daysBetween(*first, *last);
+    if (!days || *days < 0 || *days >= std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*days) + 1;
+}
+
+std::optional<int> Trip::dayCount() const { return dayCount(Calendar::system()); }
+
+std::optional<LibraryFile> Trip::cover() const
+{
+    QList<LibraryFile> candidates;
+    for (const LibraryFile& photo : photos) {
+        auto it = facts.constFind(photo.path);
+        if (it != facts.constEnd() && !it->isEdited)
+            candidates.push_back(photo);
+    }
+    if (candidates.isEmpty())
+        candidates = photos;
+    if (candidates.isEmpty())
+        candidates = videos;
+    if (candidates.isEmpty())
+        return std::nullopt;
+    return candidates.at(candidates.size() / 2);
+}
+
+qint64 Trip::totalBytes() const
+{
+    qint64 sum = 0;
+    for (const LibraryFile& file : photos)
+        sum += file.size;
+    for (const LibraryFile& file : videos)
+        sum += file.size;
+    return sum;
+}
+
+int Trip::mediaCount() const { return int(photos.size() + videos.size()); }
+
+int Trip::editedCount() const
+{
+    int count = 0;
+    for (const MediaFacts& f : facts)
+        count += f.isEdited ? 1 : 0;
+    return count;
+}
+
+QList<Trip::Count> Trip::stages() const
+{
+    QList<Count> result;
+    for (const auto& [name, count] : detail_TripCatalog::countInOrder<QString>(*this, [](const MediaFacts& f) { return f.stage; }))
+        result.push_back({name, count});
+    return result;
+}
+
+QList<Trip::Count> Trip::cameras() const
+{
+    QList<Count> result;
+    for (const auto& [name, count] : detail_TripCatalog::countInOrder<QString>(*this, [](const MediaFacts& f) { return f.camera; }))
+        result.push_back({name, count});
+    return result;
+}
+
+QList<Trip::DeviceCount> Trip::devices() const
+{
+    QList<DeviceCount> result;
+    for (const auto& [device, count] : detail_TripCatalog::countInOrder<Device>(*this, [](const MediaFacts& f) { return f.device; }))
+        result.push_back({device, count});
+    return result;
+}
+
+size_t qHash(const Trip& trip, size_t seed)
+{
+    return qHashMulti(seed, trip.folder, trip.title, trip.year.value_or(-1), bool(trip.year), int(trip.kind),
+                      trip.photos.size(), trip.videos.size());
+}
+
+namespace TripCatalog {
+
+const QSet<QString>& collectionWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("import"),     QStringLiteral("imports"),   QStringLiteral("motion"),
+        QStringLiteral("misc"),       QStringLiteral("sonstiges"), QStringLiteral("archiv"),
+        QStringLiteral("archive"),    QStringLiteral("unsortiert"), QStringLiteral("unsorted"),
+        QStringLiteral("inbox"),      QStringLiteral("temp"),      QStringLiteral("adventure"),
+        QStringLiteral("adventures"), QStringLiteral("abenteuer"), QStringLiteral("diverses"),
+        QStringLiteral("stuff"),
+    };
+    return words;
+}
+
+QString title(const QString& folderName)
+{
+    QString text = folderName.trimmed();
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == QLatin1Char('_'))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char('_'))
+        --end;
+    if (start == end)
+        return folderName;
+    return MediaClassifier::capitalizingFirst(text.sliced(start, end - start));
+}
+
+Placement place(const RelativePath& path)
+{
+    const QString& text = path.string();
+    // Only the first two components and whether a third exists matter.
+    QStringView pieces[2];
+    qsizetype count = 0;
+    qsizetype start = 0;
+    const qsizetype length = text.size();
+    while (start <= length && count < 3) {
+        qsizetype end = text.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = length;
+        if (end > start) {
+            if (count < 2)
+                pieces[count] = QStringView(text).sliced(start, end - start);
+            ++count;
+        }
+        start = end + 1;
+    }
+    if (count <= 1)
+        return Placement{QString(), QStringLiteral("Lose Dateien"), std::nullopt};
+    const QString first = pieces[0].toString();
+    const std::optional<int> year = OrganizeLibrary::yearOfFolder(pieces[0]);
+    if (!year)
+        return Placement{first, title(first), std::nullopt};
+    if (count == 2)
+        return Placement{first, QStringLiteral("Lose Dateien ") + first, year};
+    const QString second = pieces[1].toString();
+    return Placement{first + QLatin1Char('/') + second, title(second), year};
+}
+
+QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata)
+{
+    return trips(files, metadata, Calendar::system());
+}
+
+QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata,
+                  const Calendar& calendar)
+{
+    using namespace detail_TripCatalog;
+    MediaClassifier::FolderCache folderCache;
+    QHash<QString, QString> identities; // trip folder text → identity
+    QHash<QString, qsizetype> groupIndex; // identity → index into groups
+    QList<Group> groups;
+
+    for (const LibraryFile& file : files) {
+        const Placement placement = place(file.path);
+        auto meta = metadata.constFind(file.path);
+        const std::optional<MediaMetadata> fileMetadata =
+            meta == metadata.constEnd() ? std::nullopt : std::optional<MediaMetadata>(*meta);
+        std::optional<MediaFacts> facts = MediaClassifier::facts(file, placement.folder, fileMetadata, folderCache);
+        if (!facts)
+            continue;
+        auto known = identities.constFind(placement.folder);
+        if (known == identities.constEnd())
+            known = identities.insert(placement.folder, RelativePath::identity(placement.folder));
+        auto index = groupIndex.constFind(*known);
+        if (index == groupIndex.constEnd()) {
+            index = groupIndex.insert(*known, groups.size());
+            groups.push_back(Group{placement, {}});
+        }
+        const qint64 time = timeKey(facts->captured);
+        groups[*index].entries.push_back(Entry{file, std::move(*facts), time});
+    }
+
+    QList<Trip> result;
+    result.reserve(groups.size());
+    for (Group& group : groups) {
+        std::sort(group.entries.begin(), group.entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.time != b.time)
+                return a.time < b.time;
+            return unicode::compareScalars(a.file.path.string(), b.file.path.string()) < 0;
+        });
+        Trip trip;
+        trip.folder = group.placement.folder;
+        trip.title = group.placement.title;
+        trip.year = group.placement.year;
+        trip.facts.reserve(group.entries.size());
+        for (Entry& entry : group.entries) {
+            const bool photo = entry.facts.kind == MediaKind::photo;
+            trip.facts.emplace(entry.file.path, std::move(entry.facts));
+            (photo ? trip.photos : trip.videos).push_back(std::move(entry.file));
+        }
+        if (isCollection(trip.folder, trip.title)) {
+            trip.kind = TripKind::collection;
+        } else {
+            const std::optional<int> days = trip.dayCount(calendar);
+            trip.kind = days && *days < 2 ? TripKind::shoot : TripKind::adventure;
+        }
+        result.push_back(std::move(trip));
+    }
+
+    struct Keyed {
+        qint64 latest;
+        qsizetype index;
+    };
+    QList<Keyed> keys;
+    keys.reserve(result.size());
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const std::optional<DateRange> range = result[i].dateRange();
+        keys.push_back({range ? range->upper.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&result](const Keyed& a, const Keyed& b) {
+        const Trip& x = result[a.index];
+        const Trip& y = result[b.index];
+        if (bool(x.year) != bool(y.year))
+            return bool(x.year);
+        if (x.year && *x.year != *y.year)
+            return *x.year > *y.year;
+        if (a.latest != b.latest)
+            return a.latest > b.latest;
+        return unicode::compareScalars(x.title, y.title) < 0;
+    });
+    QList<Trip> sorted;
+    sorted.reserve(result.size());
+    for (const Keyed& key : keys)
+        sorted.push_back(std::move(result[key.index]));
+    return sorted;
+}
+
+std::optional<Trip> suggestion(const DateRange& range, const QList<Trip>& trips)
+{
+    for (const Trip& trip : trips) {
+        if (trip.kind == TripKind::collection)
+            continue;
+        const std::optional<DateRange> own = trip.dateRange();
+        if (!own)
+            continue;
+        if (own->lower.addSecs(-detail_TripCatalog::twoDays) <= range.upper
+            && range.lower <= own->upper.addSecs(detail_TripCatalog::twoDays))
+            return trip;
+    }
+    return std::nullopt;
+}
+
+} // namespace TripCatalog
+
+} // namespace kelvast

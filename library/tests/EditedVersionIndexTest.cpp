@@ -1,0 +1,180 @@
+#include "library/EditedVersionIndex.h"
+#include "library/TripDevices.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvast;
+
+static RelativePath editedPath(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
+
+static EditSignals editedSignals(const char* name, const char* software, const char* documentID, const char* derivedFrom)
+{
+    EditSignals s;
+    s.fileName = QString::fromUtf8(name);
+    if (software)
+        s.software = QString::fromUtf8(software);
+    if (documentID)
+        s.documentID = QString::fromUtf8(documentID);
+    if (derivedFrom)
+        s.derivedFrom = QString::fromUtf8(derivedFrom);
+    return s;
+}
+
+TEST(EditedVersionIndexTest, BuilderPairsAndIndexAnswers)
+{
+    using Input = EditedVersionBuilder::Input;
+    const QList<Input> inputs{
+        {editedPath("a/DSC_0001.ARW"), editedSignals("DSC_0001.ARW", "ILCE-7M4 v2.00", "xmp.did:orig", nullptr), std::nullopt},
+        {editedPath("a/export/z.jpg"), editedSignals("z.jpg", "Adobe Lightroom Classic", "xmp.did:z", "xmp.did:orig"), std::nullopt},
+        {editedPath("a/export/b.jpg"), editedSignals("b.jpg", "Adobe Lightroom Classic", "xmp.did:b", "xmp.did:orig"), std::nullopt},
+        {editedPath("a/export/lost.jpg"), editedSignals("lost.jpg", "Adobe Photoshop", "xmp.did:lost", "xmp.did:none"), std::nullopt},
+        {editedPath("a/notes.jpg"), editedSignals("notes.jpg", nullptr, nullptr, nullptr), std::nullopt},
+    };
+    const QList<EditedVersion> records = EditedVersionBuilder::records(inputs, {});
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_FALSE(records[0].isEdited());
+    EXPECT_TRUE(records[1].isEdited());
+    EXPECT_EQ(records[1].original, editedPath("a/DSC_0001.ARW"));
+    EXPECT_TRUE(records[1].confidence);
+    EXPECT_FALSE(records[3].original);
+    EXPECT_FALSE(records[3].confidence);
+    EXPECT_EQ(records[4].verdict.kind, EditVerdict::Kind::unclear);
+
+    const EditedVersionIndex index(records);
+    const RelativePath orig = editedPath("a/DSC_0001.ARW");
+    EXPECT_EQ(index.originalsWithVersions(), QList<RelativePath>{orig});
+    const QList<EditedVersion> versions = index.versions(orig);
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(versions[0].path, editedPath("a/export/b.jpg")); // sorted by path
+    EXPECT_EQ(index.family(editedPath("a/export/z.jpg")),
+              (QList<RelativePath>{orig, editedPath("a/export/b.jpg"), editedPath("a/export/z.jpg")}));
+    EXPECT_EQ(index.family(orig).size(), 3);
+    EXPECT_EQ(index.family(editedPath("a/notes.jpg")), QList<RelativePath>{editedPath("a/notes.jpg")});
+    EXPECT_EQ(index.family(editedPath("a/export/lost.jpg")), QList<RelativePath>{editedPath("a/export/lost.jpg")});
+    EXPECT_EQ(index.family(editedPath("fremd.jpg")), QList<RelativePath>{editedPath("fremd.jpg")});
+    EXPECT_EQ(index.original(editedPath("a/export/lost.jpg")), std::nullopt);
+    EXPECT_EQ(index.original(editedPath("a/notes.jpg")), editedPath("a/notes.jpg"));
+    EXPECT_EQ(index.original(editedPath("fremd.jpg")), std::nullopt);
+    EXPECT_EQ(index.unmatched().size(), 1);
+    EXPECT_EQ(index.editedPaths().size(), 3);
+    EXPECT_TRUE(index.isEdited(editedPath("a/export/lost.jpg")));
+    EXPECT_FALSE(index.isEdited(editedPath("fremd.jpg")));
+    EXPECT_EQ(index.versions(QList<RelativePath>{orig, editedPath("a/notes.jpg")}).size(), 1);
+
+    EXPECT_EQ(EditedVersionIndex(EditedVersionBuilder::records({}, {})), EditedVersionIndex::empty());
+    EXPECT_TRUE(EditedVersionIndex::empty().isEmpty());
+    EXPECT_EQ(EditedVersionIndex::versionsLabel(0), QString());
+    EXPECT_EQ(EditedVersionIndex::versionsLabel(1), QStringLiteral("1 Fassung"));
+    EXPECT_EQ(EditedVersionIndex::versionsLabel(2), QStringLiteral("2 Fassungen"));
+    EXPECT_EQ(EditedVersionIndex::versionsLabel(1234), QStringLiteral("1.234 Fassungen"));
+    EXPECT_EQ(EditedVersion::fromJson(records[1].toJson()), records[1]);
+}
+
+TEST(EditedVersionIndexTest, LedgerValidityPruneAndDocument)
+{
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1'772'357'400'250, Qt::UTC);
+    EditSignals s = editedSignals("a.jpg", "Adobe Photoshop", nullptr, nullptr);
+    s.captured = QDateTime::fromSecsSinceEpoch(1'772'000'000, Qt::UTC);
+    EditedLedger ledger;
+    ledger.set(s, PerceptualHash{42}, editedPath("a.jpg"), 100, modified);
+    ledger.set(s, std::nullopt, editedPath("b.jpg"), 7, std::nullopt);
+    EXPECT_EQ(ledger.count(), 2);
+    EXPECT_TRUE(ledger.entry(editedPath("a.jpg"), 100, modified));
+    EXPECT_FALSE(ledger.entry(editedPath("a.jpg"), 101, modified));
+    EXPECT_FALSE(ledger.entry(editedPath("a.jpg"), 100, modified.addSecs(1)));
+    EXPECT_FALSE(ledger.entry(editedPath("a.jpg"), 100, std::nullopt));
+    EXPECT_TRUE(ledger.entry(editedPath("b.jpg"), 7, std::nullopt));
+    EXPECT_FALSE(ledger.entry(editedPath("b.jpg"), 7, modified));
+
+    const QByteArray bytes = ledger.encode();
+    EXPECT_FALSE(bytes.contains('\n'));
+    const Json stored = Json::parse(bytes.toStdString());
+    EXPECT_DOUBLE_EQ(stored["entries"]["a.jpg"]["modified"].get<double>(), 1'772'357'400.25);
+    EXPECT_DOUBLE_EQ(stored["entries"]["a.jpg"]["signals"]["captured"].get<double>(), 1'772'000'000.0 - 978'307'200.0);
+    EXPECT_FALSE(stored["entries"]["b.jpg"].contains("modified"));
+    const EditedLedger read = EditedLedger::decode(bytes);
+    EXPECT_EQ(read, ledger);
+    EXPECT_TRUE(read.entry(editedPath("a.jpg"), 100, modified));
+
+    EXPECT_THROW(EditedLedger::decode("{}"), DecodingError);
+    EXPECT_THROW(EditedLedger::decode(R"({"entries":{"a":{"size":1}}})"), DecodingError);
+    EXPECT_THROW(EditedLedger::decode(R"({"entries":{"a":{"size":"1","signals":{"fileName":"a","encoders":[]}}}})"), DecodingError);
+
+    ledger.prune({editedPath("b.jpg")});
+    EXPECT_EQ(ledger.entries.keys(), QStringList{QStringLiteral("b.jpg")});
+    ledger.prune({});
+    EXPECT_EQ(ledger.count(), 0);
+}
+
+TEST(TripDevicesTest, NamingRowsOptionsFilterAndFacts)
+{
+    QHash<QString, QString> names{{QStringLiteral("a1"), QStringLiteral("DJI")},
+                                  {QStringLiteral("a2"), QStringLiteral("DJI Mini 4 Pro")},
+                                  {QStringLiteral("i1"), QStringLiteral("iPhone 15")},
+                                  {QStringLiteral("i2"), QStringLiteral("iPhone 15 Pro")},
+                                  {QStringLiteral("i3"), QStringLiteral("iPhone 15 Pro Max")}};
+    const TripDevices::NameFunction name = [&names](const RelativePath& p) -> std::optional<QString> {
+        auto it = names.constFind(p.string());
+        return it == names.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    };
+    auto files = [](QStringList paths) {
+        QList<LibraryFile> list;
+        for (const QString& p : paths)
+            list.push_back(LibraryFile{*RelativePath::make(p), 1, std::nullopt});
+        return list;
+    };
+    const auto merged = TripDevices::naming(files({"a1", "a2", "i1", "i2", "i3", "x"}), name);
+    EXPECT_EQ(merged.value(editedPath("a1")), QStringLiteral("DJI Mini 4 Pro"));
+    EXPECT_EQ(merged.value(editedPath("i1")), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(merged.value(editedPath("i2")), QStringLiteral("iPhone 15 Pro Max"));
+    EXPECT_FALSE(merged.contains(editedPath("x")));
+
+    // A: 5 photos, B: 2 photos + 3 videos, 9 unnamed.
+    QList<LibraryFile> photos, videos;
+    for (int i = 0; i < 5; ++i) {
+        names.insert(QStringLiteral("A%1").arg(i), QStringLiteral("A"));
+        photos += files({QStringLiteral("A%1").arg(i)});
+    }
+    for (int i = 0; i < 5; ++i) {
+        names.insert(QStringLiteral("B%1").arg(i), QStringLiteral("B"));
+        (i < 2 ? photos : videos) += files({QStringLiteral("B%1").arg(i)});
+    }
+    for (int i = 0; i < 9; ++i)
+        photos += files({QStringLiteral("U%1").arg(i)});
+    const auto rows = TripDevices::rows(photos, videos, name, [](const RelativePath& p) -> std::optional<qint64> {
+        return p.string() == QLatin1String("B3") ? 2 : p.string() == QLatin1String("B4") ? 1 : std::optional<qint64>();
+    });
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (TripDevices::Row{QStringLiteral("A"), 5, 0, 0}));
+    EXPECT_EQ(rows[1], (TripDevices::Row{QStringLiteral("B"), 2, 3, 1}));
+    EXPECT_EQ(rows[2], (TripDevices::Row{std::nullopt, 9, 0, 0}));
+
+    const auto options = TripDevices::options(photos + videos, files({"A1", "U1", "U2"}), name);
+    ASSERT_EQ(options.size(), 3);
+    EXPECT_EQ(options[0], (TripDevices::Option{TripDevices::Pick::named(QStringLiteral("A")), 1}));
+    EXPECT_EQ(options[1].count, 0);
+    EXPECT_EQ(options[2], (TripDevices::Option{TripDevices::Pick::unnamed(), 2}));
+    EXPECT_TRUE(TripDevices::options(files({"A1", "A2"}), files({"A1"}), name).isEmpty());
+    EXPECT_TRUE(TripDevices::options(files({"U1", "U2"}), files({"U1"}), name).isEmpty());
+    EXPECT_TRUE(TripDevices::options({}, {}, name).isEmpty());
+
+    EXPECT_EQ(TripDevices::filter(photos, TripDevices::Pick::unnamed(), name).size(), 9);
+    EXPECT_EQ(TripDevices::filter(photos, TripDevices::Pick::named(QStringLiteral("C")), name).size(), 0);
+    EXPECT_EQ(TripDevices::filter(photos, std::nullopt, name), photos);
+
+    const QHash<QString, QDateTime> times{{QStringLiteral("A0"), QDateTime(QDate(2026, 3, 1), QTime(23, 50), Qt::UTC)},
+                                          {QStringLiteral("A1"), QDateTime(QDate(2026, 3, 2), QTime(0, 10), Qt::UTC)},
+                                          {QStringLiteral("B0"), QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC)}};
+    const TripFacts facts = TripFacts::of(photos, videos, [&times](const RelativePath& p) -> std::optional<QDateTime> {
+        auto it = times.constFind(p.string());
+        return it == times.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);
+    }, name, Calendar::utc());
+    EXPECT_EQ(facts, (TripFacts{16, 3, 3, 2}));
+    EXPECT_EQ(facts.dayLabel(), QStringLiteral("3 Tage"));
+    EXPECT_EQ(facts.deviceLabel(), QStringLiteral("2 Geräte"));
+    EXPECT_EQ((TripFacts{0, 0, 1, 1}).dayLabel(), QStringLiteral("1 Tag"));
+    EXPECT_EQ((TripFacts{0, 0, 1, 1}).deviceLabel(), QStringLiteral("1 Gerät"));
+    EXPECT_EQ(TripFacts{}.dayLabel(), std::nullopt);
+    EXPECT_EQ(TripFacts::of({}, {}, [](const RelativePath&) { return std::optional<QDateTime>(); }, name, Calendar::utc()),
+              TripFacts{});
+}

@@ -1,5 +1,7 @@
 #include "files/LibraryHasher.h"
 
+#include "core/Saturating.h"
+
 #include "core/Unicode.h"
 #include "files/FileFingerprinter.h"
 
@@ -14,14 +16,6 @@
 namespace kelvast::LibraryHasher {
 
 namespace detail_libraryhasher {
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
 
 struct Todo {
     const LibraryFile* file;

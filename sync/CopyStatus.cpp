@@ -1,23 +1,13 @@
 #include "sync/CopyStatus.h"
 
+#include "core/Saturating.h"
+
 #include <QHashFunctions>
 #include <QSet>
 
 #include <limits>
 
 namespace kelvast {
-
-namespace detail_CopyStatus {
-
-qint64 addSaturating(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
-
-} // namespace detail_CopyStatus
 
 QHash<RelativePath, qint64> CopyCounter::copies(const QHash<RelativePath, Fingerprint>& library,
                                                const QList<QHash<RelativePath, Fingerprint>>& elsewhere)
@@ -53,7 +43,6 @@ CopyStatus CopyStatus::evaluate(const QList<LibraryFile>& library,
                                 const std::optional<QHash<RelativePath, Fingerprint>>& inventory,
                                 const std::optional<QHash<RelativePath, qint64>>& copies)
 {
-    using detail_CopyStatus::addSaturating;
     CopyStatus status;
     status.files = library.size();
     if (!inventory || !copies)
@@ -66,10 +55,10 @@ CopyStatus CopyStatus::evaluate(const QList<LibraryFile>& library,
             && count != copies->cend();
         if (!compared) {
             ++status.uncomparedFiles;
-            status.uncomparedBytes = addSaturating(status.uncomparedBytes, file.size);
+            status.uncomparedBytes = saturatingAdd(status.uncomparedBytes, file.size);
         } else if (*count <= 1) {
             ++status.singleFiles;
-            status.singleBytes = addSaturating(status.singleBytes, file.size);
+            status.singleBytes = saturatingAdd(status.singleBytes, file.size);
         }
     }
     if (status.singleFiles > 0)

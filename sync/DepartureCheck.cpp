@@ -1,5 +1,7 @@
 #include "sync/DepartureCheck.h"
 
+#include "core/Saturating.h"
+
 #include <QHashFunctions>
 #include <QSet>
 
@@ -40,10 +42,7 @@ DepartureCheck DepartureCheck::evaluate(const QHash<RelativePath, Fingerprint>& 
         ++check.singleFiles;
         if (!contents.contains(it.value())) {
             contents.insert(it.value());
-            qint64 sum = 0;
-            check.singleBytes = __builtin_add_overflow(check.singleBytes, it.value().size, &sum)
-                ? std::numeric_limits<qint64>::max()
-                : sum;
+            check.singleBytes = saturatingAdd(check.singleBytes, it.value().size);
         }
     }
     if (measuredBytesPerSecond && std::isfinite(*measuredBytesPerSecond) && *measuredBytesPerSecond > 0) {

@@ -1,5 +1,7 @@
 #include "sync/NightCheck.h"
 
+#include "core/Saturating.h"
+
 #include "core/PlatformWords.h"
 
 #include "core/Calendar.h"
@@ -14,22 +16,6 @@
 namespace kelvast {
 
 namespace detail_NightCheck {
-
-qint64 sum(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
-
-qint64 difference(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
 
 QString fileCount(qint64 count)
 {
@@ -116,7 +102,7 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
     if (input.cardFiles >= 1) {
         const QString cards = fileCount(input.cardFiles) + QStringLiteral(" (") + GermanFormat::bytes(input.cardBytes)
             + QLatin1Char(')');
-        const qint64 room = sum(input.cardBytes, cardMargin);
+        const qint64 room = saturatingAdd(input.cardBytes, cardMargin);
         if (!input.libraryFreeBytes) {
             check.items.append({Kind::cards, State::warning,
                                 QStringLiteral("Ob ") + cards + QStringLiteral(" von den Karten auf ") + input.libraryName
@@ -125,7 +111,7 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
             check.items.append({Kind::cards, State::warning,
                                 QStringLiteral("Für ") + cards + QStringLiteral(" von den Karten fehlen auf ")
                                     + input.libraryName + QLatin1Char(' ')
-                                    + GermanFormat::bytes(difference(room, *input.libraryFreeBytes))
+                                    + GermanFormat::bytes(saturatingSub(room, *input.libraryFreeBytes))
                                     + QStringLiteral(". Sie bleiben heute auf der ")
                                     + QStringLiteral("Karte; leer den Papierkorb, dann passt es.")});
         } else {
@@ -134,8 +120,8 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
                                     + input.libraryName + QStringLiteral(". Dort sind ")
                                     + GermanFormat::bytes(*input.libraryFreeBytes) + QStringLiteral(" frei.")});
             check.cardsFit = true;
-            check.neededBytes = sum(check.neededBytes, input.cardBytes);
-            check.neededFiles = sum(check.neededFiles, input.cardFiles);
+            check.neededBytes = saturatingAdd(check.neededBytes, input.cardBytes);
+            check.neededFiles = saturatingAdd(check.neededFiles, input.cardFiles);
         }
     }
 
@@ -159,7 +145,7 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
     } else if (*input.freeBytes < check.neededBytes) {
         check.items.append({Kind::space, State::warning,
                             QStringLiteral("Für alles fehlen in OneDrive ")
-                                + GermanFormat::bytes(difference(check.neededBytes, *input.freeBytes))
+                                + GermanFormat::bytes(saturatingSub(check.neededBytes, *input.freeBytes))
                                 + QStringLiteral(" (frei ") + GermanFormat::bytes(*input.freeBytes)
                                 + QStringLiteral("). Hochgeladen wird das Wichtigste zuerst, bis OneDrive voll ")
                                 + QStringLiteral("ist.")});

@@ -1,5 +1,7 @@
 #include "sync/NightLog.h"
 
+#include "core/Saturating.h"
+
 #include "core/GermanFormat.h"
 #include "core/Unicode.h"
 #include "sync/StoredSetting.h"
@@ -11,22 +13,6 @@
 namespace kelvast {
 
 namespace detail_NightLog {
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_add_overflow(a, b, &result))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
-
-qint64 saturatingSub(qint64 a, qint64 b)
-{
-    qint64 result = 0;
-    if (__builtin_sub_overflow(a, b, &result))
-        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return result;
-}
 
 QString fileCount(qint64 count)
 {

@@ -1,5 +1,7 @@
 #include "sync/SyncDiagnosis.h"
 
+#include "core/Saturating.h"
+
 #include "core/Unicode.h"
 
 #include <QHashFunctions>
@@ -11,14 +13,6 @@
 namespace kelvast {
 
 namespace detail_SyncDiagnosis {
-
-qint64 plus(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
 
 SyncDiagnosis::Key keyOf(const RelativePath& path, const Fingerprint& fp)
 {
@@ -51,7 +45,7 @@ SyncDiagnosis SyncDiagnosis::analyze(const QHash<RelativePath, Fingerprint>& loc
         if (localContents.contains(it.value()))
             continue;
         d.onlyRemote.append(it.key());
-        d.onlyRemoteBytes = plus(d.onlyRemoteBytes, it.value().size);
+        d.onlyRemoteBytes = saturatingAdd(d.onlyRemoteBytes, it.value().size);
         remoteOnlyKeys.insert(keyOf(it.key(), it.value()));
     }
     for (auto it = local.cbegin(); it != local.cend(); ++it) {
@@ -62,7 +56,7 @@ SyncDiagnosis SyncDiagnosis::analyze(const QHash<RelativePath, Fingerprint>& loc
             continue;
         }
         d.onlyLocal.append(it.key());
-        d.onlyLocalBytes = plus(d.onlyLocalBytes, it.value().size);
+        d.onlyLocalBytes = saturatingAdd(d.onlyLocalBytes, it.value().size);
         if (remoteOnlyKeys.contains(keyOf(it.key(), it.value())))
             d.sameNameAndSizeButDifferentHash.append(it.key());
     }

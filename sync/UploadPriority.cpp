@@ -1,5 +1,7 @@
 #include "sync/UploadPriority.h"
 
+#include "core/Saturating.h"
+
 #include "core/EditedName.h"
 #include "core/Json.h"
 
@@ -186,10 +188,7 @@ QList<UploadPriority::Group> UploadPriority::groups(const SyncPlan& plan, const 
         group.tier = tier_;
         group.stars = stars;
         ++group.files;
-        qint64 sum = 0;
-        group.bytes = __builtin_add_overflow(group.bytes, t.fingerprint.size, &sum)
-            ? std::numeric_limits<qint64>::max()
-            : sum;
+        group.bytes = saturatingAdd(group.bytes, t.fingerprint.size);
     }
     QList<Group> result;
     for (const auto& entry : byKey)

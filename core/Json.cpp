@@ -4,6 +4,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace kelvast::json {
 
@@ -99,6 +101,33 @@ QDateTime decodeIso(const Json& value)
     if (!date)
         throw DecodingError(QStringLiteral("Kein gültiges Datum: ") + value.get<QString>());
     return *date;
+}
+
+std::optional<qint64> wholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        // 2^63 is exactly representable; everything below it fits.
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return qint64(d);
+    }
+    return std::nullopt;
+}
+
+qint64 decodeInt64(const Json& value)
+{
+    if (const auto n = wholeNumber(value))
+        return *n;
+    throw DecodingError(QStringLiteral("Ganze Zahl erwartet"));
 }
 
 Json parse(const QByteArray& bytes)

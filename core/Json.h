@@ -47,6 +47,12 @@ QDateTime decodeSeconds1970(const Json& value);
 QDateTime decodeSeconds2001(const Json& value);
 QDateTime decodeIso(const Json& value);
 
+/// A whole number inside the signed 64-bit range; an integral floating-point
+/// value is accepted (the earlier platform's reader did). Absent otherwise.
+std::optional<qint64> wholeNumber(const Json& value);
+/// `wholeNumber`, or throws DecodingError.
+qint64 decodeInt64(const Json& value);
+
 /// Parses text as JSON; throws DecodingError when it is not JSON.
 Json parse(const QByteArray& bytes);
 /// Compact form with sorted keys (nlohmann keeps keys sorted) and "/" unescaped.

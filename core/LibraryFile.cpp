@@ -7,33 +7,6 @@
 
 namespace kelvast {
 
-namespace detail_LibraryFile {
-
-// A whole number inside the signed 64-bit range (an integral floating-point
-// value is accepted, as the earlier platform's reader did).
-qint64 decodeInt64(const Json& value)
-{
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto u = value.get<std::uint64_t>();
-            if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
-                throw DecodingError(QStringLiteral("Zahl außerhalb des Bereichs"));
-            return qint64(u);
-        }
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        // 2^63 is exactly representable; everything below it fits.
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-            throw DecodingError(QStringLiteral("Ganze Zahl erwartet"));
-        return qint64(d);
-    }
-    throw DecodingError(QStringLiteral("Zahl erwartet"));
-}
-
-} // namespace detail_LibraryFile
-
 std::optional<MediaKind> LibraryFile::kind() const
 {
     const auto ext = path.fileExtension();
@@ -59,7 +32,7 @@ LibraryFile LibraryFile::fromJson(const Json& value, const json::DateCoding& dat
     try {
         LibraryFile file;
         file.path = json::required(value, "path").get<RelativePath>();
-        file.size = detail_LibraryFile::decodeInt64(json::required(value, "size"));
+        file.size = json::decodeInt64(json::required(value, "size"));
         if (const Json* m = json::optionalMember(value, "modified"))
             file.modified = dates.decode(*m);
         return file;

@@ -276,25 +276,6 @@ int writeNewFile(const Native& path, const QByteArray& bytes)
     return error;
 }
 
-std::optional<qint64> wholeNumber(const Json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(u);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-            return std::nullopt;
-        return qint64(d);
-    }
-    return std::nullopt;
-}
-
 /// What was done to the destination before the copy moved in, so that it
 /// can be undone when a later step fails.
 struct DestinationChange {
@@ -372,8 +353,8 @@ std::optional<Report> decode(const QByteArray& bytes)
         if (!object.is_object())
             return std::nullopt;
         Report report;
-        const auto files = wholeNumber(json::required(object, "files"));
-        const auto count = wholeNumber(json::required(object, "bytes"));
+        const auto files = json::wholeNumber(json::required(object, "files"));
+        const auto count = json::wholeNumber(json::required(object, "bytes"));
         if (!files || !count)
             return std::nullopt;
         report.files = *files;

@@ -47,24 +47,6 @@ QByteArray readWhole(const QString& path)
     return bytes;
 }
 
-qint64 int64Of(const Json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
-            throw DecodingError(QStringLiteral("Zahl außerhalb des Bereichs"));
-        return qint64(u);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            return qint64(d);
-    }
-    throw DecodingError(QStringLiteral("Ganze Zahl erwartet"));
-}
-
 double finiteNumber(const Json& value)
 {
     if (!value.is_number())
@@ -221,7 +203,7 @@ FingerprintCache FingerprintCache::decode(const QByteArray& bytes)
         for (auto it = members.begin(); it != members.end(); ++it) {
             const Json& member = it.value();
             Entry entry;
-            entry.size = int64Of(json::required(member, "size"));
+            entry.size = json::decodeInt64(json::required(member, "size"));
             if (const Json* modified = json::optionalMember(member, "modified"))
                 entry.modified = finiteNumber(*modified);
             entry.digest = json::required(member, "digest").get<QString>();

@@ -21,25 +21,6 @@ namespace kelvast::RatingInbox {
 
 namespace detail_ratinginbox {
 
-std::optional<qint64> wholeNumber(const Json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(u);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-            return std::nullopt;
-        return qint64(d);
-    }
-    return std::nullopt;
-}
-
 bool isRating(qint64 value)
 {
     return value == -1 || (value >= 1 && value <= 5);
@@ -160,14 +141,14 @@ std::optional<Ratings> decode(const QByteArray& bytes)
         const Json file = json::parse(bytes);
         if (!file.is_object() || !file.contains("version") || !file.contains("ratings"))
             return std::nullopt;
-        const auto fileVersion = detail_ratinginbox::wholeNumber(file["version"]);
+        const auto fileVersion = json::wholeNumber(file["version"]);
         const Json& members = file["ratings"];
         if (!fileVersion || !members.is_object())
             return std::nullopt;
         // Every value must be a whole number, or the file does not decode.
         std::vector<std::pair<QString, qint64>> values;
         for (auto it = members.begin(); it != members.end(); ++it) {
-            const auto value = detail_ratinginbox::wholeNumber(it.value());
+            const auto value = json::wholeNumber(it.value());
             if (!value)
                 return std::nullopt;
             values.emplace_back(QString::fromStdString(it.key()), *value);

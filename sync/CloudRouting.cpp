@@ -83,7 +83,7 @@ UploadRule::Scope decodeScope(const Json& value)
         const Json& inner = value["starred"];
         if (!inner.is_object())
             throw DecodingError(QStringLiteral("starred ist kein Objekt"));
-        return UploadRule::Scope::starred(storedSetting::decodeInteger(json::required(inner, "min")));
+        return UploadRule::Scope::starred(json::decodeInt64(json::required(inner, "min")));
     }
     if (!value["assignments"].is_object())
         throw DecodingError(QStringLiteral("assignments ist kein Objekt"));

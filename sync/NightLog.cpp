@@ -186,10 +186,10 @@ NightLog NightLog::fromJson(const Json& value)
             throw DecodingError(QStringLiteral("Nachtprotokoll ist kein Objekt"));
         NightLog log;
         log.started = json::decodeSeconds2001(json::required(value, "started"));
-        log.plannedFiles = storedSetting::decodeInteger(json::required(value, "plannedFiles"));
-        log.plannedBytes = storedSetting::decodeInteger(json::required(value, "plannedBytes"));
-        log.uploadedFiles = storedSetting::decodeInteger(json::required(value, "uploadedFiles"));
-        log.uploadedBytes = storedSetting::decodeInteger(json::required(value, "uploadedBytes"));
+        log.plannedFiles = json::decodeInt64(json::required(value, "plannedFiles"));
+        log.plannedBytes = json::decodeInt64(json::required(value, "plannedBytes"));
+        log.uploadedFiles = json::decodeInt64(json::required(value, "uploadedFiles"));
+        log.uploadedBytes = json::decodeInt64(json::required(value, "uploadedBytes"));
         log.failedNames = json::required(value, "failedNames").get<QStringList>();
         const Json& events = json::required(value, "events");
         if (!events.is_array())
@@ -207,7 +207,7 @@ NightLog NightLog::fromJson(const Json& value)
         if (const Json* v = json::optionalMember(value, "pausedUntil"))
             log.pausedUntil = json::decodeSeconds2001(*v);
         if (const Json* v = json::optionalMember(value, "openBytes"))
-            log.openBytes = storedSetting::decodeInteger(*v);
+            log.openBytes = json::decodeInt64(*v);
         return log;
     } catch (const nlohmann::json::exception& e) {
         throw DecodingError(QString::fromUtf8(e.what()));

@@ -19,10 +19,6 @@
 
 namespace kelvast::storedSetting {
 
-/// A JSON number that is a whole number inside the signed 64-bit range (a
-/// whole number written as a real is accepted); throws DecodingError.
-qint64 decodeInteger(const Json& value);
-
 /// The key under which an unreadable value of `key` is kept: key, ".defekt-",
 /// the Unix seconds of `now`; when that key is already used, "-2", "-3", …
 /// are appended so an earlier copy is never replaced.

@@ -7,6 +7,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <QStringDecoder>
+
 #include <memory>
 #include <mutex>
 
@@ -54,6 +56,15 @@ QString normalize(const icu::Normalizer2* normalizer, const QString& text)
 } // namespace detail_unicode
 
 using namespace detail_unicode;
+
+std::optional<QString> fromStrictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 QString nfc(const QString& text) { return normalize(nfcInstance(), text); }
 QString nfd(const QString& text) { return normalize(nfdInstance(), text); }

@@ -4,9 +4,16 @@
 // composition, full case folding, character categories, grapheme counts,
 // plain string order (by code point) and Finder-like name order.
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace kelvast::unicode {
+
+/// The text of bytes that are valid UTF-8 (file names, sidecars); absent
+/// for anything else, never a text with replacement characters.
+std::optional<QString> fromStrictUtf8(QByteArrayView bytes);
 
 /// Canonically composed form (NFC).
 QString nfc(const QString& text);

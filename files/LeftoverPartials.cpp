@@ -1,5 +1,7 @@
 #include "files/LeftoverPartials.h"
 
+#include "core/Unicode.h"
+
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
 
@@ -22,33 +24,15 @@ double secondsSince1970(const QDateTime& moment)
     return double(moment.toMSecsSinceEpoch()) / 1000.0;
 }
 
-std::optional<QString> decodeName(const std::string& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-bool isFileSystemRoot(int dirfd)
-{
-    struct stat self {};
-    struct stat parent {};
-    if (posix::fstat(dirfd, &self) != 0 || posix::fstatat(dirfd, "..", &parent, 0) != 0)
-        return false;
-    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
-}
-
 void walk(int dirfd, const QString& folder, double olderThan, const QDateTime& moment, QStringList& found)
 {
     const double now = secondsSince1970(moment);
     std::vector<posix::DirEntry> entries;
     posix::readDirectory(dirfd, entries); // errors: go on with what was read
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    const bool atRoot = isFileSystemRoot(dirfd);
+    const bool atRoot = posix::isFileSystemRoot(dirfd);
     for (const posix::DirEntry& entry : entries) {
-        const std::optional<QString> name = decodeName(entry.name);
+        const std::optional<QString> name = unicode::fromStrictUtf8(QByteArrayView(entry.name.data(), qsizetype(entry.name.size())));
         if (!name)
             continue;
         struct stat info {};

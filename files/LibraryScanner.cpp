@@ -29,16 +29,6 @@ namespace LibraryScanner {
 
 namespace detail_libraryscanner {
 
-/// The name as text, when it is valid UTF-8.
-std::optional<QString> decodeName(const std::string& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 bool isSkippedFolder(const std::string& name)
 {
     for (const char* skipped : kSkippedFolderNames) {
@@ -46,16 +36,6 @@ bool isSkippedFolder(const std::string& name)
             return true;
     }
     return false;
-}
-
-/// Whether the open folder is the root of its file system.
-bool isFileSystemRoot(int dirfd)
-{
-    struct stat self {};
-    struct stat parent {};
-    if (posix::fstat(dirfd, &self) != 0 || posix::fstatat(dirfd, "..", &parent, 0) != 0)
-        return false;
-    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
 QDateTime modificationDate(const struct stat& info)
@@ -74,13 +54,13 @@ public:
         if (const int error = posix::readDirectory(dirfd, entries))
             problem(shown, posix::germanText(error)); // what was read is still listed
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-        const bool atRoot = isFileSystemRoot(dirfd);
+        const bool atRoot = posix::isFileSystemRoot(dirfd);
 
         QHash<QString, QString> seen; // NFC form → name as on disk
         for (const posix::DirEntry& entry : entries) {
             if (entry.name.front() == '.')
                 continue; // hidden, "._" companions and partial copies included
-            const std::optional<QString> name = decodeName(entry.name);
+            const std::optional<QString> name = unicode::fromStrictUtf8(QByteArrayView(entry.name.data(), qsizetype(entry.name.size())));
             if (!name) {
                 problem(shown + QLatin1Char('/') + QString::fromUtf8(entry.name),
                         QStringLiteral("Der Name ist kein gültiger UTF-8-Text und wurde nicht gelesen."));

@@ -555,6 +555,15 @@ int readDirectory(int dirfd, std::vector<DirEntry>& entries)
     return result;
 }
 
+bool isFileSystemRoot(int dirfd)
+{
+    struct stat self {};
+    struct stat parent {};
+    if (posix::fstat(dirfd, &self) != 0 || posix::fstatat(dirfd, "..", &parent, 0) != 0)
+        return false;
+    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 // ---- Helpers ------------------------------------------------------------
 
 int commitNoReplace(const char* from, const char* to)

@@ -112,6 +112,9 @@ struct DirEntry {
 /// Returns 0 or the errno of the failure.
 int readDirectory(int dirfd, std::vector<DirEntry>& entries);
 
+/// Whether the open folder is the root of its file system.
+bool isFileSystemRoot(int dirfd);
+
 // ---- Helpers ------------------------------------------------------------
 
 /// Gives the file at `from` the name `to`, never replacing anything at `to`,

@@ -1,5 +1,7 @@
 #include "files/XMPSidecar.h"
 
+#include "core/Unicode.h"
+
 #include "core/MediaKind.h"
 #include "files/Posix.h"
 #include "files/SafeReader.h"
@@ -41,11 +43,7 @@ std::optional<QString> readText(const QString& path)
     } catch (const KelvastError&) {
         return std::nullopt;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return unicode::fromStrictUtf8(bytes);
 }
 
 int clampRating(int rating)

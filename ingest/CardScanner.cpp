@@ -110,23 +110,6 @@ bool isManagedName(const QString& name, const QString& relative)
     return relative.size() <= kLongestHousekeepingPath && housekeepingPaths().contains(upper(relative));
 }
 
-bool isValidUtf8(const std::string& bytes)
-{
-    bool ascii = true;
-    for (unsigned char c : bytes) {
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return true;
-    const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    const QByteArray again = decoded.toUtf8();
-    return again.size() == qsizetype(bytes.size())
-        && std::equal(again.cbegin(), again.cend(), bytes.cbegin());
-}
-
 class Fd {
 public:
     explicit Fd(int fd = -1) : m_fd(fd) {}
@@ -290,7 +273,7 @@ public:
 
         std::vector<NotedFile> files;
         for (const posix::DirEntry& entry : entries) {
-            const bool validName = isValidUtf8(entry.name);
+            const bool validName = unicode::fromStrictUtf8(QByteArrayView(entry.name.data(), qsizetype(entry.name.size()))).has_value();
             const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
             const QString text = relative ? relative->string() + QLatin1Char('/') + name : name;
             const auto path = RelativePath::make(text);

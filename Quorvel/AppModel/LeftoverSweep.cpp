@@ -1,5 +1,7 @@
 #include "Quorvel/AppModel/LeftoverSweep.h"
 
+#include "core/Unicode.h"
+
 #include "core/GermanFormat.h"
 #include "files/LeftoverPartials.h"
 #include "files/PackageFolders.h"
@@ -54,10 +56,10 @@ void walk(int dirfd, dev_t device, double olderThan, double now, Result& result,
             continue;
         if (info.st_dev != device)
             continue; // another filesystem mounted below the folder
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString name = decoder.decode(QByteArrayView(entry.data(), qsizetype(entry.size())));
-        if (decoder.hasError())
+        const std::optional<QString> decoded = kelvast::unicode::fromStrictUtf8(QByteArrayView(entry.data(), qsizetype(entry.size())));
+        if (!decoded)
             continue;
+        const QString& name = *decoded;
         if (S_ISDIR(info.st_mode)) {
             if (kelvast::PackageFolders::isPackage(name))
                 continue;

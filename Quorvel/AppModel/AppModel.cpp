@@ -635,4 +635,116 @@ void AppModel::sweepLeftovers(const QString& folder)
         QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); }));
 }
 
+// ---- where an adventure's recordings lie ------------------------------------
+
+namespace detail_appmodel {
+
+/// The place with a compared coverage, or the not-compared form with `why`.
+AppModel::Place comparedPlace(const QString& name, const QString& where, const QString& why,
+                              const std::optional<kelvast::PlaceCoverage>& coverage)
+{
+    AppModel::Place place{name, why, std::nullopt, StationState::offline(), std::nullopt};
+    if (!coverage)
+        return place;
+    const double fraction = coverage->total > 0 ? double(coverage->have) / double(coverage->total) : 0.0;
+    place.detail = where;
+    place.fraction = fraction;
+    place.coverage = coverage;
+    if (fraction >= 1.0)
+        place.state = StationState::complete();
+    else if (fraction == 0.0)
+        place.state = StationState::missing();
+    else
+        place.state = StationState::partial(fraction);
+    return place;
+}
+
+std::optional<QSet<kelvast::Fingerprint>> contentsOf(const std::optional<kelvast::Listing>& listing)
+{
+    if (!listing)
+        return std::nullopt;
+    QSet<kelvast::Fingerprint> contents;
+    for (auto it = listing->cbegin(); it != listing->cend(); ++it)
+        contents.insert(it.value());
+    return contents;
+}
+
+} // namespace detail_appmodel
+
+QString AppModel::locationLabel(const std::optional<QString>& folder)
+{
+    if (!folder || folder->isEmpty())
+        return {};
+    const LibraryLocation location{*folder};
+    QStringList parts;
+    const QString drive = location.driveName();
+    if (!drive.isEmpty())
+        parts << (drive == QStringLiteral("diesem Mac") ? QStringLiteral("Dieser Mac") : drive);
+    const QString name = location.folderName();
+    if (!name.isEmpty())
+        parts << name;
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
+{
+    using detail_appmodel::comparedPlace;
+    using detail_appmodel::contentsOf;
+    const QString notCompared = QStringLiteral("noch nicht verglichen");
+
+    QList<kelvast::Fingerprint> prints;
+    if (const auto& inventory = m_protection->libraryInventory(); inventory && !inventory->isEmpty()) {
+        for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos}) {
+            for (const kelvast::LibraryFile& file : *files) {
+                const auto found = inventory->constFind(file.path);
+                if (found != inventory->cend())
+                    prints.append(found.value());
+            }
+        }
+    }
+
+    QList<Place> places;
+    places.append(Place{QStringLiteral("Bibliothek"),
+                        m_library->state() == LibraryStore::State::offline
+                            ? QStringLiteral("nicht angesteckt \u00B7 zuletzt gesehen")
+                            : locationLabel(m_library->folder()),
+                        1.0, StationState::complete(), std::nullopt});
+
+    if (const auto backup = m_protection->backupFolder(); !backup) {
+        places.append(comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"),
+                                    std::nullopt));
+    } else {
+        const QString why =
+            m_protection->isBackupAvailable() ? notCompared : QStringLiteral("nicht angesteckt");
+        places.append(comparedPlace(QStringLiteral("Backup"), locationLabel(backup), why,
+                                    kelvast::PlaceCoverage::of(prints, m_protection->backupContents())));
+    }
+
+    if (m_oneDrive->state() != kelvast::OneDriveService::State::connected) {
+        places.append(comparedPlace(QStringLiteral("OneDrive"), {}, QStringLiteral("nicht verbunden"), std::nullopt));
+    } else {
+        places.append(comparedPlace(QStringLiteral("OneDrive"),
+                                    m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder), notCompared,
+                                    kelvast::PlaceCoverage::of(prints, m_protection->oneDriveContents())));
+    }
+
+    const kelvast::CloudRouting& routing = m_workCloud->routing();
+    for (const kelvast::CloudConnection& connection : m_cloudTargets->list()) {
+        if (!routing.goes(trip.folder, connection.realm))
+            continue;
+        std::optional<QSet<kelvast::Fingerprint>> contents;
+        if (const auto status = m_cloudTargets->statuses().constFind(connection.id);
+            status != m_cloudTargets->statuses().cend())
+            contents = contentsOf(status->remote);
+        places.append(comparedPlace(connection.placeName, connection.folder, notCompared,
+                                    kelvast::PlaceCoverage::of(prints, contents)));
+    }
+
+    if (const auto& target = m_workCloud->target(); target && routing.goes(trip.folder, kelvast::Realm::work)) {
+        places.append(comparedPlace(QStringLiteral("Arbeit"), target->folder, notCompared,
+                                    kelvast::PlaceCoverage::of(prints, contentsOf(m_workCloud->remote()))));
+    }
+    return places;
+}
+
 } // namespace quorvel

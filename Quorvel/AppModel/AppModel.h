@@ -14,6 +14,7 @@
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
@@ -23,6 +24,7 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/GridZoom.h"
+#include "core/PlaceCoverage.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
@@ -147,6 +149,24 @@ public:
     /// Removes partial copies older than a day from the folder, once per run.
     void sweepLeftovers(const QString& folder);
     const QSet<QString>& swept() const { return m_swept; }
+
+    /// One place where copies of an adventure's recordings lie.
+    struct Place {
+        QString name;
+        /// Where the place is, or why nothing can be said yet.
+        QString detail;
+        /// Share of the fingerprinted recordings present; none when nothing was compared.
+        std::optional<double> fraction;
+        StationState state = StationState::offline();
+        std::optional<kelvast::PlaceCoverage> coverage;
+
+        bool operator==(const Place&) const = default;
+    };
+    /// Library, backup, OneDrive, every further destination the adventure is
+    /// routed to and the work destination, in that order. Recomputed on every call.
+    QList<Place> statusPlaces(const kelvast::Trip& trip) const;
+    /// Drive label and folder name of a folder joined by " · "; empty without a folder.
+    static QString locationLabel(const std::optional<QString>& folder);
 
     /// The card key of a session: volume name, "|", recordings, "|", bytes.
     static QString cardKey(const CardSession& session);

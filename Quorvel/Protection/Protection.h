@@ -4,7 +4,11 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
+#include "core/QuickXorHash.h"
+#include "sync/UnionPlanner.h"
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -26,7 +30,13 @@ public:
 
     Phase phase() const { return m_phase; }
     std::optional<QString> backupFolder() const { return m_backupFolder; }
-    bool isBackupAvailable() const { return false; }
+    bool isBackupAvailable() const { return m_backupAvailable; }
+    /// Relative path to fingerprint of the hashed library files; none before hashing.
+    const std::optional<kelvast::Listing>& libraryInventory() const { return m_libraryInventory; }
+    /// The fingerprints found on the backup drive; none before a comparison.
+    const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_backupContents; }
+    /// The fingerprints found in the personal OneDrive; none before a comparison.
+    const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_oneDriveContents; }
 
     std::function<void()> onCompared;
     std::function<void(int, int)> onSecured;
@@ -43,6 +53,10 @@ protected:
     kelvast::OneDriveService* m_oneDrive;
     Phase m_phase = Phase::idle;
     std::optional<QString> m_backupFolder;
+    bool m_backupAvailable = false;
+    std::optional<kelvast::Listing> m_libraryInventory;
+    std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
+    std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
 };
 
 /// The night run over the protection controller.

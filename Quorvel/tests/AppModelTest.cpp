@@ -19,6 +19,12 @@ public:
 
 class FakeLibraryStore : public LibraryStore {
 public:
+    void setOffline(const QString& folder)
+    {
+        m_folder = folder;
+        m_state = State::offline;
+    }
+    void setFolder(const std::optional<QString>& folder) { m_folder = folder; }
     void setReady(const QString& folder, qint64 generation)
     {
         m_folder = folder;
@@ -32,6 +38,33 @@ class FakeProtection : public Protection {
 public:
     using Protection::Protection;
     void setPhase(Phase phase) { m_phase = phase; }
+    void setBackup(const std::optional<QString>& folder, bool available)
+    {
+        m_backupFolder = folder;
+        m_backupAvailable = available;
+    }
+    void setInventory(const std::optional<kelvast::Listing>& inventory) { m_libraryInventory = inventory; }
+    void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_backupContents = c; }
+    void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_oneDriveContents = c; }
+};
+
+class FakeOneDrive : public kelvast::OneDriveService {
+public:
+    void setState(State state) { m_state = state; }
+    void setChosenFolder(const std::optional<QString>& folder) { m_chosenFolder = folder; }
+};
+
+class FakeWorkCloud : public kelvast::WorkCloudService {
+public:
+    void setRouting(const kelvast::CloudRouting& routing) { m_routing = routing; }
+    void setTarget(const std::optional<kelvast::CloudTarget>& target) { m_target = target; }
+    void setRemote(const std::optional<kelvast::Listing>& remote) { m_remote = remote; }
+};
+
+class FakeCloudTargets : public kelvast::CloudTargetsService {
+public:
+    void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
+    void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote) { m_statuses[id] = {remote}; }
 };
 
 /// Logs every service it makes and hands out fakes the tests can steer.
@@ -41,6 +74,9 @@ public:
     FakeVolumeMonitor* monitor = nullptr;
     FakeLibraryStore* library = nullptr;
     FakeProtection* protection = nullptr;
+    FakeOneDrive* oneDrive = nullptr;
+    FakeWorkCloud* workCloud = nullptr;
+    FakeCloudTargets* cloudTargets = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
 
@@ -61,7 +97,9 @@ public:
     std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
     {
         log << QStringLiteral("OneDriveService");
-        return AppServices::makeOneDrive();
+        auto made = std::make_unique<FakeOneDrive>();
+        oneDrive = made.get();
+        return made;
     }
     std::unique_ptr<Ratings> makeRatings() override
     {
@@ -91,12 +129,16 @@ public:
     std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud() override
     {
         log << QStringLiteral("WorkCloudService");
-        return AppServices::makeWorkCloud();
+        auto made = std::make_unique<FakeWorkCloud>();
+        workCloud = made.get();
+        return made;
     }
     std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets() override
     {
         log << QStringLiteral("CloudTargetsService");
-        return AppServices::makeCloudTargets();
+        auto made = std::make_unique<FakeCloudTargets>();
+        cloudTargets = made.get();
+        return made;
     }
     std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher() override
     {
@@ -466,6 +508,192 @@ TEST_F(AppModelTest, UploadSignalsAreCachedForThreeSecondsPerRatingsRevision)
     EXPECT_EQ(model->signalsComputations(), before + 2);
     model->uploadSignals(1004.5);
     EXPECT_EQ(model->signalsComputations(), before + 3);
+}
+
+// ---- where an adventure's recordings lie ------------------------------------
+
+class StatusPlacesTest : public AppModelTest {
+protected:
+    static kelvast::Fingerprint print(int n) { return kelvast::Fingerprint(1000 + n, QString(40, QChar(u'a' + n))); }
+    static kelvast::RelativePath rel(const QString& text) { return *kelvast::RelativePath::make(text); }
+    static kelvast::LibraryFile file(const QString& text)
+    {
+        kelvast::LibraryFile made;
+        made.path = rel(text);
+        return made;
+    }
+    /// An adventure with four photos a … d (hashed as prints 0 … 3) and one unhashed video.
+    static kelvast::Trip trip()
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/Alpen");
+        for (const char* name : {"a", "b", "c", "d"})
+            made.photos.append(file(QStringLiteral("2026/Alpen/%1.jpg").arg(QLatin1String(name))));
+        made.videos.append(file(QStringLiteral("2026/Alpen/neu.mp4")));
+        return made;
+    }
+    static kelvast::Listing inventory()
+    {
+        kelvast::Listing listing;
+        int n = 0;
+        for (const char* name : {"a", "b", "c", "d"})
+            listing.insert(rel(QStringLiteral("2026/Alpen/%1.jpg").arg(QLatin1String(name))), print(n++));
+        return listing;
+    }
+    static QStringList names(const QList<AppModel::Place>& places)
+    {
+        QStringList out;
+        for (const AppModel::Place& place : places)
+            out << place.name;
+        return out;
+    }
+    static kelvast::CloudRouting routingTo(kelvast::RealmSet realms)
+    {
+        kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+        routing.defaultRealms = std::move(realms);
+        return routing;
+    }
+};
+
+TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlaceNotCompared)
+{
+    build();
+    services->library->setReady(QStringLiteral("/media/anna/Reise/Bibliothek"), 1);
+    for (const bool hashed : {false, true}) {
+        services->protection->setInventory(hashed ? std::optional<kelvast::Listing>(kelvast::Listing{}) : std::nullopt);
+        const auto places = model->statusPlaces(trip());
+        ASSERT_EQ(names(places), (QStringList{"Bibliothek", "Backup", "OneDrive"}));
+        EXPECT_EQ(places[0], (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
+                                              StationState::complete(), std::nullopt}));
+        EXPECT_EQ(places[1], (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt,
+                                              StationState::offline(), std::nullopt}));
+        EXPECT_EQ(places[2], (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt,
+                                              StationState::offline(), std::nullopt}));
+    }
+    // With a backup folder set but nothing hashed the backup says why.
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), true);
+    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "noch nicht verglichen");
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
+    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "nicht angesteckt");
+    EXPECT_EQ(model->statusPlaces(kelvast::Trip{})[1].state, StationState::offline());
+}
+
+TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
+{
+    build();
+    struct Row {
+        std::optional<QString> folder;
+        bool offline;
+        QString detail;
+    };
+    const QList<Row> rows{
+        {QStringLiteral("/home/anna/Bilder/Bibliothek"), false, QString::fromUtf8("Dieser Mac \u00B7 Bibliothek")},
+        {QStringLiteral("/media/anna/Reise/Fotos"), false, QString::fromUtf8("Reise \u00B7 Fotos")},
+        {std::nullopt, false, QString()},
+        {QStringLiteral("/media/anna/Reise/Fotos"), true, QString::fromUtf8("nicht angesteckt \u00B7 zuletzt gesehen")},
+    };
+    for (const Row& row : rows) {
+        if (row.offline)
+            services->library->setOffline(*row.folder);
+        else
+            services->library->setFolder(row.folder);
+        const AppModel::Place library = model->statusPlaces(trip()).first();
+        EXPECT_EQ(library.detail, row.detail);
+        EXPECT_EQ(library.state, StationState::complete());
+        EXPECT_EQ(library.fraction, 1.0);
+    }
+}
+
+TEST_F(StatusPlacesTest, BackupCoverageGivesFractionAndStateAndCountsRepetitions)
+{
+    build();
+    services->protection->setInventory(inventory());
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
+    struct Row {
+        QSet<kelvast::Fingerprint> contents;
+        double fraction;
+        StationState state;
+        qint64 have;
+    };
+    const QList<Row> rows{
+        {{print(0), print(1), print(2)}, 0.75, StationState::partial(0.75), 3},
+        {{}, 0.0, StationState::missing(), 0},
+        {{print(0), print(1), print(2), print(3)}, 1.0, StationState::complete(), 4},
+    };
+    for (const Row& row : rows) {
+        services->protection->setBackupContents(row.contents);
+        const AppModel::Place backup = model->statusPlaces(trip())[1];
+        EXPECT_EQ(backup.detail, QString::fromUtf8("Sicherung \u00B7 Kopie")) << "compared before, unplugged now";
+        EXPECT_EQ(backup.fraction, row.fraction);
+        EXPECT_EQ(backup.state, row.state);
+        EXPECT_EQ(backup.coverage, (kelvast::PlaceCoverage{row.have, 4}));
+    }
+    // Two recordings with equal content count twice.
+    kelvast::Listing twins = inventory();
+    twins.insert(rel(QStringLiteral("2026/Alpen/a.jpg")), print(9));
+    twins.insert(rel(QStringLiteral("2026/Alpen/b.jpg")), print(9));
+    services->protection->setInventory(twins);
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(9)});
+    EXPECT_EQ(model->statusPlaces(trip())[1].coverage, (kelvast::PlaceCoverage{2, 4}));
+}
+
+TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
+{
+    build();
+    services->protection->setInventory(inventory());
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->oneDrive->defaultFolder = QStringLiteral("Bibliothek");
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "noch nicht verglichen");
+    services->protection->setOneDriveContents(QSet<kelvast::Fingerprint>{print(0)});
+    AppModel::Place oneDrive = model->statusPlaces(trip())[2];
+    EXPECT_EQ(oneDrive.detail, "Bibliothek");
+    EXPECT_EQ(oneDrive.state, StationState::partial(0.25));
+    services->oneDrive->setChosenFolder(QStringLiteral("Fotos/Kelvast"));
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "Fotos/Kelvast");
+    services->oneDrive->setState(kelvast::OneDriveService::State::signingIn);
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "nicht verbunden");
+}
+
+TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
+{
+    build();
+    services->protection->setInventory(inventory());
+    const kelvast::CloudConnection privat{QStringLiteral("cloud-1"), kelvast::Realm::personal,
+                                          QStringLiteral("Google Drive"), QStringLiteral("Fotos")};
+    const kelvast::CloudConnection firma{QStringLiteral("cloud-2"), kelvast::Realm::work, QStringLiteral("Dropbox"),
+                                         QStringLiteral("Team/Fotos")};
+    services->cloudTargets->setList({privat, firma});
+    services->cloudTargets->setStatus(QStringLiteral("cloud-2"), kelvast::Listing{{rel("x/y/z.jpg"), print(1)}});
+    services->workCloud->setRemote(kelvast::Listing{{rel("x/y/a.jpg"), print(0)}, {rel("x/y/b.jpg"), print(1)}});
+
+    struct Row {
+        kelvast::RealmSet realms;
+        bool target;
+        QStringList names;
+    };
+    const QList<Row> rows{
+        {{kelvast::Realm::personal}, true, {"Bibliothek", "Backup", "OneDrive", "Google Drive"}},
+        {{kelvast::Realm::work}, false, {"Bibliothek", "Backup", "OneDrive", "Dropbox"}},
+        {{kelvast::Realm::work}, true, {"Bibliothek", "Backup", "OneDrive", "Dropbox", "Arbeit"}},
+        {{kelvast::Realm::personal, kelvast::Realm::work},
+         true,
+         {"Bibliothek", "Backup", "OneDrive", "Google Drive", "Dropbox", "Arbeit"}},
+    };
+    for (const Row& row : rows) {
+        services->workCloud->setRouting(routingTo(row.realms));
+        services->workCloud->setTarget(row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
+                                                        kelvast::Realm::work, "acc", "drive", "Projekte", "Firma"})
+                                                  : std::nullopt);
+        EXPECT_EQ(names(model->statusPlaces(trip())), row.names);
+    }
+    const auto places = model->statusPlaces(trip());
+    EXPECT_EQ(places[3], (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt,
+                                          StationState::offline(), std::nullopt}));
+    EXPECT_EQ(places[4], (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, StationState::partial(0.25),
+                                          kelvast::PlaceCoverage{1, 4}}));
+    EXPECT_EQ(places[5], (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5),
+                                          kelvast::PlaceCoverage{2, 4}}));
 }
 
 } // namespace quorvel::testing

@@ -80,6 +80,21 @@ public:
     virtual ~CloudTargetsService() = default;
 
     std::function<void()> onChange;
+    /// The routing in force, as the model answers it.
+    std::function<CloudRouting()> routing;
+    /// The routing context, as the model answers it.
+    std::function<CloudRouting::Context()> context;
+
+    /// The remote listings held for the further targets.
+    QList<Listing> inventories() const
+    {
+        QList<Listing> listings;
+        for (const CloudConnection& connection : m_list)
+            if (const auto status = m_statuses.constFind(connection.id);
+                status != m_statuses.cend() && status->remote)
+                listings.append(*status->remote);
+        return listings;
+    }
 
     const QList<CloudConnection>& list() const { return m_list; }
     /// Keyed by the connection's id.

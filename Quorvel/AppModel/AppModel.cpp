@@ -242,7 +242,18 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_workCloud->onChange = [this] { queued([](AppModel& model) { model.m_protection->updateStatus(); }); };
     m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
     kelvast::WorkCloudService* workCloud = m_workCloud.get();
-    m_team->onAccountsChange = [workCloud](const QString& account) { workCloud->forgetAccount(account); };
+    m_team->onAccountsChange = [workCloud](const QString& account) {
+        if (!account.isEmpty())
+            workCloud->forgetAccount(account);
+    };
+    m_cloudTargets->routing = [weak] {
+        return weak ? weak->m_workCloud->routing() : kelvast::CloudRouting::standard();
+    };
+    m_cloudTargets->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
+    m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
+    m_protection->cloudUploadFilter = [weak](const kelvast::Transfer& transfer) {
+        return weak ? weak->admitsPersonalUpload(transfer) : true;
+    };
     log(QStringLiteral("W13 work side and further targets"));
     m_library->refresh();
     m_automation->attach(this);
@@ -745,6 +756,46 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
                                     kelvast::PlaceCoverage::of(prints, contentsOf(m_workCloud->remote()))));
     }
     return places;
+}
+
+// ---- work side and realms ---------------------------------------------------
+
+bool AppModel::hasTeam() const { return m_team->accounts().hasWork() || !m_team->connections().isEmpty(); }
+
+kelvast::Realm AppModel::activeRealm() const { return hasTeam() ? m_realm : kelvast::Realm::personal; }
+
+kelvast::RealmSet AppModel::realmsOfAdventure(const QString& folder) const
+{
+    kelvast::RealmSet realms = m_workCloud->routing().realmsOfAdventure(folder);
+    if (m_team->connection(folder))
+        realms.insert(kelvast::Realm::work);
+    return realms;
+}
+
+kelvast::CloudRouting::Context AppModel::routingContext()
+{
+    const UploadSignals current = uploadSignals();
+    kelvast::CloudRouting::Context context;
+    context.ratings = current.ratings;
+    for (auto it = current.deadlines.cbegin(); it != current.deadlines.cend(); ++it)
+        context.assignmentMaterial.insert(it.key());
+    return context;
+}
+
+QList<kelvast::Listing> AppModel::extraInventories() const
+{
+    QList<kelvast::Listing> inventories;
+    if (const auto& remote = m_workCloud->remote())
+        inventories.append(*remote);
+    inventories.append(m_cloudTargets->inventories());
+    return inventories;
+}
+
+bool AppModel::admitsPersonalUpload(const kelvast::Transfer& transfer)
+{
+    if (transfer.from != kelvast::Side::local)
+        return true;
+    return m_workCloud->routing().realms(transfer.source, routingContext()).count(kelvast::Realm::personal) > 0;
 }
 
 } // namespace quorvel

@@ -150,6 +150,22 @@ public:
     void sweepLeftovers(const QString& folder);
     const QSet<QString>& swept() const { return m_swept; }
 
+    /// A work account is signed in or a team project is connected.
+    bool hasTeam() const;
+    /// The stored realm with a team set up, otherwise personal.
+    kelvast::Realm activeRealm() const;
+    /// The realms the routing gives the adventure folder, with work added
+    /// when a team project is linked to it.
+    kelvast::RealmSet realmsOfAdventure(const QString& folder) const;
+    /// Ratings of the current upload signals and the paths with a deadline.
+    kelvast::CloudRouting::Context routingContext();
+    /// The inventories that count as copies beyond backup and OneDrive: the
+    /// work listing first, then the further targets' listings.
+    QList<kelvast::Listing> extraInventories() const;
+    /// Whether a transfer of the personal OneDrive plan may run: uploads only
+    /// for files the routing sends to the personal side.
+    bool admitsPersonalUpload(const kelvast::Transfer& transfer);
+
     /// One place where copies of an adventure's recordings lie.
     struct Place {
         QString name;

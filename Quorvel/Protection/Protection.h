@@ -6,6 +6,9 @@
 
 #include "core/QuickXorHash.h"
 #include "sync/UnionPlanner.h"
+#include "sync/UploadPriority.h"
+
+#include <QList>
 
 #include <QObject>
 #include <QSet>
@@ -16,10 +19,8 @@
 
 namespace quorvel {
 
-/// What the model computes for the upload order; empty while nothing is known.
-struct UploadSignals {
-    bool operator==(const UploadSignals&) const = default;
-};
+/// What the model computes for the upload order.
+using UploadSignals = kelvast::UploadSignals;
 
 class Protection : public QObject {
     Q_OBJECT
@@ -41,6 +42,10 @@ public:
     std::function<void()> onCompared;
     std::function<void(int, int)> onSecured;
     std::function<UploadSignals()> uploadSignals;
+    /// Whether a transfer of the personal OneDrive plan may run.
+    std::function<bool(const kelvast::Transfer&)> cloudUploadFilter;
+    /// Further inventories that count as copies.
+    std::function<QList<kelvast::Listing>()> extraInventories;
 
     void startCompare() {}
     void restartIfLibraryChanged() {}

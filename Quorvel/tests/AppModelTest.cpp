@@ -61,6 +61,13 @@ public:
     void setRemote(const std::optional<kelvast::Listing>& remote) { m_remote = remote; }
 };
 
+class FakeTeam : public kelvast::TeamService {
+public:
+    using TeamService::TeamService;
+    void setAccounts(const kelvast::CloudAccountList& accounts) { m_accounts = accounts; }
+    void setConnections(const QList<kelvast::TeamConnection>& connections) { m_connections = connections; }
+};
+
 class FakeCloudTargets : public kelvast::CloudTargetsService {
 public:
     void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
@@ -77,6 +84,7 @@ public:
     FakeOneDrive* oneDrive = nullptr;
     FakeWorkCloud* workCloud = nullptr;
     FakeCloudTargets* cloudTargets = nullptr;
+    FakeTeam* team = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
 
@@ -165,7 +173,9 @@ public:
     std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
     {
         log << QStringLiteral("TeamService");
-        return AppServices::makeTeam(oneDrive);
+        auto made = std::make_unique<FakeTeam>(oneDrive);
+        team = made.get();
+        return made;
     }
     std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, LibraryStore& lib) override
     {
@@ -694,6 +704,104 @@ TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
                                           kelvast::PlaceCoverage{1, 4}}));
     EXPECT_EQ(places[5], (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5),
                                           kelvast::PlaceCoverage{2, 4}}));
+}
+
+// ---- work side and realms ---------------------------------------------------
+
+class WorkSideTest : public StatusPlacesTest {
+protected:
+    static kelvast::CloudAccount account(const QString& id, kelvast::CloudAccountKind kind)
+    {
+        return kelvast::CloudAccount{id, QStringLiteral("Anna"), QStringLiteral("anna@example.org"), kind};
+    }
+    static kelvast::TeamConnection project(const std::optional<QString>& adventure)
+    {
+        return kelvast::TeamConnection{"t1", "acc", "drive", "Projekte", "Messe", adventure};
+    }
+    static kelvast::Transfer upload(const QString& path, kelvast::Side from)
+    {
+        kelvast::Transfer transfer;
+        transfer.from = from;
+        transfer.source = rel(path);
+        transfer.destination = rel(path);
+        return transfer;
+    }
+};
+
+TEST_F(WorkSideTest, TeamNeedsAWorkAccountOrAProjectAndDecidesTheActiveRealm)
+{
+    build();
+    model->setRealm(kelvast::Realm::work);
+    struct Row {
+        QList<kelvast::CloudAccount> accounts;
+        QList<kelvast::TeamConnection> connections;
+        bool hasTeam;
+    };
+    const QList<Row> rows{
+        {{}, {}, false},
+        {{account("default", kelvast::CloudAccountKind::personal)}, {}, false},
+        {{account("firma", kelvast::CloudAccountKind::work)}, {}, true},
+        {{}, {project(std::nullopt)}, true},
+    };
+    for (const Row& row : rows) {
+        services->team->setAccounts(kelvast::CloudAccountList{row.accounts});
+        services->team->setConnections(row.connections);
+        EXPECT_EQ(model->hasTeam(), row.hasTeam);
+        EXPECT_EQ(model->activeRealm(), row.hasTeam ? kelvast::Realm::work : kelvast::Realm::personal);
+    }
+}
+
+TEST_F(WorkSideTest, AProjectLinkedToTheAdventureAddsTheWorkRealm)
+{
+    build();
+    services->workCloud->setRouting(routingTo({kelvast::Realm::personal}));
+    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"), (kelvast::RealmSet{kelvast::Realm::personal}));
+    services->team->setConnections({project(QStringLiteral("2026/Messe")), project(QStringLiteral("2026/Alpen"))});
+    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"),
+              (kelvast::RealmSet{kelvast::Realm::personal, kelvast::Realm::work}));
+    EXPECT_EQ(model->realmsOfAdventure("2026/Wald"), (kelvast::RealmSet{kelvast::Realm::personal}));
+}
+
+TEST_F(WorkSideTest, RemovingTheTargetsAccountDropsTheWorkTarget)
+{
+    build();
+    const kelvast::CloudTarget target{kelvast::Realm::work, "firma", "drive", "Projekte", "Firma"};
+    services->workCloud->setTarget(target);
+    services->team->onAccountsChange(QStringLiteral("andere"));
+    services->team->onAccountsChange(QString());
+    EXPECT_EQ(services->workCloud->target(), target);
+    services->team->onAccountsChange(QStringLiteral("firma"));
+    EXPECT_FALSE(services->workCloud->target().has_value());
+}
+
+TEST_F(WorkSideTest, HooksAnswerFromTheModelAndNeutrallyWhenItIsGone)
+{
+    build();
+    services->workCloud->setRouting(routingTo({kelvast::Realm::work}));
+    services->workCloud->setRemote(kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)}});
+    services->cloudTargets->setList({kelvast::CloudConnection{"c1", kelvast::Realm::personal, "Box", "Fotos"},
+                                     kelvast::CloudConnection{"c2", kelvast::Realm::work, "Drive", "Fotos"}});
+    services->cloudTargets->setStatus("c2", kelvast::Listing{{rel("2026/Alpen/b.jpg"), print(1)}});
+
+    EXPECT_EQ(services->cloudTargets->routing(), routingTo({kelvast::Realm::work}));
+    EXPECT_EQ(services->protection->extraInventories(),
+              (QList<kelvast::Listing>{{{rel("2026/Alpen/a.jpg"), print(0)}}, {{rel("2026/Alpen/b.jpg"), print(1)}}}));
+    // Everything goes to work only: library uploads are held back from the
+    // personal OneDrive, copies back into the library are not.
+    EXPECT_FALSE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+    EXPECT_TRUE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::remote)));
+    services->workCloud->setRouting(routingTo({kelvast::Realm::personal, kelvast::Realm::work}));
+    EXPECT_TRUE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+
+    const auto routing = services->cloudTargets->routing;
+    const auto context = services->cloudTargets->context;
+    const auto inventories = services->protection->extraInventories;
+    const auto filter = services->protection->cloudUploadFilter;
+    model.reset();
+    EXPECT_EQ(routing(), kelvast::CloudRouting::standard());
+    EXPECT_EQ(context(), kelvast::CloudRouting::Context{});
+    EXPECT_TRUE(inventories().isEmpty());
+    EXPECT_TRUE(filter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
 }
 
 } // namespace quorvel::testing

@@ -4,6 +4,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 
@@ -188,6 +189,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     log(QStringLiteral("39 OrganizeCloudModel"));
     m_team = services->makeTeam(*m_oneDrive);
     log(QStringLiteral("40 TeamService"));
+
+    previewRequest = [](const QString& path, double side, QObject* context, std::function<void()> done) {
+        ThumbnailCache::shared().image(path, side, context,
+                                       [done = std::move(done)](const std::optional<QImage>&) { done(); });
+    };
 
     // Wiring, in this order.
     m_library->onChange = [this] { queued([](AppModel& model) { model.libraryChanged(); }); };
@@ -426,8 +432,10 @@ void AppModel::libraryChanged()
         if (!session->isImporting)
             session->refresh();
     }
-    if (ready)
+    if (ready) {
         sweepLeftovers(*folder);
+        warmPreviews(*folder);
+    }
     if (const auto backup = m_protection->backupFolder(); backup && m_protection->isBackupAvailable())
         sweepLeftovers(*backup);
     m_protection->restartIfLibraryChanged();
@@ -796,6 +804,70 @@ bool AppModel::admitsPersonalUpload(const kelvast::Transfer& transfer)
     if (transfer.from != kelvast::Side::local)
         return true;
     return m_workCloud->routing().realms(transfer.source, routingContext()).count(kelvast::Realm::personal) > 0;
+}
+
+// ---- preview warm-up --------------------------------------------------------
+
+void AppModel::warmPreviews(const QString& libraryFolder)
+{
+    if (m_previewWarmup) {
+        m_previewWarmup->cancelled = true;
+        m_previewWarmup.reset();
+    }
+    const QList<kelvast::Trip>& trips = m_library->trips();
+    auto warmup = std::make_shared<PreviewWarmup>();
+    const auto urlOf = [&libraryFolder](const kelvast::LibraryFile& file) { return file.path.url(libraryFolder); };
+
+    const kelvast::ArrangedLibrary arranged = m_library->arrangement().apply(trips);
+    for (const kelvast::Trip& trip : trips) {
+        const std::optional<kelvast::LibraryFile> cover = arranged.cover(trip);
+        if (!cover)
+            continue;
+        if (const auto url = urlOf(*cover))
+            for (const double side : coverSides)
+                warmup->requests.append({*url, side});
+    }
+
+    const kelvast::Trip* newest = nullptr;
+    std::optional<QDateTime> newestEnd;
+    for (const kelvast::Trip& trip : trips) {
+        const std::optional<kelvast::DateRange> range = trip.dateRange();
+        const std::optional<QDateTime> end = range ? std::optional<QDateTime>(range->upper) : std::nullopt;
+        // Without dates an adventure lies in the distant past; equal ends keep the first.
+        const bool later = !newest || (end && (!newestEnd || *end > *newestEnd));
+        if (later) {
+            newest = &trip;
+            newestEnd = end;
+        }
+    }
+    if (newest) {
+        for (const QList<kelvast::LibraryFile>* files : {&newest->photos, &newest->videos})
+            for (const kelvast::LibraryFile& file : *files)
+                if (const auto url = urlOf(file))
+                    warmup->requests.append({*url, gridSide});
+    }
+
+    if (warmup->requests.isEmpty())
+        return;
+    m_previewWarmup = warmup;
+    queued([warmup](AppModel& model) { model.warmNext(warmup); });
+}
+
+void AppModel::warmNext(const std::shared_ptr<PreviewWarmup>& warmup)
+{
+    if (warmup->cancelled)
+        return;
+    if (warmup->next >= warmup->requests.size()) {
+        if (m_previewWarmup == warmup)
+            m_previewWarmup.reset();
+        return;
+    }
+    const auto [path, side] = warmup->requests.at(warmup->next++);
+    QPointer<AppModel> weak(this);
+    previewRequest(path, side, this, [weak, warmup] {
+        if (weak)
+            weak->queued([warmup](AppModel& model) { model.warmNext(warmup); });
+    });
 }
 
 } // namespace quorvel

@@ -166,6 +166,20 @@ public:
     /// for files the routing sends to the personal side.
     bool admitsPersonalUpload(const kelvast::Transfer& transfer);
 
+    /// Asks for one preview of `path` at `side` and calls `done` once it is
+    /// made (or could not be made). The shared thumbnail cache unless a test
+    /// sets another.
+    using PreviewRequest =
+        std::function<void(const QString& path, double side, QObject* context, std::function<void()> done)>;
+    PreviewRequest previewRequest;
+    static inline const QList<double> coverSides{40, 60, 360, 700, 800};
+    static constexpr double gridSide = 220;
+    /// Fills the thumbnail cache with every adventure's cover in all cover
+    /// sizes, then the newest adventure's recordings in the grid size, one
+    /// image at a time. Cancels a running warm-up; returns at once.
+    void warmPreviews(const QString& libraryFolder);
+    bool isWarmingPreviews() const { return m_previewWarmup != nullptr; }
+
     /// One place where copies of an adventure's recordings lie.
     struct Place {
         QString name;
@@ -266,6 +280,13 @@ private:
         UploadSignals value;
     };
     std::optional<SignalsCache> m_signalsCache;
+    struct PreviewWarmup {
+        QList<std::pair<QString, double>> requests;
+        qsizetype next = 0;
+        bool cancelled = false;
+    };
+    std::shared_ptr<PreviewWarmup> m_previewWarmup;
+    void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
     int m_signalsComputations = 0;
     QStringList m_wiringLog;
 };

@@ -25,6 +25,7 @@ public:
         m_state = State::offline;
     }
     void setFolder(const std::optional<QString>& folder) { m_folder = folder; }
+    void setTrips(const QList<kelvast::Trip>& trips) { m_trips = trips; }
     void setReady(const QString& folder, qint64 generation)
     {
         m_folder = folder;
@@ -802,6 +803,114 @@ TEST_F(WorkSideTest, HooksAnswerFromTheModelAndNeutrallyWhenItIsGone)
     EXPECT_EQ(context(), kelvast::CloudRouting::Context{});
     EXPECT_TRUE(inventories().isEmpty());
     EXPECT_TRUE(filter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+}
+
+// ---- preview warm-up --------------------------------------------------------
+
+class PreviewWarmupTest : public StatusPlacesTest {
+protected:
+    /// An adventure "2026/<name>" with photos and videos, captured on the given day of March (none: undated).
+    static kelvast::Trip adventure(const QString& name, std::optional<int> day, int photos = 1, int videos = 0)
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/") + name;
+        for (int i = 0; i < photos + videos; ++i) {
+            const bool photo = i < photos;
+            const kelvast::LibraryFile f =
+                file(made.folder + QStringLiteral("/%1.%2").arg(i).arg(photo ? QStringLiteral("jpg") : QStringLiteral("mp4")));
+            (photo ? made.photos : made.videos).append(f);
+            kelvast::MediaFacts facts;
+            if (day)
+                facts.captured = QDateTime(QDate(2026, 3, *day), QTime(10, i), Qt::UTC);
+            made.facts.insert(f.path, facts);
+        }
+        return made;
+    }
+    void record(bool answer)
+    {
+        model->previewRequest = [this, answer](const QString& path, double side, QObject*, std::function<void()> done) {
+            requests.append({path, side});
+            if (answer)
+                done();
+            else
+                pending.append(std::move(done));
+        };
+    }
+    void settle()
+    {
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents();
+    }
+    QList<std::pair<QString, double>> requests;
+    QList<std::function<void()>> pending;
+};
+
+TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
+{
+    build();
+    settle(); // the library change of the start has run
+    record(true);
+    QList<kelvast::Trip> trips;
+    for (int i = 0; i < 10; ++i)
+        trips.append(adventure(QStringLiteral("T%1").arg(i), i == 3 ? std::optional<int>() : std::optional<int>(i + 1)));
+    trips[6] = adventure(QStringLiteral("T6"), 28, 2, 1);
+    services->library->setTrips(trips);
+    services->library->setReady(QStringLiteral("/lib"), 5);
+    model->libraryChanged();
+    settle();
+
+    ASSERT_EQ(requests.size(), 53);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(requests[i].second, AppModel::coverSides[i % 5]);
+        EXPECT_TRUE(requests[i].first.startsWith(QStringLiteral("/lib/2026/T%1/").arg(i / 5))) << requests[i].first.toStdString();
+    }
+    EXPECT_EQ(requests.mid(50), (QList<std::pair<QString, double>>{
+                                    {"/lib/2026/T6/0.jpg", 220}, {"/lib/2026/T6/1.jpg", 220}, {"/lib/2026/T6/2.mp4", 220}}));
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, UndatedAdventuresAreNeverNewestAndAnEmptyLibraryAsksNothing)
+{
+    build();
+    record(true);
+    services->library->setTrips({adventure("Alt", std::nullopt), adventure("Neu", 2), adventure("Auch", std::nullopt)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    settle();
+    ASSERT_EQ(requests.size(), 16);
+    EXPECT_EQ(requests.last(), (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 220}));
+
+    requests.clear();
+    services->library->setTrips({});
+    model->warmPreviews(QStringLiteral("/lib"));
+    settle();
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, ALibraryChangeCancelsTheRunningWarmupBeforeItsNextImage)
+{
+    build();
+    record(false);
+    services->library->setTrips({adventure("Alt", 1)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    settle();
+    ASSERT_EQ(requests.size(), 1);
+    ASSERT_TRUE(model->isWarmingPreviews());
+
+    services->library->setTrips({adventure("Neu", 2)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    pending.takeFirst()(); // the old warm-up's image arrives late
+    settle();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1], (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 40}));
+    while (!pending.isEmpty()) {
+        pending.takeFirst()();
+        settle();
+    }
+    EXPECT_EQ(requests.size(), 1 + 6);
+    for (const auto& request : requests.mid(1))
+        EXPECT_TRUE(request.first.startsWith("/lib/2026/Neu/"));
+    EXPECT_FALSE(model->isWarmingPreviews());
 }
 
 } // namespace quorvel::testing

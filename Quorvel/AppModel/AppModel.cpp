@@ -418,6 +418,11 @@ void AppModel::libraryChanged()
     const std::optional<QString> folder = m_library->folder();
     m_oneDrive->defaultFolder = folder ? LibraryLocation{*folder}.folderName() : QStringLiteral("Kelvast");
     protectedFoldersChanged();
+    m_editedPaths.clear();
+    for (const kelvast::Trip& trip : m_library->trips())
+        for (auto it = trip.facts.cbegin(); it != trip.facts.cend(); ++it)
+            if (it->isEdited)
+                m_editedPaths.insert(it.key());
     const bool ready = folder && m_library->state() == LibraryStore::State::ready;
     if (ready) {
         m_ratings->load(*folder);
@@ -426,16 +431,15 @@ void AppModel::libraryChanged()
         m_brands->load(*folder);
         m_rejects->setRoot(*folder);
         m_posting->load(*folder);
+        warmPreviews(*folder);
         m_edited->refresh(*folder);
     }
     for (CardSession* session : cardSessions()) {
         if (!session->isImporting)
             session->refresh();
     }
-    if (ready) {
+    if (ready)
         sweepLeftovers(*folder);
-        warmPreviews(*folder);
-    }
     if (const auto backup = m_protection->backupFolder(); backup && m_protection->isBackupAvailable())
         sweepLeftovers(*backup);
     m_protection->restartIfLibraryChanged();

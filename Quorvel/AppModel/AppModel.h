@@ -180,6 +180,9 @@ public:
     void warmPreviews(const QString& libraryFolder);
     bool isWarmingPreviews() const { return m_previewWarmup != nullptr; }
 
+    /// The library files whose media facts mark them as edited.
+    const QSet<kelvast::RelativePath>& editedPaths() const { return m_editedPaths; }
+
     /// One place where copies of an adventure's recordings lie.
     struct Place {
         QString name;
@@ -286,6 +289,7 @@ private:
         bool cancelled = false;
     };
     std::shared_ptr<PreviewWarmup> m_previewWarmup;
+    QSet<kelvast::RelativePath> m_editedPaths;
     void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
     int m_signalsComputations = 0;
     QStringList m_wiringLog;

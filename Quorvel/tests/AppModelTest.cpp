@@ -913,4 +913,20 @@ TEST_F(PreviewWarmupTest, ALibraryChangeCancelsTheRunningWarmupBeforeItsNextImag
     EXPECT_FALSE(model->isWarmingPreviews());
 }
 
+TEST_F(PreviewWarmupTest, ALibraryChangeCollectsTheEditedFilesOfEveryAdventure)
+{
+    build();
+    settle();
+    kelvast::Trip alpen = adventure("Alpen", 1, 2);
+    kelvast::Trip wald = adventure("Wald", 2, 1, 1);
+    alpen.facts[rel("2026/Alpen/1.jpg")].isEdited = true;
+    wald.facts[rel("2026/Wald/1.mp4")].isEdited = true;
+    services->library->setTrips({alpen, wald});
+    model->libraryChanged();
+    EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Alpen/1.jpg"), rel("2026/Wald/1.mp4")}));
+    services->library->setTrips({wald});
+    model->libraryChanged();
+    EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Wald/1.mp4")}));
+}
+
 } // namespace quorvel::testing

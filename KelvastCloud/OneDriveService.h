@@ -4,19 +4,30 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kelvast {
 
 class OneDriveService {
 public:
+    enum class State { signedOut, signingIn, connected };
+
     OneDriveService() = default;
+    virtual ~OneDriveService() = default;
 
     /// The folder name used on OneDrive for the library ("Kelvast" without one).
     QString defaultFolder = QStringLiteral("Kelvast");
     std::function<void()> onConnected;
     std::function<void()> onSignedOut;
 
-    bool isConnected() const { return false; }
+    State state() const { return m_state; }
+    bool isConnected() const { return m_state == State::connected; }
+    /// The OneDrive folder chosen to mirror the library; none chosen yet.
+    std::optional<QString> chosenFolder() const { return m_chosenFolder; }
+
+protected:
+    State m_state = State::signedOut;
+    std::optional<QString> m_chosenFolder;
 };
 
 } // namespace kelvast

@@ -3,17 +3,71 @@
 
 #include "KelvastCloud/OneDriveService.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace kelvast {
+
+enum class CloudAccountKind { personal, work };
+
+/// A signed-in cloud account.
+struct CloudAccount {
+    QString id;
+    QString displayName;
+    QString email;
+    CloudAccountKind kind = CloudAccountKind::personal;
+
+    bool operator==(const CloudAccount&) const = default;
+};
+
+struct CloudAccountList {
+    QList<CloudAccount> accounts;
+
+    /// Whether the list holds an account of kind work.
+    bool hasWork() const
+    {
+        return std::any_of(accounts.cbegin(), accounts.cend(),
+                           [](const CloudAccount& account) { return account.kind == CloudAccountKind::work; });
+    }
+
+    bool operator==(const CloudAccountList&) const = default;
+};
+
+/// A connected team project.
+struct TeamConnection {
+    QString id;
+    QString accountID;
+    QString drive;
+    QString root;
+    QString projectName;
+    /// The adventure folder the project is linked to.
+    std::optional<QString> adventureID;
+
+    bool operator==(const TeamConnection&) const = default;
+};
 
 class TeamService {
 public:
     explicit TeamService(OneDriveService& oneDrive) : m_oneDrive(&oneDrive) {}
+    virtual ~TeamService() = default;
+
+    const CloudAccountList& accounts() const { return m_accounts; }
+    /// The connected team projects, in stored order.
+    const QList<TeamConnection>& connections() const { return m_connections; }
+    /// The first project connection linked to the adventure folder.
+    std::optional<TeamConnection> connection(const QString& adventure) const
+    {
+        for (const TeamConnection& connection : m_connections)
+            if (connection.adventureID == adventure)
+                return connection;
+        return std::nullopt;
+    }
 
     /// Given the identifier of a removed account.
     std::function<void(const QString&)> onAccountsChange;
@@ -28,8 +82,10 @@ public:
             return;
     }
 
-private:
+protected:
     OneDriveService* m_oneDrive;
+    CloudAccountList m_accounts;
+    QList<TeamConnection> m_connections;
 };
 
 } // namespace kelvast

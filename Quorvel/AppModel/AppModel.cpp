@@ -4,6 +4,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 
@@ -189,6 +190,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_team = services->makeTeam(*m_oneDrive);
     log(QStringLiteral("40 TeamService"));
 
+    previewRequest = [](const QString& path, double side, QObject* context, std::function<void()> done) {
+        ThumbnailCache::shared().image(path, side, context,
+                                       [done = std::move(done)](const std::optional<QImage>&) { done(); });
+    };
+
     // Wiring, in this order.
     m_library->onChange = [this] { queued([](AppModel& model) { model.libraryChanged(); }); };
     log(QStringLiteral("W1 library.onChange"));
@@ -242,7 +248,18 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_workCloud->onChange = [this] { queued([](AppModel& model) { model.m_protection->updateStatus(); }); };
     m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
     kelvast::WorkCloudService* workCloud = m_workCloud.get();
-    m_team->onAccountsChange = [workCloud](const QString& account) { workCloud->forgetAccount(account); };
+    m_team->onAccountsChange = [workCloud](const QString& account) {
+        if (!account.isEmpty())
+            workCloud->forgetAccount(account);
+    };
+    m_cloudTargets->routing = [weak] {
+        return weak ? weak->m_workCloud->routing() : kelvast::CloudRouting::standard();
+    };
+    m_cloudTargets->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
+    m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
+    m_protection->cloudUploadFilter = [weak](const kelvast::Transfer& transfer) {
+        return weak ? weak->admitsPersonalUpload(transfer) : true;
+    };
     log(QStringLiteral("W13 work side and further targets"));
     m_library->refresh();
     m_automation->attach(this);
@@ -401,6 +418,11 @@ void AppModel::libraryChanged()
     const std::optional<QString> folder = m_library->folder();
     m_oneDrive->defaultFolder = folder ? LibraryLocation{*folder}.folderName() : QStringLiteral("Kelvast");
     protectedFoldersChanged();
+    m_editedPaths.clear();
+    for (const kelvast::Trip& trip : m_library->trips())
+        for (auto it = trip.facts.cbegin(); it != trip.facts.cend(); ++it)
+            if (it->isEdited)
+                m_editedPaths.insert(it.key());
     const bool ready = folder && m_library->state() == LibraryStore::State::ready;
     if (ready) {
         m_ratings->load(*folder);
@@ -409,6 +431,7 @@ void AppModel::libraryChanged()
         m_brands->load(*folder);
         m_rejects->setRoot(*folder);
         m_posting->load(*folder);
+        warmPreviews(*folder);
         m_edited->refresh(*folder);
     }
     for (CardSession* session : cardSessions()) {
@@ -633,6 +656,222 @@ void AppModel::sweepLeftovers(const QString& folder)
     });
     watcher->setFuture(
         QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); }));
+}
+
+// ---- where an adventure's recordings lie ------------------------------------
+
+namespace detail_appmodel {
+
+/// The place with a compared coverage, or the not-compared form with `why`.
+AppModel::Place comparedPlace(const QString& name, const QString& where, const QString& why,
+                              const std::optional<kelvast::PlaceCoverage>& coverage)
+{
+    AppModel::Place place{name, why, std::nullopt, StationState::offline(), std::nullopt};
+    if (!coverage)
+        return place;
+    const double fraction = coverage->total > 0 ? double(coverage->have) / double(coverage->total) : 0.0;
+    place.detail = where;
+    place.fraction = fraction;
+    place.coverage = coverage;
+    if (fraction >= 1.0)
+        place.state = StationState::complete();
+    else if (fraction == 0.0)
+        place.state = StationState::missing();
+    else
+        place.state = StationState::partial(fraction);
+    return place;
+}
+
+std::optional<QSet<kelvast::Fingerprint>> contentsOf(const std::optional<kelvast::Listing>& listing)
+{
+    if (!listing)
+        return std::nullopt;
+    QSet<kelvast::Fingerprint> contents;
+    for (auto it = listing->cbegin(); it != listing->cend(); ++it)
+        contents.insert(it.value());
+    return contents;
+}
+
+} // namespace detail_appmodel
+
+QString AppModel::locationLabel(const std::optional<QString>& folder)
+{
+    if (!folder || folder->isEmpty())
+        return {};
+    const LibraryLocation location{*folder};
+    QStringList parts;
+    const QString drive = location.driveName();
+    if (!drive.isEmpty())
+        parts << (drive == QStringLiteral("diesem Mac") ? QStringLiteral("Dieser Mac") : drive);
+    const QString name = location.folderName();
+    if (!name.isEmpty())
+        parts << name;
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
+{
+    using detail_appmodel::comparedPlace;
+    using detail_appmodel::contentsOf;
+    const QString notCompared = QStringLiteral("noch nicht verglichen");
+
+    QList<kelvast::Fingerprint> prints;
+    if (const auto& inventory = m_protection->libraryInventory(); inventory && !inventory->isEmpty()) {
+        for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos}) {
+            for (const kelvast::LibraryFile& file : *files) {
+                const auto found = inventory->constFind(file.path);
+                if (found != inventory->cend())
+                    prints.append(found.value());
+            }
+        }
+    }
+
+    QList<Place> places;
+    places.append(Place{QStringLiteral("Bibliothek"),
+                        m_library->state() == LibraryStore::State::offline
+                            ? QStringLiteral("nicht angesteckt \u00B7 zuletzt gesehen")
+                            : locationLabel(m_library->folder()),
+                        1.0, StationState::complete(), std::nullopt});
+
+    if (const auto backup = m_protection->backupFolder(); !backup) {
+        places.append(comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"),
+                                    std::nullopt));
+    } else {
+        const QString why =
+            m_protection->isBackupAvailable() ? notCompared : QStringLiteral("nicht angesteckt");
+        places.append(comparedPlace(QStringLiteral("Backup"), locationLabel(backup), why,
+                                    kelvast::PlaceCoverage::of(prints, m_protection->backupContents())));
+    }
+
+    if (m_oneDrive->state() != kelvast::OneDriveService::State::connected) {
+        places.append(comparedPlace(QStringLiteral("OneDrive"), {}, QStringLiteral("nicht verbunden"), std::nullopt));
+    } else {
+        places.append(comparedPlace(QStringLiteral("OneDrive"),
+                                    m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder), notCompared,
+                                    kelvast::PlaceCoverage::of(prints, m_protection->oneDriveContents())));
+    }
+
+    const kelvast::CloudRouting& routing = m_workCloud->routing();
+    for (const kelvast::CloudConnection& connection : m_cloudTargets->list()) {
+        if (!routing.goes(trip.folder, connection.realm))
+            continue;
+        std::optional<QSet<kelvast::Fingerprint>> contents;
+        if (const auto status = m_cloudTargets->statuses().constFind(connection.id);
+            status != m_cloudTargets->statuses().cend())
+            contents = contentsOf(status->remote);
+        places.append(comparedPlace(connection.placeName, connection.folder, notCompared,
+                                    kelvast::PlaceCoverage::of(prints, contents)));
+    }
+
+    if (const auto& target = m_workCloud->target(); target && routing.goes(trip.folder, kelvast::Realm::work)) {
+        places.append(comparedPlace(QStringLiteral("Arbeit"), target->folder, notCompared,
+                                    kelvast::PlaceCoverage::of(prints, contentsOf(m_workCloud->remote()))));
+    }
+    return places;
+}
+
+// ---- work side and realms ---------------------------------------------------
+
+bool AppModel::hasTeam() const { return m_team->accounts().hasWork() || !m_team->connections().isEmpty(); }
+
+kelvast::Realm AppModel::activeRealm() const { return hasTeam() ? m_realm : kelvast::Realm::personal; }
+
+kelvast::RealmSet AppModel::realmsOfAdventure(const QString& folder) const
+{
+    kelvast::RealmSet realms = m_workCloud->routing().realmsOfAdventure(folder);
+    if (m_team->connection(folder))
+        realms.insert(kelvast::Realm::work);
+    return realms;
+}
+
+kelvast::CloudRouting::Context AppModel::routingContext()
+{
+    const UploadSignals current = uploadSignals();
+    kelvast::CloudRouting::Context context;
+    context.ratings = current.ratings;
+    for (auto it = current.deadlines.cbegin(); it != current.deadlines.cend(); ++it)
+        context.assignmentMaterial.insert(it.key());
+    return context;
+}
+
+QList<kelvast::Listing> AppModel::extraInventories() const
+{
+    QList<kelvast::Listing> inventories;
+    if (const auto& remote = m_workCloud->remote())
+        inventories.append(*remote);
+    inventories.append(m_cloudTargets->inventories());
+    return inventories;
+}
+
+bool AppModel::admitsPersonalUpload(const kelvast::Transfer& transfer)
+{
+    if (transfer.from != kelvast::Side::local)
+        return true;
+    return m_workCloud->routing().realms(transfer.source, routingContext()).count(kelvast::Realm::personal) > 0;
+}
+
+// ---- preview warm-up --------------------------------------------------------
+
+void AppModel::warmPreviews(const QString& libraryFolder)
+{
+    if (m_previewWarmup) {
+        m_previewWarmup->cancelled = true;
+        m_previewWarmup.reset();
+    }
+    const QList<kelvast::Trip>& trips = m_library->trips();
+    auto warmup = std::make_shared<PreviewWarmup>();
+    const auto urlOf = [&libraryFolder](const kelvast::LibraryFile& file) { return file.path.url(libraryFolder); };
+
+    const kelvast::ArrangedLibrary arranged = m_library->arrangement().apply(trips);
+    for (const kelvast::Trip& trip : trips) {
+        const std::optional<kelvast::LibraryFile> cover = arranged.cover(trip);
+        if (!cover)
+            continue;
+        if (const auto url = urlOf(*cover))
+            for (const double side : coverSides)
+                warmup->requests.append({*url, side});
+    }
+
+    const kelvast::Trip* newest = nullptr;
+    std::optional<QDateTime> newestEnd;
+    for (const kelvast::Trip& trip : trips) {
+        const std::optional<kelvast::DateRange> range = trip.dateRange();
+        const std::optional<QDateTime> end = range ? std::optional<QDateTime>(range->upper) : std::nullopt;
+        // Without dates an adventure lies in the distant past; equal ends keep the first.
+        const bool later = !newest || (end && (!newestEnd || *end > *newestEnd));
+        if (later) {
+            newest = &trip;
+            newestEnd = end;
+        }
+    }
+    if (newest) {
+        for (const QList<kelvast::LibraryFile>* files : {&newest->photos, &newest->videos})
+            for (const kelvast::LibraryFile& file : *files)
+                if (const auto url = urlOf(file))
+                    warmup->requests.append({*url, gridSide});
+    }
+
+    if (warmup->requests.isEmpty())
+        return;
+    m_previewWarmup = warmup;
+    queued([warmup](AppModel& model) { model.warmNext(warmup); });
+}
+
+void AppModel::warmNext(const std::shared_ptr<PreviewWarmup>& warmup)
+{
+    if (warmup->cancelled)
+        return;
+    if (warmup->next >= warmup->requests.size()) {
+        if (m_previewWarmup == warmup)
+            m_previewWarmup.reset();
+        return;
+    }
+    const auto [path, side] = warmup->requests.at(warmup->next++);
+    QPointer<AppModel> weak(this);
+    previewRequest(path, side, this, [weak, warmup] {
+        if (weak)
+            weak->queued([warmup](AppModel& model) { model.warmNext(warmup); });
+    });
 }
 
 } // namespace quorvel

@@ -14,6 +14,7 @@
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
@@ -23,6 +24,7 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/GridZoom.h"
+#include "core/PlaceCoverage.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
@@ -148,6 +150,57 @@ public:
     void sweepLeftovers(const QString& folder);
     const QSet<QString>& swept() const { return m_swept; }
 
+    /// A work account is signed in or a team project is connected.
+    bool hasTeam() const;
+    /// The stored realm with a team set up, otherwise personal.
+    kelvast::Realm activeRealm() const;
+    /// The realms the routing gives the adventure folder, with work added
+    /// when a team project is linked to it.
+    kelvast::RealmSet realmsOfAdventure(const QString& folder) const;
+    /// Ratings of the current upload signals and the paths with a deadline.
+    kelvast::CloudRouting::Context routingContext();
+    /// The inventories that count as copies beyond backup and OneDrive: the
+    /// work listing first, then the further targets' listings.
+    QList<kelvast::Listing> extraInventories() const;
+    /// Whether a transfer of the personal OneDrive plan may run: uploads only
+    /// for files the routing sends to the personal side.
+    bool admitsPersonalUpload(const kelvast::Transfer& transfer);
+
+    /// Asks for one preview of `path` at `side` and calls `done` once it is
+    /// made (or could not be made). The shared thumbnail cache unless a test
+    /// sets another.
+    using PreviewRequest =
+        std::function<void(const QString& path, double side, QObject* context, std::function<void()> done)>;
+    PreviewRequest previewRequest;
+    static inline const QList<double> coverSides{40, 60, 360, 700, 800};
+    static constexpr double gridSide = 220;
+    /// Fills the thumbnail cache with every adventure's cover in all cover
+    /// sizes, then the newest adventure's recordings in the grid size, one
+    /// image at a time. Cancels a running warm-up; returns at once.
+    void warmPreviews(const QString& libraryFolder);
+    bool isWarmingPreviews() const { return m_previewWarmup != nullptr; }
+
+    /// The library files whose media facts mark them as edited.
+    const QSet<kelvast::RelativePath>& editedPaths() const { return m_editedPaths; }
+
+    /// One place where copies of an adventure's recordings lie.
+    struct Place {
+        QString name;
+        /// Where the place is, or why nothing can be said yet.
+        QString detail;
+        /// Share of the fingerprinted recordings present; none when nothing was compared.
+        std::optional<double> fraction;
+        StationState state = StationState::offline();
+        std::optional<kelvast::PlaceCoverage> coverage;
+
+        bool operator==(const Place&) const = default;
+    };
+    /// Library, backup, OneDrive, every further destination the adventure is
+    /// routed to and the work destination, in that order. Recomputed on every call.
+    QList<Place> statusPlaces(const kelvast::Trip& trip) const;
+    /// Drive label and folder name of a folder joined by " · "; empty without a folder.
+    static QString locationLabel(const std::optional<QString>& folder);
+
     /// The card key of a session: volume name, "|", recordings, "|", bytes.
     static QString cardKey(const CardSession& session);
 
@@ -230,6 +283,14 @@ private:
         UploadSignals value;
     };
     std::optional<SignalsCache> m_signalsCache;
+    struct PreviewWarmup {
+        QList<std::pair<QString, double>> requests;
+        qsizetype next = 0;
+        bool cancelled = false;
+    };
+    std::shared_ptr<PreviewWarmup> m_previewWarmup;
+    QSet<kelvast::RelativePath> m_editedPaths;
+    void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
     int m_signalsComputations = 0;
     QStringList m_wiringLog;
 };

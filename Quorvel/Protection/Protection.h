@@ -4,7 +4,14 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
+#include "core/QuickXorHash.h"
+#include "sync/UnionPlanner.h"
+#include "sync/UploadPriority.h"
+
+#include <QList>
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -12,10 +19,8 @@
 
 namespace quorvel {
 
-/// What the model computes for the upload order; empty while nothing is known.
-struct UploadSignals {
-    bool operator==(const UploadSignals&) const = default;
-};
+/// What the model computes for the upload order.
+using UploadSignals = kelvast::UploadSignals;
 
 class Protection : public QObject {
     Q_OBJECT
@@ -26,11 +31,21 @@ public:
 
     Phase phase() const { return m_phase; }
     std::optional<QString> backupFolder() const { return m_backupFolder; }
-    bool isBackupAvailable() const { return false; }
+    bool isBackupAvailable() const { return m_backupAvailable; }
+    /// Relative path to fingerprint of the hashed library files; none before hashing.
+    const std::optional<kelvast::Listing>& libraryInventory() const { return m_libraryInventory; }
+    /// The fingerprints found on the backup drive; none before a comparison.
+    const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_backupContents; }
+    /// The fingerprints found in the personal OneDrive; none before a comparison.
+    const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_oneDriveContents; }
 
     std::function<void()> onCompared;
     std::function<void(int, int)> onSecured;
     std::function<UploadSignals()> uploadSignals;
+    /// Whether a transfer of the personal OneDrive plan may run.
+    std::function<bool(const kelvast::Transfer&)> cloudUploadFilter;
+    /// Further inventories that count as copies.
+    std::function<QList<kelvast::Listing>()> extraInventories;
 
     void startCompare() {}
     void restartIfLibraryChanged() {}
@@ -43,6 +58,10 @@ protected:
     kelvast::OneDriveService* m_oneDrive;
     Phase m_phase = Phase::idle;
     std::optional<QString> m_backupFolder;
+    bool m_backupAvailable = false;
+    std::optional<kelvast::Listing> m_libraryInventory;
+    std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
+    std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
 };
 
 /// The night run over the protection controller.

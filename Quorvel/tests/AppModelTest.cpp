@@ -19,6 +19,13 @@ public:
 
 class FakeLibraryStore : public LibraryStore {
 public:
+    void setOffline(const QString& folder)
+    {
+        m_folder = folder;
+        m_state = State::offline;
+    }
+    void setFolder(const std::optional<QString>& folder) { m_folder = folder; }
+    void setTrips(const QList<kelvast::Trip>& trips) { m_trips = trips; }
     void setReady(const QString& folder, qint64 generation)
     {
         m_folder = folder;
@@ -32,6 +39,40 @@ class FakeProtection : public Protection {
 public:
     using Protection::Protection;
     void setPhase(Phase phase) { m_phase = phase; }
+    void setBackup(const std::optional<QString>& folder, bool available)
+    {
+        m_backupFolder = folder;
+        m_backupAvailable = available;
+    }
+    void setInventory(const std::optional<kelvast::Listing>& inventory) { m_libraryInventory = inventory; }
+    void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_backupContents = c; }
+    void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_oneDriveContents = c; }
+};
+
+class FakeOneDrive : public kelvast::OneDriveService {
+public:
+    void setState(State state) { m_state = state; }
+    void setChosenFolder(const std::optional<QString>& folder) { m_chosenFolder = folder; }
+};
+
+class FakeWorkCloud : public kelvast::WorkCloudService {
+public:
+    void setRouting(const kelvast::CloudRouting& routing) { m_routing = routing; }
+    void setTarget(const std::optional<kelvast::CloudTarget>& target) { m_target = target; }
+    void setRemote(const std::optional<kelvast::Listing>& remote) { m_remote = remote; }
+};
+
+class FakeTeam : public kelvast::TeamService {
+public:
+    using TeamService::TeamService;
+    void setAccounts(const kelvast::CloudAccountList& accounts) { m_accounts = accounts; }
+    void setConnections(const QList<kelvast::TeamConnection>& connections) { m_connections = connections; }
+};
+
+class FakeCloudTargets : public kelvast::CloudTargetsService {
+public:
+    void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
+    void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote) { m_statuses[id] = {remote}; }
 };
 
 /// Logs every service it makes and hands out fakes the tests can steer.
@@ -41,6 +82,10 @@ public:
     FakeVolumeMonitor* monitor = nullptr;
     FakeLibraryStore* library = nullptr;
     FakeProtection* protection = nullptr;
+    FakeOneDrive* oneDrive = nullptr;
+    FakeWorkCloud* workCloud = nullptr;
+    FakeCloudTargets* cloudTargets = nullptr;
+    FakeTeam* team = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
 
@@ -61,7 +106,9 @@ public:
     std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
     {
         log << QStringLiteral("OneDriveService");
-        return AppServices::makeOneDrive();
+        auto made = std::make_unique<FakeOneDrive>();
+        oneDrive = made.get();
+        return made;
     }
     std::unique_ptr<Ratings> makeRatings() override
     {
@@ -91,12 +138,16 @@ public:
     std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud() override
     {
         log << QStringLiteral("WorkCloudService");
-        return AppServices::makeWorkCloud();
+        auto made = std::make_unique<FakeWorkCloud>();
+        workCloud = made.get();
+        return made;
     }
     std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets() override
     {
         log << QStringLiteral("CloudTargetsService");
-        return AppServices::makeCloudTargets();
+        auto made = std::make_unique<FakeCloudTargets>();
+        cloudTargets = made.get();
+        return made;
     }
     std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher() override
     {
@@ -123,7 +174,9 @@ public:
     std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
     {
         log << QStringLiteral("TeamService");
-        return AppServices::makeTeam(oneDrive);
+        auto made = std::make_unique<FakeTeam>(oneDrive);
+        team = made.get();
+        return made;
     }
     std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, LibraryStore& lib) override
     {
@@ -466,6 +519,414 @@ TEST_F(AppModelTest, UploadSignalsAreCachedForThreeSecondsPerRatingsRevision)
     EXPECT_EQ(model->signalsComputations(), before + 2);
     model->uploadSignals(1004.5);
     EXPECT_EQ(model->signalsComputations(), before + 3);
+}
+
+// ---- where an adventure's recordings lie ------------------------------------
+
+class StatusPlacesTest : public AppModelTest {
+protected:
+    static kelvast::Fingerprint print(int n) { return kelvast::Fingerprint(1000 + n, QString(40, QChar(u'a' + n))); }
+    static kelvast::RelativePath rel(const QString& text) { return *kelvast::RelativePath::make(text); }
+    static kelvast::LibraryFile file(const QString& text)
+    {
+        kelvast::LibraryFile made;
+        made.path = rel(text);
+        return made;
+    }
+    /// An adventure with four photos a … d (hashed as prints 0 … 3) and one unhashed video.
+    static kelvast::Trip trip()
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/Alpen");
+        for (const char* name : {"a", "b", "c", "d"})
+            made.photos.append(file(QStringLiteral("2026/Alpen/%1.jpg").arg(QLatin1String(name))));
+        made.videos.append(file(QStringLiteral("2026/Alpen/neu.mp4")));
+        return made;
+    }
+    static kelvast::Listing inventory()
+    {
+        kelvast::Listing listing;
+        int n = 0;
+        for (const char* name : {"a", "b", "c", "d"})
+            listing.insert(rel(QStringLiteral("2026/Alpen/%1.jpg").arg(QLatin1String(name))), print(n++));
+        return listing;
+    }
+    static QStringList names(const QList<AppModel::Place>& places)
+    {
+        QStringList out;
+        for (const AppModel::Place& place : places)
+            out << place.name;
+        return out;
+    }
+    static kelvast::CloudRouting routingTo(kelvast::RealmSet realms)
+    {
+        kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+        routing.defaultRealms = std::move(realms);
+        return routing;
+    }
+};
+
+TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlaceNotCompared)
+{
+    build();
+    services->library->setReady(QStringLiteral("/media/anna/Reise/Bibliothek"), 1);
+    for (const bool hashed : {false, true}) {
+        services->protection->setInventory(hashed ? std::optional<kelvast::Listing>(kelvast::Listing{}) : std::nullopt);
+        const auto places = model->statusPlaces(trip());
+        ASSERT_EQ(names(places), (QStringList{"Bibliothek", "Backup", "OneDrive"}));
+        EXPECT_EQ(places[0], (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
+                                              StationState::complete(), std::nullopt}));
+        EXPECT_EQ(places[1], (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt,
+                                              StationState::offline(), std::nullopt}));
+        EXPECT_EQ(places[2], (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt,
+                                              StationState::offline(), std::nullopt}));
+    }
+    // With a backup folder set but nothing hashed the backup says why.
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), true);
+    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "noch nicht verglichen");
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
+    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "nicht angesteckt");
+    EXPECT_EQ(model->statusPlaces(kelvast::Trip{})[1].state, StationState::offline());
+}
+
+TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
+{
+    build();
+    struct Row {
+        std::optional<QString> folder;
+        bool offline;
+        QString detail;
+    };
+    const QList<Row> rows{
+        {QStringLiteral("/home/anna/Bilder/Bibliothek"), false, QString::fromUtf8("Dieser Mac \u00B7 Bibliothek")},
+        {QStringLiteral("/media/anna/Reise/Fotos"), false, QString::fromUtf8("Reise \u00B7 Fotos")},
+        {std::nullopt, false, QString()},
+        {QStringLiteral("/media/anna/Reise/Fotos"), true, QString::fromUtf8("nicht angesteckt \u00B7 zuletzt gesehen")},
+    };
+    for (const Row& row : rows) {
+        if (row.offline)
+            services->library->setOffline(*row.folder);
+        else
+            services->library->setFolder(row.folder);
+        const AppModel::Place library = model->statusPlaces(trip()).first();
+        EXPECT_EQ(library.detail, row.detail);
+        EXPECT_EQ(library.state, StationState::complete());
+        EXPECT_EQ(library.fraction, 1.0);
+    }
+}
+
+TEST_F(StatusPlacesTest, BackupCoverageGivesFractionAndStateAndCountsRepetitions)
+{
+    build();
+    services->protection->setInventory(inventory());
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
+    struct Row {
+        QSet<kelvast::Fingerprint> contents;
+        double fraction;
+        StationState state;
+        qint64 have;
+    };
+    const QList<Row> rows{
+        {{print(0), print(1), print(2)}, 0.75, StationState::partial(0.75), 3},
+        {{}, 0.0, StationState::missing(), 0},
+        {{print(0), print(1), print(2), print(3)}, 1.0, StationState::complete(), 4},
+    };
+    for (const Row& row : rows) {
+        services->protection->setBackupContents(row.contents);
+        const AppModel::Place backup = model->statusPlaces(trip())[1];
+        EXPECT_EQ(backup.detail, QString::fromUtf8("Sicherung \u00B7 Kopie")) << "compared before, unplugged now";
+        EXPECT_EQ(backup.fraction, row.fraction);
+        EXPECT_EQ(backup.state, row.state);
+        EXPECT_EQ(backup.coverage, (kelvast::PlaceCoverage{row.have, 4}));
+    }
+    // Two recordings with equal content count twice.
+    kelvast::Listing twins = inventory();
+    twins.insert(rel(QStringLiteral("2026/Alpen/a.jpg")), print(9));
+    twins.insert(rel(QStringLiteral("2026/Alpen/b.jpg")), print(9));
+    services->protection->setInventory(twins);
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(9)});
+    EXPECT_EQ(model->statusPlaces(trip())[1].coverage, (kelvast::PlaceCoverage{2, 4}));
+}
+
+TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
+{
+    build();
+    services->protection->setInventory(inventory());
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->oneDrive->defaultFolder = QStringLiteral("Bibliothek");
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "noch nicht verglichen");
+    services->protection->setOneDriveContents(QSet<kelvast::Fingerprint>{print(0)});
+    AppModel::Place oneDrive = model->statusPlaces(trip())[2];
+    EXPECT_EQ(oneDrive.detail, "Bibliothek");
+    EXPECT_EQ(oneDrive.state, StationState::partial(0.25));
+    services->oneDrive->setChosenFolder(QStringLiteral("Fotos/Kelvast"));
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "Fotos/Kelvast");
+    services->oneDrive->setState(kelvast::OneDriveService::State::signingIn);
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "nicht verbunden");
+}
+
+TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
+{
+    build();
+    services->protection->setInventory(inventory());
+    const kelvast::CloudConnection privat{QStringLiteral("cloud-1"), kelvast::Realm::personal,
+                                          QStringLiteral("Google Drive"), QStringLiteral("Fotos")};
+    const kelvast::CloudConnection firma{QStringLiteral("cloud-2"), kelvast::Realm::work, QStringLiteral("Dropbox"),
+                                         QStringLiteral("Team/Fotos")};
+    services->cloudTargets->setList({privat, firma});
+    services->cloudTargets->setStatus(QStringLiteral("cloud-2"), kelvast::Listing{{rel("x/y/z.jpg"), print(1)}});
+    services->workCloud->setRemote(kelvast::Listing{{rel("x/y/a.jpg"), print(0)}, {rel("x/y/b.jpg"), print(1)}});
+
+    struct Row {
+        kelvast::RealmSet realms;
+        bool target;
+        QStringList names;
+    };
+    const QList<Row> rows{
+        {{kelvast::Realm::personal}, true, {"Bibliothek", "Backup", "OneDrive", "Google Drive"}},
+        {{kelvast::Realm::work}, false, {"Bibliothek", "Backup", "OneDrive", "Dropbox"}},
+        {{kelvast::Realm::work}, true, {"Bibliothek", "Backup", "OneDrive", "Dropbox", "Arbeit"}},
+        {{kelvast::Realm::personal, kelvast::Realm::work},
+         true,
+         {"Bibliothek", "Backup", "OneDrive", "Google Drive", "Dropbox", "Arbeit"}},
+    };
+    for (const Row& row : rows) {
+        services->workCloud->setRouting(routingTo(row.realms));
+        services->workCloud->setTarget(row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
+                                                        kelvast::Realm::work, "acc", "drive", "Projekte", "Firma"})
+                                                  : std::nullopt);
+        EXPECT_EQ(names(model->statusPlaces(trip())), row.names);
+    }
+    const auto places = model->statusPlaces(trip());
+    EXPECT_EQ(places[3], (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt,
+                                          StationState::offline(), std::nullopt}));
+    EXPECT_EQ(places[4], (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, StationState::partial(0.25),
+                                          kelvast::PlaceCoverage{1, 4}}));
+    EXPECT_EQ(places[5], (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5),
+                                          kelvast::PlaceCoverage{2, 4}}));
+}
+
+// ---- work side and realms ---------------------------------------------------
+
+class WorkSideTest : public StatusPlacesTest {
+protected:
+    static kelvast::CloudAccount account(const QString& id, kelvast::CloudAccountKind kind)
+    {
+        return kelvast::CloudAccount{id, QStringLiteral("Anna"), QStringLiteral("anna@example.org"), kind};
+    }
+    static kelvast::TeamConnection project(const std::optional<QString>& adventure)
+    {
+        return kelvast::TeamConnection{"t1", "acc", "drive", "Projekte", "Messe", adventure};
+    }
+    static kelvast::Transfer upload(const QString& path, kelvast::Side from)
+    {
+        kelvast::Transfer transfer;
+        transfer.from = from;
+        transfer.source = rel(path);
+        transfer.destination = rel(path);
+        return transfer;
+    }
+};
+
+TEST_F(WorkSideTest, TeamNeedsAWorkAccountOrAProjectAndDecidesTheActiveRealm)
+{
+    build();
+    model->setRealm(kelvast::Realm::work);
+    struct Row {
+        QList<kelvast::CloudAccount> accounts;
+        QList<kelvast::TeamConnection> connections;
+        bool hasTeam;
+    };
+    const QList<Row> rows{
+        {{}, {}, false},
+        {{account("default", kelvast::CloudAccountKind::personal)}, {}, false},
+        {{account("firma", kelvast::CloudAccountKind::work)}, {}, true},
+        {{}, {project(std::nullopt)}, true},
+    };
+    for (const Row& row : rows) {
+        services->team->setAccounts(kelvast::CloudAccountList{row.accounts});
+        services->team->setConnections(row.connections);
+        EXPECT_EQ(model->hasTeam(), row.hasTeam);
+        EXPECT_EQ(model->activeRealm(), row.hasTeam ? kelvast::Realm::work : kelvast::Realm::personal);
+    }
+}
+
+TEST_F(WorkSideTest, AProjectLinkedToTheAdventureAddsTheWorkRealm)
+{
+    build();
+    services->workCloud->setRouting(routingTo({kelvast::Realm::personal}));
+    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"), (kelvast::RealmSet{kelvast::Realm::personal}));
+    services->team->setConnections({project(QStringLiteral("2026/Messe")), project(QStringLiteral("2026/Alpen"))});
+    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"),
+              (kelvast::RealmSet{kelvast::Realm::personal, kelvast::Realm::work}));
+    EXPECT_EQ(model->realmsOfAdventure("2026/Wald"), (kelvast::RealmSet{kelvast::Realm::personal}));
+}
+
+TEST_F(WorkSideTest, RemovingTheTargetsAccountDropsTheWorkTarget)
+{
+    build();
+    const kelvast::CloudTarget target{kelvast::Realm::work, "firma", "drive", "Projekte", "Firma"};
+    services->workCloud->setTarget(target);
+    services->team->onAccountsChange(QStringLiteral("andere"));
+    services->team->onAccountsChange(QString());
+    EXPECT_EQ(services->workCloud->target(), target);
+    services->team->onAccountsChange(QStringLiteral("firma"));
+    EXPECT_FALSE(services->workCloud->target().has_value());
+}
+
+TEST_F(WorkSideTest, HooksAnswerFromTheModelAndNeutrallyWhenItIsGone)
+{
+    build();
+    services->workCloud->setRouting(routingTo({kelvast::Realm::work}));
+    services->workCloud->setRemote(kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)}});
+    services->cloudTargets->setList({kelvast::CloudConnection{"c1", kelvast::Realm::personal, "Box", "Fotos"},
+                                     kelvast::CloudConnection{"c2", kelvast::Realm::work, "Drive", "Fotos"}});
+    services->cloudTargets->setStatus("c2", kelvast::Listing{{rel("2026/Alpen/b.jpg"), print(1)}});
+
+    EXPECT_EQ(services->cloudTargets->routing(), routingTo({kelvast::Realm::work}));
+    EXPECT_EQ(services->protection->extraInventories(),
+              (QList<kelvast::Listing>{{{rel("2026/Alpen/a.jpg"), print(0)}}, {{rel("2026/Alpen/b.jpg"), print(1)}}}));
+    // Everything goes to work only: library uploads are held back from the
+    // personal OneDrive, copies back into the library are not.
+    EXPECT_FALSE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+    EXPECT_TRUE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::remote)));
+    services->workCloud->setRouting(routingTo({kelvast::Realm::personal, kelvast::Realm::work}));
+    EXPECT_TRUE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+
+    const auto routing = services->cloudTargets->routing;
+    const auto context = services->cloudTargets->context;
+    const auto inventories = services->protection->extraInventories;
+    const auto filter = services->protection->cloudUploadFilter;
+    model.reset();
+    EXPECT_EQ(routing(), kelvast::CloudRouting::standard());
+    EXPECT_EQ(context(), kelvast::CloudRouting::Context{});
+    EXPECT_TRUE(inventories().isEmpty());
+    EXPECT_TRUE(filter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+}
+
+// ---- preview warm-up --------------------------------------------------------
+
+class PreviewWarmupTest : public StatusPlacesTest {
+protected:
+    /// An adventure "2026/<name>" with photos and videos, captured on the given day of March (none: undated).
+    static kelvast::Trip adventure(const QString& name, std::optional<int> day, int photos = 1, int videos = 0)
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/") + name;
+        for (int i = 0; i < photos + videos; ++i) {
+            const bool photo = i < photos;
+            const kelvast::LibraryFile f =
+                file(made.folder + QStringLiteral("/%1.%2").arg(i).arg(photo ? QStringLiteral("jpg") : QStringLiteral("mp4")));
+            (photo ? made.photos : made.videos).append(f);
+            kelvast::MediaFacts facts;
+            if (day)
+                facts.captured = QDateTime(QDate(2026, 3, *day), QTime(10, i), Qt::UTC);
+            made.facts.insert(f.path, facts);
+        }
+        return made;
+    }
+    void record(bool answer)
+    {
+        model->previewRequest = [this, answer](const QString& path, double side, QObject*, std::function<void()> done) {
+            requests.append({path, side});
+            if (answer)
+                done();
+            else
+                pending.append(std::move(done));
+        };
+    }
+    void settle()
+    {
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents();
+    }
+    QList<std::pair<QString, double>> requests;
+    QList<std::function<void()>> pending;
+};
+
+TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
+{
+    build();
+    settle(); // the library change of the start has run
+    record(true);
+    QList<kelvast::Trip> trips;
+    for (int i = 0; i < 10; ++i)
+        trips.append(adventure(QStringLiteral("T%1").arg(i), i == 3 ? std::optional<int>() : std::optional<int>(i + 1)));
+    trips[6] = adventure(QStringLiteral("T6"), 28, 2, 1);
+    services->library->setTrips(trips);
+    services->library->setReady(QStringLiteral("/lib"), 5);
+    model->libraryChanged();
+    settle();
+
+    ASSERT_EQ(requests.size(), 53);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(requests[i].second, AppModel::coverSides[i % 5]);
+        EXPECT_TRUE(requests[i].first.startsWith(QStringLiteral("/lib/2026/T%1/").arg(i / 5))) << requests[i].first.toStdString();
+    }
+    EXPECT_EQ(requests.mid(50), (QList<std::pair<QString, double>>{
+                                    {"/lib/2026/T6/0.jpg", 220}, {"/lib/2026/T6/1.jpg", 220}, {"/lib/2026/T6/2.mp4", 220}}));
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, UndatedAdventuresAreNeverNewestAndAnEmptyLibraryAsksNothing)
+{
+    build();
+    record(true);
+    services->library->setTrips({adventure("Alt", std::nullopt), adventure("Neu", 2), adventure("Auch", std::nullopt)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    settle();
+    ASSERT_EQ(requests.size(), 16);
+    EXPECT_EQ(requests.last(), (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 220}));
+
+    requests.clear();
+    services->library->setTrips({});
+    model->warmPreviews(QStringLiteral("/lib"));
+    settle();
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, ALibraryChangeCancelsTheRunningWarmupBeforeItsNextImage)
+{
+    build();
+    record(false);
+    services->library->setTrips({adventure("Alt", 1)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    settle();
+    ASSERT_EQ(requests.size(), 1);
+    ASSERT_TRUE(model->isWarmingPreviews());
+
+    services->library->setTrips({adventure("Neu", 2)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    pending.takeFirst()(); // the old warm-up's image arrives late
+    settle();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1], (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 40}));
+    while (!pending.isEmpty()) {
+        pending.takeFirst()();
+        settle();
+    }
+    EXPECT_EQ(requests.size(), 1 + 6);
+    for (const auto& request : requests.mid(1))
+        EXPECT_TRUE(request.first.startsWith("/lib/2026/Neu/"));
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, ALibraryChangeCollectsTheEditedFilesOfEveryAdventure)
+{
+    build();
+    settle();
+    kelvast::Trip alpen = adventure("Alpen", 1, 2);
+    kelvast::Trip wald = adventure("Wald", 2, 1, 1);
+    alpen.facts[rel("2026/Alpen/1.jpg")].isEdited = true;
+    wald.facts[rel("2026/Wald/1.mp4")].isEdited = true;
+    services->library->setTrips({alpen, wald});
+    model->libraryChanged();
+    EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Alpen/1.jpg"), rel("2026/Wald/1.mp4")}));
+    services->library->setTrips({wald});
+    model->libraryChanged();
+    EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Wald/1.mp4")}));
 }
 
 } // namespace quorvel::testing

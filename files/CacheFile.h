@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/Json.h"
+
 #include <optional>
 
 namespace kelvast::cachefile {
@@ -21,6 +23,23 @@ std::optional<QByteArray> read(const QString& path);
 /// Creates the folder and its missing parents, then replaces the file
 /// atomically. Throws PosixError.
 void write(const QString& path, const QByteArray& bytes);
+
+/// Loads a cache document of type `Cache` (with a static `fromJson`): a
+/// missing, unreadable or damaged file gives an empty cache.
+template <typename Cache>
+Cache load(const QString& path)
+{
+    const auto bytes = read(path);
+    if (!bytes)
+        return {};
+    try {
+        return Cache::fromJson(json::parse(*bytes));
+    } catch (const DecodingError&) {
+        return {};
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
+}
 
 /// An entry taken for (entrySize, entryModified) is valid for a file of
 /// `size` and `modified` when the sizes are equal and either both times are

@@ -72,16 +72,7 @@ MetadataCache MetadataCache::fromJson(const Json& value)
 
 MetadataCache MetadataCache::load(const QString& path)
 {
-    const auto bytes = cachefile::read(path);
-    if (!bytes)
-        return {};
-    try {
-        return fromJson(json::parse(*bytes));
-    } catch (const DecodingError&) {
-        return {};
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
+    return cachefile::load<MetadataCache>(path);
 }
 
 void MetadataCache::save(const QString& path) const

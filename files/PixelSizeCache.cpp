@@ -55,16 +55,7 @@ PixelSizeCache PixelSizeCache::fromJson(const Json& value)
 
 PixelSizeCache PixelSizeCache::load(const QString& path)
 {
-    const auto bytes = cachefile::read(path);
-    if (!bytes)
-        return {};
-    try {
-        return fromJson(json::parse(*bytes));
-    } catch (const DecodingError&) {
-        return {};
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
+    return cachefile::load<PixelSizeCache>(path);
 }
 
 void PixelSizeCache::save(const QString& path) const

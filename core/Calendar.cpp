@@ -363,46 +363,38 @@ std::optional<QDateTime> Calendar::startOfMonth(const QDateTime& date) const
     return detail_calendar::instantOf(*cal, *wall);
 }
 
+namespace detail_calendar_interval {
+
+// From `start` to the start of the next span; absent when either end cannot
+// be formed.
+std::optional<DateInterval> span(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    if (!start || !end)
+        return std::nullopt;
+    return DateInterval{*start, *end};
+}
+
+} // namespace detail_calendar_interval
+
 std::optional<DateInterval> Calendar::dayInterval(const QDateTime& date) const
 {
     const auto start = startOfDay(date);
-    if (!start)
-        return std::nullopt;
-    const auto next = addingDays(*start, 1);
-    if (!next)
-        return std::nullopt;
-    const auto end = startOfDay(*next);
-    if (!end)
-        return std::nullopt;
-    return DateInterval{*start, *end};
+    const auto next = start ? addingDays(*start, 1) : std::nullopt;
+    return detail_calendar_interval::span(start, next ? startOfDay(*next) : std::nullopt);
 }
 
 std::optional<DateInterval> Calendar::weekInterval(const QDateTime& date) const
 {
     const auto start = startOfWeek(date);
-    if (!start)
-        return std::nullopt;
-    const auto next = addingDays(*start, 7);
-    if (!next)
-        return std::nullopt;
-    const auto end = startOfDay(*next);
-    if (!end)
-        return std::nullopt;
-    return DateInterval{*start, *end};
+    const auto next = start ? addingDays(*start, 7) : std::nullopt;
+    return detail_calendar_interval::span(start, next ? startOfDay(*next) : std::nullopt);
 }
 
 std::optional<DateInterval> Calendar::monthInterval(const QDateTime& date) const
 {
     const auto start = startOfMonth(date);
-    if (!start)
-        return std::nullopt;
-    const auto next = addingMonths(*start, 1);
-    if (!next)
-        return std::nullopt;
-    const auto end = startOfMonth(*next);
-    if (!end)
-        return std::nullopt;
-    return DateInterval{*start, *end};
+    const auto next = start ? addingMonths(*start, 1) : std::nullopt;
+    return detail_calendar_interval::span(start, next ? startOfMonth(*next) : std::nullopt);
 }
 
 std::optional<QDateTime> Calendar::addingDays(const QDateTime& date, qint64 days) const

@@ -341,12 +341,15 @@ ssize_t read(int fd, void* buffer, size_t count)
     return retryOnEintr([&] { return rawRead(fd, buffer, count, 0, false); });
 }
 
-ssize_t readFull(int fd, void* buffer, size_t count)
+namespace detail_posix_read {
+
+// Reads until `count` bytes are in or the end of the file; EINTR repeated.
+ssize_t readLoop(int fd, void* buffer, size_t count, off_t offset, bool positioned)
 {
     size_t done = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (done < count) {
-        const ssize_t n = rawRead(fd, bytes + done, count - done, 0, false);
+        const ssize_t n = rawRead(fd, bytes + done, count - done, offset + off_t(done), positioned);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -359,22 +362,16 @@ ssize_t readFull(int fd, void* buffer, size_t count)
     return ssize_t(done);
 }
 
+} // namespace detail_posix_read
+
+ssize_t readFull(int fd, void* buffer, size_t count)
+{
+    return detail_posix_read::readLoop(fd, buffer, count, 0, false);
+}
+
 ssize_t preadFull(int fd, void* buffer, size_t count, off_t offset)
 {
-    size_t done = 0;
-    auto* bytes = static_cast<char*>(buffer);
-    while (done < count) {
-        const ssize_t n = rawRead(fd, bytes + done, count - done, offset + off_t(done), true);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += size_t(n);
-    }
-    return ssize_t(done);
+    return detail_posix_read::readLoop(fd, buffer, count, offset, true);
 }
 
 ssize_t writeAll(int fd, const void* buffer, size_t count)

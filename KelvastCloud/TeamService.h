@@ -2,6 +2,7 @@
 // Neutral placeholder until team projects are built: no accounts, no connections.
 
 #include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/WorkCloudService.h"
 
 #include <QList>
 #include <QObject>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvast {
@@ -67,6 +69,15 @@ public:
             if (connection.adventureID == adventure)
                 return connection;
         return std::nullopt;
+    }
+
+    /// The client of a known account's drive; null for an unknown account.
+    std::shared_ptr<GraphClient> oneDriveClient(const QString& accountID, const QString& drive) const
+    {
+        for (const CloudAccount& account : m_accounts.accounts)
+            if (account.id == accountID)
+                return std::make_shared<GraphClient>(GraphClient{accountID, drive});
+        return nullptr;
     }
 
     /// Given the identifier of a removed account.

@@ -4,15 +4,32 @@
 #include "core/Realm.h"
 #include "sync/CloudRouting.h"
 #include "sync/UnionPlanner.h"
+#include "sync/UploadPriority.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvast {
+
+/// The client of one account's drive, as the team service hands it out.
+struct GraphClient {
+    QString accountID;
+    QString drive;
+};
+
+/// What the protection controller hands to the further securing runs.
+struct SecuringValues {
+    std::optional<QString> libraryFolder;
+    std::optional<Listing> libraryInventory;
+};
+
+/// Reports the share done of a securing run.
+using SecuringProgress = std::function<void(double)>;
 
 /// The work-side OneDrive or SharePoint target.
 struct CloudTarget {
@@ -42,6 +59,29 @@ public:
     virtual ~WorkCloudService() = default;
 
     std::function<void()> onChange;
+    /// The client for an account and drive; null when there is none.
+    std::function<std::shared_ptr<GraphClient>(const QString& accountID, const QString& drive)> client;
+    /// The routing context, as the model answers it.
+    std::function<CloudRouting::Context()> context;
+
+    /// Compares the work destination with the library inventory; `done`
+    /// follows when the check ended. Nothing to compare without a target.
+    virtual void runCheck(const Listing& inventory, std::function<void()> done)
+    {
+        Q_UNUSED(inventory);
+        if (done)
+            done();
+    }
+    /// Copies to the work destination what it is missing.
+    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals, SecuringProgress progress,
+                             std::function<void()> done)
+    {
+        Q_UNUSED(values);
+        Q_UNUSED(uploadSignals);
+        Q_UNUSED(progress);
+        if (done)
+            done();
+    }
 
     /// The routing in force for all cloud targets.
     const CloudRouting& routing() const { return m_routing; }
@@ -84,6 +124,27 @@ public:
     std::function<CloudRouting()> routing;
     /// The routing context, as the model answers it.
     std::function<CloudRouting::Context()> context;
+    /// Which transfers of a target's sync plan may run now.
+    std::function<SyncPlan(const SyncPlan&)> admit;
+
+    /// Compares every further target with the library; `done` follows.
+    virtual void runCheck(const Listing& inventory, const QString& libraryFolder, std::function<void()> done)
+    {
+        Q_UNUSED(inventory);
+        Q_UNUSED(libraryFolder);
+        if (done)
+            done();
+    }
+    /// Copies to every further target what it is missing.
+    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals, SecuringProgress progress,
+                             std::function<void()> done)
+    {
+        Q_UNUSED(values);
+        Q_UNUSED(uploadSignals);
+        Q_UNUSED(progress);
+        if (done)
+            done();
+    }
 
     /// The remote listings held for the further targets.
     QList<Listing> inventories() const

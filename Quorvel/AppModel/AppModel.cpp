@@ -79,9 +79,10 @@ std::unique_ptr<kelvast::TeamService> AppServices::makeTeam(kelvast::OneDriveSer
 {
     return std::make_unique<kelvast::TeamService>(oneDrive);
 }
-std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, LibraryStore& library)
+std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                         LibraryStore& library)
 {
-    return std::make_unique<CardSession>(volume, library);
+    return std::make_unique<CardSession>(volume, card, library);
 }
 
 // ---- construction -----------------------------------------------------------
@@ -151,7 +152,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     log(QStringLiteral("26 OrganizeHistoryStore"));
     m_nightOrganize = std::make_unique<NightOrganize>();
     log(QStringLiteral("27 NightOrganize"));
-    m_setupCardSecured = defaults.boolean(QStringLiteral("setupCardSecured")).value_or(false);
+    m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
+    m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
+    m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);
+    m_workbenchLastPhone = defaults.date(QStringLiteral("workbenchLastPhoneAt"));
+    m_workbenchSharesTeam = defaults.boolean(QStringLiteral("workbenchSharesTeam")).value_or(false);
     log(QStringLiteral("28 setup state"));
     const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
     m_usageMode = kelvast::usageModeFromStored(storedMode);
@@ -190,6 +195,9 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_team = services->makeTeam(*m_oneDrive);
     log(QStringLiteral("40 TeamService"));
 
+    stampThumbnails = [](const QList<kelvast::LibraryFile>& files, const QString& folder) {
+        ThumbnailCache::shared().updateStamps(files, folder);
+    };
     previewRequest = [](const QString& path, double side, QObject* context, std::function<void()> done) {
         ThumbnailCache::shared().image(path, side, context,
                                        [done = std::move(done)](const std::optional<QImage>&) { done(); });
@@ -225,7 +233,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_nightUpload->cardCount = [weak] { return weak ? int(weak->cardSessions().size()) : 0; };
     log(QStringLiteral("W8 nightUpload"));
     if (const auto folder = m_library->folder()) {
-        m_ratings->load(*folder);
+        m_ratings->load(*folder, m_library->files());
         m_workflow->load(*folder);
         m_assignments->load(*folder);
         m_brands->load(*folder);
@@ -245,7 +253,18 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
     m_protection->onCompared = [this] { queued([](AppModel& model) { model.compareFinished(); }); };
     log(QStringLiteral("W12 protection.uploadSignals, onCompared"));
-    m_workCloud->onChange = [this] { queued([](AppModel& model) { model.m_protection->updateStatus(); }); };
+    m_workCloud->onChange = [this] {
+        queued([](AppModel& model) {
+            model.m_protection->updateStatus();
+            model.followWorkCloud();
+        });
+    };
+    kelvast::TeamService* team = m_team.get();
+    m_workCloud->client = [weak, team](const QString& accountID,
+                                       const QString& drive) -> std::shared_ptr<kelvast::GraphClient> {
+        return weak ? team->oneDriveClient(accountID, drive) : nullptr;
+    };
+    m_workCloud->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
     m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
     kelvast::WorkCloudService* workCloud = m_workCloud.get();
     m_team->onAccountsChange = [workCloud](const QString& account) {
@@ -260,6 +279,16 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protection->cloudUploadFilter = [weak](const kelvast::Transfer& transfer) {
         return weak ? weak->admitsPersonalUpload(transfer) : true;
     };
+    m_protection->secureWork = [weak](const SecuringValues& values, std::function<void(double)> progress,
+                                      std::function<void()> done) {
+        if (!weak) {
+            if (done)
+                done();
+            return;
+        }
+        weak->secureWork(values, std::move(progress), std::move(done));
+    };
+    m_cloudTargets->admit = [weak](const kelvast::SyncPlan& plan) { return weak ? weak->admitTargetPlan(plan) : plan; };
     log(QStringLiteral("W13 work side and further targets"));
     m_library->refresh();
     m_automation->attach(this);
@@ -348,11 +377,15 @@ void AppModel::setUsageMode(kelvast::UsageMode mode)
 
 void AppModel::setWorkSetup(const kelvast::WorkSetup& setup)
 {
+    // "workSetup" is written before "usageMode", whether or not the setup changed.
     setup.write(kelvast::platform::Defaults::standard());
-    if (setup == m_workSetup)
-        return;
-    m_workSetup = setup;
-    emit stateChanged();
+    if (setup != m_workSetup) {
+        m_workSetup = setup;
+        emit stateChanged();
+    }
+    const kelvast::UsageMode mode = setup.mode();
+    if (mode != m_usageMode)
+        setUsageMode(mode);
 }
 
 void AppModel::setWorkspace(kelvast::Workspace workspace)
@@ -375,11 +408,102 @@ void AppModel::setShowsInspector(bool shows)
 
 void AppModel::setSetupCardSecured(bool secured)
 {
-    kelvast::platform::Defaults::standard().setBool(QStringLiteral("setupCardSecured"), secured);
+    kelvast::SetupJourney::writeCardSecured(kelvast::platform::Defaults::standard(), secured);
     if (secured == m_setupCardSecured)
         return;
     m_setupCardSecured = secured;
     emit stateChanged();
+}
+
+void AppModel::setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps)
+{
+    kelvast::SetupJourney::writeSkipped(kelvast::platform::Defaults::standard(), steps);
+    assign(m_setupSkipped, steps);
+}
+
+void AppModel::setSetupLineHidden(bool hidden)
+{
+    kelvast::SetupJourney::writeLineHidden(kelvast::platform::Defaults::standard(), hidden);
+    assign(m_setupLineHidden, hidden);
+}
+
+void AppModel::setWorkbenchLastPhone(const std::optional<QDateTime>& at)
+{
+    using kelvast::platform::Defaults;
+    if (at)
+        Defaults::standard().setDate(QStringLiteral("workbenchLastPhoneAt"), *at);
+    else
+        Defaults::standard().remove(QStringLiteral("workbenchLastPhoneAt"));
+    assign(m_workbenchLastPhone, at);
+}
+
+void AppModel::setWorkbenchSharesTeam(bool shares)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("workbenchSharesTeam"), shares);
+    assign(m_workbenchSharesTeam, shares);
+}
+
+kelvast::Workspace AppModel::activeWorkspace() const { return kelvast::profile(m_usageMode).workspace(m_workspace); }
+
+QList<MountedVolume> AppModel::lockedVolumes() const
+{
+    QList<MountedVolume> locked;
+    for (const MountedVolume& volume : m_monitor->volumes())
+        if (volume.isLocked)
+            locked.append(volume);
+    return locked;
+}
+
+void AppModel::setCurrentSelection(const std::optional<SidebarSelection>& selection)
+{
+    assign(m_currentSelection, selection);
+    // Every choice of an adventure stamps it, also the same one again.
+    if (selection && selection->which == SidebarSelection::Case::trip)
+        m_library->markUsed(selection->payload);
+}
+
+void AppModel::open(const kelvast::DeepLink& link)
+{
+    if (openMainWindow)
+        openMainWindow();
+    using kelvast::DeepLink;
+    SidebarSelection target = SidebarSelection::today();
+    std::visit(
+        [&target, this](const auto& route) {
+            using Route = std::decay_t<decltype(route)>;
+            if constexpr (std::is_same_v<Route, DeepLink::Adventure>) {
+                target = SidebarSelection::trip(route.id);
+            } else if constexpr (std::is_same_v<Route, DeepLink::Stage>) {
+                target = SidebarSelection::trip(route.adventureId);
+            } else if constexpr (std::is_same_v<Route, DeepLink::Assignment>) {
+                target = {SidebarSelection::Case::assignment, route.id.toString(QUuid::WithoutBraces).toUpper()};
+            } else if constexpr (std::is_same_v<Route, DeepLink::Collection>) {
+                target = {SidebarSelection::Case::collection, route.id.toString(QUuid::WithoutBraces).toUpper()};
+            } else if constexpr (std::is_same_v<Route, DeepLink::Folder>) {
+                target = {SidebarSelection::Case::folder, route.id.toString(QUuid::WithoutBraces).toUpper()};
+            } else if constexpr (std::is_same_v<Route, DeepLink::Sync>) {
+                setShowsSyncDetails(true);
+            } else if constexpr (std::is_same_v<Route, DeepLink::Assignments>) {
+                target = SidebarSelection::assignments();
+            }
+        },
+        link.value);
+    setRequestedSelection(target);
+}
+
+void AppModel::openSyncDetails()
+{
+    if (openMainWindow)
+        openMainWindow();
+    setRequestedSelection(SidebarSelection::today());
+    setShowsSyncDetails(true);
+}
+
+void AppModel::showCardSheet(CardSession* session)
+{
+    if (openMainWindow)
+        openMainWindow();
+    setCardSheet(session);
 }
 
 void AppModel::setCardSheet(CardSession* session)
@@ -423,16 +547,19 @@ void AppModel::libraryChanged()
         for (auto it = trip.facts.cbegin(); it != trip.facts.cend(); ++it)
             if (it->isEdited)
                 m_editedPaths.insert(it.key());
+    if (folder)
+        stampThumbnails(m_library->files(), *folder);
     const bool ready = folder && m_library->state() == LibraryStore::State::ready;
     if (ready) {
-        m_ratings->load(*folder);
+        const QList<kelvast::LibraryFile>& files = m_library->files();
+        m_ratings->load(*folder, files);
         m_workflow->load(*folder);
         m_assignments->load(*folder);
         m_brands->load(*folder);
-        m_rejects->setRoot(*folder);
-        m_posting->load(*folder);
+        m_rejects->setRoot(*folder, files);
+        m_posting->load(*folder, files);
         warmPreviews(*folder);
-        m_edited->refresh(*folder);
+        m_edited->refresh(*folder, files, m_library->trips(), m_library->generation());
     }
     for (CardSession* session : cardSessions()) {
         if (!session->isImporting)
@@ -446,11 +573,12 @@ void AppModel::libraryChanged()
     announceCards();
     rejudgeReleases();
     m_spotlight->reindex();
+    emit libraryUpdated();
 }
 
-CardSession* AppModel::newSession(const MountedVolume& volume)
+CardSession* AppModel::newSession(const MountedVolume& volume, const kelvast::CameraCard& card)
 {
-    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, *m_library);
+    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, card, *m_library);
     CardSession* session = made.get();
     QPointer<CardSession> weakSession(session);
     session->onChecked = [this] {
@@ -491,22 +619,26 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
 {
     QList<std::pair<QString, CardSession*>> next;
     for (const MountedVolume& volume : volumes) {
-        if (!volume.isCard || m_monitor->isProtected(volume))
+        if (!volume.card || m_monitor->isProtected(volume))
             continue;
+        // The same card on the same volume keeps its session and all its progress.
         CardSession* existing = m_sessionsView.value(volume.url);
-        if (existing && existing->volume == volume)
+        if (existing && existing->card == *volume.card)
             next.append({volume.url, existing});
         else
-            next.append({volume.url, newSession(volume)});
+            next.append({volume.url, newSession(volume, *volume.card)});
     }
     setSessions(next);
     QSet<QString> stillMounted;
     for (const auto& entry : next)
         stillMounted.insert(entry.first);
     m_announced.intersect(stillMounted);
+    m_organizeWatcher->checkIfDue();
+    m_library->recheckAccess();
     announceLockedVolumes(volumes);
     announceCards();
     rejudgeReleases();
+    emit monitorChanged();
 }
 
 void AppModel::protectedFoldersChanged()
@@ -519,6 +651,15 @@ void AppModel::protectedFoldersChanged()
     for (const auto& entry : m_sessions) {
         CardSession* session = entry.second;
         if (m_monitor->isProtected(session->volume)) {
+            // The card now holds the library or the backup: stop everything
+            // that works on it before the session goes.
+            if (session->importCancel)
+                session->importCancel->cancel();
+            if (session->verifyTask) {
+                session->verifyTask->cancel();
+                session->verifyTask.reset();
+            }
+            session->verifyProgress.reset();
             session->wantsRelease = false;
             continue;
         }
@@ -529,7 +670,96 @@ void AppModel::protectedFoldersChanged()
     m_monitor->rescan();
 }
 
-void AppModel::compareFinished() { rejudgeReleases(); }
+void AppModel::compareFinished()
+{
+    protectedFoldersChanged();
+    rejudgeReleases();
+    advanceCardFlows();
+    followWorkCloud();
+    followCloudTargets();
+}
+
+void AppModel::advanceCardFlows()
+{
+    for (CardSession* session : cardSessions())
+        if (session->wantsRelease)
+            session->advanceFlow();
+}
+
+void AppModel::followWorkCloud()
+{
+    const std::optional<kelvast::Listing>& inventory = m_protection->libraryInventory();
+    if (!m_workCloud->hasTarget() || !inventory)
+        return;
+    const kelvast::Listing snapshot = *inventory;
+    queued([snapshot](AppModel& model) { model.m_workCloud->runCheck(snapshot, {}); });
+}
+
+void AppModel::followCloudTargets()
+{
+    const std::optional<kelvast::Listing>& inventory = m_protection->libraryInventory();
+    const std::optional<QString> folder = m_library->folder();
+    if (m_cloudTargets->list().isEmpty() || !inventory || !folder)
+        return;
+    const kelvast::Listing snapshot = *inventory;
+    queued([snapshot, folder](AppModel& model) { model.m_cloudTargets->runCheck(snapshot, *folder, {}); });
+}
+
+std::optional<qint64> AppModel::singleCopyCount(const kelvast::Trip& trip) const
+{
+    const auto& copies = m_protection->copies();
+    if (!copies)
+        return std::nullopt;
+    qint64 count = 0;
+    for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+        for (const kelvast::LibraryFile& file : *files)
+            if (copies->value(file.path, 0) < 2)
+                ++count;
+    return count;
+}
+
+UploadSignals AppModel::freshUploadSignals()
+{
+    UploadSignals fresh;
+    const QHash<QString, qint64> ratings = m_ratings->effectiveRatings();
+    for (auto it = ratings.cbegin(); it != ratings.cend(); ++it)
+        if (const auto path = kelvast::RelativePath::make(it.key()))
+            fresh.ratings.insert(*path, it.value());
+    fresh.deadlines = m_assignments->board().uploadNeeds();
+    fresh.rejected = m_rejects->rejectedPaths(*m_ratings);
+    fresh.edited = m_editedPaths;
+    return fresh;
+}
+
+void AppModel::secureWork(const SecuringValues& values, std::function<void(double)> progress,
+                          std::function<void()> done)
+{
+    // One run after the other, never both at once; each step on the GUI thread.
+    const UploadSignals current = uploadSignals();
+    QPointer<AppModel> weak(this);
+    auto afterWork = [weak, values, progress, done]() mutable {
+        if (!weak) {
+            if (done)
+                done();
+            return;
+        }
+        weak->queued([values, progress, done](AppModel& model) mutable {
+            model.m_cloudTargets->runSecuring(values, model.uploadSignals(), progress, [done] {
+                if (done)
+                    done();
+            });
+        });
+    };
+    m_workCloud->runSecuring(values, current, progress, std::move(afterWork));
+}
+
+kelvast::SyncPlan AppModel::admitTargetPlan(const kelvast::SyncPlan& plan)
+{
+    NetworkMonitor& network = m_protection->network();
+    return kelvast::UploadPriority::admitted(plan, uploadSignals(), QDateTime::currentDateTimeUtc(),
+                                             network.isExpensive() || network.isConstrained(),
+                                             meteredUploadSetting(), 604800.0);
+}
 
 UploadSignals AppModel::uploadSignals() { return uploadSignals(kelvast::platform::BootClock::seconds()); }
 
@@ -539,9 +769,7 @@ UploadSignals AppModel::uploadSignals(double bootSeconds)
     if (m_signalsCache && m_signalsCache->revision == revision && bootSeconds - m_signalsCache->computedAt < 3.0
         && bootSeconds >= m_signalsCache->computedAt)
         return m_signalsCache->value;
-    // Deadlines, ratings, rejected and edited files come from services that
-    // hold nothing yet: the fresh value is empty.
-    const UploadSignals fresh{};
+    const UploadSignals fresh = freshUploadSignals();
     ++m_signalsComputations;
     m_signalsCache = SignalsCache{bootSeconds, revision, fresh};
     return fresh;
@@ -549,16 +777,19 @@ UploadSignals AppModel::uploadSignals(double bootSeconds)
 
 void AppModel::rejudgeReleases()
 {
+    const kelvast::CardSafety::Copies copies = m_protection->copies();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (CardSession* session : cardSessions()) {
         if (!session->isChecked() || session->isImporting)
             continue;
+        const ReleaseCheck check = kelvast::CardSafety::releaseCheck(session->results, copies, session->contentChecks);
         CardReleaseBook book = m_releases->book();
-        const CardReleaseBook::Change change = book.update(session->identity, session->releaseCheck, now);
+        const CardReleaseBook::Change change = book.update(session->identity, check, now);
         if (change.which == CardReleaseBook::Change::Case::unchanged)
             continue;
         m_releases->setBook(book);
         if (change.which == CardReleaseBook::Change::Case::released && change.release) {
+            Notifier::shared().cardReleased(*change.release);
             emit cardReleased(*change.release);
             if (!m_setupCardSecured)
                 setSetupCardSecured(true);

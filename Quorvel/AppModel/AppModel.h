@@ -20,15 +20,19 @@
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "core/DeepLink.h"
 #include "core/GridZoom.h"
+#include "core/SetupJourney.h"
 #include "core/PlaceCoverage.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -39,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace quorvel {
 
@@ -63,7 +68,8 @@ public:
     virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,
                                                                   kelvast::OneDriveService& oneDrive);
     virtual std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive);
-    virtual std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, LibraryStore& library);
+    virtual std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                         LibraryStore& library);
 };
 
 class AppModel : public QObject {
@@ -113,7 +119,87 @@ public:
     void setShowsInspector(bool shows);
     bool setupCardSecured() const { return m_setupCardSecured; }
     void setSetupCardSecured(bool secured);
+    const std::set<kelvast::SetupJourney::Step>& setupSkipped() const { return m_setupSkipped; }
+    void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps);
+    bool setupLineHidden() const { return m_setupLineHidden; }
+    void setSetupLineHidden(bool hidden);
+    const std::optional<QDateTime>& workbenchLastPhone() const { return m_workbenchLastPhone; }
+    void setWorkbenchLastPhone(const std::optional<QDateTime>& at);
+    bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
+    void setWorkbenchSharesTeam(bool shares);
     bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
+    /// The workspace the window shows: the stored one when the usage mode
+    /// offers it, otherwise secure. The stored workspace is kept.
+    kelvast::Workspace activeWorkspace() const;
+    /// The volumes whose cards may not be read yet, in the monitor's order.
+    QList<MountedVolume> lockedVolumes() const;
+    /// Whether the library folder is there but may not be read.
+    bool libraryNeedsAccess() const;
+
+    // Window-wide interface state that is not stored. A write that changes
+    // nothing notifies nobody.
+    const std::optional<CollectionSheet>& collectionSheet() const { return m_collectionSheet; }
+    void setCollectionSheet(const std::optional<CollectionSheet>& sheet) { assign(m_collectionSheet, sheet); }
+    bool showsNewAdventure() const { return m_showsNewAdventure; }
+    void setShowsNewAdventure(bool shows) { assign(m_showsNewAdventure, shows); }
+    const std::optional<kelvast::Trip>& mergeSource() const { return m_mergeSource; }
+    void setMergeSource(const std::optional<kelvast::Trip>& trip) { assign(m_mergeSource, trip); }
+    const std::optional<SetupSheet>& setupSheet() const { return m_setupSheet; }
+    void setSetupSheet(const std::optional<SetupSheet>& sheet) { assign(m_setupSheet, sheet); }
+    const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
+    void setFolderPrompt(const std::optional<FolderPrompt>& prompt) { assign(m_folderPrompt, prompt); }
+    const std::optional<ViewerState>& viewer() const { return m_viewer; }
+    void setViewer(const std::optional<ViewerState>& viewer) { assign(m_viewer, viewer); }
+    const QSet<QString>& gridSelection() const { return m_gridSelection; }
+    void setGridSelection(const QSet<QString>& selection) { assign(m_gridSelection, selection); }
+    const std::optional<SelectionInfo>& selectionInfo() const { return m_selectionInfo; }
+    void setSelectionInfo(const std::optional<SelectionInfo>& info) { assign(m_selectionInfo, info); }
+    qint64 zoomableGrids() const { return m_zoomableGrids; }
+    void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count); }
+    const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
+    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt) { assign(m_projectPrompt, prompt); }
+    const std::optional<ProjectPickerRequest>& projectMediaPicker() const { return m_projectMediaPicker; }
+    void setProjectMediaPicker(const std::optional<ProjectPickerRequest>& request)
+    {
+        assign(m_projectMediaPicker, request);
+    }
+    /// A navigation request; the main window takes it as its selection and clears it.
+    const std::optional<SidebarSelection>& requestedSelection() const { return m_requestedSelection; }
+    void setRequestedSelection(const std::optional<SidebarSelection>& selection)
+    {
+        assign(m_requestedSelection, selection);
+    }
+    bool showsSyncDetails() const { return m_showsSyncDetails; }
+    void setShowsSyncDetails(bool shows) { assign(m_showsSyncDetails, shows); }
+    bool showsDepartureCheck() const { return m_showsDepartureCheck; }
+    void setShowsDepartureCheck(bool shows) { assign(m_showsDepartureCheck, shows); }
+    bool showsNightUpload() const { return m_showsNightUpload; }
+    void setShowsNightUpload(bool shows) { assign(m_showsNightUpload, shows); }
+    const std::optional<WorkbenchDeviceRequest>& workbenchUntrusted() const { return m_workbenchUntrusted; }
+    void setWorkbenchUntrusted(const std::optional<WorkbenchDeviceRequest>& request)
+    {
+        assign(m_workbenchUntrusted, request);
+    }
+    bool showsPhonePairing() const { return m_showsPhonePairing; }
+    void setShowsPhonePairing(bool shows) { assign(m_showsPhonePairing, shows); }
+    bool showsSetup() const { return m_showsSetup; }
+    void setShowsSetup(bool shows) { assign(m_showsSetup, shows); }
+    const std::optional<kelvast::SetupJourney::Step>& setupFocus() const { return m_setupFocus; }
+    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step) { assign(m_setupFocus, step); }
+    /// What the sidebar shows now; choosing an adventure stamps it as last used.
+    const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
+    void setCurrentSelection(const std::optional<SidebarSelection>& selection);
+    const std::optional<Toast>& toast() const { return m_toast; }
+    void setToast(const std::optional<Toast>& toast) { assign(m_toast, toast); }
+    const std::optional<HelpSheet>& helpSheet() const { return m_helpSheet; }
+    void setHelpSheet(const std::optional<HelpSheet>& sheet) { assign(m_helpSheet, sheet); }
+
+    /// Brings the main window up on the linked page.
+    void open(const kelvast::DeepLink& link);
+    /// Brings the main window up on the today page with the sync details shown.
+    void openSyncDetails();
+    /// Brings the main window up with the card sheet of the session.
+    void showCardSheet(CardSession* session);
 
     /// The card sessions in the order of the monitor's volumes.
     QList<CardSession*> cardSessions() const;
@@ -137,6 +223,23 @@ public:
     void protectedFoldersChanged();
     void compareFinished();
     void rejudgeReleases();
+    /// Every card whose release the user asked for takes its next flow step.
+    void advanceCardFlows();
+    /// Lets the work side compare itself with the library inventory, when
+    /// there is a work target and an inventory. Returns at once.
+    void followWorkCloud();
+    /// Lets the further targets compare themselves with the library, when
+    /// one is connected and there are an inventory and a library folder.
+    void followCloudTargets();
+    /// The recordings of the adventure held in fewer than two places; none
+    /// before the first comparison.
+    std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const;
+    /// Deadlines, effective ratings, rejects and edited files, computed now.
+    UploadSignals freshUploadSignals();
+    /// The work side's securing run, then the further targets'; `done` follows both.
+    void secureWork(const SecuringValues& values, std::function<void(double)> progress, std::function<void()> done);
+    /// The transfers of a further target's plan that may run now.
+    kelvast::SyncPlan admitTargetPlan(const kelvast::SyncPlan& plan);
     void announceCards();
     void announceLockedVolumes(const QList<MountedVolume>& volumes);
     /// The upload signals, from a cache younger than three seconds (on the
@@ -169,6 +272,10 @@ public:
     /// Asks for one preview of `path` at `side` and calls `done` once it is
     /// made (or could not be made). The shared thumbnail cache unless a test
     /// sets another.
+    /// Tells the thumbnail cache the library's current files (the shared
+    /// cache unless a test sets another).
+    std::function<void(const QList<kelvast::LibraryFile>& files, const QString& folder)> stampThumbnails;
+
     using PreviewRequest =
         std::function<void(const QString& path, double side, QObject* context, std::function<void()> done)>;
     PreviewRequest previewRequest;
@@ -206,6 +313,10 @@ public:
 
 signals:
     void stateChanged();
+    /// The monitor reported a new list of volumes.
+    void monitorChanged();
+    /// The library store reported a change.
+    void libraryUpdated();
     void sessionsChanged();
     void cardSheetChanged();
     /// A sweep finished (with what it removed).
@@ -218,9 +329,17 @@ signals:
     void cardReleased(const CardRelease& release);
 
 private:
+    template <typename T>
+    void assign(T& member, const T& value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit stateChanged();
+    }
     void log(const QString& step) { m_wiringLog.append(step); }
     void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
-    CardSession* newSession(const MountedVolume& volume);
+    CardSession* newSession(const MountedVolume& volume, const kelvast::CameraCard& card);
     void queued(std::function<void(AppModel&)> action);
 
     std::unique_ptr<AppServices> m_ownServices;
@@ -266,6 +385,33 @@ private:
     kelvast::Workspace m_workspace = kelvast::Workspace::secure;
     bool m_showsInspector = false;
     bool m_setupCardSecured = false;
+    std::set<kelvast::SetupJourney::Step> m_setupSkipped;
+    bool m_setupLineHidden = false;
+    std::optional<QDateTime> m_workbenchLastPhone;
+    bool m_workbenchSharesTeam = false;
+
+    std::optional<CollectionSheet> m_collectionSheet;
+    bool m_showsNewAdventure = false;
+    std::optional<kelvast::Trip> m_mergeSource;
+    std::optional<SetupSheet> m_setupSheet;
+    std::optional<FolderPrompt> m_folderPrompt;
+    std::optional<ViewerState> m_viewer;
+    QSet<QString> m_gridSelection;
+    std::optional<SelectionInfo> m_selectionInfo;
+    qint64 m_zoomableGrids = 0;
+    std::optional<ProjectPrompt> m_projectPrompt;
+    std::optional<ProjectPickerRequest> m_projectMediaPicker;
+    std::optional<SidebarSelection> m_requestedSelection;
+    bool m_showsSyncDetails = false;
+    bool m_showsDepartureCheck = false;
+    bool m_showsNightUpload = false;
+    std::optional<WorkbenchDeviceRequest> m_workbenchUntrusted;
+    bool m_showsPhonePairing = false;
+    bool m_showsSetup = false;
+    std::optional<kelvast::SetupJourney::Step> m_setupFocus;
+    std::optional<SidebarSelection> m_currentSelection = SidebarSelection::today();
+    std::optional<Toast> m_toast;
+    std::optional<HelpSheet> m_helpSheet;
 
     // Sessions in volume order; the map is a lookup view of the same.
     QList<std::pair<QString, CardSession*>> m_sessions;

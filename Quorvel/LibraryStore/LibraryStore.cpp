@@ -1,6 +1,9 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
+#include <QDateTime>
 #include <QMetaObject>
+
+#include <algorithm>
 #include <QPointer>
 
 namespace quorvel {
@@ -15,6 +18,14 @@ void LibraryStore::refresh()
                 self->onChange();
         },
         Qt::QueuedConnection);
+}
+
+void LibraryStore::markUsed(const QString& tripFolder)
+{
+    const bool known = std::any_of(m_trips.cbegin(), m_trips.cend(),
+                                   [&tripFolder](const kelvast::Trip& trip) { return trip.folder == tripFolder; });
+    if (known)
+        m_arrangement.markUsed(tripFolder, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace quorvel

@@ -2,7 +2,9 @@
 // Neutral placeholder until the protection controller is built: idle, no backup folder.
 
 #include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Services/NetworkMonitor.h"
 
 #include "core/QuickXorHash.h"
 #include "sync/UnionPlanner.h"
@@ -21,6 +23,7 @@ namespace quorvel {
 
 /// What the model computes for the upload order.
 using UploadSignals = kelvast::UploadSignals;
+using kelvast::SecuringValues;
 
 class Protection : public QObject {
     Q_OBJECT
@@ -38,6 +41,9 @@ public:
     const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_backupContents; }
     /// The fingerprints found in the personal OneDrive; none before a comparison.
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_oneDriveContents; }
+    /// Copy count per library file over every place; none before the first comparison.
+    const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_copies; }
+    NetworkMonitor& network() { return m_network; }
 
     std::function<void()> onCompared;
     std::function<void(int, int)> onSecured;
@@ -46,6 +52,10 @@ public:
     std::function<bool(const kelvast::Transfer&)> cloudUploadFilter;
     /// Further inventories that count as copies.
     std::function<QList<kelvast::Listing>()> extraInventories;
+    /// Secures to the work side and the further targets after the controller's
+    /// own securing; `done` follows when both have finished.
+    std::function<void(const SecuringValues&, std::function<void(double)> progress, std::function<void()> done)>
+        secureWork;
 
     void startCompare() {}
     void restartIfLibraryChanged() {}
@@ -62,7 +72,13 @@ protected:
     std::optional<kelvast::Listing> m_libraryInventory;
     std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
     std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
+    std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
+    NetworkMonitor m_network;
 };
+
+/// The policy for uploads over a metered network, from "cloudMeteredUploads";
+/// absent or unknown text waits.
+kelvast::MeteredUploads meteredUploadSetting();
 
 /// The night run over the protection controller.
 class NightUploadService {

@@ -2,8 +2,11 @@
 // Neutral placeholders until ratings, workflow, organize and the automation bridge are built: they hold nothing.
 
 #include "Quorvel/Protection/Protection.h"
+#include "core/LibraryFile.h"
 
 #include <QObject>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -16,10 +19,19 @@ namespace quorvel {
 class Ratings {
 public:
     Ratings() = default;
-    void load(const QString& folder) { m_folder = folder; }
+    virtual ~Ratings() = default;
+    void load(const QString& folder, const QList<kelvast::LibraryFile>& files)
+    {
+        Q_UNUSED(files);
+        m_folder = folder;
+    }
     std::optional<QString> folder() const { return m_folder; }
     /// Grows with every change of a rating.
     qint64 revision() const { return m_revision; }
+    /// Path text to the rating in force, for every file rated in any source.
+    virtual QHash<QString, qint64> effectiveRatings() const { return {}; }
+
+protected:
     void noteChange() { ++m_revision; }
 
 private:
@@ -44,6 +56,8 @@ public:
     std::function<std::optional<QString>()> libraryPath;
     void start() { m_started = true; }
     bool isStarted() const { return m_started; }
+    /// Starts the read-only check when the last one is a week old or there is none.
+    void checkIfDue() {}
     int openSteps() const { return 0; }
 
 private:

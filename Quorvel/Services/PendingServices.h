@@ -1,11 +1,21 @@
 #pragma once
 // Neutral placeholders until their parts of the program are built: they start empty, hold nothing and do nothing.
 
+#include "Quorvel/Services/LibraryServices.h"
+#include "core/LibraryFile.h"
+#include "ingest/CardReleaseBook.h"
+#include "library/TripCatalog.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -22,7 +32,18 @@ private:
 
 class RejectService {
 public:
-    void setRoot(const QString& folder) { m_root = folder; }
+    virtual ~RejectService() = default;
+    void setRoot(const QString& folder, const QList<kelvast::LibraryFile>& files)
+    {
+        Q_UNUSED(files);
+        m_root = folder;
+    }
+    /// The files counted as rejected under the ratings.
+    virtual QSet<kelvast::RelativePath> rejectedPaths(const Ratings& ratings) const
+    {
+        Q_UNUSED(ratings);
+        return {};
+    }
 
 private:
     std::optional<QString> m_root;
@@ -30,18 +51,43 @@ private:
 
 class PostPrepService {
 public:
-    void load(const QString&) {}
+    void load(const QString& folder, const QList<kelvast::LibraryFile>& files)
+    {
+        Q_UNUSED(folder);
+        Q_UNUSED(files);
+    }
 };
 
 class EditedStore {
 public:
-    void refresh(const QString&) {}
+    void refresh(const QString& folder, const QList<kelvast::LibraryFile>& files, const QList<kelvast::Trip>& trips,
+                 qint64 generation)
+    {
+        Q_UNUSED(folder);
+        Q_UNUSED(files);
+        Q_UNUSED(trips);
+        Q_UNUSED(generation);
+    }
+};
+
+/// All assignments and shot requests.
+class AssignmentBoard {
+public:
+    virtual ~AssignmentBoard() = default;
+    /// The date by which assignments need each file uploaded.
+    virtual QHash<kelvast::RelativePath, QDateTime> uploadNeeds() const { return {}; }
 };
 
 class AssignmentService : public ModelAttachment {
 public:
+    AssignmentService() : m_board(std::make_shared<AssignmentBoard>()) {}
+    virtual ~AssignmentService() = default;
     void load(const QString&) {}
     std::function<void()> onEntriesChange;
+    const AssignmentBoard& board() const { return *m_board; }
+
+protected:
+    std::shared_ptr<AssignmentBoard> m_board;
 };
 
 class PublishService : public ModelAttachment {};
@@ -76,6 +122,18 @@ public:
 class SpotlightIndexer : public ModelAttachment {
 public:
     void reindex() {}
+};
+
+/// Posts the desktop notifications.
+class Notifier {
+public:
+    static Notifier& shared()
+    {
+        static Notifier notifier;
+        return notifier;
+    }
+    /// The card may be erased now.
+    void cardReleased(const kelvast::CardRelease& release) { Q_UNUSED(release); }
 };
 
 } // namespace quorvel

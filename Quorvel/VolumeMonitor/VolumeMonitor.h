@@ -1,6 +1,8 @@
 #pragma once
 // Neutral placeholder until mount watching is built: it reports no volumes.
 
+#include "ingest/CardScanner.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,8 +19,8 @@ struct MountedVolume {
     QString name;
     std::optional<QString> uuid;
     bool isLocked = false;
-    /// Whether the volume holds a camera card.
-    bool isCard = false;
+    /// The camera card found on the volume, when it holds one.
+    std::optional<kelvast::CameraCard> card;
 
     bool operator==(const MountedVolume&) const = default;
 };

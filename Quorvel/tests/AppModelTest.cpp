@@ -47,6 +47,7 @@ public:
     void setInventory(const std::optional<kelvast::Listing>& inventory) { m_libraryInventory = inventory; }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_backupContents = c; }
     void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_oneDriveContents = c; }
+    void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies) { m_copies = copies; }
 };
 
 class FakeOneDrive : public kelvast::OneDriveService {
@@ -75,6 +76,17 @@ public:
     void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote) { m_statuses[id] = {remote}; }
 };
 
+class FakeRatings : public Ratings {
+public:
+    QHash<QString, qint64> values;
+    QHash<QString, qint64> effectiveRatings() const override { return values; }
+    void rate(const QString& path, qint64 stars)
+    {
+        values.insert(path, stars);
+        noteChange();
+    }
+};
+
 /// Logs every service it makes and hands out fakes the tests can steer.
 class LoggingServices : public AppServices {
 public:
@@ -86,6 +98,7 @@ public:
     FakeWorkCloud* workCloud = nullptr;
     FakeCloudTargets* cloudTargets = nullptr;
     FakeTeam* team = nullptr;
+    FakeRatings* ratings = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
 
@@ -113,7 +126,9 @@ public:
     std::unique_ptr<Ratings> makeRatings() override
     {
         log << QStringLiteral("Ratings");
-        return AppServices::makeRatings();
+        auto made = std::make_unique<FakeRatings>();
+        ratings = made.get();
+        return made;
     }
     std::unique_ptr<CardReleaseStore> makeReleases() override
     {
@@ -178,10 +193,11 @@ public:
         team = made.get();
         return made;
     }
-    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, LibraryStore& lib) override
+    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                 LibraryStore& lib) override
     {
         log << QStringLiteral("CardSession ") + volume.name;
-        auto made = AppServices::makeCardSession(volume, lib);
+        auto made = AppServices::makeCardSession(volume, card, lib);
         if (prepareSession)
             prepareSession(*made);
         return made;
@@ -209,7 +225,7 @@ protected:
     /// A card, compared with the current library, with recordings on it.
     static MountedVolume card(const QString& name, const QString& url, bool locked = false)
     {
-        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, true};
+        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, kelvast::CameraCard{}};
     }
     void comparedSessions(qint64 recordings = 3)
     {
@@ -298,7 +314,7 @@ TEST_F(AppModelTest, CardSessionsFollowTheVolumeOrderAndSkipProtectedVolumes)
     const QList<MountedVolume> volumes{card(QStringLiteral("B"), QStringLiteral("/media/u/B")),
                                        card(QStringLiteral("Archiv"), QStringLiteral("/media/u/Archiv")),
                                        MountedVolume{QStringLiteral("/media/u/Stick"), QStringLiteral("Stick"),
-                                                     std::nullopt, false, false},
+                                                     std::nullopt, false, std::nullopt},
                                        card(QStringLiteral("A"), QStringLiteral("/media/u/A"))};
     model->volumesChanged(volumes);
     QStringList names;
@@ -399,7 +415,16 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
     QSignalSpy released(model.get(), &AppModel::cardReleased);
 
-    session->releaseCheck = ReleaseCheck::release;
+    // Every card file lies in the library under the same name, checked byte
+    // for byte, and the comparison counted two places for each.
+    QHash<kelvast::RelativePath, qint64> twice;
+    for (const kelvast::CardItem& item : scanned->items) {
+        const auto at = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/") + item.path.name());
+        session->results.append(kelvast::ImportCheckResult::alreadyThere(item, at));
+        session->contentChecks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
+        twice.insert(at, 2);
+    }
+    services->protection->setCopies(twice);
     session->isImporting = true;
     model->rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty()); // importing cards wait
@@ -428,7 +453,10 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
         kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), rescanned->items);
     EXPECT_FALSE(model->releases().book().release(changed));
 
-    session->releaseCheck = ReleaseCheck::revoke;
+    // The backup lost a copy: one place only, the release is taken back.
+    QHash<kelvast::RelativePath, qint64> once = twice;
+    once[once.keys().first()] = 1;
+    services->protection->setCopies(once);
     model->rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
     EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
@@ -514,7 +542,7 @@ TEST_F(AppModelTest, UploadSignalsAreCachedForThreeSecondsPerRatingsRevision)
     model->uploadSignals(1000.0);
     model->uploadSignals(1001.0);
     EXPECT_EQ(model->signalsComputations(), before + 1);
-    model->ratings().noteChange();
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 4);
     model->uploadSignals(1001.5);
     EXPECT_EQ(model->signalsComputations(), before + 2);
     model->uploadSignals(1004.5);

@@ -1,0 +1,118 @@
+#pragma once
+// Neutral placeholder types until the pages that open these sheets and prompts are built: they carry only what the model stores.
+
+#include "core/LibraryFile.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace quorvel {
+
+/// What the sidebar shows, or what a page asks it to show.
+struct SidebarSelection {
+    enum class Case { trip, team, assignment, collection, folder, prepared, project, today, assignments, postPlan, organize };
+    Case which = Case::today;
+    /// The adventure's folder for `trip`, the identifier text for the cases that carry one.
+    QString payload;
+
+    static SidebarSelection today() { return {Case::today, {}}; }
+    static SidebarSelection assignments() { return {Case::assignments, {}}; }
+    static SidebarSelection trip(const QString& folder) { return {Case::trip, folder}; }
+
+    bool operator==(const SidebarSelection&) const = default;
+};
+
+/// The help sheet that is open.
+enum class HelpSheet { tour, whatsNew, shortcuts };
+
+/// The short confirmation message on screen.
+struct Toast {
+    QUuid id;
+    QString symbol;
+    QString text;
+    bool canUndo = false;
+
+    bool operator==(const Toast&) const = default;
+};
+
+/// The name prompt for a manual folder: create one, or rename the one with `folderID`.
+struct FolderPrompt {
+    enum class Case { create, rename };
+    Case which = Case::create;
+    QString folderID;
+
+    bool operator==(const FolderPrompt&) const = default;
+};
+
+/// The collection sheet that is open: a new collection, or editing the one with `collectionID`.
+struct CollectionSheet {
+    enum class Case { create, edit };
+    Case which = Case::create;
+    QString collectionID;
+
+    bool operator==(const CollectionSheet&) const = default;
+};
+
+/// The setup sheet that is open, by the step it belongs to.
+struct SetupSheet {
+    QString step;
+
+    bool operator==(const SetupSheet&) const = default;
+};
+
+/// The name prompt for a campaign project: create one (under `parentID`), or rename `projectID`.
+struct ProjectPrompt {
+    enum class Case { create, rename };
+    Case which = Case::create;
+    QString projectID;
+    QString parentID;
+
+    bool operator==(const ProjectPrompt&) const = default;
+};
+
+/// The request to pick media for a project.
+struct ProjectPickerRequest {
+    QString project;
+
+    bool operator==(const ProjectPickerRequest&) const = default;
+};
+
+/// One recording as the grid and the viewer show it.
+struct MediaItem {
+    QString id;
+    kelvast::LibraryFile file;
+
+    bool operator==(const MediaItem&) const = default;
+};
+
+/// The large viewer: the items it pages through and the current index.
+struct ViewerState {
+    QList<MediaItem> items;
+    qsizetype index = 0;
+
+    bool operator==(const ViewerState&) const = default;
+};
+
+/// The summary of the grid selection for the inspector and the menus.
+struct SelectionInfo {
+    QList<MediaItem> selected;
+    QList<MediaItem> all;
+    bool canSetCover = false;
+    bool canRemoveFromFolder = false;
+    QString removeTitle;
+
+    bool operator==(const SelectionInfo&) const = default;
+};
+
+/// Changes that a device which is not paired left in the workbench inbox.
+struct WorkbenchDeviceRequest {
+    QString device;
+    qint64 changes = 0;
+
+    bool operator==(const WorkbenchDeviceRequest&) const = default;
+};
+
+} // namespace quorvel

@@ -253,29 +253,19 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
     m_protection->onCompared = [this] { queued([](AppModel& model) { model.compareFinished(); }); };
     log(QStringLiteral("W12 protection.uploadSignals, onCompared"));
-    m_workCloud->onChange = [this] {
-        queued([](AppModel& model) {
-            model.m_protection->updateStatus();
-            model.followWorkCloud();
-        });
-    };
+    // Work side and further targets, in this order.
     kelvast::TeamService* team = m_team.get();
     m_workCloud->client = [weak, team](const QString& accountID,
                                        const QString& drive) -> std::shared_ptr<kelvast::GraphClient> {
         return weak ? team->oneDriveClient(accountID, drive) : nullptr;
     };
     m_workCloud->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
-    m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
-    kelvast::WorkCloudService* workCloud = m_workCloud.get();
-    m_team->onAccountsChange = [workCloud](const QString& account) {
-        if (!account.isEmpty())
-            workCloud->forgetAccount(account);
+    m_workCloud->onChange = [this] {
+        queued([](AppModel& model) {
+            model.m_protection->updateStatus();
+            model.followWorkCloud();
+        });
     };
-    m_cloudTargets->routing = [weak] {
-        return weak ? weak->m_workCloud->routing() : kelvast::CloudRouting::standard();
-    };
-    m_cloudTargets->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
-    m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
     m_protection->cloudUploadFilter = [weak](const kelvast::Transfer& transfer) {
         return weak ? weak->admitsPersonalUpload(transfer) : true;
     };
@@ -288,7 +278,18 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         }
         weak->secureWork(values, std::move(progress), std::move(done));
     };
+    m_cloudTargets->routing = [weak] {
+        return weak ? weak->m_workCloud->routing() : kelvast::CloudRouting::standard();
+    };
+    m_cloudTargets->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
     m_cloudTargets->admit = [weak](const kelvast::SyncPlan& plan) { return weak ? weak->admitTargetPlan(plan) : plan; };
+    m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
+    m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
+    kelvast::WorkCloudService* workCloud = m_workCloud.get();
+    m_team->onAccountsChange = [workCloud](const QString& account) {
+        if (!account.isEmpty())
+            workCloud->forgetAccount(account);
+    };
     log(QStringLiteral("W13 work side and further targets"));
     m_library->refresh();
     m_automation->attach(this);

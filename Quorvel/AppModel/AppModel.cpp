@@ -189,6 +189,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
     log(QStringLiteral("37 Protection"));
     m_nightUpload = services->makeNightUpload(*m_protection);
+    m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().nightFinished(night); };
     log(QStringLiteral("38 NightUploadService"));
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
     log(QStringLiteral("39 OrganizeCloudModel"));
@@ -225,6 +226,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     log(QStringLiteral("W4 protectedPaths"));
     m_monitor->rescan();
     log(QStringLiteral("W5 monitor.rescan"));
+    Notifier::shared().registerCategories(this);
+    log(QStringLiteral("W6 notifier"));
     m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
     m_organizeWatcher->libraryPath = [library] { return library->folder(); };
     m_organizeWatcher->start();
@@ -316,7 +319,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_dock->attach(this);
     m_dock->update();
     m_spotlight->attach(this);
-    log(QStringLiteral("W18 reminders, dock, spotlight"));
+    m_protection->onSecured = [](int files, int bytes) { Notifier::shared().secured(files, bytes); };
+    log(QStringLiteral("W18 reminders, dock, spotlight, protection.onSecured"));
     QMetaObject::invokeMethod(
         this,
         [weak] {

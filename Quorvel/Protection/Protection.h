@@ -7,6 +7,7 @@
 #include "Quorvel/Services/NetworkMonitor.h"
 
 #include "core/QuickXorHash.h"
+#include "sync/NightLog.h"
 #include "sync/UnionPlanner.h"
 #include "sync/UploadPriority.h"
 
@@ -86,7 +87,7 @@ public:
     explicit NightUploadService(Protection& protection) : m_protection(&protection) {}
 
     std::function<int()> cardCount;
-    std::function<void()> onFinished;
+    std::function<void(const kelvast::NightLog&)> onFinished;
 
 private:
     Protection* m_protection;

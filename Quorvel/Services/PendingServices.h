@@ -5,6 +5,7 @@
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
+#include "sync/NightLog.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -132,8 +133,21 @@ public:
         static Notifier notifier;
         return notifier;
     }
+    /// Keeps the model and registers the notification actions.
+    void registerCategories(QObject* model) { m_model = model; }
     /// The card may be erased now.
     void cardReleased(const kelvast::CardRelease& release) { Q_UNUSED(release); }
+    /// Recordings were secured.
+    void secured(int files, int bytes)
+    {
+        Q_UNUSED(files);
+        Q_UNUSED(bytes);
+    }
+    /// The night run ended.
+    void nightFinished(const kelvast::NightLog& night) { Q_UNUSED(night); }
+
+private:
+    QPointer<QObject> m_model;
 };
 
 } // namespace quorvel

@@ -298,7 +298,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
         if (wiringStep.match(step).hasMatch())
             wiring << step.section(QLatin1Char(' '), 0, 0);
     }
-    EXPECT_EQ(wiring, (QStringList{"W1", "W2", "W3", "W4", "W5", "W7", "W8", "W9", "W10", "W11", "W12", "W13", "W14",
+    EXPECT_EQ(wiring, (QStringList{"W1", "W2", "W3", "W4", "W5", "W6", "W7", "W8", "W9", "W10", "W11", "W12", "W13", "W14",
                                    "W15", "W16", "W17", "W18", "W19"}));
     // Construction steps are numbered; they run in ascending order and all
     // of them before the wiring; the team service is the last one built.

@@ -233,7 +233,35 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_organizeWatcher->start();
     log(QStringLiteral("W7 organizeWatcher"));
     QPointer<AppModel> weak(this);
-    m_nightUpload->cardCount = [weak] { return weak ? int(weak->cardSessions().size()) : 0; };
+    m_nightUpload->cards = [weak] { return weak ? weak->cardSessions() : QList<CardSession*>{}; };
+    m_nightUpload->organizeState = [weak]() -> std::optional<kelvast::NightCheck::Organize> {
+        if (!weak)
+            return std::nullopt;
+        return weak->nightOrganizeState();
+    };
+    OrganizeCloudModel* organizeCloud = m_organizeCloud.get();
+    m_nightUpload->cloudSummary = [organizeCloud] { return organizeCloud->summary(); };
+    m_nightUpload->moveInOneDrive = [organizeCloud] { organizeCloud->moveInOneDrive(); };
+    m_nightUpload->refreshCloudSummary = [this, organizeCloud](auto done) {
+        QPointer<QObject> context(this);
+        QMetaObject::invokeMethod(
+            this,
+            [context, organizeCloud, done = std::move(done)] {
+                if (!context)
+                    return;
+                organizeCloud->refresh([organizeCloud, done] {
+                    if (done)
+                        done(organizeCloud->summary());
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    m_nightUpload->startOrganize = [weak](const QString& text) {
+        return weak ? weak->m_nightOrganize->start(text, weak.data()) : false;
+    };
+    NightOrganize* nightOrganize = m_nightOrganize.get();
+    m_nightUpload->organizeRunning = [nightOrganize] { return nightOrganize->isRunning(); };
+    m_nightUpload->organizeCurrent = [nightOrganize] { return nightOrganize->current(); };
     log(QStringLiteral("W8 nightUpload"));
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder, m_library->files());
@@ -682,6 +710,17 @@ void AppModel::compareFinished()
     advanceCardFlows();
     followWorkCloud();
     followCloudTargets();
+}
+
+std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() const
+{
+    if (const auto own = m_nightOrganize->nightState())
+        return own;
+    const std::optional<QString> setUp = kelvast::platform::Defaults::standard().string(QStringLiteral("organizeSetUp"));
+    if (!setUp || setUp->isEmpty())
+        return kelvast::NightCheck::Organize::notSetUp();
+    const int open = m_organizeWatcher->openSteps();
+    return open != 0 ? kelvast::NightCheck::Organize::open(open) : kelvast::NightCheck::Organize::clean();
 }
 
 void AppModel::advanceCardFlows()

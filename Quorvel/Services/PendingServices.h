@@ -5,6 +5,7 @@
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
 #include "sync/NightLog.h"
 
 #include <QDateTime>
@@ -108,6 +109,17 @@ class OrganizeHistoryStore {};
 class NightOrganize {
 public:
     bool isRunning() const { return false; }
+    /// Its own state for the night check, when it has one.
+    std::optional<kelvast::NightCheck::Organize> nightState() const { return std::nullopt; }
+    /// Starts organizing as the text says; whether it started.
+    bool start(const QString& text, QObject* model)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(model);
+        return false;
+    }
+    /// The item the run works on now.
+    std::optional<QString> current() const { return std::nullopt; }
 };
 
 class ReminderScheduler : public ModelAttachment {

@@ -118,6 +118,12 @@ public:
     void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote) { m_statuses[id] = {remote}; }
 };
 
+class FakeOrganizeWatcher : public OrganizeWatcher {
+public:
+    int open = 0;
+    int openSteps() const override { return open; }
+};
+
 class FakeRatings : public Ratings {
 public:
     QHash<QString, qint64> values;
@@ -141,6 +147,7 @@ public:
     FakeCloudTargets* cloudTargets = nullptr;
     FakeTeam* team = nullptr;
     FakeRatings* ratings = nullptr;
+    FakeOrganizeWatcher* organizeWatcher = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
 
@@ -209,7 +216,9 @@ public:
     std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher() override
     {
         log << QStringLiteral("OrganizeWatcher");
-        return AppServices::makeOrganizeWatcher();
+        auto made = std::make_unique<FakeOrganizeWatcher>();
+        organizeWatcher = made.get();
+        return made;
     }
     std::unique_ptr<Protection> makeProtection(LibraryStore& lib, kelvast::OneDriveService& oneDrive) override
     {
@@ -1357,6 +1366,44 @@ TEST_F(AppModelTest, InterfaceStateNotifiesOnlyOnARealChange)
     EXPECT_EQ(built.requestedSelection(), SidebarSelection::today());
     built.open(*kelvast::DeepLink::parse(QStringLiteral("trip:2026/Alpen")));
     EXPECT_EQ(built.requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrClean)
+{
+    using Organize = kelvast::NightCheck::Organize;
+    build();
+    struct Row {
+        std::optional<QString> setUp;
+        int open;
+        Organize state;
+    };
+    const Row rows[] = {
+        {std::nullopt, 3, Organize::notSetUp()},
+        {QString(), 3, Organize::notSetUp()},
+        {QStringLiteral("Bilder"), 3, Organize::open(3)},
+        {QStringLiteral("Bilder"), 0, Organize::clean()},
+    };
+    for (const Row& row : rows) {
+        if (row.setUp)
+            defaults().setString(QStringLiteral("organizeSetUp"), *row.setUp);
+        else
+            defaults().remove(QStringLiteral("organizeSetUp"));
+        services->organizeWatcher->open = row.open;
+        EXPECT_EQ(model->nightUpload().organizeState(), row.state);
+    }
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    EXPECT_EQ(model->nightUpload().cards(), model->cardSessions());
+
+    const auto cards = model->nightUpload().cards;
+    const auto organizeState = model->nightUpload().organizeState;
+    model.reset();
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(organizeState(), std::nullopt);
 }
 
 } // namespace quorvel::testing

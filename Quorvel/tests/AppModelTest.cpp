@@ -1407,3 +1407,21 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
 }
 
 } // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, TheThumbnailStampsFollowTheLibraryWheneverThereIsAFolder)
+{
+    build();
+    QStringList stamped;
+    model->stampThumbnails = [&stamped](const QList<kelvast::LibraryFile>& files, const QString& folder) {
+        stamped << QStringLiteral("%1 %2").arg(files.size()).arg(folder);
+    };
+    model->libraryChanged();
+    EXPECT_TRUE(stamped.isEmpty());
+    services->library->setOffline(QStringLiteral("/media/u/Archiv/Bibliothek"));
+    model->libraryChanged();
+    EXPECT_EQ(stamped, QStringList{QStringLiteral("0 /media/u/Archiv/Bibliothek")});
+}
+
+} // namespace quorvel::testing

@@ -2,12 +2,16 @@
 
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/KelvastApp/KeyCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/Services/HelpSearch.h"
+#include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
 #include "platform/Defaults.h"
 
@@ -84,9 +88,9 @@ void KelvastApp::start()
     m_main = new MainWindow(model);
     m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_main->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_main);
+    auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_main);
     connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
-    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_main);
+    auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
     connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
 
     m_settings = new SettingsWindow(m_updates);
@@ -104,9 +108,9 @@ void KelvastApp::start()
         auto* menu = new QMenu;
         connect(this, &QObject::destroyed, menu, [menu] { delete menu; });
         menu->addAction(QStringLiteral("Fenster zeigen"), this, &KelvastApp::showMainWindow);
-        menu->addAction(QStringLiteral("Einstellungen …"), this, &KelvastApp::showSettings);
+        menu->addAction(KeyCommands::settings().title, this, &KelvastApp::showSettings);
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Quorvel beenden"), this, &KelvastApp::requestQuit);
+        menu->addAction(KeyCommands::quit().title, this, &KelvastApp::requestQuit);
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::Trigger || !m_panel)
@@ -128,17 +132,45 @@ void KelvastApp::start()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app) {
         connect(app, &QGuiApplication::commitDataRequest, this, &KelvastApp::commitData);
-        connect(app, &QGuiApplication::aboutToQuit, this, [this] {
-            if (AppModel* current = AppModel::current())
-                current->automation().removeConnectionFile();
-        });
+        connect(app, &QGuiApplication::aboutToQuit, this, &KelvastApp::willTerminate);
     }
 
+    didFinishLaunching();
     m_main->show();
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
         kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), versionString());
     });
+}
+
+void KelvastApp::didFinishLaunching()
+{
+    // Nothing to keep the process from being ended automatically: on Linux
+    // only the user or the session ends it, through the quit guard.
+    HelpSearch::shared().install();
+    KelvastShortcuts::updateAppShortcutParameters();
+}
+
+void KelvastApp::willTerminate()
+{
+    if (AppModel* current = AppModel::current())
+        current->automation().removeConnectionFile();
+}
+
+bool KelvastApp::continueActivity(const QString& activityType, const QVariant& identifier)
+{
+    if (activityType != searchItemActionType)
+        return false;
+    if (identifier.typeId() != QMetaType::QString)
+        return false;
+    const std::optional<kelvast::DeepLink> link = kelvast::DeepLink::parse(identifier.toString());
+    if (!link)
+        return false;
+    AppModel* model = AppModel::current();
+    if (!model)
+        return false;
+    model->open(*link);
+    return true;
 }
 
 bool KelvastApp::listen(const QString& socketPath)
@@ -194,10 +226,14 @@ void KelvastApp::commitData(QSessionManager& manager)
 
 void KelvastApp::open(const QStringList& arguments)
 {
-    // A link only brings the window up (and may open a sheet); it never
-    // connects, deletes or uploads anything by itself.
-    Q_UNUSED(arguments);
+    // Every link, from the command line or from a later start, goes through
+    // the main window's one handler. A link only navigates or opens a sheet;
+    // it never connects, deletes or uploads anything by itself.
     showMainWindow();
+    if (!m_main)
+        return;
+    for (const QString& link : SingleInstance::linksIn(arguments))
+        m_main->openURL(link);
 }
 
 void KelvastApp::offerUpdate(const UpdateOffer& offer)

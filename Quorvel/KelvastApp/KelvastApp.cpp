@@ -2,12 +2,12 @@
 
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/KelvastApp/KeyCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/KelvastApp/KeyCommands.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -88,9 +88,9 @@ void KelvastApp::start()
     m_main = new MainWindow(model);
     m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_main->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_main);
+    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_main);
     connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
-    auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
+    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_main);
     connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
 
     m_settings = new SettingsWindow(m_updates);
@@ -135,42 +135,13 @@ void KelvastApp::start()
         connect(app, &QGuiApplication::aboutToQuit, this, &KelvastApp::willTerminate);
     }
 
-    didFinishLaunching();
     m_main->show();
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
         kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), versionString());
     });
-}
 
-void KelvastApp::didFinishLaunching()
-{
-    // Nothing to keep the process from being ended automatically: on Linux
-    // only the user or the session ends it, through the quit guard.
-    HelpSearch::shared().install();
-    KelvastShortcuts::updateAppShortcutParameters();
-}
-
-void KelvastApp::willTerminate()
-{
-    if (AppModel* current = AppModel::current())
-        current->automation().removeConnectionFile();
-}
-
-bool KelvastApp::continueActivity(const QString& activityType, const QVariant& identifier)
-{
-    if (activityType != searchItemActionType)
-        return false;
-    if (identifier.typeId() != QMetaType::QString)
-        return false;
-    const std::optional<kelvast::DeepLink> link = kelvast::DeepLink::parse(identifier.toString());
-    if (!link)
-        return false;
-    AppModel* model = AppModel::current();
-    if (!model)
-        return false;
-    model->open(*link);
-    return true;
+    didFinishLaunching();
 }
 
 bool KelvastApp::listen(const QString& socketPath)
@@ -234,6 +205,36 @@ void KelvastApp::open(const QStringList& arguments)
         return;
     for (const QString& link : SingleInstance::linksIn(arguments))
         m_main->openURL(link);
+}
+
+void KelvastApp::didFinishLaunching()
+{
+    // Nothing to keep the process from being ended automatically: on Linux
+    // only the user or the session ends it, through the quit guard.
+    HelpSearch::shared().install();
+    KelvastShortcuts::updateAppShortcutParameters();
+}
+
+void KelvastApp::willTerminate()
+{
+    if (AppModel* current = AppModel::current())
+        current->automation().removeConnectionFile();
+}
+
+bool KelvastApp::continueActivity(const QString& activityType, const QVariant& identifier)
+{
+    if (activityType != searchItemActionType)
+        return false;
+    if (identifier.typeId() != QMetaType::QString)
+        return false;
+    const std::optional<kelvast::DeepLink> link = kelvast::DeepLink::parse(identifier.toString());
+    if (!link)
+        return false;
+    AppModel* model = AppModel::current();
+    if (!model)
+        return false;
+    model->open(*link);
+    return true;
 }
 
 void KelvastApp::offerUpdate(const UpdateOffer& offer)

@@ -61,13 +61,14 @@ public:
     void showSettings();
 
 private:
+    void offerUpdate(const UpdateOffer& offer);
+    void commitData(QSessionManager& manager);
+
     /// The steps once the application is up: the help search, then the
     /// parameters of the offered commands.
     void didFinishLaunching();
     /// The clean-up on the way out: the automation connection file goes.
     void willTerminate();
-    void offerUpdate(const UpdateOffer& offer);
-    void commitData(QSessionManager& manager);
 
     AppBoot* m_boot = nullptr;
     AppUpdates* m_updates = nullptr;

@@ -2,6 +2,7 @@
 // Neutral placeholder until team projects are built: no accounts, no connections.
 
 #include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/TeamInvitation.h"
 #include "KelvastCloud/WorkCloudService.h"
 
 #include <QList>
@@ -54,10 +55,31 @@ struct TeamConnection {
     bool operator==(const TeamConnection&) const = default;
 };
 
-class TeamService {
+class TeamService : public QObject {
+    Q_OBJECT
 public:
     explicit TeamService(OneDriveService& oneDrive) : m_oneDrive(&oneDrive) {}
-    virtual ~TeamService() = default;
+    ~TeamService() override = default;
+
+    /// The invitation waiting to be accepted. A write that changes nothing
+    /// notifies nobody.
+    const std::optional<TeamInvitation>& pendingInvitation() const { return m_pendingInvitation; }
+    void setPendingInvitation(const std::optional<TeamInvitation>& invitation)
+    {
+        if (m_pendingInvitation == invitation)
+            return;
+        m_pendingInvitation = invitation;
+        emit changed();
+    }
+    /// Whether connecting to a project is under way; an invitation link starts it.
+    bool isConnecting() const { return m_isConnecting; }
+    void setConnecting(bool connecting)
+    {
+        if (m_isConnecting == connecting)
+            return;
+        m_isConnecting = connecting;
+        emit changed();
+    }
 
     const CloudAccountList& accounts() const { return m_accounts; }
     /// The connected team projects, in stored order.
@@ -93,10 +115,16 @@ public:
             return;
     }
 
+signals:
+    /// The observed state changed.
+    void changed();
+
 protected:
     OneDriveService* m_oneDrive;
     CloudAccountList m_accounts;
     QList<TeamConnection> m_connections;
+    std::optional<TeamInvitation> m_pendingInvitation;
+    bool m_isConnecting = false;
 };
 
 } // namespace kelvast

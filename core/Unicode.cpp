@@ -106,6 +106,12 @@ bool isControlOrFormat(char32_t scalar)
     return category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
 }
 
+bool isControlLineOrParagraphSeparator(char32_t scalar)
+{
+    const int8_t category = u_charType(UChar32(scalar));
+    return category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR || category == U_PARAGRAPH_SEPARATOR;
+}
+
 bool containsControlOrFormat(const QString& text)
 {
     for (const char32_t scalar : text.toUcs4())

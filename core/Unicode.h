@@ -35,6 +35,11 @@ bool isControlOrFormat(char32_t scalar);
 /// The text holds at least one scalar of category Cc or Cf.
 bool containsControlOrFormat(const QString& text);
 
+/// General category Cc, Zl (U+2028) or Zp (U+2029): what may not stand in
+/// a name that has to stay on one line. Unlike isControlOrFormat(), format
+/// characters (the joiners of emoji sequences) pass.
+bool isControlLineOrParagraphSeparator(char32_t scalar);
+
 /// Unicode whitespace (White_Space property).
 bool isWhitespace(char32_t scalar);
 /// Letters (L*) and digits (Nd).

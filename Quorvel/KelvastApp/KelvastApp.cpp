@@ -7,7 +7,11 @@
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/KelvastApp/KeyCommands.h"
+#include "Quorvel/Services/HelpSearch.h"
+#include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
 #include "platform/Defaults.h"
 
@@ -104,9 +108,9 @@ void KelvastApp::start()
         auto* menu = new QMenu;
         connect(this, &QObject::destroyed, menu, [menu] { delete menu; });
         menu->addAction(QStringLiteral("Fenster zeigen"), this, &KelvastApp::showMainWindow);
-        menu->addAction(QStringLiteral("Einstellungen …"), this, &KelvastApp::showSettings);
+        menu->addAction(KeyCommands::settings().title, this, &KelvastApp::showSettings);
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Quorvel beenden"), this, &KelvastApp::requestQuit);
+        menu->addAction(KeyCommands::quit().title, this, &KelvastApp::requestQuit);
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::Trigger || !m_panel)
@@ -128,10 +132,7 @@ void KelvastApp::start()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app) {
         connect(app, &QGuiApplication::commitDataRequest, this, &KelvastApp::commitData);
-        connect(app, &QGuiApplication::aboutToQuit, this, [this] {
-            if (AppModel* current = AppModel::current())
-                current->automation().removeConnectionFile();
-        });
+        connect(app, &QGuiApplication::aboutToQuit, this, &KelvastApp::willTerminate);
     }
 
     m_main->show();
@@ -139,6 +140,8 @@ void KelvastApp::start()
     QTimer::singleShot(0, this, [] {
         kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), versionString());
     });
+
+    didFinishLaunching();
 }
 
 bool KelvastApp::listen(const QString& socketPath)
@@ -194,10 +197,44 @@ void KelvastApp::commitData(QSessionManager& manager)
 
 void KelvastApp::open(const QStringList& arguments)
 {
-    // A link only brings the window up (and may open a sheet); it never
-    // connects, deletes or uploads anything by itself.
-    Q_UNUSED(arguments);
+    // Every link, from the command line or from a later start, goes through
+    // the main window's one handler. A link only navigates or opens a sheet;
+    // it never connects, deletes or uploads anything by itself.
     showMainWindow();
+    if (!m_main)
+        return;
+    for (const QString& link : SingleInstance::linksIn(arguments))
+        m_main->openURL(link);
+}
+
+void KelvastApp::didFinishLaunching()
+{
+    // Nothing to keep the process from being ended automatically: on Linux
+    // only the user or the session ends it, through the quit guard.
+    HelpSearch::shared().install();
+    KelvastShortcuts::updateAppShortcutParameters();
+}
+
+void KelvastApp::willTerminate()
+{
+    if (AppModel* current = AppModel::current())
+        current->automation().removeConnectionFile();
+}
+
+bool KelvastApp::continueActivity(const QString& activityType, const QVariant& identifier)
+{
+    if (activityType != searchItemActionType)
+        return false;
+    if (identifier.typeId() != QMetaType::QString)
+        return false;
+    const std::optional<kelvast::DeepLink> link = kelvast::DeepLink::parse(identifier.toString());
+    if (!link)
+        return false;
+    AppModel* model = AppModel::current();
+    if (!model)
+        return false;
+    model->open(*link);
+    return true;
 }
 
 void KelvastApp::offerUpdate(const UpdateOffer& offer)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -28,6 +29,15 @@ class KelvastApp : public QObject {
 public:
     /// The version text of this build.
     static QString versionString();
+
+    /// The kind of activity the in-app search hands over when the user picks
+    /// one of its results; its identifier is the result's route text.
+    static inline const QString searchItemActionType = QStringLiteral("quorvel.searchItemAction");
+    /// Continues a picked search result: the activity must be of the search
+    /// result kind, its identifier a route text that reads as a link, and a
+    /// model must be running; the model then opens the linked page. Whether
+    /// the result was handled.
+    static bool continueActivity(const QString& activityType, const QVariant& identifier);
 
     explicit KelvastApp(QObject* parent = nullptr);
     ~KelvastApp() override;
@@ -53,6 +63,12 @@ public:
 private:
     void offerUpdate(const UpdateOffer& offer);
     void commitData(QSessionManager& manager);
+
+    /// The steps once the application is up: the help search, then the
+    /// parameters of the offered commands.
+    void didFinishLaunching();
+    /// The clean-up on the way out: the automation connection file goes.
+    void willTerminate();
 
     AppBoot* m_boot = nullptr;
     AppUpdates* m_updates = nullptr;

@@ -1,6 +1,8 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
 #include <QCloseEvent>
@@ -55,6 +57,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     }
     refresh();
     showInfos();
+    installSheets();
 }
 
 void MainWindow::refresh()
@@ -96,6 +99,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     if (onQuitRequested)
         onQuitRequested();
+}
+
+void MainWindow::installSheets() { m_sheets = new MainWindowSheets(this, m_model); }
+
+void MainWindow::openURL(const QString& url)
+{
+    if (m_model)
+        quorvel::openURL(*m_model, url);
 }
 
 } // namespace quorvel

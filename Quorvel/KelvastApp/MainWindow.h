@@ -16,6 +16,7 @@ class QPushButton;
 namespace quorvel {
 
 class AppModel;
+class MainWindowSheets;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -35,17 +36,25 @@ public:
 
     void refresh();
 
+    /// The window's handler of opened "brevlin://" links; nothing happens
+    /// while there is no model.
+    void openURL(const QString& url);
+    /// The onboarding and help sheets over this window.
+    MainWindowSheets* sheets() const { return m_sheets; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void showInfos();
+    void installSheets();
 
     QPointer<AppModel> m_model;
     QLabel* m_cards;
     QLabel* m_library;
     QListWidget* m_messages;
     QPushButton* m_dismiss;
+    MainWindowSheets* m_sheets = nullptr;
 };
 
 } // namespace quorvel

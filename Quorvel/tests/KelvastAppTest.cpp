@@ -2,6 +2,8 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
+#include "Quorvel/Services/HelpSearch.h"
+#include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QCloseEvent>
@@ -25,6 +27,73 @@ TEST_F(KelvastAppTest, StartShowsTheMainWindowWithItsSizes)
     EXPECT_NE(AppModel::current(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), KelvastApp::versionString());
+}
+
+TEST_F(KelvastAppTest, LaunchInstallsTheHelpSearchAndUpdatesTheShortcutsOnce)
+{
+    const int before = KelvastShortcuts::parameterUpdates();
+    KelvastApp application;
+    application.start();
+    EXPECT_TRUE(HelpSearch::shared().isInstalled());
+    EXPECT_EQ(KelvastShortcuts::parameterUpdates(), before + 1);
+}
+
+TEST_F(KelvastAppTest, SearchResultsContinueOnlyAsALinkIntoARunningModel)
+{
+    const QString assignment = QStringLiteral("auftrag:0C7A3B6E-5D1F-4E2A-9B8C-1A2B3C4D5E6F");
+    struct Case {
+        const char* what;
+        QString type;
+        QVariant identifier;
+        bool withModel;
+        bool handled;
+    };
+    const QString type = KelvastApp::searchItemActionType;
+    const QList<Case> cases{
+        {"another activity", QStringLiteral("quorvel.browsing"), assignment, true, false},
+        {"no identifier", type, QVariant(), true, false},
+        {"identifier not text", type, QVariant(42), true, false},
+        {"identifier as bytes", type, QVariant(assignment.toUtf8()), true, false},
+        {"no link", type, QStringLiteral("kein-link"), true, false},
+        {"no running model", type, assignment, false, false},
+        {"a link into the running model", type, assignment, true, true},
+    };
+    for (const Case& entry : cases) {
+        ASSERT_EQ(AppModel::current(), nullptr);
+        std::unique_ptr<AppModel> model;
+        int windowRequests = 0;
+        if (entry.withModel) {
+            model = std::make_unique<AppModel>();
+            model->openMainWindow = [&] { ++windowRequests; };
+        }
+        EXPECT_EQ(KelvastApp::continueActivity(entry.type, entry.identifier), entry.handled) << entry.what;
+        if (model) {
+            const std::optional<SidebarSelection> expected =
+                entry.handled ? std::optional(SidebarSelection{SidebarSelection::Case::assignment,
+                                                               QStringLiteral("0C7A3B6E-5D1F-4E2A-9B8C-1A2B3C4D5E6F")})
+                              : std::nullopt;
+            EXPECT_EQ(model->requestedSelection(), expected) << entry.what;
+            EXPECT_EQ(windowRequests, entry.handled ? 1 : 0) << entry.what;
+        }
+    }
+}
+
+TEST_F(KelvastAppTest, LinksGivenToTheApplicationGoThroughTheWindowsHandler)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    AppModel* model = AppModel::current();
+    ASSERT_NE(model, nullptr);
+    application.mainWindow()->hide();
+    application.open({QStringLiteral("--verbose"), QStringLiteral("brevlin://cloud"),
+                      QStringLiteral("brevlin://team/beitreten?root=Team/Alpen&name=Alpen")});
+    EXPECT_TRUE(application.mainWindow()->isVisible());
+    EXPECT_TRUE(model->showsSyncDetails());
+    EXPECT_EQ(model->requestedSelection(), SidebarSelection::today());
+    ASSERT_TRUE(model->team().pendingInvitation());
+    EXPECT_EQ(model->team().pendingInvitation()->name, QStringLiteral("Alpen"));
+    EXPECT_TRUE(model->team().isConnecting());
 }
 
 TEST_F(KelvastAppTest, ClosingWithoutTrayAsksToQuitAndWithTrayOnlyHides)

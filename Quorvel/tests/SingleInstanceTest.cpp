@@ -1,3 +1,5 @@
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -14,10 +16,11 @@ class SingleInstanceTest : public AppCoreTest {
 protected:
     QString socket() const { return tempPath(QStringLiteral("instance.socket")); }
 
-    SingleInstance::Forward forwardInThread(const QStringList& arguments)
+    SingleInstance::Forward forwardInThread(const QStringList& arguments, const QString& path = {})
     {
-        QFuture<SingleInstance::Forward> future = QtConcurrent::run(
-            [path = socket(), arguments] { return SingleInstance::forward(path, arguments, 3000); });
+        QFuture<SingleInstance::Forward> future = QtConcurrent::run([path = path.isEmpty() ? socket() : path, arguments] {
+            return SingleInstance::forward(path, arguments, 3000);
+        });
         waitFor([&] { return future.isFinished(); });
         return future.result();
     }
@@ -32,6 +35,16 @@ TEST_F(SingleInstanceTest, ArgumentsReachTheRunningInstance)
               SingleInstance::Forward::delivered);
     ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
     EXPECT_EQ(opened.first().first().toStringList(), QStringList{"brevlin://adventure/2026%2FAlpen"});
+
+    // The running application hands them to its main window's link handler.
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    const QString appSocket = tempPath(QStringLiteral("application.socket"));
+    ASSERT_TRUE(application.listen(appSocket));
+    ASSERT_NE(AppModel::current(), nullptr);
+    EXPECT_EQ(forwardInThread({QStringLiteral("brevlin://auftraege")}, appSocket), SingleInstance::Forward::delivered);
+    ASSERT_TRUE(waitFor([] { return AppModel::current()->requestedSelection() == SidebarSelection::assignments(); }));
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningAndStaleSocketFile)

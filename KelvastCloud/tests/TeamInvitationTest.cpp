@@ -1,0 +1,108 @@
+#include "KelvastCloud/TeamInvitation.h"
+#include "KelvastCloud/TeamService.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace kelvast {
+
+TEST(TeamInvitationTest, LinkReadsBackToTheSameValues)
+{
+    const TeamInvitation full{QStringLiteral("b!x1"), QStringLiteral("Team/Projekt Alpen"),
+                              QStringLiteral("Alpen Reise")};
+    const QString link = full.url().toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(link.startsWith(QStringLiteral("brevlin://team/beitreten?drive=b!x1&root=Team/Projekt%20Alpen&name=")))
+        << link.toStdString();
+    EXPECT_EQ(TeamInvitation::parse(link), full);
+
+    // Values with the query's own characters and text beyond ASCII survive.
+    const TeamInvitation awkward{std::nullopt, QStringLiteral("Kunden/Müller & Söhne=1+2#3"),
+                                 QStringLiteral("Sommer 100% ☀️")};
+    const QString awkwardLink = awkward.url().toString(QUrl::FullyEncoded);
+    EXPECT_FALSE(awkwardLink.contains(QStringLiteral("drive")));
+    EXPECT_EQ(TeamInvitation::parse(awkwardLink), awkward);
+}
+
+TEST(TeamInvitationTest, LinksAreReadByTheirRules)
+{
+    const QString base = QStringLiteral("brevlin://team/beitreten?");
+    struct Case {
+        QString link;
+        std::optional<TeamInvitation> expected;
+    };
+    const TeamInvitation alpen{std::nullopt, QStringLiteral("Team/Alpen"), QStringLiteral("Alpen")};
+    const QString name120(120, u'a');
+    const QList<Case> cases{
+        {base + QStringLiteral("root=Team/Alpen&name=Alpen"), alpen},
+        {base + QStringLiteral("drive=&root=Team/Alpen&name=Alpen"), alpen},
+        {base + QStringLiteral("drive=d1&root=Team/Alpen&name=%20Alpen%09"),
+         TeamInvitation{QStringLiteral("d1"), QStringLiteral("Team/Alpen"), QStringLiteral("Alpen")}},
+        {base + QStringLiteral("root=Team/Alpen&name=Alpen&root=Anders&name=Anders"), alpen},
+        {base + QStringLiteral("root=Team/Alpen&name=") + name120,
+         TeamInvitation{std::nullopt, QStringLiteral("Team/Alpen"), name120}},
+        {QStringLiteral("brevlin://team/beitreten?root=Team/Alpen&name=Alpen#x"), alpen},
+        // Another scheme, host or path, also only in letter case.
+        {QStringLiteral("https://team/beitreten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("BREVLIN://team/beitreten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin://Team/beitreten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin://tea/beitreten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin://team/beitreten/?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin://team/Beitreten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin://team/beitr%65ten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin:team/beitreten?root=Team/Alpen&name=Alpen"), std::nullopt},
+        {QStringLiteral("brevlin://team/beitreten"), std::nullopt},
+        // Roots that are not a normalised relative path.
+        {base + QStringLiteral("root=/Team/Alpen&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root=Team//Alpen&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen/&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root=Team/../Alpen&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root=Team/./Alpen&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root=Team%0AAlpen&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root=&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("root&name=Alpen"), std::nullopt},
+        {base + QStringLiteral("name=Alpen"), std::nullopt},
+        // Names that are missing, empty, too long or not on one line.
+        {base + QStringLiteral("root=Team/Alpen"), std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen&name=%20%20"), std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen&name=") + name120 + u'a', std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen&name=Al%0Apen"), std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen&name=Alpen%0A"), std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen&name=Al%E2%80%A8pen"), std::nullopt},
+        // Bytes that are no UTF-8, broken escapes.
+        {base + QStringLiteral("root=Team/Alpen&name=%FF"), std::nullopt},
+        {base + QStringLiteral("root=Team/Alpen&name=%G1"), std::nullopt},
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(TeamInvitation::parse(entry.link), entry.expected) << entry.link.toStdString();
+}
+
+TEST(TeamInvitationTest, DisplayNames)
+{
+    EXPECT_FALSE(TeamInvitation::isDisplayName(QString()));
+    EXPECT_TRUE(TeamInvitation::isDisplayName(QString(120, u'x')));
+    EXPECT_FALSE(TeamInvitation::isDisplayName(QString(121, u'x')));
+    EXPECT_TRUE(TeamInvitation::isDisplayName(QStringLiteral(" Alpen ")));
+    EXPECT_FALSE(TeamInvitation::isDisplayName(QStringLiteral("Al\u2029pen")));
+    // Joiners inside an emoji are no line break.
+    EXPECT_TRUE(TeamInvitation::isDisplayName(QStringLiteral("Familie 👨‍👩‍👧")));
+}
+
+TEST(TeamInvitationTest, TheServiceNotifiesOnlyOnChange)
+{
+    OneDriveService oneDrive;
+    TeamService team(oneDrive);
+    QSignalSpy spy(&team, &TeamService::changed);
+    team.setConnecting(false);
+    EXPECT_EQ(spy.count(), 0);
+    team.setConnecting(true);
+    team.setConnecting(true);
+    EXPECT_EQ(spy.count(), 1);
+    const TeamInvitation invitation{std::nullopt, QStringLiteral("Team/Alpen"), QStringLiteral("Alpen")};
+    team.setPendingInvitation(invitation);
+    team.setPendingInvitation(invitation);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(team.pendingInvitation(), invitation);
+}
+
+} // namespace kelvast

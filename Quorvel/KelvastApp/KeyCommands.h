@@ -1,0 +1,26 @@
+#pragma once
+
+// The application's keyboard commands with their Linux key sequences, in one
+// table: the shortcuts of the windows and the shortcut overview read them here.
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+namespace quorvel {
+
+struct KeyCommand {
+    QString title;
+    QKeySequence keys;
+
+    bool operator==(const KeyCommand&) const = default;
+};
+
+namespace KeyCommands {
+const KeyCommand& settings();
+const KeyCommand& quit();
+/// Every command, in the order the overview lists them.
+QList<KeyCommand> all();
+} // namespace KeyCommands
+
+} // namespace quorvel

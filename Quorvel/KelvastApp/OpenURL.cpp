@@ -1,0 +1,39 @@
+#include "Quorvel/KelvastApp/OpenURL.h"
+
+#include "KelvastCloud/TeamInvitation.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "glance/GlanceLink.h"
+
+#include <QUrl>
+
+namespace quorvel {
+
+void openURL(AppModel& model, const QString& url)
+{
+    using kelvast::GlanceLink;
+    if (const std::optional<GlanceLink> link = kelvast::glanceLink::parse(QUrl(url))) {
+        switch (*link) {
+        case GlanceLink::cloud:
+            model.openSyncDetails();
+            break;
+        case GlanceLink::assignments:
+            model.setRequestedSelection(SidebarSelection::assignments());
+            break;
+        case GlanceLink::start:
+        case GlanceLink::importing:
+        case GlanceLink::settings:
+        case GlanceLink::shotWishes:
+        case GlanceLink::release:
+        case GlanceLink::posts:
+            model.setRequestedSelection(SidebarSelection::today());
+            break;
+        }
+    }
+    // Independently: an invitation waits in the team service for the user.
+    if (const std::optional<kelvast::TeamInvitation> invitation = kelvast::TeamInvitation::parse(url)) {
+        model.team().setPendingInvitation(*invitation);
+        model.team().setConnecting(true);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,123 @@
+#include "Quorvel/Onboarding/HelpSheetView.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/KeyCommands.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_helpsheetview {
+
+struct TourStop {
+    QString heading;
+    QString text;
+};
+
+QList<TourStop> tourStops()
+{
+    return {
+        {QStringLiteral("Karte einstecken"),
+         QStringLiteral("Quorvel erkennt die Karte und zeigt dir, was davon noch nicht in deiner Bibliothek liegt.")},
+        {QStringLiteral("Sichern"),
+         QStringLiteral("Jede Datei wird kopiert und gegengelesen, bevor sie als gesichert zählt.")},
+        {QStringLiteral("Karte freigeben"),
+         QStringLiteral("Quorvel sagt dir, wann du die Karte ohne Sorge wieder löschen kannst.")},
+        {QStringLiteral("Abenteuer"),
+         QStringLiteral("Deine Aufnahmen liegen nach Abenteuern geordnet – vom Rohmaterial bis zum Post.")},
+    };
+}
+
+} // namespace detail_helpsheetview
+
+QString HelpSheetView::title(HelpSheet sheet)
+{
+    switch (sheet) {
+    case HelpSheet::tour:
+        return QStringLiteral("Rundgang");
+    case HelpSheet::whatsNew:
+        return QStringLiteral("Neu in Quorvel ") + KelvastApp::versionString();
+    case HelpSheet::shortcuts:
+        return QStringLiteral("Tastaturkürzel");
+    }
+    return {};
+}
+
+HelpSheetView::HelpSheetView(HelpSheet sheet, AppModel* model, QWidget* parent)
+    : QDialog(parent), m_sheet(sheet), m_model(model)
+{
+    setObjectName(QStringLiteral("helpSheet"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(title(sheet));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Palette::paper());
+    setPalette(colours);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 24);
+    layout->setSpacing(14);
+    auto* heading = makeLabel(title(sheet), Font::text(22, Font::Weight::semibold), Palette::ink(), this);
+    heading->setObjectName(QStringLiteral("title"));
+    layout->addWidget(heading);
+    layout->addWidget(makeBody(sheet));
+    layout->addSpacing(6);
+
+    m_done = new PrimaryButton(QStringLiteral("Fertig"), this);
+    m_done->setObjectName(QStringLiteral("done"));
+    connect(m_done, &QAbstractButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_done);
+    layout->addLayout(buttons);
+}
+
+QWidget* HelpSheetView::makeBody(HelpSheet sheet)
+{
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(10);
+    const auto row = [&](const QString& left, const QString& right, const QFont& leftFont) {
+        const int at = grid->rowCount();
+        grid->addWidget(makeLabel(left, leftFont, Palette::ink(), body), at, 0, Qt::AlignTop | Qt::AlignLeft);
+        QLabel* text = makeLabel(right, Font::text(13), Palette::inkMuted(), body);
+        text->setWordWrap(true);
+        text->setMinimumWidth(300);
+        grid->addWidget(text, at, 1, Qt::AlignTop);
+    };
+    switch (sheet) {
+    case HelpSheet::tour:
+        for (const auto& stop : detail_helpsheetview::tourStops())
+            row(stop.heading, stop.text, Font::text(13, Font::Weight::semibold));
+        break;
+    case HelpSheet::whatsNew: {
+        QLabel* text = makeLabel(QStringLiteral("Quorvel läuft jetzt auf deinem Linux-Rechner: Karten sichern, "
+                                                "Bibliothek und Abenteuer wie gewohnt, dazu ein Symbol im "
+                                                "Infobereich, über das du das Fenster jederzeit zurückholst."),
+                                 Font::text(13), Palette::inkMuted(), body);
+        text->setWordWrap(true);
+        text->setMinimumWidth(420);
+        grid->addWidget(text, 0, 0, 1, 2);
+        break;
+    }
+    case HelpSheet::shortcuts:
+        for (const KeyCommand& command : KeyCommands::all())
+            row(command.keys.toString(QKeySequence::NativeText), command.title, Font::figures(13));
+        break;
+    }
+    return body;
+}
+
+} // namespace quorvel

@@ -1,0 +1,217 @@
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/KelvastApp/KeyCommands.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/Onboarding/HelpSheetView.h"
+#include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace quorvel::testing {
+
+class SheetsLibraryStore : public LibraryStore {
+public:
+    void setSheetsFolder(const std::optional<QString>& folder) { m_folder = folder; }
+};
+
+/// Standard services, but a library store with the folder the test chooses.
+class SheetsServices : public AppServices {
+public:
+    std::optional<QString> folder;
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        auto store = std::make_unique<SheetsLibraryStore>();
+        store->setSheetsFolder(folder);
+        return store;
+    }
+};
+
+class MainWindowSheetsTest : public AppCoreTest {
+protected:
+    std::unique_ptr<AppModel> makeModel(const std::optional<QString>& folder)
+    {
+        m_services.folder = folder;
+        return std::make_unique<AppModel>(&m_services);
+    }
+    static void showAndSettle(QWidget& window)
+    {
+        window.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    SheetsServices m_services;
+};
+
+TEST_F(MainWindowSheetsTest, OnboardingShowsByItsRule)
+{
+    enum class Stored { absent, no, yes, notABool };
+    struct Case {
+        bool showsSetup;
+        Stored stored;
+        bool hasFolder;
+        bool shown;
+    };
+    const QList<Case> cases{
+        // A setup that was asked for always shows.
+        {true, Stored::absent, false, true},
+        {true, Stored::absent, true, true},
+        {true, Stored::no, false, true},
+        {true, Stored::no, true, true},
+        {true, Stored::yes, false, true},
+        {true, Stored::yes, true, true},
+        // Otherwise: done means never; no library folder means shown; with a
+        // folder only when the flag was stored as not done.
+        {false, Stored::yes, false, false},
+        {false, Stored::yes, true, false},
+        {false, Stored::no, false, true},
+        {false, Stored::no, true, true},
+        {false, Stored::absent, false, true},
+        {false, Stored::absent, true, false},
+        // A stored value that is no truth value counts as not done, but stored.
+        {false, Stored::notABool, true, true},
+    };
+    for (const Case& entry : cases) {
+        const QString label = QStringLiteral("setup %1, stored %2, folder %3")
+                                  .arg(entry.showsSetup)
+                                  .arg(int(entry.stored))
+                                  .arg(entry.hasFolder);
+        defaults().remove(QStringLiteral("onboardingDone"));
+        if (entry.stored == Stored::no || entry.stored == Stored::yes)
+            defaults().setBool(QStringLiteral("onboardingDone"), entry.stored == Stored::yes);
+        if (entry.stored == Stored::notABool)
+            defaults().setString(QStringLiteral("onboardingDone"), QStringLiteral("ja"));
+        auto model = makeModel(entry.hasFolder ? std::optional(tempPath(QStringLiteral("Bibliothek"))) : std::nullopt);
+        model->setShowsSetup(entry.showsSetup);
+        EXPECT_EQ(MainWindowSheets::onboardingPresented(*model), entry.shown) << label.toStdString();
+
+        MainWindow window(model.get());
+        showAndSettle(window);
+        OnboardingView* sheet = window.sheets()->onboarding();
+        EXPECT_EQ(sheet != nullptr, entry.shown) << label.toStdString();
+        if (sheet) {
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(sheet->firstRun(), entry.stored != Stored::yes) << label.toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindowSheetsTest, FinishingTheOnboardingMarksItDoneAndClearsTheSetupRequest)
+{
+    auto model = makeModel(std::nullopt);
+    model->setShowsSetup(true);
+    MainWindow window(model.get());
+    showAndSettle(window);
+    QPointer<OnboardingView> sheet = window.sheets()->onboarding();
+    ASSERT_TRUE(sheet);
+    saveGrab(sheet, QStringLiteral("OnboardingView"));
+
+    // Escape and the close button leave it up.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->close());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(defaults().contains(QStringLiteral("onboardingDone")));
+
+    int stateChanges = 0;
+    QObject::connect(model.get(), &AppModel::stateChanged, [&] { ++stateChanges; });
+    sheet->finishButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), true);
+    EXPECT_FALSE(model->showsSetup());
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_EQ(window.sheets()->onboarding(), nullptr);
+    EXPECT_FALSE(sheet && sheet->isVisible());
+
+    // Without a pending setup request the close only marks it done.
+    defaults().setBool(QStringLiteral("onboardingDone"), false);
+    stateChanges = 0;
+    MainWindowSheets::setOnboardingPresented(*model, true);
+    EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), false);
+    MainWindowSheets::setOnboardingPresented(*model, false);
+    EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), true);
+    EXPECT_EQ(stateChanges, 0);
+
+    // Asked for again, it shows for someone who finished it before.
+    model->setShowsSetup(true);
+    ASSERT_NE(window.sheets()->onboarding(), nullptr);
+    EXPECT_FALSE(window.sheets()->onboarding()->firstRun());
+}
+
+TEST_F(MainWindowSheetsTest, HelpSheetShowsTheChosenHelpAndClosingClearsIt)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    auto model = makeModel(std::nullopt);
+    MainWindow window(model.get());
+    showAndSettle(window);
+    EXPECT_EQ(window.sheets()->help(), nullptr);
+
+    model->setHelpSheet(HelpSheet::tour);
+    ASSERT_NE(window.sheets()->help(), nullptr);
+    EXPECT_EQ(window.sheets()->help()->sheet(), HelpSheet::tour);
+    EXPECT_EQ(window.sheets()->help()->windowTitle(), QStringLiteral("Rundgang"));
+    saveGrab(window.sheets()->help(), QStringLiteral("HelpSheetView-tour"));
+
+    // Another choice replaces the sheet; the model keeps the choice.
+    model->setHelpSheet(HelpSheet::shortcuts);
+    QPointer<HelpSheetView> shortcuts = window.sheets()->help();
+    ASSERT_TRUE(shortcuts);
+    EXPECT_EQ(shortcuts->sheet(), HelpSheet::shortcuts);
+    EXPECT_EQ(model->helpSheet(), HelpSheet::shortcuts);
+    QStringList texts;
+    for (const QLabel* label : shortcuts->findChildren<QLabel*>())
+        texts << label->text();
+    ASSERT_FALSE(KeyCommands::quit().keys.isEmpty());
+    EXPECT_TRUE(texts.contains(KeyCommands::quit().keys.toString(QKeySequence::NativeText)));
+    EXPECT_TRUE(texts.contains(KeyCommands::quit().title));
+    saveGrab(shortcuts, QStringLiteral("HelpSheetView-shortcuts"));
+
+    shortcuts->doneButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->helpSheet(), std::nullopt);
+    EXPECT_EQ(window.sheets()->help(), nullptr);
+    EXPECT_FALSE(shortcuts && shortcuts->isVisible());
+
+    // Escape closes it too, and clears the choice.
+    model->setHelpSheet(HelpSheet::whatsNew);
+    ASSERT_NE(window.sheets()->help(), nullptr);
+    EXPECT_TRUE(window.sheets()->help()->windowTitle().startsWith(QStringLiteral("Neu in Quorvel ")));
+    QTest::keyClick(window.sheets()->help(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->helpSheet(), std::nullopt);
+    EXPECT_EQ(window.sheets()->help(), nullptr);
+}
+
+TEST_F(MainWindowSheetsTest, HelpWaitsUntilTheOnboardingIsFinished)
+{
+    auto model = makeModel(std::nullopt);
+    MainWindow window(model.get());
+    showAndSettle(window);
+    ASSERT_NE(window.sheets()->onboarding(), nullptr);
+    model->setHelpSheet(HelpSheet::tour);
+    EXPECT_EQ(window.sheets()->help(), nullptr);
+    window.sheets()->onboarding()->finishButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.sheets()->onboarding(), nullptr);
+    ASSERT_NE(window.sheets()->help(), nullptr);
+    EXPECT_EQ(window.sheets()->help()->sheet(), HelpSheet::tour);
+}
+
+TEST_F(MainWindowSheetsTest, SheetsWaitForTheWindowAndNeedAModel)
+{
+    auto model = makeModel(std::nullopt);
+    MainWindow hidden(model.get());
+    EXPECT_EQ(hidden.sheets()->onboarding(), nullptr);
+    showAndSettle(hidden);
+    EXPECT_NE(hidden.sheets()->onboarding(), nullptr);
+
+    MainWindow without(nullptr);
+    showAndSettle(without);
+    EXPECT_EQ(without.sheets()->onboarding(), nullptr);
+    EXPECT_EQ(without.sheets()->help(), nullptr);
+}
+
+} // namespace quorvel::testing

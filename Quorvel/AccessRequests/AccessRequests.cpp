@@ -65,7 +65,10 @@ AccessRequests::AccessRequests(AppModel* model, QWidget* parent) : QWidget(paren
     m_rows = new QVBoxLayout(m_column);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(rowSpacing);
-    outer->addWidget(m_column, 1, Qt::AlignLeft | Qt::AlignTop);
+    // The column grows up to its maximum width; what is left stays empty
+    // on the trailing side.
+    outer->addWidget(m_column, 1);
+    outer->addStretch(0);
     if (model) {
         connect(model, &AppModel::monitorChanged, this, &AccessRequests::rebuild);
         connect(model, &AppModel::libraryUpdated, this, &AccessRequests::rebuild);
@@ -135,18 +138,19 @@ QWidget* AccessRequests::makeRow(const QString& text, const QString& buttonTitle
     icon->setPixmap(Symbols::icon(QStringLiteral("lock"), Palette::ink(), int(textSize)).pixmap(int(textSize)));
     auto* label = makeLabel(text, Font::text(textSize), Palette::ink(), row);
     label->setObjectName(QStringLiteral("accessRowText"));
-    label->setWordWrap(true);
     auto* button = new LinkButton(buttonTitle, false, row);
     button->setObjectName(QStringLiteral("accessRowButton"));
     button->setFont(Font::text(textSize));
     connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
-    // The symbol sits beside the text with the label's own small gap.
+    // The symbol sits beside the text with the label's own small gap; the
+    // button follows the text, the rest of the line stays empty.
     auto* textPart = new QHBoxLayout;
     textPart->setSpacing(4);
-    textPart->addWidget(icon, 0, Qt::AlignTop);
-    textPart->addWidget(label, 1, Qt::AlignTop);
-    layout->addLayout(textPart, 1);
-    layout->addWidget(button, 0, Qt::AlignTop);
+    textPart->addWidget(icon, 0, Qt::AlignVCenter);
+    textPart->addWidget(label, 0, Qt::AlignVCenter);
+    layout->addLayout(textPart);
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     return row;
 }
 
@@ -166,11 +170,13 @@ void AccessRequests::rebuild()
         for (const AccessPlace& place : AppBoot::unreadableFolderPlaces()) {
             QWidget* row = makeRow(folderText(place.step), grantTitle, [this, place] { requestFolder(place); });
             m_rows->addWidget(row);
+            row->show();
             m_shown.append(row);
         }
         for (const MountedVolume& volume : m_model->lockedVolumes()) {
             QWidget* row = makeRow(cardText(volume.name), cardTitle, [this, volume] { requestCard(volume); });
             m_rows->addWidget(row);
+            row->show();
             m_shown.append(row);
         }
     }
@@ -180,6 +186,7 @@ void AccessRequests::rebuild()
         label->setObjectName(QStringLiteral("accessProblem"));
         label->setWordWrap(true);
         m_rows->addWidget(label);
+        label->show();
         m_shown.append(label);
     }
     setVisible(asks);

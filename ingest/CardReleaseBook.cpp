@@ -238,13 +238,10 @@ CardReleaseBook CardReleaseBook::load(platform::Defaults& defaults, const QDateT
         } catch (const DecodingError&) {
         }
     }
-    // Unreadable (or of another type): kept aside, never used again.
-    QString aside = key + QStringLiteral(".defekt-") + QString::number(now.toSecsSinceEpoch());
-    for (int n = 2; defaults.contains(aside); ++n)
-        aside = key + QStringLiteral(".defekt-") + QString::number(now.toSecsSinceEpoch()) + QLatin1Char('-')
-            + QString::number(n);
-    defaults.setValue(aside, defaults.value(key));
-    defaults.remove(key);
+    // Unreadable (or of another type): a copy is kept aside (once for the
+    // same bytes), the value stays under its key until the book changes, and
+    // nothing is released from it.
+    defaults.keepAside(key, now);
     return {};
 }
 

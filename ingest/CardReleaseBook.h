@@ -91,9 +91,10 @@ public:
     QByteArray encoded() const;
     static CardReleaseBook decoded(const QByteArray& bytes);
 
-    /// The book stored in the defaults. Data that cannot be read is set
-    /// aside under "cardReleases.defekt-<unix seconds>" (removed from the
-    /// key) and an empty book is answered.
+    /// The book stored in the defaults. Data that cannot be read is kept
+    /// aside under "cardReleases.defekt-<unix seconds>" (once for the same
+    /// bytes; the value stays under the key until the book is stored again)
+    /// and an empty book is answered.
     static CardReleaseBook load(platform::Defaults& defaults, const QDateTime& now);
     /// Writes the book under "cardReleases".
     void store(platform::Defaults& defaults) const;

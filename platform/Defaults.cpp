@@ -295,6 +295,45 @@ void Defaults::remove(const QString& key)
     emit changed(key);
 }
 
+namespace detail_defaults {
+QString asidePrefix(const QString& key) { return key + QStringLiteral(".defekt-"); }
+bool sameValue(const QVariant& a, const QVariant& b) { return a.typeId() == b.typeId() && a == b; }
+} // namespace detail_defaults
+
+QString Defaults::keepAside(const QString& key, const QDateTime& now)
+{
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend())
+        return {};
+    const QVariant stored = found.value();
+    const QString prefix = detail_defaults::asidePrefix(key);
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it.key().startsWith(prefix) && detail_defaults::sameValue(it.value(), stored))
+            return {}; // kept at an earlier start
+    const QString base = prefix + QString::number(now.toSecsSinceEpoch());
+    QString target = base;
+    for (int counter = 2; m_values.contains(target); ++counter)
+        target = base + QLatin1Char('-') + QString::number(counter);
+    if (!setValue(target, stored))
+        return {};
+    return target;
+}
+
+QString Defaults::moveAside(const QString& key, const QDateTime& now)
+{
+    if (!contains(key))
+        return {};
+    const QString target = keepAside(key, now);
+    const QString prefix = detail_defaults::asidePrefix(key);
+    // Removed only when a copy holds the value: the new one or an identical older one.
+    bool safe = !target.isEmpty();
+    for (auto it = m_values.cbegin(); !safe && it != m_values.cend(); ++it)
+        safe = it.key().startsWith(prefix) && detail_defaults::sameValue(it.value(), m_values.value(key));
+    if (safe)
+        remove(key);
+    return target;
+}
+
 void Defaults::markDirty()
 {
     m_dirty = true;

@@ -64,6 +64,16 @@ public:
     bool setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
+    /// Keeps a copy of the value under `key` (whatever its type) under
+    /// "<key>.defekt-<Unix seconds of now>", with "-2", "-3", … appended when
+    /// that key is taken, so an earlier copy is never replaced. When a copy
+    /// with the same value is kept already, no second one is made. Answers
+    /// the new key, or an empty text when nothing was copied.
+    QString keepAside(const QString& key, const QDateTime& now);
+    /// `keepAside`, then removes `key` once its value is safe in a copy.
+    /// Answers the new key, or an empty text when no new copy was made.
+    QString moveAside(const QString& key, const QDateTime& now);
+
     /// Writes pending changes now. False when the file could not be written
     /// (the values stay in memory and the next change tries again).
     bool sync();

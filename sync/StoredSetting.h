@@ -19,13 +19,9 @@
 
 namespace kelvast::storedSetting {
 
-/// The key under which an unreadable value of `key` is kept: key, ".defekt-",
-/// the Unix seconds of `now`; when that key is already used, "-2", "-3", …
-/// are appended so an earlier copy is never replaced.
-QString setAsideKey(const platform::Defaults& defaults, const QString& key, const QDateTime& now);
-
-/// Moves the value of `key` (whatever its type) to its dated key and removes
-/// `key`. Returns the dated key, or an empty text when nothing was stored.
+/// Moves the value of `key` (whatever its type) to its dated key
+/// ("<key>.defekt-<Unix seconds>", see `Defaults::moveAside`) and removes
+/// `key`. Returns the dated key, or an empty text when no new copy was made.
 QString setAside(platform::Defaults& defaults, const QString& key, const QDateTime& now);
 
 /// Reads the JSON data stored under `key` with `decode` (a callable taking

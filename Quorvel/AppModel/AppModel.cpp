@@ -189,6 +189,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
     log(QStringLiteral("37 Protection"));
     m_nightUpload = services->makeNightUpload(*m_protection);
+    m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().nightFinished(night); };
     log(QStringLiteral("38 NightUploadService"));
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
     log(QStringLiteral("39 OrganizeCloudModel"));
@@ -225,12 +226,42 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     log(QStringLiteral("W4 protectedPaths"));
     m_monitor->rescan();
     log(QStringLiteral("W5 monitor.rescan"));
+    Notifier::shared().registerCategories(this);
+    log(QStringLiteral("W6 notifier"));
     m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
     m_organizeWatcher->libraryPath = [library] { return library->folder(); };
     m_organizeWatcher->start();
     log(QStringLiteral("W7 organizeWatcher"));
     QPointer<AppModel> weak(this);
-    m_nightUpload->cardCount = [weak] { return weak ? int(weak->cardSessions().size()) : 0; };
+    m_nightUpload->cards = [weak] { return weak ? weak->cardSessions() : QList<CardSession*>{}; };
+    m_nightUpload->organizeState = [weak]() -> std::optional<kelvast::NightCheck::Organize> {
+        if (!weak)
+            return std::nullopt;
+        return weak->nightOrganizeState();
+    };
+    OrganizeCloudModel* organizeCloud = m_organizeCloud.get();
+    m_nightUpload->cloudSummary = [organizeCloud] { return organizeCloud->summary(); };
+    m_nightUpload->moveInOneDrive = [organizeCloud] { organizeCloud->moveInOneDrive(); };
+    m_nightUpload->refreshCloudSummary = [this, organizeCloud](auto done) {
+        QPointer<QObject> context(this);
+        QMetaObject::invokeMethod(
+            this,
+            [context, organizeCloud, done = std::move(done)] {
+                if (!context)
+                    return;
+                organizeCloud->refresh([organizeCloud, done] {
+                    if (done)
+                        done(organizeCloud->summary());
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    m_nightUpload->startOrganize = [weak](const QString& text) {
+        return weak ? weak->m_nightOrganize->start(text, weak.data()) : false;
+    };
+    NightOrganize* nightOrganize = m_nightOrganize.get();
+    m_nightUpload->organizeRunning = [nightOrganize] { return nightOrganize->isRunning(); };
+    m_nightUpload->organizeCurrent = [nightOrganize] { return nightOrganize->current(); };
     log(QStringLiteral("W8 nightUpload"));
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder, m_library->files());
@@ -253,29 +284,19 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
     m_protection->onCompared = [this] { queued([](AppModel& model) { model.compareFinished(); }); };
     log(QStringLiteral("W12 protection.uploadSignals, onCompared"));
-    m_workCloud->onChange = [this] {
-        queued([](AppModel& model) {
-            model.m_protection->updateStatus();
-            model.followWorkCloud();
-        });
-    };
+    // Work side and further targets, in this order.
     kelvast::TeamService* team = m_team.get();
     m_workCloud->client = [weak, team](const QString& accountID,
                                        const QString& drive) -> std::shared_ptr<kelvast::GraphClient> {
         return weak ? team->oneDriveClient(accountID, drive) : nullptr;
     };
     m_workCloud->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
-    m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
-    kelvast::WorkCloudService* workCloud = m_workCloud.get();
-    m_team->onAccountsChange = [workCloud](const QString& account) {
-        if (!account.isEmpty())
-            workCloud->forgetAccount(account);
+    m_workCloud->onChange = [this] {
+        queued([](AppModel& model) {
+            model.m_protection->updateStatus();
+            model.followWorkCloud();
+        });
     };
-    m_cloudTargets->routing = [weak] {
-        return weak ? weak->m_workCloud->routing() : kelvast::CloudRouting::standard();
-    };
-    m_cloudTargets->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
-    m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
     m_protection->cloudUploadFilter = [weak](const kelvast::Transfer& transfer) {
         return weak ? weak->admitsPersonalUpload(transfer) : true;
     };
@@ -288,7 +309,18 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         }
         weak->secureWork(values, std::move(progress), std::move(done));
     };
+    m_cloudTargets->routing = [weak] {
+        return weak ? weak->m_workCloud->routing() : kelvast::CloudRouting::standard();
+    };
+    m_cloudTargets->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
     m_cloudTargets->admit = [weak](const kelvast::SyncPlan& plan) { return weak ? weak->admitTargetPlan(plan) : plan; };
+    m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
+    m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
+    kelvast::WorkCloudService* workCloud = m_workCloud.get();
+    m_team->onAccountsChange = [workCloud](const QString& account) {
+        if (!account.isEmpty())
+            workCloud->forgetAccount(account);
+    };
     log(QStringLiteral("W13 work side and further targets"));
     m_library->refresh();
     m_automation->attach(this);
@@ -315,7 +347,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_dock->attach(this);
     m_dock->update();
     m_spotlight->attach(this);
-    log(QStringLiteral("W18 reminders, dock, spotlight"));
+    m_protection->onSecured = [](int files, int bytes) { Notifier::shared().secured(files, bytes); };
+    log(QStringLiteral("W18 reminders, dock, spotlight, protection.onSecured"));
     QMetaObject::invokeMethod(
         this,
         [weak] {
@@ -677,6 +710,17 @@ void AppModel::compareFinished()
     advanceCardFlows();
     followWorkCloud();
     followCloudTargets();
+}
+
+std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() const
+{
+    if (const auto own = m_nightOrganize->nightState())
+        return own;
+    const std::optional<QString> setUp = kelvast::platform::Defaults::standard().string(QStringLiteral("organizeSetUp"));
+    if (!setUp || setUp->isEmpty())
+        return kelvast::NightCheck::Organize::notSetUp();
+    const int open = m_organizeWatcher->openSteps();
+    return open != 0 ? kelvast::NightCheck::Organize::open(open) : kelvast::NightCheck::Organize::clean();
 }
 
 void AppModel::advanceCardFlows()

@@ -223,6 +223,9 @@ public:
     void protectedFoldersChanged();
     void compareFinished();
     void rejudgeReleases();
+    /// What the night run's organize check says: the night organize's own
+    /// state, else not set up, open steps or clean.
+    std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const;
     /// Every card whose release the user asked for takes its next flow step.
     void advanceCardFlows();
     /// Lets the work side compare itself with the library inventory, when

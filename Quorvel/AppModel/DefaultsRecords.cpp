@@ -12,22 +12,11 @@ const DefaultsKeys::Registration registration({QStringLiteral("cardReleases"), Q
                                                QStringLiteral("cloudConnections")});
 }
 
-QString setAsideKey(const QString& key, const QDateTime& now)
+QString keepDamaged(const QString& key, kelvast::platform::Defaults& store, const QDateTime& now)
 {
-    return key + QStringLiteral(".defekt-") + QString::number(now.toSecsSinceEpoch());
-}
-
-QString keepDamaged(const QString& key, const QByteArray& bytes, kelvast::platform::Defaults& store,
-                    const QDateTime& now)
-{
-    const QString prefix = key + QStringLiteral(".defekt-");
-    for (const QString& existing : store.keys()) {
-        if (existing.startsWith(prefix) && store.data(existing) == bytes)
-            return {}; // kept and reported at an earlier start
-    }
-    const QString keptAs = setAsideKey(key, now);
-    store.setData(keptAs, bytes);
-    AppNotices::noteDamagedSetting(key, keptAs);
+    const QString keptAs = store.keepAside(key, now);
+    if (!keptAs.isEmpty())
+        AppNotices::noteDamagedSetting(key, keptAs);
     return keptAs;
 }
 

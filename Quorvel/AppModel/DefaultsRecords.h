@@ -18,12 +18,10 @@
 namespace quorvel {
 
 namespace DefaultsRecords {
-/// The set-aside key for `key` at `now`.
-QString setAsideKey(const QString& key, const QDateTime& now);
-/// Keeps the damaged bytes (unless an earlier copy holds the same bytes) and
-/// tells the user; answers the set-aside key used, empty when none was made.
-QString keepDamaged(const QString& key, const QByteArray& bytes, kelvast::platform::Defaults& store,
-                    const QDateTime& now);
+/// Keeps the damaged value of `key` aside (unless an earlier copy holds the
+/// same bytes) and tells the user; answers the set-aside key used, empty when
+/// none was made.
+QString keepDamaged(const QString& key, kelvast::platform::Defaults& store, const QDateTime& now);
 } // namespace DefaultsRecords
 
 /// Reads the record under `key`; `decode` throws on bytes it cannot decode.
@@ -40,7 +38,7 @@ std::optional<T> decodeDefaultsJSON(const QString& key, kelvast::platform::Defau
         return decode(*bytes);
     } catch (...) {
     }
-    DefaultsRecords::keepDamaged(key, *bytes, store, now);
+    DefaultsRecords::keepDamaged(key, store, now);
     return std::nullopt;
 }
 

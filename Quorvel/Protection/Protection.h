@@ -7,6 +7,8 @@
 #include "Quorvel/Services/NetworkMonitor.h"
 
 #include "core/QuickXorHash.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
 #include "sync/UnionPlanner.h"
 #include "sync/UploadPriority.h"
 
@@ -20,6 +22,14 @@
 #include <optional>
 
 namespace quorvel {
+
+class CardSession;
+
+/// How the OneDrive folder stands against the library's order.
+struct OrganizeCloudSummary {
+    qint64 moves = 0;
+    bool operator==(const OrganizeCloudSummary&) const = default;
+};
 
 /// What the model computes for the upload order.
 using UploadSignals = kelvast::UploadSignals;
@@ -85,8 +95,16 @@ class NightUploadService {
 public:
     explicit NightUploadService(Protection& protection) : m_protection(&protection) {}
 
-    std::function<int()> cardCount;
-    std::function<void()> onFinished;
+    std::function<QList<CardSession*>()> cards;
+    std::function<std::optional<kelvast::NightCheck::Organize>()> organizeState;
+    std::function<std::optional<OrganizeCloudSummary>()> cloudSummary;
+    std::function<void()> moveInOneDrive;
+    /// Recomputes the OneDrive order summary and hands it to `done`.
+    std::function<void(std::function<void(std::optional<OrganizeCloudSummary>)> done)> refreshCloudSummary;
+    std::function<bool(const QString&)> startOrganize;
+    std::function<bool()> organizeRunning;
+    std::function<std::optional<QString>()> organizeCurrent;
+    std::function<void(const kelvast::NightLog&)> onFinished;
 
 private:
     Protection* m_protection;

@@ -52,13 +52,14 @@ private:
 class OrganizeWatcher {
 public:
     OrganizeWatcher() = default;
+    virtual ~OrganizeWatcher() = default;
     std::function<QStringList()> protectedPaths;
     std::function<std::optional<QString>()> libraryPath;
     void start() { m_started = true; }
     bool isStarted() const { return m_started; }
     /// Starts the read-only check when the last one is a week old or there is none.
     void checkIfDue() {}
-    int openSteps() const { return 0; }
+    virtual int openSteps() const { return 0; }
 
 private:
     bool m_started = false;
@@ -71,9 +72,22 @@ public:
     {
     }
 
+    /// None before the first check.
+    const std::optional<OrganizeCloudSummary>& summary() const { return m_summary; }
+    bool isChecking() const { return m_isChecking; }
+    /// Recomputes the summary when its inputs changed; `done` follows.
+    void refresh(std::function<void()> done)
+    {
+        if (done)
+            done();
+    }
+    void moveInOneDrive() {}
+
 private:
     Protection* m_protection;
     kelvast::OneDriveService* m_oneDrive;
+    std::optional<OrganizeCloudSummary> m_summary;
+    bool m_isChecking = false;
 };
 
 class AutomationService {

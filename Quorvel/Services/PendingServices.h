@@ -5,6 +5,8 @@
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -107,6 +109,17 @@ class OrganizeHistoryStore {};
 class NightOrganize {
 public:
     bool isRunning() const { return false; }
+    /// Its own state for the night check, when it has one.
+    std::optional<kelvast::NightCheck::Organize> nightState() const { return std::nullopt; }
+    /// Starts organizing as the text says; whether it started.
+    bool start(const QString& text, QObject* model)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(model);
+        return false;
+    }
+    /// The item the run works on now.
+    std::optional<QString> current() const { return std::nullopt; }
 };
 
 class ReminderScheduler : public ModelAttachment {
@@ -132,8 +145,21 @@ public:
         static Notifier notifier;
         return notifier;
     }
+    /// Keeps the model and registers the notification actions.
+    void registerCategories(QObject* model) { m_model = model; }
     /// The card may be erased now.
     void cardReleased(const kelvast::CardRelease& release) { Q_UNUSED(release); }
+    /// Recordings were secured.
+    void secured(int files, int bytes)
+    {
+        Q_UNUSED(files);
+        Q_UNUSED(bytes);
+    }
+    /// The night run ended.
+    void nightFinished(const kelvast::NightLog& night) { Q_UNUSED(night); }
+
+private:
+    QPointer<QObject> m_model;
 };
 
 } // namespace quorvel

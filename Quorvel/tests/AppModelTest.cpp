@@ -56,8 +56,37 @@ public:
     void setChosenFolder(const std::optional<QString>& folder) { m_chosenFolder = folder; }
 };
 
+/// A card session that counts the card-flow steps it was asked to take.
+class CountingCardSession : public CardSession {
+public:
+    using CardSession::CardSession;
+    void advanceFlow() override { ++flowSteps; }
+    int flowSteps = 0;
+};
+
+/// What the fake cloud services were asked to do, in order.
+inline QStringList& cloudRuns()
+{
+    static QStringList runs;
+    return runs;
+}
+
 class FakeWorkCloud : public kelvast::WorkCloudService {
 public:
+    void runCheck(const kelvast::Listing& inventory, std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("work check %1").arg(inventory.size());
+        if (done)
+            done();
+    }
+    void runSecuring(const kelvast::SecuringValues&, const kelvast::UploadSignals& uploadSignals,
+                     kelvast::SecuringProgress, std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("work secure %1").arg(uploadSignals.ratings.size());
+        // Finishes later, as a real run would.
+        pendingDone = std::move(done);
+    }
+    std::function<void()> pendingDone;
     void setRouting(const kelvast::CloudRouting& routing) { m_routing = routing; }
     void setTarget(const std::optional<kelvast::CloudTarget>& target) { m_target = target; }
     void setRemote(const std::optional<kelvast::Listing>& remote) { m_remote = remote; }
@@ -72,8 +101,27 @@ public:
 
 class FakeCloudTargets : public kelvast::CloudTargetsService {
 public:
+    void runCheck(const kelvast::Listing& inventory, const QString& folder, std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("targets check %1 %2").arg(inventory.size()).arg(folder);
+        if (done)
+            done();
+    }
+    void runSecuring(const kelvast::SecuringValues&, const kelvast::UploadSignals&, kelvast::SecuringProgress,
+                     std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("targets secure");
+        if (done)
+            done();
+    }
     void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
     void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote) { m_statuses[id] = {remote}; }
+};
+
+class FakeOrganizeWatcher : public OrganizeWatcher {
+public:
+    int open = 0;
+    int openSteps() const override { return open; }
 };
 
 class FakeRatings : public Ratings {
@@ -99,6 +147,7 @@ public:
     FakeCloudTargets* cloudTargets = nullptr;
     FakeTeam* team = nullptr;
     FakeRatings* ratings = nullptr;
+    FakeOrganizeWatcher* organizeWatcher = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
 
@@ -167,7 +216,9 @@ public:
     std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher() override
     {
         log << QStringLiteral("OrganizeWatcher");
-        return AppServices::makeOrganizeWatcher();
+        auto made = std::make_unique<FakeOrganizeWatcher>();
+        organizeWatcher = made.get();
+        return made;
     }
     std::unique_ptr<Protection> makeProtection(LibraryStore& lib, kelvast::OneDriveService& oneDrive) override
     {
@@ -197,7 +248,7 @@ public:
                                                  LibraryStore& lib) override
     {
         log << QStringLiteral("CardSession ") + volume.name;
-        auto made = AppServices::makeCardSession(volume, card, lib);
+        auto made = std::make_unique<CountingCardSession>(volume, card, lib);
         if (prepareSession)
             prepareSession(*made);
         return made;
@@ -256,7 +307,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
         if (wiringStep.match(step).hasMatch())
             wiring << step.section(QLatin1Char(' '), 0, 0);
     }
-    EXPECT_EQ(wiring, (QStringList{"W1", "W2", "W3", "W4", "W5", "W7", "W8", "W9", "W10", "W11", "W12", "W13", "W14",
+    EXPECT_EQ(wiring, (QStringList{"W1", "W2", "W3", "W4", "W5", "W6", "W7", "W8", "W9", "W10", "W11", "W12", "W13", "W14",
                                    "W15", "W16", "W17", "W18", "W19"}));
     // Construction steps are numbered; they run in ascending order and all
     // of them before the wiring; the team service is the last one built.
@@ -955,6 +1006,422 @@ TEST_F(PreviewWarmupTest, ALibraryChangeCollectsTheEditedFilesOfEveryAdventure)
     services->library->setTrips({wald});
     model->libraryChanged();
     EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Wald/1.mp4")}));
+}
+
+} // namespace quorvel::testing
+
+// ---- comparison follow-ups, single copies, card sessions --------------------
+
+namespace quorvel::testing {
+
+class FollowUpTest : public WorkSideTest {
+protected:
+    void SetUp() override
+    {
+        WorkSideTest::SetUp();
+        cloudRuns().clear();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+    }
+    static kelvast::Trip adventureWithEdit()
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/Alpen");
+        for (const char* name : {"a.jpg", "a-bearbeitet.jpg"}) {
+            const kelvast::LibraryFile f = file(QStringLiteral("2026/Alpen/") + QLatin1String(name));
+            made.photos.append(f);
+            kelvast::MediaFacts facts;
+            facts.isEdited = QLatin1String(name).contains(QLatin1String("bearbeitet"));
+            made.facts.insert(f.path, facts);
+        }
+        return made;
+    }
+    static kelvast::CameraCard cardWith(const QStringList& names)
+    {
+        kelvast::CameraCard made;
+        for (const QString& name : names) {
+            kelvast::CardItem item;
+            item.path = rel(QStringLiteral("DCIM/100/") + name);
+            item.kind = kelvast::MediaKind::photo;
+            item.size = 10;
+            made.items.append(item);
+        }
+        return made;
+    }
+};
+
+TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudChecksOnlyWhenThereIsSomethingToCheck)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    const QList<MountedVolume> volumes{card(QStringLiteral("A"), QStringLiteral("/media/u/A")),
+                                       card(QStringLiteral("B"), QStringLiteral("/media/u/B"))};
+    services->monitor->setVolumes(volumes);
+    model->volumesChanged(volumes);
+    auto* asked = static_cast<CountingCardSession*>(model->cardSessions().at(0));
+    auto* other = static_cast<CountingCardSession*>(model->cardSessions().at(1));
+    asked->wantsRelease = true;
+    asked->isImporting = true; // an importing card is not released, but its flow still goes on
+
+    // Nothing to compare against: no task starts.
+    model->compareFinished();
+    settle();
+    EXPECT_EQ(asked->flowSteps, 1);
+    EXPECT_EQ(other->flowSteps, 0);
+    EXPECT_TRUE(cloudRuns().isEmpty());
+    EXPECT_TRUE(model->releases().book().releases.isEmpty());
+
+    // An inventory, a work target and one further target: both checks run, after the call returned.
+    services->protection->setInventory(inventory());
+    services->workCloud->setTarget(kelvast::CloudTarget{kelvast::Realm::work, "firma", "drive", "Projekte", "F"});
+    services->cloudTargets->setList({kelvast::CloudConnection{"c1", kelvast::Realm::personal, "Box", "Fotos"}});
+    model->compareFinished();
+    EXPECT_TRUE(cloudRuns().isEmpty());
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work check 4", "targets check 4 /home/u/Bibliothek"}));
+
+    // Without a library folder the further targets have nothing to check.
+    cloudRuns().clear();
+    services->library->setFolder(std::nullopt);
+    model->compareFinished();
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work check 4"}));
+}
+
+TEST_F(FollowUpTest, SingleCopyCountIsNoneBeforeAComparisonAndCountsFilesInFewerThanTwoPlaces)
+{
+    build();
+    kelvast::Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    for (int i = 0; i < 10; ++i)
+        trip.photos.append(file(QStringLiteral("2026/Alpen/%1.jpg").arg(i)));
+    for (int i = 0; i < 2; ++i)
+        trip.videos.append(file(QStringLiteral("2026/Alpen/%1.mp4").arg(i)));
+    EXPECT_EQ(model->singleCopyCount(trip), std::nullopt);
+
+    QHash<kelvast::RelativePath, qint64> copies;
+    for (const kelvast::LibraryFile& f : trip.photos + trip.videos)
+        copies.insert(f.path, 2);
+    copies[trip.photos.first().path] = 1;
+    services->protection->setCopies(copies);
+    EXPECT_EQ(model->singleCopyCount(trip), 1);
+    copies.remove(trip.photos.last().path); // not counted at all: only in the library
+    services->protection->setCopies(copies);
+    EXPECT_EQ(model->singleCopyCount(trip), 2);
+    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{});
+    EXPECT_EQ(model->singleCopyCount(trip), 12);
+}
+
+TEST_F(FollowUpTest, FreshUploadSignalsTakeValidRatingsAndTheEditedFiles)
+{
+    build();
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 5);
+    services->ratings->rate(QStringLiteral("/etc/passwd"), 3);
+    services->ratings->rate(QStringLiteral("2026/../geheim.jpg"), 2);
+    services->ratings->rate(QStringLiteral("2026/Alpen/b.jpg"), -1);
+    kelvast::Trip trip = adventureWithEdit();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    services->library->setTrips({trip});
+    model->libraryChanged();
+
+    const UploadSignals fresh = model->freshUploadSignals();
+    EXPECT_EQ(fresh.ratings, (QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 5},
+                                                                   {rel("2026/Alpen/b.jpg"), -1}}));
+    EXPECT_EQ(fresh.edited, (QSet<kelvast::RelativePath>{rel("2026/Alpen/a-bearbeitet.jpg")}));
+    EXPECT_TRUE(fresh.deadlines.isEmpty());
+    EXPECT_EQ(model->routingContext().ratings, fresh.ratings);
+}
+
+TEST_F(FollowUpTest, SecureWorkRunsTheWorkSideThenTheFurtherTargetsAndReportsOnceAtTheEnd)
+{
+    build();
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 4);
+    int finished = 0;
+    services->protection->secureWork(kelvast::SecuringValues{}, {}, [&finished] { ++finished; });
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 1"}));
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 1"})); // never both at once
+    EXPECT_EQ(finished, 0);
+    services->workCloud->pendingDone();
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 1", "targets secure"}));
+    EXPECT_EQ(finished, 1);
+
+    const auto hook = services->protection->secureWork;
+    model.reset();
+    hook(kelvast::SecuringValues{}, {}, [&finished] { ++finished; });
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(FollowUpTest, OnAMeteredNetworkThatWaitsTheFurtherTargetsGetNoUploads)
+{
+    build();
+    kelvast::SyncPlan plan;
+    plan.transfers = {upload("2026/Alpen/a.jpg", kelvast::Side::local), upload("2026/Alpen/b.jpg", kelvast::Side::remote)};
+    services->protection->network().set(true, false, false);
+    EXPECT_EQ(services->cloudTargets->admit(plan).uploadCount(), 1);
+    services->protection->network().set(true, true, false);
+    defaults().setString(QStringLiteral("cloudMeteredUploads"), QStringLiteral("wait"));
+    const kelvast::SyncPlan admitted = services->cloudTargets->admit(plan);
+    EXPECT_TRUE(admitted.transfers.isEmpty());
+    defaults().setString(QStringLiteral("cloudMeteredUploads"), QStringLiteral("everything"));
+    EXPECT_EQ(services->cloudTargets->admit(plan).uploadCount(), 1);
+
+    const auto admit = services->cloudTargets->admit;
+    model.reset();
+    EXPECT_EQ(admit(plan), plan);
+}
+
+TEST_F(FollowUpTest, TheSameCardKeepsItsSessionAndAChangedCardGetsANewOne)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    MountedVolume volume = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    volume.card = cardWith({"IMG_1.JPG"});
+    model->volumesChanged({volume});
+    CardSession* first = model->cardSessions().first();
+    first->verifyProgress = 0.4;
+    model->volumesChanged({volume});
+    EXPECT_EQ(model->cardSessions().first(), first);
+    EXPECT_EQ(model->cardSessions().first()->verifyProgress, 0.4);
+    volume.card = cardWith({"IMG_1.JPG", "IMG_2.JPG"});
+    model->volumesChanged({volume});
+    ASSERT_EQ(model->cardSessions().size(), 1);
+    EXPECT_NE(model->cardSessions().first(), first);
+    EXPECT_EQ(model->cardSessions().first()->card, *volume.card);
+    EXPECT_FALSE(model->cardSessions().first()->verifyProgress.has_value());
+}
+
+TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS")),
+                           card(QStringLiteral("GoPro"), QStringLiteral("/media/u/GoPro"))});
+    CardSession* onCard = model->cardSessions().first();
+    auto import = std::make_shared<CancelFlag>();
+    auto verify = std::make_shared<CancelFlag>();
+    onCard->importCancel = import;
+    onCard->verifyTask = verify;
+    onCard->verifyProgress = 0.5;
+    onCard->wantsRelease = true;
+    QSignalSpy sessionsChanged(model.get(), &AppModel::sessionsChanged);
+
+    services->library->setFolder(QStringLiteral("/media/u/EOS/Bibliothek"));
+    model->protectedFoldersChanged();
+    EXPECT_TRUE(import->isCancelled());
+    EXPECT_TRUE(verify->isCancelled());
+    ASSERT_EQ(model->cardSessions().size(), 1);
+    EXPECT_EQ(model->cardSessions().first()->volume.name, QStringLiteral("GoPro"));
+    EXPECT_EQ(sessionsChanged.count(), 1);
+
+    // The same folder again changes nothing.
+    model->protectedFoldersChanged();
+    EXPECT_EQ(sessionsChanged.count(), 1);
+    EXPECT_EQ(model->protectedPaths(), QStringList{QStringLiteral("/media/u/EOS/Bibliothek")});
+}
+
+} // namespace quorvel::testing
+
+// ---- window state -------------------------------------------------------------
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, AWorkSetupIsWrittenBeforeTheUsageModeItLeadsTo)
+{
+    using kelvast::WorkSetup;
+    struct Row {
+        WorkSetup setup;
+        kelvast::UsageMode mode;
+    };
+    const Row rows[] = {
+        {WorkSetup{WorkSetup::Who::alone, {WorkSetup::Kind::clients}, false}, kelvast::UsageMode::soloClients},
+        {WorkSetup{WorkSetup::Who::alone, {WorkSetup::Kind::stock}, false}, kelvast::UsageMode::solo},
+        {WorkSetup{WorkSetup::Who::both, {WorkSetup::Kind::clients}, false}, kelvast::UsageMode::teamClients},
+        {WorkSetup{WorkSetup::Who::team, {}, false}, kelvast::UsageMode::team},
+        {WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, true}, kelvast::UsageMode::backupOnly},
+    };
+    AppModel& built = build();
+    for (const Row& row : rows) {
+        built.setUsageMode(kelvast::UsageMode::solo);
+        QStringList written;
+        const auto connection = QObject::connect(&defaults(), &kelvast::platform::Defaults::changed, &built,
+                                                 [&written](const QString& key) { written << key; });
+        built.setWorkSetup(row.setup);
+        QObject::disconnect(connection);
+        EXPECT_EQ(built.usageMode(), row.mode);
+        EXPECT_EQ(defaults().string(QStringLiteral("usageMode")), kelvast::toString(row.mode));
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(written.first(), QStringLiteral("workSetup"));
+        EXPECT_EQ(written.contains(QStringLiteral("usageMode")), row.mode != kelvast::UsageMode::solo);
+    }
+
+    // The same mode again: written, but nobody is told.
+    QSignalSpy changed(&built, &AppModel::stateChanged);
+    defaults().remove(QStringLiteral("usageMode"));
+    built.setUsageMode(built.usageMode());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(defaults().string(QStringLiteral("usageMode")), kelvast::toString(built.usageMode()));
+}
+
+TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
+{
+    AppModel& built = build();
+    built.setWorkspace(kelvast::Workspace::marketing);
+    built.setUsageMode(kelvast::UsageMode::backupOnly);
+    EXPECT_EQ(built.activeWorkspace(), kelvast::Workspace::secure);
+    EXPECT_EQ(defaults().string(QStringLiteral("workspace")), QStringLiteral("marketing"));
+    built.setUsageMode(kelvast::UsageMode::solo);
+    EXPECT_EQ(built.activeWorkspace(), kelvast::Workspace::marketing);
+}
+
+TEST_F(AppModelTest, StoredSettingsReadBackWithTheirDefaults)
+{
+    struct Row {
+        std::optional<qint64> zoom;
+        int step;
+    };
+    for (const Row& row : {Row{7, 2}, Row{-1, 2}, Row{0, 0}, Row{6, 6}, Row{std::nullopt, 2}}) {
+        if (row.zoom)
+            defaults().setInteger(QStringLiteral("gridZoom"), *row.zoom);
+        else
+            defaults().remove(QStringLiteral("gridZoom"));
+        EXPECT_EQ(AppModel(services.get()).gridZoom().step, row.step);
+    }
+
+    defaults().setString(QStringLiteral("setupSkipped"), QStringLiteral("kein Array"));
+    defaults().setArray(QStringLiteral("setupSkipped"), {QStringLiteral("phone"), QStringLiteral("unbekannt")});
+    defaults().setBool(QStringLiteral("workbenchSharesTeam"), true);
+    AppModel& built = build();
+    EXPECT_EQ(built.setupSkipped(), std::set<kelvast::SetupJourney::Step>{kelvast::SetupJourney::Step::phone});
+    EXPECT_TRUE(built.workbenchSharesTeam());
+    EXPECT_FALSE(built.workbenchLastPhone().has_value());
+
+    const QDateTime heard(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    built.setWorkbenchLastPhone(heard);
+    EXPECT_EQ(defaults().date(QStringLiteral("workbenchLastPhoneAt")), heard);
+    built.setWorkbenchLastPhone(std::nullopt);
+    EXPECT_FALSE(defaults().value(QStringLiteral("workbenchLastPhoneAt")).isValid());
+    model.reset();
+    EXPECT_FALSE(build().workbenchLastPhone().has_value());
+}
+
+TEST_F(AppModelTest, ChoosingAnAdventureStampsItEveryTimeAndOtherPagesDoNot)
+{
+    AppModel& built = build();
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    services->library->setTrips({alpen});
+    QSignalSpy changed(&built, &AppModel::stateChanged);
+    built.setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    const QDateTime first = services->library->arrangement().lastUsed.value(QStringLiteral("2026/Alpen"));
+    EXPECT_TRUE(first.isValid());
+    built.setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_GE(services->library->arrangement().lastUsed.value(QStringLiteral("2026/Alpen")), first);
+    EXPECT_EQ(changed.count(), 1); // the second choice changed nothing on screen
+    built.setCurrentSelection(SidebarSelection::today());
+    built.setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Unbekannt")));
+    EXPECT_EQ(services->library->arrangement().lastUsed.size(), 1);
+}
+
+TEST_F(AppModelTest, LockedVolumesAndCardSessionsWalkTheMonitorsOrder)
+{
+    AppModel& built = build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    MountedVolume locked = card(QStringLiteral("A"), QStringLiteral("/media/u/A"), true);
+    locked.card.reset();
+    const MountedVolume second = card(QStringLiteral("B"), QStringLiteral("/media/u/B"));
+    services->monitor->setVolumes({locked, second});
+    built.volumesChanged({locked, second});
+    ASSERT_EQ(built.cardSessions().size(), 1);
+    EXPECT_EQ(built.cardSessions().first()->volume.name, QStringLiteral("B"));
+    EXPECT_EQ(built.lockedVolumes(), QList<MountedVolume>{locked});
+
+    // A report with the same cards still tells the views.
+    QSignalSpy sessionsChanged(&built, &AppModel::sessionsChanged);
+    built.volumesChanged({locked, second});
+    EXPECT_EQ(sessionsChanged.count(), 1);
+}
+
+TEST_F(AppModelTest, InterfaceStateNotifiesOnlyOnARealChange)
+{
+    AppModel& built = build();
+    QSignalSpy changed(&built, &AppModel::stateChanged);
+    built.setGridSelection({QStringLiteral("a"), QStringLiteral("b")});
+    built.setGridSelection({QStringLiteral("b"), QStringLiteral("a")});
+    built.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0});
+    built.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0});
+    built.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 1});
+    built.setZoomableGrids(0);
+    built.setHelpSheet(HelpSheet::shortcuts);
+    built.setHelpSheet(HelpSheet::shortcuts);
+    EXPECT_EQ(changed.count(), 4);
+
+    built.openSyncDetails();
+    EXPECT_TRUE(built.showsSyncDetails());
+    EXPECT_EQ(built.requestedSelection(), SidebarSelection::today());
+    built.open(*kelvast::DeepLink::parse(QStringLiteral("trip:2026/Alpen")));
+    EXPECT_EQ(built.requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrClean)
+{
+    using Organize = kelvast::NightCheck::Organize;
+    build();
+    struct Row {
+        std::optional<QString> setUp;
+        int open;
+        Organize state;
+    };
+    const Row rows[] = {
+        {std::nullopt, 3, Organize::notSetUp()},
+        {QString(), 3, Organize::notSetUp()},
+        {QStringLiteral("Bilder"), 3, Organize::open(3)},
+        {QStringLiteral("Bilder"), 0, Organize::clean()},
+    };
+    for (const Row& row : rows) {
+        if (row.setUp)
+            defaults().setString(QStringLiteral("organizeSetUp"), *row.setUp);
+        else
+            defaults().remove(QStringLiteral("organizeSetUp"));
+        services->organizeWatcher->open = row.open;
+        EXPECT_EQ(model->nightUpload().organizeState(), row.state);
+    }
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    EXPECT_EQ(model->nightUpload().cards(), model->cardSessions());
+
+    const auto cards = model->nightUpload().cards;
+    const auto organizeState = model->nightUpload().organizeState;
+    model.reset();
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(organizeState(), std::nullopt);
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, TheThumbnailStampsFollowTheLibraryWheneverThereIsAFolder)
+{
+    build();
+    QStringList stamped;
+    model->stampThumbnails = [&stamped](const QList<kelvast::LibraryFile>& files, const QString& folder) {
+        stamped << QStringLiteral("%1 %2").arg(files.size()).arg(folder);
+    };
+    model->libraryChanged();
+    EXPECT_TRUE(stamped.isEmpty());
+    services->library->setOffline(QStringLiteral("/media/u/Archiv/Bibliothek"));
+    model->libraryChanged();
+    EXPECT_EQ(stamped, QStringList{QStringLiteral("0 /media/u/Archiv/Bibliothek")});
 }
 
 } // namespace quorvel::testing

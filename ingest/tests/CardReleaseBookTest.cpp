@@ -151,10 +151,13 @@ TEST_F(CardReleaseBookTest, DamagedBookIsSetAsideAndNeverReleases)
         const CardReleaseBook loaded = CardReleaseBook::load(defaults, now);
         EXPECT_TRUE(loaded.releases.isEmpty());
         EXPECT_FALSE(loaded.release(card));
-        EXPECT_FALSE(defaults.contains(QStringLiteral("cardReleases")));
+        EXPECT_EQ(defaults.value(QStringLiteral("cardReleases")), stored); // kept until the book changes
         const QString aside = QStringLiteral("cardReleases.defekt-") + QString::number(now.toSecsSinceEpoch());
         ASSERT_TRUE(defaults.contains(aside));
         EXPECT_EQ(defaults.value(aside), stored);
+        // A second start finds the same damage: no second copy.
+        EXPECT_TRUE(CardReleaseBook::load(defaults, now.addSecs(60)).releases.isEmpty());
+        EXPECT_FALSE(defaults.contains(QStringLiteral("cardReleases.defekt-") + QString::number(now.toSecsSinceEpoch() + 60)));
         defaults.remove(aside);
     }
 }

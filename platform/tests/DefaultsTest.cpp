@@ -124,3 +124,31 @@ TEST_F(DefaultsTest, RefusesValuesItCouldNotStore)
     EXPECT_FALSE(d.setValue(QStringLiteral("y"), QVariant(std::nan(""))));
     EXPECT_FALSE(d.contains(QStringLiteral("x")));
 }
+
+namespace kelvast::platform::testing {
+
+TEST(DefaultsAsideTest, DamagedValuesAreKeptOnceAndNeverReplaceAnEarlierCopy)
+{
+    QTemporaryDir dir;
+    Defaults store(dir.filePath(QStringLiteral("defaults.json")));
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    EXPECT_EQ(store.keepAside(QStringLiteral("fehlt"), now), QString());
+
+    store.setData(QStringLiteral("book"), QByteArray("{kaputt"));
+    EXPECT_EQ(store.keepAside(QStringLiteral("book"), now), QStringLiteral("book.defekt-1700000000"));
+    EXPECT_EQ(store.data(QStringLiteral("book")), QByteArray("{kaputt")); // stays where it was
+    EXPECT_EQ(store.keepAside(QStringLiteral("book"), now.addSecs(5)), QString()); // same bytes: no second copy
+
+    // Other damage in the same second gets its own key; the same text as a string is other damage.
+    store.setString(QStringLiteral("book"), QStringLiteral("{kaputt"));
+    EXPECT_EQ(store.keepAside(QStringLiteral("book"), now), QStringLiteral("book.defekt-1700000000-2"));
+    EXPECT_EQ(store.data(QStringLiteral("book.defekt-1700000000")), QByteArray("{kaputt"));
+
+    EXPECT_EQ(store.moveAside(QStringLiteral("book"), now), QString()); // its copy exists: just removed
+    EXPECT_FALSE(store.contains(QStringLiteral("book")));
+    store.setInteger(QStringLiteral("book"), 5);
+    EXPECT_EQ(store.moveAside(QStringLiteral("book"), now), QStringLiteral("book.defekt-1700000000-3"));
+    EXPECT_FALSE(store.contains(QStringLiteral("book")));
+}
+
+} // namespace kelvast::platform::testing

@@ -1,12 +1,24 @@
 #include "Quorvel/AppBoot/AppBoot.h"
 
+#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/SupportFile/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "files/DataTakeover.h"
+#include "files/Posix.h"
 #include "files/SettingsTakeover.h"
 #include "platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -62,30 +74,213 @@ QByteArray propertyList(const QVariantMap& entries)
     return out.toUtf8();
 }
 
+const QString firstStartDoneKey = QStringLiteral("ersterStartErledigt");
+const QString takeoverDeclinedKey = QStringLiteral("umstiegAbgelehnt");
+const QString filteredKey = QStringLiteral("einstellungenGefiltert");
+
 } // namespace detail_appboot
 
-AppBoot::AppBoot(QObject* parent) : QObject(parent)
+bool AccessPlace::readsOnly() const
 {
-    // Nothing is pending outside a confined installation.
-    startModel();
+    using Step = kelvast::FirstStartPlan::Step;
+    return step == Step::data || step == Step::settings || step == Step::exports;
+}
+
+QString AccessPlace::explanation() const
+{
+    using Step = kelvast::FirstStartPlan::Step;
+    switch (step) {
+    case Step::data:
+        return QStringLiteral("Quorvel kopiert Bewertungen, Abenteuer und Sammlungen aus diesem Ordner. Hier wird "
+                              "nichts verändert.");
+    case Step::settings:
+        return QStringLiteral("Wähl „") + QFileInfo(url).fileName()
+            + QStringLiteral("“. Quorvel liest deine Einstellungen daraus. Hier wird nichts verändert.");
+    case Step::library:
+        return QStringLiteral("Erlaub Quorvel den Ordner mit deiner Bibliothek. Quorvel liest und schreibt nur dort.");
+    case Step::backup:
+        return QStringLiteral("Erlaub Quorvel den Ordner mit deinem Backup. Quorvel legt dort nur dazu und löscht nie.");
+    case Step::exports:
+        return QStringLiteral("Erlaub Quorvel deinen Export-Ordner. Quorvel liest dort nur.");
+    }
+    return {};
+}
+
+size_t qHash(const AccessPlace& place, size_t seed)
+{
+    return qHashMulti(seed, place.id(), place.url);
+}
+
+AppBoot::AppBoot(QObject* parent) : AppBoot(ModelFactory{}, parent) {}
+
+AppBoot::AppBoot(ModelFactory makeModel, QObject* parent) : QObject(parent), m_makeModel(std::move(makeModel))
+{
+    FolderAccess::shared().restoreGrants();
+    m_firstSteps = computeFirstSteps();
+    if (m_firstSteps.empty())
+        startModel();
 }
 
 AppBoot::~AppBoot() = default;
+
+bool AppBoot::isSandboxed() { return FolderAccess::isSandboxed(); }
 
 void AppBoot::startModel()
 {
     if (m_model)
         return;
-    filterSettingsOnce(kelvast::platform::Defaults::standard(), isSandboxed(), SupportFile::supportFolder());
-    m_model = std::make_unique<AppModel>();
+    if (isSandboxed())
+        kelvast::platform::Defaults::standard().setBool(detail_appboot::firstStartDoneKey, true);
+    filterSettingsOnce();
+    m_model = m_makeModel ? m_makeModel() : std::make_unique<AppModel>();
     emit modelChanged();
+}
+
+std::vector<kelvast::FirstStartPlan::Step> AppBoot::computeFirstSteps()
+{
+    if (!isSandboxed()
+        || kelvast::platform::Defaults::standard().boolean(detail_appboot::firstStartDoneKey).value_or(false))
+        return {};
+    std::set<kelvast::FirstStartPlan::Step> locked;
+    for (const AccessPlace& place : unreadableFolderPlaces())
+        locked.insert(place.step);
+    return kelvast::FirstStartPlan::steps(oldDataState(), settingsWaiting(), locked);
+}
+
+QList<AccessPlace> AppBoot::storedFolderPlaces()
+{
+    using Step = kelvast::FirstStartPlan::Step;
+    const std::pair<const char*, Step> keys[] = {
+        {"libraryFolderPath", Step::library},
+        {"backupFolderPath", Step::backup},
+        {"exportFolder", Step::exports},
+    };
+    const auto& defaults = kelvast::platform::Defaults::standard();
+    QList<AccessPlace> places;
+    for (const auto& [key, step] : keys) {
+        const std::optional<QString> path = defaults.string(QString::fromLatin1(key));
+        if (path && !path->isEmpty())
+            places.append(AccessPlace{step, *path});
+    }
+    return places;
+}
+
+QList<AccessPlace> AppBoot::unreadableFolderPlaces()
+{
+    if (!isSandboxed())
+        return {};
+    QList<AccessPlace> places;
+    for (const AccessPlace& place : storedFolderPlaces()) {
+        if (QFileInfo::exists(place.url) && !FolderAccess::isReadable(place.url))
+            places.append(place);
+    }
+    return places;
+}
+
+std::optional<QString> AppBoot::oldDataFolder()
+{
+    const QString folder = FolderAccess::realHome() + QStringLiteral("/Library/Application Support/")
+        + kelvast::DataTakeover::folderName();
+    if (kelvast::DataTakeover::looksLikeDataFolder(folder))
+        return folder;
+    return std::nullopt;
+}
+
+kelvast::FirstStartPlan::OldData AppBoot::oldDataState()
+{
+    using kelvast::FirstStartPlan::OldData;
+    if (kelvast::DataTakeover::report(SupportFile::supportFolder()))
+        return OldData::takenOver;
+    if (!oldDataFolder())
+        return OldData::none;
+    if (kelvast::platform::Defaults::standard().boolean(detail_appboot::takeoverDeclinedKey).value_or(false))
+        return OldData::declined;
+    return OldData::waiting;
+}
+
+QString AppBoot::applicationIdentifier()
+{
+    const QString organisation = QCoreApplication::organizationName().toLower();
+    const QString application = QCoreApplication::applicationName().toLower();
+    if (organisation.isEmpty() || application.isEmpty())
+        return {};
+    return QStringLiteral("com.") + organisation + QLatin1Char('.') + application;
+}
+
+std::optional<QString> AppBoot::oldPreferencesFile()
+{
+    const QString identifier = applicationIdentifier();
+    if (identifier.isEmpty())
+        return std::nullopt;
+    const QString file =
+        FolderAccess::realHome() + QStringLiteral("/Library/Preferences/") + identifier + QStringLiteral(".plist");
+    if (QFileInfo::exists(file))
+        return file;
+    return std::nullopt;
+}
+
+bool AppBoot::settingsWaiting()
+{
+    if (!oldPreferencesFile())
+        return false;
+    return !kelvast::SettingsTakeover::haveArrived(kelvast::platform::Defaults::standard().keys(),
+                                                   kelvast::SettingsTakeover::knownKeys(),
+                                                   kelvast::SettingsTakeover::neverKeys());
+}
+
+bool AppBoot::importSettings(const QString& file)
+{
+    try {
+        kelvast::SettingsTakeover::importSettingsFile(file, kelvast::platform::Defaults::standard());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool AppBoot::lockHeldElsewhere(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false; // no lock file: nobody holds it
+    bool held = false;
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        ::flock(fd, LOCK_UN);
+    else
+        held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool AppBoot::anotherInstanceRunning()
+{
+    if (applicationIdentifier().isEmpty())
+        return false;
+    // This process's own lock is no other instance.
+    if (SupportFile::instanceLockState() == LockState::held)
+        return false;
+    return lockHeldElsewhere(SupportFile::supportFolder() + QLatin1Char('/') + kelvast::InstanceLock::fileName());
+}
+
+void AppBoot::filterSettingsOnce()
+{
+    auto& defaults = kelvast::platform::Defaults::standard();
+    if (!isSandboxed() || defaults.boolean(detail_appboot::filteredKey).value_or(false))
+        return;
+    // Without an identifier the clean-up waits for the next start.
+    if (applicationIdentifier().isEmpty())
+        return;
+    filterSettingsOnce(defaults, true, SupportFile::supportFolder());
 }
 
 QStringList AppBoot::filterSettingsOnce(kelvast::platform::Defaults& defaults, bool sandboxed,
                                         const QString& supportFolder)
 {
-    const QString doneKey = QStringLiteral("einstellungenGefiltert");
-    if (!sandboxed || defaults.boolean(doneKey).value_or(false))
+    if (!sandboxed || defaults.boolean(detail_appboot::filteredKey).value_or(false))
         return {};
     // Known keys: everything the parts of this system registered, plus the
     // keys the settings take-over knows.
@@ -104,18 +299,40 @@ QStringList AppBoot::filterSettingsOnce(kelvast::platform::Defaults& defaults, b
         QVariantMap kept;
         for (const QString& key : removed)
             kept.insert(key, defaults.value(key));
-        QString target = supportFolder + QStringLiteral("/einstellungen-aussortiert.plist");
-        if (QFileInfo::exists(target))
-            target = supportFolder + QStringLiteral("/einstellungen-aussortiert-")
-                + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".plist");
-        const QByteArray bytes = detail_appboot::propertyList(kept);
-        if (kelvast::platform::writeFileAtomically(target, bytes, 0600) != 0)
+        // Nothing is removed unless it was kept first.
+        if (!writeRemovedSettings(kept, supportFolder))
             return {};
         for (const QString& key : removed)
             defaults.remove(key);
     }
-    defaults.setBool(doneKey, true);
+    defaults.setBool(detail_appboot::filteredKey, true);
     return removed;
+}
+
+bool AppBoot::writeRemovedSettings(const QVariantMap& removed, const QString& supportFolder)
+{
+    namespace posix = kelvast::posix;
+    QString target = supportFolder + QStringLiteral("/einstellungen-aussortiert.plist");
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        target = supportFolder + QStringLiteral("/einstellungen-aussortiert-")
+            + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".plist");
+    if (posix::makeFolders(QFile::encodeName(supportFolder).toStdString()) != 0)
+        return false;
+    const QByteArray bytes = detail_appboot::propertyList(removed);
+    const QByteArray temporary = QFile::encodeName(supportFolder + QStringLiteral("/.einstellungen-aussortiert.")
+                                                   + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                                   + QStringLiteral(".tmp"));
+    const int fd = posix::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = posix::writeAll(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+        && posix::fsync(fd) == 0;
+    posix::close(fd);
+    if (!written || posix::commitNoReplace(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        posix::unlink(temporary.constData());
+        return false;
+    }
+    return true;
 }
 
 } // namespace quorvel

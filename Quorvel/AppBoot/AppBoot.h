@@ -1,15 +1,28 @@
 #pragma once
 
-// Builds the central model at start. On this platform the application runs
-// unconfined, so no first-start step is ever pending and the model exists
-// before the first window is drawn; the one-time clean-up of stray settings
-// belongs to confined installations only.
+// The boot object: brings kept folder grants back, decides whether a
+// confined first start still has steps to show and, once nothing is
+// pending, marks the first start as done, clears stray settings once and
+// builds the central model. Outside a confined run nothing is ever pending
+// and the model exists before the first window is drawn.
+//
+// It also answers the small questions the first-start screen, the access
+// prompts and the settings ask: the stored folder places and the ones that
+// cannot be read, the earlier version's data folder and preferences file,
+// the import of those preferences, and whether another copy still runs.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "files/FirstStartPlan.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace kelvast::platform {
 class Defaults;
@@ -17,30 +30,101 @@ class Defaults;
 
 namespace quorvel {
 
+/// A place the user is asked to grant or choose: a folder for the folder
+/// steps, the preferences file for `settings`.
+struct AccessPlace {
+    kelvast::FirstStartPlan::Step step = kelvast::FirstStartPlan::Step::library;
+    QString url;
+
+    /// The step's raw value.
+    QString id() const { return kelvast::FirstStartPlan::toString(step); }
+    /// True for data, settings and exports.
+    bool readsOnly() const;
+    /// The sentence shown with the place.
+    QString explanation() const;
+
+    bool operator==(const AccessPlace&) const = default;
+};
+
+size_t qHash(const AccessPlace& place, size_t seed = 0);
+
 class AppBoot : public QObject {
     Q_OBJECT
 public:
+    using ModelFactory = std::function<std::unique_ptr<AppModel>()>;
+
+    /// Runs the boot sequence: restores the kept grants, lists the pending
+    /// first-start steps and builds the model at once when none is pending.
     explicit AppBoot(QObject* parent = nullptr);
+    /// The same with another way to build the model (tests).
+    explicit AppBoot(ModelFactory makeModel, QObject* parent = nullptr);
     ~AppBoot() override;
 
+    /// The central model once built; null while first-start steps are pending.
     AppModel* model() const { return m_model.get(); }
-    /// Builds the model once.
+    /// The pending first-start steps, computed once at creation.
+    const std::vector<kelvast::FirstStartPlan::Step>& firstSteps() const { return m_firstSteps; }
+
+    /// Builds the model once: marks the confined first start as done, runs
+    /// the one-time settings clean-up, builds and publishes the model.
     void startModel();
 
-    /// Whether the application runs confined (never on this platform).
-    static bool isSandboxed() { return false; }
+    static std::vector<kelvast::FirstStartPlan::Step> computeFirstSteps();
 
-    /// Removes settings that are not this system's own, once: they are kept
-    /// in "einstellungen-aussortiert.plist" in the support folder first. Runs
-    /// only when `sandboxed`. Answers the removed keys.
+    /// Whether the run is confined ("APP_SANDBOX_CONTAINER_ID").
+    static bool isSandboxed();
+
+    /// The places of "libraryFolderPath", "backupFolderPath" and
+    /// "exportFolder", in that order, each when it is a non-empty text.
+    static QList<AccessPlace> storedFolderPlaces();
+    /// In a confined run: the stored places whose folder exists and cannot
+    /// be read. Empty otherwise.
+    static QList<AccessPlace> unreadableFolderPlaces();
+
+    /// "Library/Application Support/Brevlin" below the real home folder,
+    /// when it looks like the earlier version's data folder.
+    static std::optional<QString> oldDataFolder();
+    static kelvast::FirstStartPlan::OldData oldDataState();
+    /// "Library/Preferences/" + the application identifier + ".plist" below
+    /// the real home folder, when that file exists.
+    static std::optional<QString> oldPreferencesFile();
+    /// An earlier preferences file exists and no real setting has arrived yet.
+    static bool settingsWaiting();
+    /// Takes the settings of the preferences file over (never replacing a
+    /// present one). False when the file cannot be read or is no
+    /// property list with a dictionary at its root.
+    static bool importSettings(const QString& file);
+    /// Another process holds the single-instance lock of the support folder.
+    static bool anotherInstanceRunning();
+    /// Whether another process holds the lock on the file at `path`.
+    static bool lockHeldElsewhere(const QString& path);
+
+    /// "com.brevlin.quorvel": "com.", the organisation and the application
+    /// name in lower case, joined by "."; empty when either name is unset.
+    static QString applicationIdentifier();
+
+    /// The one-time clean-up of settings that are not this system's own, for
+    /// the standard defaults and support folder; confined runs only, and not
+    /// without an application identifier.
+    static void filterSettingsOnce();
+    /// The clean-up itself: removes the foreign settings, once, after they
+    /// were kept in "einstellungen-aussortiert.plist" in the support folder.
+    /// Runs only when `sandboxed`. Answers the removed keys.
     static QStringList filterSettingsOnce(kelvast::platform::Defaults& defaults, bool sandboxed,
                                           const QString& supportFolder);
+    /// Writes the removed settings as an XML property list to
+    /// "einstellungen-aussortiert.plist" in the support folder, or, when that
+    /// exists, to "einstellungen-aussortiert-<unix seconds>.plist"; never
+    /// replaces a file.
+    static bool writeRemovedSettings(const QVariantMap& removed, const QString& supportFolder);
 
 signals:
     void modelChanged();
 
 private:
+    ModelFactory m_makeModel;
     std::unique_ptr<AppModel> m_model;
+    std::vector<kelvast::FirstStartPlan::Step> m_firstSteps;
 };
 
 } // namespace quorvel

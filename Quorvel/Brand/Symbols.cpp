@@ -39,6 +39,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("star.fill"), QStringLiteral("<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' fill='C'/>")},
         {QStringLiteral("arrow.up.right"), QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("sdcard"), QStringLiteral("<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
+        {QStringLiteral("lock"), QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='none' stroke='C' stroke-width='1.8'/><path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='12' cy='15.5' r='1.3' fill='C'/>")},
         {QStringLiteral("ellipsis"), QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle cx='18' cy='12' r='1.7' fill='C'/>")},
     };
     return t;

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/FirstStart/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
@@ -72,6 +73,8 @@ KelvastApp::~KelvastApp()
     delete m_panel;
     delete m_settings;
     delete m_main;
+    delete m_startingNote;
+    delete m_firstStart;
 }
 
 void KelvastApp::start()
@@ -83,24 +86,14 @@ void KelvastApp::start()
     connect(m_updates, &AppUpdates::offerFound, this, &KelvastApp::offerUpdate);
 
     m_boot = new AppBoot(this);
-    AppModel* model = m_boot->model();
-
-    m_main = new MainWindow(model);
-    m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
-    m_main->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_main);
-    connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
-    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_main);
-    connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
-
-    m_settings = new SettingsWindow(m_updates);
-    m_panel = new MenuBarPanel(model);
-    connect(m_panel, &MenuBarPanel::showMainWindow, this, &KelvastApp::showMainWindow);
-    connect(m_panel, &MenuBarPanel::showSettings, this, &KelvastApp::showSettings);
-    connect(m_panel, &MenuBarPanel::quitRequested, this, &KelvastApp::requestQuit);
-
-    if (model)
-        model->openMainWindow = [this] { showMainWindow(); };
+    if (m_boot->model()) {
+        buildWindows(m_boot->model());
+    } else {
+        // A confined first start: the first-start screen stands in for the
+        // main window until the boot object publishes the model.
+        showFirstStart();
+        connect(m_boot, &AppBoot::modelChanged, this, &KelvastApp::modelArrived);
+    }
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(detail_kelvastapp::trayIcon(), this);
@@ -135,13 +128,77 @@ void KelvastApp::start()
         connect(app, &QGuiApplication::aboutToQuit, this, &KelvastApp::willTerminate);
     }
 
-    m_main->show();
+    showMainWindow();
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
         kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), versionString());
     });
 
     didFinishLaunching();
+}
+
+void KelvastApp::buildWindows(AppModel* model)
+{
+    m_main = new MainWindow(model);
+    m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
+    m_main->onQuitRequested = [this] { requestQuit(); };
+    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_main);
+    connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
+    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_main);
+    connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
+
+    m_settings = new SettingsWindow(m_updates);
+    makePanel(model);
+
+    if (model)
+        model->openMainWindow = [this] { showMainWindow(); };
+}
+
+void KelvastApp::makePanel(AppModel* model)
+{
+    delete m_panel;
+    m_panel = new MenuBarPanel(model);
+    connect(m_panel, &MenuBarPanel::showMainWindow, this, &KelvastApp::showMainWindow);
+    connect(m_panel, &MenuBarPanel::showSettings, this, &KelvastApp::showSettings);
+    connect(m_panel, &MenuBarPanel::quitRequested, this, &KelvastApp::requestQuit);
+}
+
+void KelvastApp::showFirstStart()
+{
+    m_firstStart = new FirstStartWindow(m_boot);
+    m_firstStart->closeHides = [this] { return m_tray && m_tray->isVisible(); };
+    m_firstStart->onQuitRequested = [this] { requestQuit(); };
+    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_firstStart);
+    connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
+    m_startingNote = new StartingNote;
+    connect(m_startingNote, &StartingNote::showMainWindow, this, &KelvastApp::showMainWindow);
+    makePanel(nullptr);
+}
+
+void KelvastApp::modelArrived()
+{
+    AppModel* model = m_boot->model();
+    if (!model || m_main)
+        return;
+    const bool wasShown = m_firstStart && m_firstStart->isVisible();
+    const QRect geometry = m_firstStart ? m_firstStart->geometry() : QRect();
+    const bool settingsShown = m_startingNote && m_startingNote->isVisible();
+    buildWindows(model);
+    if (m_firstStart) {
+        m_firstStart->hide();
+        m_firstStart->deleteLater();
+    }
+    if (m_startingNote) {
+        m_startingNote->hide();
+        m_startingNote->deleteLater();
+    }
+    if (wasShown) {
+        if (geometry.isValid())
+            m_main->setGeometry(geometry);
+        showMainWindow();
+    }
+    if (settingsShown)
+        showSettings();
 }
 
 bool KelvastApp::listen(const QString& socketPath)
@@ -155,6 +212,12 @@ bool KelvastApp::listen(const QString& socketPath)
 
 void KelvastApp::showMainWindow()
 {
+    if (!m_main && m_firstStart) {
+        m_firstStart->show();
+        m_firstStart->raise();
+        m_firstStart->activateWindow();
+        return;
+    }
     if (!m_main)
         return;
     m_main->show();
@@ -164,6 +227,12 @@ void KelvastApp::showMainWindow()
 
 void KelvastApp::showSettings()
 {
+    if (!m_settings && m_startingNote) {
+        m_startingNote->show();
+        m_startingNote->raise();
+        m_startingNote->activateWindow();
+        return;
+    }
     if (!m_settings)
         return;
     m_settings->show();

@@ -4,6 +4,8 @@
 // the settings window, the tray with its panel, the single-instance channel
 // and every way to quit, each through the quit guard.
 
+#include "Quorvel/FirstStart/FirstStartWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -17,6 +19,7 @@ class QSessionManager;
 namespace quorvel {
 
 class AppBoot;
+class AppModel;
 class AppUpdates;
 class MainWindow;
 class MenuBarPanel;
@@ -52,7 +55,11 @@ public:
     /// Links handed over at start or by a later start.
     void open(const QStringList& arguments);
 
+    /// The main window; null while the first-start screen stands in for it.
     MainWindow* mainWindow() const;
+    /// The main window during a confined first start; null otherwise.
+    FirstStartWindow* firstStartWindow() const { return m_firstStart; }
+    StartingNote* startingNote() const { return m_startingNote; }
     SettingsWindow* settingsWindow() const;
     QSystemTrayIcon* tray() const { return m_tray; }
     AppBoot* boot() const { return m_boot; }
@@ -61,6 +68,10 @@ public:
     void showSettings();
 
 private:
+    void buildWindows(AppModel* model);
+    void makePanel(AppModel* model);
+    void showFirstStart();
+    void modelArrived();
     void offerUpdate(const UpdateOffer& offer);
     void commitData(QSessionManager& manager);
 
@@ -75,6 +86,8 @@ private:
     QPointer<MainWindow> m_main;
     QPointer<SettingsWindow> m_settings;
     QPointer<MenuBarPanel> m_panel;
+    QPointer<FirstStartWindow> m_firstStart;
+    QPointer<StartingNote> m_startingNote;
     QSystemTrayIcon* m_tray = nullptr;
     SingleInstanceServer* m_server = nullptr;
     bool m_quitting = false;

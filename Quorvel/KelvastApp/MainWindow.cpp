@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 
+#include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
@@ -37,6 +38,8 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     m_messages->setWordWrap(true);
     m_dismiss = new QPushButton(QStringLiteral("Ausblenden"), central);
     m_dismiss->setEnabled(false);
+    // What still needs a grant stands above everything else.
+    layout->addWidget(new AccessRequests(model, central));
     layout->addWidget(title);
     layout->addWidget(m_library);
     layout->addWidget(m_cards);

@@ -1,0 +1,55 @@
+#include "Quorvel/FirstStart/FirstStartWindow.h"
+
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/FirstStart/FirstStartView.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+FirstStartWindow::FirstStartWindow(AppBoot* boot, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Quorvel"));
+    setMinimumSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new FirstStartView(boot, this);
+    layout->addWidget(m_view);
+}
+
+void FirstStartWindow::closeEvent(QCloseEvent* event)
+{
+    if (!closeHides || closeHides()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (onQuitRequested)
+        onQuitRequested();
+}
+
+StartingNote::StartingNote(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("startingNote"));
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    setFixedWidth(noteWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(10);
+    auto* text = makeLabel(QStringLiteral("Quorvel richtet sich gerade ein."), Font::text(13, Font::Weight::medium),
+                           Palette::ink(), this);
+    text->setWordWrap(true);
+    layout->addWidget(text, 0, Qt::AlignLeft);
+    auto* show = new SecondaryButton(QStringLiteral("Fenster zeigen"), this);
+    connect(show, &QAbstractButton::clicked, this, &StartingNote::showMainWindow);
+    layout->addWidget(show, 0, Qt::AlignLeft);
+}
+
+} // namespace quorvel

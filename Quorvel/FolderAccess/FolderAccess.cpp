@@ -1,0 +1,296 @@
+#include "Quorvel/FolderAccess/FolderAccess.h"
+
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "core/PlatformWords.h"
+#include "files/PathBookmarks.h"
+#include "platform/Defaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace quorvel {
+
+namespace detail_folderaccess {
+
+/// The grant store over whichever user defaults are the standard ones at
+/// the moment of the call.
+class StandardDefaultsGrantStore : public kelvast::GrantStore {
+public:
+    std::optional<QByteArray> load(const QString& key) override
+    {
+        return kelvast::DefaultsGrantStore(kelvast::platform::Defaults::standard()).load(key);
+    }
+    void save(const std::optional<QByteArray>& bytes, const QString& key) override
+    {
+        kelvast::DefaultsGrantStore(kelvast::platform::Defaults::standard()).save(bytes, key);
+    }
+};
+
+struct Overrides {
+    QMutex mutex;
+    std::optional<bool> sandboxed;
+    std::optional<QString> home;
+    FolderAccess::ReadableCheck readable;
+};
+
+Overrides& overrides()
+{
+    static Overrides made;
+    return made;
+}
+
+QString accountHome()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] != '\0')
+        return QFile::decodeName(found->pw_dir);
+    return QDir::homePath();
+}
+
+bool fileSystemReadable(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QFileInfo info(path);
+    const int mode = info.isDir() ? (R_OK | X_OK) : R_OK;
+    return ::access(native.constData(), mode) == 0;
+}
+
+const QString grantFoldersKey = QStringLiteral("grantFolders");
+
+} // namespace detail_folderaccess
+
+FolderAccess::FolderAccess()
+    : m_store(std::make_unique<detail_folderaccess::StandardDefaultsGrantStore>()),
+      m_bookmarks(std::make_unique<kelvast::PathBookmarks>()), m_picker(&FolderAccess::showOpenPanel)
+{
+}
+
+FolderAccess::~FolderAccess() = default;
+
+FolderAccess& FolderAccess::shared()
+{
+    static FolderAccess* access = new FolderAccess;
+    return *access;
+}
+
+bool FolderAccess::isSandboxed()
+{
+    static const bool fromEnvironment = qEnvironmentVariableIsSet("APP_SANDBOX_CONTAINER_ID");
+    auto& o = detail_folderaccess::overrides();
+    QMutexLocker locker(&o.mutex);
+    return o.sandboxed.value_or(fromEnvironment);
+}
+
+void FolderAccess::setSandboxedForTesting(std::optional<bool> sandboxed)
+{
+    auto& o = detail_folderaccess::overrides();
+    QMutexLocker locker(&o.mutex);
+    o.sandboxed = sandboxed;
+}
+
+QString FolderAccess::realHome()
+{
+    static const QString fromAccount = detail_folderaccess::accountHome();
+    auto& o = detail_folderaccess::overrides();
+    QMutexLocker locker(&o.mutex);
+    return o.home.value_or(fromAccount);
+}
+
+void FolderAccess::setRealHomeForTesting(std::optional<QString> home)
+{
+    auto& o = detail_folderaccess::overrides();
+    QMutexLocker locker(&o.mutex);
+    o.home = std::move(home);
+}
+
+bool FolderAccess::isReadable(const QString& path)
+{
+    ReadableCheck check;
+    {
+        auto& o = detail_folderaccess::overrides();
+        QMutexLocker locker(&o.mutex);
+        check = o.readable;
+    }
+    return check ? check(path) : detail_folderaccess::fileSystemReadable(path);
+}
+
+void FolderAccess::setReadableCheckForTesting(ReadableCheck check)
+{
+    auto& o = detail_folderaccess::overrides();
+    QMutexLocker locker(&o.mutex);
+    o.readable = std::move(check);
+}
+
+bool FolderAccess::canRead(const QString& path)
+{
+    if (isSandboxed())
+        return isReadable(path);
+    return QFileInfo::exists(path);
+}
+
+QString FolderAccess::nearestExisting(const QString& path)
+{
+    QString candidate = SupportFile::standardizedPath(path);
+    while (candidate != QLatin1String("/")) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+        candidate = QFileInfo(candidate).path();
+    }
+    return QStringLiteral("/");
+}
+
+QString FolderAccess::defaultKey(const QString& folder)
+{
+    return QStringLiteral("ordner:") + SupportFile::standardizedPath(folder);
+}
+
+QString FolderAccess::cardGrantKey(const std::optional<QString>& uuid, const QString& name)
+{
+    return QStringLiteral("karte:") + uuid.value_or(QStringLiteral("ohne")) + QLatin1Char('|') + name;
+}
+
+QString FolderAccess::otherFolderMessage(const QString& wanted)
+{
+    return QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „") + QFileInfo(wanted).fileName()
+        + QStringLiteral("“.");
+}
+
+QString FolderAccess::wholeDiskMessage(const QString& wanted)
+{
+    return QStringLiteral("Den ganzen ") + kelvast::PlatformWords::word(QStringLiteral("Mac"))
+        + QStringLiteral(" kann Quorvel nicht nehmen. Gemeint ist „") + QFileInfo(wanted).fileName()
+        + QStringLiteral("“.");
+}
+
+FolderAccess::Answer FolderAccess::requestGrant(const QString& folder, const QString& message, bool readOnly,
+                                                const std::optional<QString>& key, bool remember)
+{
+    const QString wanted = SupportFile::standardizedPath(folder);
+    const Panel panel{nearestExisting(wanted), message, QStringLiteral("Erlauben")};
+    const std::optional<QString> picked = m_picker ? m_picker(panel) : std::nullopt;
+    if (!picked || picked->isEmpty())
+        return Answer::cancelled();
+    const QString chosen = SupportFile::standardizedPath(*picked);
+    switch (kelvast::FolderGrant::judge(chosen, wanted)) {
+    case kelvast::FolderGrant::Pick::different:
+        return Answer::refused(otherFolderMessage(wanted));
+    case kelvast::FolderGrant::Pick::root:
+        return Answer::refused(wholeDiskMessage(wanted));
+    case kelvast::FolderGrant::Pick::exact:
+    case kelvast::FolderGrant::Pick::covers:
+        break;
+    }
+    if (remember)
+        rememberGrant(chosen, readOnly, key);
+    return Answer::granted(chosen);
+}
+
+void FolderAccess::rememberGrant(const QString& folder, bool readOnly, const std::optional<QString>& key)
+{
+    if (!isSandboxed())
+        return;
+    const QString path = SupportFile::standardizedPath(folder);
+    const QString storedKey = key.value_or(QStringLiteral("ordner:") + path);
+    try {
+        grant().remember(path, storedKey, readOnly);
+    } catch (const std::exception&) {
+        // Not kept: the folder is asked for again when it is needed.
+        return;
+    }
+    if (key)
+        return;
+    auto& defaults = kelvast::platform::Defaults::standard();
+    QVariantList folders = defaults.array(detail_folderaccess::grantFoldersKey).value_or(QVariantList{});
+    for (const QVariant& entry : folders) {
+        if (entry.toString() == path)
+            return;
+    }
+    folders.append(path);
+    defaults.setArray(detail_folderaccess::grantFoldersKey, folders);
+}
+
+void FolderAccess::restoreGrants()
+{
+    if (!isSandboxed())
+        return;
+    const QVariantList folders =
+        kelvast::platform::Defaults::standard().array(detail_folderaccess::grantFoldersKey).value_or(QVariantList{});
+    for (const QVariant& entry : folders) {
+        const QString path = entry.toString();
+        if (path.isEmpty() || isReadable(path))
+            continue;
+        const auto resolution = grant().resolve(QStringLiteral("ordner:") + path, path, false);
+        // A grant that leads elsewhere, is missing or cannot be resolved is
+        // skipped: the folder stays locked and its page asks again.
+        if (resolution.kind == kelvast::FolderGrant::Resolution::Kind::granted && !m_opened.contains(resolution.path))
+            m_opened.append(resolution.path);
+    }
+}
+
+kelvast::CardScanner::Access FolderAccess::cardAccess(const QString& volume, const std::optional<QString>& uuid,
+                                                      const QString& name)
+{
+    const auto first = kelvast::CardScanner::access(volume);
+    if (first != kelvast::CardScanner::Access::locked || !isSandboxed())
+        return first;
+    const auto resolution = grant().resolve(cardGrantKey(uuid, name), SupportFile::standardizedPath(volume), true);
+    if (resolution.kind != kelvast::FolderGrant::Resolution::Kind::granted)
+        return kelvast::CardScanner::Access::locked;
+    if (!m_opened.contains(resolution.path))
+        m_opened.append(resolution.path);
+    return kelvast::CardScanner::access(volume);
+}
+
+void FolderAccess::setPicker(Picker picker)
+{
+    m_picker = picker ? std::move(picker) : Picker(&FolderAccess::showOpenPanel);
+}
+
+std::optional<QString> FolderAccess::showOpenPanel(const Panel& panel)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Quorvel"), panel.startFolder);
+    dialog.setWindowModality(Qt::WindowModal);
+    // Qt's own dialog: it can show the message and hide "new folder".
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, panel.prompt);
+    if (!panel.message.isEmpty()) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* label = new QLabel(panel.message, &dialog);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+kelvast::FolderGrant FolderAccess::grant() const
+{
+    return kelvast::FolderGrant(*m_store, *m_bookmarks);
+}
+
+} // namespace quorvel

@@ -1,0 +1,311 @@
+#include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/tests/AccessTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+
+namespace quorvel::testing {
+
+using Step = kelvast::FirstStartPlan::Step;
+
+class AccessVolumeMonitor : public VolumeMonitor {
+public:
+    void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+};
+
+class AccessLibraryStore : public LibraryStore {
+public:
+    void setFolder(const std::optional<QString>& folder) { m_folder = folder; }
+};
+
+class AccessServices : public AppServices {
+public:
+    AccessVolumeMonitor* monitor = nullptr;
+    AccessLibraryStore* library = nullptr;
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<AccessVolumeMonitor>();
+        monitor = made.get();
+        return made;
+    }
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        auto made = std::make_unique<AccessLibraryStore>();
+        library = made.get();
+        return made;
+    }
+};
+
+class AccessRequestsTest : public AccessCoreTest {
+protected:
+    void SetUp() override
+    {
+        AccessCoreTest::SetUp();
+        m_model = std::make_unique<AppModel>(&m_services);
+        m_access.setPicker(m_panel.picker());
+    }
+    void TearDown() override
+    {
+        m_model.reset();
+        AccessCoreTest::TearDown();
+    }
+
+    static MountedVolume lockedCard(const QString& url, const QString& name, std::optional<QString> uuid = {})
+    {
+        MountedVolume volume;
+        volume.url = url;
+        volume.name = name;
+        volume.uuid = std::move(uuid);
+        volume.isLocked = true;
+        return volume;
+    }
+    void mount(const QList<MountedVolume>& volumes)
+    {
+        m_services.monitor->setVolumes(volumes);
+        m_model->volumesChanged(volumes);
+    }
+    /// A follow-up that logs its steps and what `answers` read at each.
+    GrantFollowUp loggingFollowUp(AccessRequests* view = nullptr)
+    {
+        auto note = [this, view](const QString& step) {
+            m_log.append(view ? step + QLatin1Char('@') + QString::number(view->answers()) : step);
+        };
+        return {[note] { note(QStringLiteral("refresh")); }, [note] { note(QStringLiteral("compare")); },
+                [note] { note(QStringLiteral("rescan")); }};
+    }
+    /// The buttons of the rows shown now (rows of an earlier build are deleted first).
+    static QList<QAbstractButton*> rowButtons(const QWidget* view)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return view->findChildren<QAbstractButton*>(QStringLiteral("accessRowButton"));
+    }
+
+    AccessServices m_services;
+    std::unique_ptr<AppModel> m_model;
+    FolderAccess m_access;
+    ScriptedPanel m_panel;
+    QStringList m_log;
+};
+
+TEST_F(AccessRequestsTest, OutsideAConfinedRunOnlyLockedCardsAreListed)
+{
+    const QString library = folder(QStringLiteral("Bibliothek"));
+    defaults().setString(QStringLiteral("libraryFolderPath"), library);
+    locked = {library};
+    mount({lockedCard(QStringLiteral("/media/ich/EOS"), QStringLiteral("EOS R5")), MountedVolume{},
+           lockedCard(QStringLiteral("/media/ich/NO NAME"), QStringLiteral("NO NAME"))});
+    AccessRequests view(m_model.get());
+    EXPECT_EQ(view.rowTexts(), (QStringList{QStringLiteral("Quorvel darf die Karte „EOS R5“ noch nicht lesen."),
+                                            QStringLiteral("Quorvel darf die SD-Karte „NO NAME“ noch nicht lesen.")}));
+    EXPECT_FALSE(view.isHidden());
+}
+
+TEST_F(AccessRequestsTest, UnreadableFoldersComeFirstInTheirOrder)
+{
+    sandboxed(true);
+    const QString library = folder(QStringLiteral("Bibliothek"));
+    const QString backup = folder(QStringLiteral("Backup"));
+    const QString exports = folder(QStringLiteral("Exporte"));
+    defaults().setString(QStringLiteral("exportFolder"), exports);
+    defaults().setString(QStringLiteral("backupFolderPath"), backup);
+    defaults().setString(QStringLiteral("libraryFolderPath"), library);
+    locked = {library, exports};
+    mount({lockedCard(QStringLiteral("/media/ich/K"), QString())});
+    AccessRequests view(m_model.get());
+    EXPECT_EQ(view.rowTexts(), (QStringList{QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."),
+                                            QStringLiteral("Quorvel darf den Export-Ordner noch nicht lesen."),
+                                            QStringLiteral("Quorvel darf die Karte noch nicht lesen.")}));
+    const QList<QAbstractButton*> buttons = rowButtons(&view);
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Zugriff erlauben …"));
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("Karte erlauben …"));
+    saveGrab(&view, QStringLiteral("AccessRequests"), QSize(900, 120));
+}
+
+TEST_F(AccessRequestsTest, NothingToAskTakesNoSpace)
+{
+    AccessRequests view(m_model.get());
+    EXPECT_TRUE(view.rowTexts().isEmpty());
+    EXPECT_TRUE(view.isHidden());
+    // A card that gets locked later shows up when the monitor reports it.
+    mount({lockedCard(QStringLiteral("/media/ich/A"), QStringLiteral("Alpen"))});
+    EXPECT_EQ(view.rowTexts().size(), 1);
+    EXPECT_FALSE(view.isHidden());
+}
+
+TEST_F(AccessRequestsTest, TheCardPhraseFollowsTheCardName)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("NO NAME"), QStringLiteral("Quorvel darf die SD-Karte „NO NAME“ noch nicht lesen.")},
+        {QStringLiteral("Untitled 2"), QStringLiteral("Quorvel darf die SD-Karte „Untitled 2“ noch nicht lesen.")},
+        {QString(), QStringLiteral("Quorvel darf die Karte noch nicht lesen.")},
+        {QStringLiteral("Alpen"), QStringLiteral("Quorvel darf die Karte „Alpen“ noch nicht lesen.")},
+        {QStringLiteral("OSMO ACTION 4"), QStringLiteral("Quorvel darf die Karte „Osmo Action“ noch nicht lesen.")},
+    };
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(AccessRequests::cardText(name), text) << name.toStdString();
+    EXPECT_EQ(AccessRequests::folderText(Step::data), QStringLiteral("Deine bisherigen Daten liegen noch am alten Ort."));
+    EXPECT_EQ(AccessRequests::folderText(Step::settings),
+              QStringLiteral("Deine bisherigen Einstellungen liegen noch am alten Ort."));
+    EXPECT_EQ(AccessRequests::folderText(Step::backup), QStringLiteral("Quorvel darf das Backup noch nicht lesen."));
+}
+
+TEST_F(AccessRequestsTest, TwoCardsWithTheSameNameAndNoUuidShareOneGrant)
+{
+    sandboxed(true);
+    const QString first = folder(QStringLiteral("media/KARTE"));
+    const QString second = folder(QStringLiteral("media/KARTE1"));
+    mount({lockedCard(first, QStringLiteral("KARTE")), lockedCard(second, QStringLiteral("KARTE"))});
+    AccessRequests view(m_model.get());
+    view.setFolderAccess(&m_access);
+    view.setFollowUp(loggingFollowUp());
+    m_panel.answers = {first, second};
+    ASSERT_EQ(rowButtons(&view).size(), 2);
+    rowButtons(&view)[0]->click();
+    ASSERT_EQ(rowButtons(&view).size(), 2) << view.rowTexts().join(QLatin1Char(',')).toStdString();
+    rowButtons(&view)[1]->click();
+    ASSERT_EQ(m_panel.asked.size(), 2);
+    EXPECT_EQ(m_panel.asked[0].message,
+              QStringLiteral("Erlaub Quorvel die Karte. Quorvel liest sie nur, geschrieben wird dort nie."));
+    const QStringList cardGrants = defaults().keys().filter(QStringLiteral("grant.karte:"));
+    EXPECT_EQ(cardGrants, QStringList{QStringLiteral("grant.karte:ohne|KARTE")});
+    EXPECT_EQ(view.answers(), 2);
+}
+
+TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
+{
+    sandboxed(true);
+    const QString library = folder(QStringLiteral("Bibliothek"));
+    const QString other = folder(QStringLiteral("Anderes"));
+    defaults().setString(QStringLiteral("libraryFolderPath"), library);
+    locked = {library};
+    AccessRequests view(m_model.get());
+    view.setFolderAccess(&m_access);
+    view.setFollowUp(loggingFollowUp(&view));
+
+    m_panel.answers = {other};
+    rowButtons(&view).first()->click();
+    EXPECT_EQ(view.problem(), QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."));
+    EXPECT_EQ(view.answers(), 0);
+    EXPECT_TRUE(m_log.isEmpty());
+    auto* problem = view.findChild<QLabel*>(QStringLiteral("accessProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->text(), *view.problem());
+    EXPECT_TRUE(nearColour(labelColour(problem), QColor(179, 38, 30)));
+    EXPECT_EQ(m_panel.asked.last().message,
+              QStringLiteral("Erlaub Quorvel den Ordner mit deiner Bibliothek. Quorvel liest und schreibt nur dort."));
+
+    // Cancelling changes nothing.
+    m_panel.answers = {std::nullopt};
+    rowButtons(&view).first()->click();
+    EXPECT_TRUE(view.problem().has_value());
+    EXPECT_EQ(view.answers(), 0);
+
+    m_panel.answers = {library};
+    locked.clear(); // the grant made it readable
+    rowButtons(&view).first()->click();
+    EXPECT_FALSE(view.problem().has_value());
+    EXPECT_EQ(view.answers(), 1);
+    EXPECT_EQ(m_log, (QStringList{QStringLiteral("refresh@1"), QStringLiteral("compare@1"), QStringLiteral("rescan@1")}));
+    EXPECT_EQ(defaults().array(QStringLiteral("grantFolders")), QVariantList{library});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.rowTexts().isEmpty());
+    EXPECT_TRUE(view.isHidden());
+}
+
+TEST_F(AccessRequestsTest, RowsUseTheInkTextAndTheInsetColumn)
+{
+    mount({lockedCard(QStringLiteral("/media/ich/A"), QStringLiteral("Alpen"))});
+    AccessRequests view(m_model.get());
+    EXPECT_EQ(view.layout()->contentsMargins().left(), AccessRequests::leadingInset);
+    EXPECT_EQ(AccessRequests::leadingInset, 62);
+    auto* text = view.findChild<QLabel*>(QStringLiteral("accessRowText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->parentWidget()->parentWidget()->maximumWidth(), 762);
+    EXPECT_TRUE(nearColour(labelColour(text), QColor(17, 18, 19)));
+    EXPECT_EQ(text->font().pixelSize(), 13);
+    EXPECT_EQ(text->font().family(), Font::text(13).family());
+}
+
+TEST_F(AccessRequestsTest, TheLibraryButtonWithoutAStoredLibraryDoesNothing)
+{
+    int granted = 0;
+    LibraryAccessButton button(m_model.get(), true, [&] { ++granted; });
+    button.setFolderAccess(&m_access);
+    button.setFollowUp(loggingFollowUp());
+    button.button()->click();
+    EXPECT_TRUE(m_panel.asked.isEmpty());
+    EXPECT_FALSE(button.problem().has_value());
+    EXPECT_EQ(granted, 0);
+    EXPECT_TRUE(m_log.isEmpty());
+    EXPECT_NE(qobject_cast<LinkButton*>(button.button()), nullptr);
+    LibraryAccessButton prominent(m_model.get(), false, {});
+    EXPECT_NE(qobject_cast<PrimaryButton*>(prominent.button()), nullptr);
+}
+
+TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
+{
+    const QString library = folder(QStringLiteral("Bibliothek"));
+    defaults().setString(QStringLiteral("backupFolderPath"), folder(QStringLiteral("Backup")));
+    defaults().setString(QStringLiteral("libraryFolderPath"), library);
+    LibraryAccessButton button(m_model.get(), false, [this] { m_log.append(QStringLiteral("granted")); });
+    button.setFolderAccess(&m_access);
+    button.setFollowUp(loggingFollowUp());
+
+    m_panel.answers = {QStringLiteral("/")};
+    button.button()->click();
+    EXPECT_EQ(button.problem(),
+              QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."));
+    auto* problem = button.findChild<QLabel*>(QStringLiteral("accessProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->font().pixelSize(), 12);
+    EXPECT_TRUE(nearColour(labelColour(problem), QColor(179, 38, 30)));
+
+    m_panel.answers = {library};
+    button.button()->click();
+    EXPECT_FALSE(button.problem().has_value());
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_EQ(m_log, (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan"),
+                                  QStringLiteral("granted")}));
+    ASSERT_EQ(m_panel.asked.size(), 2);
+    EXPECT_EQ(m_panel.asked.last().startFolder, library);
+}
+
+TEST_F(AccessRequestsTest, LibraryNeedsAccessOnlyWhenConnectedAndLocked)
+{
+    const QString library = folder(QStringLiteral("Bibliothek"));
+    EXPECT_FALSE(m_model->libraryNeedsAccess()); // no folder
+    m_services.library->setFolder(library);
+    locked = {library};
+    EXPECT_FALSE(m_model->libraryNeedsAccess()); // outside a confined run
+    sandboxed(true);
+    EXPECT_TRUE(m_model->libraryNeedsAccess());
+    locked.clear();
+    EXPECT_FALSE(m_model->libraryNeedsAccess());
+    // The drive is not connected.
+    m_services.library->setFolder(tempPath(QStringLiteral("Platte/Bibliothek")));
+    locked = {tempPath(QStringLiteral("Platte/Bibliothek"))};
+    EXPECT_FALSE(m_model->libraryNeedsAccess());
+}
+
+TEST_F(AccessRequestsTest, TheStandardFollowUpReachesTheModelServices)
+{
+    int libraryChanges = 0;
+    int volumeReports = 0;
+    QObject::connect(m_model.get(), &AppModel::libraryUpdated, [&] { ++libraryChanges; });
+    QObject::connect(m_model.get(), &AppModel::monitorChanged, [&] { ++volumeReports; });
+    GrantFollowUp::of(m_model.get()).run();
+    EXPECT_TRUE(waitFor([&] { return libraryChanges > 0 && volumeReports > 0; }));
+    // Without a model nothing runs and nothing fails.
+    GrantFollowUp::of(nullptr).run();
+}
+
+} // namespace quorvel::testing

@@ -1,0 +1,140 @@
+#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/tests/AccessTestSupport.h"
+
+#include <QFileInfo>
+
+namespace quorvel::testing {
+
+class FolderAccessTest : public AccessCoreTest {};
+
+TEST_F(FolderAccessTest, APickIsJudgedAgainstTheWantedFolder)
+{
+    const QString parent = folder(QStringLiteral("platte"));
+    const QString wanted = folder(QStringLiteral("platte/Bibliothek"));
+    const QString sibling = folder(QStringLiteral("platte/Anderes"));
+    const QString inside = folder(QStringLiteral("platte/Bibliothek/2026"));
+    struct Case {
+        std::optional<QString> picked;
+        FolderAccess::Answer expected;
+    };
+    const Case cases[] = {
+        {wanted, FolderAccess::Answer::granted(wanted)},
+        {wanted + QStringLiteral("/"), FolderAccess::Answer::granted(wanted)},
+        {parent, FolderAccess::Answer::granted(parent)},
+        {sibling, FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
+        {inside, FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
+        {QStringLiteral("/"),
+         FolderAccess::Answer::refused(QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."))},
+        {std::nullopt, FolderAccess::Answer::cancelled()},
+    };
+    for (const Case& c : cases) {
+        FolderAccess access;
+        ScriptedPanel panel;
+        panel.answers = {c.picked};
+        access.setPicker(panel.picker());
+        EXPECT_EQ(access.requestGrant(wanted, QStringLiteral("Bitte"), false, std::nullopt, false), c.expected)
+            << c.picked.value_or(QStringLiteral("<cancel>")).toStdString();
+        ASSERT_EQ(panel.asked.size(), 1);
+        EXPECT_EQ(panel.asked.first(), (FolderAccess::Panel{wanted, QStringLiteral("Bitte"), QStringLiteral("Erlauben")}));
+    }
+}
+
+TEST_F(FolderAccessTest, ThePanelOpensAtTheNearestExistingFolder)
+{
+    const QString base = folder(QStringLiteral("da"));
+    EXPECT_EQ(FolderAccess::nearestExisting(base + QStringLiteral("/fehlt/auch")), base);
+    EXPECT_EQ(FolderAccess::nearestExisting(QStringLiteral("/gibt/es/nicht")), QStringLiteral("/"));
+}
+
+TEST_F(FolderAccessTest, GrantsAreKeptOnlyInAConfinedRunAndListedOnce)
+{
+    const QString wanted = folder(QStringLiteral("Backup"));
+    FolderAccess access;
+    ScriptedPanel panel;
+    access.setPicker(panel.picker());
+
+    panel.answers = {wanted};
+    EXPECT_EQ(access.requestGrant(wanted, {}, false, std::nullopt, true).kind, FolderAccess::Answer::Kind::granted);
+    EXPECT_FALSE(defaults().contains(QStringLiteral("grant.ordner:") + wanted));
+    EXPECT_FALSE(defaults().contains(QStringLiteral("grantFolders")));
+
+    sandboxed(true);
+    panel.answers = {wanted, wanted};
+    access.requestGrant(wanted, {}, false, std::nullopt, true);
+    access.requestGrant(wanted, {}, false, std::nullopt, true);
+    EXPECT_TRUE(defaults().data(QStringLiteral("grant.ordner:") + wanted).has_value());
+    EXPECT_EQ(defaults().array(QStringLiteral("grantFolders")), QVariantList{wanted});
+
+    // Not remembered when asked not to.
+    const QString other = folder(QStringLiteral("Exporte"));
+    panel.answers = {other};
+    access.requestGrant(other, {}, true, std::nullopt, false);
+    EXPECT_FALSE(defaults().contains(QStringLiteral("grant.ordner:") + other));
+}
+
+TEST_F(FolderAccessTest, ACardGrantIsKeptUnderItsCardKeyOnly)
+{
+    sandboxed(true);
+    const QString card = folder(QStringLiteral("media/KARTE"));
+    const QString key = FolderAccess::cardGrantKey(std::nullopt, QStringLiteral("KARTE"));
+    EXPECT_EQ(key, QStringLiteral("karte:ohne|KARTE"));
+    EXPECT_EQ(FolderAccess::cardGrantKey(QStringLiteral("1234-ABCD"), QStringLiteral("EOS")),
+              QStringLiteral("karte:1234-ABCD|EOS"));
+    FolderAccess access;
+    ScriptedPanel panel;
+    panel.answers = {card};
+    access.setPicker(panel.picker());
+    EXPECT_EQ(access.requestGrant(card, {}, true, key, true), FolderAccess::Answer::granted(card));
+    EXPECT_TRUE(defaults().data(QStringLiteral("grant.karte:ohne|KARTE")).has_value());
+    EXPECT_FALSE(defaults().contains(QStringLiteral("grantFolders")));
+}
+
+TEST_F(FolderAccessTest, RestoringOpensOnlyUnreadableFoldersWithAGrantThatStillFits)
+{
+    const QString readable = folder(QStringLiteral("lesbar"));
+    const QString lockedFolder = folder(QStringLiteral("gesperrt"));
+    const QString noGrant = folder(QStringLiteral("ohneGrant"));
+    sandboxed(true);
+    FolderAccess access;
+    access.rememberGrant(readable, false, std::nullopt);
+    access.rememberGrant(lockedFolder, false, std::nullopt);
+    QVariantList folders = defaults().array(QStringLiteral("grantFolders")).value_or(QVariantList{});
+    folders.append(noGrant);
+    defaults().setArray(QStringLiteral("grantFolders"), folders);
+    locked = {lockedFolder, noGrant};
+
+    sandboxed(false);
+    access.restoreGrants();
+    EXPECT_TRUE(access.openedGrants().isEmpty());
+
+    sandboxed(true);
+    access.restoreGrants();
+    EXPECT_EQ(access.openedGrants(), QStringList{lockedFolder});
+}
+
+TEST_F(FolderAccessTest, CanReadMeansReadableInsideAndExistingOutside)
+{
+    const QString there = folder(QStringLiteral("da"));
+    locked = {there};
+    EXPECT_TRUE(FolderAccess::canRead(there));
+    EXPECT_FALSE(FolderAccess::canRead(tempPath(QStringLiteral("fehlt"))));
+    sandboxed(true);
+    EXPECT_FALSE(FolderAccess::canRead(there));
+    locked.clear();
+    EXPECT_TRUE(FolderAccess::canRead(there));
+}
+
+TEST_F(FolderAccessTest, TheFileSystemCheckRefusesAFolderWithoutRights)
+{
+    FolderAccess::setReadableCheckForTesting({});
+    const QString closed = folder(QStringLiteral("zu"));
+    EXPECT_TRUE(FolderAccess::isReadable(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0), 0);
+    const bool readable = FolderAccess::isReadable(closed);
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder whatever its mode";
+    EXPECT_FALSE(readable);
+}
+
+} // namespace quorvel::testing

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -154,6 +155,20 @@ QWidget* AccessRequests::makeRow(const QString& text, const QString& buttonTitle
     return row;
 }
 
+void AccessRequests::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window came back from the desktop, or the list shows itself again
+    // for new rows: it never left the page, its state stays.
+    if (event->spontaneous() || m_showingRows)
+        return;
+    if (!m_problem && m_answers == 0)
+        return;
+    m_problem.reset();
+    m_answers = 0;
+    rebuild();
+}
+
 void AccessRequests::rebuild()
 {
     using namespace detail_accessrequests;
@@ -189,7 +204,9 @@ void AccessRequests::rebuild()
         label->show();
         m_shown.append(label);
     }
+    m_showingRows = true;
     setVisible(asks);
+    m_showingRows = false;
 }
 
 void AccessRequests::requestFolder(const AccessPlace& place)
@@ -252,6 +269,15 @@ LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::funct
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel, 0, Qt::AlignHCenter);
     connect(m_button, &QAbstractButton::clicked, this, &LibraryAccessButton::request);
+}
+
+void LibraryAccessButton::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !m_problem)
+        return;
+    m_problem.reset();
+    m_problemLabel->hide();
 }
 
 void LibraryAccessButton::request()

@@ -77,6 +77,10 @@ public:
     /// The message of the panel that asks for a card.
     static QString cardMessage();
 
+protected:
+    /// Shown again: the refusal and the count start fresh.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void handle(const FolderAccess::Answer& answer);
     QWidget* makeRow(const QString& text, const QString& buttonTitle, std::function<void()> action);
@@ -87,6 +91,7 @@ private:
     std::optional<GrantFollowUp> m_followUp;
     std::optional<QString> m_problem;
     int m_answers = 0;
+    bool m_showingRows = false;
     QWidget* m_column;
     QVBoxLayout* m_rows;
     QList<QWidget*> m_shown;
@@ -109,6 +114,10 @@ public:
 
     /// What the button does: asks for the stored library folder.
     void request();
+
+protected:
+    /// Shown again: an earlier refusal is gone.
+    void showEvent(QShowEvent* event) override;
 
 private:
     FolderAccess& access() const { return m_access ? *m_access : FolderAccess::shared(); }

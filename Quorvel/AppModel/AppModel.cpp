@@ -1,5 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
+#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/DefaultsKeys.h"
@@ -666,6 +667,8 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
     for (const auto& entry : next)
         stillMounted.insert(entry.first);
     m_announced.intersect(stillMounted);
+    // A volume that came back may hold a granted folder.
+    FolderAccess::shared().restoreGrants();
     m_organizeWatcher->checkIfDue();
     m_library->recheckAccess();
     announceLockedVolumes(volumes);

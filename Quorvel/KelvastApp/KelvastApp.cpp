@@ -142,9 +142,9 @@ void KelvastApp::buildWindows(AppModel* model)
     m_main = new MainWindow(model);
     m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_main->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_main);
+    auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_main);
     connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
-    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_main);
+    auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
     connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
 
     m_settings = new SettingsWindow(m_updates);
@@ -168,7 +168,7 @@ void KelvastApp::showFirstStart()
     m_firstStart = new FirstStartWindow(m_boot);
     m_firstStart->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_firstStart->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(QKeySequence::Quit, m_firstStart);
+    auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_firstStart);
     connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
     m_startingNote = new StartingNote;
     connect(m_startingNote, &StartingNote::showMainWindow, this, &KelvastApp::showMainWindow);

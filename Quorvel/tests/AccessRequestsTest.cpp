@@ -309,3 +309,46 @@ TEST_F(AccessRequestsTest, TheStandardFollowUpReachesTheModelServices)
 }
 
 } // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AccessRequestsTest, ShownAgainTheListStartsWithoutTheOldRefusal)
+{
+    sandboxed(true);
+    const QString library = folder(QStringLiteral("Bibliothek"));
+    defaults().setString(QStringLiteral("libraryFolderPath"), library);
+    locked = {library};
+    QWidget page;
+    auto* view = new AccessRequests(m_model.get(), &page);
+    view->setFolderAccess(&m_access);
+    view->setFollowUp(loggingFollowUp(view));
+    page.show();
+    m_panel.answers = {folder(QStringLiteral("Anderes"))};
+    rowButtons(view).first()->click();
+    ASSERT_TRUE(view->problem().has_value());
+
+    // A new card row shows the list again from within: it never left the page.
+    view->rebuild();
+    EXPECT_TRUE(view->problem().has_value());
+    page.hide();
+    page.show(); // the page was gone and comes again
+    EXPECT_FALSE(view->problem().has_value());
+    EXPECT_EQ(view->answers(), 0);
+    EXPECT_EQ(view->rowTexts(), QStringList{QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.")});
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AccessRequestsTest, AVolumeReportOpensTheGrantsOfFoldersThatCameBack)
+{
+    sandboxed(true);
+    const QString backup = folder(QStringLiteral("Backup"));
+    FolderAccess::shared().rememberGrant(backup, false, std::nullopt);
+    locked = {backup}; // the drive is back, but the folder is not open yet
+    m_model->volumesChanged({});
+    EXPECT_TRUE(FolderAccess::shared().openedGrants().contains(backup));
+}
+
+} // namespace quorvel::testing

@@ -205,7 +205,7 @@ void FolderAccess::rememberGrant(const QString& folder, bool readOnly, const std
     if (!isSandboxed())
         return;
     const QString path = SupportFile::standardizedPath(folder);
-    const QString storedKey = key.value_or(QStringLiteral("ordner:") + path);
+    const QString storedKey = key.value_or(defaultKey(path));
     try {
         grant().remember(path, storedKey, readOnly);
     } catch (const std::exception&) {
@@ -234,7 +234,7 @@ void FolderAccess::restoreGrants()
         const QString path = entry.toString();
         if (path.isEmpty() || isReadable(path))
             continue;
-        const auto resolution = grant().resolve(QStringLiteral("ordner:") + path, path, false);
+        const auto resolution = grant().resolve(defaultKey(path), path, false);
         // A grant that leads elsewhere, is missing or cannot be resolved is
         // skipped: the folder stays locked and its page asks again.
         if (resolution.kind == kelvast::FolderGrant::Resolution::Kind::granted && !m_opened.contains(resolution.path))

@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/FirstStart/FirstStartView.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/QuitGuard.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -26,13 +27,7 @@ FirstStartWindow::FirstStartWindow(AppBoot* boot, QWidget* parent) : QWidget(par
 
 void FirstStartWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closeHides || closeHides()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    if (onQuitRequested)
-        onQuitRequested();
+    QuitGuard::closeWindow(event, closeHides, onQuitRequested);
 }
 
 StartingNote::StartingNote(QWidget* parent) : QWidget(parent)

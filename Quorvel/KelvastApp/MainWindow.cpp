@@ -1,5 +1,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 
+#include "Quorvel/KelvastApp/QuitGuard.h"
+
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
@@ -94,14 +96,7 @@ void MainWindow::showInfos()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closeHides || closeHides()) {
-        event->accept();
-        return;
-    }
-    // No tray to come back through: closing the window means quitting.
-    event->ignore();
-    if (onQuitRequested)
-        onQuitRequested();
+    QuitGuard::closeWindow(event, closeHides, onQuitRequested);
 }
 
 void MainWindow::installSheets() { m_sheets = new MainWindowSheets(this, m_model); }

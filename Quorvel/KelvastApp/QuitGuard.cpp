@@ -1,5 +1,7 @@
 #include "Quorvel/KelvastApp/QuitGuard.h"
 
+#include <QCloseEvent>
+
 #include "Quorvel/AppModel/AppModel.h"
 
 #include <QMessageBox>
@@ -39,6 +41,19 @@ bool allowsQuit(const AppModel* model, QWidget* parent)
     if (!needsAsking(model))
         return true;
     return ask(parent) == Answer::quitAnyway;
+}
+
+void closeWindow(QCloseEvent* event, const std::function<bool()>& closeHides,
+                 const std::function<void()>& onQuitRequested)
+{
+    if (!closeHides || closeHides()) {
+        event->accept();
+        return;
+    }
+    // No tray to come back through: closing the window means quitting.
+    event->ignore();
+    if (onQuitRequested)
+        onQuitRequested();
 }
 
 } // namespace quorvel::QuitGuard

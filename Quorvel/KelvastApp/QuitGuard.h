@@ -5,6 +5,9 @@
 
 #include "Quorvel/Protection/Protection.h"
 
+#include <functional>
+
+class QCloseEvent;
 class QWidget;
 
 namespace quorvel {
@@ -24,6 +27,11 @@ Answer ask(QWidget* parent);
 
 /// The whole guard: true when the application may quit now.
 bool allowsQuit(const AppModel* model, QWidget* parent);
+
+/// Closing a main window: it only hides while `closeHides` says the tray is
+/// the way back (or nobody asks); otherwise the close is a request to quit.
+void closeWindow(QCloseEvent* event, const std::function<bool()>& closeHides,
+                 const std::function<void()>& onQuitRequested);
 
 } // namespace QuitGuard
 } // namespace quorvel

@@ -1,10 +1,9 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 
-#include "Quorvel/KelvastApp/QuitGuard.h"
-
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 

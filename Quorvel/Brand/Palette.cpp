@@ -1,5 +1,8 @@
 #include "Quorvel/Brand/Palette.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace quorvel::Palette {
@@ -46,6 +49,14 @@ QString css(const QColor& colour)
         .arg(colour.green())
         .arg(colour.blue())
         .arg(colour.alphaF(), 0, 'f', 3);
+}
+
+void fillWithPaper(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, paper());
+    widget->setPalette(colours);
 }
 
 } // namespace quorvel::Palette

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+class QWidget;
+
 namespace quorvel::Palette {
 
 const QColor& paper();
@@ -28,6 +30,9 @@ const QColor& canvas();
 
 /// Fully transparent, for outlines and fills that are switched off.
 const QColor& clear();
+
+/// Fills the widget's background with `paper` (sheets and whole pages).
+void fillWithPaper(QWidget* widget);
 
 /// The token at the given opacity (0 ... 1).
 QColor withOpacity(const QColor& token, double opacity);

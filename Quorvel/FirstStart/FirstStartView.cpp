@@ -84,10 +84,7 @@ FirstStartView::FirstStartView(AppBoot* boot, QWidget* parent)
         m_steps = boot->firstSteps();
     otherInstanceRunning = [] { return AppBoot::anotherInstanceRunning(); };
 
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Palette::paper());
-    setPalette(colours);
+    Palette::fillWithPaper(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(48, 40, 48, 32);

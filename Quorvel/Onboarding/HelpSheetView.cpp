@@ -58,10 +58,7 @@ HelpSheetView::HelpSheetView(HelpSheet sheet, AppModel* model, QWidget* parent)
     setObjectName(QStringLiteral("helpSheet"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title(sheet));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Palette::paper());
-    setPalette(colours);
+    Palette::fillWithPaper(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);

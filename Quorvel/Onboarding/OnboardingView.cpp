@@ -19,10 +19,7 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     setObjectName(QStringLiteral("onboarding"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Quorvel"));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Palette::paper());
-    setPalette(colours);
+    Palette::fillWithPaper(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);

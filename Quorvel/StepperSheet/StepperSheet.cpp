@@ -46,10 +46,7 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
 {
     setFixedSize(int(std::lround(width)), int(std::lround(height)));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Palette::paper());
-    setPalette(pal);
+    Palette::fillWithPaper(this);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,8 @@
 #include "Quorvel/SupportFile/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "core/Saturating.h"
+#include "glance/CardName.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 
@@ -619,9 +621,15 @@ CardSession* AppModel::newSession(const MountedVolume& volume, const kelvast::Ca
         queued([](AppModel& model) {
             model.announceCards();
             model.rejudgeReleases();
+            model.advanceCardFlows();
         });
     };
-    session->onVerified = [this] { queued([](AppModel& model) { model.rejudgeReleases(); }); };
+    session->onVerified = [this] {
+        queued([](AppModel& model) {
+            model.rejudgeReleases();
+            model.advanceCardFlows();
+        });
+    };
     m_ownedSessions.push_back(std::move(made));
     return session;
 }
@@ -848,8 +856,11 @@ void AppModel::rejudgeReleases()
 
 QString AppModel::cardKey(const CardSession& session)
 {
-    return session.volume.name + QLatin1Char('|') + QString::number(session.recordingCount) + QLatin1Char('|')
-        + QString::number(session.identity.bytes);
+    qint64 bytes = 0;
+    for (const kelvast::CardItem& item : session.card.items)
+        bytes = kelvast::saturatingAdd(bytes, item.size);
+    return session.volume.name + QLatin1Char('|') + QString::number(session.card.items.size()) + QLatin1Char('|')
+        + QString::number(bytes);
 }
 
 void AppModel::announceCards()
@@ -859,9 +870,10 @@ void AppModel::announceCards()
     // In volume order, so two cards announced together always meet the same way.
     for (CardSession* session : cardSessions()) {
         const QString url = session->volume.url;
-        if (!session->isChecked() || m_announced.contains(url) || session->recordingCount <= 0)
+        if (!session->isChecked() || m_announced.contains(url) || session->card.items.isEmpty())
             continue;
         m_announced.insert(url);
+        Notifier::shared().cardFound(*session);
         emit cardAnnounced(url);
         const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
         // "seenCards" is kept oldest first; a known key moves to the end.
@@ -880,11 +892,8 @@ void AppModel::announceCards()
         for (const QString& entry : seen)
             stored.append(entry);
         defaults.setArray(QStringLiteral("seenCards"), stored);
-        if (wizard && !m_cardSheet && (isNew || session->missingCount > 0)) {
-            setCardSheet(session);
-            if (openMainWindow)
-                openMainWindow();
-        }
+        if (wizard && !m_cardSheet && (isNew || kelvast::ImportCheck::Summary(session->results).missing > 0))
+            showCardSheet(session);
     }
 }
 
@@ -903,7 +912,9 @@ void AppModel::announceLockedVolumes(const QList<MountedVolume>& volumes)
         if (m_announcedLocked.contains(volume.url))
             continue;
         m_announcedLocked.insert(volume.url);
-        emit lockedCardAnnounced(volume.name);
+        const QString name = kelvast::CardName::display(volume.name);
+        Notifier::shared().cardLocked(name);
+        emit lockedCardAnnounced(name);
     }
 }
 

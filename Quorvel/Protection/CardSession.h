@@ -56,10 +56,6 @@ public:
     QList<kelvast::ImportCheckResult> results;
     /// The byte checks of card files against their library copies.
     kelvast::CardSafety::Contents contentChecks;
-    /// Recordings on the card.
-    qint64 recordingCount = 0;
-    /// Recordings that the comparison found missing from the library.
-    qint64 missingCount = 0;
     qint64 checkedGeneration = -1;
     bool isImporting = false;
     bool wantsRelease = false;

@@ -22,6 +22,8 @@
 
 namespace quorvel {
 
+class CardSession;
+
 /// Keeps the model weakly, the way the services that call back into it do.
 class ModelAttachment {
 public:
@@ -147,6 +149,10 @@ public:
     }
     /// Keeps the model and registers the notification actions.
     void registerCategories(QObject* model) { m_model = model; }
+    /// A card was found; silent unless recordings of it are missing from the library.
+    void cardFound(const CardSession& session) { Q_UNUSED(session); }
+    /// A card that may not be read yet, by its display name.
+    void cardLocked(const QString& name) { Q_UNUSED(name); }
     /// The card may be erased now.
     void cardReleased(const kelvast::CardRelease& release) { Q_UNUSED(release); }
     /// Recordings were secured.

@@ -273,18 +273,26 @@ protected:
         model = std::make_unique<AppModel>(services.get());
         return *model;
     }
-    /// A card, compared with the current library, with recordings on it.
-    static MountedVolume card(const QString& name, const QString& url, bool locked = false)
+    /// A card with `recordings` photos of 1000 bytes each.
+    static MountedVolume card(const QString& name, const QString& url, bool locked = false, int recordings = 3)
     {
-        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, kelvast::CameraCard{}};
+        kelvast::CameraCard scanned;
+        for (int i = 0; i < recordings; ++i) {
+            kelvast::CardItem item;
+            item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100/IMG_%1.JPG").arg(i));
+            item.kind = kelvast::MediaKind::photo;
+            item.size = 1000;
+            scanned.items.append(item);
+        }
+        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, scanned};
     }
-    void comparedSessions(qint64 recordings = 3)
+    /// Every new session counts as compared with the current library.
+    void comparedSessions()
     {
-        services->prepareSession = [this, recordings](CardSession& session) {
+        services->prepareSession = [this](CardSession& session) {
             session.checkedGeneration = services->library->generation();
-            session.recordingCount = recordings;
-            session.identity.files = recordings;
-            session.identity.bytes = recordings * 1000;
+            session.identity.files = session.card.items.size();
+            session.identity.bytes = session.card.items.size() * 1000;
             session.identity.signature = QString(40, QLatin1Char('c'));
         };
     }
@@ -403,12 +411,12 @@ TEST_F(AppModelTest, CardWithoutRecordingsOrNotComparedIsNotAnnounced)
 {
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 2);
-    comparedSessions(0);
+    comparedSessions();
     QSignalSpy announced(model.get(), &AppModel::cardAnnounced);
-    model->volumesChanged({card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"))});
+    model->volumesChanged({card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"), false, 0)});
     EXPECT_EQ(announced.count(), 0);
     // Found recordings later: announced then.
-    model->cardSessions().first()->recordingCount = 2;
+    model->cardSessions().first()->card = card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer")).card.value();
     model->announceCards();
     EXPECT_EQ(announced.count(), 1);
 }
@@ -1422,6 +1430,56 @@ TEST_F(AppModelTest, TheThumbnailStampsFollowTheLibraryWheneverThereIsAFolder)
     services->library->setOffline(QStringLiteral("/media/u/Archiv/Bibliothek"));
     model->libraryChanged();
     EXPECT_EQ(stamped, QStringList{QStringLiteral("0 /media/u/Archiv/Bibliothek")});
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, ACardSeenBeforeOpensItsSheetOnlyWhileRecordingsAreMissing)
+{
+    defaults().setArray(QStringLiteral("seenCards"), {QStringLiteral("EOS|3|3000")});
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    services->prepareSession = [this, eos](CardSession& session) {
+        session.checkedGeneration = services->library->generation();
+        const QList<kelvast::CardItem>& items = eos.card->items;
+        session.results = {kelvast::ImportCheckResult::alreadyThere(items[0], *kelvast::RelativePath::make("2026/a.jpg")),
+                           kelvast::ImportCheckResult::alreadyThere(items[1], *kelvast::RelativePath::make("2026/b.jpg")),
+                           kelvast::ImportCheckResult::alreadyThere(items[2], *kelvast::RelativePath::make("2026/c.jpg"))};
+    };
+    model->volumesChanged({eos});
+    EXPECT_EQ(model->cardSheet(), nullptr); // known and complete: only the notice
+
+    model->volumesChanged({});
+    services->prepareSession = [this, eos](CardSession& session) {
+        session.checkedGeneration = services->library->generation();
+        session.results = {kelvast::ImportCheckResult::missing(eos.card->items[0])};
+    };
+    int opened = 0;
+    model->openMainWindow = [&opened] { ++opened; };
+    model->volumesChanged({eos});
+    EXPECT_EQ(model->cardSheet(), model->cardSessions().first());
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    const QList<MountedVolume> volumes{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
+    services->monitor->setVolumes(volumes);
+    model->volumesChanged(volumes);
+    auto* session = static_cast<CountingCardSession*>(model->cardSessions().first());
+    session->wantsRelease = true;
+    session->onChecked();
+    session->onVerified();
+    EXPECT_EQ(session->flowSteps, 0); // queued, never inside the session's call
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(session->flowSteps, 2);
 }
 
 } // namespace quorvel::testing

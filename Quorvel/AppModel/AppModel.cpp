@@ -336,7 +336,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     log(QStringLiteral("W15 current"));
     m_unsplash->attach(this);
     m_publish->attach(this);
-    log(QStringLiteral("W16 unsplash, publish"));
+    m_glance = std::make_unique<GlanceWriter>(this);
+    log(QStringLiteral("W16 unsplash, publish, glance"));
     ReminderScheduler* reminders = m_reminders.get();
     DockPresenter* dock = m_dock.get();
     SpotlightIndexer* spotlight = m_spotlight.get();

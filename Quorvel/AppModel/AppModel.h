@@ -371,6 +371,7 @@ private:
     std::unique_ptr<ReminderScheduler> m_reminders;
     std::unique_ptr<DockPresenter> m_dock;
     std::unique_ptr<SpotlightIndexer> m_spotlight;
+    std::unique_ptr<GlanceWriter> m_glance;
     std::unique_ptr<ExportWatchStore> m_exportWatch;
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<kelvast::TeamService> m_team;

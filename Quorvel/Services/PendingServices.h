@@ -139,6 +139,15 @@ public:
     void reindex() {}
 };
 
+/// Keeps the widget snapshot current for the model.
+class GlanceWriter {
+public:
+    explicit GlanceWriter(QObject* model) : m_model(model) {}
+
+private:
+    QPointer<QObject> m_model;
+};
+
 /// Posts the desktop notifications.
 class Notifier {
 public:

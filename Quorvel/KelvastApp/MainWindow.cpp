@@ -2,6 +2,7 @@
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
@@ -28,10 +29,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Heute"), central);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.8);
-    font.setBold(true);
-    title->setFont(font);
+    title->setFont(Font::text(24, Font::Weight::bold));
     m_library = new QLabel(central);
     m_cards = new QLabel(central);
     m_messages = new QListWidget(central);

@@ -176,6 +176,23 @@ std::optional<Wall> wallPlusDays(const Wall& w, qint64 days)
     return r;
 }
 
+// Reads the wall clock of `date` in `cal`, lets `change` move the reading
+// (none: no such time) and answers the instant of the new reading.
+template <typename Change>
+std::optional<QDateTime> changingWall(icu::Calendar& cal, const QDateTime& date, Change&& change)
+{
+    const auto when = toUDate(date);
+    if (!when)
+        return std::nullopt;
+    const auto wall = wallOf(cal, *when);
+    if (!wall)
+        return std::nullopt;
+    const std::optional<Wall> target = change(*wall);
+    if (!target)
+        return std::nullopt;
+    return instantOf(cal, *target);
+}
+
 std::unique_ptr<icu::Calendar> makeCalendar(std::unique_ptr<icu::TimeZone> zone, int firstWeekday, int minimumDays)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -320,15 +337,11 @@ std::unique_ptr<icu::TimeZone> Calendar::icuTimeZone() const
 
 std::optional<QDateTime> Calendar::startOfDay(const QDateTime& date) const
 {
-    const auto when = detail_calendar::toUDate(date);
-    if (!when)
-        return std::nullopt;
     auto cal = clone();
-    auto wall = detail_calendar::wallOf(*cal, *when);
-    if (!wall)
-        return std::nullopt;
-    wall->hour = wall->minute = wall->second = wall->millisecond = 0;
-    return detail_calendar::instantOf(*cal, *wall);
+    return detail_calendar::changingWall(*cal, date, [](detail_calendar::Wall wall) {
+        wall.hour = wall.minute = wall.second = wall.millisecond = 0;
+        return std::optional(wall);
+    });
 }
 
 std::optional<QDateTime> Calendar::startOfWeek(const QDateTime& date) const
@@ -337,30 +350,21 @@ std::optional<QDateTime> Calendar::startOfWeek(const QDateTime& date) const
     if (!parts)
         return std::nullopt;
     const int back = (parts->weekday - firstWeekday() + 7) % 7;
-    const auto when = detail_calendar::toUDate(date);
     auto cal = clone();
-    auto wall = detail_calendar::wallOf(*cal, *when);
-    if (!wall)
-        return std::nullopt;
-    wall->hour = wall->minute = wall->second = wall->millisecond = 0;
-    const auto first = detail_calendar::wallPlusDays(*wall, -back);
-    if (!first)
-        return std::nullopt;
-    return detail_calendar::instantOf(*cal, *first);
+    return detail_calendar::changingWall(*cal, date, [back](detail_calendar::Wall wall) {
+        wall.hour = wall.minute = wall.second = wall.millisecond = 0;
+        return detail_calendar::wallPlusDays(wall, -back);
+    });
 }
 
 std::optional<QDateTime> Calendar::startOfMonth(const QDateTime& date) const
 {
-    const auto when = detail_calendar::toUDate(date);
-    if (!when)
-        return std::nullopt;
     auto cal = clone();
-    auto wall = detail_calendar::wallOf(*cal, *when);
-    if (!wall)
-        return std::nullopt;
-    wall->day = 1;
-    wall->hour = wall->minute = wall->second = wall->millisecond = 0;
-    return detail_calendar::instantOf(*cal, *wall);
+    return detail_calendar::changingWall(*cal, date, [](detail_calendar::Wall wall) {
+        wall.day = 1;
+        wall.hour = wall.minute = wall.second = wall.millisecond = 0;
+        return std::optional(wall);
+    });
 }
 
 namespace detail_calendar_interval {
@@ -404,17 +408,10 @@ std::optional<QDateTime> Calendar::addingDays(const QDateTime& date, qint64 days
     constexpr qint64 maxDays = 2 * detail_calendar::maxYear * 366;
     if (days > maxDays || days < -maxDays)
         return std::nullopt;
-    const auto when = detail_calendar::toUDate(date);
-    if (!when)
-        return std::nullopt;
     auto cal = clone();
-    const auto wall = detail_calendar::wallOf(*cal, *when);
-    if (!wall)
-        return std::nullopt;
-    const auto target = detail_calendar::wallPlusDays(*wall, days);
-    if (!target)
-        return std::nullopt;
-    return detail_calendar::instantOf(*cal, *target);
+    return detail_calendar::changingWall(*cal, date, [days](const detail_calendar::Wall& wall) {
+        return detail_calendar::wallPlusDays(wall, days);
+    });
 }
 
 std::optional<QDateTime> Calendar::addingWeeks(const QDateTime& date, qint64 weeks) const
@@ -430,41 +427,34 @@ std::optional<QDateTime> Calendar::addingMonths(const QDateTime& date, qint64 mo
     constexpr qint64 maxMonths = 2 * detail_calendar::maxYear * 12;
     if (months > maxMonths || months < -maxMonths)
         return std::nullopt;
-    const auto when = detail_calendar::toUDate(date);
-    if (!when)
-        return std::nullopt;
     auto cal = clone();
-    auto wall = detail_calendar::wallOf(*cal, *when);
-    if (!wall)
-        return std::nullopt;
-    const qint64 index = wall->year * 12 + (wall->month - 1) + months;
-    // Floor division: month index -1 is December of the year before.
-    const qint64 year = index >= 0 ? index / 12 : -((-index + 11) / 12);
-    const int month = int(index - year * 12) + 1;
-    if (year > detail_calendar::maxYear || year < -detail_calendar::maxYear)
-        return std::nullopt;
-    wall->year = year;
-    wall->month = month;
-    wall->day = std::min(wall->day, detail_calendar::daysInMonth(year, month));
-    return detail_calendar::instantOf(*cal, *wall);
+    using detail_calendar::Wall;
+    return detail_calendar::changingWall(*cal, date, [months](Wall wall) -> std::optional<Wall> {
+        const qint64 index = wall.year * 12 + (wall.month - 1) + months;
+        // Floor division: month index -1 is December of the year before.
+        const qint64 year = index >= 0 ? index / 12 : -((-index + 11) / 12);
+        const int month = int(index - year * 12) + 1;
+        if (year > detail_calendar::maxYear || year < -detail_calendar::maxYear)
+            return std::nullopt;
+        wall.year = year;
+        wall.month = month;
+        wall.day = std::min(wall.day, detail_calendar::daysInMonth(year, month));
+        return wall;
+    });
 }
 
 std::optional<QDateTime> Calendar::settingTime(const QDateTime& date, int hour, int minute, int second) const
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
-    const auto when = detail_calendar::toUDate(date);
-    if (!when)
-        return std::nullopt;
     auto cal = clone();
-    auto wall = detail_calendar::wallOf(*cal, *when);
-    if (!wall)
-        return std::nullopt;
-    wall->hour = hour;
-    wall->minute = minute;
-    wall->second = second;
-    wall->millisecond = 0;
-    return detail_calendar::instantOf(*cal, *wall);
+    return detail_calendar::changingWall(*cal, date, [hour, minute, second](detail_calendar::Wall wall) {
+        wall.hour = hour;
+        wall.minute = minute;
+        wall.second = second;
+        wall.millisecond = 0;
+        return std::optional(wall);
+    });
 }
 
 std::optional<QDateTime> Calendar::date(int year, int month, int day, int hour, int minute, int second) const

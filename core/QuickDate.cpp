@@ -8,6 +8,18 @@ namespace kelvast::QuickDate {
 
 namespace detail_quickdate {
 
+// The start of today and its parts; none when the calendar cannot form them.
+std::optional<std::pair<QDateTime, Calendar::Components>> today(const QDateTime& now, const Calendar& calendar)
+{
+    const auto start = calendar.startOfDay(now);
+    if (!start)
+        return std::nullopt;
+    const auto parts = calendar.components(*start);
+    if (!parts)
+        return std::nullopt;
+    return std::pair(*start, *parts);
+}
+
 // Calendar steps that fall back as the choices expect: a day that cannot be
 // formed leaves the date where it was.
 QDateTime plusDays(const Calendar& calendar, const QDateTime& date, qint64 days)
@@ -50,14 +62,11 @@ size_t qHash(const RangeOption& option, size_t seed)
 QList<Option> options(const QDateTime& now, int hour, const Calendar& calendar)
 {
     namespace d = detail_quickdate;
-    const auto todayStart = calendar.startOfDay(now);
-    if (!todayStart)
+    const auto start = d::today(now, calendar);
+    if (!start)
         return {};
-    const QDateTime today = *todayStart;
-    const auto parts = calendar.components(today);
-    if (!parts)
-        return {};
-    const int w = parts->weekday;
+    const auto& [today, parts] = *start;
+    const int w = parts.weekday;
 
     QList<Option> list;
     const QDateTime todayAtHour = d::atHour(calendar, today, hour);
@@ -111,14 +120,11 @@ QString relativeDay(const QDateTime& date, const QDateTime& now, const Calendar&
 QList<RangeOption> ranges(const QDateTime& now, const Calendar& calendar)
 {
     namespace d = detail_quickdate;
-    const auto todayStart = calendar.startOfDay(now);
-    if (!todayStart)
+    const auto start = d::today(now, calendar);
+    if (!start)
         return {};
-    const QDateTime today = *todayStart;
-    const auto parts = calendar.components(today);
-    if (!parts)
-        return {};
-    const int w = parts->weekday;
+    const auto& [today, parts] = *start;
+    const int w = parts.weekday;
 
     QList<RangeOption> list;
     QDateTime nextSaturday;
@@ -138,7 +144,7 @@ QList<RangeOption> ranges(const QDateTime& now, const Calendar& calendar)
     const QDateTime monday = d::plusDays(calendar, today, untilMonday);
     list.push_back({QStringLiteral("Nächste Woche"), monday, d::plusDays(calendar, monday, 6)});
 
-    const QDateTime firstOfMonth = calendar.date(parts->year, parts->month, 1).value_or(today);
+    const QDateTime firstOfMonth = calendar.date(parts.year, parts.month, 1).value_or(today);
     const QDateTime firstOfNextMonth = d::plusMonths(calendar, firstOfMonth, 1);
     const QDateTime lastOfNextMonth = d::plusDays(calendar, d::plusMonths(calendar, firstOfNextMonth, 1), -1);
     list.push_back({QStringLiteral("Nächsten Monat"), firstOfNextMonth, lastOfNextMonth});

@@ -4,9 +4,11 @@
 #include "files/FileFingerprinter.h"
 #include "files/FolderGrant.h"
 #include "files/Posix.h"
+#include "files/SafeReader.h"
 #include "platform/VolumeIdentity.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cmath>
@@ -19,33 +21,8 @@ namespace detail_fingerprintcache {
 
 std::mutex storeLock;
 
-QByteArray readWhole(const QString& path)
-{
-    const int fd = posix::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        posix::throwError(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { posix::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (posix::fstat(fd, &info) != 0)
-        posix::throwError(errno);
-    if (!S_ISREG(info.st_mode))
-        posix::throwError(posix::kNotRegularFile);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::min<off_t>(info.st_size, off_t(1) << 30)));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = posix::read(fd, buffer, sizeof buffer);
-        if (n < 0)
-            posix::throwError(errno);
-        if (n == 0)
-            break;
-        bytes.append(buffer, qsizetype(n));
-    }
-    return bytes;
-}
+/// A cache file is read whole, up to this size.
+constexpr qint64 maximumFileSize = qint64(1) << 30;
 
 double finiteNumber(const Json& value)
 {
@@ -220,7 +197,8 @@ FingerprintCache FingerprintCache::decode(const QByteArray& bytes)
 FingerprintCache FingerprintCache::load(const QString& file)
 {
     try {
-        return decode(detail_fingerprintcache::readWhole(file));
+        const QFileInfo info(file);
+        return decode(SafeReader::readFile(info.path(), info.fileName(), detail_fingerprintcache::maximumFileSize));
     } catch (const std::exception&) {
         return {};
     }

@@ -1,5 +1,6 @@
 #include "files/SafeReader.h"
 
+#include "core/RelativePath.h"
 #include "files/Posix.h"
 
 #include <QFile>
@@ -40,19 +41,11 @@ QString SafeReader::Refused::message() const
 
 std::optional<QStringList> SafeReader::components(const QString& relative)
 {
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QChar(0)))
+    // The same rule as every library path: no absolute path, no "..", no NUL.
+    const std::optional<RelativePath> path = RelativePath::make(relative);
+    if (!path)
         return std::nullopt;
-    QStringList kept;
-    for (const QString& piece : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (piece == QLatin1String("."))
-            continue;
-        if (piece == QLatin1String(".."))
-            return std::nullopt;
-        kept.push_back(piece);
-    }
-    if (kept.isEmpty())
-        return std::nullopt;
-    return kept;
+    return path->string().split(QLatin1Char('/'));
 }
 
 SafeReader::SafeReader(const QString& root, const QString& relative)

@@ -11,6 +11,21 @@ namespace kelvast {
 
 namespace detail_importpreview {
 
+// From the earliest to the latest capture time of the items; none when no item has one.
+std::optional<DateRange> capturedRange(const QList<CardItem>& items)
+{
+    std::optional<DateRange> range;
+    for (const CardItem& item : items) {
+        if (!item.captured)
+            continue;
+        if (!range)
+            range = DateRange{*item.captured, *item.captured};
+        range->lower = std::min(range->lower, *item.captured);
+        range->upper = std::max(range->upper, *item.captured);
+    }
+    return range;
+}
+
 constexpr qint64 kThreeDaysSeconds = 259200;
 
 Calendar calendarFor(const QTimeZone& zone)
@@ -83,25 +98,13 @@ size_t qHash(const ImportPreview::Outside& o, size_t seed)
 
 std::optional<DateRange> ImportPreview::newShotsDateRange() const
 {
-    std::optional<DateRange> range;
-    for (const CardItem& item : newShots) {
-        if (!item.captured)
-            continue;
-        if (!range)
-            range = DateRange{*item.captured, *item.captured};
-        range->lower = std::min(range->lower, *item.captured);
-        range->upper = std::max(range->upper, *item.captured);
-    }
-    return range;
+    return detail_importpreview::capturedRange(newShots);
 }
 
 QString ImportPreview::defaultTripFolder(const QList<CardItem>& items, const QTimeZone& timeZone, const QDateTime& now)
 {
-    std::optional<QDateTime> earliest;
-    for (const CardItem& item : items)
-        if (item.captured && (!earliest || *item.captured < *earliest))
-            earliest = item.captured;
-    const QDateTime reference = earliest.value_or(now);
+    const std::optional<DateRange> range = detail_importpreview::capturedRange(items);
+    const QDateTime reference = range ? range->lower : now;
     const auto parts = detail_importpreview::calendarFor(timeZone).components(reference);
     const int year = parts ? parts->year : 0;
     const int month = parts ? parts->month : 1;
@@ -116,15 +119,7 @@ QString ImportPreview::defaultTripFolder(const QList<CardItem>& items, const QTi
 QString ImportPreview::suggestedTripFolder(const QList<CardItem>& items, const std::optional<RecentTripFolder>& recent,
                                            const TripLookup& matching, const QTimeZone& timeZone, const QDateTime& now)
 {
-    std::optional<DateRange> range;
-    for (const CardItem& item : items) {
-        if (!item.captured)
-            continue;
-        if (!range)
-            range = DateRange{*item.captured, *item.captured};
-        range->lower = std::min(range->lower, *item.captured);
-        range->upper = std::max(range->upper, *item.captured);
-    }
+    const std::optional<DateRange> range = detail_importpreview::capturedRange(items);
     if (range) {
         if (matching) {
             if (const auto answer = matching(*range); answer && RelativePath::make(*answer))

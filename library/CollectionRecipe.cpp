@@ -20,19 +20,6 @@ bool coversAll(const std::set<CollectionRecipe::What>& what)
     return what.empty() || what == std::set<CollectionRecipe::What>{CollectionRecipe::What::photos, CollectionRecipe::What::videos};
 }
 
-QString orientationLabel(PixelSize::Orientation o)
-{
-    switch (o) {
-    case PixelSize::Orientation::portrait:
-        return QStringLiteral("Hochformat");
-    case PixelSize::Orientation::landscape:
-        return QStringLiteral("Querformat");
-    case PixelSize::Orientation::square:
-        return QStringLiteral("Quadrat");
-    }
-    return {};
-}
-
 QString whatPhrase(const std::set<CollectionRecipe::What>& what)
 {
     if (coversAll(what))
@@ -180,7 +167,7 @@ QList<CollectionRecipe::Clause> CollectionRecipe::clauses() const
         for (PixelSize::Orientation o : PixelSize::allOrientations)
             if (orientations.count(o)) {
                 clause.rules << CollectionRule::orientation(o);
-                labels << orientationLabel(o);
+                labels << kelvast::label(o);
             }
         clause.text = QStringLiteral("im ") + labels.join(QStringLiteral(" oder "));
         list.push_back(clause);

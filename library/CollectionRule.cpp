@@ -293,15 +293,7 @@ QString CollectionRule::label(const QTimeZone& timeZone) const
     case Field::kind:
         return kelvast::label(std::get<MediaChoice>(value));
     case Field::orientation:
-        switch (std::get<PixelSize::Orientation>(value)) {
-        case PixelSize::Orientation::portrait:
-            return QStringLiteral("Hochformat");
-        case PixelSize::Orientation::landscape:
-            return QStringLiteral("Querformat");
-        case PixelSize::Orientation::square:
-            return QStringLiteral("Quadrat");
-        }
-        return {};
+        return kelvast::label(std::get<PixelSize::Orientation>(value));
     case Field::captured: {
         const auto& b = std::get<Bounds>(value);
         if (b.from && b.to)

@@ -243,57 +243,30 @@ struct Slot {
     std::uint32_t index = 0; // 0: empty; else position + 1
 };
 
-// A set of contents, over pointers into the listings.
-class ContentSet {
+// The slots of one table with linear probing; the table doubles when half full.
+class SlotTable {
 public:
-    static size_t hashOf(const Fingerprint& fp)
+    void reset(size_t capacity)
     {
-        return qHashBits(fp.digest.utf16(), size_t(fp.digest.size()) * sizeof(char16_t), size_t(fp.size));
-    }
-
-    void reset(size_t expected)
-    {
-        const size_t capacity = roundedCapacity(expected + 1);
         if (m_slots.size() == capacity)
             m_slots.zero();
         else
             m_slots.assign(capacity);
         m_mask = capacity - 1;
-        m_entries.clear();
-        reserveLarge(m_entries, expected);
     }
 
-    bool contains(const Fingerprint& fp, size_t h) const { return m_slots[find(fp, std::uint32_t(h))].index != 0; }
+    size_t size() const { return m_slots.size(); }
+    Slot& operator[](size_t i) { return m_slots[i]; }
+    const Slot& operator[](size_t i) const { return m_slots[i]; }
 
-    /// False when the content was already in the set.
-    bool insert(const Fingerprint* fp, size_t h)
-    {
-        const std::uint32_t h32 = std::uint32_t(h);
-        size_t i = find(*fp, h32);
-        if (m_slots[i].index)
-            return false;
-        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
-            grow();
-            i = find(*fp, h32);
-        }
-        m_entries.push_back(fp);
-        m_slots[i] = Slot{h32, std::uint32_t(m_entries.size())};
-        return true;
-    }
-
-private:
-    size_t find(const Fingerprint& fp, std::uint32_t h) const
+    /// The slot of the entry of hash `h` that `same` accepts (given its
+    /// index into the entry list), or the free slot where it belongs.
+    template <typename Same>
+    size_t find(std::uint32_t h, Same&& same) const
     {
         size_t i = h & m_mask;
-        while (m_slots[i].index) {
-            const Slot& s = m_slots[i];
-            if (s.hash == h) {
-                const Fingerprint* other = m_entries[s.index - 1];
-                if (other->size == fp.size && other->digest == fp.digest)
-                    break;
-            }
+        while (m_slots[i].index && !(m_slots[i].hash == h && same(m_slots[i].index - 1)))
             i = (i + 1) & m_mask;
-        }
         return i;
     }
 
@@ -313,8 +286,54 @@ private:
         }
     }
 
+private:
     LargeArray<Slot> m_slots;
     size_t m_mask = 0;
+};
+
+// A set of contents, over pointers into the listings.
+class ContentSet {
+public:
+    static size_t hashOf(const Fingerprint& fp)
+    {
+        return qHashBits(fp.digest.utf16(), size_t(fp.digest.size()) * sizeof(char16_t), size_t(fp.size));
+    }
+
+    void reset(size_t expected)
+    {
+        m_slots.reset(roundedCapacity(expected + 1));
+        m_entries.clear();
+        reserveLarge(m_entries, expected);
+    }
+
+    bool contains(const Fingerprint& fp, size_t h) const { return m_slots[find(fp, std::uint32_t(h))].index != 0; }
+
+    /// False when the content was already in the set.
+    bool insert(const Fingerprint* fp, size_t h)
+    {
+        const std::uint32_t h32 = std::uint32_t(h);
+        size_t i = find(*fp, h32);
+        if (m_slots[i].index)
+            return false;
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+            m_slots.grow();
+            i = find(*fp, h32);
+        }
+        m_entries.push_back(fp);
+        m_slots[i] = Slot{h32, std::uint32_t(m_entries.size())};
+        return true;
+    }
+
+private:
+    size_t find(const Fingerprint& fp, std::uint32_t h) const
+    {
+        return m_slots.find(h, [&](std::uint32_t index) {
+            const Fingerprint* other = m_entries[index];
+            return other->size == fp.size && other->digest == fp.digest;
+        });
+    }
+
+    SlotTable m_slots;
     std::vector<const Fingerprint*> m_entries;
 };
 
@@ -332,12 +351,7 @@ class TakenNames {
 public:
     void reset(size_t expected)
     {
-        const size_t capacity = roundedCapacity(expected + 1);
-        if (m_slots.size() == capacity)
-            m_slots.zero();
-        else
-            m_slots.assign(capacity);
-        m_mask = capacity - 1;
+        m_slots.reset(roundedCapacity(expected + 1));
         m_names.clear();
         reserveLarge(m_names, expected);
         m_owned.clear();
@@ -444,7 +458,7 @@ private:
     void insertAt(size_t i, QStringView view, std::uint32_t h32, const QString* stored, std::uint8_t kind)
     {
         if ((m_names.size() + 1) * 2 > m_slots.size()) {
-            grow();
+            m_slots.grow();
             i = find(view, h32);
         }
         if (!stored)
@@ -455,30 +469,10 @@ private:
 
     size_t find(QStringView name, std::uint32_t h) const
     {
-        size_t i = h & m_mask;
-        while (m_slots[i].index && !(m_slots[i].hash == h && keysEqual(*m_names[m_slots[i].index - 1].name, name)))
-            i = (i + 1) & m_mask;
-        return i;
+        return m_slots.find(h, [&](std::uint32_t index) { return keysEqual(*m_names[index].name, name); });
     }
 
-    void grow()
-    {
-        LargeArray<Slot> old;
-        old.assign(m_slots.size() * 2);
-        old.swap(m_slots);
-        m_mask = m_slots.size() - 1;
-        for (const Slot& s : old) {
-            if (!s.index)
-                continue;
-            size_t i = s.hash & m_mask;
-            while (m_slots[i].index)
-                i = (i + 1) & m_mask;
-            m_slots[i] = s;
-        }
-    }
-
-    LargeArray<Slot> m_slots;
-    size_t m_mask = 0;
+    SlotTable m_slots;
     std::vector<Entry> m_names;
     std::deque<QString> m_owned;
 };

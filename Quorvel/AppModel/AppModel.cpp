@@ -551,6 +551,14 @@ void AppModel::setCardSheet(CardSession* session)
     emit cardSheetChanged();
 }
 
+QMap<QString, CardSession*> AppModel::sessions() const
+{
+    QMap<QString, CardSession*> byVolume;
+    for (const auto& entry : m_sessions)
+        byVolume.insert(entry.first, entry.second);
+    return byVolume;
+}
+
 QList<CardSession*> AppModel::cardSessions() const
 {
     QList<CardSession*> list;
@@ -631,41 +639,39 @@ CardSession* AppModel::newSession(const MountedVolume& volume, const kelvast::Ca
             model.advanceCardFlows();
         });
     };
-    m_ownedSessions.push_back(std::move(made));
+    // Owned by the model: a session the volumes no longer report is deleted
+    // once the views heard of it, any left ones go with the model.
+    made.release()->setParent(this);
     return session;
 }
 
 void AppModel::setSessions(const QList<std::pair<QString, CardSession*>>& ordered)
 {
+    const auto listed = [&ordered](const CardSession* session) {
+        return std::any_of(ordered.cbegin(), ordered.cend(),
+                           [session](const auto& entry) { return entry.second == session; });
+    };
+    QList<CardSession*> released;
+    for (const auto& entry : std::as_const(m_sessions))
+        if (!listed(entry.second))
+            released.append(entry.second);
     m_sessions = ordered;
-    m_sessionsView.clear();
-    for (const auto& entry : ordered)
-        m_sessionsView.insert(entry.first, entry.second);
-    // Sessions no longer listed are released, after the views heard of it.
-    std::vector<std::unique_ptr<CardSession>> released;
-    for (auto it = m_ownedSessions.begin(); it != m_ownedSessions.end();) {
-        if (!m_sessionsView.values().contains(it->get())) {
-            released.push_back(std::move(*it));
-            it = m_ownedSessions.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (m_cardSheet && !m_sessionsView.values().contains(m_cardSheet.data()))
+    if (m_cardSheet && !listed(m_cardSheet.data()))
         setCardSheet(nullptr);
     emit sessionsChanged();
-    for (auto& session : released)
-        session.release()->deleteLater();
+    for (CardSession* session : released)
+        session->deleteLater();
 }
 
 void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
 {
+    const QMap<QString, CardSession*> current = sessions();
     QList<std::pair<QString, CardSession*>> next;
     for (const MountedVolume& volume : volumes) {
         if (!volume.card || m_monitor->isProtected(volume))
             continue;
         // The same card on the same volume keeps its session and all its progress.
-        CardSession* existing = m_sessionsView.value(volume.url);
+        CardSession* existing = current.value(volume.url);
         if (existing && existing->card == *volume.card)
             next.append({volume.url, existing});
         else

@@ -203,7 +203,8 @@ public:
 
     /// The card sessions in the order of the monitor's volumes.
     QList<CardSession*> cardSessions() const;
-    const QMap<QString, CardSession*>& sessions() const { return m_sessionsView; }
+    /// The card session of each mounted card, by volume URL.
+    QMap<QString, CardSession*> sessions() const;
     CardSession* cardSheet() const { return m_cardSheet; }
     void setCardSheet(CardSession* session);
     /// The action that brings the main window up (set by the window side).
@@ -417,10 +418,8 @@ private:
     std::optional<Toast> m_toast;
     std::optional<HelpSheet> m_helpSheet;
 
-    // Sessions in volume order; the map is a lookup view of the same.
+    // Sessions in volume order, each a child of the model.
     QList<std::pair<QString, CardSession*>> m_sessions;
-    QMap<QString, CardSession*> m_sessionsView;
-    std::vector<std::unique_ptr<CardSession>> m_ownedSessions;
     QPointer<CardSession> m_cardSheet;
 
     QSet<QString> m_announced;

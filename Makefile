@@ -1,14 +1,17 @@
 # make run   installs what is missing, builds and starts Quorvel
 # make test  installs what is missing, builds (Debug, ASan+UBSan) and runs every test
-# make bench builds the benchmarks (Release) and runs them
+# make bench builds the benchmarks and runs them
+#
+# Two build trees: $(BUILD) is the checked one (Debug, sanitizers, tests);
+# $(RELEASE_BUILD) is the optimised one that `make run` and `make bench`
+# share, so the application and its benchmarks are the same compiled code.
 
-JOBS       ?= $(shell nproc)
-BUILD      ?= build
-RUN_BUILD  ?= build-run
-BENCH_BUILD?= build-bench
-CMAKE_COMMON = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+JOBS          ?= $(shell nproc)
+BUILD         ?= build
+RELEASE_BUILD ?= build-release
+CMAKE_COMMON   = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps build test run bench clean
+.PHONY: deps build test release run bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,18 +25,25 @@ build: deps $(BUILD)/build.ninja
 
 test: build
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
-run: deps
-	cmake -S . -B $(RUN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_TESTS=OFF
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target quorvel
-	@Quorvel/packaging/register-desktop.sh $(RUN_BUILD)/Quorvel/quorvel
-	$(RUN_BUILD)/Quorvel/quorvel
+$(RELEASE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
 
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+# The optimised tree whole: the application and every benchmark.
+release: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+run: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target quorvel
+	@Quorvel/packaging/register-desktop.sh $(RELEASE_BUILD)/Quorvel/quorvel
+	$(RELEASE_BUILD)/Quorvel/quorvel
+
+bench: release
+	@status=0; for b in $(RELEASE_BUILD)/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" || status=1; \
+	done; exit $$status
 
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD)

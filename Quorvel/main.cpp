@@ -1,8 +1,10 @@
 // Quorvel: from the camera card to the published post.
+#include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "platform/Defaults.h"
 
@@ -17,10 +19,10 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
 
     const QStringList arguments = QApplication::arguments().mid(1);
-    const QString socket = quorvel::SingleInstance::socketPath();
+    const std::optional<QString> socket = quorvel::SingleInstance::socketPath();
 
     // A running instance takes the arguments over; this start then ends.
-    if (quorvel::SingleInstance::forward(socket, arguments) == quorvel::SingleInstance::Forward::delivered)
+    if (socket && quorvel::SingleInstance::forward(*socket, arguments) == quorvel::SingleInstance::Forward::delivered)
         return 0;
 
     // Nobody answered. The lock decides whether this process may write: a
@@ -29,16 +31,26 @@ int main(int argc, char** argv)
     if (!holdsLock)
         kelvast::platform::Defaults::standard().setReadOnly(true);
 
+    // Settings are written a moment after they change; what changed just
+    // before quitting is written on the way out.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { kelvast::platform::Defaults::standard().sync(); });
+
+    quorvel::AppLook::apply(app);
     quorvel::Font::registerAppFonts();
     quorvel::ReduceMotion::followPortal();
     QApplication::setFont(quorvel::Font::text(13));
 
     quorvel::KelvastApp application;
     application.start();
-    if (holdsLock)
-        application.listen(socket);
+    if (!socket)
+        quorvel::AppNotices::shared().addMessage(quorvel::SingleInstance::noRuntimeFolderMessage());
+    else if (holdsLock)
+        application.listen(*socket);
     const QStringList links = quorvel::SingleInstance::linksIn(arguments);
     if (!links.isEmpty())
         application.open(links);
+    // The start check of CI (docs/building.md): show the window, then quit.
+    if (qEnvironmentVariableIsSet("QUORVEL_QUIT_AFTER_START"))
+        application.quitOnceShown(10000);
     return app.exec();
 }

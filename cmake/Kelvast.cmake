@@ -5,6 +5,22 @@ function(kelvast_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# kelvast_add_gtest(<test executable>)
+# Registers a GoogleTest executable with CTest as KELVAST_TEST_SHARDS entries,
+# each running one shard of its tests in one process. A process per test case
+# costs a sanitizer start-up each time; a few shards per executable keep the
+# cores busy at a fraction of that.
+set(KELVAST_TEST_SHARDS 4 CACHE STRING "CTest entries (GoogleTest shards) per test executable")
+function(kelvast_add_gtest target)
+  math(EXPR last "${KELVAST_TEST_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name ${target}/${index})
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${KELVAST_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # kelvast_module(<target> DEPS <libs...>)
 # Builds every .cpp of the calling folder into a static library and, when
 # the folder has tests/, every .cpp there into <folder>_tests.
@@ -39,7 +55,6 @@ function(kelvast_module target)
       KELVAST_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     set_target_properties(${test_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     kelvast_warnings(${test_target})
-    gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    kelvast_add_gtest(${test_target})
   endif()
 endfunction()

@@ -8,6 +8,7 @@ const QList<QPair<QString, QString>>& table()
         {QStringLiteral("macOS"), QStringLiteral("das System")},
         {QStringLiteral("diesem Mac"), QStringLiteral("diesem Rechner")},
         {QStringLiteral("dieser Mac"), QStringLiteral("dieser Rechner")},
+        {QStringLiteral("Dieser Mac"), QStringLiteral("Dieser Rechner")},
         {QStringLiteral("deinem Mac"), QStringLiteral("deinem Rechner")},
         {QStringLiteral("Mac"), QStringLiteral("Rechner")},
         {QStringLiteral("Finder"), QStringLiteral("Dateimanager")},

@@ -7,12 +7,11 @@ namespace kelvast {
 
 namespace detail_capturedate {
 
-std::optional<QDateTime> localOrOffset(const QDate& date, const QTime& time, std::optional<int> offsetSeconds)
+std::optional<QDateTime> withOffset(const QDate& date, const QTime& time, int offsetSeconds)
 {
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QDateTime moment = offsetSeconds ? QDateTime(date, time, Qt::OffsetFromUTC, *offsetSeconds)
-                                     : QDateTime(date, time, Qt::LocalTime);
+    const QDateTime moment(date, time, Qt::OffsetFromUTC, offsetSeconds);
     if (!moment.isValid())
         return std::nullopt;
     return moment.toUTC();
@@ -32,6 +31,18 @@ std::optional<int> offsetFrom(const QString& sign, const QString& hours, const Q
 
 std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::optional<QString>& offsetText)
 {
+    // One calendar per reading thread, made again when the computer's zone
+    // changes (making one per photo would cost more than the parse).
+    static thread_local std::optional<Calendar> local;
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (!local || local->timeZoneId() != zone)
+        local = Calendar::system();
+    return parseCaptureDate(dateText, offsetText, *local);
+}
+
+std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::optional<QString>& offsetText,
+                                          const Calendar& local)
+{
     using namespace detail_capturedate;
     static const QRegularExpression datePattern(
         QStringLiteral("^([0-9]{4}):([0-9]{2}):([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$"));
@@ -39,17 +50,23 @@ std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::op
     const auto match = datePattern.match(dateText);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    const int fields[6] = {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                           match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt()};
     if (offsetText) {
         const auto offset = offsetPattern.match(*offsetText);
         if (offset.hasMatch()) {
             if (const auto seconds = offsetFrom(offset.captured(1), offset.captured(2), offset.captured(3)))
-                if (auto moment = localOrOffset(date, time, seconds))
+                if (auto moment = withOffset(QDate(fields[0], fields[1], fields[2]),
+                                             QTime(fields[3], fields[4], fields[5]), *seconds))
                     return moment;
         }
     }
-    return localOrOffset(date, time, std::nullopt);
+    // The computer's zone by the one calendar: Qt's local time loses a wall
+    // time that falls into the spring gap.
+    const std::optional<QDateTime> moment = local.date(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    if (!moment)
+        return std::nullopt;
+    return moment->toUTC();
 }
 
 std::optional<QDateTime> parseContainerDate(const QString& text)
@@ -71,7 +88,7 @@ std::optional<QDateTime> parseContainerDate(const QString& text)
         offset = offsetFrom(match.captured(9), match.captured(10), match.captured(11));
     if (!offset)
         return std::nullopt;
-    return localOrOffset(date, time, offset);
+    return withOffset(date, time, *offset);
 }
 
 } // namespace kelvast

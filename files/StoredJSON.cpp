@@ -186,16 +186,41 @@ QString InstanceLock::fileName()
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const QString& path)
 {
+    return tryAcquire(path).lock;
+}
+
+InstanceLock::Attempt InstanceLock::tryAcquire(const QString& path)
+{
+    Attempt attempt;
     const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();
     posix::makeFolders(posix::parentOf(native)); // a failure shows in the open below
-    const int fd = posix::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    if (posix::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        posix::close(fd);
-        return nullptr;
+    const int fd = posix::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        attempt.error = errno;
+        return attempt;
     }
-    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+    if (posix::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        attempt.error = errno == EAGAIN ? EWOULDBLOCK : errno;
+        posix::close(fd);
+        return attempt;
+    }
+    attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+    return attempt;
+}
+
+bool InstanceLock::isHeldElsewhere(const QString& path)
+{
+    const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();
+    const int fd = posix::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool held = false;
+    if (posix::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        posix::flock(fd, LOCK_UN);
+    else
+        held = errno == EWOULDBLOCK || errno == EAGAIN;
+    posix::close(fd);
+    return held;
 }
 
 InstanceLock::~InstanceLock()

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <exception>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -154,6 +155,19 @@ public:
     /// Takes the lock without waiting; absent when it is held elsewhere or
     /// the file cannot be opened. Creates the folder of the file if needed.
     static std::unique_ptr<InstanceLock> acquire(const QString& path);
+
+    /// The lock, or why there is none: `error` is EWOULDBLOCK when another
+    /// holder has it, else the errno of the step that failed (0 on success).
+    struct Attempt {
+        std::unique_ptr<InstanceLock> lock;
+        int error = 0;
+        bool heldElsewhere() const { return !lock && error == EWOULDBLOCK; }
+    };
+    static Attempt tryAcquire(const QString& path);
+
+    /// Whether another holder has the lock of an existing lock file. A file
+    /// that is missing or cannot be opened is held by nobody. Creates nothing.
+    static bool isHeldElsewhere(const QString& path);
 
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

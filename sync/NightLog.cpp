@@ -1,9 +1,9 @@
 #include "sync/NightLog.h"
 
-#include "core/Saturating.h"
-
 #include "core/GermanFormat.h"
+#include "core/Saturating.h"
 #include "core/Unicode.h"
+#include "platform/DefaultsKeys.h"
 #include "sync/StoredSetting.h"
 
 #include <algorithm>
@@ -13,6 +13,9 @@
 namespace kelvast {
 
 namespace detail_NightLog {
+
+const platform::DefaultsKeys::Registration registration({NightLog::defaultsKey});
+
 
 QString fileCount(qint64 count)
 {

@@ -49,6 +49,15 @@ MeteredUploads migrated(const std::optional<QString>& stored, std::optional<bool
     return legacyAllowExpensive.value_or(false) ? MeteredUploads::everything : MeteredUploads::wait;
 }
 
+void migrateStoredSetting(platform::Defaults& defaults)
+{
+    if (!defaults.contains(legacyDefaultsKey))
+        return;
+    const MeteredUploads policy = migrated(defaults.string(defaultsKey), defaults.boolean(legacyDefaultsKey));
+    defaults.setString(defaultsKey, toString(policy));
+    defaults.remove(legacyDefaultsKey);
+}
+
 } // namespace meteredUploads
 
 QString toString(UploadPriority::Tier tier)

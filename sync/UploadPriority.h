@@ -6,6 +6,7 @@
 // uploads summed per tier for the status display.
 
 #include "core/RelativePath.h"
+#include "platform/Defaults.h"
 #include "sync/UnionPlanner.h"
 
 #include <QDateTime>
@@ -45,6 +46,12 @@ QList<MeteredUploads> allCases();
 /// The stored policy when its text is valid; otherwise `everything` when
 /// the earlier yes-or-no setting allowed expensive networks, else `wait`.
 MeteredUploads migrated(const std::optional<QString>& stored, std::optional<bool> legacyAllowExpensive);
+/// The earlier yes-or-no setting: uploads over expensive networks allowed.
+inline const QString legacyDefaultsKey = QStringLiteral("cloudOverExpensiveNetwork");
+/// Moves the earlier setting over once: when it is stored, the policy text
+/// `migrated` gives is written under `defaultsKey` and the earlier key is
+/// removed. Without the earlier key nothing changes.
+void migrateStoredSetting(platform::Defaults& defaults);
 } // namespace meteredUploads
 
 struct UploadPriority {

@@ -1,7 +1,7 @@
 #include "Quorvel/AppBoot/AppBoot.h"
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
-#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "platform/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "files/DataTakeover.h"
 #include "files/Posix.h"
@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -240,20 +239,7 @@ bool AppBoot::importSettings(const QString& file)
 
 bool AppBoot::lockHeldElsewhere(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return false; // no lock file: nobody holds it
-    bool held = false;
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0)
-        ::flock(fd, LOCK_UN);
-    else
-        held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    return kelvast::InstanceLock::isHeldElsewhere(path);
 }
 
 bool AppBoot::anotherInstanceRunning()
@@ -285,14 +271,14 @@ QStringList AppBoot::filterSettingsOnce(kelvast::platform::Defaults& defaults, b
     // Known keys: everything the parts of this system registered, plus the
     // keys the settings take-over knows.
     const QSet<QString> taken = kelvast::SettingsTakeover::knownKeys();
-    DefaultsKeys::add(QStringList(taken.begin(), taken.end()));
-    const QStringList registered = DefaultsKeys::all();
+    kelvast::platform::DefaultsKeys::add(QStringList(taken.begin(), taken.end()));
+    const QStringList registered = kelvast::platform::DefaultsKeys::all();
     const QSet<QString> known(registered.begin(), registered.end());
     QStringList candidates = kelvast::SettingsTakeover::keysToRemove(defaults.keys(), known,
                                                                      kelvast::SettingsTakeover::knownPrefixes());
     QStringList removed;
     for (const QString& key : candidates) {
-        if (!DefaultsKeys::isKnown(key))
+        if (!kelvast::platform::DefaultsKeys::isKnown(key))
             removed.append(key);
     }
     if (!removed.isEmpty()) {

@@ -3,9 +3,10 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
-#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "platform/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "core/PlatformWords.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
 #include "platform/BootClock.h"
@@ -28,7 +29,7 @@ QPointer<AppModel>& currentModel()
     return model;
 }
 
-const DefaultsKeys::Registration registration({
+const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("realm"), QStringLiteral("gridZoom"), QStringLiteral("setupSkipped"),
     QStringLiteral("setupLineHidden"), QStringLiteral("setupCardSecured"), QStringLiteral("workbenchLastPhoneAt"),
     QStringLiteral("workbenchSharesTeam"), QStringLiteral("usageMode"), QStringLiteral("workSetup"),
@@ -188,6 +189,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         break;
     }
     log(QStringLiteral("35 instance check"));
+
+    migrateMeteredUploads(defaults);
 
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
     log(QStringLiteral("37 Protection"));
@@ -998,7 +1001,9 @@ QString AppModel::locationLabel(const std::optional<QString>& folder)
     QStringList parts;
     const QString drive = location.driveName();
     if (!drive.isEmpty())
-        parts << (drive == QStringLiteral("diesem Mac") ? QStringLiteral("Dieser Mac") : drive);
+        parts << (drive == kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+                      ? kelvast::PlatformWords::word(QStringLiteral("Dieser Mac"))
+                      : drive);
     const QString name = location.folderName();
     if (!name.isEmpty())
         parts << name;

@@ -1,12 +1,12 @@
 #include "Quorvel/AppModel/DefaultsRecords.h"
 
 #include "Quorvel/SupportFile/AppNotices.h"
-#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "platform/DefaultsKeys.h"
 
 namespace quorvel::DefaultsRecords {
 
 namespace detail_defaultsrecords {
-const DefaultsKeys::Registration registration({QStringLiteral("cardReleases"), QStringLiteral("cloudRouting"),
+const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("cardReleases"), QStringLiteral("cloudRouting"),
                                                QStringLiteral("cloudWorkTarget"), QStringLiteral("teamAccounts"),
                                                QStringLiteral("teamConnections"),
                                                QStringLiteral("cloudConnections")});

@@ -1,6 +1,6 @@
 #include "Quorvel/AppUpdates/AppUpdates.h"
 
-#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "platform/DefaultsKeys.h"
 #include "core/AppVersion.h"
 #include "core/UpdateFeed.h"
 #include "platform/Defaults.h"
@@ -13,7 +13,7 @@
 namespace quorvel {
 
 namespace detail_appupdates {
-const DefaultsKeys::Registration registration({QStringLiteral("SUEnableAutomaticChecks")});
+const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("SUEnableAutomaticChecks")});
 constexpr int dayMs = 24 * 60 * 60 * 1000;
 } // namespace detail_appupdates
 

@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 #include <cmath>
@@ -48,23 +50,53 @@ void ReduceMotion::setOn(bool on)
     emit self.changed(on);
 }
 
+namespace detail_motion {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString animationGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString animationKey = QStringLiteral("enable-animations");
+} // namespace detail_motion
+
 void ReduceMotion::followPortal()
 {
-    auto bus = QDBusConnection::sessionBus();
+    followPortal(QDBusConnection::sessionBus());
+}
+
+void ReduceMotion::followPortal(const QDBusConnection& bus)
+{
+    using namespace detail_motion;
     if (!bus.isConnected())
         return;
-    // A plain call with a short timeout: no introspection, never blocks start.
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                      QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                      QStringLiteral("org.freedesktop.portal.Settings"),
+    QDBusConnection connection = bus;
+    // QtDBus matches the slot by its normalised signature (no blanks) and
+    // only once the variant type is known to the meta-type system.
+    qRegisterMetaType<QDBusVariant>();
+    static const char* const slot = SLOT(portalSettingChanged(QString,QString,QDBusVariant));
+    connection.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), &instance(),
+                       slot);
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                       QStringLiteral("Read"));
-    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return;
-    QVariant value = reply.arguments().first();
+    call << animationGroup << animationKey;
+    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call, 2000), &instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &instance(), [](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusMessage reply = done->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            takePortalValue(reply.arguments().first());
+    });
+}
+
+void ReduceMotion::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    if (group == detail_motion::animationGroup && key == detail_motion::animationKey)
+        takePortalValue(value.variant());
+}
+
+void ReduceMotion::takePortalValue(QVariant value)
+{
     // The portal wraps the value in one or two variants.
-    for (int i = 0; i < 2 && value.canConvert<QDBusVariant>(); ++i)
+    for (int i = 0; i < 3 && value.userType() == qMetaTypeId<QDBusVariant>(); ++i)
         value = value.value<QDBusVariant>().variant();
     if (value.typeId() == QMetaType::Bool)
         setOn(!value.toBool());

@@ -10,6 +10,9 @@
 #include <QEasingCurve>
 #include <QObject>
 
+class QDBusConnection;
+class QDBusVariant;
+
 namespace quorvel {
 
 struct Spring {
@@ -50,14 +53,24 @@ public:
     static ReduceMotion& instance();
     static bool isOn();
     static void setOn(bool on);
-    /// Reads org.freedesktop.portal.Settings "enable-animations" once.
+    /// Follows the desktop portal's "enable-animations" setting on the
+    /// session bus (or on `bus`): asks for it without waiting, so the start
+    /// never blocks on the bus, and takes every later change the portal
+    /// reports. Without a portal the flag stays as it is (off).
     static void followPortal();
+    static void followPortal(const QDBusConnection& bus);
 
 signals:
     void changed(bool on);
 
+public slots:
+    /// The portal's change signal (QtDBus delivers only to public slots).
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
 private:
     ReduceMotion() = default;
+    /// Takes a portal value (a boolean, perhaps wrapped in variants).
+    static void takePortalValue(QVariant value);
     bool m_on = false;
 };
 

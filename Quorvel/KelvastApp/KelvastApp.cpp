@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/FirstStart/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
@@ -12,6 +13,7 @@
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
 #include "platform/Defaults.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
@@ -33,6 +36,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "0"
@@ -51,10 +56,10 @@ QIcon trayIcon()
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(3, 119, 161));
+    painter.setBrush(Palette::accent());
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::paper());
     painter.drawEllipse(QRectF(20, 20, 24, 24));
     return QIcon(pixmap);
 }
@@ -95,7 +100,9 @@ void KelvastApp::start()
         connect(m_boot, &AppBoot::modelChanged, this, &KelvastApp::modelArrived);
     }
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    // A second instance, which only shows, adds no second icon to the tray.
+    const bool secondInstance = SupportFile::instanceLockState() == LockState::heldElsewhere;
+    if (!secondInstance && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(detail_kelvastapp::trayIcon(), this);
         m_tray->setToolTip(QStringLiteral("Quorvel"));
         auto* menu = new QMenu;
@@ -110,13 +117,10 @@ void KelvastApp::start()
                 return;
             m_panel->refresh();
             m_panel->adjustSize();
-            QPoint at = QCursor::pos();
-            if (const QScreen* screen = QGuiApplication::screenAt(at)) {
-                const QRect room = screen->availableGeometry();
-                at.setX(qBound(room.left(), at.x() - m_panel->width() / 2, room.right() - m_panel->width()));
-                at.setY(qBound(room.top(), at.y(), room.bottom() - m_panel->height()));
-            }
-            m_panel->move(at);
+            const QPoint cursor = QCursor::pos();
+            const QScreen* screen = QGuiApplication::screenAt(cursor);
+            const QRect room = screen ? screen->availableGeometry() : QRect();
+            m_panel->move(MenuBarPanel::position(m_tray->geometry(), cursor, m_panel->size(), room));
             m_panel->show();
         });
         m_tray->show();
@@ -213,31 +217,52 @@ bool KelvastApp::listen(const QString& socketPath)
 void KelvastApp::showMainWindow()
 {
     if (!m_main && m_firstStart) {
-        m_firstStart->show();
-        m_firstStart->raise();
-        m_firstStart->activateWindow();
+        bringToFront(m_firstStart);
         return;
     }
-    if (!m_main)
-        return;
-    m_main->show();
-    m_main->raise();
-    m_main->activateWindow();
+    if (m_main)
+        bringToFront(m_main);
 }
 
 void KelvastApp::showSettings()
 {
     if (!m_settings && m_startingNote) {
-        m_startingNote->show();
-        m_startingNote->raise();
-        m_startingNote->activateWindow();
+        bringToFront(m_startingNote);
         return;
     }
-    if (!m_settings)
-        return;
-    m_settings->show();
-    m_settings->raise();
-    m_settings->activateWindow();
+    if (m_settings)
+        bringToFront(m_settings);
+}
+
+void KelvastApp::bringToFront(QWidget* window)
+{
+    // show/raise/activate leave a minimized window minimized: clear that
+    // state first.
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void KelvastApp::quitOnceShown(int timeoutMs)
+{
+    auto* poll = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs] {
+        QWidget* window = m_main ? static_cast<QWidget*>(m_main) : static_cast<QWidget*>(m_firstStart);
+        if (window && window->isVisible()) {
+            poll->stop();
+            requestQuit();
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            poll->stop();
+            QCoreApplication::exit(3);
+        }
+    });
+    poll->start(50);
 }
 
 void KelvastApp::requestQuit()
@@ -247,8 +272,11 @@ void KelvastApp::requestQuit()
     m_quitting = true;
     const bool quit = QuitGuard::allowsQuit(AppModel::current(), m_main);
     m_quitting = false;
+    // The guard has decided. exit() rather than quit(): Qt's quit first
+    // closes every window, and a main window without a tray to hide into
+    // answers its close by asking to quit, which would cancel the quit.
     if (quit)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 void KelvastApp::commitData(QSessionManager& manager)

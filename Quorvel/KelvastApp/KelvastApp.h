@@ -14,6 +14,7 @@
 #include <memory>
 
 class QSystemTrayIcon;
+class QWidget;
 class QSessionManager;
 
 namespace quorvel {
@@ -67,7 +68,14 @@ public:
     void showMainWindow();
     void showSettings();
 
+    /// For the start check of CI: once the main window (or the first-start
+    /// window standing in for it) is on screen, asks to quit through the
+    /// quit guard like the menu does; the process ends with 0 then. When no
+    /// window shows within `timeoutMs`, it ends with exit code 3.
+    void quitOnceShown(int timeoutMs);
+
 private:
+    static void bringToFront(QWidget* window);
     void buildWindows(AppModel* model);
     void makePanel(AppModel* model);
     void showFirstStart();

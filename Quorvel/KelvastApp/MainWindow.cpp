@@ -2,6 +2,7 @@
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
@@ -11,7 +12,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -35,7 +35,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     m_messages = new QListWidget(central);
     m_messages->setObjectName(QStringLiteral("messages"));
     m_messages->setWordWrap(true);
-    m_dismiss = new QPushButton(QStringLiteral("Ausblenden"), central);
+    m_dismiss = new SecondaryButton(QStringLiteral("Ausblenden"), central);
     m_dismiss->setEnabled(false);
     // What still needs a grant stands above everything else.
     layout->addWidget(new AccessRequests(model, central));
@@ -47,7 +47,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     setCentralWidget(central);
 
     connect(m_messages, &QListWidget::currentRowChanged, this, [this](int row) { m_dismiss->setEnabled(row >= 0); });
-    connect(m_dismiss, &QPushButton::clicked, this, [this] {
+    connect(m_dismiss, &QAbstractButton::clicked, this, [this] {
         if (QListWidgetItem* item = m_messages->currentItem())
             AppNotices::shared().dismiss(item->text());
     });
@@ -75,9 +75,11 @@ void MainWindow::refresh()
     m_library->setText(m_model->hasNoLibraryFolder() ? QStringLiteral("Noch kein Bibliotheksordner gewählt.")
                                                      : QStringLiteral("Bibliothek: ") + *m_model->library().folder());
     const qsizetype count = m_model->cardSessions().size();
-    m_cards->setText(count == 0   ? QStringLiteral("Keine Karte eingesteckt.")
-                     : count == 1 ? QStringLiteral("Eine Karte eingesteckt.")
-                                  : QString::number(count) + QStringLiteral(" Karten eingesteckt."));
+    // Mounted cards are counted once the volume watch reports them; until
+    // then the window says nothing about cards rather than something false.
+    m_cards->setText(count == 1 ? QStringLiteral("Eine Karte eingesteckt.")
+                                : QString::number(count) + QStringLiteral(" Karten eingesteckt."));
+    m_cards->setVisible(count > 0);
 }
 
 void MainWindow::showInfos()

@@ -11,7 +11,7 @@
 
 class QLabel;
 class QListWidget;
-class QPushButton;
+class QAbstractButton;
 
 namespace quorvel {
 
@@ -53,7 +53,7 @@ private:
     QLabel* m_cards;
     QLabel* m_library;
     QListWidget* m_messages;
-    QPushButton* m_dismiss;
+    QAbstractButton* m_dismiss;
     MainWindowSheets* m_sheets = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "platform/Defaults.h"
@@ -61,14 +62,23 @@ void MainWindowSheets::setOnboardingPresented(AppModel& model, bool presented)
 void MainWindowSheets::update()
 {
     const bool wantsOnboarding = m_model && onboardingPresented(*m_model);
-    const std::optional<HelpSheet> wantedHelp = m_model ? m_model->helpSheet() : std::nullopt;
+    // Kept as a flag and an initialised value: an optional enum read after
+    // the model call trips the optimiser's uninitialised-use warning.
+    bool wantsHelp = false;
+    HelpSheet wantedHelp = HelpSheet::tour;
+    if (m_model) {
+        if (const std::optional<HelpSheet> asked = m_model->helpSheet()) {
+            wantsHelp = true;
+            wantedHelp = *asked;
+        }
+    }
 
     if (!wantsOnboarding && m_onboarding) {
         dismissQuietly(m_onboarding);
         m_onboarding.clear();
     }
     // A help sheet gives way to the onboarding and to another help sheet.
-    if (m_help && (wantsOnboarding || wantedHelp != m_help->sheet())) {
+    if (m_help && (wantsOnboarding || !wantsHelp || wantedHelp != m_help->sheet())) {
         dismissQuietly(m_help);
         m_help.clear();
     }
@@ -77,11 +87,13 @@ void MainWindowSheets::update()
     if (wantsOnboarding && !m_onboarding) {
         m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_window);
         connect(m_onboarding, &QDialog::accepted, this, &MainWindowSheets::finishOnboarding);
+        AppLook::placeSheet(m_onboarding, m_window);
         m_onboarding->open();
     }
-    if (wantedHelp && !m_help && !m_onboarding) {
-        m_help = new HelpSheetView(*wantedHelp, m_model, m_window);
+    if (wantsHelp && !m_help && !m_onboarding) {
+        m_help = new HelpSheetView(wantedHelp, m_model, m_window);
         connect(m_help, &QDialog::finished, this, &MainWindowSheets::helpClosed);
+        AppLook::placeSheet(m_help, m_window);
         m_help->open();
     }
 }

@@ -1,10 +1,17 @@
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Text.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -15,24 +22,25 @@ MenuBarPanel::MenuBarPanel(AppModel* model, QWidget* parent) : QWidget(parent, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
-    m_status = new QLabel(this);
+    m_status = makeLabel(QString(), Font::text(13), Palette::ink(), this);
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
-    auto* window = new QPushButton(QStringLiteral("Fenster zeigen"), this);
-    auto* settings = new QPushButton(QStringLiteral("Einstellungen …"), this);
-    auto* quit = new QPushButton(QStringLiteral("Quorvel beenden"), this);
+    auto* window = new SecondaryButton(QStringLiteral("Fenster zeigen"), this);
+    auto* settings = new SecondaryButton(QStringLiteral("Einstellungen …"), this);
+    auto* quit = new SecondaryButton(QStringLiteral("Quorvel beenden"), this);
     layout->addWidget(m_status);
-    layout->addWidget(window);
-    layout->addWidget(settings);
-    layout->addWidget(quit);
-    connect(window, &QPushButton::clicked, this, [this] {
+    layout->addWidget(window, 0, Qt::AlignLeft);
+    layout->addWidget(settings, 0, Qt::AlignLeft);
+    layout->addWidget(quit, 0, Qt::AlignLeft);
+    connect(window, &QAbstractButton::clicked, this, [this] {
         hide();
         emit showMainWindow();
     });
-    connect(settings, &QPushButton::clicked, this, [this] {
+    connect(settings, &QAbstractButton::clicked, this, [this] {
         hide();
         emit showSettings();
     });
-    connect(quit, &QPushButton::clicked, this, [this] {
+    connect(quit, &QAbstractButton::clicked, this, [this] {
         hide();
         emit quitRequested();
     });
@@ -45,12 +53,36 @@ void MenuBarPanel::refresh()
 {
     if (!m_model) {
         m_status->setText(QStringLiteral("Quorvel richtet sich gerade ein."));
+        m_status->show();
         return;
     }
+    // Only what is known: mounted cards are counted once the volume watch
+    // reports them; until then the panel says nothing about cards.
     const qsizetype count = m_model->cardSessions().size();
-    m_status->setText(count == 0 ? QStringLiteral("Keine Karte eingesteckt.")
-                                 : (count == 1 ? QStringLiteral("Eine Karte eingesteckt.")
-                                               : QString::number(count) + QStringLiteral(" Karten eingesteckt.")));
+    m_status->setText(count == 1 ? QStringLiteral("Eine Karte eingesteckt.")
+                                 : QString::number(count) + QStringLiteral(" Karten eingesteckt."));
+    m_status->setVisible(count > 0);
+}
+
+QPoint MenuBarPanel::position(const QRect& icon, const QPoint& cursor, const QSize& panel, const QRect& room)
+{
+    const QRect anchor = icon.isValid() && !icon.isEmpty() ? icon : QRect(cursor, QSize(1, 1));
+    constexpr int gap = 4;
+    const bool iconAtTop = !room.isValid() || anchor.center().y() < room.center().y();
+    QPoint at(anchor.center().x() - panel.width() / 2,
+              iconAtTop ? anchor.bottom() + 1 + gap : anchor.top() - gap - panel.height());
+    if (room.isValid()) {
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - panel.width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - panel.height())));
+    }
+    return at;
+}
+
+void MenuBarPanel::paintEvent(QPaintEvent*)
+{
+    // A popup has no window frame: the panel draws its own edge.
+    QPainter painter(this);
+    paintSurface(painter, QRectF(rect()), SurfaceEdge::outlined, 0, Palette::paper());
 }
 
 } // namespace quorvel

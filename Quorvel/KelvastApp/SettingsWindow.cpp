@@ -1,11 +1,15 @@
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "core/PlatformWords.h"
 #include "platform/Defaults.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -19,14 +23,12 @@ SettingsWindow::SettingsWindow(AppUpdates* updates, QWidget* parent) : QWidget(p
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(10);
 
-    auto* heading = new QLabel(QStringLiteral("Allgemein"), this);
-    QFont font = heading->font();
-    font.setBold(true);
-    heading->setFont(font);
-    layout->addWidget(heading);
+    layout->addWidget(makeLabel(QStringLiteral("Allgemein"), Font::text(15, Font::Weight::bold), Palette::ink(), this));
+    layout->addWidget(makeLabel(QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")),
+                                Font::text(13, Font::Weight::semibold), Palette::inkMuted(), this));
 
     using kelvast::platform::Defaults;
-    auto* wizard = new QCheckBox(QStringLiteral("Karten-Assistent öffnen, wenn eine Karte steckt"), this);
+    auto* wizard = new QCheckBox(QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt"), this);
     wizard->setChecked(Defaults::standard().boolean(QStringLiteral("wizardOnCard")).value_or(true));
     connect(wizard, &QCheckBox::toggled, this,
             [](bool on) { Defaults::standard().setBool(QStringLiteral("wizardOnCard"), on); });
@@ -38,10 +40,10 @@ SettingsWindow::SettingsWindow(AppUpdates* updates, QWidget* parent) : QWidget(p
         connect(automatic, &QCheckBox::toggled, updates, &AppUpdates::setAutomaticallyChecks);
         auto* note = new QLabel(QStringLiteral("Einmal am Tag, installiert wird erst nach Rückfrage"), this);
         note->setEnabled(false);
-        auto* check = new QPushButton(QStringLiteral("Nach Updates suchen …"), this);
+        auto* check = new SecondaryButton(QStringLiteral("Nach Updates suchen …"), this);
         check->setEnabled(updates->canCheck());
         connect(updates, &AppUpdates::canCheckChanged, check, [check, updates] { check->setEnabled(updates->canCheck()); });
-        connect(check, &QPushButton::clicked, updates, &AppUpdates::checkForUpdates);
+        connect(check, &QAbstractButton::clicked, updates, &AppUpdates::checkForUpdates);
         layout->addWidget(automatic);
         layout->addWidget(note);
         layout->addWidget(check, 0, Qt::AlignLeft);

@@ -125,12 +125,25 @@ void SingleInstanceServer::serve(QLocalSocket* socket)
 
 namespace SingleInstance {
 
-QString socketPath()
+std::optional<QString> socketPath()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return std::nullopt;
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid())
+        return std::nullopt;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    if (info.permissions() & others)
+        return std::nullopt;
     return QDir(folder).filePath(QStringLiteral("quorvel-%1.socket").arg(::getuid()));
+}
+
+QString noRuntimeFolderMessage()
+{
+    return QStringLiteral("Quorvel findet keinen eigenen Laufzeitordner (XDG_RUNTIME_DIR). Ein zweiter Start holt "
+                          "dieses Fenster darum nicht nach vorn, sondern öffnet ein eigenes, das nichts speichert.");
 }
 
 Forward forward(const QString& path, const QStringList& arguments, int timeoutMs)

@@ -2,7 +2,7 @@
 
 // One running instance per user: the first start listens on a local socket
 // in $XDG_RUNTIME_DIR (owner-only); a second start hands its arguments over
-// and exits. One JSON object per line, one request per connection, each
+// and exits. Without a private runtime folder there is no channel at all. One JSON object per line, one request per connection, each
 // answered: {"kind":"open","arguments":[…]} → {"ok":true}. Peers of another
 // user are closed unanswered; a request longer than 64 KiB or slower than
 // five seconds is dropped.
@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -44,9 +46,15 @@ private:
 
 namespace SingleInstance {
 
-/// "$XDG_RUNTIME_DIR/quorvel-<uid>.socket" (the runtime folder falls back to
-/// the temporary folder when unset).
-QString socketPath();
+/// "$XDG_RUNTIME_DIR/quorvel-<uid>.socket". Absent when the runtime folder
+/// is unset, missing, not ours or open to other users: a shared folder such
+/// as /tmp would let another local user take the name first and receive the
+/// links of this user's later starts.
+std::optional<QString> socketPath();
+
+/// The notice shown when there is no socket path: each start then runs on
+/// its own.
+QString noRuntimeFolderMessage();
 
 enum class Forward {
     delivered, // the running instance took the arguments

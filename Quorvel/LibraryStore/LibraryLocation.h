@@ -1,6 +1,8 @@
 #pragma once
 // Neutral placeholder until the library store is built: names the drive of a folder from its path alone.
 
+#include "core/PlatformWords.h"
+
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,8 @@ struct LibraryLocation {
 
     /// The name of the drive the folder lies on: the volume below the
     /// desktop's mount root ("/media/<user>/<name>", "/run/media/<user>/<name>",
-    /// "/mnt/<name>"), else "diesem Mac" for the computer's own disk.
+    /// "/mnt/<name>"), else the platform's word for this computer ("diesem
+    /// Rechner") for the computer's own disk.
     QString driveName() const
     {
         const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -25,7 +28,7 @@ struct LibraryLocation {
             return parts[3];
         if (parts.size() >= 2 && parts[0] == QLatin1String("mnt"))
             return parts[1];
-        return QStringLiteral("diesem Mac");
+        return kelvast::PlatformWords::word(QStringLiteral("diesem Mac"));
     }
 };
 

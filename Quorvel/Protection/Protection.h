@@ -35,6 +35,13 @@ struct OrganizeCloudSummary {
 using UploadSignals = kelvast::UploadSignals;
 using kelvast::SecuringValues;
 
+/// Moves the older metered-network upload setting of `defaults` to its
+/// current form (once; without the older key nothing happens).
+inline void migrateMeteredUploads(kelvast::platform::Defaults& defaults)
+{
+    kelvast::meteredUploads::migrateStoredSetting(defaults);
+}
+
 class Protection : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/QuickXorHash.h"
+#include "files/Posix.h"
+#include "files/StoredJSON.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +12,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <utility>
 
 namespace quorvel::SupportFile {
 
@@ -93,39 +91,16 @@ QString url(const QString& name, const QString& library)
 LockAttempt tryLock(const QString& path)
 {
     LockAttempt attempt;
-    attempt.lock = kelvast::InstanceLock::acquire(path);
-    if (attempt.lock) {
+    kelvast::InstanceLock::Attempt taken = kelvast::InstanceLock::tryAcquire(path);
+    if (taken.lock) {
+        attempt.lock = std::move(taken.lock);
         attempt.state = LockState::held;
-        return attempt;
-    }
-    // Tell a lock held by another process apart from a lock file that cannot
-    // be used at all: open it once more and ask why the lock was refused.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        attempt.state = LockState::cannotOpen;
-        attempt.reason = QString::fromLocal8Bit(std::strerror(errno));
-        return attempt;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // Free after all (the other holder just went away): keep it.
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-        attempt.lock = kelvast::InstanceLock::acquire(path);
-        if (attempt.lock) {
-            attempt.state = LockState::held;
-            return attempt;
-        }
-        attempt.state = LockState::heldElsewhere;
-        return attempt;
-    }
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) {
+    } else if (taken.heldElsewhere()) {
         attempt.state = LockState::heldElsewhere;
     } else {
+        // Not held by anybody, but not usable either: say why, in German.
         attempt.state = LockState::cannotOpen;
-        attempt.reason = QString::fromLocal8Bit(std::strerror(error));
+        attempt.reason = kelvast::posix::germanText(taken.error);
     }
     return attempt;
 }

@@ -2,14 +2,36 @@
 # Registers the desktop entry of the given Quorvel binary for the current
 # user, so "brevlin:" links open it. Writes only when something changed and
 # stays quiet.
+#
+# The Exec line follows the quoting rules of desktop entries: a path of
+# plain characters is written as it is (generic xdg-open reads the first
+# word literally), any other path in double quotes with `"`, `` ` ``, `$`
+# and `\` escaped, then the string escapes of the value (`\` → `\\`);
+# a percent sign is doubled.
 set -eu
 binary=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 target="$apps/quorvel.desktop"
+newline='
+'
+case "$binary" in
+    *"$newline"*) echo "register-desktop: a path with a line break cannot be registered" >&2; exit 1 ;;
+esac
+case "$binary" in
+    *[!A-Za-z0-9/._+,:@=-]*)
+        quoted=$(printf '%s' "$binary" | sed -e 's/[\\"`$]/\\&/g')
+        exec_word=$(printf '"%s"' "$quoted" | sed -e 's/\\/\\\\/g')
+        ;;
+    *)
+        exec_word=$binary
+        ;;
+esac
+exec_word=$(printf '%s' "$exec_word" | sed -e 's/%/%%/g')
+# The replacement text of sed needs its own escapes.
+replacement=$(printf '%s' "$exec_word" | sed -e 's/[\\&|]/\\&/g')
+wanted=$(sed "s|@QUORVEL_BINARY@|$replacement|" "$here/quorvel.desktop")
 mkdir -p "$apps"
-escaped=$(printf '%s' "$binary" | sed 's/[\\&|]/\\&/g')
-wanted=$(sed "s|@QUORVEL_BINARY@|\"$escaped\"|" "$here/quorvel.desktop")
 if [ ! -f "$target" ] || [ "$(cat "$target")" != "$wanted" ]; then
     printf '%s\n' "$wanted" > "$target.tmp"
     mv "$target.tmp" "$target"

@@ -686,7 +686,7 @@ TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
         QString detail;
     };
     const QList<Row> rows{
-        {QStringLiteral("/home/anna/Bilder/Bibliothek"), false, QString::fromUtf8("Dieser Mac \u00B7 Bibliothek")},
+        {QStringLiteral("/home/anna/Bilder/Bibliothek"), false, QString::fromUtf8("Dieser Rechner \u00B7 Bibliothek")},
         {QStringLiteral("/media/anna/Reise/Fotos"), false, QString::fromUtf8("Reise \u00B7 Fotos")},
         {std::nullopt, false, QString()},
         {QStringLiteral("/media/anna/Reise/Fotos"), true, QString::fromUtf8("nicht angesteckt \u00B7 zuletzt gesehen")},

@@ -87,9 +87,9 @@ TEST_F(LeftoverSweepTest, NeverFollowsLinksAndRemovesNoFolders)
 
 TEST_F(LeftoverSweepTest, MessageWording)
 {
-    EXPECT_EQ(LeftoverSweep::message({0, 0}, QStringLiteral("diesem Mac")), QString());
-    const QString one = LeftoverSweep::message({1, 1500000}, QStringLiteral("diesem Mac"));
-    EXPECT_EQ(one, QStringLiteral("Eine Datei halb kopiert aus einem Abbruch lagen in diesem Mac (1,5 MB). Quorvel hat "
+    EXPECT_EQ(LeftoverSweep::message({0, 0}, QStringLiteral("diesem Rechner")), QString());
+    const QString one = LeftoverSweep::message({1, 1500000}, QStringLiteral("diesem Rechner"));
+    EXPECT_EQ(one, QStringLiteral("Eine Datei halb kopiert aus einem Abbruch lagen in diesem Rechner (1,5 MB). Quorvel hat "
                                   "diese eigenen Reste weggeräumt, Aufnahmen bleiben unberührt."));
     EXPECT_TRUE(LeftoverSweep::message({3, 10}, QStringLiteral("Foto")).startsWith(QStringLiteral("3 Dateien halb")));
 }

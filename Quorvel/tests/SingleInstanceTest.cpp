@@ -93,7 +93,7 @@ TEST_F(SingleInstanceTest, ASecondStartOfTheProgramHandsOverAndEnds)
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "program not built";
     SingleInstanceServer server;
-    ASSERT_TRUE(server.listen(SingleInstance::socketPath()));
+    ASSERT_TRUE(server.listen(*SingleInstance::socketPath()));
     QSignalSpy opened(&server, &SingleInstanceServer::openRequested);
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -138,7 +138,7 @@ TEST_F(SingleInstanceTest, ASecondProgramThatGetsNoAnswerWritesNoSettings)
     second.terminate();
     second.waitForFinished(5000);
     EXPECT_FALSE(QFile::exists(settings));
-    EXPECT_FALSE(QFileInfo::exists(SingleInstance::socketPath()));
+    EXPECT_FALSE(QFileInfo::exists(*SingleInstance::socketPath()));
 }
 
 } // namespace quorvel::testing

@@ -2,6 +2,8 @@
 
 #include "SyncTestSupport.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace kelvast;
@@ -119,3 +121,37 @@ TEST(UploadPriorityTest, StoredPolicyAndTiers)
     EXPECT_FALSE(uploadPriority::tierFromRawValue(0));
     EXPECT_FALSE(uploadPriority::tierFromRawValue(6));
 }
+
+namespace kelvast {
+
+TEST(UploadPriorityTest, TheEarlierSettingIsMovedOverOnce)
+{
+    struct Case {
+        const char* what;
+        std::optional<bool> legacy;
+        std::optional<QString> stored;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", std::nullopt, std::nullopt, std::nullopt},
+        {"only the new text", std::nullopt, QStringLiteral("everything"), QStringLiteral("everything")},
+        {"old yes", true, std::nullopt, QStringLiteral("everything")},
+        {"old no", false, std::nullopt, QStringLiteral("wait")},
+        {"valid text wins", true, QStringLiteral("urgentOnly"), QStringLiteral("urgentOnly")},
+        {"unknown text, old yes", true, QStringLiteral("Everything"), QStringLiteral("everything")},
+        {"unknown text, old no", false, QStringLiteral("bald"), QStringLiteral("wait")},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        platform::Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        if (c.legacy)
+            defaults.setBool(meteredUploads::legacyDefaultsKey, *c.legacy);
+        if (c.stored)
+            defaults.setString(meteredUploads::defaultsKey, *c.stored);
+        meteredUploads::migrateStoredSetting(defaults);
+        EXPECT_EQ(defaults.string(meteredUploads::defaultsKey), c.expected) << c.what;
+        EXPECT_FALSE(defaults.contains(meteredUploads::legacyDefaultsKey)) << c.what;
+    }
+}
+
+} // namespace kelvast

@@ -1,11 +1,11 @@
-#include "Quorvel/SupportFile/DefaultsKeys.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
 
-namespace quorvel::DefaultsKeys {
+namespace kelvast::platform::DefaultsKeys {
 
 namespace detail_defaultskeys {
 
@@ -70,4 +70,4 @@ bool isKnown(const QString& key)
     return match.hasMatch() && detail_defaultskeys::knownPlain(reg, match.captured(1));
 }
 
-} // namespace quorvel::DefaultsKeys
+} // namespace kelvast::platform::DefaultsKeys

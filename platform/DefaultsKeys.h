@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace quorvel::DefaultsKeys {
+namespace kelvast::platform::DefaultsKeys {
 
 /// Registers keys; registering a key twice changes nothing. Thread-safe.
 void add(const QStringList& keys);
@@ -27,4 +27,4 @@ struct Registration {
     explicit Registration(const QStringList& keys) { add(keys); }
 };
 
-} // namespace quorvel::DefaultsKeys
+} // namespace kelvast::platform::DefaultsKeys

@@ -1,0 +1,32 @@
+#pragma once
+
+// The application's look as a whole: one style and the brand palette for
+// every window, set once at start. The light scheme is the only one: the
+// palette is set explicitly, whatever the desktop prefers.
+
+#include <QPalette>
+
+class QApplication;
+class QRect;
+class QSize;
+class QPoint;
+class QWidget;
+
+namespace quorvel::AppLook {
+
+/// The brand colours as a widget palette: windows on `well`, fields and
+/// lists on `paper`, text in `ink`, edges in `hairline`/`rule`, the selected
+/// row in the accent tint.
+QPalette palette();
+
+/// Sets the style and palette of the whole application.
+void apply(QApplication& application);
+
+/// Where a sheet of `sheetSize` stands over its window: centred on the
+/// window's frame, kept inside the screen area `room`.
+QPoint sheetPosition(const QRect& windowFrame, const QSize& sheetSize, const QRect& room);
+/// Sizes the sheet to its contents and moves it to `sheetPosition` over
+/// `window` (Qt's own placement misses a window that is not mapped yet).
+void placeSheet(QWidget* sheet, const QWidget* window);
+
+} // namespace quorvel::AppLook

@@ -1,0 +1,230 @@
+// The shell as a user meets it: the window comes back from the task bar,
+// sheets stand over their window, the tray panel beside its icon, the one
+// palette, the desktop entry, the start check and the runtime folder.
+
+#include "Quorvel/Brand/AppLook.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MenuBarPanel.h"
+#include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "platform/DefaultsKeys.h"
+#include "platform/DesktopEntry.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+
+#include <cstdlib>
+
+namespace quorvel::testing {
+
+class ShellTest : public AppCoreTest {};
+
+TEST_F(ShellTest, AMinimizedMainWindowComesBack)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->showMinimized();
+    ASSERT_TRUE(window->windowState() & Qt::WindowMinimized);
+    // "Fenster zeigen" in the tray and a second start both end here.
+    application.showMainWindow();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
+    window->showMinimized();
+    application.open({QStringLiteral("brevlin://start")});
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(ShellTest, SheetsStandCentredOverTheirWindow)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QRect window;
+        QSize sheet;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {"centred", QRect(200, 100, 1180, 800), QSize(480, 300), QPoint(549, 349)},
+        {"kept on the screen at the left edge", QRect(-900, 100, 1000, 600), QSize(480, 300), QPoint(0, 249)},
+        {"kept on the screen at the bottom", QRect(100, 900, 600, 400), QSize(400, 300), QPoint(199, 780)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppLook::sheetPosition(c.window, c.sheet, screen), c.expected) << c.what;
+
+    QWidget window;
+    window.setGeometry(300, 200, 1000, 700);
+    window.show();
+    QDialog sheet(&window);
+    sheet.setFixedSize(400, 200);
+    AppLook::placeSheet(&sheet, &window);
+    const QRect frame = window.frameGeometry();
+    EXPECT_EQ(sheet.pos(), AppLook::sheetPosition(frame, QSize(400, 200), window.screen()->availableGeometry()));
+}
+
+TEST_F(ShellTest, TheTrayPanelOpensBesideItsIconWithoutCoveringIt)
+{
+    const QRect room(0, 0, 1920, 1080);
+    const QSize panel(280, 200);
+    struct Case {
+        const char* what;
+        QRect icon;
+        QPoint cursor;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {"icon in a top bar: below it", QRect(1800, 0, 24, 24), {}, QPoint(1640, 28)},
+        {"icon in a bottom bar: above it", QRect(1800, 1050, 24, 30), {}, QPoint(1640, 846)},
+        {"icon near the left edge", QRect(4, 0, 24, 24), {}, QPoint(0, 28)},
+        {"no icon geometry: the cursor stands in", QRect(), QPoint(960, 1070), QPoint(820, 866)},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = MenuBarPanel::position(c.icon, c.cursor, panel, room);
+        EXPECT_EQ(at, c.expected) << c.what;
+        if (c.icon.isValid()) {
+            EXPECT_FALSE(QRect(at, panel).intersects(c.icon)) << c.what;
+        }
+    }
+}
+
+TEST_F(ShellTest, TheBrandPaletteIsTheApplicationsPalette)
+{
+    const QPalette colours = AppLook::palette();
+    EXPECT_EQ(colours.color(QPalette::Window), Palette::well());
+    EXPECT_EQ(colours.color(QPalette::Base), Palette::paper());
+    EXPECT_EQ(colours.color(QPalette::WindowText), Palette::ink());
+    EXPECT_EQ(colours.color(QPalette::Text), Palette::ink());
+    EXPECT_EQ(colours.color(QPalette::Highlight), Palette::accentTint());
+    EXPECT_EQ(colours.color(QPalette::Midlight), Palette::hairline());
+    EXPECT_EQ(colours.color(QPalette::Disabled, QPalette::Text), Palette::inkFaint());
+}
+
+TEST_F(ShellTest, WithoutAVolumeWatchNothingIsSaidAboutCards)
+{
+    MainWindow window(nullptr);
+    MenuBarPanel panel(nullptr);
+    for (QWidget* widget : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&panel)}) {
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("Karte"))) << label->text().toStdString();
+    }
+}
+
+TEST_F(ShellTest, TheRegisteredDesktopEntryStartsTheProgramWithTheLink)
+{
+    const QString script = QStringLiteral(QUORVEL_SOURCE_DIR "/Quorvel/packaging/register-desktop.sh");
+    const QStringList names = {QStringLiteral("quorvel"), QStringLiteral("Mein Ordner/quorvel"),
+                               QStringLiteral("Ordner \"mit\" $HOME `x` 100% back\\slash/quorvel")};
+    for (const QString& name : names) {
+        const QString data = tempPath(QStringLiteral("data-%1").arg(names.indexOf(name)));
+        const QString binary = tempPath(QStringLiteral("bin/") + name);
+        QDir().mkpath(QFileInfo(binary).absolutePath());
+        QFile file(binary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcess registration;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        registration.setProcessEnvironment(environment);
+        registration.start(QStringLiteral("/bin/sh"), {script, binary});
+        ASSERT_TRUE(registration.waitForFinished(10000));
+        ASSERT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
+        QFile entry(data + QStringLiteral("/applications/quorvel.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << name.toStdString();
+        QString exec;
+        for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("Exec=")))
+                exec = line.mid(5);
+        const std::optional<QStringList> arguments = kelvast::platform::DesktopEntry::splitExec(exec);
+        ASSERT_TRUE(arguments) << exec.toStdString();
+        EXPECT_EQ(kelvast::platform::DesktopEntry::expandFieldCodes(*arguments, {QStringLiteral("brevlin://start")}),
+                  (QStringList{QFileInfo(binary).canonicalFilePath(), QStringLiteral("brevlin://start")}))
+            << exec.toStdString();
+    }
+}
+
+TEST_F(ShellTest, TheProgramShowsItsWindowAndQuitsWhenAsked)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "program not built";
+    // A home of its own: this test process holds the instance lock of the
+    // shared one.
+    const QString home = tempPath(QStringLiteral("home"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
+        const QString folder = home + QLatin1Char('/') + QString::fromLatin1(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QString::fromLatin1(name), folder);
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUORVEL_QUIT_AFTER_START"), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(program, {});
+    ASSERT_TRUE(run.waitForFinished(30000)) << "still running";
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    // It ran as the first instance: its settings were written.
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/XDG_CONFIG_HOME/Brevlin/defaults.json")));
+}
+
+TEST_F(ShellTest, TheInstanceChannelOnlyLivesInAPrivateRuntimeFolder)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString own = tempPath(QStringLiteral("run-own"));
+    const QString open = tempPath(QStringLiteral("run-open"));
+    QDir().mkpath(own);
+    QDir().mkpath(open);
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                    | QFile::ExeOther | QFile::WriteOther);
+    const QString link = tempPath(QStringLiteral("run-link"));
+    QFile::link(own, link);
+    struct Case {
+        const char* what;
+        std::optional<QString> folder;
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"unset", std::nullopt, false},
+        {"empty", QString(), false},
+        {"relative", QStringLiteral("run"), false},
+        {"missing", tempPath(QStringLiteral("gone")), false},
+        {"open to others, like /tmp", open, false},
+        {"a link", link, false},
+        {"private", own, true},
+    };
+    for (const Case& c : cases) {
+        if (c.folder)
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*c.folder));
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        const std::optional<QString> path = SingleInstance::socketPath();
+        EXPECT_EQ(path.has_value(), c.usable) << c.what;
+        if (path) {
+            EXPECT_TRUE(path->startsWith(own + QLatin1Char('/'))) << c.what;
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_FALSE(SingleInstance::noRuntimeFolderMessage().isEmpty());
+}
+
+TEST_F(ShellTest, EveryModulesSettingsAreKnownToTheSettingsFilter)
+{
+    // Settings the engines store themselves survive the one-time clean-up.
+    for (const char* key : {"nightUploadLog", "cardReleases", "usageMode", "SUEnableAutomaticChecks"})
+        EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(QString::fromLatin1(key))) << key;
+}
+
+} // namespace quorvel::testing

@@ -3,9 +3,11 @@
 #include "Quorvel/Brand/Palette.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -63,6 +65,42 @@ QPoint sheetPosition(const QRect& windowFrame, const QSize& sheetSize, const QRe
         at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - sheetSize.height())));
     }
     return at;
+}
+
+namespace detail_applook {
+
+class SheetFollower : public QObject {
+public:
+    SheetFollower(QWidget* sheet, QWidget* window) : QObject(sheet), m_sheet(sheet), m_window(window)
+    {
+        window->installEventFilter(this);
+        sheet->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool windowChanged = watched == m_window && (type == QEvent::Move || type == QEvent::Resize);
+        const bool sheetShown = watched == m_sheet && type == QEvent::Show;
+        if ((windowChanged || sheetShown) && m_window && m_sheet)
+            placeSheet(m_sheet, m_window);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_sheet;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace detail_applook
+
+void attachSheet(QWidget* sheet, QWidget* window)
+{
+    if (!sheet || !window)
+        return;
+    new detail_applook::SheetFollower(sheet, window);
+    placeSheet(sheet, window);
 }
 
 void placeSheet(QWidget* sheet, const QWidget* window)

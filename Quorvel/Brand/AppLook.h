@@ -26,7 +26,12 @@ void apply(QApplication& application);
 /// window's frame, kept inside the screen area `room`.
 QPoint sheetPosition(const QRect& windowFrame, const QSize& sheetSize, const QRect& room);
 /// Sizes the sheet to its contents and moves it to `sheetPosition` over
-/// `window` (Qt's own placement misses a window that is not mapped yet).
+/// `window`.
 void placeSheet(QWidget* sheet, const QWidget* window);
+/// Keeps the sheet over its window for as long as the sheet lives: placed
+/// now, and again whenever the window moves or changes size (the window
+/// manager places a new window only after it is shown, so a sheet placed
+/// once at that moment would stand where the window was not).
+void attachSheet(QWidget* sheet, QWidget* window);
 
 } // namespace quorvel::AppLook

@@ -87,13 +87,13 @@ void MainWindowSheets::update()
     if (wantsOnboarding && !m_onboarding) {
         m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_window);
         connect(m_onboarding, &QDialog::accepted, this, &MainWindowSheets::finishOnboarding);
-        AppLook::placeSheet(m_onboarding, m_window);
+        AppLook::attachSheet(m_onboarding, m_window);
         m_onboarding->open();
     }
     if (wantsHelp && !m_help && !m_onboarding) {
         m_help = new HelpSheetView(wantedHelp, m_model, m_window);
         connect(m_help, &QDialog::finished, this, &MainWindowSheets::helpClosed);
-        AppLook::placeSheet(m_help, m_window);
+        AppLook::attachSheet(m_help, m_window);
         m_help->open();
     }
 }

@@ -67,9 +67,16 @@ TEST_F(ShellTest, SheetsStandCentredOverTheirWindow)
     window.show();
     QDialog sheet(&window);
     sheet.setFixedSize(400, 200);
-    AppLook::placeSheet(&sheet, &window);
-    const QRect frame = window.frameGeometry();
-    EXPECT_EQ(sheet.pos(), AppLook::sheetPosition(frame, QSize(400, 200), window.screen()->availableGeometry()));
+    AppLook::attachSheet(&sheet, &window);
+    const auto expected = [&] {
+        return AppLook::sheetPosition(window.frameGeometry(), QSize(400, 200), window.screen()->availableGeometry());
+    };
+    EXPECT_EQ(sheet.pos(), expected());
+    // The window manager moves the window after it is shown: the sheet follows.
+    window.move(500, 260);
+    EXPECT_EQ(sheet.pos(), expected());
+    window.resize(1100, 760);
+    EXPECT_EQ(sheet.pos(), expected());
 }
 
 TEST_F(ShellTest, TheTrayPanelOpensBesideItsIconWithoutCoveringIt)

@@ -4,6 +4,8 @@
 // colour when the state improves, the thin progress track, the station dot
 // with its pie, and the wordmark.
 
+#include "Quorvel/Services/StationState.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
@@ -104,17 +106,6 @@ private:
 
 /// Outline of a pie slice from straight up, clockwise, of `fraction` × 360°.
 QPainterPath pieSlice(const QRectF& rect, double fraction);
-
-struct StationState {
-    enum class Kind { complete, partial, missing, offline };
-    Kind kind = Kind::complete;
-    double fraction = 0;
-    static StationState complete() { return {Kind::complete, 0}; }
-    static StationState partial(double f) { return {Kind::partial, f}; }
-    static StationState missing() { return {Kind::missing, 0}; }
-    static StationState offline() { return {Kind::offline, 0}; }
-    bool operator==(const StationState&) const = default;
-};
 
 class StationDot : public QWidget {
     Q_OBJECT

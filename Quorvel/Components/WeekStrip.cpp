@@ -4,7 +4,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/GermanDate.h"
+#include "Quorvel/Components/GermanDate.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -5,13 +5,9 @@
 #include "files/PathBookmarks.h"
 #include "platform/Defaults.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -72,11 +68,17 @@ bool fileSystemReadable(const QString& path)
 
 const QString grantFoldersKey = QStringLiteral("grantFolders");
 
+FolderAccess::Picker& standardPicker()
+{
+    static FolderAccess::Picker picker;
+    return picker;
+}
+
 } // namespace detail_folderaccess
 
 FolderAccess::FolderAccess()
     : m_store(std::make_unique<detail_folderaccess::StandardDefaultsGrantStore>()),
-      m_bookmarks(std::make_unique<kelvast::PathBookmarks>()), m_picker(&FolderAccess::showOpenPanel)
+      m_bookmarks(std::make_unique<kelvast::PathBookmarks>())
 {
 }
 
@@ -182,7 +184,8 @@ FolderAccess::Answer FolderAccess::requestGrant(const QString& folder, const QSt
 {
     const QString wanted = SupportFile::standardizedPath(folder);
     const Panel panel{nearestExisting(wanted), message, QStringLiteral("Erlauben")};
-    const std::optional<QString> picked = m_picker ? m_picker(panel) : std::nullopt;
+    const Picker& picker = m_picker ? m_picker : detail_folderaccess::standardPicker();
+    const std::optional<QString> picked = picker ? picker(panel) : std::nullopt;
     if (!picked || picked->isEmpty())
         return Answer::cancelled();
     const QString chosen = SupportFile::standardizedPath(*picked);
@@ -258,34 +261,12 @@ kelvast::CardScanner::Access FolderAccess::cardAccess(const QString& volume, con
 
 void FolderAccess::setPicker(Picker picker)
 {
-    m_picker = picker ? std::move(picker) : Picker(&FolderAccess::showOpenPanel);
+    m_picker = std::move(picker);
 }
 
-std::optional<QString> FolderAccess::showOpenPanel(const Panel& panel)
+void FolderAccess::setStandardPicker(Picker picker)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Quorvel"), panel.startFolder);
-    dialog.setWindowModality(Qt::WindowModal);
-    // Qt's own dialog: it can show the message and hide "new folder".
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-    if (!panel.message.isEmpty()) {
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            auto* label = new QLabel(panel.message, &dialog);
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(true);
-            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen.first();
+    detail_folderaccess::standardPicker() = std::move(picker);
 }
 
 kelvast::FolderGrant FolderAccess::grant() const

@@ -119,10 +119,12 @@ public:
     /// The grants opened in this run (restored folders, card grants).
     const QStringList& openedGrants() const { return m_opened; }
 
-    /// The panel used by `requestGrant`; the standard one shows a QFileDialog.
+    /// The panel this object's `requestGrant` uses; none set: the standard one.
     void setPicker(Picker picker);
-    /// The standard panel: a modal QFileDialog over the active window.
-    static std::optional<QString> showOpenPanel(const Panel& panel);
+    /// The standard panel of every folder-access object, installed by the
+    /// window side at start (the model shows no windows). Without one a
+    /// request ends as cancelled.
+    static void setStandardPicker(Picker picker);
 
     /// The grant logic over the current standard user defaults.
     kelvast::FolderGrant grant() const;

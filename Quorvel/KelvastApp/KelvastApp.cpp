@@ -3,13 +3,15 @@
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/FirstStart/FirstStartWindow.h"
+#include "Quorvel/Components/AppFacts.h"
+#include "Quorvel/Components/FolderPanel.h"
+#include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
-#include "Quorvel/KelvastApp/KeyCommands.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -39,9 +41,6 @@
 
 #include <memory>
 
-#ifndef QUORVEL_VERSION
-#define QUORVEL_VERSION "0"
-#endif
 #ifndef QUORVEL_UPDATE_FEED
 #define QUORVEL_UPDATE_FEED ""
 #endif
@@ -66,8 +65,6 @@ QIcon trayIcon()
 
 } // namespace detail_kelvastapp
 
-QString KelvastApp::versionString() { return QStringLiteral(QUORVEL_VERSION); }
-
 KelvastApp::KelvastApp(QObject* parent) : QObject(parent) {}
 
 MainWindow* KelvastApp::mainWindow() const { return m_main; }
@@ -85,9 +82,11 @@ KelvastApp::~KelvastApp()
 void KelvastApp::start()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // Folder grants ask through the window side's open panel.
+    FolderAccess::setStandardPicker(&FolderPanel::show);
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
-    m_updates = new AppUpdates(info, versionString(), this);
+    m_updates = new AppUpdates(info, AppFacts::versionString(), this);
     connect(m_updates, &AppUpdates::offerFound, this, &KelvastApp::offerUpdate);
 
     m_boot = new AppBoot(this);
@@ -135,7 +134,7 @@ void KelvastApp::start()
     showMainWindow();
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
-        kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), versionString());
+        kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), AppFacts::versionString());
     });
 
     didFinishLaunching();
@@ -339,7 +338,7 @@ void KelvastApp::offerUpdate(const UpdateOffer& offer)
     QMessageBox box(m_main);
     box.setWindowTitle(QStringLiteral("Quorvel"));
     box.setText(QStringLiteral("Quorvel ") + offer.version + QStringLiteral(" ist da."));
-    box.setInformativeText(QStringLiteral("Du hast ") + versionString()
+    box.setInformativeText(QStringLiteral("Du hast ") + AppFacts::versionString()
                            + QStringLiteral(". Die neue Fassung lädst du auf der Seite herunter."));
     QPushButton* download = box.addButton(QStringLiteral("Herunterladen"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Später"), QMessageBox::RejectRole);

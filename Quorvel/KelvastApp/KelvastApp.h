@@ -4,7 +4,7 @@
 // the settings window, the tray with its panel, the single-instance channel
 // and every way to quit, each through the quit guard.
 
-#include "Quorvel/FirstStart/FirstStartWindow.h"
+#include "Quorvel/KelvastApp/FirstStartWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,9 +31,6 @@ struct UpdateOffer;
 class KelvastApp : public QObject {
     Q_OBJECT
 public:
-    /// The version text of this build.
-    static QString versionString();
-
     /// The kind of activity the in-app search hands over when the user picks
     /// one of its results; its identifier is the result's route text.
     static inline const QString searchItemActionType = QStringLiteral("quorvel.searchItemAction");

@@ -4,6 +4,8 @@
 // and the library. Closing it leaves the application running in the tray;
 // without a tray, closing it quits (through the quit guard).
 
+#include "Quorvel/Components/AppFacts.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -21,10 +23,10 @@ class MainWindowSheets;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int defaultWidth = 1180;
-    static constexpr int defaultHeight = 800;
-    static constexpr int minimumWidth = 960;
-    static constexpr int minimumHeight = 640;
+    static constexpr int defaultWidth = AppFacts::mainWindowWidth;
+    static constexpr int defaultHeight = AppFacts::mainWindowHeight;
+    static constexpr int minimumWidth = AppFacts::mainWindowMinimumWidth;
+    static constexpr int minimumHeight = AppFacts::mainWindowMinimumHeight;
 
     explicit MainWindow(AppModel* model, QWidget* parent = nullptr);
 

@@ -5,8 +5,8 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/KelvastApp/KelvastApp.h"
-#include "Quorvel/KelvastApp/KeyCommands.h"
+#include "Quorvel/Components/AppFacts.h"
+#include "Quorvel/Components/KeyCommands.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ QString HelpSheetView::title(HelpSheet sheet)
     case HelpSheet::tour:
         return QStringLiteral("Rundgang");
     case HelpSheet::whatsNew:
-        return QStringLiteral("Neu in Quorvel ") + KelvastApp::versionString();
+        return QStringLiteral("Neu in Quorvel ") + AppFacts::versionString();
     case HelpSheet::shortcuts:
         return QStringLiteral("Tastaturkürzel");
     }

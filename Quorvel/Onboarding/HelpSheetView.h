@@ -4,6 +4,7 @@
 // the keyboard shortcuts. "Fertig", Escape and the window's close button
 // close it.
 
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class PrimaryButton;
 
 class HelpSheetView : public QDialog {

@@ -4,6 +4,8 @@
 // closes only through its own button; Escape and the window's close button
 // do nothing.
 
+#include "Quorvel/AppModel/AppModel.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -11,7 +13,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class PrimaryButton;
 
 class OnboardingView : public QDialog {

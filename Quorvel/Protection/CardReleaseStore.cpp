@@ -1,6 +1,6 @@
 #include "Quorvel/Protection/CardReleaseStore.h"
 
-#include "Quorvel/AppModel/DefaultsRecords.h"
+#include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "platform/Defaults.h"
 
 namespace quorvel {

@@ -4,7 +4,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Services/NetworkMonitor.h"
+#include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 
 #include "core/QuickXorHash.h"
 #include "sync/NightCheck.h"

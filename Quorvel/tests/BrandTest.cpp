@@ -7,7 +7,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/TileButtonStyle.h"
+#include "Quorvel/Brand/TileButtonStyle.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 #include "Quorvel/AppBoot/AppBoot.h"
-#include "Quorvel/AppModel/DefaultsRecords.h"
+#include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/FirstStart/FirstStartView.h"
-#include "Quorvel/FirstStart/FirstStartWindow.h"
+#include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/tests/AccessTestSupport.h"

@@ -1,4 +1,5 @@
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
@@ -26,7 +27,7 @@ TEST_F(KelvastAppTest, StartShowsTheMainWindowWithItsSizes)
     EXPECT_EQ(application.settingsWindow()->windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_NE(AppModel::current(), nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), KelvastApp::versionString());
+    EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), AppFacts::versionString());
 }
 
 TEST_F(KelvastAppTest, LaunchInstallsTheHelpSearchAndUpdatesTheShortcutsOnce)

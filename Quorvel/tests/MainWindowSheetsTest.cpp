@@ -1,6 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/KelvastApp/KeyCommands.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"

@@ -6,7 +6,7 @@
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/WeekStrip.h"
-#include "Quorvel/GermanDate.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QLabel>

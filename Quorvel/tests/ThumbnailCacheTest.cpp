@@ -1,5 +1,5 @@
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Thumbnails/Thumbnail.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

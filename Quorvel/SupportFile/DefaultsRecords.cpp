@@ -1,4 +1,4 @@
-#include "Quorvel/AppModel/DefaultsRecords.h"
+#include "Quorvel/SupportFile/DefaultsRecords.h"
 
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "platform/DefaultsKeys.h"

@@ -1,4 +1,4 @@
-#include "Quorvel/Services/NetworkMonitor.h"
+#include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 
 #include <QNetworkInformation>
 

@@ -1,4 +1,4 @@
-#include "Quorvel/TileButtonStyle.h"
+#include "Quorvel/Brand/TileButtonStyle.h"
 
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"

@@ -1,4 +1,4 @@
-#include "Quorvel/FirstStart/FirstStartWindow.h"
+#include "Quorvel/KelvastApp/FirstStartWindow.h"
 
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"

@@ -1,4 +1,4 @@
-#include "Quorvel/KelvastApp/KeyCommands.h"
+#include "Quorvel/Components/KeyCommands.h"
 
 namespace quorvel::KeyCommands {
 

@@ -1,4 +1,4 @@
-#include "Quorvel/Thumbnails/Thumbnail.h"
+#include "Quorvel/Components/Thumbnail.h"
 
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"

@@ -1,4 +1,4 @@
-#include "Quorvel/GermanDate.h"
+#include "Quorvel/Components/GermanDate.h"
 
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"

@@ -645,29 +645,51 @@ int makeFolders(const std::string& path, mode_t mode)
     return 0;
 }
 
-int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
+namespace detail_posix_write {
+
+/// Writes `data` into a new hidden temporary file beside `path` and flushes
+/// it. Returns 0 and the temporary's name, or the errno (nothing is left).
+int writeTemporary(const std::string& path, const void* data, size_t size, mode_t mode, std::string& temporary)
 {
-    const std::string folder = parentOf(path);
-    const std::string temporary = folder + "/." + lastComponent(path) + "."
+    temporary = parentOf(path) + "/." + lastComponent(path) + "."
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
-    auto fail = [&](int error, bool isOpen) {
-        if (isOpen)
-            close(fd);
+    int failure = 0;
+    if (writeAll(fd, data, size) < 0 || fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        unlink(temporary.c_str());
+    return failure;
+}
+
+} // namespace detail_posix_write
+
+int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
+{
+    std::string temporary;
+    if (const int error = detail_posix_write::writeTemporary(path, data, size, mode, temporary))
+        return error;
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         unlink(temporary.c_str());
         return error;
-    };
-    if (writeAll(fd, data, size) < 0)
-        return fail(errno, true);
-    if (fsync(fd) != 0)
-        return fail(errno, true);
-    if (close(fd) != 0)
-        return fail(errno, false);
-    if (rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(errno, false);
-    return fsyncFolder(folder.c_str()) == 0 ? 0 : errno;
+    }
+    return fsyncFolder(parentOf(path).c_str()) == 0 ? 0 : errno;
+}
+
+int createNew(const std::string& path, const void* data, size_t size, mode_t mode)
+{
+    std::string temporary;
+    if (const int error = detail_posix_write::writeTemporary(path, data, size, mode, temporary))
+        return error;
+    const int error = commitNoReplace(temporary.c_str(), path.c_str());
+    if (error != 0)
+        unlink(temporary.c_str());
+    return error;
 }
 
 void dropCache(int fd)

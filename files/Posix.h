@@ -143,6 +143,12 @@ int makeFolders(const std::string& path, mode_t mode = 0755);
 /// temporary file is removed on failure.
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
 
+/// Writes a new file under `path`, never replacing anything there: a hidden
+/// temporary file beside it, fsync, then `commitNoReplace` (which flushes
+/// the folder). The folder must exist. Returns 0; EEXIST when the name is
+/// taken; else the errno of the failing step. Nothing is left on failure.
+int createNew(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
+
 /// Drops the clean cached pages of the whole file (after an fsync every page
 /// is clean), so that the next read comes from the disk.
 void dropCache(int fd);

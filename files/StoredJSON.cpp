@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QUuid>
 
 #include <sys/file.h>
 
@@ -65,30 +64,17 @@ std::optional<QString> StoredJSON::setAside(const QString& path, const QByteArra
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    // The copy is written to a hidden temporary file first and then given
-    // its name without replacing anything, so no half-written copy ever
-    // carries a set-aside name.
-    const std::string temporary = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-                                                    + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                                    + QStringLiteral(".defekt.tmp"))
-                                      .toStdString();
-    const int fd = posix::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return std::nullopt;
-    const bool written = posix::writeAll(fd, bytes.constData(), size_t(bytes.size())) >= 0 && posix::fsync(fd) == 0;
-    if (posix::close(fd) != 0 || !written) {
-        posix::unlink(temporary.c_str());
-        return std::nullopt;
-    }
+    // Written beside the file and given its name without replacing anything,
+    // so no half-written copy ever carries a set-aside name.
     for (int attempt = 0; attempt <= 99; ++attempt) {
         const QString target = folder + QLatin1Char('/') + setAsideName(info.fileName(), now, attempt);
-        const int result = posix::commitNoReplace(temporary.c_str(), QFile::encodeName(target).constData());
+        const int result = posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(),
+                                            size_t(bytes.size()));
         if (result == 0)
             return target;
         if (result != EEXIST)
             break;
     }
-    posix::unlink(temporary.c_str());
     return std::nullopt;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -56,25 +55,10 @@ int clampRating(int rating)
 /// while the name is free.
 void createNew(const QString& target, const QByteArray& content)
 {
-    const QString folder = QFileInfo(target).path();
-    const QString temporary = folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QLatin1Char('.')
-                              + QString::number(QRandomGenerator::global()->generate64(), 16)
-                              + QStringLiteral(".tmp");
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const int fd = posix::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        posix::throwError(errno);
-    int failure = 0;
-    if (posix::writeAll(fd, content.constData(), size_t(content.size())) < 0 || posix::fsync(fd) < 0)
-        failure = errno;
-    if (posix::close(fd) < 0 && failure == 0)
-        failure = errno;
-    if (failure == 0)
-        failure = posix::commitNoReplace(temporaryName.constData(), QFile::encodeName(target).constData());
-    if (failure != 0) {
-        posix::unlink(temporaryName.constData());
+    const int failure = posix::createNew(QFile::encodeName(target).toStdString(), content.constData(),
+                                         size_t(content.size()));
+    if (failure != 0)
         posix::throwError(failure);
-    }
 }
 
 void replaceOwn(const QString& path, const QByteArray& content)

@@ -12,12 +12,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -305,20 +302,8 @@ bool AppBoot::writeRemovedSettings(const QVariantMap& removed, const QString& su
     if (posix::makeFolders(QFile::encodeName(supportFolder).toStdString()) != 0)
         return false;
     const QByteArray bytes = detail_appboot::propertyList(removed);
-    const QByteArray temporary = QFile::encodeName(supportFolder + QStringLiteral("/.einstellungen-aussortiert.")
-                                                   + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                                   + QStringLiteral(".tmp"));
-    const int fd = posix::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = posix::writeAll(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
-        && posix::fsync(fd) == 0;
-    posix::close(fd);
-    if (!written || posix::commitNoReplace(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
-        posix::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    return posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(), size_t(bytes.size()), 0600)
+        == 0;
 }
 
 } // namespace quorvel

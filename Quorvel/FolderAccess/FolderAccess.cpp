@@ -4,6 +4,7 @@
 #include "core/PlatformWords.h"
 #include "files/PathBookmarks.h"
 #include "platform/Defaults.h"
+#include "platform/UserAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -49,21 +48,12 @@ Overrides& overrides()
 
 QString accountHome()
 {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
-        && found->pw_dir[0] != '\0')
-        return QFile::decodeName(found->pw_dir);
-    return QDir::homePath();
+    return kelvast::platform::UserAccount::home();
 }
 
 bool fileSystemReadable(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const QFileInfo info(path);
-    const int mode = info.isDir() ? (R_OK | X_OK) : R_OK;
-    return ::access(native.constData(), mode) == 0;
+    return kelvast::platform::UserAccount::mayRead(path, QFileInfo(path).isDir());
 }
 
 const QString grantFoldersKey = QStringLiteral("grantFolders");

@@ -1,5 +1,7 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 
+#include "platform/UserAccount.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,22 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 namespace quorvel {
 
 namespace detail_singleinstance {
 
 bool peerIsSameUser(QLocalSocket* socket)
 {
-    struct ucred credentials {};
-    socklen_t length = sizeof(credentials);
-    const int fd = int(socket->socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::getuid();
+    using namespace kelvast::platform;
+    return UserAccount::peerUserId(socket->socketDescriptor()) == UserAccount::userId();
 }
 
 QByteArray line(const nlohmann::json& value)
@@ -131,13 +125,13 @@ std::optional<QString> socketPath()
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
         return std::nullopt;
     const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid())
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != kelvast::platform::UserAccount::userId())
         return std::nullopt;
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
         | QFile::WriteOther | QFile::ExeOther;
     if (info.permissions() & others)
         return std::nullopt;
-    return QDir(folder).filePath(QStringLiteral("quorvel-%1.socket").arg(::getuid()));
+    return QDir(folder).filePath(QStringLiteral("quorvel-%1.socket").arg(kelvast::platform::UserAccount::userId()));
 }
 
 QString noRuntimeFolderMessage()

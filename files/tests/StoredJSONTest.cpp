@@ -125,7 +125,7 @@ TEST_F(StoredJSONFiles, ABrokenFileThatCouldNotBeSetAsideIsNotOverwrittenEither)
 {
     const QString p = path(QStringLiteral("marks.json"));
     put(p, "{nope");
-    storedFaults::add(storedFaults::fail(storedFaults::Call::open, EROFS).onPath(".defekt.tmp"));
+    storedFaults::add(storedFaults::fail(storedFaults::Call::open, EROFS).onPath(".defekt-"));
     auto outcome = readJson(p, stamp);
     ASSERT_TRUE(outcome.isUnreadable());
     EXPECT_FALSE(outcome.keptAs());

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Checks the include rules of the tree; run by `make test`.
+
+Fails (exit 1, one line per finding) on:
+  - a Qt Widgets header included by an engine module or by the application's
+    model layer (engines and the model never show anything);
+  - an operating-system header (<sys/...>, <unistd.h>, <fcntl.h>, <dirent.h>,
+    <pwd.h>) outside platform/ and files/ (tests, benchmarks and the test
+    support may use them to set up their fixtures);
+  - an include from an application folder into a layer above its own, or from
+    one page area into another;
+  - an include cycle between the application's folders.
+
+Usage:
+  check-layers.py --root DIR --widgets-headers DIR
+                  --layer model=A,B --layer design=C --layer pages=D,E --layer shell=F
+Layers are given from the bottom up; folders of the layer named "pages" may
+not include each other. Engine modules are the top-level folders whose
+CMakeLists.txt calls kelvast_module().
+"""
+
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+OS_HEADER = re.compile(r'^(sys/.+|unistd\.h|fcntl\.h|dirent\.h|pwd\.h)$')
+OS_ALLOWED = ('platform', 'files')
+EXEMPT_PARTS = ('tests', 'bench', 'testsupport', 'build')
+APP = 'Quorvel'
+
+
+def sources(root):
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        parts = [] if rel == '.' else rel.split(os.sep)
+        dirs[:] = [d for d in dirs if not d.startswith('.') and not (not parts and d.startswith('build'))]
+        for name in files:
+            if name.endswith(('.h', '.cpp')):
+                yield parts, os.path.join(folder, name)
+
+
+def includes(path):
+    with open(path, encoding='utf-8', errors='replace') as handle:
+        return [(kind == '<', target) for kind, target in INCLUDE.findall(handle.read())]
+
+
+def engine_modules(root):
+    found = set()
+    for name in os.listdir(root):
+        cmake = os.path.join(root, name, 'CMakeLists.txt')
+        if os.path.isfile(cmake):
+            with open(cmake, encoding='utf-8') as handle:
+                if 'kelvast_module(' in handle.read():
+                    found.add(name)
+    return found
+
+
+def find_cycle(graph):
+    state = {}
+    stack = []
+
+    def visit(node):
+        state[node] = 'open'
+        stack.append(node)
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == 'open':
+                return stack[stack.index(nxt):] + [nxt]
+            if nxt not in state:
+                cycle = visit(nxt)
+                if cycle:
+                    return cycle
+        stack.pop()
+        state[node] = 'done'
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            cycle = visit(node)
+            if cycle:
+                return cycle
+    return None
+
+
+def check(root, widgets, layers):
+    findings = []
+    engines = engine_modules(root)
+    layer_of = {}
+    for rank, (name, folders) in enumerate(layers):
+        for folder in folders:
+            layer_of[folder] = (rank, name)
+    model_folders = set(layers[0][1]) if layers else set()
+    graph = {}
+    for parts, path in sources(root):
+        if any(p in EXEMPT_PARTS for p in parts):
+            continue
+        rel = os.path.relpath(path, root)
+        top = parts[0] if parts else ''
+        app_folder = parts[1] if top == APP and len(parts) > 1 else None
+        for angled, target in includes(path):
+            header = os.path.basename(target)
+            if angled and (top in engines or app_folder in model_folders):
+                if header in widgets or target.startswith('QtWidgets/'):
+                    findings.append(f'{rel}: includes the Widgets header <{target}>')
+            if angled and OS_HEADER.match(target) and top not in OS_ALLOWED:
+                findings.append(f'{rel}: includes the system header <{target}> outside platform/ and files/')
+            if not angled and app_folder and target.startswith(APP + '/'):
+                other = target.split('/')[1] if target.count('/') >= 2 else None
+                if other is None or other == app_folder:
+                    continue
+                graph.setdefault(app_folder, set()).add(other)
+                mine, theirs = layer_of.get(app_folder), layer_of.get(other)
+                if mine and theirs:
+                    if theirs[0] > mine[0]:
+                        findings.append(f'{rel}: the {mine[1]} layer includes "{target}" of the {theirs[1]} layer')
+                    elif mine[1] == 'pages' and theirs[1] == 'pages':
+                        findings.append(f'{rel}: the page area {app_folder} includes "{target}" of the page area {other}')
+    cycle = find_cycle(graph)
+    if cycle:
+        findings.append('include cycle between application folders: ' + ' -> '.join(cycle))
+    return findings
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--root', required=True)
+    parser.add_argument('--widgets-headers', required=True,
+                        help='the QtWidgets include folder, whose header names count as Widgets headers')
+    parser.add_argument('--layer', action='append', default=[])
+    args = parser.parse_args()
+    widgets = set()
+    if os.path.isdir(args.widgets_headers):
+        widgets = {name for name in os.listdir(args.widgets_headers) if not name.endswith('Depends')}
+    if not widgets:
+        print(f'no Widgets headers found in {args.widgets_headers}', file=sys.stderr)
+        return 2
+    layers = []
+    for spec in args.layer:
+        name, _, folders = spec.partition('=')
+        layers.append((name, [f for f in folders.split(',') if f]))
+    findings = check(args.root, widgets, layers)
+    for line in findings:
+        print(line)
+    return 1 if findings else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The include check must pass a clean tree and name each planted fault."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-layers.py')
+LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Brand',
+          '--layer', 'pages=Today,Cards', '--layer', 'shell=Shell']
+
+
+def tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w', encoding='utf-8') as handle:
+            handle.write(text)
+
+
+CLEAN = {
+    'core/CMakeLists.txt': 'kelvast_module(KelvastCore)\n',
+    'core/Thing.cpp': '#include "core/Thing.h"\n#include <QString>\n',
+    'platform/Os.cpp': '#include <sys/stat.h>\n#include <unistd.h>\n',
+    'files/Posix.cpp': '#include <fcntl.h>\n',
+    'core/tests/ThingTest.cpp': '#include <sys/stat.h>\n#include <QWidget>\n',
+    'Quorvel/AppModel/AppModel.cpp': '#include "Quorvel/Store/Store.h"\n#include <QObject>\n',
+    'Quorvel/Store/Store.h': '#include <QObject>\n',
+    'Quorvel/Brand/Font.cpp': '#include "Quorvel/AppModel/AppModel.h"\n#include <QWidget>\n',
+    'Quorvel/Today/TodayPage.cpp': '#include "Quorvel/Brand/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
+    'Quorvel/Shell/MainWindow.cpp': '#include "Quorvel/Today/TodayPage.h"\n#include "Quorvel/Cards/CardPage.h"\n',
+}
+
+PLANTED = [
+    ('a Widgets header in an engine', {'core/Bad.cpp': '#include <QLabel>\n'}, 'core/Bad.cpp: includes the Widgets header <QLabel>'),
+    ('a Widgets header in the model', {'Quorvel/Store/Bad.cpp': '#include <QtWidgets/QDialog>\n'}, 'Widgets header <QtWidgets/QDialog>'),
+    ('a system header in an engine', {'core/Os.cpp': '#include <sys/mman.h>\n'}, 'system header <sys/mman.h>'),
+    ('a system header in the application', {'Quorvel/Shell/Socket.cpp': '#include <unistd.h>\n'}, 'system header <unistd.h>'),
+    ('the model reaching up', {'Quorvel/Store/Look.cpp': '#include "Quorvel/Brand/Font.h"\n'},
+     'the model layer includes "Quorvel/Brand/Font.h" of the design layer'),
+    ('a page reaching into the shell', {'Quorvel/Today/Keys.cpp': '#include "Quorvel/Shell/MainWindow.h"\n'},
+     'of the shell layer'),
+    ('one page area using another', {'Quorvel/Cards/CardPage.cpp': '#include "Quorvel/Today/TodayPage.h"\n'},
+     'the page area Cards includes "Quorvel/Today/TodayPage.h" of the page area Today'),
+    ('a cycle inside a layer', {'Quorvel/Store/Back.cpp': '#include "Quorvel/AppModel/AppModel.h"\n'},
+     'include cycle between application folders: AppModel -> Store -> AppModel'),
+]
+
+
+def run(root, widgets):
+    result = subprocess.run([sys.executable, CHECKER, '--root', root, '--widgets-headers', widgets] + LAYERS,
+                            capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as widgets:
+        for name in ('QWidget', 'QLabel', 'QDialog'):
+            open(os.path.join(widgets, name), 'w').close()
+        with tempfile.TemporaryDirectory() as root:
+            tree(root, CLEAN)
+            code, out = run(root, widgets)
+            if code != 0:
+                failures.append(f'clean tree refused: {out}')
+        for what, extra, expected in PLANTED:
+            with tempfile.TemporaryDirectory() as root:
+                tree(root, {**CLEAN, **extra})
+                code, out = run(root, widgets)
+                if code != 1 or expected not in out:
+                    failures.append(f'{what}: exit {code}, output {out!r}, expected {expected!r}')
+    for line in failures:
+        print(line)
+    print('check-layers: %d planted faults, %d missed' % (len(PLANTED), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -25,10 +25,10 @@ QString skeleton(const QDateTime& date, const char* fields, const QTimeZone& zon
 using detail_germandate::current;
 using detail_germandate::skeleton;
 
-QString dayMonth(const QDateTime& date) { return skeleton(date, "dMMM", current()); }
+QString dayMonthShort(const QDateTime& date) { return skeleton(date, "dMMM", current()); }
 QString weekdayDayMonth(const QDateTime& date) { return skeleton(date, "EEEdMMM", current()); }
 QString weekdayDay(const QDateTime& date) { return skeleton(date, "EEEd", current()); }
-QString dayMonthYear(const QDateTime& date) { return skeleton(date, "dMMMy", current()); }
+QString dayMonthShortYear(const QDateTime& date) { return skeleton(date, "dMMMy", current()); }
 QString dateTime(const QDateTime& date) { return skeleton(date, "dMMMyjm", current()); }
 
 QString time(const QDateTime& date, const std::optional<QTimeZone>& timeZone)

@@ -14,13 +14,13 @@
 namespace quorvel::GermanDate {
 
 /// "3. Okt." (day, abbreviated month).
-QString dayMonth(const QDateTime& date);
+QString dayMonthShort(const QDateTime& date);
 /// "Fr., 3. Okt." (abbreviated weekday, day, abbreviated month).
 QString weekdayDayMonth(const QDateTime& date);
 /// "Fr., 3." (abbreviated weekday and day).
 QString weekdayDay(const QDateTime& date);
 /// "3. Okt. 2025".
-QString dayMonthYear(const QDateTime& date);
+QString dayMonthShortYear(const QDateTime& date);
 /// "3. Okt. 2025, 14:05".
 QString dateTime(const QDateTime& date);
 /// "14:05", in `timeZone` when given, else in the system's zone.

@@ -239,9 +239,9 @@ TEST(GermanDateTest, GermanWhateverTheSystemLanguage)
     const QDateTime date(QDate(2025, 10, 3), QTime(12, 5), QTimeZone::utc());
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_TRUE(GermanDate::dayMonth(date).contains(QStringLiteral("Okt")));
+    EXPECT_TRUE(GermanDate::dayMonthShort(date).contains(QStringLiteral("Okt")));
     EXPECT_TRUE(GermanDate::weekdayDay(date).startsWith(QStringLiteral("Fr")));
-    EXPECT_TRUE(GermanDate::dayMonthYear(date).contains(QStringLiteral("2025")));
+    EXPECT_TRUE(GermanDate::dayMonthShortYear(date).contains(QStringLiteral("2025")));
     EXPECT_TRUE(GermanDate::weekdayDayMonth(date).contains(QStringLiteral("Okt")));
     QLocale::setDefault(before);
     const QString tokyo = GermanDate::time(date, QTimeZone("Asia/Tokyo"));

@@ -1,227 +1,355 @@
-// Plans the union of two listings of 1,000,000 entries each at 0 %, 50 % and
-// 99 % overlap and prints time and peak memory beside the floor for the same
-// decision: `sort` + `join` over "size digest" lines of both sides (GNU
-// coreutils, C locale, one thread). Run from a Release build.
+// The union plan of two listings of 1,000,000 entries each at 0 %, 50 % and
+// 99 % overlap beside the floor for the same decision. Both sides read the
+// same text lines, "<path>\t<size> <digest>", one file per side:
+//   project:   both files read into compact listings (paths normalised and
+//              sorted), the plan, and its transfers written out as lines;
+//   reference: `sort` of each file by content and `join -v1 -v2`, which
+//              writes the lines of either side whose content the other one
+//              lacks (GNU coreutils, C locale, one thread).
+// Both are timed whole, in interleaved rounds; the median ratio decides.
+// Run from a Release build:  bench_UnionPlan [entries per side] [overlap %]
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
+#include "BenchSupport.h"
+
+#include "sync/CompactListing.h"
 #include "sync/UnionPlanner.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
-#include <QString>
-#include <QTemporaryDir>
-
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
 #include <random>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace kelvast;
 
-struct Entry {
-    QString path;
-    Fingerprint fingerprint;
-};
-
-QString hexDigest(std::mt19937_64& random)
+void appendNumber(std::string& out, long long value, int width = 0)
 {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (long long pad = width - (end - digits); pad > 0; --pad)
+        out += '0';
+    out.append(digits, end);
+}
+
+// A library-like path: year, side, trip, day folder, camera file name; one
+// trip in a hundred has an accent.
+void appendEntryPath(std::string& out, const char* side, long long i)
+{
+    appendNumber(out, 2000 + i % 27);
+    out += '/';
+    out += side;
+    out += (i % 100 == 7) ? "/Caf\xC3\xA9 " : "/Reise ";
+    appendNumber(out, i / 5000);
+    out += "/Tag ";
+    appendNumber(out, i / 500 % 10);
+    out += "/DSC";
+    appendNumber(out, i, 7);
+    out += ".ARW";
+}
+
+void appendContent(std::string& out, std::mt19937_64& random)
+{
+    appendNumber(out, 1000 + (long long)(random() % 50000000));
+    out += ' ';
     static const char digits[] = "0123456789abcdef";
-    char text[40];
     for (int i = 0; i < 40; i += 16) {
         std::uint64_t v = random();
         for (int j = 0; j < 16 && i + j < 40; ++j, v >>= 4)
-            text[i + j] = digits[v & 15];
-    }
-    return QString::fromLatin1(text, 40);
-}
-
-// A library-like path: year, trip, day folder, camera file name; one in a
-// hundred names has an accent.
-QString entryPath(const char* side, qint64 i)
-{
-    const QString trip = (i % 100 == 7) ? QStringLiteral("Caf\u00e9 %1").arg(i / 5000) : QStringLiteral("Reise %1").arg(i / 5000);
-    return QStringLiteral("%1/%2/%3/Tag %4/DSC%5.ARW")
-        .arg(2000 + i % 27)
-        .arg(QLatin1String(side))
-        .arg(trip)
-        .arg(i / 500 % 10)
-        .arg(i, 7, 10, QLatin1Char('0'));
-}
-
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    // Writing 5 resets the peak resident size (VmHWM) of this process.
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
+            out += digits[v & 15];
     }
 }
 
-struct ToolRun {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    long peakKiB = 0;
-    bool ok = true;
+class Output {
+public:
+    explicit Output(const std::string& file)
+        : m_fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0) {
+            std::perror(file.c_str());
+            std::exit(1);
+        }
+        m_buffer.reserve(bufferSize + 4096);
+    }
+    ~Output()
+    {
+        flush();
+        ::close(m_fd);
+    }
+    std::string& buffer() { return m_buffer; }
+    void lineDone()
+    {
+        if (m_buffer.size() >= bufferSize)
+            flush();
+    }
+
+private:
+    static constexpr size_t bufferSize = size_t(1) << 20;
+    void flush()
+    {
+        size_t done = 0;
+        while (done < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (n <= 0) {
+                std::perror("write");
+                std::exit(1);
+            }
+            done += size_t(n);
+        }
+        m_buffer.clear();
+    }
+    int m_fd;
+    std::string m_buffer;
 };
 
-double cpuSeconds(const rusage& usage)
+struct Files {
+    std::string local;
+    std::string remote;
+    std::string localSorted;
+    std::string remoteSorted;
+    std::string unpaired;
+    std::string planned;
+};
+
+void writeListings(const Files& files, long long count, int overlapPercent)
 {
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return cpuSeconds(usage);
-}
-
-// Runs one tool with an argument list (no shell); stdout into `output` when given.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& output = {})
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty())
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    ToolRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        run.ok = false;
-        return run;
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKiB = usage.ru_maxrss;
-    run.cpuSeconds = cpuSeconds(usage);
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
-
-void writeLines(const QString& file, const Listing& listing)
-{
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray buffer;
-    for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
-        buffer += QByteArray::number(it.value().size);
-        buffer += ' ';
-        buffer += it.value().digest.toLatin1();
-        buffer += '\n';
-        if (buffer.size() > (1 << 20)) {
-            out.write(buffer);
-            buffer.clear();
+    std::mt19937_64 random(42 + overlapPercent);
+    const long long shared = count * overlapPercent / 100;
+    Output local(files.local);
+    Output remote(files.remote);
+    for (long long i = 0; i < count; ++i) {
+        std::string& l = local.buffer();
+        const size_t start = l.size();
+        appendEntryPath(l, "Fotos", i);
+        l += '\t';
+        appendContent(l, random);
+        l += '\n';
+        std::string& r = remote.buffer();
+        if (i < shared) {
+            r.append(l, start, std::string::npos);
+        } else {
+            appendEntryPath(r, "Videos", i);
+            r += '\t';
+            appendContent(r, random);
+            r += '\n';
         }
+        local.lineDone();
+        remote.lineDone();
     }
-    out.write(buffer);
+}
+
+// One line "<path>\t<size> <digest>" into the listing.
+bool addLine(CompactListing::Builder& builder, const char* begin, const char* end)
+{
+    const char* tab = static_cast<const char*>(::memrchr(begin, '\t', size_t(end - begin)));
+    if (!tab)
+        return false;
+    const char* key = tab + 1;
+    const char* space = static_cast<const char*>(std::memchr(key, ' ', size_t(end - key)));
+    if (!space)
+        return false;
+    long long size = 0;
+    if (std::from_chars(key, space, size).ptr != space)
+        return false;
+    return builder.add(QByteArrayView(begin, tab - begin), size, QByteArrayView(space + 1, end - space - 1));
+}
+
+CompactListing readListing(const std::string& file, long long& refused)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        std::perror(file.c_str());
+        std::exit(1);
+    }
+    CompactListing::Builder builder;
+    // Lines of a real listing are longer than 64 bytes; the path bytes are
+    // fewer than the file's.
+    builder.reserve(qsizetype(info.st_size / 64 + 16), qsizetype(info.st_size));
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t kept = 0;
+    for (;;) {
+        if (kept == buffer.size())
+            buffer.resize(buffer.size() * 2); // a line longer than the buffer
+        const ssize_t n = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+        if (n < 0) {
+            std::perror(file.c_str());
+            std::exit(1);
+        }
+        if (n == 0)
+            break;
+        const char* data = buffer.data();
+        const size_t end = kept + size_t(n);
+        size_t start = 0;
+        while (const char* newline = static_cast<const char*>(std::memchr(data + start, '\n', end - start))) {
+            if (!addLine(builder, data + start, newline))
+                ++refused;
+            start = size_t(newline - data) + 1;
+        }
+        std::memmove(buffer.data(), data + start, end - start);
+        kept = end - start;
+    }
+    if (kept > 0 && !addLine(builder, buffer.data(), buffer.data() + kept))
+        ++refused;
+    ::close(fd);
+    return builder.build();
+}
+
+// The transfers as lines: side, source path, size and digest, and the new
+// path of a conflict.
+void writePlan(const CompactPlan& plan, const std::string& file)
+{
+    Output out(file);
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        std::string& line = out.buffer();
+        const CompactListing& listing = plan.sourceListing(i);
+        const qsizetype entry = plan.sourceEntry(i);
+        line += plan.from(i) == Side::local ? "local\t" : "remote\t";
+        listing.appendSpelledUtf8(entry, line);
+        line += '\t';
+        appendNumber(line, listing.fileSize(entry));
+        line += ' ';
+        listing.appendDigest(entry, line);
+        if (const auto destination = plan.conflictDestination(i)) {
+            line += '\t';
+            line += destination->string().toStdString();
+        }
+        line += '\n';
+        out.lineDone();
+    }
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bench::Run projectRun(const Files& files, long long count)
+{
+    return bench::measure([&](bench::Run& run) {
+        const auto start = std::chrono::steady_clock::now();
+        long long refused = 0;
+        const CompactListing local = readListing(files.local, refused);
+        const CompactListing remote = readListing(files.remote, refused);
+        const double listingSeconds = secondsSince(start);
+
+        // The peak of reading, then the peak of planning alone.
+        const long readingPeak = bench::peakResidentKiB();
+        const long beforePlan = bench::residentKiB();
+        bench::resetPeakResident();
+        const auto planStart = std::chrono::steady_clock::now();
+        const CompactPlan plan = UnionPlanner::planCompact(local, remote);
+        const double planSeconds = secondsSince(planStart);
+        const long planPeak = bench::peakResidentKiB();
+
+        const auto writeStart = std::chrono::steady_clock::now();
+        writePlan(plan, files.planned);
+        const double writeSeconds = secondsSince(writeStart);
+
+        const double entries = double(local.size() + remote.size());
+        run.peakKiB = std::max(readingPeak, planPeak);
+        run.ok = refused == 0 && local.size() == count && remote.size() == count;
+        run.figure("listings s (read, normalise, sort)", listingSeconds);
+        run.figure("plan s", planSeconds);
+        run.figure("write s", writeSeconds);
+        run.figure("transfers", double(plan.size()));
+        run.figure("peak MiB while reading", double(readingPeak) / 1024.0);
+        run.figure("peak MiB while planning", double(planPeak) / 1024.0);
+        run.figure("listing bytes per entry", double(local.memoryBytes() + remote.memoryBytes()) / entries);
+        run.figure("plan working bytes per entry", double(planPeak - beforePlan) * 1024.0 / entries);
+    });
+}
+
+bench::Run referenceRun(const Files& files)
+{
+    const std::vector<std::string> sortByContent = {"sort", "-t", "\t", "-k2,2", "--parallel=1"};
+    std::vector<std::string> sortLocal = sortByContent;
+    sortLocal.insert(sortLocal.end(), {"-o", files.localSorted, files.local});
+    std::vector<std::string> sortRemote = sortByContent;
+    sortRemote.insert(sortRemote.end(), {"-o", files.remoteSorted, files.remote});
+    return bench::runCommands({
+        {sortLocal, {}},
+        {sortRemote, {}},
+        {{"join", "-t", "\t", "-1", "2", "-2", "2", "-v", "1", "-v", "2", files.localSorted, files.remoteSorted},
+         files.unpaired},
+    });
+}
+
+long long countLines(const std::string& file)
+{
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f)
+        return -1;
+    long long lines = 0;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        lines += std::count(buffer, buffer + n, '\n');
+    std::fclose(f);
+    return lines;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qint64 count = 1000000;
+    bench::startToolRunner();
+    long long count = 1000000;
     if (argc > 1)
-        count = QByteArray(argv[1]).toLongLong();
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-
-    std::printf("%-8s %8s %8s %9s %10s %12s %12s %14s %7s %9s\n", "overlap", "plan s", "cpu s", "plan MiB",
-                "transfers", "sort+join s", "cpu s", "sort+join MiB", "ratio", "cpu ratio");
-    QList<int> overlaps = {0, 50, 99};
+        count = std::atoll(argv[1]);
+    std::vector<int> overlaps = {0, 50, 99};
     if (argc > 2)
-        overlaps = {QByteArray(argv[2]).toInt()};
-    for (const int overlapPercent : overlaps) {
-        std::mt19937_64 random(42 + overlapPercent);
-        Listing local;
-        Listing remote;
-        local.reserve(count);
-        remote.reserve(count);
-        const qint64 shared = count * overlapPercent / 100;
-        for (qint64 i = 0; i < count; ++i) {
-            const Fingerprint mine(qint64(1000 + random() % 50000000), hexDigest(random));
-            local.insert(*RelativePath::make(entryPath("Fotos", i)), mine);
-            if (i < shared)
-                remote.insert(*RelativePath::make(entryPath("Fotos", i)), mine);
-            else
-                remote.insert(*RelativePath::make(entryPath("Videos", i)),
-                              Fingerprint(qint64(1000 + random() % 50000000), hexDigest(random)));
-        }
+        overlaps = {std::atoi(argv[2])};
+    const int rounds = bench::rounds();
 
-        malloc_trim(0);
-        const qint64 before = statusKiB("VmRSS:");
-        resetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuSeconds();
-        const SyncPlan plan = UnionPlanner::plan(local, remote);
-        const double planCpu = threadCpuSeconds() - cpuStart;
-        const double planSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const qint64 peak = statusKiB("VmHWM:");
-
-        const QString a = dir.filePath(QStringLiteral("local.txt"));
-        const QString b = dir.filePath(QStringLiteral("remote.txt"));
-        writeLines(a, local);
-        writeLines(b, remote);
-        const std::string as = (a + QStringLiteral(".sorted")).toStdString();
-        const std::string bs = (b + QStringLiteral(".sorted")).toStdString();
-        const ToolRun sortA = runTool({"sort", "--parallel=1", "-o", as, a.toStdString()});
-        const ToolRun sortB = runTool({"sort", "--parallel=1", "-o", bs, b.toStdString()});
-        const ToolRun join = runTool({"join", "-t", "\t", "-v", "1", "-v", "2", as, bs},
-                                     dir.filePath(QStringLiteral("unpaired.txt")).toStdString());
-        if (!sortA.ok || !sortB.ok || !join.ok) {
-            std::fprintf(stderr, "sort or join failed\n");
-            return 1;
-        }
-        const double floorSeconds = sortA.seconds + sortB.seconds + join.seconds;
-        const double floorCpu = sortA.cpuSeconds + sortB.cpuSeconds + join.cpuSeconds;
-        const long floorPeak = std::max({sortA.peakKiB, sortB.peakKiB, join.peakKiB});
-
-        std::printf("%6d %% %8.3f %8.3f %9.1f %10lld %12.3f %12.3f %14.1f %7.2f %9.2f\n", overlapPercent, planSeconds,
-                    planCpu, double(peak - before) / 1024.0, (long long)plan.transfers.size(), floorSeconds, floorCpu,
-                    double(floorPeak) / 1024.0, planSeconds / floorSeconds, planCpu / floorCpu);
-        std::fflush(stdout);
+    char pattern[] = "/tmp/unionplanbench-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made) {
+        std::perror("mkdtemp");
+        return 1;
     }
-    std::printf("plan MiB: peak resident memory while planning, above the two listings; "
-                "sort+join MiB: the largest peak of the three tools. cpu: user + system time.\n");
+    const std::string dir(made);
+    Files files{dir + "/local.txt",    dir + "/remote.txt",   dir + "/local.sorted",
+                dir + "/remote.sorted", dir + "/unpaired.txt", dir + "/planned.txt"};
+
+    std::printf("Union plan, %lld entries per side, from lines \"<path>\\t<size> <digest>\".\n"
+                "project: read both files into compact listings, plan, write the transfers as lines.\n"
+                "reference: sort -t '\\t' -k2,2 --parallel=1 of each file, join -v1 -v2 on the content.\n",
+                count);
+    std::printf("reference peaks include the tool runner's own floor: %.1f MiB (measured with `true`)\n",
+                double(bench::runCommands({{{"true"}, {}}}).peakKiB) / 1024.0);
+
+    bool allMet = true;
+    for (const int overlap : overlaps) {
+        writeListings(files, count, overlap);
+        char title[96];
+        std::snprintf(title, sizeof title, "overlap %d %%", overlap);
+        const bench::Summary summary = bench::compare(
+            title, rounds, [&] { return projectRun(files, count); }, [&] { return referenceRun(files); });
+        std::printf("  transfers planned %lld, lines join left unpaired %lld\n",
+                    (long long)summary.figure("transfers"), countLines(files.unpaired));
+        const bool fast = summary.figure("plan s") < 1.0;
+        const bool close = summary.ratio <= 1.5;
+        const bool small = summary.projectPeakKiB <= 2 * summary.referencePeakKiB;
+        bench::printTarget("plan alone under 1 s on one core", fast);
+        bench::printTarget("whole process at most 1.5 times sort+join (median ratio)", close);
+        bench::printTarget("peak memory at most 2 times sort+join's", small);
+        allMet = allMet && fast && close && small && summary.ok;
+    }
+
+    for (const std::string* file : {&files.local, &files.remote, &files.localSorted, &files.remoteSorted,
+                                    &files.unpaired, &files.planned})
+        ::unlink(file->c_str());
+    ::rmdir(dir.c_str());
+    std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

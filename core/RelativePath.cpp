@@ -9,10 +9,36 @@ namespace kelvast {
 
 namespace detail_RelativePath {
 
+// Already normal: the text is kept as it is. Units are UTF-16 or UTF-8;
+// "/", "." and NUL are the same single unit in both.
+template <typename Unit>
+bool isNormalUnits(const Unit* text, qsizetype size)
+{
+    if (size == 0 || text[0] == Unit('/') || text[size - 1] == Unit('/'))
+        return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && text[i] != Unit('/')) {
+            if (text[i] == Unit(0))
+                return false;
+            continue;
+        }
+        const qsizetype length = i - start;
+        if (length == 0)
+            return false;
+        if (text[start] == Unit('.') && (length == 1 || (length == 2 && text[start + 1] == Unit('.'))))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 // The normalisation of outside text: pieces between "/" without empty and
 // "." pieces; a leading "/", nothing left, a ".." piece or a NUL rejects.
 std::optional<QString> normalise(const QString& text)
 {
+    if (isNormalUnits(reinterpret_cast<const char16_t*>(text.utf16()), text.size()))
+        return text;
     if (text.startsWith(QLatin1Char('/')) || text.contains(QChar(u'\0')))
         return std::nullopt;
     const QStringList pieces = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -59,6 +85,16 @@ bool RelativePath::isFileName(const QString& text)
 {
     return !text.isEmpty() && text != QLatin1String(".") && text != QLatin1String("..")
         && !text.contains(QLatin1Char('/')) && !unicode::containsControlOrFormat(text);
+}
+
+bool RelativePath::isNormalText(QStringView text)
+{
+    return detail_RelativePath::isNormalUnits(text.utf16(), text.size());
+}
+
+bool RelativePath::isNormalText(QByteArrayView utf8)
+{
+    return detail_RelativePath::isNormalUnits(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
 }
 
 QString RelativePath::name() const

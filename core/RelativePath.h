@@ -12,7 +12,9 @@
 
 #include "core/Json.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <compare>
 #include <cstddef>
@@ -48,6 +50,11 @@ public:
     /// A single file name: not empty, not "." or "..", no "/", no control
     /// or format character.
     static bool isFileName(const QString& text);
+    /// Whether `text` is already in the normal form make() gives it: not
+    /// empty, no leading or trailing "/", no empty, "." or ".." component,
+    /// no NUL. Such a text is kept as it is. The same test over UTF-8 bytes.
+    static bool isNormalText(QStringView text);
+    static bool isNormalText(QByteArrayView utf8);
 
     /// The normalised text, as given (not recomposed).
     const QString& string() const { return m_string; }

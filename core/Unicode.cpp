@@ -9,6 +9,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -71,6 +72,10 @@ QString nfd(const QString& text) { return normalize(nfdInstance(), text); }
 
 bool isNfc(const QString& text)
 {
+    // Below U+0300 every character is composed and combines with nothing.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    if (std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x300; }))
+        return true;
     const icu::Normalizer2* n = nfcInstance();
     if (!n)
         return true;
@@ -142,19 +147,51 @@ qsizetype graphemeCount(const QString& text)
     return count;
 }
 
+namespace detail_unicode {
+
+// The scalar at `i` (advancing past it). A surrogate that is not part of a
+// pair counts as U+FFFD, as QString::toUcs4() reads it.
+inline char32_t nextScalar(const char16_t* text, qsizetype size, qsizetype& i)
+{
+    const char16_t unit = text[i++];
+    if (unit < 0xD800 || unit > 0xDFFF)
+        return unit;
+    if (unit <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+        return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
+    return 0xFFFD;
+}
+
+} // namespace detail_unicode
+
 int compareScalars(const QString& a, const QString& b)
 {
     // UTF-16 code-unit order differs from scalar order only where surrogates
-    // meet code units from U+E000 upwards; walk scalars to get it right.
-    const QList<uint> ua = a.toUcs4();
-    const QList<uint> ub = b.toUcs4();
-    const qsizetype n = std::min(ua.size(), ub.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (ua[i] != ub[i])
-            return ua[i] < ub[i] ? -1 : 1;
-    if (ua.size() == ub.size())
-        return 0;
-    return ua.size() < ub.size() ? -1 : 1;
+    // meet code units from U+E000 upwards, so equal units below the
+    // surrogates are skipped and everything else is decoded in place. Equal
+    // scalars take equal numbers of units, so one index serves both texts.
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.utf16());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.utf16());
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
+    qsizetype i = 0;
+    while (i < na && i < nb) {
+        if (p[i] == q[i] && p[i] < 0xD800) {
+            ++i;
+            continue;
+        }
+        qsizetype ia = i;
+        qsizetype ib = i;
+        const char32_t x = nextScalar(p, na, ia);
+        const char32_t y = nextScalar(q, nb, ib);
+        if (x != y)
+            return x < y ? -1 : 1;
+        i = ia;
+    }
+    if (i < na)
+        return 1;
+    if (i < nb)
+        return -1;
+    return 0;
 }
 
 int compareCodePoints(const QString& a, const QString& b)

@@ -1,18 +1,14 @@
 #include "sync/UnionPlanner.h"
 
+#include "sync/LargeBuffer.h"
+
 #include <QHashFunctions>
 #include <QStringList>
-#include <QStringView>
-
-#include <unicode/ustring.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
-#include <sys/mman.h>
 #include <cstring>
 #include <cstdint>
-#include <deque>
+#include <string>
 #include <vector>
 
 namespace kelvast {
@@ -58,12 +54,18 @@ SyncPlan SyncPlan::skippingUploads(const QSet<Fingerprint>& contents) const
 
 namespace detail_UnionPlanner {
 
+using largebuffer::LargeArray;
+
+constexpr std::uint32_t none = 0xFFFFFFFFu;
+
 // Names are compared by identity: full case folding, then NFC. The key kept
 // for a name is its own text when it is plain ASCII (for which folding is
 // exactly A–Z → a–z and NFC changes nothing) and its folded form otherwise.
 // Hashing and comparing keys lower A–Z on the fly, which leaves folded text
 // unchanged, so both kinds of key meet correctly and ASCII names, by far the
-// most common, are never copied.
+// most common, are never copied. The identity of a folder is the start of
+// the identity of every path below it: neither folding nor composition
+// reaches across a "/".
 QString nameKey(const QString& text)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
@@ -74,199 +76,90 @@ QString nameKey(const QString& text)
     return text;
 }
 
-// Four UTF-16 units at once: A–Z become a–z, everything else stays.
-inline std::uint64_t lowerFour(std::uint64_t x)
+// Eight bytes at once: A–Z become a–z, everything else (also every byte of
+// a multi-byte UTF-8 sequence, which are all 0x80 or above) stays.
+inline std::uint64_t lowerEight(std::uint64_t x)
 {
-    constexpr std::uint64_t high = 0x8000800080008000ull;
-    const std::uint64_t low15 = x & ~high;
-    const std::uint64_t atLeastA = (low15 + 0x7fbf7fbf7fbf7fbfull) & high; // unit >= 'A'
-    const std::uint64_t atMostZ = (0x805a805a805a805aull - low15) & high;  // unit <= 'Z'
-    const std::uint64_t upper = atLeastA & atMostZ & ~(x & high);
-    return x + (upper >> 10); // 0x8000 >> 10 == 0x20
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    const std::uint64_t low7 = x & ~high;
+    const std::uint64_t atLeastA = (low7 + (0x80 - 'A') * ones) & high;
+    const std::uint64_t aboveZ = (low7 + (0x80 - 'Z' - 1) * ones) & high;
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~x;
+    return x | (upper >> 2); // 0x80 >> 2 == 0x20
 }
 
-inline char16_t lowerOne(char16_t c)
+inline std::uint64_t loadPart(const char* p, qsizetype n)
 {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 0x20) : c;
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, size_t(n));
+    return v;
 }
 
-size_t keyHash(QStringView key)
+std::uint32_t keyHash(QByteArrayView key)
 {
-    const char16_t* p = key.utf16();
+    const char* p = key.data();
     const qsizetype n = key.size();
     std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n);
     qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, p + i, sizeof chunk);
-        h = (h ^ lowerFour(chunk)) * 0xff51afd7ed558ccdull;
+    for (; i + 8 <= n; i += 8) {
+        h = (h ^ lowerEight(loadPart(p + i, 8))) * 0xff51afd7ed558ccdull;
         h ^= h >> 29;
     }
-    for (; i < n; ++i) {
-        h = (h ^ lowerOne(p[i])) * 0xc4ceb9fe1a85ec53ull;
+    if (i < n) {
+        h = (h ^ lowerEight(loadPart(p + i, n - i))) * 0xc4ceb9fe1a85ec53ull;
         h ^= h >> 31;
     }
-    return size_t(h ^ (h >> 32));
+    return std::uint32_t(h ^ (h >> 32));
 }
 
-bool keysEqual(QStringView a, QStringView b)
+bool keysEqual(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = a.size();
     if (n != b.size())
         return false;
-    const char16_t* p = a.utf16();
-    const char16_t* q = b.utf16();
     qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, p + i, sizeof x);
-        std::memcpy(&y, q + i, sizeof y);
-        if (x != y && lowerFour(x) != lowerFour(y))
+    for (; i < n; i += 8) {
+        const qsizetype k = std::min<qsizetype>(8, n - i);
+        const std::uint64_t x = loadPart(a.data() + i, k);
+        const std::uint64_t y = loadPart(b.data() + i, k);
+        if (x != y && lowerEight(x) != lowerEight(y))
             return false;
     }
-    for (; i < n; ++i)
-        if (lowerOne(p[i]) != lowerOne(q[i]))
-            return false;
     return true;
 }
 
-// The path of an unfinished copy (its name ends with ".brevlin-partial");
-// the same test as RelativePath::isPartialCopy without building the name.
-bool isUnfinished(const RelativePath& path)
-{
-    static const QString suffix = RelativePath::partialSuffix();
-    return path.string().endsWith(suffix);
-}
-
-size_t roundedCapacity(size_t entries)
-{
-    size_t capacity = 16;
-    while (capacity < entries * 2)
-        capacity <<= 1;
-    return capacity;
-}
-
-// Asks for huge pages for the whole 2 MiB pages inside a big buffer. Fresh
-// memory costs a page fault per 4 KiB page; a plan of a million files
-// writes several hundred MiB of it.
-void preferHugePages(const void* data, size_t bytes)
-{
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    if (bytes < 4 * huge)
-        return;
-    const std::uintptr_t begin = (std::uintptr_t(data) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(huge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-template <typename T>
-void reserveLarge(std::vector<T>& v, size_t count)
-{
-    v.reserve(count);
-    preferHugePages(v.data(), v.capacity() * sizeof(T));
-}
-
-// A zeroed array for the large tables. Big ones are mapped with huge pages
-// where the system offers them: the tables are probed at random, and with
-// small pages nearly every probe of a million-entry table misses the TLB.
-template <typename T>
-class LargeArray {
-public:
-    LargeArray() = default;
-    LargeArray(const LargeArray&) = delete;
-    LargeArray& operator=(const LargeArray&) = delete;
-    ~LargeArray() { release(); }
-
-    void assign(size_t count)
-    {
-        release();
-        m_count = count;
-        m_bytes = count * sizeof(T);
-        if (m_bytes >= largeBytes) {
-            m_bytes = (m_bytes + hugePage - 1) / hugePage * hugePage;
-            void* p = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
-                ::madvise(p, m_bytes, MADV_HUGEPAGE);
-                m_data = static_cast<T*>(p);
-                m_mapped = true;
-                return;
-            }
-        }
-        m_data = static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T)));
-        if (!m_data)
-            throw std::bad_alloc();
-    }
-
-    void zero() { std::memset(static_cast<void*>(m_data), 0, m_count * sizeof(T)); }
-    void swap(LargeArray& other) noexcept
-    {
-        std::swap(m_data, other.m_data);
-        std::swap(m_count, other.m_count);
-        std::swap(m_bytes, other.m_bytes);
-        std::swap(m_mapped, other.m_mapped);
-    }
-
-    size_t size() const { return m_count; }
-    T& operator[](size_t i) { return m_data[i]; }
-    const T& operator[](size_t i) const { return m_data[i]; }
-    T* begin() { return m_data; }
-    T* end() { return m_data + m_count; }
-
-private:
-    static constexpr size_t hugePage = size_t(2) << 20;
-    static constexpr size_t largeBytes = size_t(4) << 20;
-
-    void release()
-    {
-        if (m_mapped)
-            ::munmap(m_data, m_bytes);
-        else
-            std::free(m_data);
-        m_data = nullptr;
-        m_count = 0;
-        m_mapped = false;
-    }
-
-    T* m_data = nullptr;
-    size_t m_count = 0;
-    size_t m_bytes = 0;
-    bool m_mapped = false;
-};
-
 // Open addressing with 8-byte slots (32 bits of hash, 32-bit index into an
-// append-only list), so the tables of a million names stay small. A table is
-// reset, not rebuilt, between the two steps of a plan.
+// append-only list), so the tables of a million names stay small. A hash
+// picks its first slot by multiplying into the table's size, so the size
+// need not be a power of two and a table is at most 70 % full.
 struct Slot {
     std::uint32_t hash = 0;
     std::uint32_t index = 0; // 0: empty; else position + 1
 };
 
-// The slots of one table with linear probing; the table doubles when half full.
+// The slots of one table with linear probing.
 class SlotTable {
 public:
-    void reset(size_t capacity)
-    {
-        if (m_slots.size() == capacity)
-            m_slots.zero();
-        else
-            m_slots.assign(capacity);
-        m_mask = capacity - 1;
-    }
+    /// Room for `entries` entries.
+    void reset(size_t entries) { m_slots.assign(std::max<size_t>(16, entries * 10 / 7 + 1)); }
 
     size_t size() const { return m_slots.size(); }
+    /// Whether `entries` entries would fill the table more than it may be.
+    bool tooFull(size_t entries) const { return entries * 10 > m_slots.size() * 7; }
     Slot& operator[](size_t i) { return m_slots[i]; }
     const Slot& operator[](size_t i) const { return m_slots[i]; }
+    void prefetch(std::uint32_t h) const { __builtin_prefetch(&m_slots[home(h)]); }
 
     /// The slot of the entry of hash `h` that `same` accepts (given its
     /// index into the entry list), or the free slot where it belongs.
     template <typename Same>
     size_t find(std::uint32_t h, Same&& same) const
     {
-        size_t i = h & m_mask;
+        size_t i = home(h);
         while (m_slots[i].index && !(m_slots[i].hash == h && same(m_slots[i].index - 1)))
-            i = (i + 1) & m_mask;
+            if (++i == m_slots.size())
+                i = 0;
         return i;
     }
 
@@ -275,66 +168,269 @@ public:
         LargeArray<Slot> old;
         old.assign(m_slots.size() * 2);
         old.swap(m_slots);
-        m_mask = m_slots.size() - 1;
         for (const Slot& s : old) {
             if (!s.index)
                 continue;
-            size_t i = s.hash & m_mask;
+            size_t i = home(s.hash);
             while (m_slots[i].index)
-                i = (i + 1) & m_mask;
+                if (++i == m_slots.size())
+                    i = 0;
             m_slots[i] = s;
         }
     }
 
 private:
+    size_t home(std::uint32_t h) const { return size_t((std::uint64_t(h) * m_slots.size()) >> 32); }
+
     LargeArray<Slot> m_slots;
-    size_t m_mask = 0;
 };
 
-// A set of contents, over pointers into the listings.
-class ContentSet {
+// How far ahead the loops over all entries ask for the slot they will
+// probe: the tables are far larger than the caches, and a probe waits for
+// memory unless its line was asked for in time.
+constexpr std::uint32_t lookAhead = 16;
+
+// The two listings of one plan, their entries numbered across both: the
+// first's from 0, the second's after them.
+struct Sides {
+    const CompactListing* listings[2];
+    std::uint32_t first = 0;
+    std::uint32_t total = 0;
+
+    Sides(const CompactListing& a, const CompactListing& b)
+        : listings{&a, &b}
+        , first(std::uint32_t(a.size()))
+        , total(std::uint32_t(a.size() + b.size()))
+    {
+    }
+    const CompactListing& listing(std::uint32_t g) const { return g < first ? *listings[0] : *listings[1]; }
+    qsizetype index(std::uint32_t g) const { return g < first ? qsizetype(g) : qsizetype(g - first); }
+    std::uint32_t base(int side) const { return side == 0 ? 0 : first; }
+};
+
+// Every content of both sides under a small number, with where it lies and
+// whether a step has planned it already.
+class ContentTable {
 public:
-    static size_t hashOf(const Fingerprint& fp)
-    {
-        return qHashBits(fp.digest.utf16(), size_t(fp.digest.size()) * sizeof(char16_t), size_t(fp.size));
-    }
+    static constexpr std::uint8_t on(int side) { return std::uint8_t(1 << side); }
+    static constexpr std::uint8_t plannedFrom(int side) { return std::uint8_t(4 << side); }
 
-    void reset(size_t expected)
+    explicit ContentTable(const Sides& sides)
     {
-        m_slots.reset(roundedCapacity(expected + 1));
-        m_entries.clear();
-        reserveLarge(m_entries, expected);
-    }
-
-    bool contains(const Fingerprint& fp, size_t h) const { return m_slots[find(fp, std::uint32_t(h))].index != 0; }
-
-    /// False when the content was already in the set.
-    bool insert(const Fingerprint* fp, size_t h)
-    {
-        const std::uint32_t h32 = std::uint32_t(h);
-        size_t i = find(*fp, h32);
-        if (m_slots[i].index)
-            return false;
-        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
-            m_slots.grow();
-            i = find(*fp, h32);
+        const std::uint32_t total = sides.total;
+        largebuffer::reserve(ofEntry, total);
+        for (std::uint32_t g = 0; g < total; ++g)
+            ofEntry.push_back(std::uint32_t(sides.listing(g).contentHash(sides.index(g))));
+        m_slots.reset(total); // never fuller: at most one content per entry
+        largebuffer::reserve(m_owners, total);
+        largebuffer::reserve(flags, total);
+        for (std::uint32_t g = 0; g < total; ++g) {
+            if (g + lookAhead < total)
+                m_slots.prefetch(ofEntry[g + lookAhead]);
+            const CompactListing& listing = sides.listing(g);
+            const qsizetype i = sides.index(g);
+            const std::uint32_t h = ofEntry[g];
+            const size_t slot = m_slots.find(h, [&](std::uint32_t id) {
+                const std::uint32_t owner = m_owners[id];
+                return listing.sameContent(i, sides.listing(owner), sides.index(owner));
+            });
+            std::uint32_t id = m_slots[slot].index;
+            if (id) {
+                --id;
+            } else {
+                id = std::uint32_t(m_owners.size());
+                m_owners.push_back(g);
+                flags.push_back(0);
+                m_slots[slot] = Slot{h, id + 1};
+            }
+            ofEntry[g] = id;
+            if (!listing.isPartialCopy(i)) // an unfinished copy does not hold its content
+                flags[id] |= on(g < sides.first ? 0 : 1);
         }
-        m_entries.push_back(fp);
-        m_slots[i] = Slot{h32, std::uint32_t(m_entries.size())};
-        return true;
     }
+
+    std::vector<std::uint32_t> ofEntry;
+    std::vector<std::uint8_t> flags;
 
 private:
-    size_t find(const Fingerprint& fp, std::uint32_t h) const
+    SlotTable m_slots;
+    std::vector<std::uint32_t> m_owners; // the first entry of each content
+};
+
+// Every name of both sides, files and the folders above them, under a small
+// number, each with the folder above it. Names made while planning (conflict
+// names) join the table. A name's key is not kept: it is written out from
+// the entry it came from when a probe needs it.
+class NameTable {
+public:
+    explicit NameTable(const Sides& sides)
+        : m_sides(sides)
     {
-        return m_slots.find(h, [&](std::uint32_t index) {
-            const Fingerprint* other = m_entries[index];
-            return other->size == fp.size && other->digest == fp.digest;
-        });
+        const std::uint32_t total = sides.total;
+        // Names not spelled in ASCII are kept in their folded form.
+        std::vector<std::uint32_t> foldedSources;
+        largebuffer::reserve(ofEntry, total);
+        size_t folderRuns = 0;
+        for (std::uint32_t g = 0; g < total; ++g) {
+            const CompactListing& listing = sides.listing(g);
+            const qsizetype i = sides.index(g);
+            if (i == 0 || listing.folderNumber(i) != listing.folderNumber(i - 1))
+                ++folderRuns;
+            if (listing.isAscii(i)) {
+                m_key.clear();
+                listing.appendComposedUtf8(i, m_key);
+                ofEntry.push_back(keyHash(m_key));
+            } else {
+                foldedSources.push_back(std::uint32_t(total + m_generated.size()));
+                m_generated.push_back(CompactListing::textBytes(nameKey(listing.path(i).string())));
+                ofEntry.push_back(keyHash(m_generated.back()));
+            }
+        }
+        // Each file, and each folder with a few folders above it.
+        const size_t expected = size_t(total) + folderRuns + folderRuns / 4 + 64;
+        m_slots.reset(expected);
+        largebuffer::reserve(m_owners, expected);
+        largebuffer::reserve(parent, expected);
+
+        // Entries come in path order, so most lie in the folder of the one
+        // before and find it without a probe.
+        const CompactListing* previousListing = nullptr;
+        std::uint32_t previousFolder = 0;
+        std::uint32_t previousParent = none;
+        size_t nextFolded = 0;
+        for (std::uint32_t g = 0; g < total; ++g) {
+            if (g + lookAhead < total)
+                m_slots.prefetch(ofEntry[g + lookAhead]);
+            const CompactListing& listing = sides.listing(g);
+            const qsizetype i = sides.index(g);
+            const std::uint32_t source = listing.isAscii(i) ? g : foldedSources[nextFolded++];
+            sourceKey(source, m_key);
+            const QByteArrayView key(m_key);
+            const std::uint32_t h = ofEntry[g];
+            const std::uint32_t folderNumber = listing.folderNumber(i);
+            std::uint32_t folder = none;
+            if (folderNumber != 0) {
+                if (&listing == previousListing && folderNumber == previousFolder)
+                    folder = previousParent;
+                else
+                    folder = internPrefix(source, std::uint32_t(key.lastIndexOf('/')));
+            }
+            size_t slot = 0;
+            std::uint32_t id = find(key, h, slot);
+            if (id == none)
+                id = create(key, source, h, slot, folder);
+            ofEntry[g] = id;
+            previousListing = &listing;
+            previousFolder = folderNumber;
+            previousParent = folder;
+        }
     }
 
+    std::uint32_t count() const { return std::uint32_t(m_owners.size()); }
+
+    /// The number of a name by its key; `none` when nobody uses it.
+    std::uint32_t find(QByteArrayView key) const
+    {
+        size_t slot = 0;
+        return find(key, keyHash(key), slot);
+    }
+
+    /// Adds a name made while planning, with the folders above it.
+    std::uint32_t intern(QByteArray key)
+    {
+        const std::uint32_t source = std::uint32_t(m_sides.total + m_generated.size());
+        m_generated.push_back(std::move(key));
+        return internPrefix(source, std::uint32_t(m_generated.back().size()));
+    }
+
+    /// The name of each entry.
+    std::vector<std::uint32_t> ofEntry;
+    /// The folder above each name, or `none`.
+    std::vector<std::uint32_t> parent;
+
+private:
+    struct Owner {
+        std::uint32_t source; // an entry whose key starts with the name, or total + a made key
+        std::uint32_t length;
+    };
+
+    // The whole key of a source into `out`.
+    void sourceKey(std::uint32_t source, std::string& out) const
+    {
+        out.clear();
+        if (source < m_sides.total) {
+            m_sides.listing(source).appendComposedUtf8(m_sides.index(source), out);
+        } else {
+            const QByteArray& made = m_generated[source - m_sides.total];
+            out.append(made.constData(), size_t(made.size()));
+        }
+    }
+
+    std::uint32_t find(QByteArrayView key, std::uint32_t h, size_t& slot) const
+    {
+        slot = m_slots.find(h, [&](std::uint32_t id) {
+            const Owner& owner = m_owners[id];
+            if (owner.length != key.size())
+                return false;
+            sourceKey(owner.source, m_other);
+            return keysEqual(QByteArrayView(m_other).first(owner.length), key);
+        });
+        return m_slots[slot].index ? m_slots[slot].index - 1 : none;
+    }
+
+    std::uint32_t create(QByteArrayView key, std::uint32_t source, std::uint32_t h, size_t slot, std::uint32_t folder)
+    {
+        if (m_slots.tooFull(m_owners.size() + 1)) {
+            m_slots.grow();
+            find(key, h, slot);
+        }
+        const std::uint32_t id = count();
+        m_owners.push_back(Owner{source, std::uint32_t(key.size())});
+        parent.push_back(folder);
+        m_slots[slot] = Slot{h, id + 1};
+        return id;
+    }
+
+    // The name made of the first `length` bytes of a source's key, and the
+    // folders above it, each found or added.
+    std::uint32_t internPrefix(std::uint32_t source, std::uint32_t length)
+    {
+        sourceKey(source, m_prefix);
+        const QByteArrayView key(m_prefix);
+        m_missing.clear();
+        std::uint32_t folder = none;
+        for (qsizetype end = length;;) {
+            size_t slot = 0;
+            const std::uint32_t id = find(key.first(end), keyHash(key.first(end)), slot);
+            if (id != none) {
+                folder = id;
+                break;
+            }
+            m_missing.push_back(std::uint32_t(end));
+            end = key.first(end).lastIndexOf('/');
+            if (end < 0)
+                break;
+        }
+        for (auto it = m_missing.rbegin(); it != m_missing.rend(); ++it) {
+            const QByteArrayView name = key.first(*it);
+            const std::uint32_t h = keyHash(name);
+            size_t slot = 0;
+            find(name, h, slot);
+            folder = create(name, source, h, slot, folder);
+        }
+        return folder;
+    }
+
+    const Sides& m_sides;
     SlotTable m_slots;
-    std::vector<const Fingerprint*> m_entries;
+    std::vector<Owner> m_owners;
+    std::vector<QByteArray> m_generated;
+    std::vector<std::uint32_t> m_missing;
+    // Room to write keys out: the entry being added, a prefix being looked
+    // up, and the key a probe compares with.
+    std::string m_key;
+    std::string m_prefix;
+    mutable std::string m_other;
 };
 
 enum NameKind : std::uint8_t {
@@ -345,296 +441,98 @@ enum NameKind : std::uint8_t {
     cleanFolder = 4,
 };
 
-// The names in use on the destination, each marked as a file, a folder or
-// both. Keys are looked up by views, so folder prefixes need no copies.
+// The tables of one plan, built once for both of its steps.
+struct Tables {
+    explicit Tables(const CompactListing& a, const CompactListing& b)
+        : sides(a, b)
+        , contents(sides)
+        , names(sides)
+    {
+    }
+    Sides sides;
+    ContentTable contents;
+    NameTable names;
+};
+
+// The names in use on the destination during one step, each marked as a
+// file, a folder or both.
 class TakenNames {
 public:
-    void reset(size_t expected)
+    explicit TakenNames(NameTable& names)
+        : m_names(names)
+        , m_kinds(names.count(), 0)
     {
-        m_slots.reset(roundedCapacity(expected + 1));
-        m_names.clear();
-        reserveLarge(m_names, expected);
-        m_owned.clear();
     }
 
-    std::uint8_t kinds(QStringView name) const { return kinds(name, keyHash(name)); }
-
-    std::uint8_t kinds(QStringView name, size_t h) const
+    std::uint8_t kinds(std::uint32_t id) const { return id < m_kinds.size() ? m_kinds[id] : 0; }
+    std::uint8_t kinds(const QString& key) const
     {
-        const Slot& s = m_slots[find(name, std::uint32_t(h))];
-        return s.index ? m_names[s.index - 1].kinds : 0;
+        return kinds(m_names.find(QByteArrayView(CompactListing::textBytes(key))));
     }
 
-    /// `name` must outlive the set (it is not copied).
-    void addFile(const QString* name) { add(QStringView(*name), fileName, name, keyHash(*name)); }
-    void addFile(const QString* name, size_t h) { add(QStringView(*name), fileName, name, h); }
-
-    /// Adds `name` as a file when nothing of that name exists and none of its
-    /// folders is a file (marking its folders); false otherwise.
-    bool addFileIfFree(const QString* name, size_t h)
+    void addFile(std::uint32_t id)
     {
-        if (!foldersAreFree(*name))
+        m_kinds[id] |= fileName;
+        addFolders(m_names.parent[id]);
+    }
+
+    /// Adds a name as a file when nothing of that name exists and none of
+    /// its folders is a file (marking its folders); false otherwise.
+    bool addFileIfFree(std::uint32_t id)
+    {
+        if (!foldersAreFree(m_names.parent[id]))
             return false;
-        const QStringView view(*name);
-        const std::uint32_t h32 = std::uint32_t(h);
-        size_t i = find(view, h32);
-        if (m_slots[i].index) {
-            Entry& e = m_names[m_slots[i].index - 1];
-            if (e.kinds != 0)
-                return false;
-            e.kinds = fileName;
-            return true;
-        }
-        insertAt(i, view, h32, name, fileName);
+        if (m_kinds[id] != 0)
+            return false;
+        m_kinds[id] = fileName;
         return true;
     }
 
-    /// Marks every folder above `name` as a folder.
-    void addFolders(QStringView name)
+    /// Adds a name made for a conflict as a file, with its folders.
+    void addMadeFile(const QString& key)
     {
-        const qsizetype slash = name.lastIndexOf(u'/');
-        if (slash < 0)
-            return;
-        const QStringView parent = name.left(slash);
-        if (kinds(parent) & folderName)
-            return; // its prefixes were marked with it
-        for (qsizetype s = name.indexOf(u'/'); s >= 0 && s <= slash; s = name.indexOf(u'/', s + 1))
-            add(name.left(s), folderName, nullptr, keyHash(name.left(s)));
-    }
-
-    /// No folder above `name` is a file; remembered per folder.
-    bool foldersAreFree(QStringView name)
-    {
-        const qsizetype slash = name.lastIndexOf(u'/');
-        if (slash < 0)
-            return true;
-        const QStringView parent = name.left(slash);
-        if (kinds(parent) & cleanFolder)
-            return true;
-        for (qsizetype s = name.indexOf(u'/'); s >= 0 && s <= slash; s = name.indexOf(u'/', s + 1))
-            if (kinds(name.left(s)) & fileName)
-                return false;
-        addFolders(name);
-        add(parent, cleanFolder, nullptr, keyHash(parent));
-        return true;
+        const std::uint32_t id = m_names.intern(CompactListing::textBytes(key));
+        m_kinds.resize(m_names.count(), 0);
+        addFile(id);
     }
 
     /// Whether a path may be written: nothing of that name exists and none
     /// of its folders is a file. Marks nothing.
-    bool isFreeConst(QStringView name) const
+    bool isFree(const QString& key) const
     {
-        if (kinds(name) != 0)
+        if (kinds(key) != 0)
             return false;
-        for (qsizetype s = name.indexOf(u'/'); s >= 0; s = name.indexOf(u'/', s + 1))
-            if (kinds(name.left(s)) & fileName)
+        for (qsizetype s = key.indexOf(u'/'); s >= 0; s = key.indexOf(u'/', s + 1))
+            if (kinds(key.left(s)) & fileName)
                 return false;
         return true;
     }
 
-    /// Keeps a generated name alive for the set.
-    const QString* own(QString name)
-    {
-        m_owned.push_back(std::move(name));
-        return &m_owned.back();
-    }
-
 private:
-    struct Entry {
-        const QString* name;
-        std::uint8_t kinds;
-    };
-
-    void add(QStringView view, std::uint8_t kind, const QString* stored, size_t h)
+    /// Marks `folder` and the folders above it as folders.
+    void addFolders(std::uint32_t folder)
     {
-        const std::uint32_t h32 = std::uint32_t(h);
-        const size_t i = find(view, h32);
-        if (m_slots[i].index) {
-            m_names[m_slots[i].index - 1].kinds |= kind;
-            return;
-        }
-        insertAt(i, view, h32, stored, kind);
+        // A marked folder's own folders were marked with it.
+        for (; folder != none && !(m_kinds[folder] & folderName); folder = m_names.parent[folder])
+            m_kinds[folder] |= folderName;
     }
 
-    void insertAt(size_t i, QStringView view, std::uint32_t h32, const QString* stored, std::uint8_t kind)
+    /// Neither `folder` nor any folder above it is a file; remembered per folder.
+    bool foldersAreFree(std::uint32_t folder)
     {
-        if ((m_names.size() + 1) * 2 > m_slots.size()) {
-            m_slots.grow();
-            i = find(view, h32);
-        }
-        if (!stored)
-            stored = own(view.toString());
-        m_names.push_back(Entry{stored, kind});
-        m_slots[i] = Slot{h32, std::uint32_t(m_names.size())};
+        if (folder == none || (m_kinds[folder] & cleanFolder))
+            return true;
+        for (std::uint32_t f = folder; f != none; f = m_names.parent[f])
+            if (m_kinds[f] & fileName)
+                return false;
+        addFolders(folder);
+        m_kinds[folder] |= cleanFolder;
+        return true;
     }
 
-    size_t find(QStringView name, std::uint32_t h) const
-    {
-        return m_slots.find(h, [&](std::uint32_t index) { return keysEqual(*m_names[index].name, name); });
-    }
-
-    SlotTable m_slots;
-    std::vector<Entry> m_names;
-    std::deque<QString> m_owned;
+    NameTable& m_names;
+    std::vector<std::uint8_t> m_kinds;
 };
-
-// One listing prepared for planning: its entries with their name keys and
-// hashes, each built once and only when first needed.
-class SideIndex {
-public:
-    struct Item {
-        const RelativePath* path;
-        const Fingerprint* fingerprint;
-        const QString* key = nullptr;
-        size_t keyHash = 0;
-        size_t contentHash = 0;
-        bool hasContentHash = false;
-    };
-
-    explicit SideIndex(const Listing& listing)
-    {
-        reserveLarge(m_items, size_t(listing.size()));
-        for (auto it = listing.cbegin(); it != listing.cend(); ++it)
-            m_items.push_back(Item{&it.key(), &it.value()});
-    }
-
-    std::vector<Item>& items() { return m_items; }
-
-    const QString& key(Item& item)
-    {
-        if (!item.key) {
-            const QString& text = item.path->string();
-            QString k = nameKey(text);
-            if (k.constData() == text.constData()) {
-                item.key = &text; // plain ASCII: the path's own text
-            } else {
-                m_folded.push_back(std::move(k));
-                item.key = &m_folded.back();
-            }
-            item.keyHash = keyHash(*item.key);
-        }
-        return *item.key;
-    }
-
-    static size_t contentHash(Item& item)
-    {
-        if (!item.hasContentHash) {
-            item.contentHash = ContentSet::hashOf(*item.fingerprint);
-            item.hasContentHash = true;
-        }
-        return item.contentHash;
-    }
-
-private:
-    std::vector<Item> m_items;
-    std::deque<QString> m_folded;
-};
-
-// A source entry waiting for its place in path order.
-struct Candidate {
-    QStringView composed;
-    SideIndex::Item* item;
-    // No UTF-16 unit from the surrogates upwards: unit order is scalar order.
-    bool plain;
-};
-
-// The tables of one plan, kept for both of its steps.
-struct Workspace {
-    ContentSet contents;
-    ContentSet planned;
-    TakenNames taken;
-};
-
-bool candidateLess(const Candidate& a, const Candidate& b)
-{
-    if (a.plain && b.plain)
-        return a.composed.compare(b.composed) < 0;
-    return u_strCompare(reinterpret_cast<const UChar*>(a.composed.utf16()), int32_t(a.composed.size()),
-                        reinterpret_cast<const UChar*>(b.composed.utf16()), int32_t(b.composed.size()), true)
-        < 0;
-}
-
-// Four UTF-16 units from `depth` on as one number whose order is the
-// scalar-value order: units from the surrogates upwards are shifted so that
-// supplementary characters (surrogate pairs) sort after U+E000…U+FFFF. Past
-// the end the units are 0, which no path contains, so shorter sorts first.
-std::uint64_t chunkAt(QStringView text, qsizetype depth)
-{
-    std::uint64_t chunk = 0;
-    for (qsizetype k = depth; k < depth + 4; ++k) {
-        std::uint64_t unit = 0;
-        if (k < text.size()) {
-            unit = text[k].unicode();
-            if (unit >= 0xD800)
-                unit = unit >= 0xE000 ? unit - 0x800 : unit + 0x2000;
-        }
-        chunk = (chunk << 16) | unit;
-    }
-    return chunk;
-}
-
-// Multikey quicksort over four units at a time: each round reads only the
-// next piece of every text, so long common folder prefixes are compared once
-// per group instead of once per comparison.
-void sortCandidates(std::vector<Candidate>& candidates)
-{
-    struct Task {
-        size_t first;
-        size_t last;
-        qsizetype depth;
-        bool chunksReady;
-    };
-    std::vector<std::uint64_t> chunks;
-    reserveLarge(chunks, candidates.size());
-    chunks.resize(candidates.size());
-    std::vector<Task> tasks{{0, candidates.size(), 0, false}};
-    while (!tasks.empty()) {
-        const Task task = tasks.back();
-        tasks.pop_back();
-        const size_t count = task.last - task.first;
-        if (count < 2)
-            continue;
-        if (count <= 16) {
-            std::sort(candidates.begin() + qsizetype(task.first), candidates.begin() + qsizetype(task.last), candidateLess);
-            continue;
-        }
-        if (!task.chunksReady)
-            for (size_t i = task.first; i < task.last; ++i)
-                chunks[i] = chunkAt(candidates[i].composed, task.depth);
-        std::uint64_t a = chunks[task.first];
-        std::uint64_t b = chunks[task.first + count / 2];
-        std::uint64_t c = chunks[task.last - 1];
-        const std::uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
-        size_t lt = task.first;
-        size_t i = task.first;
-        size_t gt = task.last;
-        while (i < gt) {
-            if (chunks[i] < pivot) {
-                std::swap(candidates[lt], candidates[i]);
-                std::swap(chunks[lt], chunks[i]);
-                ++lt;
-                ++i;
-            } else if (chunks[i] > pivot) {
-                --gt;
-                std::swap(candidates[i], candidates[gt]);
-                std::swap(chunks[i], chunks[gt]);
-            } else {
-                ++i;
-            }
-        }
-        tasks.push_back({task.first, lt, task.depth, true});
-        tasks.push_back({gt, task.last, task.depth, true});
-        if ((pivot & 0xFFFF) != 0) // the texts go on: compare their next units
-            tasks.push_back({lt, gt, task.depth + 4, false});
-    }
-}
-
-bool isPlain(QStringView text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0xD800)
-            return false;
-    return true;
-}
 
 // The destination for a source path whose own path cannot be used.
 RelativePath conflictDestination(const RelativePath& source, const QString& shortDigest, const TakenNames& taken)
@@ -661,109 +559,154 @@ RelativePath conflictDestination(const RelativePath& source, const QString& shor
 
     const RelativePath placed =
         *RelativePath::make(folders.isEmpty() ? components.last() : folders + QLatin1Char('/') + components.last());
-    if (taken.isFreeConst(nameKey(placed.string())))
+    if (taken.isFree(nameKey(placed.string())))
         return placed;
     int counter = 1;
     RelativePath candidate = suffixed(placed, counter++);
-    while (!taken.isFreeConst(nameKey(candidate.string())))
+    while (!taken.isFree(nameKey(candidate.string())))
         candidate = suffixed(placed, counter++);
     return candidate;
 }
 
-// The entries of `source` that may travel to `destination`, in path order.
-// Entries that are skipped whatever their order are dropped before sorting.
-std::vector<Candidate> candidatesFor(SideIndex& source, SideIndex& destination, ContentSet& destinationContents)
+// The copies from side `from` to the other side, in path order of the
+// source. Skipped: empty files, unfinished copies, content that lies on the
+// destination (not counting its unfinished copies) and every path after the
+// first of one content.
+void planStep(int from, Tables& tables, std::vector<CompactPlan::Step>& steps, QList<RelativePath>& destinations)
 {
-    auto& sourceItems = source.items();
-    auto& destinationItems = destination.items();
+    const int to = 1 - from;
+    const CompactListing& source = *tables.sides.listings[from];
+    const CompactListing& destination = *tables.sides.listings[to];
+    const std::uint32_t sourceBase = tables.sides.base(from);
+    const std::uint32_t destinationBase = tables.sides.base(to);
+    NameTable& names = tables.names;
+    ContentTable& contents = tables.contents;
 
-    // An unfinished copy does not hold its content: it is removed as a
-    // leftover, so the content still needs a real copy.
-    destinationContents.reset(destinationItems.size());
-    for (auto& item : destinationItems)
-        if (!isUnfinished(*item.path))
-            destinationContents.insert(item.fingerprint, SideIndex::contentHash(item));
+    TakenNames taken(names);
+    for (qsizetype j = 0; j < destination.size(); ++j)
+        taken.addFile(names.ofEntry[destinationBase + std::uint32_t(j)]);
 
-    std::vector<Candidate> candidates;
-    reserveLarge(candidates, sourceItems.size());
-    for (auto& item : sourceItems) {
-        if (item.fingerprint->size <= 0)
-            continue; // empty files are never transferred
-        if (isUnfinished(*item.path))
-            continue; // an unfinished copy
-        if (destinationContents.contains(*item.fingerprint, SideIndex::contentHash(item)))
-            continue; // the content is there already, under whatever name
-        const QString& composed = item.path->composed();
-        source.key(item); // while the text is at hand
-        candidates.push_back(Candidate{QStringView(composed), &item, isPlain(composed)});
-    }
-    sortCandidates(candidates);
-    return candidates;
-}
-
-void planStep(Side from, SideIndex& source, SideIndex& destination, const std::vector<Candidate>& candidates,
-              Workspace& workspace, QList<Transfer>& transfers)
-{
-    if (candidates.empty())
-        return;
-    auto& destinationItems = destination.items();
-
-    // Room for the files, the planned copies and their folders.
-    TakenNames& taken = workspace.taken;
-    taken.reset(destinationItems.size() + destinationItems.size() / 8 + candidates.size() + 64);
-    for (auto& item : destinationItems) {
-        const QString& name = destination.key(item);
-        taken.addFile(&name, item.keyHash);
-        taken.addFolders(name);
-    }
-
-    ContentSet& planned = workspace.planned;
-    planned.reset(candidates.size());
-    for (const Candidate& candidate : candidates) {
-        SideIndex::Item* item = candidate.item;
-        if (!planned.insert(item->fingerprint, SideIndex::contentHash(*item)))
-            continue; // only the first path of one content travels
-        const QString& name = source.key(*item);
-        if (taken.addFileIfFree(&name, item->keyHash)) {
-            transfers.append(Transfer{from, *item->path, *item->path, *item->fingerprint, Transfer::Reason::missing});
+    const std::uint8_t there = ContentTable::on(to);
+    const std::uint8_t planned = ContentTable::plannedFrom(from);
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (source.fileSize(i) <= 0 || source.isPartialCopy(i))
+            continue;
+        const std::uint32_t g = sourceBase + std::uint32_t(i);
+        std::uint8_t& flags = contents.flags[contents.ofEntry[g]];
+        if (flags & (there | planned))
+            continue; // on the destination already, or planned from an earlier path
+        flags |= planned;
+        if (taken.addFileIfFree(names.ofEntry[g])) {
+            steps.push_back(CompactPlan::Step{std::uint32_t(i), CompactPlan::noDestination});
             continue;
         }
         const RelativePath destinationPath =
-            conflictDestination(*item->path, item->fingerprint->shortText(), taken);
-        const QString* destinationName = taken.own(nameKey(destinationPath.string()));
-        taken.addFile(destinationName);
-        taken.addFolders(*destinationName);
-        transfers.append(Transfer{from, *item->path, destinationPath, *item->fingerprint, Transfer::Reason::conflict});
+            conflictDestination(source.path(i), source.fingerprint(i).shortText(), taken);
+        taken.addMadeFile(nameKey(destinationPath.string()));
+        steps.push_back(CompactPlan::Step{std::uint32_t(i), std::uint32_t(destinations.size())});
+        destinations.append(destinationPath);
     }
 }
 
+// A `Listing` as a compact listing, with where each entry came from, so the
+// transfers share the listing's own paths and fingerprints.
+struct Compacted {
+    explicit Compacted(const Listing& listing)
+    {
+        CompactListing::Builder builder;
+        builder.reserve(listing.size(), listing.size() * 48);
+        paths.reserve(size_t(listing.size()));
+        fingerprints.reserve(size_t(listing.size()));
+        for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
+            builder.add(it.key(), it.value());
+            paths.push_back(&it.key());
+            fingerprints.push_back(&it.value());
+        }
+        compact = builder.build();
+    }
+
+    Transfer transfer(Side from, const CompactPlan::Step& step, const QList<RelativePath>& destinations) const
+    {
+        const qsizetype k = compact.insertionIndex(step.entry);
+        const RelativePath& source = *paths[size_t(k)];
+        if (step.destination == CompactPlan::noDestination)
+            return Transfer{from, source, source, *fingerprints[size_t(k)], Transfer::Reason::missing};
+        return Transfer{from, source, destinations[step.destination], *fingerprints[size_t(k)],
+                        Transfer::Reason::conflict};
+    }
+
+    CompactListing compact;
+    std::vector<const RelativePath*> paths;
+    std::vector<const Fingerprint*> fingerprints;
+};
+
 } // namespace detail_UnionPlanner
+
+std::optional<RelativePath> CompactPlan::conflictDestination(qsizetype i) const
+{
+    const std::uint32_t d = m_steps[size_t(i)].destination;
+    if (d == noDestination)
+        return std::nullopt;
+    return m_destinations[d];
+}
+
+Transfer CompactPlan::transfer(qsizetype i) const
+{
+    const CompactListing& listing = sourceListing(i);
+    const qsizetype entry = sourceEntry(i);
+    const RelativePath source = listing.path(entry);
+    const std::optional<RelativePath> destination = conflictDestination(i);
+    return Transfer{from(i), source, destination ? *destination : source, listing.fingerprint(entry), reason(i)};
+}
+
+SyncPlan CompactPlan::toSyncPlan() const
+{
+    SyncPlan plan;
+    plan.transfers.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        plan.transfers.append(transfer(i));
+    return plan;
+}
+
+CompactPlan UnionPlanner::planCompact(const CompactListing& local, const CompactListing& remote)
+{
+    CompactPlan result;
+    result.m_local = &local;
+    result.m_remote = &remote;
+    detail_UnionPlanner::Tables tables(local, remote);
+    largebuffer::reserve(result.m_steps, size_t(local.size() + remote.size()));
+    detail_UnionPlanner::planStep(0, tables, result.m_steps, result.m_destinations);
+    result.m_uploads = qsizetype(result.m_steps.size());
+    detail_UnionPlanner::planStep(1, tables, result.m_steps, result.m_destinations);
+    return result;
+}
 
 SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)
 {
-    detail_UnionPlanner::SideIndex localIndex(local);
-    detail_UnionPlanner::SideIndex remoteIndex(remote);
-    detail_UnionPlanner::Workspace workspace;
-    const auto uploads = detail_UnionPlanner::candidatesFor(localIndex, remoteIndex, workspace.contents);
-    const auto downloads = detail_UnionPlanner::candidatesFor(remoteIndex, localIndex, workspace.contents);
-    SyncPlan plan;
-    plan.transfers.reserve(qsizetype(uploads.size() + downloads.size()));
-    detail_UnionPlanner::preferHugePages(plan.transfers.constData(), size_t(plan.transfers.capacity()) * sizeof(Transfer));
-    detail_UnionPlanner::planStep(Side::local, localIndex, remoteIndex, uploads, workspace, plan.transfers);
-    detail_UnionPlanner::planStep(Side::remote, remoteIndex, localIndex, downloads, workspace, plan.transfers);
-    return plan;
+    const detail_UnionPlanner::Compacted localSide(local);
+    const detail_UnionPlanner::Compacted remoteSide(remote);
+    const CompactPlan compact = planCompact(localSide.compact, remoteSide.compact);
+    SyncPlan result;
+    result.transfers.reserve(compact.size());
+    for (qsizetype i = 0; i < compact.size(); ++i) {
+        const auto& side = compact.from(i) == Side::local ? localSide : remoteSide;
+        result.transfers.append(side.transfer(compact.from(i), compact.m_steps[size_t(i)], compact.m_destinations));
+    }
+    return result;
 }
 
 QList<Transfer> UnionPlanner::oneWay(Side from, const Listing& source, const Listing& destination)
 {
-    detail_UnionPlanner::SideIndex sourceIndex(source);
-    detail_UnionPlanner::SideIndex destinationIndex(destination);
-    detail_UnionPlanner::Workspace workspace;
-    const auto candidates = detail_UnionPlanner::candidatesFor(sourceIndex, destinationIndex, workspace.contents);
+    const detail_UnionPlanner::Compacted sourceSide(source);
+    const detail_UnionPlanner::Compacted destinationSide(destination);
+    detail_UnionPlanner::Tables tables(sourceSide.compact, destinationSide.compact);
+    std::vector<CompactPlan::Step> steps;
+    QList<RelativePath> destinations;
+    detail_UnionPlanner::planStep(0, tables, steps, destinations);
     QList<Transfer> transfers;
-    transfers.reserve(qsizetype(candidates.size()));
-    detail_UnionPlanner::preferHugePages(transfers.constData(), size_t(transfers.capacity()) * sizeof(Transfer));
-    detail_UnionPlanner::planStep(from, sourceIndex, destinationIndex, candidates, workspace, transfers);
+    transfers.reserve(qsizetype(steps.size()));
+    for (const CompactPlan::Step& step : steps)
+        transfers.append(sourceSide.transfer(from, step, destinations));
     return transfers;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/QuickXorHash.h"
 #include "core/RelativePath.h"
+#include "sync/CompactListing.h"
 
 #include <QHash>
 #include <QTypeInfo>
@@ -17,8 +18,10 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kelvast {
 
@@ -78,15 +81,64 @@ struct SyncPlan {
     bool operator==(const SyncPlan&) const = default;
 };
 
+/// A plan over two compact listings: the transfers of `SyncPlan`, each held
+/// as the number of its entry in the listing it is read from (8 bytes a
+/// transfer; a conflict name is kept beside). Both listings must outlive it.
+class CompactPlan {
+public:
+    qsizetype size() const { return qsizetype(m_steps.size()); }
+    bool isEmpty() const { return m_steps.empty(); }
+    /// Transfers from `local` come first.
+    qsizetype uploadCount() const { return m_uploads; }
+    qsizetype downloadCount() const { return size() - m_uploads; }
+
+    Side from(qsizetype i) const { return i < m_uploads ? Side::local : Side::remote; }
+    /// The listing of `from(i)`.
+    const CompactListing& sourceListing(qsizetype i) const { return i < m_uploads ? *m_local : *m_remote; }
+    /// The entry of sourceListing(i) that travels.
+    qsizetype sourceEntry(qsizetype i) const { return m_steps[size_t(i)].entry; }
+    Transfer::Reason reason(qsizetype i) const
+    {
+        return m_steps[size_t(i)].destination == noDestination ? Transfer::Reason::missing : Transfer::Reason::conflict;
+    }
+    /// The new path of a conflict transfer; absent for `missing`, which
+    /// keeps the source path.
+    std::optional<RelativePath> conflictDestination(qsizetype i) const;
+
+    /// Transfer `i` in full.
+    Transfer transfer(qsizetype i) const;
+    SyncPlan toSyncPlan() const;
+
+    /// One transfer as the plan keeps it.
+    struct Step {
+        std::uint32_t entry;
+        std::uint32_t destination; // index of its conflict name, or noDestination
+    };
+    static constexpr std::uint32_t noDestination = 0xFFFFFFFFu;
+
+private:
+    friend struct UnionPlanner;
+
+    const CompactListing* m_local = nullptr;
+    const CompactListing* m_remote = nullptr;
+    std::vector<Step> m_steps;
+    qsizetype m_uploads = 0;
+    QList<RelativePath> m_destinations;
+};
+
 struct UnionPlanner {
     /// Every transfer from `local` to `remote` (in ascending order of the
     /// local paths), then every transfer from `remote` to `local`. Both steps
     /// see the listings as given.
     static SyncPlan plan(const Listing& local, const Listing& remote);
+    /// The same plan over compact listings, for listings of millions of
+    /// files (see docs/performance.md).
+    static CompactPlan planCompact(const CompactListing& local, const CompactListing& remote);
 
     /// The transfers that bring every content of `source` that `destination`
     /// lacks to `destination`, all with `from`, in ascending path order
-    /// (plain text order of the composed paths).
+    /// (plain text order of the composed paths; a surrogate outside a pair,
+    /// which no name read from a disk holds, counts as its own code point).
     ///
     /// Skipped: empty files, unfinished copies (".brevlin-partial"), content
     /// that lies anywhere on the destination (an unfinished copy there does

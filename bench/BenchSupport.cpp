@@ -1,0 +1,362 @@
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <type_traits>
+#include <unistd.h>
+
+namespace kelvast::bench {
+
+namespace detail_BenchSupport {
+
+int runnerSocket = -1;
+pid_t runnerPid = -1;
+
+struct Reply {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long peakKiB = -1;
+    int status = 0;
+    int spawnError = 0;
+};
+
+// The whole buffer through read() or write(), interrupted calls repeated.
+template <typename Buffer, typename Call>
+bool transferAll(int fd, Buffer* data, size_t size, Call call)
+{
+    auto* p = reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char*, char*>>(data);
+    while (size > 0) {
+        const ssize_t n = call(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    return transferAll(fd, data, size, ::write);
+}
+
+bool readAll(int fd, void* data, size_t size)
+{
+    return transferAll(fd, data, size, ::read);
+}
+
+bool writeString(int fd, const std::string& text)
+{
+    const std::uint32_t size = std::uint32_t(text.size());
+    return writeAll(fd, &size, sizeof size) && writeAll(fd, text.data(), text.size());
+}
+
+bool readString(int fd, std::string& text)
+{
+    std::uint32_t size = 0;
+    if (!readAll(fd, &size, sizeof size))
+        return false;
+    text.resize(size);
+    return readAll(fd, text.data(), size);
+}
+
+double cpuSecondsOf(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+Reply spawnAndWait(const std::vector<std::string>& args, const std::string& output)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string locale = "LC_ALL=C";
+    std::string path = "PATH=/usr/bin:/bin";
+    char* envp[] = {locale.data(), path.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Reply reply;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    reply.spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (reply.spawnError != 0)
+        return reply;
+    rusage usage {};
+    while (::wait4(pid, &reply.status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    reply.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    reply.cpuSeconds = cpuSecondsOf(usage);
+    reply.peakKiB = usage.ru_maxrss;
+    return reply;
+}
+
+// The helper: one request (arguments, output file) at a time, answered with
+// the child's times, peak and status. Ends when the benchmark closes the socket.
+[[noreturn]] void runnerLoop(int fd)
+{
+    for (;;) {
+        std::uint32_t count = 0;
+        if (!readAll(fd, &count, sizeof count))
+            ::_exit(0);
+        std::vector<std::string> args(count);
+        for (std::string& a : args)
+            if (!readString(fd, a))
+                ::_exit(0);
+        std::string output;
+        if (!readString(fd, output))
+            ::_exit(0);
+        const Reply reply = spawnAndWait(args, output);
+        if (!writeAll(fd, &reply, sizeof reply))
+            ::_exit(0);
+    }
+}
+
+void stopRunner()
+{
+    if (runnerSocket < 0)
+        return;
+    ::close(runnerSocket);
+    runnerSocket = -1;
+    int status = 0;
+    ::waitpid(runnerPid, &status, 0);
+}
+
+long statusKiB(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, length) == 0) {
+            value = std::strtol(line + length, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+} // namespace detail_BenchSupport
+
+using namespace detail_BenchSupport;
+
+void startToolRunner()
+{
+    if (runnerSocket >= 0)
+        return;
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        std::perror("socketpair");
+        std::exit(1);
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        runnerLoop(fds[1]);
+    }
+    ::close(fds[1]);
+    runnerSocket = fds[0];
+    runnerPid = pid;
+    std::atexit(stopRunner);
+}
+
+Run runCommands(const std::vector<Command>& commands)
+{
+    if (runnerSocket < 0) {
+        std::fprintf(stderr, "note: the tool runner was started late; reference peaks may include this process\n");
+        startToolRunner();
+    }
+    Run run;
+    for (const Command& command : commands) {
+        const std::uint32_t count = std::uint32_t(command.args.size());
+        bool sent = writeAll(runnerSocket, &count, sizeof count);
+        for (const std::string& a : command.args)
+            sent = sent && writeString(runnerSocket, a);
+        sent = sent && writeString(runnerSocket, command.output);
+        Reply reply;
+        if (!sent || !readAll(runnerSocket, &reply, sizeof reply)) {
+            std::fprintf(stderr, "the tool runner stopped\n");
+            run.ok = false;
+            return run;
+        }
+        run.seconds += reply.seconds;
+        run.cpuSeconds += reply.cpuSeconds;
+        run.peakKiB = std::max(run.peakKiB, reply.peakKiB);
+        if (reply.spawnError != 0 || !WIFEXITED(reply.status) || WEXITSTATUS(reply.status) != 0) {
+            std::fprintf(stderr, "%s failed (%s)\n", command.args.empty() ? "?" : command.args.front().c_str(),
+                         reply.spawnError ? std::strerror(reply.spawnError) : "exit status");
+            run.ok = false;
+            return run;
+        }
+    }
+    return run;
+}
+
+long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+bool resetPeakResident()
+{
+    // Writing 5 resets the peak resident size of the process.
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+Run measure(const std::function<void(Run&)>& work)
+{
+    ::malloc_trim(0);
+    const bool peakReset = resetPeakResident();
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    Run run;
+    work(run);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    run.cpuSeconds = cpuSecondsOf(after) - cpuSecondsOf(before);
+    run.peakKiB = peakReset ? std::max(run.peakKiB, peakResidentKiB()) : -1;
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Summary::figure(const std::string& name) const
+{
+    for (const auto& [key, value] : figures)
+        if (key == name)
+            return value;
+    return 0;
+}
+
+Summary compare(const std::string& title, int rounds, const std::function<Run()>& project,
+                const std::function<Run()>& reference)
+{
+    std::printf("\n== %s (%d rounds, the order alternating)\n", title.c_str(), rounds);
+    std::printf("%-5s %-9s | %9s %8s %9s | %9s %8s %9s | %6s\n", "round", "first", "project s", "cpu s", "peak MiB",
+                "refer. s", "cpu s", "peak MiB", "ratio");
+    std::fflush(stdout);
+    std::vector<Run> projectRuns;
+    std::vector<Run> referenceRuns;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const bool projectFirst = round % 2 == 0;
+        Run p;
+        Run r;
+        if (projectFirst) {
+            p = project();
+            r = reference();
+        } else {
+            r = reference();
+            p = project();
+        }
+        const double ratio = r.seconds > 0 ? p.seconds / r.seconds : 0;
+        std::printf("%-5d %-9s | %9.3f %8.3f %9.1f | %9.3f %8.3f %9.1f | %6.2f%s\n", round + 1,
+                    projectFirst ? "project" : "reference", p.seconds, p.cpuSeconds, double(p.peakKiB) / 1024.0,
+                    r.seconds, r.cpuSeconds, double(r.peakKiB) / 1024.0, ratio, p.ok && r.ok ? "" : "  FAILED");
+        std::fflush(stdout);
+        ratios.push_back(ratio);
+        projectRuns.push_back(std::move(p));
+        referenceRuns.push_back(std::move(r));
+    }
+
+    Summary summary;
+    const auto medianOf = [](const std::vector<Run>& runs, auto field) {
+        std::vector<double> values;
+        for (const Run& run : runs)
+            values.push_back(double(field(run)));
+        return median(values);
+    };
+    summary.projectSeconds = medianOf(projectRuns, [](const Run& run) { return run.seconds; });
+    summary.referenceSeconds = medianOf(referenceRuns, [](const Run& run) { return run.seconds; });
+    summary.projectPeakKiB = long(medianOf(projectRuns, [](const Run& run) { return run.peakKiB; }));
+    summary.referencePeakKiB = long(medianOf(referenceRuns, [](const Run& run) { return run.peakKiB; }));
+    summary.ratio = median(ratios);
+    for (const Run& run : projectRuns)
+        summary.ok = summary.ok && run.ok;
+    for (const Run& run : referenceRuns)
+        summary.ok = summary.ok && run.ok;
+    if (!projectRuns.empty())
+        for (const auto& [name, value] : projectRuns.front().figures) {
+            std::vector<double> values;
+            for (const Run& run : projectRuns)
+                for (const auto& [key, v] : run.figures)
+                    if (key == name)
+                        values.push_back(v);
+            summary.figures.emplace_back(name, median(values));
+        }
+
+    std::printf("median: project %.3f s, reference %.3f s, ratio %.2f (median of the rounds' ratios)\n",
+                summary.projectSeconds, summary.referenceSeconds, summary.ratio);
+    if (summary.projectPeakKiB > 0 && summary.referencePeakKiB > 0)
+        std::printf("peak memory: project %.1f MiB, reference %.1f MiB (%.2f times)\n",
+                    double(summary.projectPeakKiB) / 1024.0, double(summary.referencePeakKiB) / 1024.0,
+                    double(summary.projectPeakKiB) / double(summary.referencePeakKiB));
+    for (const auto& [name, value] : summary.figures)
+        std::printf("  %s: %.3f\n", name.c_str(), value);
+    if (!summary.ok)
+        std::printf("FAILED: a run did not complete\n");
+    std::fflush(stdout);
+    return summary;
+}
+
+int rounds(int fallback)
+{
+    if (const char* text = std::getenv("QUORVEL_BENCH_ROUNDS")) {
+        const int n = std::atoi(text);
+        if (n > 0)
+            return n;
+    }
+    return fallback;
+}
+
+void printTarget(const std::string& text, bool met)
+{
+    std::printf("target: %s: %s\n", text.c_str(), met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+} // namespace kelvast::bench

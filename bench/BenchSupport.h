@@ -1,0 +1,92 @@
+#pragma once
+
+// What every benchmark shares: the project's work and a reference that does
+// the same work with standard tools run in turn for several rounds, the
+// order alternating (even rounds the project first, odd rounds the reference
+// first), with each round's times and the median of the per-round ratios
+// printed, so one noisy round decides nothing.
+//
+// Peak memory is measured for both sides: the reference's from the kernel's
+// account of each child (wait4), the project's as this process's peak
+// resident size over its run (VmHWM, reset before the run). A child started
+// by a large process inherits that process's peak at exec, so reference
+// programs are started by a small helper process forked at the start:
+// call bench::startToolRunner() first thing in main().
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvast::bench {
+
+/// One timed run of one side.
+struct Run {
+    double seconds = 0;
+    /// User + system time.
+    double cpuSeconds = 0;
+    /// Peak resident memory; -1 when not measured.
+    long peakKiB = -1;
+    bool ok = true;
+    /// Further figures of the run by name (printed as medians over the rounds).
+    std::vector<std::pair<std::string, double>> figures;
+
+    void figure(const std::string& name, double value) { figures.emplace_back(name, value); }
+};
+
+/// Forks the helper that starts reference programs. Call first in main(),
+/// before the benchmark allocates anything large.
+void startToolRunner();
+
+/// One program with its arguments (no shell); standard output into
+/// `output` when given. It runs with LC_ALL=C and PATH=/usr/bin:/bin.
+struct Command {
+    std::vector<std::string> args;
+    std::string output;
+};
+
+/// Runs the commands one after another as one reference: times add up, the
+/// peak is the largest of them; not ok (and the rest skipped) when one
+/// fails or cannot start.
+Run runCommands(const std::vector<Command>& commands);
+
+/// Times `work` in this process: wall time, process CPU time, and the peak
+/// resident size (VmHWM, reset before; a work that measures phases itself
+/// may set a larger `peakKiB`).
+Run measure(const std::function<void(Run&)>& work);
+
+/// This process's resident size now and its peak since the last reset, in KiB.
+long residentKiB();
+long peakResidentKiB();
+/// Resets the peak to the present resident size; false where the kernel refuses.
+bool resetPeakResident();
+
+struct Summary {
+    double projectSeconds = 0;
+    double referenceSeconds = 0;
+    /// Median over the rounds of project time / reference time.
+    double ratio = 0;
+    long projectPeakKiB = -1;
+    long referencePeakKiB = -1;
+    bool ok = true;
+    /// The median of each figure of the project's runs.
+    std::vector<std::pair<std::string, double>> figures;
+
+    double figure(const std::string& name) const;
+};
+
+/// Runs `project` and `reference` interleaved for `rounds` rounds and prints
+/// one line per round and the medians under `title`.
+Summary compare(const std::string& title, int rounds, const std::function<Run()>& project,
+                const std::function<Run()>& reference);
+
+/// Rounds from QUORVEL_BENCH_ROUNDS, else `fallback` (at least 5 for a
+/// median worth printing as a result).
+int rounds(int fallback = 5);
+
+/// Prints "target: <text>: met" or "... MISSED".
+void printTarget(const std::string& text, bool met);
+
+double median(std::vector<double> values);
+
+} // namespace kelvast::bench

@@ -1,0 +1,106 @@
+#include "core/RelativePath.h"
+#include "core/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <random>
+
+namespace kelvast {
+
+namespace {
+
+// Scalar order as the scalars of QString::toUcs4() give it (a surrogate
+// outside a pair reads as U+FFFD).
+int referenceCompareScalars(const QString& a, const QString& b)
+{
+    const QList<uint> ua = a.toUcs4();
+    const QList<uint> ub = b.toUcs4();
+    for (qsizetype i = 0; i < std::min(ua.size(), ub.size()); ++i)
+        if (ua[i] != ub[i])
+            return ua[i] < ub[i] ? -1 : 1;
+    return ua.size() == ub.size() ? 0 : (ua.size() < ub.size() ? -1 : 1);
+}
+
+} // namespace
+
+TEST(UnicodeOrderTest, CompareScalarsTable)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QChar lead(0xD83D);
+    const QChar trail(0xDE00);
+    struct Case {
+        QString a;
+        QString b;
+        int expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a"), QStringLiteral("a"), 0},
+        {QString(), QString(), 0},
+        {QString(), QStringLiteral("a"), -1},
+        {QStringLiteral("ab"), QStringLiteral("a"), 1},
+        {QStringLiteral("Z"), QStringLiteral("a"), -1},
+        {QString(QChar(0xFF5E)), emoji, -1},           // U+FF5E before U+1F600, unlike UTF-16 units
+        {QString(QChar(0xE000)) + QStringLiteral("a"), emoji, -1},
+        {emoji + QStringLiteral("a"), emoji + QStringLiteral("b"), -1},
+        {QString(lead), QString(QChar(0xFFFD)), 0},     // a lone surrogate reads as U+FFFD
+        {QString(lead) + QStringLiteral("x"), QString(QChar(0xFFFE)), -1},
+        {QString(trail) + QString(lead), QString(QChar(0xFFFD)) + QChar(0xFFFD), 0},
+        {QString(lead), emoji, -1},
+        {emoji, QString(lead) + QString(lead), 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unicode::compareScalars(c.a, c.b), c.expected) << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_EQ(unicode::compareScalars(c.b, c.a), -c.expected);
+    }
+}
+
+TEST(UnicodeOrderTest, CompareScalarsMatchesTheScalarsOfEveryText)
+{
+    // Short texts over units around the surrogates, pairs and lone halves.
+    const char16_t units[] = {u'a', u'b', 0x00E9, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFFFD, 0xFFFF};
+    std::mt19937 random(4711);
+    const auto text = [&] {
+        QString s;
+        for (int n = int(random() % 5); n > 0; --n)
+            s += QChar(units[random() % std::size(units)]);
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = text();
+        const QString b = random() % 4 ? text() : a + text();
+        ASSERT_EQ(unicode::compareScalars(a, b), referenceCompareScalars(a, b));
+    }
+}
+
+TEST(UnicodeOrderTest, NfcCheckAgreesWithComposition)
+{
+    const QStringList texts = {
+        QString(), QStringLiteral("plain ASCII"), QStringLiteral("Caf") + QChar(0x00E9),
+        QStringLiteral("Cafe") + QChar(0x0301), QString(QChar(0x02FF)) + QChar(0x0300), QString(QChar(0x212B)),
+        QString(QChar(0x00FF)) + QChar(0x0308),
+    };
+    for (const QString& t : texts)
+        EXPECT_EQ(unicode::isNfc(t), unicode::nfc(t) == t) << t.toStdString();
+}
+
+TEST(UnicodeOrderTest, NormalTextIsWhatMakeKeeps)
+{
+    const QStringList texts = {
+        QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("..."), QStringLiteral("..x/.hidden"),
+        QStringLiteral(".a/b."), QString(), QStringLiteral("/a"), QStringLiteral("a/"), QStringLiteral("a//b"),
+        QStringLiteral("."), QStringLiteral("./a"), QStringLiteral("a/./b"), QStringLiteral("a/.."),
+        QStringLiteral("a") + QChar(u'\0'), QStringLiteral("Caf") + QChar(0x00E9) + QStringLiteral("/x"),
+    };
+    for (const QString& t : texts) {
+        const auto made = RelativePath::make(t);
+        const bool kept = made && made->string() == t;
+        EXPECT_EQ(RelativePath::isNormalText(QStringView(t)), kept) << t.toStdString();
+        EXPECT_EQ(RelativePath::isNormalText(QByteArrayView(t.toUtf8())), kept) << t.toStdString();
+    }
+}
+
+} // namespace kelvast

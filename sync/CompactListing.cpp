@@ -1,0 +1,592 @@
+#include "sync/CompactListing.h"
+
+#include "core/Unicode.h"
+#include "sync/LargeBuffer.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace kelvast {
+
+namespace detail_CompactListing {
+
+// UTF-8 of a QString; a surrogate that is not part of a pair gets the
+// three-byte form of its own value, so nothing is lost and byte order stays
+// scalar-value order.
+void appendWtf8(std::string& out, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t u = p[i];
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[++i]) - 0xDC00);
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+}
+
+// The text of bytes written by appendWtf8() or checked as UTF-8.
+QString fromWtf8(QByteArrayView bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    bool surrogate = false;
+    for (qsizetype i = 0; i + 1 < n && !surrogate; ++i)
+        surrogate = b[i] == 0xED && b[i + 1] >= 0xA0;
+    if (!surrogate)
+        return QString::fromUtf8(bytes);
+    QString text;
+    text.reserve(n);
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            text += QChar(c);
+            i += 1;
+        } else if (c < 0xE0) {
+            text += QChar(char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F)));
+            i += 2;
+        } else if (c < 0xF0) {
+            text += QChar(char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F)));
+            i += 3;
+        } else {
+            const char32_t s = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12)
+                | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+            text += QChar(char16_t(0xD800 + ((s - 0x10000) >> 10)));
+            text += QChar(char16_t(0xDC00 + ((s - 0x10000) & 0x3FF)));
+            i += 4;
+        }
+    }
+    return text;
+}
+
+bool isAsciiBytes(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p + i, sizeof chunk);
+        if (chunk & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAsciiText(QStringView text)
+{
+    return std::all_of(text.utf16(), text.utf16() + text.size(), [](char16_t u) { return u < 0x80; });
+}
+
+// The value of each hexadecimal digit; 16 for anything else (and for the
+// capital ones unless they count).
+struct HexDigits {
+    std::uint8_t value[256];
+    constexpr explicit HexDigits(bool capitals)
+        : value{}
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = 16;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = std::uint8_t(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = std::uint8_t(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F' && capitals; ++c)
+            value[c] = std::uint8_t(c - 'A' + 10);
+    }
+};
+constexpr HexDigits lowerHexDigits(false);
+constexpr HexDigits anyHexDigits(true);
+
+// 40 hexadecimal digits (a QuickXorHash) as their 20 bytes.
+bool digestBytes(QByteArrayView text, std::uint8_t* out, const HexDigits& digits = lowerHexDigits)
+{
+    if (text.size() != 40)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned bad = 0;
+    for (int i = 0; i < 20; ++i) {
+        const unsigned high = digits.value[p[2 * i]];
+        const unsigned low = digits.value[p[2 * i + 1]];
+        bad |= (high | low) & 16;
+        out[i] = std::uint8_t(high << 4 | low);
+    }
+    return bad == 0;
+}
+
+const QByteArray& partialSuffixUtf8()
+{
+    static const QByteArray suffix = RelativePath::partialSuffix().toUtf8();
+    return suffix;
+}
+
+inline std::uint64_t mix(std::uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// Eight path bytes from `at` on as one big-endian number: its order is the
+// byte order. Past the end the bytes are 0, which no path holds, so a
+// shorter path sorts first.
+inline std::uint64_t chunkAt(const char* text, std::uint32_t length, std::size_t at)
+{
+    if (at + 8 <= length) {
+        std::uint64_t v;
+        std::memcpy(&v, text + at, sizeof v);
+        return __builtin_bswap64(v);
+    }
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        v = (v << 8) | (at + k < length ? static_cast<unsigned char>(text[at + k]) : 0u);
+    return v;
+}
+
+struct SortItem {
+    // Bytes [depth, depth + 16) of the path as two numbers.
+    std::uint64_t chunk[2];
+    std::uint32_t entry;
+};
+
+// The order of the entries by their composed bytes, equal paths in the order
+// they were added. Multikey quicksort over eight bytes at a time: each round
+// reads only the next piece of every path, so long common folder prefixes
+// are compared once per group instead of once per comparison; sixteen bytes
+// travel with each item, so the paths themselves are read once per sixteen
+// bytes of depth.
+template <typename Entry>
+std::vector<std::uint32_t> sortedOrder(const std::vector<Entry>& entries, const char* bytes)
+{
+    const std::size_t n = entries.size();
+    std::vector<SortItem> items;
+    largebuffer::reserve(items, n);
+    for (std::size_t i = 0; i < n; ++i)
+        items.push_back(SortItem{{0, 0}, std::uint32_t(i)});
+
+    const auto text = [&](const SortItem& item) { return bytes + entries[item.entry].offset; };
+    const auto length = [&](const SortItem& item) { return entries[item.entry].length; };
+    const auto load = [&](SortItem& item, std::size_t depth) {
+        item.chunk[0] = chunkAt(text(item), length(item), depth);
+        item.chunk[1] = chunkAt(text(item), length(item), depth + 8);
+    };
+    // Whole-path order from byte `from` on (the bytes before are equal).
+    const auto less = [&](const SortItem& a, const SortItem& b, std::size_t from) {
+        const std::uint32_t la = length(a);
+        const std::uint32_t lb = length(b);
+        const std::size_t common = std::min(la, lb);
+        if (from < common) {
+            const int c = std::memcmp(text(a) + from, text(b) + from, common - from);
+            if (c != 0)
+                return c < 0;
+        }
+        if (la != lb)
+            return la < lb;
+        return a.entry < b.entry;
+    };
+
+    struct Task {
+        std::size_t first;
+        std::size_t last;
+        std::size_t depth; // items[first, last) agree on their first `depth` bytes
+        int part;          // the chunk the round looks at: bytes depth + 8 * part on
+        bool loaded;       // the chunks hold bytes from `depth` on
+    };
+    std::vector<Task> tasks{{0, n, 0, 0, false}};
+    while (!tasks.empty()) {
+        const Task task = tasks.back();
+        tasks.pop_back();
+        const std::size_t count = task.last - task.first;
+        if (count < 2)
+            continue;
+        SortItem* const base = items.data();
+        if (count <= 16) {
+            const std::size_t from = task.depth + 8 * std::size_t(task.part);
+            for (std::size_t i = task.first + 1; i < task.last; ++i) {
+                const SortItem item = base[i];
+                std::size_t j = i;
+                for (; j > task.first && less(item, base[j - 1], from); --j)
+                    base[j] = base[j - 1];
+                base[j] = item;
+            }
+            continue;
+        }
+        if (!task.loaded)
+            for (std::size_t i = task.first; i < task.last; ++i)
+                load(base[i], task.depth);
+        const int part = task.part;
+        const std::uint64_t a = base[task.first].chunk[part];
+        const std::uint64_t b = base[task.first + count / 2].chunk[part];
+        const std::uint64_t c = base[task.last - 1].chunk[part];
+        const std::uint64_t pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        std::size_t lt = task.first;
+        std::size_t i = task.first;
+        std::size_t gt = task.last;
+        while (i < gt) {
+            const std::uint64_t v = base[i].chunk[part];
+            if (v < pivot)
+                std::swap(base[lt++], base[i++]);
+            else if (v > pivot)
+                std::swap(base[i], base[--gt]);
+            else
+                ++i;
+        }
+        tasks.push_back({task.first, lt, task.depth, part, true});
+        tasks.push_back({gt, task.last, task.depth, part, true});
+        if ((pivot & 0xFF) == 0) {
+            // The paths ended inside this chunk: all equal. Keep the order
+            // in which they were added.
+            std::sort(base + lt, base + gt, [](const SortItem& x, const SortItem& y) { return x.entry < y.entry; });
+        } else if (part == 0) {
+            tasks.push_back({lt, gt, task.depth, 1, true});
+        } else {
+            tasks.push_back({lt, gt, task.depth + 16, 0, false});
+        }
+    }
+
+    std::vector<std::uint32_t> order;
+    largebuffer::reserve(order, n);
+    for (const SortItem& item : items)
+        order.push_back(item.entry);
+    return order;
+}
+
+} // namespace detail_CompactListing
+
+using namespace detail_CompactListing;
+
+CompactListing::Extra CompactListing::extraOf(const Entry& e) const
+{
+    Extra extra;
+    if (e.folder & extraFlag)
+        std::memcpy(&extra, m_bytes.data() + nameOffset(e) - sizeof extra, sizeof extra);
+    return extra;
+}
+
+QByteArrayView CompactListing::folderUtf8(qsizetype i) const
+{
+    const std::uint32_t folder = folderNumber(i);
+    if (folder == 0)
+        return {};
+    const Folder& f = m_folders[folder - 1];
+    return QByteArrayView(m_bytes.data() + f.offset, qsizetype(f.length));
+}
+
+QByteArrayView CompactListing::nameUtf8(qsizetype i) const
+{
+    const Entry& e = m_entries[size_t(i)];
+    return QByteArrayView(m_bytes.data() + nameOffset(e), qsizetype(nameLength(e)));
+}
+
+void CompactListing::appendComposedUtf8(qsizetype i, std::string& out) const
+{
+    const QByteArrayView folder = folderUtf8(i);
+    if (!folder.isEmpty()) {
+        out.append(folder.data(), size_t(folder.size()));
+        out += '/';
+    }
+    const QByteArrayView name = nameUtf8(i);
+    out.append(name.data(), size_t(name.size()));
+}
+
+void CompactListing::appendSpelledUtf8(qsizetype i, std::string& out) const
+{
+    const Entry& e = m_entries[size_t(i)];
+    const Extra extra = extraOf(e);
+    if (extra.spelledLength == 0) {
+        appendComposedUtf8(i, out);
+        return;
+    }
+    out.append(m_bytes.data() + nameOffset(e) + nameLength(e), extra.spelledLength);
+}
+
+QByteArrayView CompactListing::digestText(const Entry& e) const
+{
+    const Extra extra = extraOf(e);
+    return QByteArrayView(m_bytes.data() + nameOffset(e) + nameLength(e) + extra.spelledLength,
+                          qsizetype(extra.digestLength));
+}
+
+RelativePath CompactListing::path(qsizetype i) const
+{
+    std::string text;
+    appendSpelledUtf8(i, text);
+    // The bytes came from a normal path, so this gives the same path back.
+    return *RelativePath::make(fromWtf8(QByteArrayView(text.data(), qsizetype(text.size()))));
+}
+
+void CompactListing::appendDigest(qsizetype i, std::string& out) const
+{
+    const Entry& e = m_entries[size_t(i)];
+    if (e.folder & textDigestFlag) {
+        const QByteArrayView text = digestText(e);
+        out.append(text.data(), size_t(text.size()));
+        return;
+    }
+    static const char digits[] = "0123456789abcdef";
+    for (const std::uint8_t b : e.digest) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+}
+
+Fingerprint CompactListing::fingerprint(qsizetype i) const
+{
+    Fingerprint result;
+    result.size = m_entries[size_t(i)].size;
+    std::string digest;
+    appendDigest(i, digest);
+    result.digest = fromWtf8(QByteArrayView(digest.data(), qsizetype(digest.size())));
+    return result;
+}
+
+std::uint64_t CompactListing::contentHash(qsizetype i) const
+{
+    const Entry& e = m_entries[size_t(i)];
+    std::uint64_t h = mix(std::uint64_t(e.size) ^ 0x9e3779b97f4a7c15ull);
+    if (e.folder & textDigestFlag) {
+        const QByteArrayView text = digestText(e);
+        h = mix(h ^ 0x5bd1e995ull);
+        for (qsizetype k = 0; k < text.size(); k += 8) {
+            std::uint64_t chunk = 0;
+            std::memcpy(&chunk, text.data() + k, size_t(std::min<qsizetype>(8, text.size() - k)));
+            h = mix(h ^ chunk);
+        }
+        return mix(h ^ std::uint64_t(text.size()));
+    }
+    std::uint64_t first;
+    std::uint64_t second;
+    std::memcpy(&first, e.digest, 8);
+    std::memcpy(&second, e.digest + 8, 8);
+    return mix(h ^ first) ^ second;
+}
+
+bool CompactListing::sameContent(qsizetype i, const CompactListing& other, qsizetype j) const
+{
+    const Entry& a = m_entries[size_t(i)];
+    const Entry& b = other.m_entries[size_t(j)];
+    if (a.size != b.size || (a.folder & textDigestFlag) != (b.folder & textDigestFlag))
+        return false;
+    if (a.folder & textDigestFlag)
+        return digestText(a) == other.digestText(b);
+    return std::memcmp(a.digest, b.digest, sizeof a.digest) == 0;
+}
+
+QByteArray CompactListing::textBytes(QStringView text)
+{
+    std::string bytes;
+    appendWtf8(bytes, text);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::size_t CompactListing::memoryBytes() const
+{
+    return m_entries.size() * sizeof(Entry) + m_folders.size() * sizeof(Folder) + m_bytes.size();
+}
+
+CompactListing::Extra CompactListing::Builder::extraOf(const Pending& p) const
+{
+    Extra extra;
+    if (p.flags & extraFlag)
+        std::memcpy(&extra, m_bytes.data() + p.offset - sizeof extra, sizeof extra);
+    return extra;
+}
+
+void CompactListing::Builder::reserve(qsizetype entries, qsizetype pathBytes)
+{
+    largebuffer::reserve(m_pending, size_t(entries));
+    largebuffer::reserve(m_bytes, size_t(pathBytes));
+}
+
+void CompactListing::Builder::append(QByteArrayView composed, QByteArrayView spelled, bool ascii, qint64 size,
+                                     const Digest& digest)
+{
+    const QByteArrayView given = spelled.isEmpty() ? composed : spelled;
+    if (composed.size() > 0xFFFFFFFFll || spelled.size() > 0xFFFFFFFFll || digest.text.size() > 0xFFFFFFFFll
+        || m_pending.size() >= 0xFFFFFFFFull)
+        throw std::length_error("listing entry too large");
+    Pending p;
+    p.size = size;
+    p.length = std::uint32_t(composed.size());
+    if (ascii)
+        p.flags |= asciiFlag;
+    if (given.endsWith(partialSuffixUtf8()))
+        p.flags |= partialFlag;
+    if (digest.isText)
+        p.flags |= textDigestFlag;
+    else
+        std::memcpy(p.digest, digest.bytes, sizeof p.digest);
+    if (!spelled.isEmpty() || digest.isText) {
+        p.flags |= extraFlag;
+        const Extra extra{std::uint32_t(spelled.size()), std::uint32_t(digest.text.size())};
+        const char* raw = reinterpret_cast<const char*>(&extra);
+        m_bytes.insert(m_bytes.end(), raw, raw + sizeof extra);
+    }
+    p.offset = m_bytes.size();
+    m_bytes.insert(m_bytes.end(), composed.begin(), composed.end());
+    m_bytes.insert(m_bytes.end(), spelled.begin(), spelled.end());
+    if (digest.isText)
+        m_bytes.insert(m_bytes.end(), digest.text.begin(), digest.text.end());
+    m_pending.push_back(p);
+}
+
+void CompactListing::Builder::appendPath(const RelativePath& path, qint64 size, const Digest& digest)
+{
+    std::string composed;
+    appendWtf8(composed, path.composed());
+    std::string spelled;
+    if (path.string() != path.composed())
+        appendWtf8(spelled, path.string());
+    append(QByteArrayView(composed.data(), qsizetype(composed.size())),
+           QByteArrayView(spelled.data(), qsizetype(spelled.size())), isAsciiText(path.string()), size, digest);
+}
+
+bool CompactListing::Builder::add(QByteArrayView utf8Path, qint64 size, QByteArrayView digestUtf8)
+{
+    // The digest in lowercase, as Fingerprint keeps it: 40 hexadecimal
+    // digits (of either case) as their bytes, anything else as text.
+    Digest digest;
+    std::string lowered;
+    if (!digestBytes(digestUtf8, digest.bytes, anyHexDigits)) {
+        if (isAsciiBytes(digestUtf8)) {
+            lowered.assign(digestUtf8.data(), size_t(digestUtf8.size()));
+            for (char& c : lowered)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c + ('a' - 'A'));
+        } else {
+            const auto text = unicode::fromStrictUtf8(digestUtf8);
+            if (!text)
+                return false;
+            appendWtf8(lowered, text->toLower());
+        }
+        const QByteArrayView loweredView(lowered.data(), qsizetype(lowered.size()));
+        if (!digestBytes(loweredView, digest.bytes)) {
+            digest.isText = true;
+            digest.text = loweredView;
+        }
+    }
+
+    // Plain ASCII that is already normal is its own composed form.
+    if (isAsciiBytes(utf8Path) && RelativePath::isNormalText(utf8Path)) {
+        append(utf8Path, {}, true, size, digest);
+        return true;
+    }
+    const auto text = unicode::fromStrictUtf8(utf8Path);
+    if (!text)
+        return false;
+    const auto path = RelativePath::make(*text);
+    if (!path)
+        return false;
+    appendPath(*path, size, digest);
+    return true;
+}
+
+void CompactListing::Builder::add(const RelativePath& path, const Fingerprint& fingerprint)
+{
+    // The digest exactly as the fingerprint holds it.
+    Digest digest;
+    std::string text;
+    appendWtf8(text, fingerprint.digest);
+    const QByteArrayView view(text.data(), qsizetype(text.size()));
+    if (!digestBytes(view, digest.bytes)) {
+        digest.isText = true;
+        digest.text = view;
+    }
+    appendPath(path, fingerprint.size, digest);
+}
+
+CompactListing CompactListing::Builder::build()
+{
+    const std::vector<std::uint32_t> order = sortedOrder(m_pending, m_bytes.data());
+
+    CompactListing listing;
+    largebuffer::reserve(listing.m_entries, m_pending.size());
+    largebuffer::reserve(listing.m_bytes, m_bytes.size()); // names and folders take no more than whole paths
+    const char* bytes = m_bytes.data();
+    const auto composedOf = [&](const Pending& p) { return QByteArrayView(bytes + p.offset, qsizetype(p.length)); };
+    const auto appendBytes = [&](const char* data, size_t size) {
+        listing.m_bytes.insert(listing.m_bytes.end(), data, data + size);
+    };
+    for (std::size_t k = 0; k < order.size();) {
+        const Pending& first = m_pending[order[k]];
+        const QByteArrayView composed = composedOf(first);
+        std::size_t last = k;
+        while (last + 1 < order.size() && composedOf(m_pending[order[last + 1]]) == composed) {
+            ++last;
+            const Pending& again = m_pending[order[last]];
+            const Extra extra = extraOf(again);
+            const QByteArrayView spelled = extra.spelledLength
+                ? QByteArrayView(bytes + again.offset + again.length, qsizetype(extra.spelledLength))
+                : composedOf(again);
+            listing.m_repeated.append(fromWtf8(spelled));
+        }
+        // The first spelling with the last content.
+        const Pending& content = m_pending[order[last]];
+        const Extra firstExtra = extraOf(first);
+        const Extra contentExtra = extraOf(content);
+
+        // Entries in one folder follow each other, so a folder's path is
+        // kept once for each run of them.
+        Entry e;
+        const qsizetype slash = composed.lastIndexOf('/');
+        if (slash >= 0) {
+            const QByteArrayView folder = composed.first(slash);
+            const bool sameFolder = !listing.m_folders.empty()
+                && QByteArrayView(listing.m_bytes.data() + listing.m_folders.back().offset,
+                                  qsizetype(listing.m_folders.back().length))
+                    == folder;
+            if (!sameFolder) {
+                if (listing.m_folders.size() >= folderMask)
+                    throw std::length_error("too many folders in a listing");
+                listing.m_folders.push_back(Folder{listing.m_bytes.size(), std::uint32_t(folder.size())});
+                appendBytes(folder.data(), size_t(folder.size()));
+            }
+            e.folder = std::uint32_t(listing.m_folders.size());
+        }
+        const QByteArrayView name = composed.sliced(slash + 1);
+        if (name.size() >= (qsizetype(1) << (64 - nameLengthShift)))
+            throw std::length_error("name too long for a listing");
+        e.folder |= (first.flags & (asciiFlag | partialFlag)) | (content.flags & textDigestFlag);
+        e.size = content.size;
+        e.insertion = order[k];
+        std::memcpy(e.digest, content.digest, sizeof e.digest);
+        const Extra extra{firstExtra.spelledLength, (content.flags & textDigestFlag) ? contentExtra.digestLength : 0};
+        if (extra.spelledLength || (e.folder & textDigestFlag)) {
+            e.folder |= extraFlag;
+            appendBytes(reinterpret_cast<const char*>(&extra), sizeof extra);
+        }
+        e.name = std::uint64_t(listing.m_bytes.size()) | (std::uint64_t(name.size()) << nameLengthShift);
+        appendBytes(name.data(), size_t(name.size()));
+        appendBytes(bytes + first.offset + first.length, firstExtra.spelledLength);
+        if (e.folder & textDigestFlag)
+            appendBytes(bytes + content.offset + content.length + contentExtra.spelledLength, contentExtra.digestLength);
+        listing.m_entries.push_back(e);
+        k = last + 1;
+    }
+    std::vector<Pending>().swap(m_pending);
+    std::vector<char>().swap(m_bytes);
+    return listing;
+}
+
+} // namespace kelvast

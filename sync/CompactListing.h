@@ -1,0 +1,172 @@
+#pragma once
+
+// One place's files held compactly, for listings of a million files and
+// more: the entries in path order, 44 bytes each with size and digest, the
+// names as UTF-8 in one buffer and each run of entries in one folder
+// sharing that folder's path (see docs/performance.md). It holds what a
+// `Listing` holds, path → content, and the union planner plans over it
+// directly.
+
+#include "core/QuickXorHash.h"
+#include "core/RelativePath.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvast {
+
+class CompactListing {
+public:
+    class Builder;
+
+    CompactListing() = default;
+
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+
+    /// Entry `i`, counted in path order (scalar-value order of the composed
+    /// paths, as RelativePath orders them).
+    RelativePath path(qsizetype i) const;
+    Fingerprint fingerprint(qsizetype i) const;
+    /// The position of the builder call that added entry `i` (the first of
+    /// them when a path was given twice).
+    qsizetype insertionIndex(qsizetype i) const { return m_entries[size_t(i)].insertion; }
+
+    /// The composed path in two pieces as UTF-8 (a lone surrogate of a
+    /// QString in the three-byte form of its value): the folder, empty at
+    /// the top level, and the last component. The byte order of the whole,
+    /// folder + "/" + name, is scalar-value order.
+    QByteArrayView folderUtf8(qsizetype i) const;
+    QByteArrayView nameUtf8(qsizetype i) const;
+    /// Entries with the same number lie in the same folder (one folder may
+    /// have several numbers). 0 at the top level.
+    std::uint32_t folderNumber(qsizetype i) const { return m_entries[size_t(i)].folder & folderMask; }
+    /// The composed path, whole, appended to `out`.
+    void appendComposedUtf8(qsizetype i, std::string& out) const;
+    /// The path as it was given; differs from the composed one only for a
+    /// decomposed spelling.
+    void appendSpelledUtf8(qsizetype i, std::string& out) const;
+    /// The given path is plain ASCII (and so also its composed form).
+    bool isAscii(qsizetype i) const { return m_entries[size_t(i)].folder & asciiFlag; }
+    /// The name of an unfinished copy (RelativePath::isPartialCopy()).
+    bool isPartialCopy(qsizetype i) const { return m_entries[size_t(i)].folder & partialFlag; }
+    qint64 fileSize(qsizetype i) const { return m_entries[size_t(i)].size; }
+    /// The digest text appended to `out` as UTF-8, without building a QString.
+    void appendDigest(qsizetype i, std::string& out) const;
+    /// Equal for equal contents (size and digest).
+    std::uint64_t contentHash(qsizetype i) const;
+    /// Entry `i` here and entry `j` of `other` hold the same content.
+    bool sameContent(qsizetype i, const CompactListing& other, qsizetype j) const;
+
+    /// Paths that were given again after an earlier spelling of the same
+    /// composed path, as given. Like `Listing::insert`, the earlier entry
+    /// keeps its spelling and takes the later content; these are the
+    /// spellings that were folded into it, so a caller can report them.
+    const QStringList& repeatedPaths() const { return m_repeated; }
+
+    /// The bytes a listing keeps for a text: UTF-8, with a lone surrogate in
+    /// the three-byte form of its value.
+    static QByteArray textBytes(QStringView text);
+
+    /// Bytes in use by the entries, folders and names.
+    std::size_t memoryBytes() const;
+
+private:
+    // The high bits of Entry::folder.
+    enum Flag : std::uint32_t {
+        asciiFlag = 1u << 28,
+        partialFlag = 1u << 29,
+        // Two 32-bit lengths stand just before the name bytes: of the whole
+        // given spelling that follows the name (0: the composed path) and
+        // of the digest text after that.
+        extraFlag = 1u << 30,
+        textDigestFlag = 1u << 31,
+    };
+    static constexpr std::uint32_t folderMask = (1u << 28) - 1;
+    static constexpr int nameLengthShift = 40;
+
+    // 44 bytes an entry, beside its name bytes.
+    struct __attribute__((packed, aligned(4))) Entry {
+        std::uint64_t name = 0; // offset (low 40 bits) and length of the name bytes in m_bytes
+        std::int64_t size = 0;
+        std::uint32_t folder = 0; // folder record + 1 (0: top level), and the flags
+        std::uint32_t insertion = 0;
+        std::uint8_t digest[20] = {}; // a 40-digit lowercase hexadecimal digest as bytes
+    };
+    static_assert(sizeof(Entry) == 44);
+
+    struct Folder {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+    };
+
+    struct Extra {
+        std::uint32_t spelledLength = 0;
+        std::uint32_t digestLength = 0;
+    };
+
+    static std::uint64_t nameOffset(const Entry& e) { return e.name & ((std::uint64_t(1) << nameLengthShift) - 1); }
+    static std::uint32_t nameLength(const Entry& e) { return std::uint32_t(e.name >> nameLengthShift); }
+    Extra extraOf(const Entry& e) const;
+    QByteArrayView digestText(const Entry& e) const;
+
+    std::vector<Entry> m_entries;
+    std::vector<Folder> m_folders;
+    std::vector<char> m_bytes;
+    QStringList m_repeated;
+};
+
+class CompactListing::Builder {
+public:
+    /// Room for `entries` entries of about `pathBytes` path bytes in all.
+    void reserve(qsizetype entries, qsizetype pathBytes);
+
+    /// Adds a file by UTF-8 path text, normalised as RelativePath::make()
+    /// does, and its digest text, stored lowercase as Fingerprint does.
+    /// False, and nothing added, when the path does not normalise or
+    /// either text is not valid UTF-8.
+    bool add(QByteArrayView utf8Path, qint64 size, QByteArrayView digest);
+    /// Adds a file of a `Listing`.
+    void add(const RelativePath& path, const Fingerprint& fingerprint);
+
+    qsizetype size() const { return qsizetype(m_pending.size()); }
+
+    /// The listing in path order; the builder is empty afterwards. A path
+    /// given twice (by its composed form) is one entry, as in a `Listing`:
+    /// see repeatedPaths().
+    CompactListing build();
+
+private:
+    struct Digest {
+        std::uint8_t bytes[20] = {};
+        bool isText = false;
+        QByteArrayView text;
+    };
+
+    // An entry before sorting: its whole composed path at `offset`, after
+    // the extra lengths when flagged, then the spelling and digest text.
+    struct Pending {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint32_t flags = 0;
+        std::int64_t size = 0;
+        std::uint8_t digest[20] = {};
+    };
+
+    void append(QByteArrayView composed, QByteArrayView spelled, bool ascii, qint64 size, const Digest& digest);
+    void appendPath(const RelativePath& path, qint64 size, const Digest& digest);
+    Extra extraOf(const Pending& p) const;
+
+    std::vector<Pending> m_pending;
+    std::vector<char> m_bytes;
+};
+
+} // namespace kelvast

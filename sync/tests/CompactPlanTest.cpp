@@ -1,0 +1,153 @@
+#include "sync/UnionPlanner.h"
+
+#include "SyncTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <random>
+
+using namespace kelvast;
+using kelvast::synctest::fp;
+using kelvast::synctest::path;
+
+namespace {
+
+CompactListing compactOf(const Listing& listing)
+{
+    CompactListing::Builder builder;
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it)
+        builder.add(it.key(), it.value());
+    return builder.build();
+}
+
+// Transfers equal including the spelling of every path.
+void expectSameTransfers(const QList<Transfer>& actual, const QList<Transfer>& expected, const std::string& label)
+{
+    ASSERT_EQ(actual, expected) << label;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].source.string(), expected[i].source.string()) << label;
+        EXPECT_EQ(actual[i].destination.string(), expected[i].destination.string()) << label;
+        EXPECT_EQ(actual[i].fingerprint.digest, expected[i].fingerprint.digest) << label;
+    }
+}
+
+} // namespace
+
+TEST(CompactPlanTest, ThePlanOfCompactListingsIsThePlanOfTheirListings)
+{
+    // Case and composition twins, file/folder clashes, conflict-like names,
+    // unfinished copies, empty files, characters on both sides of the
+    // surrogates, and contents sharing their first eight digits.
+    const QString e = QString(QChar(0x00E9));
+    const QString eDecomposed = QStringLiteral("e") + QChar(0x0301);
+    const QStringList pieces = {
+        QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("IMG_0001.JPG"),
+        QStringLiteral("img_0001.jpg"), QStringLiteral("Caf") + e, QStringLiteral("CAF") + QChar(0x00C9),
+        QStringLiteral("Caf") + eDecomposed, QStringLiteral("stra") + QChar(0x00DF) + QStringLiteral("e"),
+        QStringLiteral("STRASSE"), QString(QChar(0x212A)), QStringLiteral("k"), QString(QChar(0xFF21)),
+        QString::fromUcs4(U"\U0001F600"), QStringLiteral("a (11111111)"), QStringLiteral("x (11111111).jpg"),
+        QStringLiteral(".x.jpg.0a1b.brevlin-partial"), QStringLiteral("x."), QStringLiteral("a b"),
+    };
+    const QList<Fingerprint> contents = {
+        fp(1, "11111111aaaa"), fp(1, "11111111bbbb"), fp(2, "11111111cccc"), fp(3, "22222222aaaa"), fp(0, "0000"),
+        fp(5, "0123456789abcdef0123456789abcdef01234567"), fp(5, "0123456789abcdef0123456789abcdef01234568"),
+    };
+    std::mt19937 random(20260317);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int most = trial % 25 == 0 ? 1500 : 30;
+        const auto generate = [&](Listing& listing) {
+            const int count = int(random() % unsigned(most));
+            for (int k = 0; k < count; ++k) {
+                QString text;
+                for (int depth = 1 + int(random() % 4), d = 0; d < depth; ++d) {
+                    if (d)
+                        text += QLatin1Char('/');
+                    text += pieces[random() % pieces.size()];
+                    if (random() % 2)
+                        text += pieces[random() % pieces.size()];
+                }
+                listing.insert(path(text), contents[random() % contents.size()]);
+            }
+        };
+        Listing local;
+        Listing remote;
+        generate(local);
+        generate(remote);
+        for (auto it = local.cbegin(); it != local.cend(); ++it)
+            if (random() % 3 == 0)
+                remote.insert(it.key(), it.value());
+        const std::string label = "trial " + std::to_string(trial);
+
+        const CompactListing compactLocal = compactOf(local);
+        const CompactListing compactRemote = compactOf(remote);
+        const CompactPlan compact = UnionPlanner::planCompact(compactLocal, compactRemote);
+        const SyncPlan plan = UnionPlanner::plan(local, remote);
+        expectSameTransfers(compact.toSyncPlan().transfers, plan.transfers, label);
+        EXPECT_EQ(compact.uploadCount(), plan.uploadCount()) << label;
+        EXPECT_EQ(compact.downloadCount(), plan.downloadCount()) << label;
+        for (qsizetype i = 0; i < compact.size(); ++i) {
+            const Transfer& t = plan.transfers[i];
+            EXPECT_EQ(compact.from(i), t.from) << label;
+            EXPECT_EQ(compact.reason(i), t.reason) << label;
+            EXPECT_EQ(compact.sourceListing(i).path(compact.sourceEntry(i)).string(), t.source.string()) << label;
+            EXPECT_EQ(compact.conflictDestination(i).has_value(), t.reason == Transfer::Reason::conflict) << label;
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(CompactPlanTest, CompactListingsReadFromTextPlanLikeTheirListings)
+{
+    // The same files once as text lines (decomposed spellings, capital
+    // digests, untidy paths) and once as listings.
+    const QString decomposed = QStringLiteral("Cafe") + QChar(0x0301);
+    CompactListing::Builder local;
+    ASSERT_TRUE(local.add((QStringLiteral("2026/") + decomposed + QStringLiteral("/IMG_1.JPG")).toUtf8(), 10,
+                          "AAAAAAAA11111111111111111111111111111111"));
+    ASSERT_TRUE(local.add("2026//Alpen/./b.jpg", 20, "bbbbbbbb"));
+    ASSERT_TRUE(local.add("leer.txt", 0, "00"));
+    CompactListing::Builder remote;
+    ASSERT_TRUE(remote.add("2026/alpen", 30, "cccccccc"));
+    ASSERT_TRUE(remote.add((QStringLiteral("2026/caf") + QChar(0x00E9) + QStringLiteral("/img_1.jpg")).toUtf8(), 40,
+                           "dddddddd"));
+    const CompactListing compactLocal = local.build();
+    const CompactListing compactRemote = remote.build();
+
+    const Listing localListing = synctest::listing({
+        {"2026/Cafe\xCC\x81/IMG_1.JPG", fp(10, "aaaaaaaa11111111111111111111111111111111")},
+        {"2026/Alpen/b.jpg", fp(20, "bbbbbbbb")},
+        {"leer.txt", fp(0, "00")},
+    });
+    const Listing remoteListing = synctest::listing({
+        {"2026/alpen", fp(30, "cccccccc")},
+        {"2026/caf\xC3\xA9/img_1.jpg", fp(40, "dddddddd")},
+    });
+    const SyncPlan expected = UnionPlanner::plan(localListing, remoteListing);
+    ASSERT_EQ(expected.transfers.size(), 4);
+    expectSameTransfers(UnionPlanner::planCompact(compactLocal, compactRemote).toSyncPlan().transfers,
+                        expected.transfers, "text");
+    // The folder that is a file there, and the name taken in another case and spelling.
+    EXPECT_EQ(expected.transfers[0].destination.string(), QStringLiteral("2026/Alpen (bbbbbbbb)/b.jpg"));
+    EXPECT_EQ(expected.transfers[1].destination.string(),
+              QStringLiteral("2026/") + decomposed + QStringLiteral("/IMG_1 (aaaaaaaa).JPG"));
+}
+
+TEST(CompactPlanTest, AFolderBelowAFileStaysBlockedWhereTheListingHasBoth)
+{
+    // A listing (not a disk) may hold "a" as a file and as a folder; nothing
+    // is planned below the file, even where its folder is known already.
+    const Fingerprint x = fp(7, "11111111aaaa");
+    const Listing destination = synctest::listing({{"a", fp(1, "99")}, {"a/b/c.jpg", fp(2, "98")}});
+    const QList<Transfer> expected = {
+        synctest::transfer(Side::local, "a/b/x.jpg", "a (11111111)/b/x.jpg", x, Transfer::Reason::conflict),
+    };
+    EXPECT_EQ(UnionPlanner::oneWay(Side::local, synctest::listing({{"a/b/x.jpg", x}}), destination), expected);
+    const CompactListing source = compactOf(synctest::listing({{"a/b/x.jpg", x}}));
+    const CompactListing there = compactOf(destination);
+    const SyncPlan plan = UnionPlanner::planCompact(source, there).toSyncPlan();
+    ASSERT_FALSE(plan.transfers.isEmpty());
+    EXPECT_EQ(plan.transfers.first(), expected.first());
+}

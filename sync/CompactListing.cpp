@@ -1,7 +1,7 @@
 #include "sync/CompactListing.h"
 
 #include "core/Unicode.h"
-#include "sync/LargeBuffer.h"
+#include "platform/LargeBuffer.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "sync/UnionPlanner.h"
 
-#include "sync/LargeBuffer.h"
+#include "platform/LargeBuffer.h"
 
 #include <QHashFunctions>
 #include <QStringList>

@@ -63,14 +63,19 @@ struct Decision {
     bool flip = false;
     bool swap = false;
     size_t delayMs = 0;
+    std::vector<std::function<void()>> actions;
 };
+
+// Set while a fault's action runs on this thread: the calls it makes pass
+// the table untouched.
+thread_local bool t_inAction = false;
 
 // Looks the call up in the fault table. `path` may be null (then the
 // descriptor's file is used); `path2` is the second path of two-path calls.
 Decision lookUp(Call call, int fd, const char* path, const char* path2)
 {
     Decision d;
-    if (!g_faultsActive.load(std::memory_order_acquire))
+    if (!g_faultsActive.load(std::memory_order_acquire) || t_inAction)
         return d;
     Table& t = table();
     std::lock_guard guard(t.lock);
@@ -120,6 +125,10 @@ Decision lookUp(Call call, int fd, const char* path, const char* path2)
         case Effect::delay:
             d.delayMs = e.fault.limit;
             break;
+        case Effect::run:
+            if (e.fault.action)
+                d.actions.push_back(e.fault.action);
+            break;
         }
     }
     return d;
@@ -129,9 +138,18 @@ Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
 {
     if (!g_faultsActive.load(std::memory_order_acquire))
         return {};
-    const Decision d = lookUp(call, fd, path, path2);
+    Decision d = lookUp(call, fd, path, path2);
     if (d.delayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs)); // outside the table's lock
+    if (!d.actions.empty()) {
+        struct Running {
+            Running() { t_inAction = true; }
+            ~Running() { t_inAction = false; }
+        } running;
+        for (const auto& action : d.actions)
+            action();
+        d.actions.clear();
+    }
     return d;
 }
 
@@ -497,6 +515,14 @@ int mkdir(const char* path, mode_t mode)
     });
 }
 
+int mkdirat(int dirfd, const char* path, mode_t mode)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::mkdir, dirfd, path);
+        return d.fail ? failWith(d.error) : ::mkdirat(dirfd, path, mode);
+    });
+}
+
 int fadvise(int fd, off_t offset, off_t length, int advice)
 {
     const Decision d = check(Call::fadvise, fd, nullptr);
@@ -643,6 +669,69 @@ int makeFolders(const std::string& path, mode_t mode)
             return errno;
     }
     return 0;
+}
+
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
+{
+    struct stat rootInfo {};
+    if (posix::fstat(root, &rootInfo) != 0)
+        return errno;
+    if (!S_ISDIR(rootInfo.st_mode))
+        return ENOTDIR;
+    int current = posix::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+        return errno;
+    auto fail = [&](int error) {
+        posix::close(current);
+        return error;
+    };
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        if (name == "." || name == "..")
+            return fail(EINVAL);
+        bool created = false;
+        if (posix::mkdirat(current, name.c_str(), mode) == 0)
+            created = true;
+        else if (errno != EEXIST)
+            return fail(errno);
+        const int next = posix::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (next < 0)
+            return fail(errno);
+        struct stat info {};
+        const int error = posix::fstat(next, &info) != 0 ? errno : info.st_dev != rootInfo.st_dev ? EXDEV : 0;
+        if (error != 0) {
+            // EXDEV: a folder of another file system (a disk mounted below,
+            // a link that leads off): nothing goes there.
+            posix::close(next);
+            return fail(error);
+        }
+        if (created && posix::fsync(current) != 0 && errno != EINVAL && errno != ENOTSUP) {
+            const int failed = errno;
+            posix::close(next);
+            return fail(failed);
+        }
+        posix::close(current);
+        current = next;
+    }
+    if (opened)
+        *opened = current;
+    else
+        posix::close(current);
+    return 0;
+}
+
+bool unchangedSince(const struct stat& before, const struct stat& now)
+{
+    return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size
+        && before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec
+        && before.st_ctim.tv_sec == now.st_ctim.tv_sec && before.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
 }
 
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)

@@ -951,7 +951,7 @@ void AppModel::sweepLeftovers(const QString& folder)
         emit sweepFinished(key, result.files, result.bytes);
     });
     watcher->setFuture(
-        QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); }));
+        QtConcurrent::run([key, now] { return kelvast::LeftoverPartials::sweep(key, LeftoverSweep::minimumAge, now); }));
 }
 
 // ---- where an adventure's recordings lie ------------------------------------

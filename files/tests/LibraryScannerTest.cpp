@@ -2,6 +2,7 @@
 #include "files/LibraryScanner.h"
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
+#include "files/VerifiedCopier.h"
 #include "files/VolumeCheck.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -246,35 +249,35 @@ TEST_F(LeftoverPartialsTest, FindsOnlyWellFormedPartialsOldEnough)
               (LeftoverPartials::Removed{0, 0}));
 }
 
-TEST_F(LeftoverPartialsTest, EmptyFinalFileGoesWithItsPartialOnlyWhileEmpty)
+// A verified copy of an empty recording beside a stale partial of the same
+// name: the copy is a recording like any other and stays.
+TEST_F(LeftoverPartialsTest, AVerifiedEmptyCopyBesideAStalePartialStays)
 {
-    makeFile(partial("a.jpg"));
-    makeFile("a.jpg", "");
-    makeFile(partial("b.jpg"));
-    makeFile("b.jpg", "content");
-    makeFile(partial("c.jpg"));
-    makeFile("c.jpg", "");
-    for (const QByteArray& name : {partial("a.jpg"), QByteArray("a.jpg"), partial("b.jpg"), QByteArray("b.jpg"),
-                                  partial("c.jpg")})
+    makeFile("card/EMPTY.JPG", "");
+    const ChosenFolder library{dir.path(), VolumeCheck::identityOf(dir.path()).value_or(QString())};
+    VerifiedCopier::copy(path(QStringLiteral("card/EMPTY.JPG")), path(QStringLiteral("lib/EMPTY.JPG")), library);
+    makeFile("lib/" + partial("EMPTY.JPG"), "1234567");
+    makeFile("lib/" + partial("GONE.JPG"), "89");
+    for (const QByteArray& name : {QByteArray("lib/EMPTY.JPG"), "lib/" + partial("EMPTY.JPG"), "lib/" + partial("GONE.JPG")})
         age(name, 100000);
-    age("c.jpg", 10); // a young empty final file
 
-    const QStringList found = LeftoverPartials::find(dir.path(), 86400, now);
-    EXPECT_EQ(found, (QStringList{path(QString::fromUtf8(partial("a.jpg"))), path(QStringLiteral("a.jpg")),
-                                  path(QString::fromUtf8(partial("b.jpg"))),
-                                  path(QString::fromUtf8(partial("c.jpg")))}));
-    // With no minimum age the empty final file is found whatever its age.
-    EXPECT_TRUE(LeftoverPartials::find(dir.path(), 0, now).contains(path(QStringLiteral("c.jpg"))));
-
-    // a.jpg received content meanwhile: it stays.
-    makeFile("a.jpg", "now written");
-    const LeftoverPartials::Removed removed = LeftoverPartials::remove(found);
-    EXPECT_EQ(removed.files, 3);
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("a.jpg"))));
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("b.jpg"))));
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("c.jpg"))));
-
-    makeFile("d.jpg", "");
-    LeftoverPartials::remove({path(QStringLiteral("d.jpg"))});
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("d.jpg"))));
+    // The two ways in: the list and its removal, and the application's sweep.
+    const std::pair<const char*, std::function<LeftoverPartials::Removed()>> ways[] = {
+        {"find and remove", [&] { return LeftoverPartials::remove(LeftoverPartials::find(path(QStringLiteral("lib")), 86400, now)); }},
+        {"sweep", [&] { return LeftoverPartials::sweep(path(QStringLiteral("lib")), 86400, now); }},
+    };
+    for (const auto& [name, run] : ways) {
+        SCOPED_TRACE(name);
+        makeFile("lib/" + partial("EMPTY.JPG"), "1234567");
+        makeFile("lib/" + partial("GONE.JPG"), "89");
+        age("lib/" + partial("EMPTY.JPG"), 100000);
+        age("lib/" + partial("GONE.JPG"), 100000);
+        EXPECT_EQ(run(), (LeftoverPartials::Removed{2, 9}));
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("lib/EMPTY.JPG"))).isFile());
+        EXPECT_EQ(QDir(path(QStringLiteral("lib"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("EMPTY.JPG")});
+    }
+    // Given the final file by name, removal leaves it too.
+    EXPECT_EQ(LeftoverPartials::remove({path(QStringLiteral("lib/EMPTY.JPG"))}), (LeftoverPartials::Removed{0, 0}));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("lib/EMPTY.JPG"))).isFile());
 }

@@ -99,6 +99,12 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     }
     m_services = services;
     Defaults& defaults = Defaults::standard();
+    // What became of the stored settings at start, told once, in the words
+    // of every other stored file.
+    if (defaults.isFileUnreadable())
+        SupportFile::detail::noteUnreadable(defaults.filePath());
+    else if (!defaults.setAsidePath().isEmpty())
+        SupportFile::detail::noteSetAside(defaults.filePath(), defaults.setAsidePath());
 
     // Services first; nothing calls back into the model before the wiring.
     m_monitor = services->makeVolumeMonitor();

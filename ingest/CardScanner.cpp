@@ -665,8 +665,13 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     std::vector<std::uint32_t> order(walker.items.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    // Two spellings of one name are equal paths: their exact text keeps the
+    // order the same from scan to scan.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return walker.items[a].path < walker.items[b].path;
+        const RelativePath& first = walker.items[a].path;
+        const RelativePath& second = walker.items[b].path;
+        const auto byPath = first <=> second;
+        return byPath != 0 ? byPath < 0 : first.string() < second.string();
     });
     walk.items.reserve(qsizetype(walker.items.size()));
     for (std::uint32_t i : order)

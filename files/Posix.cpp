@@ -678,12 +678,10 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
         return errno;
     if (!S_ISDIR(rootInfo.st_mode))
         return ENOTDIR;
-    int current = posix::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (current < 0)
-        return errno;
-    auto fail = [&](int error) {
-        posix::close(current);
-        return error;
+    int current = root; // owned from the first folder below the root on
+    auto release = [&] {
+        if (current != root)
+            posix::close(current);
     };
     size_t start = 0;
     while (start <= relative.size()) {
@@ -694,32 +692,46 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
         start = end + 1;
         if (name.empty())
             continue;
-        if (name == "." || name == "..")
-            return fail(EINVAL);
+        if (name == "." || name == "..") {
+            release();
+            return EINVAL;
+        }
+        // Usually the folder is there already: opened without a try to make it.
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
         bool created = false;
-        if (posix::mkdirat(current, name.c_str(), mode) == 0)
-            created = true;
-        else if (errno != EEXIST)
-            return fail(errno);
-        const int next = posix::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-        if (next < 0)
-            return fail(errno);
+        int next = posix::openat(current, name.c_str(), flags);
+        if (next < 0 && errno == ENOENT) {
+            if (posix::mkdirat(current, name.c_str(), mode) == 0)
+                created = true;
+            else if (errno != EEXIST) {
+                const int error = errno;
+                release();
+                return error;
+            }
+            next = posix::openat(current, name.c_str(), flags);
+        }
+        if (next < 0) {
+            const int error = errno;
+            release();
+            return error;
+        }
         struct stat info {};
-        const int error = posix::fstat(next, &info) != 0 ? errno : info.st_dev != rootInfo.st_dev ? EXDEV : 0;
-        if (error != 0) {
-            // EXDEV: a folder of another file system (a disk mounted below,
-            // a link that leads off): nothing goes there.
-            posix::close(next);
-            return fail(error);
-        }
-        if (created && posix::fsync(current) != 0 && errno != EINVAL && errno != ENOTSUP) {
-            const int failed = errno;
-            posix::close(next);
-            return fail(failed);
-        }
-        posix::close(current);
+        int error = posix::fstat(next, &info) != 0 ? errno : info.st_dev != rootInfo.st_dev ? EXDEV : 0;
+        // EXDEV: a folder of another file system (a disk mounted below, a
+        // link that leads off): nothing goes there.
+        if (error == 0 && created && posix::fsync(current) != 0 && errno != EINVAL && errno != ENOTSUP)
+            error = errno;
+        release();
         current = next;
+        if (error != 0) {
+            release();
+            return error;
+        }
     }
+    if (current == root)
+        current = posix::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+        return errno;
     if (opened)
         *opened = current;
     else

@@ -1,3 +1,4 @@
+#include "files/FolderNames.h"
 #include "files/LeftoverPartials.h"
 #include "files/LibraryScanner.h"
 #include "files/PackageFolders.h"
@@ -16,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +207,32 @@ TEST(PackageFolderNames, AreRecognisedByExtension)
         EXPECT_TRUE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
     for (const char* name : {"DCIM", ".app", "app", "Reise.2024", "Urlaub.photos"})
         EXPECT_FALSE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
+}
+
+// The one name rule of every listing: the first spelling in byte order
+// wins, whatever order the folder gives; the names come in any order.
+TEST(FolderNamesTest, RefusesUndecodableNamesAndLaterSpellingsOfOneName)
+{
+    const std::vector<posix::DirEntry> entries{
+        {"\xc3\xa9.JPG", DT_REG}, {"e\xcc\x81.JPG", DT_REG}, {"K.JPG", DT_REG},
+        {"\xe2\x84\xaa.JPG", DT_REG}, // KELVIN SIGN: composes to "K"
+        {"IMG\xff.JPG", DT_REG},       {"a.JPG", DT_REG},
+    };
+    const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
+    ASSERT_EQ(verdicts.size(), entries.size());
+    const QString decomposed = QStringLiteral("e\u0301.JPG");
+    const QString twin = QStringLiteral("Der Name gleicht „%1“ bis auf die Unicode-Form und wurde nicht gelesen.");
+    EXPECT_EQ(verdicts[0], (FolderNames::Verdict{std::nullopt, QStringLiteral("\u00e9.JPG"), twin.arg(decomposed)}));
+    EXPECT_EQ(verdicts[1], (FolderNames::Verdict{decomposed, decomposed, {}}));
+    EXPECT_EQ(verdicts[2], (FolderNames::Verdict{QStringLiteral("K.JPG"), QStringLiteral("K.JPG"), {}}));
+    EXPECT_EQ(verdicts[3], (FolderNames::Verdict{std::nullopt, QStringLiteral("\u212a.JPG"), twin.arg(QStringLiteral("K.JPG"))}));
+    EXPECT_EQ(verdicts[4], (FolderNames::Verdict{std::nullopt, QStringLiteral("IMG\ufffd.JPG"),
+                                                 QStringLiteral("Der Name ist kein gültiger UTF-8-Text und wurde nicht gelesen.")}));
+    EXPECT_EQ(verdicts[5], (FolderNames::Verdict{QStringLiteral("a.JPG"), QStringLiteral("a.JPG"), {}}));
+    // A folder of plain ASCII names takes the short way, with the same answers.
+    const std::vector<FolderNames::Verdict> plain = FolderNames::check({{"b", DT_REG}, {"A", DT_DIR}});
+    EXPECT_EQ(plain, (std::vector<FolderNames::Verdict>{{QStringLiteral("b"), QStringLiteral("b"), {}},
+                                                       {QStringLiteral("A"), QStringLiteral("A"), {}}}));
 }
 
 // ---- Leftover partial copies -------------------------------------------

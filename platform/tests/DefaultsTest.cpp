@@ -192,8 +192,8 @@ public:
     }
     AsAnotherUser(const AsAnotherUser&) = delete;
     AsAnotherUser& operator=(const AsAnotherUser&) = delete;
-    // Permissions now hold for this thread.
-    static bool permissionsHold(const QString& folder)
+    // Permissions now hold for this thread: `folder` takes no new file.
+    static bool cannotCreateIn(const QString& folder)
     {
         const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.probe"));
         const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -201,6 +201,14 @@ public:
             ::close(fd);
             ::unlink(probe.constData());
         }
+        return fd < 0 && errno == EACCES;
+    }
+    // Permissions now hold for this thread: `file` cannot be read.
+    static bool cannotRead(const QString& file)
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
         return fd < 0 && errno == EACCES;
     }
 
@@ -253,7 +261,12 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
     c.arrange(path);
     struct stat before {};
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
-    const QByteArray original = S_ISREG(before.st_mode) ? bytesAt(path) : QByteArray();
+    QByteArray original;
+    if (S_ISREG(before.st_mode)) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        original = bytesAt(path);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777), 0);
+    }
     if (c.readOnlyFolder) {
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     }
@@ -276,7 +289,7 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
             std::optional<AsAnotherUser> other;
             if (c.restricted) {
                 other.emplace();
-                if (!AsAnotherUser::permissionsHold(c.readOnlyFolder ? folder : dir.path())) {
+                if (c.readOnlyFolder ? !AsAnotherUser::cannotCreateIn(folder) : !AsAnotherUser::cannotRead(path)) {
                     other.reset();
                     ::chmod(QFile::encodeName(folder).constData(), 0755);
                     GTEST_SKIP() << "permissions cannot be made to hold here";

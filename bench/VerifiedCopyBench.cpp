@@ -13,6 +13,7 @@
 #include "files/BatchCopier.h"
 #include "files/Posix.h"
 #include "files/VerifiedCopier.h"
+#include "files/VolumeCheck.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -161,10 +162,13 @@ double verifiedPass(const QString& sources, const QString& out, const QStringLis
 {
     dropCaches(sources);
     ::sync();
+    // The work folder is the chosen folder, as a library would be.
+    const QString root = QFileInfo(out).absolutePath();
+    const kelvast::ChosenFolder target{root, kelvast::VolumeCheck::identityOf(root).value_or(QString())};
     QList<kelvast::CopyJob> jobs;
     for (const QString& name : names) {
         const QString from = sources + QLatin1Char('/') + name;
-        jobs.append(kelvast::CopyJob{from, out + QLatin1Char('/') + name, QFileInfo(from).size(), std::nullopt});
+        jobs.append(kelvast::CopyJob{from, out + QLatin1Char('/') + name, QFileInfo(from).size(), std::nullopt, target});
     }
     const auto start = Clock::now();
     const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(jobs, 2, nullptr, nullptr);

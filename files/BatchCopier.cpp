@@ -4,7 +4,9 @@
 #include "files/VerifiedCopier.h"
 #include "files/VerifiedCopyError.h"
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <system_error>
@@ -24,6 +26,42 @@ struct Outcomes {
     std::map<int, Outcome> results;
     std::vector<int> completed; // positions in the order their copies ended
 };
+
+// The guard of each chosen folder of the batch, made when its first job
+// starts; a folder that could not be checked keeps its error.
+struct Guards {
+    std::map<std::pair<QString, QString>, std::shared_ptr<const VolumeCheck::Guard>> held;
+    std::map<std::pair<QString, QString>, std::exception_ptr> refused;
+
+    // The guard for `folder`, or the error that refused it.
+    std::variant<std::shared_ptr<const VolumeCheck::Guard>, std::exception_ptr> of(const ChosenFolder& folder)
+    {
+        const std::pair key{folder.path, folder.volume};
+        if (const auto found = held.find(key); found != held.end())
+            return found->second;
+        if (const auto found = refused.find(key); found != refused.end())
+            return found->second;
+        try {
+            auto guard = std::make_shared<const VolumeCheck::Guard>(folder);
+            held.emplace(key, guard);
+            return guard;
+        } catch (...) {
+            refused.emplace(key, std::current_exception());
+            return std::current_exception();
+        }
+    }
+};
+
+bool isVolumeMissing(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const VolumeMissingError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 } // namespace detail_batchcopier
 
@@ -78,6 +116,8 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
         }
     };
 
+    Guards guards;
+    std::atomic<bool> volumeMissing{false};
     int firstNotStarted = total;
     for (int i = 0; i < total; ++i) {
         if (inFlight == limit) {
@@ -85,20 +125,41 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
             reportEnded();
             inFlight = limit - 1;
         }
-        if (isCancelled && isCancelled()) {
+        if ((isCancelled && isCancelled()) || volumeMissing.load()) {
             firstNotStarted = i;
             break;
         }
+        const auto chosen = guards.of(jobs[i].target);
+        if (const auto* refused = std::get_if<std::exception_ptr>(&chosen)) {
+            // The chosen folder is gone (or cannot be opened): this copy
+            // fails without touching anything.
+            {
+                std::lock_guard lock(outcomes.lock);
+                outcomes.results.insert_or_assign(i, CopyFailure{jobs[i], reasonText(*refused)});
+                outcomes.completed.push_back(i);
+            }
+            reportEnded();
+            if (isVolumeMissing(*refused)) {
+                volumeMissing = true;
+                firstNotStarted = i + 1;
+                break;
+            }
+            continue;
+        }
         inFlight += 1;
-        auto work = [&outcomes, &ended, job = jobs[i], i] {
+        auto work = [&outcomes, &ended, &volumeMissing, job = jobs[i], i,
+                     held = std::get<std::shared_ptr<const VolumeCheck::Guard>>(chosen)] {
             Outcome outcome;
             try {
-                outcome = VerifiedCopier::copy(job.source, job.destination, job.expected);
+                outcome = VerifiedCopier::copy(job.source, job.destination, *held, job.expected);
             } catch (...) {
-                outcome = CopyFailure{job, reasonText(std::current_exception())};
+                const std::exception_ptr error = std::current_exception();
+                if (isVolumeMissing(error))
+                    volumeMissing = true;
+                outcome = CopyFailure{job, reasonText(error)};
             }
             {
-                std::lock_guard guard(outcomes.lock);
+                std::lock_guard lock(outcomes.lock);
                 outcomes.results.insert_or_assign(i, std::move(outcome));
                 outcomes.completed.push_back(i);
             }

@@ -5,6 +5,7 @@
 // report of what arrived, what failed and why, and what never started.
 
 #include "core/QuickXorHash.h"
+#include "files/VolumeCheck.h"
 
 #include <QHash>
 #include <QList>
@@ -21,6 +22,10 @@ struct CopyJob {
     /// The byte count the caller expects; used for progress only.
     qint64 size = 0;
     std::optional<Fingerprint> expected;
+    /// The chosen folder the destination lies below (the library, a backup
+    /// folder, the import target) with the volume it must still lie on; the
+    /// caller takes it when the job list is made.
+    ChosenFolder target;
     bool operator==(const CopyJob&) const = default;
 };
 
@@ -52,9 +57,13 @@ namespace BatchCopier {
 
 /// Runs the jobs in list order, at most `concurrency` at once (below 1
 /// counts as 1), each a `VerifiedCopier::copy` on a worker thread of its own.
-/// `progress` is called once per ended copy and `isCancelled` before each
-/// start, both on the calling thread. Returns when every started copy has
-/// ended; never throws: a failed copy is a `CopyFailure` in the report.
+/// The jobs into one chosen folder share one guard of it (checked once,
+/// then held). `progress` is called once per ended copy and `isCancelled`
+/// before each start, both on the calling thread. Once a chosen folder is
+/// found off its volume, no further copy starts: the copies in flight end
+/// with the same sentence, and the rest are `notStarted`. Returns when every
+/// started copy has ended; never throws: a failed copy is a `CopyFailure` in
+/// the report.
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
                     const std::function<void(const BatchProgress&)>& progress,
                     const std::function<bool()>& isCancelled);

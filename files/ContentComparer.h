@@ -9,7 +9,9 @@
 namespace kelvast::ContentComparer {
 
 /// True when both files have the same size, digest and XXH3-128. Throws PosixError
-/// when either cannot be read; the second is not read when the first fails.
+/// when either cannot be read and VerifiedCopyError::sourceChanged when
+/// either was changed while it was read; the second is not read when the
+/// first fails.
 bool isIdentical(const QString& first, const QString& second);
 
 } // namespace kelvast::ContentComparer

@@ -2,6 +2,7 @@
 
 #include "files/AlignedBuffer.h"
 #include "files/Posix.h"
+#include "files/VerifiedCopyError.h"
 
 #include <QFile>
 
@@ -69,6 +70,13 @@ Reading read(const QString& path, bool strong)
         if (std::size_t(n) < buffer.size())
             break;
     }
+    // A file written to while it was read gives neither its old nor its new
+    // fingerprint: it counts as changed, never as identical or different.
+    struct stat after {};
+    if (posix::fstat(fd, &after) != 0)
+        posix::throwError(errno);
+    if (!posix::unchangedSince(info, after))
+        throw VerifiedCopyError::sourceChanged(path);
     Reading reading;
     reading.fingerprint = Fingerprint(count, hash.finalize());
     if (state) {

@@ -14,7 +14,9 @@ namespace kelvast::FileFingerprinter {
 /// Size and QuickXorHash of the file at `path` (symbolic links are
 /// followed). The file's cached pages are dropped first, so the bytes come
 /// from the disk, and again afterwards. Throws PosixError (kNotRegularFile
-/// for a pipe, device or folder, without waiting or reading).
+/// for a pipe, device or folder, without waiting or reading), or
+/// VerifiedCopyError::sourceChanged when the file was changed while it was
+/// read (its size, times or identity differ after the last read).
 Fingerprint fingerprint(const QString& path);
 
 /// What a read-back of a copy gives: the fingerprint and the XXH3-128 of

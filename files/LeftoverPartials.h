@@ -1,8 +1,13 @@
 #pragma once
 
-// Cleans up after interrupted verified copies: hidden partial files
-// (".<name>.<UUID>.brevlin-partial") old enough to belong to no running
-// copy, and the empty file a copy may have reserved under the final name.
+// Cleans up after interrupted verified copies: the hidden partial files
+// (".<name>.<UUID>.brevlin-partial") old enough to belong to no running copy.
+// Nothing else is ever removed: a file under a final name stays even when
+// it is empty, since an empty recording is a real, verified copy too.
+//
+// The walk goes by descriptor: links are never followed, folders on another
+// file system than the swept folder are not entered, nor package folders or
+// "lost+found" at a file system's root.
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,10 +19,9 @@ namespace kelvast::LeftoverPartials {
 /// The whole name of a partial file; the one capture is the final name.
 const QRegularExpression& partialNamePattern();
 
-/// Partial files below `folder` (hidden ones included, package folders not
-/// entered) whose modification date lies at least `olderThan` seconds before
-/// `now`, each followed by its final file when that is an empty leftover.
-/// Never throws; unreadable items are left out.
+/// Partial files below `folder` (hidden ones included) whose modification
+/// date lies at least `olderThan` seconds before `now`: regular files whose
+/// whole name is a partial name. Never throws; unreadable items are left out.
 QStringList find(const QString& folder, double olderThan, const QDateTime& now);
 
 struct Removed {
@@ -26,12 +30,13 @@ struct Removed {
     bool operator==(const Removed&) const = default;
 };
 
-/// Removes what `find` returned: partial files (counted with their size),
-/// and final files only while they are still empty regular files. Never throws.
+/// Removes those of `urls` that are partial files (a regular file, not a
+/// link, under a partial name), counted with their size; anything else is
+/// left alone. Never throws.
 Removed remove(const QStringList& urls);
 
-/// An empty regular file (not a link) at least `olderThan` seconds old
-/// (any age when `olderThan` <= 0).
-bool isEmptyLeftover(const QString& url, const QDateTime& now, double olderThan);
+/// `find` and `remove` in one walk, each partial removed from the folder it
+/// was found in: the start-up clean-up of a library or backup folder.
+Removed sweep(const QString& folder, double olderThan, const QDateTime& now);
 
 } // namespace kelvast::LeftoverPartials

@@ -1,6 +1,7 @@
 #include "files/LibraryScanner.h"
 
 #include "core/Unicode.h"
+#include "files/FolderNames.h"
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
 #include "files/VolumeCheck.h"
@@ -56,24 +57,17 @@ public:
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         const bool atRoot = posix::isFileSystemRoot(dirfd);
 
-        QHash<QString, QString> seen; // NFC form → name as on disk
-        for (const posix::DirEntry& entry : entries) {
+        const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const posix::DirEntry& entry = entries[index];
             if (entry.name.front() == '.')
                 continue; // hidden, "._" companions and partial copies included
-            const std::optional<QString> name = unicode::fromStrictUtf8(QByteArrayView(entry.name.data(), qsizetype(entry.name.size())));
-            if (!name) {
-                problem(shown + QLatin1Char('/') + QString::fromUtf8(entry.name),
-                        QStringLiteral("Der Name ist kein gültiger UTF-8-Text und wurde nicht gelesen."));
+            const FolderNames::Verdict& verdict = verdicts[index];
+            if (!verdict.isAccepted()) {
+                problem(shown + QLatin1Char('/') + verdict.shown, verdict.problem);
                 continue;
             }
-            const QString composed = unicode::nfc(*name);
-            if (const auto twin = seen.constFind(composed); twin != seen.cend()) {
-                problem(shown + QLatin1Char('/') + *name,
-                        QStringLiteral("Der Name gleicht „%1“ bis auf die Unicode-Form und wurde nicht gelesen.")
-                            .arg(*twin));
-                continue;
-            }
-            seen.insert(composed, *name);
+            const QString* name = &*verdict.name;
 
             const QString itemShown = shown + QLatin1Char('/') + *name;
             struct stat info {};

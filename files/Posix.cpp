@@ -63,14 +63,19 @@ struct Decision {
     bool flip = false;
     bool swap = false;
     size_t delayMs = 0;
+    std::vector<std::function<void()>> actions;
 };
+
+// Set while a fault's action runs on this thread: the calls it makes pass
+// the table untouched.
+thread_local bool t_inAction = false;
 
 // Looks the call up in the fault table. `path` may be null (then the
 // descriptor's file is used); `path2` is the second path of two-path calls.
 Decision lookUp(Call call, int fd, const char* path, const char* path2)
 {
     Decision d;
-    if (!g_faultsActive.load(std::memory_order_acquire))
+    if (!g_faultsActive.load(std::memory_order_acquire) || t_inAction)
         return d;
     Table& t = table();
     std::lock_guard guard(t.lock);
@@ -120,6 +125,10 @@ Decision lookUp(Call call, int fd, const char* path, const char* path2)
         case Effect::delay:
             d.delayMs = e.fault.limit;
             break;
+        case Effect::run:
+            if (e.fault.action)
+                d.actions.push_back(e.fault.action);
+            break;
         }
     }
     return d;
@@ -129,9 +138,18 @@ Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
 {
     if (!g_faultsActive.load(std::memory_order_acquire))
         return {};
-    const Decision d = lookUp(call, fd, path, path2);
+    Decision d = lookUp(call, fd, path, path2);
     if (d.delayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs)); // outside the table's lock
+    if (!d.actions.empty()) {
+        struct Running {
+            Running() { t_inAction = true; }
+            ~Running() { t_inAction = false; }
+        } running;
+        for (const auto& action : d.actions)
+            action();
+        d.actions.clear();
+    }
     return d;
 }
 
@@ -497,6 +515,14 @@ int mkdir(const char* path, mode_t mode)
     });
 }
 
+int mkdirat(int dirfd, const char* path, mode_t mode)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::mkdir, dirfd, path);
+        return d.fail ? failWith(d.error) : ::mkdirat(dirfd, path, mode);
+    });
+}
+
 int fadvise(int fd, off_t offset, off_t length, int advice)
 {
     const Decision d = check(Call::fadvise, fd, nullptr);
@@ -643,6 +669,81 @@ int makeFolders(const std::string& path, mode_t mode)
             return errno;
     }
     return 0;
+}
+
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
+{
+    struct stat rootInfo {};
+    if (posix::fstat(root, &rootInfo) != 0)
+        return errno;
+    if (!S_ISDIR(rootInfo.st_mode))
+        return ENOTDIR;
+    int current = root; // owned from the first folder below the root on
+    auto release = [&] {
+        if (current != root)
+            posix::close(current);
+    };
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        if (name == "." || name == "..") {
+            release();
+            return EINVAL;
+        }
+        // Usually the folder is there already: opened without a try to make it.
+        constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+        bool created = false;
+        int next = posix::openat(current, name.c_str(), flags);
+        if (next < 0 && errno == ENOENT) {
+            if (posix::mkdirat(current, name.c_str(), mode) == 0)
+                created = true;
+            else if (errno != EEXIST) {
+                const int error = errno;
+                release();
+                return error;
+            }
+            next = posix::openat(current, name.c_str(), flags);
+        }
+        if (next < 0) {
+            const int error = errno;
+            release();
+            return error;
+        }
+        struct stat info {};
+        int error = posix::fstat(next, &info) != 0 ? errno : info.st_dev != rootInfo.st_dev ? EXDEV : 0;
+        // EXDEV: a folder of another file system (a disk mounted below, a
+        // link that leads off): nothing goes there.
+        if (error == 0 && created && posix::fsync(current) != 0 && errno != EINVAL && errno != ENOTSUP)
+            error = errno;
+        release();
+        current = next;
+        if (error != 0) {
+            release();
+            return error;
+        }
+    }
+    if (current == root)
+        current = posix::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+        return errno;
+    if (opened)
+        *opened = current;
+    else
+        posix::close(current);
+    return 0;
+}
+
+bool unchangedSince(const struct stat& before, const struct stat& now)
+{
+    return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size
+        && before.st_mtim.tv_sec == now.st_mtim.tv_sec && before.st_mtim.tv_nsec == now.st_mtim.tv_nsec
+        && before.st_ctim.tv_sec == now.st_ctim.tv_sec && before.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
 }
 
 namespace detail_posix_write {

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,7 @@ int link(const char* from, const char* to);
 int unlink(const char* path);
 int unlinkat(int dirfd, const char* path, int flags);
 int mkdir(const char* path, mode_t mode);
+int mkdirat(int dirfd, const char* path, mode_t mode);
 /// posix_fadvise: returns 0 or the error number (it does not set errno).
 int fadvise(int fd, off_t offset, off_t length, int advice);
 /// sync_file_range, repeated on EINTR.
@@ -135,13 +137,31 @@ int fsyncParentFolder(const char* path);
 /// Creates `path` and every missing folder above it; an existing folder is
 /// fine. After each creation the folder above it is flushed. Returns 0 or
 /// the errno of the failing step (ENOTDIR when a file stands in the way).
+/// Only for the program's own folders: copies into a chosen folder use the
+/// form below, which never leaves the chosen folder's file system.
 int makeFolders(const std::string& path, mode_t mode = 0755);
+
+/// Creates the folders of `relative` (plain names joined by "/"; empty for
+/// the root itself) inside the open folder `root`, each one opened from the
+/// one above it (never through a path that might lead elsewhere meanwhile),
+/// and flushes the folder above each new one. The root is never created
+/// here: it must exist already. A folder that lies on another file system
+/// than the root's is neither entered nor created in (EXDEV); a file in the
+/// way gives ENOTDIR; "." or ".." give EINVAL. Returns 0 and a new
+/// descriptor of the last folder in `opened`, or the errno of the failing step.
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode = 0755);
 
 /// Replaces one of the program's own files atomically: a hidden temporary
 /// file in the same folder, fsync, rename over `path`, fsync of the folder.
 /// The folder must exist. Returns 0 or the errno of the failing step; the
 /// temporary file is removed on failure.
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
+
+/// True when two `fstat`s of one open file show nothing that comes with a
+/// change of its content: the same device and inode, size, modification
+/// time and status change time (with nanoseconds). A write that restores
+/// size and modification time afterwards still moves the status change time.
+bool unchangedSince(const struct stat& before, const struct stat& now);
 
 /// Writes a new file under `path`, never replacing anything there: a hidden
 /// temporary file beside it, fsync, then `commitNoReplace` (which flushes
@@ -175,7 +195,7 @@ enum class Call {
     rename,
     link,
     unlink,    // unlink, unlinkat
-    mkdir,
+    mkdir,     // mkdir, mkdirat
     fadvise,
     syncFileRange,
     flock,
@@ -188,6 +208,7 @@ enum class Effect {
     flipByte,      // a successful read returns one byte changed
     swapBlocks,    // a read of at least 320 bytes returns bytes 0..159 and 160..319 swapped
     delay,         // the call waits `limit` milliseconds, then runs normally
+    run,           // the call first runs `action` on the calling thread, then runs normally
 };
 
 struct Fault {
@@ -204,6 +225,9 @@ struct Fault {
     std::string pathContains;
     /// Bytes for `shortTransfer`, milliseconds for `delay`.
     size_t limit = 1;
+    /// What `run` does (another program changing a file, a disk going
+    /// away). Faults do not strike the calls the action makes itself.
+    std::function<void()> action;
 
     // Chainable settings: `fail(Call::read, EIO).skipping(2).onPath("b.bin")`.
     Fault& skipping(int calls) { after = calls; return *this; }
@@ -236,6 +260,16 @@ inline Fault delay(Call call, size_t milliseconds)
     f.call = call;
     f.effect = Effect::delay;
     f.limit = milliseconds;
+    return f;
+}
+/// The call first runs `action`: something happening at exactly that
+/// point of a file operation.
+inline Fault run(Call call, std::function<void()> action)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::run;
+    f.action = std::move(action);
     return f;
 }
 /// A successful read returns changed bytes (`flipByte` or `swapBlocks`).

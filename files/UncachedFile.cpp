@@ -19,10 +19,12 @@ Level toMedium(int descriptor, const QString& path)
 
 } // namespace DiskSync
 
-UncachedFile::UncachedFile(const QString& creatingPath) : m_path(creatingPath)
+UncachedFile::UncachedFile(const QString& creatingPath) : UncachedFile(AT_FDCWD, creatingPath, creatingPath) {}
+
+UncachedFile::UncachedFile(int folder, const QString& name, const QString& path) : m_path(path)
 {
-    const QByteArray native = QFile::encodeName(creatingPath);
-    const int fd = posix::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = posix::openat(folder, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         posix::throwError(errno);
     m_descriptor = fd;

@@ -36,6 +36,9 @@ public:
     /// Creates the file, which must not exist yet (O_EXCL, mode 0644).
     /// Throws PosixError (EEXIST when the name is taken); nothing stays open.
     explicit UncachedFile(const QString& creatingPath);
+    /// Creates the file `name` in the open folder `folder` (same rules);
+    /// `path` names it in messages.
+    UncachedFile(int folder, const QString& name, const QString& path);
     ~UncachedFile();
     UncachedFile(const UncachedFile&) = delete;
     UncachedFile& operator=(const UncachedFile&) = delete;

@@ -6,6 +6,7 @@
 #include "files/UncachedFile.h"
 #include "files/VerifiedCopyError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -129,27 +130,47 @@ struct Descriptor {
     }
 };
 
-// Copies the source into the new partial file, hashing what it reads.
-FileFingerprinter::Reading copyAndHash(const QString& from, const QString& partial)
+using Side = DriveError::Side;
+
+// Runs one step of the copy; a failed system call in it is an error of
+// `side` (for EIO: naming the drive of `path`).
+template <typename Step>
+auto onSide(Side side, const QString& path, Step&& step)
 {
+    try {
+        return step();
+    } catch (const DriveError&) {
+        throw;
+    } catch (const PosixError& e) {
+        DriveError::raiseFor(e.code(), side, path);
+    }
+}
+
+// Copies the source into the new partial file `name` in the open folder
+// `folder`, hashing what it reads.
+FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QString& name, const QString& partial)
+{
+    auto sourceFailed = [&](int error) { DriveError::raiseFor(error, Side::reading, from); };
+    auto copyFailed = [&](int error) { DriveError::raiseFor(error, Side::writing, partial); };
+
     const QByteArray source = QFile::encodeName(from);
     struct stat info {};
     if (posix::lstat(source.constData(), &info) != 0)
-        posix::throwError(errno);
+        sourceFailed(errno);
     if (!S_ISREG(info.st_mode))
         posix::throwError(posix::kNotRegularFile);
 
     Descriptor in;
     in.fd = posix::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in.fd < 0)
-        posix::throwError(errno == ELOOP ? posix::kNotRegularFile : errno);
+        sourceFailed(errno == ELOOP ? posix::kNotRegularFile : errno);
     if (posix::fstat(in.fd, &info) != 0)
-        posix::throwError(errno);
+        sourceFailed(errno);
     if (!S_ISREG(info.st_mode))
         posix::throwError(posix::kNotRegularFile);
     posix::fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    UncachedFile out(partial);
+    UncachedFile out = onSide(Side::writing, partial, [&] { return UncachedFile(folder, name, partial); });
     AlignedBuffer buffers[2];
     QuickXorHash hash;
     XXH3_state_t* strong = XXH3_createState();
@@ -171,7 +192,7 @@ FileFingerprinter::Reading copyAndHash(const QString& from, const QString& parti
         if (n < 0) {
             const int error = errno;
             queue.wait();
-            posix::throwError(error);
+            sourceFailed(error);
         }
         if (n == 0)
             break;
@@ -181,7 +202,7 @@ FileFingerprinter::Reading copyAndHash(const QString& from, const QString& parti
         const bool full = std::size_t(n) == buffer.size();
         queue.wait();
         if (const int error = failure.stored())
-            posix::throwError(error);
+            copyFailed(error);
         if (!full && !queue.started())
             queue.writeHere(buffer.data(), std::size_t(n)); // the only block
         else
@@ -190,10 +211,22 @@ FileFingerprinter::Reading copyAndHash(const QString& from, const QString& parti
         if (!full)
             break;
     }
+    // After the last read: a source written to meanwhile (even with its size
+    // and modification time put back) gave a mix of old and new bytes.
+    struct stat after {};
+    if (posix::fstat(in.fd, &after) != 0) {
+        const int error = errno;
+        queue.wait();
+        sourceFailed(error);
+    }
+    if (!posix::unchangedSince(info, after)) {
+        queue.wait();
+        throw VerifiedCopyError::sourceChanged(from);
+    }
     queue.wait();
     if (const int error = failure.stored())
-        posix::throwError(error);
-    out.syncToMedium();
+        copyFailed(error);
+    onSide(Side::writing, partial, [&] { return out.syncToMedium(); });
     out.close();
 
     FileFingerprinter::Reading reading;
@@ -202,6 +235,20 @@ FileFingerprinter::Reading copyAndHash(const QString& from, const QString& parti
     XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(strong));
     std::memcpy(reading.strongHash.data(), canonical.digest, 16);
     return reading;
+}
+
+// The folder part of `to` below the chosen folder `root` ("" when `to`
+// lies directly in it); absent when `to` does not lie below `root`.
+std::optional<QString> folderBelow(const QString& root, const QString& to)
+{
+    const QString base = QDir::cleanPath(root);
+    const QString clean = QDir::cleanPath(to);
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (!clean.startsWith(prefix) || clean.size() == prefix.size())
+        return std::nullopt;
+    const QString rest = clean.mid(prefix.size());
+    const qsizetype slash = rest.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : rest.left(slash);
 }
 
 bool agree(const Fingerprint& a, const Fingerprint& b)
@@ -242,28 +289,56 @@ void commit(const QString& partial, const QString& target)
         posix::throwError(error);
 }
 
-Fingerprint copy(const QString& from, const QString& to, const std::optional<Fingerprint>& expected)
+Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& target,
+                 const std::optional<Fingerprint>& expected)
+{
+    const VolumeCheck::Guard guard(target);
+    return copy(from, to, guard, expected);
+}
+
+Fingerprint copy(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                 const std::optional<Fingerprint>& expected)
 {
     using namespace detail_verifiedcopier;
+    // Before any folder is made: the chosen folder still lies on its volume.
+    target.ensure();
+    const std::optional<QString> below = folderBelow(target.folder().path, to);
+    if (!below)
+        posix::throwError(EXDEV); // a copy never leaves its chosen folder
     const QByteArray destination = QFile::encodeName(to);
     struct stat info {};
     if (posix::stat(destination.constData(), &info) == 0)
         throw VerifiedCopyError::destinationExists(to);
-    if (const int error = posix::makeFolders(posix::parentOf(destination.toStdString())))
-        posix::throwError(error);
 
+    Descriptor folder;
+    if (const int error = posix::makeFolders(target.descriptor(), QFile::encodeName(*below).toStdString(), &folder.fd)) {
+        target.ensure();
+        DriveError::raiseFor(error, Side::writing, to);
+    }
     const QString partial = partialURL(to);
+    const QString partialName = partial.mid(partial.lastIndexOf(QLatin1Char('/')) + 1);
     try {
-        const FileFingerprinter::Reading copied = copyAndHash(from, partial);
+        const FileFingerprinter::Reading copied = copyAndHash(from, folder.fd, partialName, partial);
         if (expected && !agree(*expected, copied.fingerprint))
             throw VerifiedCopyError::verificationFailed(*expected, copied.fingerprint);
-        const FileFingerprinter::Reading back = FileFingerprinter::readBack(partial);
+        const FileFingerprinter::Reading back =
+            onSide(Side::writing, partial, [&] { return FileFingerprinter::readBack(partial); });
         if (!agree(copied.fingerprint, back.fingerprint) || copied.strongHash != back.strongHash)
             throw VerifiedCopyError::verificationFailed(copied.fingerprint, back.fingerprint);
-        commit(partial, to);
+        // Right before the name appears: the chosen folder and the folder
+        // of the copy are still the ones the copy was written into.
+        target.ensure();
+        const QString destinationFolder = QDir::cleanPath(to).section(QLatin1Char('/'), 0, -2);
+        if (!target.leadsTo(destinationFolder.isEmpty() ? QStringLiteral("/") : destinationFolder, folder.fd))
+            posix::throwError(ENOENT);
+        onSide(Side::writing, to, [&] { commit(partial, to); });
         return copied.fingerprint;
     } catch (...) {
-        posix::unlink(QFile::encodeName(partial).constData());
+        // The partial goes from the folder it was made in, wherever its path
+        // leads now.
+        posix::unlinkat(folder.fd, QFile::encodeName(partialName).constData(), 0);
+        // A step that failed because the disk went away says so.
+        target.ensure();
         throw;
     }
 }

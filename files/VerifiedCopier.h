@@ -11,9 +11,18 @@
 // disk, and both hashes must agree. Only then is the partial committed under
 // the target name without replacing anything, and the folder flushed.
 //
+// A copy only ever goes into a chosen folder (a library, a backup folder,
+// a card import's target) that still lies on the volume it was chosen on:
+// checked before any folder is created and again right before the copy
+// gets its name. Folders and the partial are made from the open chosen
+// folder, so nothing is written to the disk that an unplugged drive leaves
+// its empty mount point on. The source is checked once more after its last
+// read: a file that changed while it was read never counts as copied.
+//
 // Every call blocks its thread; run it away from the GUI thread.
 
 #include "core/QuickXorHash.h"
+#include "files/VolumeCheck.h"
 
 #include <QString>
 
@@ -21,13 +30,23 @@
 
 namespace kelvast::VerifiedCopier {
 
-/// Copies `from` to `to` and returns the copy's fingerprint (the bytes read
-/// from the source). `expected`, when given, must agree with it.
-/// Throws VerifiedCopyError (destinationExists, verificationFailed) or
+/// Copies `from` to `to`, which must lie below the chosen folder `target`,
+/// and returns the copy's fingerprint (the bytes read from the source).
+/// `expected`, when given, must agree with it. Throws VolumeMissingError
+/// when the chosen folder no longer lies on its volume (also when that is
+/// why a step failed), VerifiedCopyError (destinationExists,
+/// verificationFailed, sourceChanged), DriveError for a disk error or
 /// PosixError. On any failure nothing under `to` was written, replaced or
-/// removed, and the partial file is gone. The destination's folder is
-/// created when missing and stays.
-Fingerprint copy(const QString& from, const QString& to, const std::optional<Fingerprint>& expected = std::nullopt);
+/// removed, and the partial file is gone. The destination's folders below
+/// the chosen folder are created when missing and stay; the chosen folder
+/// itself must exist.
+Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& target,
+                 const std::optional<Fingerprint>& expected = std::nullopt);
+
+/// The same into a chosen folder that is held already (the copies of a
+/// batch into one folder share one guard).
+Fingerprint copy(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                 const std::optional<Fingerprint>& expected = std::nullopt);
 
 /// A fresh hidden partial name next to `target`: a dot, the target's name,
 /// a dot, a new UUID (uppercase) and ".brevlin-partial". A name too long to

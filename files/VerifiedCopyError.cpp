@@ -1,5 +1,7 @@
 #include "files/VerifiedCopyError.h"
 
+#include "platform/VolumeIdentity.h"
+
 namespace kelvast {
 
 VerifiedCopyError VerifiedCopyError::destinationExists(const QString& destination)
@@ -19,6 +21,14 @@ VerifiedCopyError VerifiedCopyError::verificationFailed(const Fingerprint& expec
     return e;
 }
 
+VerifiedCopyError VerifiedCopyError::sourceChanged(const QString& source)
+{
+    VerifiedCopyError e;
+    e.m_kind = Kind::sourceChanged;
+    e.m_destination = source;
+    return e;
+}
+
 QString VerifiedCopyError::message() const
 {
     switch (m_kind) {
@@ -26,6 +36,8 @@ QString VerifiedCopyError::message() const
         return QStringLiteral("Am Ziel liegt schon eine Datei mit diesem Namen. Sie wurde nicht angefasst.");
     case Kind::verificationFailed:
         return QStringLiteral("Die Kopie war nicht identisch und wurde verworfen.");
+    case Kind::sourceChanged:
+        return QStringLiteral("Die Datei hat sich beim Kopieren verändert.");
     }
     return {};
 }
@@ -34,9 +46,43 @@ bool VerifiedCopyError::operator==(const VerifiedCopyError& other) const
 {
     if (m_kind != other.m_kind)
         return false;
-    if (m_kind == Kind::destinationExists)
+    if (m_kind == Kind::destinationExists || m_kind == Kind::sourceChanged)
         return m_destination == other.m_destination;
     return m_expected == other.m_expected && m_actual == other.m_actual;
+}
+
+DriveError::DriveError(int code, Side side, QString drive)
+    : ErrorBase<DriveError, PosixError>(code), m_side(side), m_drive(std::move(drive))
+{
+}
+
+void DriveError::raiseFor(int code, Side side, const QString& path)
+{
+    if (posix::normalisedErrno(code) == EIO)
+        throw DriveError(EIO, side, driveNameOf(path));
+    posix::throwError(code);
+}
+
+QString DriveError::driveNameOf(const QString& path)
+{
+    const auto volume = platform::volumeOf(path);
+    if (!volume || volume->mountPoint == QLatin1String("/"))
+        return {};
+    return volume->mountPoint.mid(volume->mountPoint.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString DriveError::message() const
+{
+    if (code() != EIO)
+        return PosixError::message();
+    if (m_side == Side::reading) {
+        if (m_drive.isEmpty())
+            return QStringLiteral("Beim Lesen der Quelle ist ein Fehler des Datenträgers aufgetreten.");
+        return QStringLiteral("Beim Lesen von „%1“ ist ein Fehler des Datenträgers aufgetreten.").arg(m_drive);
+    }
+    if (m_drive.isEmpty())
+        return QStringLiteral("Beim Schreiben der Kopie ist ein Fehler des Datenträgers aufgetreten.");
+    return QStringLiteral("Beim Schreiben auf „%1“ ist ein Fehler des Datenträgers aufgetreten.").arg(m_drive);
 }
 
 } // namespace kelvast

@@ -1,10 +1,11 @@
 #pragma once
 
-// The two ways a verified copy refuses to count: the target name is taken,
-// or two fingerprints of one copy disagree.
+// The ways a verified copy refuses to count: the target name is taken, two
+// fingerprints of one copy disagree, or the source changed while it was read.
 
 #include "core/KelvastError.h"
 #include "core/QuickXorHash.h"
+#include "files/Posix.h"
 
 #include <QString>
 
@@ -15,22 +16,27 @@ public:
     enum class Kind {
         destinationExists,
         verificationFailed,
+        sourceChanged,
     };
 
     /// The target name is taken; carries the target.
     static VerifiedCopyError destinationExists(const QString& destination);
     /// Two fingerprints of one copy disagree.
     static VerifiedCopyError verificationFailed(const Fingerprint& expected, const Fingerprint& actual);
+    /// The file was changed while it was read (its size, times or identity
+    /// differ after the last read); carries the file.
+    static VerifiedCopyError sourceChanged(const QString& source);
 
     Kind kind() const { return m_kind; }
-    /// The target of `destinationExists` (empty otherwise).
+    /// The target of `destinationExists`, the file of `sourceChanged` (empty otherwise).
     const QString& destination() const { return m_destination; }
     /// The fingerprints of `verificationFailed` (empty otherwise).
     const Fingerprint& expected() const { return m_expected; }
     const Fingerprint& actual() const { return m_actual; }
 
-    /// "Am Ziel liegt schon eine Datei mit diesem Namen. Sie wurde nicht angefasst." or
-    /// "Die Kopie war nicht identisch und wurde verworfen.".
+    /// "Am Ziel liegt schon eine Datei mit diesem Namen. Sie wurde nicht angefasst.",
+    /// "Die Kopie war nicht identisch und wurde verworfen." or
+    /// "Die Datei hat sich beim Kopieren verändert.".
     QString message() const override;
 
     bool operator==(const VerifiedCopyError& other) const;
@@ -42,6 +48,36 @@ private:
     QString m_destination;
     Fingerprint m_expected;
     Fingerprint m_actual;
+};
+
+/// A disk error (EIO) while copying, on the side where it happened: reading
+/// the source or writing (and reading back) the copy. The sentence names
+/// the drive, so the user knows whether the card or the target disk failed.
+/// Other codes keep the plain sentence of their PosixError.
+class DriveError : public ErrorBase<DriveError, PosixError> {
+public:
+    enum class Side { reading, writing };
+
+    /// `drive`: the name of the drive that failed, empty when it has none
+    /// worth showing (the system's own disk).
+    DriveError(int code, Side side, QString drive);
+    /// The error for `code` on `side` of a copy, the drive found from
+    /// `path`: a DriveError for EIO, else a PosixError. Never returns.
+    [[noreturn]] static void raiseFor(int code, Side side, const QString& path);
+    /// The name of the drive that holds `path`: the last folder of its mount
+    /// point ("EOS_DIGITAL" for "/media/anna/EOS_DIGITAL"); empty for the root.
+    static QString driveNameOf(const QString& path);
+
+    Side side() const { return m_side; }
+    const QString& drive() const { return m_drive; }
+    /// For EIO: "Beim Lesen von „<drive>“ ist ein Fehler des Datenträgers
+    /// aufgetreten." / "Beim Schreiben auf „<drive>“ …" (without a drive
+    /// name: "Beim Lesen der Quelle …" / "Beim Schreiben der Kopie …").
+    QString message() const override;
+
+private:
+    Side m_side;
+    QString m_drive;
 };
 
 } // namespace kelvast

@@ -14,7 +14,18 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace kelvast {
+
+/// A folder chosen to receive copies (a library, a backup folder, a card
+/// import's target) and the identity of the volume it lay on when it was
+/// chosen (`VolumeCheck::identityOf`).
+struct ChosenFolder {
+    QString path;
+    QString volume;
+    bool operator==(const ChosenFolder&) const = default;
+};
 
 namespace VolumeCheck {
 
@@ -26,6 +37,40 @@ std::optional<QString> identityOf(const QString& folder);
 /// it is missing or lies on another volume: in particular when it is a
 /// mount point that nothing is mounted on (it then lies on the disk above).
 bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
+
+/// Keeps a chosen folder open while copies go into it. It is checked with
+/// `liesOnVolume` once, when the guard is made; from then on one `stat` of
+/// its path tells whether the path still leads to the very folder that was
+/// checked and is held open (while it is held, its file system and inode
+/// cannot be taken by another disk). An unplugged disk or a lazy unmount
+/// leaves the path leading elsewhere, and the guard says the disk is missing.
+/// Usable from several threads at once.
+class Guard {
+public:
+    /// Checks the folder and opens it. Throws VolumeMissingError when it does
+    /// not lie on its volume, PosixError when the volume is there but the
+    /// folder is not (ENOENT) or cannot be opened.
+    explicit Guard(ChosenFolder folder);
+    ~Guard();
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    const ChosenFolder& folder() const { return m_folder; }
+    /// The open folder: folders and files below it are reached from here.
+    int descriptor() const { return m_descriptor; }
+    /// True while the folder's path leads to the folder checked at the start.
+    bool holds() const;
+    /// Throws VolumeMissingError unless `holds()`.
+    void ensure() const;
+    /// True while `path` leads to the open folder `descriptor`, which must
+    /// lie below this guard's folder (a folder created below it).
+    bool leadsTo(const QString& path, int descriptor) const;
+
+private:
+    ChosenFolder m_folder;
+    int m_descriptor = -1;
+    struct stat m_opened {};
+};
 
 } // namespace VolumeCheck
 

@@ -4,6 +4,7 @@
 #include "core/Unicode.h"
 #include "platform/Defaults.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -265,14 +266,29 @@ VerifiedCardCopies VerifiedCardCopies::recording(const QList<CardItem>& items) c
 {
     VerifiedCardCopies copy = *this;
     for (const CardItem& item : items)
-        copy.entries.insert(item.path.string(), stamp(item));
+        if (!item.isBlocked)
+            copy.entries.insert(item.path.string(), stamp(item));
     return copy;
 }
 
 CardSafety::Contents VerifiedCardCopies::contentChecks(const QList<CardItem>& items) const
 {
+    // The entries are keyed by the exact name on the card; the checks by
+    // path, where two spellings of one name are one key. Such a key never
+    // counts as checked: one file's copy must not vouch for the other.
+    QHash<RelativePath, QString> spelling;
+    QSet<RelativePath> twins;
+    for (const CardItem& item : items) {
+        const auto found = spelling.constFind(item.path);
+        if (found == spelling.constEnd())
+            spelling.insert(item.path, item.path.string());
+        else if (*found != item.path.string())
+            twins.insert(item.path);
+    }
     CardSafety::Contents checks;
     for (const CardItem& item : items) {
+        if (item.isBlocked || twins.contains(item.path))
+            continue;
         const auto found = entries.constFind(item.path.string());
         if (found != entries.constEnd() && *found == stamp(item))
             checks.insert(item.path, CardSafety::ContentCheck::identical);

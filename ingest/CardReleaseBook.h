@@ -103,11 +103,15 @@ size_t qHash(const CardReleaseBook::Change& change, size_t seed = 0);
 
 /// Which card files were copied with verification, in which state.
 struct VerifiedCardCopies {
-    /// Card path text to "size|seconds" (or "size|-").
+    /// Card path text (exactly as on the card) to "size|seconds" (or "size|-").
     QMap<QString, QString> entries;
 
     static QString stamp(const CardItem& item);
+    /// Records the items (blocked entries are never recorded).
     VerifiedCardCopies recording(const QList<CardItem>& items) const;
+    /// `identical` for each item recorded with its present stamp; never for
+    /// a blocked entry, nor for a path that two items spell differently
+    /// (names equal but for their Unicode form).
     CardSafety::Contents contentChecks(const QList<CardItem>& items) const;
     VerifiedCardCopies keeping(const QList<CardItem>& items) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/CardPackage.h"
 #include "core/Unicode.h"
+#include "files/FolderNames.h"
 #include "files/Posix.h"
 
 #include <QHash>
@@ -272,9 +273,11 @@ public:
         }
 
         std::vector<NotedFile> files;
-        for (const posix::DirEntry& entry : entries) {
-            const bool validName = unicode::fromStrictUtf8(QByteArrayView(entry.name.data(), qsizetype(entry.name.size()))).has_value();
-            const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+        const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const posix::DirEntry& entry = entries[index];
+            const FolderNames::Verdict& verdict = verdicts[index];
+            const QString& name = verdict.shown;
             const QString text = relative ? relative->string() + QLatin1Char('/') + name : name;
             const auto path = RelativePath::make(text);
             if (!path)
@@ -284,9 +287,12 @@ public:
                 continue;
             }
             count();
-            if (!validName) {
-                // A name the system cannot show or pass on faithfully: kept
-                // as an unreadable entry so that it blocks the card.
+            if (!verdict.isAccepted() || !RelativePath::isFileName(name)) {
+                // A name the library listing refuses too (not UTF-8, or the
+                // twin of another name but for its Unicode form), or one with
+                // a control character that no library path may carry: kept
+                // as an unreadable entry, so it blocks the card and is never
+                // matched, copied or counted as checked.
                 m_walk.unreadable.push_back(*path);
                 blocked(*path);
                 continue;
@@ -659,8 +665,13 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     std::vector<std::uint32_t> order(walker.items.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
+    // Two spellings of one name are equal paths: their exact text keeps the
+    // order the same from scan to scan.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return walker.items[a].path < walker.items[b].path;
+        const RelativePath& first = walker.items[a].path;
+        const RelativePath& second = walker.items[b].path;
+        const auto byPath = first <=> second;
+        return byPath != 0 ? byPath < 0 : first.string() < second.string();
     });
     walk.items.reserve(qsizetype(walker.items.size()));
     for (std::uint32_t i : order)

@@ -7,7 +7,10 @@
 // O_NOFOLLOW), so a symbolic link is recorded as a link and never followed,
 // and a folder that leads off the volume is never entered. Whatever cannot be
 // read is listed, never dropped: an unreadable folder, a special file (FIFO,
-// socket, device) and a name that is not valid UTF-8 become blocked items.
+// socket, device), a name that is not valid UTF-8, a name that equals
+// another of its folder but for its Unicode form (the library listing's
+// rule, `FolderNames`) and a name with a control character become blocked
+// items listed as unreadable.
 #include "core/KelvastError.h"
 #include "core/MediaKind.h"
 #include "core/RelativePath.h"

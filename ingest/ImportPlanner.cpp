@@ -75,9 +75,11 @@ QString pathIdentityOf(const RelativePath& path)
     return ImportCheck::nameIdentity(path.string());
 }
 
-RelativePath inFolder(const QString& folder, const QString& name)
+// The library path of a copy: the strict form, since it will be written to
+// disk; absent for a name or folder with a control or format character.
+std::optional<RelativePath> inFolder(const QString& folder, const QString& name)
 {
-    return RelativePath::make(joinFolder(folder, name)).value_or(RelativePath());
+    return RelativePath::strict(joinFolder(folder, name));
 }
 
 } // namespace detail_importplanner
@@ -283,7 +285,13 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
         if (!isNew && !isSecondCopy)
             continue;
         const QString folder = folderFor(i, r.item);
-        const RelativePath plain = inFolder(folder, r.item.path.name());
+        const std::optional<RelativePath> strict = inFolder(folder, r.item.path.name());
+        if (!strict) {
+            // Nothing that no library path may carry is written to disk.
+            plan.blocked.push_back(r.item);
+            continue;
+        }
+        const RelativePath plain = *strict;
         RelativePath destination = plain;
         if (isNew && !takenPaths.contains(pathIdentityOf(plain))) {
             destination = plain;

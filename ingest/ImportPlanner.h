@@ -24,7 +24,8 @@ struct ImportPlan {
     QList<ImportStep> steps;
     /// The name clashes; nothing is copied for them.
     QList<ImportCheckResult> heldBack;
-    /// The blocked entries.
+    /// The blocked entries, and the items whose library path would carry a
+    /// control or format character (nothing of either is copied).
     QList<CardItem> blocked;
 
     qint64 totalBytes() const;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvast::platform {
@@ -187,16 +188,93 @@ void Defaults::setReadOnly(bool readOnly)
         m_flushTimer.stop();
 }
 
+namespace detail_defaults {
+
+// Why the stored file could not be read, or its bytes.
+struct Stored {
+    enum class Kind { missing, unreadable, bytes } kind = Kind::missing;
+    QByteArray bytes;
+};
+
+// Reads the whole file without waiting: a FIFO or a device at the path is
+// no settings file (opening it must not hang the start), and only "there is
+// nothing" counts as a fresh start.
+Stored readStored(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT || errno == ENOTDIR ? Stored::Kind::missing : Stored::Kind::unreadable, {}};
+    Stored stored{Stored::Kind::bytes, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {Stored::Kind::unreadable, {}};
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            stored = {Stored::Kind::unreadable, {}};
+            break;
+        }
+        if (n == 0)
+            break;
+        stored.bytes.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    return stored;
+}
+
+// Writes `bytes` to a new file at `path` (never replacing anything there)
+// and flushes it and its folder. False when any step failed; nothing stays
+// under the name then.
+bool writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qsizetype written = 0; ok && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        written += n > 0 ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(native.constData());
+        return false;
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+} // namespace detail_defaults
+
 void Defaults::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const Stored stored = readStored(QFile::encodeName(m_filePath));
+    if (stored.kind == Stored::Kind::missing)
         return;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (stored.kind == Stored::Kind::unreadable) {
+        // No permission, a disk error, not a file: the settings may be all
+        // there, so this run keeps its settings in memory and never writes
+        // over the file.
+        m_fileUnreadable = true;
+        return;
+    }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.bytes, &error);
     bool damaged = error.error != QJsonParseError::NoError || !doc.isObject();
     if (!damaged) {
         const QJsonObject root = doc.object();
@@ -207,13 +285,25 @@ void Defaults::load()
                 damaged = true;
         }
     }
-    if (damaged) {
-        // Keep what could not be read beside the file, never overwrite it.
-        const QFileInfo info(m_filePath);
-        m_setAsidePath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".defekt-")
-                                             + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".json"));
-        QFile::copy(m_filePath, m_setAsidePath);
+    if (!damaged)
+        return;
+    // Keep what could not be read beside the file, byte for byte, before
+    // anything may replace it; where no copy can be made, the file stays as
+    // it is for the whole run.
+    const QFileInfo info(m_filePath);
+    const QString base = info.dir().filePath(info.completeBaseName() + QStringLiteral(".defekt-")
+                                             + QString::number(QDateTime::currentSecsSinceEpoch()));
+    for (int attempt = 1; attempt <= 99 && m_setAsidePath.isEmpty(); ++attempt) {
+        const QString candidate =
+            base + (attempt > 1 ? QLatin1Char('-') + QString::number(attempt) : QString()) + QStringLiteral(".json");
+        if (QFileInfo::exists(candidate))
+            continue;
+        if (!writeNewFile(candidate, stored.bytes))
+            break;
+        m_setAsidePath = candidate;
     }
+    if (m_setAsidePath.isEmpty())
+        m_fileUnreadable = true;
 }
 
 bool Defaults::contains(const QString& key) const { return m_values.contains(key); }
@@ -337,7 +427,7 @@ QString Defaults::moveAside(const QString& key, const QDateTime& now)
 void Defaults::markDirty()
 {
     m_dirty = true;
-    if (!m_readOnly)
+    if (!m_readOnly && !m_fileUnreadable)
         m_flushTimer.start();
 }
 
@@ -346,6 +436,8 @@ bool Defaults::sync()
     m_flushTimer.stop();
     if (!m_dirty || m_readOnly)
         return true;
+    if (m_fileUnreadable)
+        return false; // the file keeps what it holds; the values live in memory
     QJsonObject root;
     bool ok = true;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)

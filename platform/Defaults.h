@@ -5,6 +5,9 @@
 // under a key is not an integer when read as one), as the readers of the
 // stored settings rely on it. A second running instance opens the store
 // read-only: it sees and changes values in memory but never writes the file.
+// The file is opened without waiting (a FIFO never hangs the start); a file
+// that cannot be read is never written over, and a damaged one only after
+// its bytes were kept aside.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -75,12 +78,21 @@ public:
     QString moveAside(const QString& key, const QDateTime& now);
 
     /// Writes pending changes now. False when the file could not be written
-    /// (the values stay in memory and the next change tries again).
+    /// (the values stay in memory and the next change tries again) or must
+    /// not be (`isFileUnreadable`).
     bool sync();
 
-    /// The file could not be read at start: it was copied aside under this
-    /// name and the store started empty. Empty when nothing was set aside.
+    /// The file did not decode at start: its bytes were copied aside under
+    /// this name (written and flushed before the file may be replaced) and
+    /// the store started with what could be read. Empty when nothing was set
+    /// aside.
     QString setAsidePath() const { return m_setAsidePath; }
+    /// The file could not be opened or read at start (no permission, a disk
+    /// error, not a regular file), or it did not decode and no copy of it
+    /// could be set aside: this run keeps its settings in memory only and
+    /// never writes the file (`sync()` answers false). The application tells
+    /// the user once.
+    bool isFileUnreadable() const { return m_fileUnreadable; }
 
 signals:
     /// A key changed (set or removed), from this process.
@@ -96,6 +108,7 @@ private:
     QString m_setAsidePath;
     bool m_readOnly = false;
     bool m_dirty = false;
+    bool m_fileUnreadable = false;
 };
 
 /// Replaces `path` atomically with `bytes`: a hidden temporary file in the

@@ -100,6 +100,12 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     }
     m_services = services;
     Defaults& defaults = Defaults::standard();
+    // What became of the stored settings at start, told once, in the words
+    // of every other stored file.
+    if (defaults.isFileUnreadable())
+        SupportFile::detail::noteUnreadable(defaults.filePath());
+    else if (!defaults.setAsidePath().isEmpty())
+        SupportFile::detail::noteSetAside(defaults.filePath(), defaults.setAsidePath());
 
     // Services first; nothing calls back into the model before the wiring.
     m_monitor = services->makeVolumeMonitor();
@@ -954,7 +960,7 @@ void AppModel::sweepLeftovers(const QString& folder)
         emit sweepFinished(key, result.files, result.bytes);
     });
     watcher->setFuture(
-        QtConcurrent::run([key, now] { return LeftoverSweep::run(key, LeftoverSweep::minimumAge, now); }));
+        QtConcurrent::run([key, now] { return kelvast::LeftoverPartials::sweep(key, LeftoverSweep::minimumAge, now); }));
 }
 
 // ---- where an adventure's recordings lie ------------------------------------

@@ -1,10 +1,14 @@
 #include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace quorvel::testing {
 
@@ -119,6 +123,43 @@ TEST_F(SettingsFilterTest, KeepsEveryRegisteredKeyAndItsSetAsideCopies)
     // Once only.
     defaults().setString(QStringLiteral("nochEiner"), QStringLiteral("x"));
     EXPECT_TRUE(AppBoot::filterSettingsOnce(defaults(), true, folder).isEmpty());
+}
+
+// What became of the stored settings file at start reaches the user as one
+// notice, in the words of every other stored file.
+TEST_F(DefaultsRecordsTest, TheStartTellsOnceWhatBecameOfTheSettingsFile)
+{
+    const QString damaged = tempPath(QStringLiteral("damaged/defaults.json"));
+    const QString fifo = tempPath(QStringLiteral("fifo/defaults.json"));
+    QDir().mkpath(QFileInfo(damaged).absolutePath());
+    QDir().mkpath(QFileInfo(fifo).absolutePath());
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ kaputt");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    for (const QString& path : {damaged, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        AppNotices::shared().clearForTesting();
+        kelvast::platform::Defaults store(path);
+        kelvast::platform::Defaults::setStandard(&store);
+        const QString expected = store.isFileUnreadable()
+            ? QStringLiteral("„defaults.json“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist.")
+            : QStringLiteral("„defaults.json“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")
+                + QFileInfo(store.setAsidePath()).fileName()
+                + QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.");
+        EXPECT_EQ(store.isFileUnreadable(), path == fifo);
+        EXPECT_EQ(store.setAsidePath().isEmpty(), path == fifo);
+        {
+            AppModel model;
+            ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(AppNotices::shared().messages(), QStringList{expected});
+        }
+        kelvast::platform::Defaults::setStandard(m_defaults.get());
+    }
 }
 
 } // namespace quorvel::testing

@@ -53,8 +53,8 @@ TEST_F(LeftoverSweepTest, RemovesOnlyPartialsOlderThanOneDay)
     const QString recording = makeFile(QStringLiteral("lib/2026/Alpen/IMG_1.JPG"), 0, 3 * LeftoverSweep::minimumAge);
     const QString nearMiss = makeFile(QStringLiteral("lib/") + partialName(QStringLiteral("A.JPG")) + QStringLiteral(".bak"),
                                       10, 3 * LeftoverSweep::minimumAge);
-    const LeftoverSweep::Result result = LeftoverSweep::run(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge,
-                                                            m_now);
+    const LeftoverSweep::Result result =
+        kelvast::LeftoverPartials::sweep(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge, m_now);
     EXPECT_EQ(result, (LeftoverSweep::Result{1, 1500}));
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_TRUE(QFile::exists(fresh));
@@ -78,7 +78,7 @@ TEST_F(LeftoverSweepTest, NeverFollowsLinksAndRemovesNoFolders)
     QDir().mkpath(folderNamedLikePartial);
     setAge(folderNamedLikePartial, 3 * LeftoverSweep::minimumAge);
 
-    const auto result = LeftoverSweep::run(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge, m_now);
+    const auto result = kelvast::LeftoverPartials::sweep(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge, m_now);
     EXPECT_EQ(result.files, 0);
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFileInfo(linkFile).isSymLink());

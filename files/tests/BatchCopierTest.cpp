@@ -20,6 +20,8 @@ struct BatchCopierTest : ::testing::Test {
     posix::faults::Scope faultScope;
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The test's folder, chosen on the volume it lies on.
+    ChosenFolder chosen() const { return {dir.path(), VolumeCheck::identityOf(dir.path()).value_or(QString())}; }
     QString makeFile(const QString& name, const QByteArray& bytes) const
     {
         QFile f(path(name));
@@ -39,7 +41,7 @@ struct BatchCopierTest : ::testing::Test {
         for (int i = 1; i <= 5; ++i) {
             const QByteArray bytes(i * 1000, char('a' + i));
             jobs.append(CopyJob{makeFile(QStringLiteral("in%1.jpg").arg(i), bytes),
-                                path(QStringLiteral("out/in%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt});
+                                path(QStringLiteral("out/in%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt, chosen()});
         }
         return jobs;
     }
@@ -137,10 +139,10 @@ TEST_F(BatchCopierTest, FailuresCarryGermanReasonsAndStillCount)
     const QString b = makeFile(QStringLiteral("b.jpg"), "second");
     const QString target = path(QStringLiteral("same.jpg"));
     const QList<CopyJob> jobs{
-        CopyJob{a, target, 5, std::nullopt},
-        CopyJob{b, target, 6, std::nullopt},
-        CopyJob{path(QStringLiteral("missing.jpg")), path(QStringLiteral("m.jpg")), 7, std::nullopt},
-        CopyJob{a, path(QStringLiteral("wrong.jpg")), 5, Fingerprint(5, QString(40, QLatin1Char('1')))},
+        CopyJob{a, target, 5, std::nullopt, chosen()},
+        CopyJob{b, target, 6, std::nullopt, chosen()},
+        CopyJob{path(QStringLiteral("missing.jpg")), path(QStringLiteral("m.jpg")), 7, std::nullopt, chosen()},
+        CopyJob{a, path(QStringLiteral("wrong.jpg")), 5, Fingerprint(5, QString(40, QLatin1Char('1'))), chosen()},
     };
     BatchProgress last;
     const BatchCopyReport report = BatchCopier::run(jobs, 2, [&](const BatchProgress& p) { last = p; }, nullptr);

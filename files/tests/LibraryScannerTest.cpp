@@ -1,7 +1,9 @@
+#include "files/FolderNames.h"
 #include "files/LeftoverPartials.h"
 #include "files/LibraryScanner.h"
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
+#include "files/VerifiedCopier.h"
 #include "files/VolumeCheck.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +13,11 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +209,32 @@ TEST(PackageFolderNames, AreRecognisedByExtension)
         EXPECT_FALSE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
 }
 
+// The one name rule of every listing: the first spelling in byte order
+// wins, whatever order the folder gives; the names come in any order.
+TEST(FolderNamesTest, RefusesUndecodableNamesAndLaterSpellingsOfOneName)
+{
+    const std::vector<posix::DirEntry> entries{
+        {"\xc3\xa9.JPG", DT_REG}, {"e\xcc\x81.JPG", DT_REG}, {"K.JPG", DT_REG},
+        {"\xe2\x84\xaa.JPG", DT_REG}, // KELVIN SIGN: composes to "K"
+        {"IMG\xff.JPG", DT_REG},       {"a.JPG", DT_REG},
+    };
+    const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
+    ASSERT_EQ(verdicts.size(), entries.size());
+    const QString decomposed = QStringLiteral("e\u0301.JPG");
+    const QString twin = QStringLiteral("Der Name gleicht „%1“ bis auf die Unicode-Form und wurde nicht gelesen.");
+    EXPECT_EQ(verdicts[0], (FolderNames::Verdict{std::nullopt, QStringLiteral("\u00e9.JPG"), twin.arg(decomposed)}));
+    EXPECT_EQ(verdicts[1], (FolderNames::Verdict{decomposed, decomposed, {}}));
+    EXPECT_EQ(verdicts[2], (FolderNames::Verdict{QStringLiteral("K.JPG"), QStringLiteral("K.JPG"), {}}));
+    EXPECT_EQ(verdicts[3], (FolderNames::Verdict{std::nullopt, QStringLiteral("\u212a.JPG"), twin.arg(QStringLiteral("K.JPG"))}));
+    EXPECT_EQ(verdicts[4], (FolderNames::Verdict{std::nullopt, QStringLiteral("IMG\ufffd.JPG"),
+                                                 QStringLiteral("Der Name ist kein gültiger UTF-8-Text und wurde nicht gelesen.")}));
+    EXPECT_EQ(verdicts[5], (FolderNames::Verdict{QStringLiteral("a.JPG"), QStringLiteral("a.JPG"), {}}));
+    // A folder of plain ASCII names takes the short way, with the same answers.
+    const std::vector<FolderNames::Verdict> plain = FolderNames::check({{"b", DT_REG}, {"A", DT_DIR}});
+    EXPECT_EQ(plain, (std::vector<FolderNames::Verdict>{{QStringLiteral("b"), QStringLiteral("b"), {}},
+                                                       {QStringLiteral("A"), QStringLiteral("A"), {}}}));
+}
+
 // ---- Leftover partial copies -------------------------------------------
 
 struct LeftoverPartialsTest : LibraryScannerTest {
@@ -246,35 +277,35 @@ TEST_F(LeftoverPartialsTest, FindsOnlyWellFormedPartialsOldEnough)
               (LeftoverPartials::Removed{0, 0}));
 }
 
-TEST_F(LeftoverPartialsTest, EmptyFinalFileGoesWithItsPartialOnlyWhileEmpty)
+// A verified copy of an empty recording beside a stale partial of the same
+// name: the copy is a recording like any other and stays.
+TEST_F(LeftoverPartialsTest, AVerifiedEmptyCopyBesideAStalePartialStays)
 {
-    makeFile(partial("a.jpg"));
-    makeFile("a.jpg", "");
-    makeFile(partial("b.jpg"));
-    makeFile("b.jpg", "content");
-    makeFile(partial("c.jpg"));
-    makeFile("c.jpg", "");
-    for (const QByteArray& name : {partial("a.jpg"), QByteArray("a.jpg"), partial("b.jpg"), QByteArray("b.jpg"),
-                                  partial("c.jpg")})
+    makeFile("card/EMPTY.JPG", "");
+    const ChosenFolder library{dir.path(), VolumeCheck::identityOf(dir.path()).value_or(QString())};
+    VerifiedCopier::copy(path(QStringLiteral("card/EMPTY.JPG")), path(QStringLiteral("lib/EMPTY.JPG")), library);
+    makeFile("lib/" + partial("EMPTY.JPG"), "1234567");
+    makeFile("lib/" + partial("GONE.JPG"), "89");
+    for (const QByteArray& name : {QByteArray("lib/EMPTY.JPG"), "lib/" + partial("EMPTY.JPG"), "lib/" + partial("GONE.JPG")})
         age(name, 100000);
-    age("c.jpg", 10); // a young empty final file
 
-    const QStringList found = LeftoverPartials::find(dir.path(), 86400, now);
-    EXPECT_EQ(found, (QStringList{path(QString::fromUtf8(partial("a.jpg"))), path(QStringLiteral("a.jpg")),
-                                  path(QString::fromUtf8(partial("b.jpg"))),
-                                  path(QString::fromUtf8(partial("c.jpg")))}));
-    // With no minimum age the empty final file is found whatever its age.
-    EXPECT_TRUE(LeftoverPartials::find(dir.path(), 0, now).contains(path(QStringLiteral("c.jpg"))));
-
-    // a.jpg received content meanwhile: it stays.
-    makeFile("a.jpg", "now written");
-    const LeftoverPartials::Removed removed = LeftoverPartials::remove(found);
-    EXPECT_EQ(removed.files, 3);
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("a.jpg"))));
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("b.jpg"))));
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("c.jpg"))));
-
-    makeFile("d.jpg", "");
-    LeftoverPartials::remove({path(QStringLiteral("d.jpg"))});
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("d.jpg"))));
+    // The two ways in: the list and its removal, and the application's sweep.
+    const std::pair<const char*, std::function<LeftoverPartials::Removed()>> ways[] = {
+        {"find and remove", [&] { return LeftoverPartials::remove(LeftoverPartials::find(path(QStringLiteral("lib")), 86400, now)); }},
+        {"sweep", [&] { return LeftoverPartials::sweep(path(QStringLiteral("lib")), 86400, now); }},
+    };
+    for (const auto& [name, run] : ways) {
+        SCOPED_TRACE(name);
+        makeFile("lib/" + partial("EMPTY.JPG"), "1234567");
+        makeFile("lib/" + partial("GONE.JPG"), "89");
+        age("lib/" + partial("EMPTY.JPG"), 100000);
+        age("lib/" + partial("GONE.JPG"), 100000);
+        EXPECT_EQ(run(), (LeftoverPartials::Removed{2, 9}));
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("lib/EMPTY.JPG"))).isFile());
+        EXPECT_EQ(QDir(path(QStringLiteral("lib"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("EMPTY.JPG")});
+    }
+    // Given the final file by name, removal leaves it too.
+    EXPECT_EQ(LeftoverPartials::remove({path(QStringLiteral("lib/EMPTY.JPG"))}), (LeftoverPartials::Removed{0, 0}));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("lib/EMPTY.JPG"))).isFile());
 }

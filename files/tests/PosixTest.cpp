@@ -231,6 +231,42 @@ TEST_F(PosixLayerTest, MakeFoldersCreatesTheWholeChain)
     EXPECT_EQ(posix::makeFolders(path("x/y")), EACCES);
 }
 
+TEST_F(PosixLayerTest, MakeFoldersBelowAnOpenRootStaysBelowIt)
+{
+    ASSERT_EQ(::mkdir(path("root").c_str(), 0755), 0);
+    writeText(path("root/file"), "x");
+    const int root = posix::open(path("root").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root, 0);
+    const struct {
+        const char* relative;
+        int error;
+    } cases[] = {
+        {"a/b/c", 0}, {"a/b/c", 0}, {"", 0}, {"file/sub", ENOTDIR}, {"a/../x", EINVAL}, {"./x", EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        int opened = -1;
+        EXPECT_EQ(posix::makeFolders(root, c.relative, &opened), c.error);
+        if (c.error == 0) {
+            ASSERT_GE(opened, 0);
+            struct stat held {};
+            struct stat there {};
+            ASSERT_EQ(::fstat(opened, &held), 0);
+            ASSERT_EQ(::stat((path("root") + "/" + c.relative).c_str(), &there), 0);
+            EXPECT_EQ(held.st_ino, there.st_ino);
+            ::close(opened);
+        } else {
+            EXPECT_EQ(opened, -1);
+        }
+    }
+    EXPECT_FALSE(exists(path("x")));
+    EXPECT_FALSE(exists(path("root/x")));
+    faults::add(faults::fail(faults::Call::mkdir, EACCES));
+    EXPECT_EQ(posix::makeFolders(root, "y/z", nullptr), EACCES);
+    EXPECT_FALSE(exists(path("root/y")));
+    ::close(root);
+}
+
 TEST_F(PosixLayerTest, ReadDirectoryListsEveryName)
 {
     writeText(path("one"), "1");

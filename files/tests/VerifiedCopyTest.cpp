@@ -1,9 +1,11 @@
+#include "files/ContentComparer.h"
 #include "files/FileFingerprinter.h"
 #include "files/LeftoverPartials.h"
 #include "files/Posix.h"
 #include "files/UncachedFile.h"
 #include "files/VerifiedCopier.h"
 #include "files/VerifiedCopyError.h"
+#include "files/VolumeCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <optional>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <variant>
 
@@ -47,6 +50,8 @@ struct VerifiedCopyTest : ::testing::Test {
     faults::Scope faultScope;
 
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The test's folder, chosen on the volume it lies on.
+    ChosenFolder chosen() const { return {dir.path(), VolumeCheck::identityOf(dir.path()).value_or(QString())}; }
 
     static QByteArray content(qint64 size, unsigned seed)
     {
@@ -101,7 +106,7 @@ TEST_F(VerifiedCopyTest, CopiesFilesAroundTheBlockSize)
         const QByteArray bytes = content(size, seed++);
         const QString source = makeFile(QStringLiteral("src-%1.bin").arg(size), bytes);
         const QString target = path(QStringLiteral("out/sub/copy-%1.bin").arg(size));
-        const Fingerprint fp = VerifiedCopier::copy(source, target);
+        const Fingerprint fp = VerifiedCopier::copy(source, target, chosen());
         EXPECT_EQ(fp, Fingerprint(size, QuickXorHash::hash(bytes)));
         EXPECT_EQ(fp, FileFingerprinter::fingerprint(target));
         EXPECT_EQ(readAll(target), bytes);
@@ -117,7 +122,7 @@ TEST_F(VerifiedCopyTest, ExpectedFingerprintMustAgree)
     const QByteArray bytes = content(5000, 7);
     const QString source = makeFile(QStringLiteral("a.jpg"), bytes);
     const Fingerprint right(5000, QuickXorHash::hash(bytes));
-    EXPECT_EQ(VerifiedCopier::copy(source, path(QStringLiteral("ok.jpg")), right), right);
+    EXPECT_EQ(VerifiedCopier::copy(source, path(QStringLiteral("ok.jpg")), chosen(), right), right);
 
     Fingerprint upper = right; // a digest that differs only in letter case is another digest
     upper.digest = right.digest.toUpper();
@@ -125,7 +130,7 @@ TEST_F(VerifiedCopyTest, ExpectedFingerprintMustAgree)
     for (const Fingerprint& wrong :
          {Fingerprint(4999, right.digest), Fingerprint(5000, QString(40, QLatin1Char('0'))), upper}) {
         try {
-            VerifiedCopier::copy(source, path(QStringLiteral("bad.jpg")), wrong);
+            VerifiedCopier::copy(source, path(QStringLiteral("bad.jpg")), chosen(), wrong);
             FAIL() << "copy counted";
         } catch (const VerifiedCopyError& e) {
             EXPECT_EQ(e, VerifiedCopyError::verificationFailed(wrong, right));
@@ -148,7 +153,7 @@ TEST_F(VerifiedCopyTest, NeverTouchesWhatLiesAtTheTarget)
         SCOPED_TRACE(name);
         const QString target = path(QString::fromUtf8(name));
         try {
-            VerifiedCopier::copy(source, target);
+            VerifiedCopier::copy(source, target, chosen());
             FAIL() << "copy counted";
         } catch (const VerifiedCopyError& e) {
             EXPECT_EQ(e, VerifiedCopyError::destinationExists(target));
@@ -174,7 +179,7 @@ TEST_F(VerifiedCopyTest, SourceMustBeARegularFile)
     for (const auto& [name, code] : cases) {
         SCOPED_TRACE(name);
         try {
-            VerifiedCopier::copy(path(QString::fromUtf8(name)), path(QStringLiteral("out.jpg")));
+            VerifiedCopier::copy(path(QString::fromUtf8(name)), path(QStringLiteral("out.jpg")), chosen());
             FAIL() << "copy counted";
         } catch (const PosixError& e) {
             EXPECT_EQ(e.code(), code);
@@ -207,7 +212,7 @@ TEST_P(VerifiedCopyFaultTest, FailureLeavesNoFileAndNoPartial)
     const QString target = path(QStringLiteral("new/clip.mp4"));
     faults::add(c.fault);
     try {
-        VerifiedCopier::copy(source, target);
+        VerifiedCopier::copy(source, target, chosen());
         FAIL() << "copy counted";
     } catch (const PosixError& e) {
         ASSERT_TRUE(std::holds_alternative<int>(c.error)) << e.code();
@@ -260,6 +265,146 @@ INSTANTIATE_TEST_SUITE_P(
         CopyFaultCase{"RenameFails", faults::fail(faults::Call::renameat2, EIO), EIO}),
     [](const ::testing::TestParamInfo<CopyFaultCase>& info) { return std::string(info.param.name); });
 
+// Another program writing to the source while it is copied: after the
+// first 8 MiB block is read, before the rest.
+struct SourceChange {
+    const char* name;
+    std::function<void(int fd, const struct stat& before)> change;
+};
+
+void PrintTo(const SourceChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct SourceChangeTest : VerifiedCopyTest, ::testing::WithParamInterface<SourceChange> {
+    // Runs the change on the source (opened for writing) at its second read.
+    void changeAtSecondRead(const QString& source)
+    {
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &before), 0);
+        const auto change = GetParam().change;
+        faults::add(faults::run(faults::Call::read,
+                                [source, before, change] {
+                                    const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CLOEXEC);
+                                    ASSERT_GE(fd, 0);
+                                    change(fd, before);
+                                    ::close(fd);
+                                })
+                        .skipping(1)
+                        .onPath("source.mp4"));
+    }
+};
+
+TEST_P(SourceChangeTest, ACopyOfAChangingFileNeverCounts)
+{
+    const QByteArray bytes = content(3 * kCopyBlock / 2, 41);
+    const QString source = makeFile(QStringLiteral("source.mp4"), bytes);
+    const QString target = path(QStringLiteral("out/clip.mp4"));
+    changeAtSecondRead(source);
+    try {
+        VerifiedCopier::copy(source, target, chosen());
+        ADD_FAILURE() << "a torn copy counted as verified";
+    } catch (const VerifiedCopyError& e) {
+        EXPECT_EQ(e, VerifiedCopyError::sourceChanged(source));
+        EXPECT_EQ(e.message(), QStringLiteral("Die Datei hat sich beim Kopieren verändert."));
+    }
+    EXPECT_EQ(faults::struck(), 1);
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(partials(), QStringList());
+}
+
+TEST_P(SourceChangeTest, AContentCheckOfAChangingFileNeverAnswers)
+{
+    const QByteArray bytes = content(3 * kCopyBlock / 2, 43);
+    const QString source = makeFile(QStringLiteral("source.mp4"), bytes);
+    const QString copy = makeFile(QStringLiteral("library.mp4"), bytes);
+    changeAtSecondRead(source);
+    try {
+        const bool identical = ContentComparer::isIdentical(source, copy);
+        ADD_FAILURE() << "answered " << identical << " for a file read while it changed";
+    } catch (const VerifiedCopyError& e) {
+        EXPECT_EQ(e.kind(), VerifiedCopyError::Kind::sourceChanged);
+    }
+    EXPECT_EQ(faults::struck(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SourceChangeTest,
+    ::testing::Values(
+        SourceChange{"TailRewritten",
+                     [](int fd, const struct stat& before) {
+                         const QByteArray tail(4096, 'x');
+                         ASSERT_EQ(::pwrite(fd, tail.constData(), 4096, before.st_size - 4096), 4096);
+                     }},
+        // Size and modification time as before: only the status change
+        // time tells.
+        SourceChange{"TailRewrittenSizeAndTimeKept",
+                     [](int fd, const struct stat& before) {
+                         const QByteArray tail(4096, 'y');
+                         ASSERT_EQ(::pwrite(fd, tail.constData(), 4096, before.st_size - 4096), 4096);
+                         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                         ASSERT_EQ(::futimens(fd, times), 0);
+                         struct stat now {};
+                         ASSERT_EQ(::fstat(fd, &now), 0);
+                         ASSERT_EQ(now.st_size, before.st_size);
+                         ASSERT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
+                         ASSERT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+                     }},
+        SourceChange{"Grown",
+                     [](int fd, const struct stat& before) {
+                         const QByteArray more(4096, 'z');
+                         ASSERT_EQ(::pwrite(fd, more.constData(), 4096, before.st_size), 4096);
+                     }},
+        SourceChange{"Shortened",
+                     [](int fd, const struct stat&) { ASSERT_EQ(::ftruncate(fd, kCopyBlock + 100), 0); }}),
+    [](const ::testing::TestParamInfo<SourceChange>& info) { return std::string(info.param.name); });
+
+// A disk error says on which side of the copy it happened, by the drive's
+// name (here the tmpfs mounted at /dev/shm: "shm").
+TEST(VerifiedCopyDriveTest, ADiskErrorNamesTheDriveThatFailed)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/kelvast-drive-XXXXXX"));
+    if (!shm.isValid() || DriveError::driveNameOf(shm.path()) != QStringLiteral("shm"))
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    faults::Scope scope;
+    const QString source = shm.filePath(QStringLiteral("card.mp4"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3 * kCopyBlock / 2, 'c'));
+    }
+    const ChosenFolder chosen{shm.path(), VolumeCheck::identityOf(shm.path()).value_or(QString())};
+    const QString reading = QStringLiteral("Beim Lesen von „shm“ ist ein Fehler des Datenträgers aufgetreten.");
+    const QString writing = QStringLiteral("Beim Schreiben auf „shm“ ist ein Fehler des Datenträgers aufgetreten.");
+    const struct {
+        const char* name;
+        faults::Fault fault;
+        QString sentence;
+    } cases[] = {
+        {"source read", faults::fail(faults::Call::read, EIO).skipping(1).onPath("card.mp4"), reading},
+        {"source open", faults::fail(faults::Call::open, EIO).onPath("card.mp4"), reading},
+        {"copy write", faults::fail(faults::Call::write, EIO).onPath("brevlin-partial"), writing},
+        {"copy flush", faults::fail(faults::Call::fsync, EIO).onPath("brevlin-partial"), writing},
+        {"read-back", faults::fail(faults::Call::read, EIO).onPath("brevlin-partial"), writing},
+        {"commit", faults::fail(faults::Call::renameat2, EIO), writing},
+        {"disk full", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"),
+         posix::germanText(ENOSPC)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        faults::clear();
+        faults::add(c.fault);
+        try {
+            VerifiedCopier::copy(source, shm.filePath(QStringLiteral("library/clip.mp4")), chosen);
+            ADD_FAILURE() << "copy counted";
+        } catch (const PosixError& e) {
+            EXPECT_EQ(e.message(), c.sentence);
+        }
+        EXPECT_FALSE(QFileInfo::exists(shm.filePath(QStringLiteral("library/clip.mp4"))));
+    }
+}
+
 TEST_F(VerifiedCopyTest, FingerprintOfAPipeOrDeviceFailsInsteadOfHanging)
 {
     const QString pipe = path(QStringLiteral("pipe.mov"));
@@ -300,7 +445,7 @@ TEST_F(VerifiedCopyTest, CopyDoesNotCountWhenTheFolderCannotBeFlushed)
     // after the rename.
     faults::add(faults::fail(faults::Call::fsync, EIO).skipping(1).onPath("/new"));
     try {
-        VerifiedCopier::copy(source, target);
+        VerifiedCopier::copy(source, target, chosen());
         FAIL() << "copy counted";
     } catch (const PosixError& e) {
         EXPECT_EQ(e.code(), EIO);
@@ -323,7 +468,7 @@ TEST_F(VerifiedCopyTest, SurvivesInterruptionsShortTransfersAndFallbacks)
     faults::add(faults::fail(faults::Call::renameat2, EINVAL).always());
     faults::add(faults::fail(faults::Call::link, EPERM).always());
     const QString target = path(QStringLiteral("t.bin"));
-    EXPECT_EQ(VerifiedCopier::copy(source, target), Fingerprint(bytes.size(), QuickXorHash::hash(bytes)));
+    EXPECT_EQ(VerifiedCopier::copy(source, target, chosen()), Fingerprint(bytes.size(), QuickXorHash::hash(bytes)));
     EXPECT_EQ(readAll(target), bytes);
     EXPECT_EQ(partials(), QStringList());
 }
@@ -343,7 +488,7 @@ TEST_F(VerifiedCopyTest, TwoCopiesToOneTargetHaveExactlyOneWinner)
     std::atomic<int> refused{0};
     auto run = [&](const QString& source) {
         try {
-            VerifiedCopier::copy(source, target);
+            VerifiedCopier::copy(source, target, chosen());
             ++wins;
         } catch (const VerifiedCopyError& e) {
             if (e.kind() == VerifiedCopyError::Kind::destinationExists)
@@ -375,7 +520,7 @@ TEST_F(VerifiedCopyTest, FileAppearingAtTheTargetDuringTheCopyIsLeftAlone)
     EXPECT_THROW(
         {
             try {
-                VerifiedCopier::copy(source, target);
+                VerifiedCopier::copy(source, target, chosen());
             } catch (const VerifiedCopyError& e) {
                 EXPECT_EQ(e.kind(), VerifiedCopyError::Kind::destinationExists);
                 throw;
@@ -401,7 +546,7 @@ TEST_F(VerifiedCopyTest, PartialNamesAreHiddenUniqueAndShortEnough)
     EXPECT_LE(QFileInfo(partial).fileName().toUtf8().size(), 255);
     EXPECT_TRUE(LeftoverPartials::partialNamePattern().match(QFileInfo(partial).fileName()).hasMatch());
     const QString source = makeFile(QStringLiteral("s"), "abc");
-    EXPECT_EQ(VerifiedCopier::copy(source, path(longName)).size, 3);
+    EXPECT_EQ(VerifiedCopier::copy(source, path(longName), chosen()).size, 3);
     EXPECT_EQ(readAll(path(longName)), QByteArray("abc"));
 }
 
@@ -459,7 +604,9 @@ TEST(VerifiedCopyChildProcess, CopiesWhenAsked)
     if (from.isEmpty() || to.isEmpty())
         GTEST_SKIP() << "runs only as the child of KilledCopyLeavesOnlyAPartialThatTheSweepRemovesWhenOld";
     posix::faults::add(faults::delay(faults::Call::write, 60000).always().onPath("brevlin-partial"));
-    VerifiedCopier::copy(QString::fromLocal8Bit(from), QString::fromLocal8Bit(to));
+    const QString library = QFileInfo(QString::fromLocal8Bit(to)).absolutePath();
+    VerifiedCopier::copy(QString::fromLocal8Bit(from), QString::fromLocal8Bit(to),
+                         ChosenFolder{library, VolumeCheck::identityOf(library).value_or(QString())});
 }
 
 TEST_F(VerifiedCopyTest, KilledCopyLeavesOnlyAPartialThatTheSweepRemovesWhenOld)
@@ -471,8 +618,11 @@ TEST_F(VerifiedCopyTest, KilledCopyLeavesOnlyAPartialThatTheSweepRemovesWhenOld)
     const QByteArray fromEnv = "KELVAST_COPY_CHILD_FROM=" + QFile::encodeName(source);
     const QByteArray toEnv = "KELVAST_COPY_CHILD_TO=" + QFile::encodeName(target);
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        // The child runs its one test whatever shard this process is.
+        if (std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0)
+            env.push_back(*e);
+    }
     env.push_back(const_cast<char*>(fromEnv.constData()));
     env.push_back(const_cast<char*>(toEnv.constData()));
     env.push_back(nullptr);

@@ -205,7 +205,8 @@ TEST_F(CardScannerTest, HostileEntriesAreListedAndNeverFollowed)
     EXPECT_EQ(texts(card->links), (QStringList{QStringLiteral("DCIM/loop"), QStringLiteral("DCIM/root"),
                                                QStringLiteral("DCIM/up"), QStringLiteral("photo.jpg")}));
     const QString replaced = QStringLiteral("DCIM/IMG") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral(".JPG");
-    EXPECT_EQ(texts(card->unreadable), (QStringList{replaced, QStringLiteral("DCIM/pipe.MP4")}));
+    EXPECT_EQ(texts(card->unreadable),
+              (QStringList{replaced, QStringLiteral("DCIM/bad\nname\x01.JPG"), QStringLiteral("DCIM/pipe.MP4")}));
     for (const QString& blockedPath : texts(card->links) + texts(card->unreadable)) {
         const CardItem* item = findItem(*card, blockedPath);
         ASSERT_TRUE(item) << blockedPath.toStdString();
@@ -215,10 +216,6 @@ TEST_F(CardScannerTest, HostileEntriesAreListedAndNeverFollowed)
         EXPECT_EQ(item->size, 0);
         EXPECT_FALSE(item->captured);
     }
-    const CardItem* control = findItem(*card, QStringLiteral("DCIM/bad\nname\x01.JPG"));
-    ASSERT_TRUE(control);
-    EXPECT_FALSE(control->isBlocked);
-    EXPECT_EQ(control->kind, MediaKind::photo);
 }
 
 TEST_F(CardScannerTest, LinkNamedDcimIsNoMarker)

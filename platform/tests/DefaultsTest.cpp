@@ -8,7 +8,18 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kelvast::platform::Defaults;
 
@@ -150,5 +161,195 @@ TEST(DefaultsAsideTest, DamagedValuesAreKeptOnceAndNeverReplaceAnEarlierCopy)
     EXPECT_EQ(store.moveAside(QStringLiteral("book"), now), QStringLiteral("book.defekt-1700000000-3"));
     EXPECT_FALSE(store.contains(QStringLiteral("book")));
 }
+
+} // namespace kelvast::platform::testing
+
+// ---- A stored file that cannot be read, or is damaged ----------------------
+
+namespace kelvast::platform::testing {
+
+namespace {
+
+// While it lives, this thread opens files as another user would: as root,
+// by dropping the file system user (and with it the right to ignore
+// permissions) for this thread; otherwise the test runs as such a user anyway.
+class AsAnotherUser {
+public:
+    AsAnotherUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        m_switched = true;
+    }
+    ~AsAnotherUser()
+    {
+        if (m_switched) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+    // Permissions now hold for this thread: `folder` takes no new file.
+    static bool cannotCreateIn(const QString& folder)
+    {
+        const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.probe"));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.constData());
+        }
+        return fd < 0 && errno == EACCES;
+    }
+    // Permissions now hold for this thread: `file` cannot be read.
+    static bool cannotRead(const QString& file)
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        return fd < 0 && errno == EACCES;
+    }
+
+private:
+    bool m_switched = false;
+};
+
+struct StoredFileCase {
+    const char* name;
+    // Puts the file (or what stands at its path) in place.
+    std::function<void(const QString& path)> arrange;
+    bool unreadable;  // the store must keep away from the file
+    bool setAside;    // its bytes must lie in a copy beside it
+    bool readOnlyFolder = false;
+    bool restricted = false; // read by a user the permissions hold for
+};
+
+void PrintTo(const StoredFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, int mode = 0644)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+}
+
+QByteArray bytesAt(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kStored = R"({"cardReleases":{"t":"data","v":"e30="},"realm":{"t":"string","v":"work"}})";
+
+struct StoredFileTest : ::testing::TestWithParam<StoredFileCase> {};
+
+TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
+{
+    const StoredFileCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath(QStringLiteral("Brevlin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/defaults.json");
+    c.arrange(path);
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+    QByteArray original;
+    if (S_ISREG(before.st_mode)) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        original = bytesAt(path);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777), 0);
+    }
+    if (c.readOnlyFolder) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    }
+
+    // Should opening wait for a writer, one comes now and then, so the test
+    // ends either way (and fails on the time it took).
+    std::jthread writer([&](std::stop_token stop) {
+        for (int tick = 1; !stop.stop_requested(); ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (tick % 25 != 0 || !S_ISFIFO(before.st_mode))
+                continue;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    {
+        std::unique_ptr<Defaults> store;
+        {
+            std::optional<AsAnotherUser> other;
+            if (c.restricted) {
+                other.emplace();
+                if (c.readOnlyFolder ? !AsAnotherUser::cannotCreateIn(folder) : !AsAnotherUser::cannotRead(path)) {
+                    other.reset();
+                    ::chmod(QFile::encodeName(folder).constData(), 0755);
+                    GTEST_SKIP() << "permissions cannot be made to hold here";
+                }
+            }
+            const auto start = std::chrono::steady_clock::now();
+            store = std::make_unique<Defaults>(path);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400)) << "the start waited";
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        EXPECT_EQ(store->isFileUnreadable(), c.unreadable);
+        EXPECT_EQ(!store->setAsidePath().isEmpty(), c.setAside);
+        if (c.setAside) {
+            EXPECT_EQ(bytesAt(store->setAsidePath()), original);
+        }
+        // The run goes on in memory; the next write comes.
+        store->setString(QStringLiteral("realm"), QStringLiteral("personal"));
+        EXPECT_EQ(store->string(QStringLiteral("realm")), QStringLiteral("personal"));
+        EXPECT_EQ(store->sync(), !c.unreadable);
+    }
+    writer.request_stop();
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    if (c.unreadable) {
+        // Untouched: the very same file with the same bytes.
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ((after.st_mode & S_IFMT), (before.st_mode & S_IFMT));
+        if (S_ISREG(before.st_mode)) {
+            ::chmod(QFile::encodeName(path).constData(), 0644);
+            EXPECT_EQ(bytesAt(path), original);
+        }
+    } else {
+        // Replaced by the new settings; the old bytes lie beside it.
+        QStringList kept;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            if (name.startsWith(QStringLiteral("defaults.defekt-")))
+                kept << name;
+        }
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(bytesAt(folder + QLatin1Char('/') + kept.first()), original);
+        EXPECT_TRUE(bytesAt(path).contains("personal"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StoredFileTest,
+    ::testing::Values(
+        StoredFileCase{"Unreadable", [](const QString& path) { writeBytes(path, kStored, 0000); }, true, false, false,
+                       true},
+        StoredFileCase{"Fifo",
+                       [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+                       true, false},
+        StoredFileCase{"Truncated", [](const QString& path) { writeBytes(path, kStored.left(40)); }, false, true},
+        StoredFileCase{"Garbage", [](const QString& path) { writeBytes(path, QByteArray("\x00\xff{]garbage", 11)); },
+                       false, true},
+        StoredFileCase{"SetAsideImpossible", [](const QString& path) { writeBytes(path, kStored.left(40)); }, true,
+                       false, true, true}),
+    [](const ::testing::TestParamInfo<StoredFileCase>& info) { return std::string(info.param.name); });
+
+} // namespace
 
 } // namespace kelvast::platform::testing

@@ -1,6 +1,7 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/FolderAccess/GrantPrompt.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -24,35 +25,6 @@ const QString cardTitle = QStringLiteral("Karte erlauben …");
 
 } // namespace detail_accessrequests
 
-GrantFollowUp GrantFollowUp::of(AppModel* model)
-{
-    QPointer<AppModel> weak(model);
-    GrantFollowUp followUp;
-    followUp.refreshLibrary = [weak] {
-        if (weak)
-            weak->library().refresh();
-    };
-    followUp.startCompare = [weak] {
-        if (weak)
-            weak->protection().startCompare();
-    };
-    followUp.rescanVolumes = [weak] {
-        if (weak)
-            weak->monitor().rescan();
-    };
-    return followUp;
-}
-
-void GrantFollowUp::run() const
-{
-    if (refreshLibrary)
-        refreshLibrary();
-    if (startCompare)
-        startCompare();
-    if (rescanVolumes)
-        rescanVolumes();
-}
-
 // ---- AccessRequests ------------------------------------------------------
 
 AccessRequests::AccessRequests(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
@@ -70,12 +42,29 @@ AccessRequests::AccessRequests(AppModel* model, QWidget* parent) : QWidget(paren
     // on the trailing side.
     outer->addWidget(m_column, 1);
     outer->addStretch(0);
+    m_problemLabel = makeLabel(QString(), Font::text(detail_accessrequests::textSize), Palette::alert(), m_column);
+    m_problemLabel->setObjectName(QStringLiteral("accessProblem"));
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->hide();
+    m_rows->addWidget(m_problemLabel);
+    // The rows follow the volume reports, the library and the grants made
+    // here; the refusal follows the prompt. Nothing else rebuilds the list.
     if (model) {
         connect(model, &AppModel::monitorChanged, this, &AccessRequests::rebuild);
         connect(model, &AppModel::libraryUpdated, this, &AccessRequests::rebuild);
-        connect(model, &AppModel::stateChanged, this, &AccessRequests::rebuild);
+        GrantPrompt& listPrompt = model->grantRequests().listPrompt();
+        connect(&listPrompt, &GrantPrompt::answersChanged, this, &AccessRequests::rebuild);
+        connect(&listPrompt, &GrantPrompt::problemChanged, this, &AccessRequests::showProblem);
     }
     rebuild();
+}
+
+GrantPrompt* AccessRequests::prompt() const { return m_model ? &m_model->grantRequests().listPrompt() : nullptr; }
+
+std::optional<QString> AccessRequests::problem() const
+{
+    const GrantPrompt* shown = prompt();
+    return shown ? shown->problem() : std::nullopt;
 }
 
 QString AccessRequests::folderText(kelvast::FirstStartPlan::Step step)
@@ -109,11 +98,6 @@ QString AccessRequests::cardPhrase(const QString& name)
 QString AccessRequests::cardText(const QString& name)
 {
     return QStringLiteral("Quorvel darf ") + cardPhrase(name) + QStringLiteral(" noch nicht lesen.");
-}
-
-QString AccessRequests::cardMessage()
-{
-    return QStringLiteral("Erlaub Quorvel die Karte. Quorvel liest sie nur, geschrieben wird dort nie.");
 }
 
 QStringList AccessRequests::rowTexts() const
@@ -162,16 +146,14 @@ void AccessRequests::showEvent(QShowEvent* event)
     // for new rows: it never left the page, its state stays.
     if (event->spontaneous() || m_showingRows)
         return;
-    if (!m_problem && m_answers == 0)
-        return;
-    m_problem.reset();
-    m_answers = 0;
-    rebuild();
+    if (GrantPrompt* shown = prompt())
+        shown->startFresh();
 }
 
 void AccessRequests::rebuild()
 {
     using namespace detail_accessrequests;
+    ++m_rebuilds;
     // The old rows go later: a click of one of their buttons may be running.
     for (QWidget* row : std::as_const(m_shown)) {
         row->hide();
@@ -181,69 +163,35 @@ void AccessRequests::rebuild()
     m_shown.clear();
 
     if (m_model) {
+        const auto add = [this](QWidget* row) {
+            m_rows->insertWidget(int(m_shown.size()), row);
+            row->show();
+            m_shown.append(row);
+        };
+        const QPointer<AppModel> model = m_model;
         // Only a confined run has folder rows (the places answer empty otherwise).
-        for (const AccessPlace& place : AppBoot::unreadableFolderPlaces()) {
-            QWidget* row = makeRow(folderText(place.step), grantTitle, [this, place] { requestFolder(place); });
-            m_rows->addWidget(row);
-            row->show();
-            m_shown.append(row);
-        }
-        for (const MountedVolume& volume : m_model->lockedVolumes()) {
-            QWidget* row = makeRow(cardText(volume.name), cardTitle, [this, volume] { requestCard(volume); });
-            m_rows->addWidget(row);
-            row->show();
-            m_shown.append(row);
-        }
+        for (const AccessPlace& place : unreadableFolderPlaces())
+            add(makeRow(folderText(place.step), grantTitle, [model, place] {
+                if (model)
+                    model->grantRequests().requestFolder(place);
+            }));
+        for (const MountedVolume& volume : m_model->lockedVolumes())
+            add(makeRow(cardText(volume.name), cardTitle, [model, volume] {
+                if (model)
+                    model->grantRequests().requestCard(volume);
+            }));
     }
-    const bool asks = !m_shown.isEmpty();
-    if (m_problem && asks) {
-        auto* label = makeLabel(*m_problem, Font::text(textSize), Palette::alert(), m_column);
-        label->setObjectName(QStringLiteral("accessProblem"));
-        label->setWordWrap(true);
-        m_rows->addWidget(label);
-        label->show();
-        m_shown.append(label);
-    }
+    showProblem();
     m_showingRows = true;
-    setVisible(asks);
+    setVisible(!m_shown.isEmpty());
     m_showingRows = false;
 }
 
-void AccessRequests::requestFolder(const AccessPlace& place)
+void AccessRequests::showProblem()
 {
-    QPointer<AccessRequests> self(this);
-    const auto answer = access().requestGrant(place.url, place.explanation(), place.readsOnly(), std::nullopt, true);
-    if (self)
-        handle(answer);
-}
-
-void AccessRequests::requestCard(const MountedVolume& volume)
-{
-    QPointer<AccessRequests> self(this);
-    const auto answer =
-        access().requestGrant(volume.url, cardMessage(), true, FolderAccess::cardGrantKey(volume.uuid, volume.name), true);
-    if (self)
-        handle(answer);
-}
-
-void AccessRequests::handle(const FolderAccess::Answer& answer)
-{
-    switch (answer.kind) {
-    case FolderAccess::Answer::Kind::granted: {
-        m_problem.reset();
-        m_answers += 1;
-        const GrantFollowUp followUp = m_followUp ? *m_followUp : GrantFollowUp::of(m_model);
-        followUp.run();
-        rebuild();
-        break;
-    }
-    case FolderAccess::Answer::Kind::refused:
-        m_problem = answer.message;
-        rebuild();
-        break;
-    case FolderAccess::Answer::Kind::cancelled:
-        break;
-    }
+    const std::optional<QString> shown = problem();
+    m_problemLabel->setText(shown.value_or(QString()));
+    m_problemLabel->setVisible(shown.has_value() && !m_shown.isEmpty());
 }
 
 // ---- LibraryAccessButton ---------------------------------------------------
@@ -269,51 +217,47 @@ LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::funct
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel, 0, Qt::AlignHCenter);
     connect(m_button, &QAbstractButton::clicked, this, &LibraryAccessButton::request);
+    if (GrantPrompt* shown = prompt())
+        connect(shown, &GrantPrompt::problemChanged, this, &LibraryAccessButton::showProblem);
+    showProblem();
+}
+
+GrantPrompt* LibraryAccessButton::prompt() const
+{
+    return m_model ? &m_model->grantRequests().libraryPrompt() : nullptr;
+}
+
+std::optional<QString> LibraryAccessButton::problem() const
+{
+    const GrantPrompt* shown = prompt();
+    return shown ? shown->problem() : std::nullopt;
+}
+
+void LibraryAccessButton::showProblem()
+{
+    const std::optional<QString> shown = problem();
+    m_problemLabel->setText(shown.value_or(QString()));
+    m_problemLabel->setVisible(shown.has_value());
 }
 
 void LibraryAccessButton::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || !m_problem)
+    // Shown again: an earlier refusal is gone.
+    if (event->spontaneous())
         return;
-    m_problem.reset();
-    m_problemLabel->hide();
+    if (GrantPrompt* shown = prompt())
+        shown->startFresh();
 }
 
 void LibraryAccessButton::request()
 {
-    std::optional<AccessPlace> library;
-    for (const AccessPlace& place : AppBoot::storedFolderPlaces()) {
-        if (place.step == kelvast::FirstStartPlan::Step::library) {
-            library = place;
-            break;
-        }
-    }
-    if (!library)
+    if (!m_model)
         return;
     QPointer<LibraryAccessButton> self(this);
-    const FolderAccess::Answer answer =
-        access().requestGrant(library->url, library->explanation(), false, std::nullopt, true);
-    if (!self)
-        return;
-    switch (answer.kind) {
-    case FolderAccess::Answer::Kind::granted: {
-        m_problem.reset();
-        m_problemLabel->hide();
-        const GrantFollowUp followUp = m_followUp ? *m_followUp : GrantFollowUp::of(m_model);
-        followUp.run();
-        if (m_onGranted)
-            m_onGranted();
-        break;
-    }
-    case FolderAccess::Answer::Kind::refused:
-        m_problem = answer.message;
-        m_problemLabel->setText(answer.message);
-        m_problemLabel->show();
-        break;
-    case FolderAccess::Answer::Kind::cancelled:
-        break;
-    }
+    const bool granted = m_model->grantRequests().requestLibrary();
+    if (granted && self && m_onGranted)
+        m_onGranted();
 }
 
 } // namespace quorvel

@@ -4,10 +4,11 @@
 // one row for every stored folder that exists but cannot be read and one row
 // for every locked card, each with a button that asks for the grant; and a
 // single button that asks for the library folder, for pages that cannot
-// show media while the library is locked.
+// show media while the library is locked. The requests, their refusals and
+// what follows a grant belong to the model (`GrantRequests`); these views
+// show them and pass the clicks on.
 
-#include "Quorvel/AppBoot/AppBoot.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/FolderAccess/AccessPlace.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 
 #include <QPointer>
@@ -23,19 +24,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppModel;
-
-/// What runs after a grant, in this order: the library store checks its
-/// folder again, the protection compares again, the volume monitor scans
-/// again (so a granted card loses its locked mark).
-struct GrantFollowUp {
-    std::function<void()> refreshLibrary;
-    std::function<void()> startCompare;
-    std::function<void()> rescanVolumes;
-
-    /// The follow-up through the model's services; nothing once the model is gone.
-    static GrantFollowUp of(AppModel* model);
-    void run() const;
-};
+class GrantPrompt;
 
 class AccessRequests : public QWidget {
     Q_OBJECT
@@ -47,26 +36,17 @@ public:
 
     explicit AccessRequests(AppModel* model, QWidget* parent = nullptr);
 
-    /// The refusal of the last request; none at first.
-    const std::optional<QString>& problem() const { return m_problem; }
-    /// Successful grants since the list was made.
-    int answers() const { return m_answers; }
-
-    /// Another folder access (tests); the shared one by default.
-    void setFolderAccess(FolderAccess* access) { m_access = access; }
-    /// Another follow-up (tests); the model's by default.
-    void setFollowUp(GrantFollowUp followUp) { m_followUp = std::move(followUp); }
+    /// The refusal shown under the rows; none at first.
+    std::optional<QString> problem() const;
 
     /// The row texts as shown, folder rows first.
     QStringList rowTexts() const;
 
     /// Builds the rows again from the model.
     void rebuild();
-
-    /// Asks for the folder of the place, then follows up.
-    void requestFolder(const AccessPlace& place);
-    /// Asks for the card, then follows up.
-    void requestCard(const MountedVolume& volume);
+    /// How often the rows were built from the model (tests check that only
+    /// the changes this list shows rebuild it).
+    int rebuildCount() const { return m_rebuilds; }
 
     /// The row text of a folder place.
     static QString folderText(kelvast::FirstStartPlan::Step step);
@@ -74,27 +54,24 @@ public:
     static QString cardPhrase(const QString& name);
     /// "Quorvel darf " + the card phrase + " noch nicht lesen."
     static QString cardText(const QString& name);
-    /// The message of the panel that asks for a card.
-    static QString cardMessage();
 
 protected:
     /// Shown again: the refusal and the count start fresh.
     void showEvent(QShowEvent* event) override;
 
 private:
-    void handle(const FolderAccess::Answer& answer);
     QWidget* makeRow(const QString& text, const QString& buttonTitle, std::function<void()> action);
-    FolderAccess& access() const { return m_access ? *m_access : FolderAccess::shared(); }
+    /// Shows the refusal below the rows, while there are rows.
+    void showProblem();
+    GrantPrompt* prompt() const;
 
     QPointer<AppModel> m_model;
-    FolderAccess* m_access = nullptr;
-    std::optional<GrantFollowUp> m_followUp;
-    std::optional<QString> m_problem;
-    int m_answers = 0;
+    int m_rebuilds = 0;
     bool m_showingRows = false;
     QWidget* m_column;
     QVBoxLayout* m_rows;
     QList<QWidget*> m_shown;
+    QLabel* m_problemLabel;
 };
 
 class LibraryAccessButton : public QWidget {
@@ -106,13 +83,11 @@ public:
     /// `onGranted` runs after a successful grant.
     LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted, QWidget* parent = nullptr);
 
-    const std::optional<QString>& problem() const { return m_problem; }
+    /// The refusal shown below the button; none at first.
+    std::optional<QString> problem() const;
     QAbstractButton* button() const { return m_button; }
 
-    void setFolderAccess(FolderAccess* access) { m_access = access; }
-    void setFollowUp(GrantFollowUp followUp) { m_followUp = std::move(followUp); }
-
-    /// What the button does: asks for the stored library folder.
+    /// What the button does: asks the model for the stored library folder.
     void request();
 
 protected:
@@ -120,14 +95,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    FolderAccess& access() const { return m_access ? *m_access : FolderAccess::shared(); }
+    void showProblem();
+    GrantPrompt* prompt() const;
 
     QPointer<AppModel> m_model;
     bool m_quiet;
     std::function<void()> m_onGranted;
-    FolderAccess* m_access = nullptr;
-    std::optional<GrantFollowUp> m_followUp;
-    std::optional<QString> m_problem;
     QAbstractButton* m_button;
     QLabel* m_problemLabel;
 };

@@ -6,12 +6,13 @@
 // builds the central model. Outside a confined run nothing is ever pending
 // and the model exists before the first window is drawn.
 //
-// It also answers the small questions the first-start screen, the access
-// prompts and the settings ask: the stored folder places and the ones that
-// cannot be read, the earlier version's data folder and preferences file,
-// the import of those preferences, and whether another copy still runs.
+// While steps are pending it holds the first-start flow the first-start
+// screen shows. It also answers the small questions that flow and the
+// settings ask: the earlier version's data folder and preferences file, the
+// import of those preferences, and whether another copy still runs.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/FolderAccess/AccessPlace.h"
 #include "files/FirstStartPlan.h"
 
 #include <QList>
@@ -30,23 +31,7 @@ class Defaults;
 
 namespace quorvel {
 
-/// A place the user is asked to grant or choose: a folder for the folder
-/// steps, the preferences file for `settings`.
-struct AccessPlace {
-    kelvast::FirstStartPlan::Step step = kelvast::FirstStartPlan::Step::library;
-    QString url;
-
-    /// The step's raw value.
-    QString id() const { return kelvast::FirstStartPlan::toString(step); }
-    /// True for data, settings and exports.
-    bool readsOnly() const;
-    /// The sentence shown with the place.
-    QString explanation() const;
-
-    bool operator==(const AccessPlace&) const = default;
-};
-
-size_t qHash(const AccessPlace& place, size_t seed = 0);
+class FirstStartFlow;
 
 class AppBoot : public QObject {
     Q_OBJECT
@@ -64,6 +49,8 @@ public:
     AppModel* model() const { return m_model.get(); }
     /// The pending first-start steps, computed once at creation.
     const std::vector<kelvast::FirstStartPlan::Step>& firstSteps() const { return m_firstSteps; }
+    /// The flow through those steps; null when none was pending.
+    FirstStartFlow* firstStart() const { return m_firstStart; }
 
     /// Builds the model once: marks the confined first start as done, runs
     /// the one-time settings clean-up, builds and publishes the model.
@@ -73,13 +60,6 @@ public:
 
     /// Whether the run is confined ("APP_SANDBOX_CONTAINER_ID").
     static bool isSandboxed();
-
-    /// The places of "libraryFolderPath", "backupFolderPath" and
-    /// "exportFolder", in that order, each when it is a non-empty text.
-    static QList<AccessPlace> storedFolderPlaces();
-    /// In a confined run: the stored places whose folder exists and cannot
-    /// be read. Empty otherwise.
-    static QList<AccessPlace> unreadableFolderPlaces();
 
     /// "Library/Application Support/Brevlin" below the real home folder,
     /// when it looks like the earlier version's data folder.
@@ -125,6 +105,7 @@ private:
     ModelFactory m_makeModel;
     std::unique_ptr<AppModel> m_model;
     std::vector<kelvast::FirstStartPlan::Step> m_firstSteps;
+    FirstStartFlow* m_firstStart = nullptr;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
+#include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -7,8 +8,6 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/PlatformWords.h"
-#include "core/Saturating.h"
-#include "glance/CardName.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 
@@ -39,8 +38,6 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("einstellungenGefiltert"), QStringLiteral("settingsPane"), QStringLiteral("automationEnabled"),
     QStringLiteral("syncInterruption"), QStringLiteral("backupVolumeUUID"),
 });
-
-constexpr int maximumSeenCards = 200;
 
 } // namespace detail_appmodel
 
@@ -109,78 +106,46 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
 
     // Services first; nothing calls back into the model before the wiring.
     m_monitor = services->makeVolumeMonitor();
-    log(QStringLiteral("1 VolumeMonitor"));
     m_library = services->makeLibraryStore();
-    log(QStringLiteral("2 LibraryStore"));
     m_oneDrive = services->makeOneDrive();
-    log(QStringLiteral("3 OneDriveService"));
     m_ratings = services->makeRatings();
-    log(QStringLiteral("4 Ratings"));
     m_releases = services->makeReleases();
-    log(QStringLiteral("5 CardReleaseStore"));
     m_workflow = services->makeWorkflow();
-    log(QStringLiteral("6 WorkflowStore"));
     m_rejects = std::make_unique<RejectService>();
-    log(QStringLiteral("7 RejectService"));
     m_posting = std::make_unique<PostPrepService>();
-    log(QStringLiteral("8 PostPrepService"));
     m_edited = std::make_unique<EditedStore>();
-    log(QStringLiteral("9 EditedStore"));
     m_exportWatch = services->makeExportWatch();
-    log(QStringLiteral("10 ExportWatchStore"));
     m_automation = services->makeAutomation();
-    log(QStringLiteral("11 AutomationService"));
     m_account = std::make_unique<kelvast::MorvaneAccountModel>();
-    log(QStringLiteral("12 MorvaneAccountModel"));
     m_workCloud = services->makeWorkCloud();
-    log(QStringLiteral("13 WorkCloudService"));
     m_cloudTargets = services->makeCloudTargets();
-    log(QStringLiteral("14 CloudTargetsService"));
     m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));
-    log(QStringLiteral("15 realm"));
     m_assignments = std::make_unique<AssignmentService>();
-    log(QStringLiteral("16 AssignmentService"));
     m_publish = std::make_unique<PublishService>();
-    log(QStringLiteral("17 PublishService"));
     m_brands = std::make_unique<BrandService>();
-    log(QStringLiteral("18 BrandService"));
     m_collections = std::make_unique<CollectionStore>();
-    log(QStringLiteral("19 CollectionStore"));
     m_folders = std::make_unique<FolderStore>();
-    log(QStringLiteral("20 FolderStore"));
     m_plannedAdventures = std::make_unique<PlannedAdventureStore>();
-    log(QStringLiteral("21 PlannedAdventureStore"));
     m_unsplash = std::make_unique<UnsplashService>();
-    log(QStringLiteral("22 UnsplashService"));
     m_gridZoom = kelvast::GridZoom::fromStored(defaults.integer(kelvast::GridZoom::defaultsKey()));
-    log(QStringLiteral("23 gridZoom"));
     m_projects = std::make_unique<ProjectStore>();
-    log(QStringLiteral("24 ProjectStore"));
     m_organizeWatcher = services->makeOrganizeWatcher();
-    log(QStringLiteral("25 OrganizeWatcher"));
     m_organizeHistory = std::make_unique<OrganizeHistoryStore>();
-    log(QStringLiteral("26 OrganizeHistoryStore"));
     m_nightOrganize = std::make_unique<NightOrganize>();
-    log(QStringLiteral("27 NightOrganize"));
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
     m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);
     m_workbenchLastPhone = defaults.date(QStringLiteral("workbenchLastPhoneAt"));
     m_workbenchSharesTeam = defaults.boolean(QStringLiteral("workbenchSharesTeam")).value_or(false);
-    log(QStringLiteral("28 setup state"));
     const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
     m_usageMode = kelvast::usageModeFromStored(storedMode);
     m_workSetup = kelvast::WorkSetup::fromStored(defaults.data(kelvast::WorkSetup::defaultsKey()),
                                                  storedMode ? std::optional(m_usageMode) : std::nullopt);
     m_workspace = kelvast::workspaceFromStored(defaults.string(kelvast::workspaceDefaultsKey()));
     m_showsInspector = defaults.boolean(QStringLiteral("showsInspector")).value_or(false);
-    log(QStringLiteral("29 usageMode, workSetup, workspace, showsInspector"));
     m_reminders = std::make_unique<ReminderScheduler>();
-    log(QStringLiteral("31 ReminderScheduler"));
     m_dock = std::make_unique<DockPresenter>();
-    log(QStringLiteral("32 DockPresenter"));
     m_spotlight = std::make_unique<SpotlightIndexer>();
-    log(QStringLiteral("33 SpotlightIndexer"));
 
     // A second instance (or one without a usable lock file) builds everything
     // but writes nothing and says so.
@@ -194,19 +159,16 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         AppNotices::shared().addMessage(SupportFile::lockProblemMessage(SupportFile::instanceLockProblem()));
         break;
     }
-    log(QStringLiteral("35 instance check"));
 
     migrateMeteredUploads(defaults);
 
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
-    log(QStringLiteral("37 Protection"));
     m_nightUpload = services->makeNightUpload(*m_protection);
     m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().nightFinished(night); };
-    log(QStringLiteral("38 NightUploadService"));
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
-    log(QStringLiteral("39 OrganizeCloudModel"));
     m_team = services->makeTeam(*m_oneDrive);
-    log(QStringLiteral("40 TeamService"));
+    m_cardRoad = std::make_unique<CardRoad>(*services, *m_monitor, *m_library, *m_releases, *m_protection);
+    m_grantRequests = std::make_unique<GrantRequests>(*m_monitor, *m_library, *m_protection);
 
     stampThumbnails = [](const QList<kelvast::LibraryFile>& files, const QString& folder) {
         ThumbnailCache::shared().updateStamps(files, folder);
@@ -217,12 +179,19 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     };
 
     // Wiring, in this order.
-    m_library->onChange = [this] { queued([](AppModel& model) { model.libraryChanged(); }); };
-    log(QStringLiteral("W1 library.onChange"));
-    m_monitor->onChange = [this](const QList<MountedVolume>& volumes) {
-        queued([volumes](AppModel& model) { model.volumesChanged(volumes); });
+    m_cardRoad->openWindow = [this] {
+        if (openMainWindow)
+            openMainWindow();
     };
-    log(QStringLiteral("W2 monitor.onChange"));
+    connect(m_cardRoad.get(), &CardRoad::cardReleased, this, [this] {
+        if (!m_setupCardSecured)
+            setSetupCardSecured(true);
+    });
+    connect(m_library.get(), &LibraryStore::changed, this,
+            [this] { queued([](AppModel& model) { model.libraryChanged(); }); });
+    connect(m_monitor.get(), &VolumeMonitor::volumesChanged, this, [this](const QList<MountedVolume>& volumes) {
+        queued([volumes](AppModel& model) { model.volumesChanged(volumes); });
+    });
     LibraryStore* library = m_library.get();
     Protection* protection = m_protection.get();
     m_monitor->protectedFolders = [library, protection] {
@@ -233,19 +202,14 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             folders.append(*backup);
         return folders;
     };
-    log(QStringLiteral("W3 monitor.protectedFolders"));
     m_protectedPaths = protectedFolders();
-    log(QStringLiteral("W4 protectedPaths"));
     m_monitor->rescan();
-    log(QStringLiteral("W5 monitor.rescan"));
     Notifier::shared().registerCategories(this);
-    log(QStringLiteral("W6 notifier"));
     m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
     m_organizeWatcher->libraryPath = [library] { return library->folder(); };
     m_organizeWatcher->start();
-    log(QStringLiteral("W7 organizeWatcher"));
     QPointer<AppModel> weak(this);
-    m_nightUpload->cards = [weak] { return weak ? weak->cardSessions() : QList<CardSession*>{}; };
+    m_nightUpload->cards = [weak] { return weak ? weak->m_cardRoad->cardSessions() : QList<CardSession*>{}; };
     m_nightUpload->organizeState = [weak]() -> std::optional<kelvast::NightCheck::Organize> {
         if (!weak)
             return std::nullopt;
@@ -274,17 +238,14 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     NightOrganize* nightOrganize = m_nightOrganize.get();
     m_nightUpload->organizeRunning = [nightOrganize] { return nightOrganize->isRunning(); };
     m_nightUpload->organizeCurrent = [nightOrganize] { return nightOrganize->current(); };
-    log(QStringLiteral("W8 nightUpload"));
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder, m_library->files());
         m_workflow->load(*folder);
         m_assignments->load(*folder);
         m_brands->load(*folder);
     }
-    log(QStringLiteral("W9 per-library stores"));
     m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation{*m_library->folder()}.folderName()
                                                     : QStringLiteral("Kelvast");
-    log(QStringLiteral("W10 oneDrive.defaultFolder"));
     m_oneDrive->onConnected = [this] {
         queued([](AppModel& model) {
             model.m_protection->startCompare();
@@ -292,10 +253,9 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         });
     };
     m_oneDrive->onSignedOut = [this] { queued([](AppModel& model) { model.m_protection->forgetOneDrive(); }); };
-    log(QStringLiteral("W11 oneDrive.onConnected, onSignedOut"));
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
-    m_protection->onCompared = [this] { queued([](AppModel& model) { model.compareFinished(); }); };
-    log(QStringLiteral("W12 protection.uploadSignals, onCompared"));
+    connect(m_protection.get(), &Protection::compared, this,
+            [this] { queued([](AppModel& model) { model.compareFinished(); }); });
     // Work side and further targets, in this order.
     kelvast::TeamService* team = m_team.get();
     m_workCloud->client = [weak, team](const QString& accountID,
@@ -333,20 +293,16 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         if (!account.isEmpty())
             workCloud->forgetAccount(account);
     };
-    log(QStringLiteral("W13 work side and further targets"));
     m_library->refresh();
     m_automation->attach(this);
     m_exportWatch->attach(this);
-    log(QStringLiteral("W14 library.refresh, automation, exportWatch"));
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_assignments->attach(this);
     m_brands->attach(this);
-    log(QStringLiteral("W15 current"));
     m_unsplash->attach(this);
     m_publish->attach(this);
     m_glance = std::make_unique<GlanceWriter>(this);
-    log(QStringLiteral("W16 unsplash, publish, glance"));
     ReminderScheduler* reminders = m_reminders.get();
     DockPresenter* dock = m_dock.get();
     SpotlightIndexer* spotlight = m_spotlight.get();
@@ -355,21 +311,12 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         dock->update();
         spotlight->reindex();
     };
-    log(QStringLiteral("W17 assignments.onEntriesChange"));
     m_reminders->attach(this);
     m_dock->attach(this);
     m_dock->update();
     m_spotlight->attach(this);
     m_protection->onSecured = [](int files, int bytes) { Notifier::shared().secured(files, bytes); };
-    log(QStringLiteral("W18 reminders, dock, spotlight, protection.onSecured"));
-    QMetaObject::invokeMethod(
-        this,
-        [weak] {
-            if (weak)
-                weak->m_account->restore();
-        },
-        Qt::QueuedConnection);
-    log(QStringLiteral("W19 account restore"));
+    queued([](AppModel& model) { model.m_account->restore(); });
 }
 
 AppModel::~AppModel()
@@ -380,55 +327,33 @@ AppModel::~AppModel()
 
 AppModel* AppModel::current() { return detail_appmodel::currentModel().data(); }
 
-void AppModel::queued(std::function<void(AppModel&)> action)
-{
-    QPointer<AppModel> weak(this);
-    QMetaObject::invokeMethod(
-        this,
-        [weak, action = std::move(action)] {
-            if (weak)
-                action(*weak);
-        },
-        Qt::QueuedConnection);
-}
+void AppModel::queued(std::function<void(AppModel&)> action) { postQueued<AppModel>(this, std::move(action)); }
 
 // ---- state ------------------------------------------------------------------
 
 void AppModel::setRealm(kelvast::Realm realm)
 {
     kelvast::platform::Defaults::standard().setString(QStringLiteral("realm"), kelvast::toString(realm));
-    if (realm == m_realm)
-        return;
-    m_realm = realm;
-    emit stateChanged();
+    assign(m_realm, realm, &AppModel::realmChanged);
 }
 
 void AppModel::setGridZoom(kelvast::GridZoom zoom)
 {
     kelvast::platform::Defaults::standard().setInteger(kelvast::GridZoom::defaultsKey(), zoom.step);
-    if (zoom == m_gridZoom)
-        return;
-    m_gridZoom = zoom;
-    emit stateChanged();
+    assign(m_gridZoom, zoom, &AppModel::gridZoomChanged);
 }
 
 void AppModel::setUsageMode(kelvast::UsageMode mode)
 {
     kelvast::platform::Defaults::standard().setString(kelvast::usageModeDefaultsKey(), kelvast::toString(mode));
-    if (mode == m_usageMode)
-        return;
-    m_usageMode = mode;
-    emit stateChanged();
+    assign(m_usageMode, mode, &AppModel::usageModeChanged);
 }
 
 void AppModel::setWorkSetup(const kelvast::WorkSetup& setup)
 {
     // "workSetup" is written before "usageMode", whether or not the setup changed.
     setup.write(kelvast::platform::Defaults::standard());
-    if (setup != m_workSetup) {
-        m_workSetup = setup;
-        emit stateChanged();
-    }
+    assign(m_workSetup, setup, &AppModel::workSetupChanged);
     const kelvast::UsageMode mode = setup.mode();
     if (mode != m_usageMode)
         setUsageMode(mode);
@@ -437,40 +362,31 @@ void AppModel::setWorkSetup(const kelvast::WorkSetup& setup)
 void AppModel::setWorkspace(kelvast::Workspace workspace)
 {
     kelvast::platform::Defaults::standard().setString(kelvast::workspaceDefaultsKey(), kelvast::toString(workspace));
-    if (workspace == m_workspace)
-        return;
-    m_workspace = workspace;
-    emit stateChanged();
+    assign(m_workspace, workspace, &AppModel::workspaceChanged);
 }
 
 void AppModel::setShowsInspector(bool shows)
 {
     kelvast::platform::Defaults::standard().setBool(QStringLiteral("showsInspector"), shows);
-    if (shows == m_showsInspector)
-        return;
-    m_showsInspector = shows;
-    emit stateChanged();
+    assign(m_showsInspector, shows, &AppModel::showsInspectorChanged);
 }
 
 void AppModel::setSetupCardSecured(bool secured)
 {
     kelvast::SetupJourney::writeCardSecured(kelvast::platform::Defaults::standard(), secured);
-    if (secured == m_setupCardSecured)
-        return;
-    m_setupCardSecured = secured;
-    emit stateChanged();
+    assign(m_setupCardSecured, secured, &AppModel::setupCardSecuredChanged);
 }
 
 void AppModel::setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps)
 {
     kelvast::SetupJourney::writeSkipped(kelvast::platform::Defaults::standard(), steps);
-    assign(m_setupSkipped, steps);
+    assign(m_setupSkipped, steps, &AppModel::setupSkippedChanged);
 }
 
 void AppModel::setSetupLineHidden(bool hidden)
 {
     kelvast::SetupJourney::writeLineHidden(kelvast::platform::Defaults::standard(), hidden);
-    assign(m_setupLineHidden, hidden);
+    assign(m_setupLineHidden, hidden, &AppModel::setupLineHiddenChanged);
 }
 
 void AppModel::setWorkbenchLastPhone(const std::optional<QDateTime>& at)
@@ -480,13 +396,13 @@ void AppModel::setWorkbenchLastPhone(const std::optional<QDateTime>& at)
         Defaults::standard().setDate(QStringLiteral("workbenchLastPhoneAt"), *at);
     else
         Defaults::standard().remove(QStringLiteral("workbenchLastPhoneAt"));
-    assign(m_workbenchLastPhone, at);
+    assign(m_workbenchLastPhone, at, &AppModel::workbenchLastPhoneChanged);
 }
 
 void AppModel::setWorkbenchSharesTeam(bool shares)
 {
     kelvast::platform::Defaults::standard().setBool(QStringLiteral("workbenchSharesTeam"), shares);
-    assign(m_workbenchSharesTeam, shares);
+    assign(m_workbenchSharesTeam, shares, &AppModel::workbenchSharesTeamChanged);
 }
 
 kelvast::Workspace AppModel::activeWorkspace() const { return kelvast::profile(m_usageMode).workspace(m_workspace); }
@@ -502,7 +418,7 @@ QList<MountedVolume> AppModel::lockedVolumes() const
 
 void AppModel::setCurrentSelection(const std::optional<SidebarSelection>& selection)
 {
-    assign(m_currentSelection, selection);
+    assign(m_currentSelection, selection, &AppModel::currentSelectionChanged);
     // Every choice of an adventure stamps it, also the same one again.
     if (selection && selection->which == SidebarSelection::Case::trip)
         m_library->markUsed(selection->payload);
@@ -545,43 +461,11 @@ void AppModel::openSyncDetails()
     setShowsSyncDetails(true);
 }
 
-void AppModel::showCardSheet(CardSession* session)
-{
-    if (openMainWindow)
-        openMainWindow();
-    setCardSheet(session);
-}
-
-void AppModel::setCardSheet(CardSession* session)
-{
-    if (session == m_cardSheet)
-        return;
-    m_cardSheet = session;
-    emit cardSheetChanged();
-}
-
-QMap<QString, CardSession*> AppModel::sessions() const
-{
-    QMap<QString, CardSession*> byVolume;
-    for (const auto& entry : m_sessions)
-        byVolume.insert(entry.first, entry.second);
-    return byVolume;
-}
-
-QList<CardSession*> AppModel::cardSessions() const
-{
-    QList<CardSession*> list;
-    for (const auto& entry : m_sessions)
-        list.append(entry.second);
-    return list;
-}
-
 bool AppModel::isSecuring() const
 {
     if (m_protection->phase() == Protection::Phase::copying)
         return true;
-    return std::any_of(m_sessions.begin(), m_sessions.end(),
-                       [](const auto& entry) { return entry.second->isImporting; });
+    return m_cardRoad->isImporting();
 }
 
 QStringList AppModel::protectedFolders() const
@@ -615,89 +499,28 @@ void AppModel::libraryChanged()
         warmPreviews(*folder);
         m_edited->refresh(*folder, files, m_library->trips(), m_library->generation());
     }
-    for (CardSession* session : cardSessions()) {
-        if (!session->isImporting)
-            session->refresh();
-    }
+    m_cardRoad->refreshSessions();
     if (ready)
         sweepLeftovers(*folder);
     if (const auto backup = m_protection->backupFolder(); backup && m_protection->isBackupAvailable())
         sweepLeftovers(*backup);
     m_protection->restartIfLibraryChanged();
-    announceCards();
-    rejudgeReleases();
+    m_cardRoad->announceCards();
+    m_cardRoad->rejudgeReleases();
     m_spotlight->reindex();
     emit libraryUpdated();
 }
 
-CardSession* AppModel::newSession(const MountedVolume& volume, const kelvast::CameraCard& card)
-{
-    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, card, *m_library);
-    CardSession* session = made.get();
-    QPointer<CardSession> weakSession(session);
-    session->onChecked = [this] {
-        queued([](AppModel& model) {
-            model.announceCards();
-            model.rejudgeReleases();
-            model.advanceCardFlows();
-        });
-    };
-    session->onVerified = [this] {
-        queued([](AppModel& model) {
-            model.rejudgeReleases();
-            model.advanceCardFlows();
-        });
-    };
-    // Owned by the model: a session the volumes no longer report is deleted
-    // once the views heard of it, any left ones go with the model.
-    made.release()->setParent(this);
-    return session;
-}
-
-void AppModel::setSessions(const QList<std::pair<QString, CardSession*>>& ordered)
-{
-    const auto listed = [&ordered](const CardSession* session) {
-        return std::any_of(ordered.cbegin(), ordered.cend(),
-                           [session](const auto& entry) { return entry.second == session; });
-    };
-    QList<CardSession*> released;
-    for (const auto& entry : std::as_const(m_sessions))
-        if (!listed(entry.second))
-            released.append(entry.second);
-    m_sessions = ordered;
-    if (m_cardSheet && !listed(m_cardSheet.data()))
-        setCardSheet(nullptr);
-    emit sessionsChanged();
-    for (CardSession* session : released)
-        session->deleteLater();
-}
-
 void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
 {
-    const QMap<QString, CardSession*> current = sessions();
-    QList<std::pair<QString, CardSession*>> next;
-    for (const MountedVolume& volume : volumes) {
-        if (!volume.card || m_monitor->isProtected(volume))
-            continue;
-        // The same card on the same volume keeps its session and all its progress.
-        CardSession* existing = current.value(volume.url);
-        if (existing && existing->card == *volume.card)
-            next.append({volume.url, existing});
-        else
-            next.append({volume.url, newSession(volume, *volume.card)});
-    }
-    setSessions(next);
-    QSet<QString> stillMounted;
-    for (const auto& entry : next)
-        stillMounted.insert(entry.first);
-    m_announced.intersect(stillMounted);
+    m_cardRoad->followVolumes(volumes);
     // A volume that came back may hold a granted folder.
     FolderAccess::shared().restoreGrants();
     m_organizeWatcher->checkIfDue();
     m_library->recheckAccess();
-    announceLockedVolumes(volumes);
-    announceCards();
-    rejudgeReleases();
+    m_cardRoad->announceLockedVolumes(volumes);
+    m_cardRoad->announceCards();
+    m_cardRoad->rejudgeReleases();
     emit monitorChanged();
 }
 
@@ -707,36 +530,18 @@ void AppModel::protectedFoldersChanged()
     if (paths == m_protectedPaths)
         return;
     m_protectedPaths = paths;
-    QList<std::pair<QString, CardSession*>> kept;
-    for (const auto& entry : m_sessions) {
-        CardSession* session = entry.second;
-        if (m_monitor->isProtected(session->volume)) {
-            // The card now holds the library or the backup: stop everything
-            // that works on it before the session goes.
-            if (session->importCancel)
-                session->importCancel->cancel();
-            if (session->verifyTask) {
-                session->verifyTask->cancel();
-                session->verifyTask.reset();
-            }
-            session->verifyProgress.reset();
-            session->wantsRelease = false;
-            continue;
-        }
-        kept.append(entry);
-    }
-    if (kept.size() != m_sessions.size())
-        setSessions(kept);
+    m_cardRoad->dropProtectedSessions();
     m_monitor->rescan();
 }
 
 void AppModel::compareFinished()
 {
     protectedFoldersChanged();
-    rejudgeReleases();
-    advanceCardFlows();
+    m_cardRoad->rejudgeReleases();
+    m_cardRoad->advanceCardFlows();
     followWorkCloud();
     followCloudTargets();
+    emit comparisonFinished();
 }
 
 std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() const
@@ -748,13 +553,6 @@ std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() cons
         return kelvast::NightCheck::Organize::notSetUp();
     const int open = m_organizeWatcher->openSteps();
     return open != 0 ? kelvast::NightCheck::Organize::open(open) : kelvast::NightCheck::Organize::clean();
-}
-
-void AppModel::advanceCardFlows()
-{
-    for (CardSession* session : cardSessions())
-        if (session->wantsRelease)
-            session->advanceFlow();
 }
 
 void AppModel::followWorkCloud()
@@ -844,94 +642,6 @@ UploadSignals AppModel::uploadSignals(double bootSeconds)
     ++m_signalsComputations;
     m_signalsCache = SignalsCache{bootSeconds, revision, fresh};
     return fresh;
-}
-
-void AppModel::rejudgeReleases()
-{
-    const kelvast::CardSafety::Copies copies = m_protection->copies();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (CardSession* session : cardSessions()) {
-        if (!session->isChecked() || session->isImporting)
-            continue;
-        const ReleaseCheck check = kelvast::CardSafety::releaseCheck(session->results, copies, session->contentChecks);
-        CardReleaseBook book = m_releases->book();
-        const CardReleaseBook::Change change = book.update(session->identity, check, now);
-        if (change.which == CardReleaseBook::Change::Case::unchanged)
-            continue;
-        m_releases->setBook(book);
-        if (change.which == CardReleaseBook::Change::Case::released && change.release) {
-            Notifier::shared().cardReleased(*change.release);
-            emit cardReleased(*change.release);
-            if (!m_setupCardSecured)
-                setSetupCardSecured(true);
-        }
-    }
-}
-
-// ---- announcements ------------------------------------------------------------
-
-QString AppModel::cardKey(const CardSession& session)
-{
-    qint64 bytes = 0;
-    for (const kelvast::CardItem& item : session.card.items)
-        bytes = kelvast::saturatingAdd(bytes, item.size);
-    return session.volume.name + QLatin1Char('|') + QString::number(session.card.items.size()) + QLatin1Char('|')
-        + QString::number(bytes);
-}
-
-void AppModel::announceCards()
-{
-    using kelvast::platform::Defaults;
-    Defaults& defaults = Defaults::standard();
-    // In volume order, so two cards announced together always meet the same way.
-    for (CardSession* session : cardSessions()) {
-        const QString url = session->volume.url;
-        if (!session->isChecked() || m_announced.contains(url) || session->card.items.isEmpty())
-            continue;
-        m_announced.insert(url);
-        Notifier::shared().cardFound(*session);
-        emit cardAnnounced(url);
-        const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
-        // "seenCards" is kept oldest first; a known key moves to the end.
-        QStringList seen;
-        for (const QVariant& value : defaults.array(QStringLiteral("seenCards")).value_or(QVariantList{})) {
-            if (value.typeId() == QMetaType::QString && !seen.contains(value.toString()))
-                seen.append(value.toString());
-        }
-        const QString key = cardKey(*session);
-        const bool isNew = !seen.contains(key);
-        seen.removeAll(key);
-        seen.append(key);
-        while (seen.size() > detail_appmodel::maximumSeenCards)
-            seen.removeFirst();
-        QVariantList stored;
-        for (const QString& entry : seen)
-            stored.append(entry);
-        defaults.setArray(QStringLiteral("seenCards"), stored);
-        if (wizard && !m_cardSheet && (isNew || kelvast::ImportCheck::Summary(session->results).missing > 0))
-            showCardSheet(session);
-    }
-}
-
-void AppModel::announceLockedVolumes(const QList<MountedVolume>& volumes)
-{
-    QList<MountedVolume> locked;
-    QSet<QString> lockedUrls;
-    for (const MountedVolume& volume : volumes) {
-        if (volume.isLocked) {
-            locked.append(volume);
-            lockedUrls.insert(volume.url);
-        }
-    }
-    m_announcedLocked.intersect(lockedUrls);
-    for (const MountedVolume& volume : locked) {
-        if (m_announcedLocked.contains(volume.url))
-            continue;
-        m_announcedLocked.insert(volume.url);
-        const QString name = kelvast::CardName::display(volume.name);
-        Notifier::shared().cardLocked(name);
-        emit lockedCardAnnounced(name);
-    }
 }
 
 // ---- leftover sweep -------------------------------------------------------------

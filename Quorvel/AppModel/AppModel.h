@@ -1,18 +1,26 @@
 #pragma once
 
-// The one central object of the running application: it owns every store and
-// service, builds them in one fixed order, wires their callbacks, keeps the
-// window-wide state and runs the card road (one session per mounted camera
-// card, announcements, the release book). Bound to the GUI thread.
+// The one central object of the running application and its composition
+// root: it builds every store and service in one fixed order, wires them,
+// exposes them, keeps the window-wide state and owns the card road (card
+// sessions, announcements, the release book) and the access requests. Bound
+// to the GUI thread.
 //
 // Services are held by pointer and built in the constructor body, so the
 // order of construction is the order written there, not the order of the
-// members. Callbacks from services reach the model queued and through a weak
+// members. Reports from services reach the model queued and through a weak
 // reference, never from inside the call that started them.
+//
+// Every property of the window-wide state has its own change signal, emitted
+// once per real change and never for a write that changes nothing, so a view
+// connects to exactly what it shows.
 
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
+#include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
@@ -47,31 +55,6 @@
 
 namespace quorvel {
 
-/// Makes the services; tests hand in their own to watch the order or to
-/// replace a service.
-class AppServices {
-public:
-    virtual ~AppServices() = default;
-    virtual std::unique_ptr<VolumeMonitor> makeVolumeMonitor();
-    virtual std::unique_ptr<LibraryStore> makeLibraryStore();
-    virtual std::unique_ptr<kelvast::OneDriveService> makeOneDrive();
-    virtual std::unique_ptr<Ratings> makeRatings();
-    virtual std::unique_ptr<CardReleaseStore> makeReleases();
-    virtual std::unique_ptr<WorkflowStore> makeWorkflow();
-    virtual std::unique_ptr<ExportWatchStore> makeExportWatch();
-    virtual std::unique_ptr<AutomationService> makeAutomation();
-    virtual std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud();
-    virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
-    virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();
-    virtual std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
-    virtual std::unique_ptr<NightUploadService> makeNightUpload(Protection& protection);
-    virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,
-                                                                  kelvast::OneDriveService& oneDrive);
-    virtual std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive);
-    virtual std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
-                                                         LibraryStore& library);
-};
-
 class AppModel : public QObject {
     Q_OBJECT
 public:
@@ -100,9 +83,11 @@ public:
     OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
     Protection& protection() { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
-
-    /// The steps of construction and wiring as they ran.
-    const QStringList& wiringLog() const { return m_wiringLog; }
+    /// The card road: card sessions, announcements, the card sheet, releases.
+    CardRoad& cardRoad() { return *m_cardRoad; }
+    const CardRoad& cardRoad() const { return *m_cardRoad; }
+    /// The requests for folder and card grants made while the application runs.
+    GrantRequests& grantRequests() { return *m_grantRequests; }
 
     // Window-wide state read from the user defaults.
     kelvast::Realm realm() const { return m_realm; }
@@ -139,74 +124,95 @@ public:
     // Window-wide interface state that is not stored. A write that changes
     // nothing notifies nobody.
     const std::optional<CollectionSheet>& collectionSheet() const { return m_collectionSheet; }
-    void setCollectionSheet(const std::optional<CollectionSheet>& sheet) { assign(m_collectionSheet, sheet); }
+    void setCollectionSheet(const std::optional<CollectionSheet>& sheet)
+    {
+        assign(m_collectionSheet, sheet, &AppModel::collectionSheetChanged);
+    }
     bool showsNewAdventure() const { return m_showsNewAdventure; }
-    void setShowsNewAdventure(bool shows) { assign(m_showsNewAdventure, shows); }
+    void setShowsNewAdventure(bool shows) { assign(m_showsNewAdventure, shows, &AppModel::showsNewAdventureChanged); }
     const std::optional<kelvast::Trip>& mergeSource() const { return m_mergeSource; }
-    void setMergeSource(const std::optional<kelvast::Trip>& trip) { assign(m_mergeSource, trip); }
+    void setMergeSource(const std::optional<kelvast::Trip>& trip)
+    {
+        assign(m_mergeSource, trip, &AppModel::mergeSourceChanged);
+    }
     const std::optional<SetupSheet>& setupSheet() const { return m_setupSheet; }
-    void setSetupSheet(const std::optional<SetupSheet>& sheet) { assign(m_setupSheet, sheet); }
+    void setSetupSheet(const std::optional<SetupSheet>& sheet)
+    {
+        assign(m_setupSheet, sheet, &AppModel::setupSheetChanged);
+    }
     const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
-    void setFolderPrompt(const std::optional<FolderPrompt>& prompt) { assign(m_folderPrompt, prompt); }
+    void setFolderPrompt(const std::optional<FolderPrompt>& prompt)
+    {
+        assign(m_folderPrompt, prompt, &AppModel::folderPromptChanged);
+    }
     const std::optional<ViewerState>& viewer() const { return m_viewer; }
-    void setViewer(const std::optional<ViewerState>& viewer) { assign(m_viewer, viewer); }
+    void setViewer(const std::optional<ViewerState>& viewer) { assign(m_viewer, viewer, &AppModel::viewerChanged); }
     const QSet<QString>& gridSelection() const { return m_gridSelection; }
-    void setGridSelection(const QSet<QString>& selection) { assign(m_gridSelection, selection); }
+    void setGridSelection(const QSet<QString>& selection)
+    {
+        assign(m_gridSelection, selection, &AppModel::gridSelectionChanged);
+    }
     const std::optional<SelectionInfo>& selectionInfo() const { return m_selectionInfo; }
-    void setSelectionInfo(const std::optional<SelectionInfo>& info) { assign(m_selectionInfo, info); }
+    void setSelectionInfo(const std::optional<SelectionInfo>& info)
+    {
+        assign(m_selectionInfo, info, &AppModel::selectionInfoChanged);
+    }
     qint64 zoomableGrids() const { return m_zoomableGrids; }
-    void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count); }
+    void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count, &AppModel::zoomableGridsChanged); }
     const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
-    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt) { assign(m_projectPrompt, prompt); }
+    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt)
+    {
+        assign(m_projectPrompt, prompt, &AppModel::projectPromptChanged);
+    }
     const std::optional<ProjectPickerRequest>& projectMediaPicker() const { return m_projectMediaPicker; }
     void setProjectMediaPicker(const std::optional<ProjectPickerRequest>& request)
     {
-        assign(m_projectMediaPicker, request);
+        assign(m_projectMediaPicker, request, &AppModel::projectMediaPickerChanged);
     }
     /// A navigation request; the main window takes it as its selection and clears it.
     const std::optional<SidebarSelection>& requestedSelection() const { return m_requestedSelection; }
     void setRequestedSelection(const std::optional<SidebarSelection>& selection)
     {
-        assign(m_requestedSelection, selection);
+        assign(m_requestedSelection, selection, &AppModel::requestedSelectionChanged);
     }
     bool showsSyncDetails() const { return m_showsSyncDetails; }
-    void setShowsSyncDetails(bool shows) { assign(m_showsSyncDetails, shows); }
+    void setShowsSyncDetails(bool shows) { assign(m_showsSyncDetails, shows, &AppModel::showsSyncDetailsChanged); }
     bool showsDepartureCheck() const { return m_showsDepartureCheck; }
-    void setShowsDepartureCheck(bool shows) { assign(m_showsDepartureCheck, shows); }
+    void setShowsDepartureCheck(bool shows)
+    {
+        assign(m_showsDepartureCheck, shows, &AppModel::showsDepartureCheckChanged);
+    }
     bool showsNightUpload() const { return m_showsNightUpload; }
-    void setShowsNightUpload(bool shows) { assign(m_showsNightUpload, shows); }
+    void setShowsNightUpload(bool shows) { assign(m_showsNightUpload, shows, &AppModel::showsNightUploadChanged); }
     const std::optional<WorkbenchDeviceRequest>& workbenchUntrusted() const { return m_workbenchUntrusted; }
     void setWorkbenchUntrusted(const std::optional<WorkbenchDeviceRequest>& request)
     {
-        assign(m_workbenchUntrusted, request);
+        assign(m_workbenchUntrusted, request, &AppModel::workbenchUntrustedChanged);
     }
     bool showsPhonePairing() const { return m_showsPhonePairing; }
-    void setShowsPhonePairing(bool shows) { assign(m_showsPhonePairing, shows); }
+    void setShowsPhonePairing(bool shows) { assign(m_showsPhonePairing, shows, &AppModel::showsPhonePairingChanged); }
     bool showsSetup() const { return m_showsSetup; }
-    void setShowsSetup(bool shows) { assign(m_showsSetup, shows); }
+    void setShowsSetup(bool shows) { assign(m_showsSetup, shows, &AppModel::showsSetupChanged); }
     const std::optional<kelvast::SetupJourney::Step>& setupFocus() const { return m_setupFocus; }
-    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step) { assign(m_setupFocus, step); }
+    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step)
+    {
+        assign(m_setupFocus, step, &AppModel::setupFocusChanged);
+    }
     /// What the sidebar shows now; choosing an adventure stamps it as last used.
     const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
     void setCurrentSelection(const std::optional<SidebarSelection>& selection);
     const std::optional<Toast>& toast() const { return m_toast; }
-    void setToast(const std::optional<Toast>& toast) { assign(m_toast, toast); }
+    void setToast(const std::optional<Toast>& toast) { assign(m_toast, toast, &AppModel::toastChanged); }
     const std::optional<HelpSheet>& helpSheet() const { return m_helpSheet; }
-    void setHelpSheet(const std::optional<HelpSheet>& sheet) { assign(m_helpSheet, sheet); }
+    void setHelpSheet(const std::optional<HelpSheet>& sheet)
+    {
+        assign(m_helpSheet, sheet, &AppModel::helpSheetChanged);
+    }
 
     /// Brings the main window up on the linked page.
     void open(const kelvast::DeepLink& link);
     /// Brings the main window up on the today page with the sync details shown.
     void openSyncDetails();
-    /// Brings the main window up with the card sheet of the session.
-    void showCardSheet(CardSession* session);
-
-    /// The card sessions in the order of the monitor's volumes.
-    QList<CardSession*> cardSessions() const;
-    /// The card session of each mounted card, by volume URL.
-    QMap<QString, CardSession*> sessions() const;
-    CardSession* cardSheet() const { return m_cardSheet; }
-    void setCardSheet(CardSession* session);
     /// The action that brings the main window up (set by the window side).
     std::function<void()> openMainWindow;
 
@@ -222,13 +228,12 @@ public:
     void libraryChanged();
     void volumesChanged(const QList<MountedVolume>& volumes);
     void protectedFoldersChanged();
+    /// After a comparison: the protected folders, the release book, the asked
+    /// card flows and the cloud checks, then `comparisonFinished`.
     void compareFinished();
-    void rejudgeReleases();
     /// What the night run's organize check says: the night organize's own
     /// state, else not set up, open steps or clean.
     std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const;
-    /// Every card whose release the user asked for takes its next flow step.
-    void advanceCardFlows();
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();
@@ -244,8 +249,6 @@ public:
     void secureWork(const SecuringValues& values, std::function<void(double)> progress, std::function<void()> done);
     /// The transfers of a further target's plan that may run now.
     kelvast::SyncPlan admitTargetPlan(const kelvast::SyncPlan& plan);
-    void announceCards();
-    void announceLockedVolumes(const QList<MountedVolume>& volumes);
     /// The upload signals, from a cache younger than three seconds (on the
     /// boot clock, so a suspend ages it) for the same ratings revision.
     UploadSignals uploadSignals();
@@ -312,38 +315,61 @@ public:
     /// Drive label and folder name of a folder joined by " · "; empty without a folder.
     static QString locationLabel(const std::optional<QString>& folder);
 
-    /// The card key of a session: volume name, "|", recordings, "|", bytes.
-    static QString cardKey(const CardSession& session);
-
 signals:
-    void stateChanged();
+    // The window-wide state, one signal per property.
+    void realmChanged();
+    void gridZoomChanged();
+    void usageModeChanged();
+    void workSetupChanged();
+    void workspaceChanged();
+    void showsInspectorChanged();
+    void setupCardSecuredChanged();
+    void setupSkippedChanged();
+    void setupLineHiddenChanged();
+    void workbenchLastPhoneChanged();
+    void workbenchSharesTeamChanged();
+    void collectionSheetChanged();
+    void showsNewAdventureChanged();
+    void mergeSourceChanged();
+    void setupSheetChanged();
+    void folderPromptChanged();
+    void viewerChanged();
+    void gridSelectionChanged();
+    void selectionInfoChanged();
+    void zoomableGridsChanged();
+    void projectPromptChanged();
+    void projectMediaPickerChanged();
+    void requestedSelectionChanged();
+    void showsSyncDetailsChanged();
+    void showsDepartureCheckChanged();
+    void showsNightUploadChanged();
+    void workbenchUntrustedChanged();
+    void showsPhonePairingChanged();
+    void showsSetupChanged();
+    void setupFocusChanged();
+    void currentSelectionChanged();
+    void toastChanged();
+    void helpSheetChanged();
+
     /// The monitor reported a new list of volumes.
     void monitorChanged();
     /// The library store reported a change.
     void libraryUpdated();
-    void sessionsChanged();
-    void cardSheetChanged();
+    /// A comparison finished and the model followed it up: copy counts,
+    /// places and releases are current.
+    void comparisonFinished();
     /// A sweep finished (with what it removed).
     void sweepFinished(const QString& folder, int files, qint64 bytes);
-    /// A card was announced (the card notice).
-    void cardAnnounced(const QString& volumeUrl);
-    /// A write-locked card was announced.
-    void lockedCardAnnounced(const QString& name);
-    /// A card became free to erase.
-    void cardReleased(const CardRelease& release);
 
 private:
     template <typename T>
-    void assign(T& member, const T& value)
+    void assign(T& member, const T& value, void (AppModel::*changed)())
     {
         if (member == value)
             return;
         member = value;
-        emit stateChanged();
+        emit(this->*changed)();
     }
-    void log(const QString& step) { m_wiringLog.append(step); }
-    void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
-    CardSession* newSession(const MountedVolume& volume, const kelvast::CameraCard& card);
     void queued(std::function<void(AppModel&)> action);
 
     std::unique_ptr<AppServices> m_ownServices;
@@ -382,6 +408,8 @@ private:
     std::unique_ptr<OrganizeCloudModel> m_organizeCloud;
     std::unique_ptr<Protection> m_protection;
     std::unique_ptr<NightUploadService> m_nightUpload;
+    std::unique_ptr<CardRoad> m_cardRoad;
+    std::unique_ptr<GrantRequests> m_grantRequests;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();
@@ -418,12 +446,6 @@ private:
     std::optional<Toast> m_toast;
     std::optional<HelpSheet> m_helpSheet;
 
-    // Sessions in volume order, each a child of the model.
-    QList<std::pair<QString, CardSession*>> m_sessions;
-    QPointer<CardSession> m_cardSheet;
-
-    QSet<QString> m_announced;
-    QSet<QString> m_announcedLocked;
     QStringList m_protectedPaths;
     QSet<QString> m_swept;
     struct SignalsCache {
@@ -441,7 +463,6 @@ private:
     QSet<kelvast::RelativePath> m_editedPaths;
     void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
     int m_signalsComputations = 0;
-    QStringList m_wiringLog;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 
+#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -21,7 +22,7 @@ FirstStartWindow::FirstStartWindow(AppBoot* boot, QWidget* parent) : QWidget(par
     resize(MainWindow::defaultWidth, MainWindow::defaultHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new FirstStartView(boot, this);
+    m_view = new FirstStartView(boot ? boot->firstStart() : nullptr, this);
     layout->addWidget(m_view);
 }
 

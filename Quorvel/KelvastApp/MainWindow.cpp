@@ -53,9 +53,10 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     });
     connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &MainWindow::refresh);
     connect(&AppNotices::shared(), &AppNotices::infosChanged, this, &MainWindow::showInfos);
+    // The window shows the library folder and the number of cards.
     if (model) {
-        connect(model, &AppModel::sessionsChanged, this, &MainWindow::refresh);
-        connect(model, &AppModel::stateChanged, this, &MainWindow::refresh);
+        connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &MainWindow::refresh);
+        connect(model, &AppModel::libraryUpdated, this, &MainWindow::refresh);
     }
     refresh();
     showInfos();
@@ -64,6 +65,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
 
 void MainWindow::refresh()
 {
+    ++m_refreshes;
     m_messages->clear();
     m_messages->addItems(AppNotices::shared().messages());
     m_dismiss->setEnabled(false);
@@ -74,7 +76,7 @@ void MainWindow::refresh()
     }
     m_library->setText(m_model->hasNoLibraryFolder() ? QStringLiteral("Noch kein Bibliotheksordner gewählt.")
                                                      : QStringLiteral("Bibliothek: ") + *m_model->library().folder());
-    const qsizetype count = m_model->cardSessions().size();
+    const qsizetype count = m_model->cardRoad().cardSessions().size();
     // Mounted cards are counted once the volume watch reports them; until
     // then the window says nothing about cards rather than something false.
     m_cards->setText(count == 1 ? QStringLiteral("Eine Karte eingesteckt.")

@@ -37,6 +37,9 @@ public:
     std::function<void()> onQuitRequested;
 
     void refresh();
+    /// How often the window re-read the model (tests check that a change
+    /// refreshes only the views that show it).
+    int refreshCount() const { return m_refreshes; }
 
     /// The window's handler of opened "brevlin://" links; nothing happens
     /// while there is no model.
@@ -57,6 +60,7 @@ private:
     QListWidget* m_messages;
     QAbstractButton* m_dismiss;
     MainWindowSheets* m_sheets = nullptr;
+    int m_refreshes = 0;
 };
 
 } // namespace quorvel

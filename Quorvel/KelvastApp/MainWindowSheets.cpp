@@ -18,8 +18,11 @@ const QString onboardingDoneKey = QStringLiteral("onboardingDone");
 MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model)
     : QObject(window), m_window(window), m_model(model)
 {
-    if (model)
-        connect(model, &AppModel::stateChanged, this, &MainWindowSheets::update);
+    // Which sheet shows follows the setup request and the asked-for help.
+    if (model) {
+        connect(model, &AppModel::showsSetupChanged, this, &MainWindowSheets::update);
+        connect(model, &AppModel::helpSheetChanged, this, &MainWindowSheets::update);
+    }
     if (window)
         window->installEventFilter(this);
     update();
@@ -61,6 +64,7 @@ void MainWindowSheets::setOnboardingPresented(AppModel& model, bool presented)
 
 void MainWindowSheets::update()
 {
+    ++m_updates;
     const bool wantsOnboarding = m_model && onboardingPresented(*m_model);
     // Kept as a flag and an initialised value: an optional enum read after
     // the model call trips the optimiser's uninitialised-use warning.

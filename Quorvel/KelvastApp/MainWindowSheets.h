@@ -1,9 +1,10 @@
 #pragma once
 
 // The two sheets of the main window: the onboarding and the help sheet. Which
-// one shows follows the model; it is worked out at start and on every change
-// of the model's state. One sheet at a time: a help sheet asked for while the
-// onboarding is up opens once the onboarding is finished.
+// one shows follows the model; it is worked out at start, when the window
+// shows, and when the setup request or the asked-for help changes. One sheet
+// at a time: a help sheet asked for while the onboarding is up opens once the
+// onboarding is finished.
 
 #include "Quorvel/Services/InterfaceTypes.h"
 
@@ -37,6 +38,8 @@ public:
     /// Opens and closes the sheets to match the model. Sheets open only over
     /// the shown window; showing it opens what is waiting.
     void update();
+    /// How often the sheets were matched to the model.
+    int updateCount() const { return m_updates; }
 
     OnboardingView* onboarding() const;
     HelpSheetView* help() const;
@@ -54,6 +57,7 @@ private:
     QPointer<AppModel> m_model;
     QPointer<OnboardingView> m_onboarding;
     QPointer<HelpSheetView> m_help;
+    int m_updates = 0;
 };
 
 } // namespace quorvel

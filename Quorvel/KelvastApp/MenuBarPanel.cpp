@@ -45,7 +45,7 @@ MenuBarPanel::MenuBarPanel(AppModel* model, QWidget* parent) : QWidget(parent, Q
         emit quitRequested();
     });
     if (model)
-        connect(model, &AppModel::sessionsChanged, this, &MenuBarPanel::refresh);
+        connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &MenuBarPanel::refresh);
     refresh();
 }
 
@@ -58,7 +58,7 @@ void MenuBarPanel::refresh()
     }
     // Only what is known: mounted cards are counted once the volume watch
     // reports them; until then the panel says nothing about cards.
-    const qsizetype count = m_model->cardSessions().size();
+    const qsizetype count = m_model->cardRoad().cardSessions().size();
     m_status->setText(count == 1 ? QStringLiteral("Eine Karte eingesteckt.")
                                  : QString::number(count) + QStringLiteral(" Karten eingesteckt."));
     m_status->setVisible(count > 0);

@@ -14,8 +14,8 @@ void LibraryStore::refresh()
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self && self->onChange)
-                self->onChange();
+            if (self)
+                emit self->changed();
         },
         Qt::QueuedConnection);
 }

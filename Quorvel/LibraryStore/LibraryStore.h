@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -30,17 +29,20 @@ public:
     /// The user's order and covers of the adventures.
     const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
 
-    std::function<void()> onChange;
-
     /// The library folder exists but may not be read.
     bool needsAccess() const { return m_needsAccess; }
 
-    /// Checks the library folder; `onChange` follows on the GUI thread.
-    void refresh();
+    /// Checks the library folder; `changed` follows on the GUI thread, never
+    /// inside this call.
+    virtual void refresh();
     /// Checks whether the library folder can be reached and read.
     void recheckAccess() {}
     /// Stamps the adventure as last used when it is one of the library's.
     void markUsed(const QString& tripFolder);
+
+signals:
+    /// The folder, its state or its contents changed.
+    void changed();
 
 protected:
     std::optional<QString> m_folder;

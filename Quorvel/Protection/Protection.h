@@ -1,5 +1,6 @@
 #pragma once
 // Neutral placeholder until the protection controller is built: idle, no backup folder.
+// Views observe it through its signals; the model answers its hooks.
 
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/WorkCloudService.h"
@@ -62,7 +63,7 @@ public:
     const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_copies; }
     NetworkMonitor& network() { return m_network; }
 
-    std::function<void()> onCompared;
+    /// Recordings were secured (files, bytes); the model tells the notifier.
     std::function<void(int, int)> onSecured;
     std::function<UploadSignals()> uploadSignals;
     /// Whether a transfer of the personal OneDrive plan may run.
@@ -74,13 +75,51 @@ public:
     std::function<void(const SecuringValues&, std::function<void(double)> progress, std::function<void()> done)>
         secureWork;
 
-    void startCompare() {}
-    void restartIfLibraryChanged() {}
+    virtual void startCompare() {}
+    virtual void restartIfLibraryChanged() {}
     void forgetOneDrive() { recountCopies(); }
-    void recountCopies() {}
-    void updateStatus() {}
+    virtual void recountCopies() {}
+    virtual void updateStatus() {}
+
+signals:
+    void phaseChanged();
+    /// The backup folder or whether its drive is connected changed.
+    void backupChanged();
+    /// The fingerprints of the library files changed.
+    void inventoryChanged();
+    /// What the places hold or the copy counts changed.
+    void copiesChanged();
+    /// A comparison of the library with its places finished.
+    void compared();
 
 protected:
+    // Each notifies only when the value really changes.
+    void setPhase(Phase phase) { assign(m_phase, phase, &Protection::phaseChanged); }
+    void setBackup(const std::optional<QString>& folder, bool available)
+    {
+        if (m_backupFolder == folder && m_backupAvailable == available)
+            return;
+        m_backupFolder = folder;
+        m_backupAvailable = available;
+        emit backupChanged();
+    }
+    void setLibraryInventory(const std::optional<kelvast::Listing>& inventory)
+    {
+        assign(m_libraryInventory, inventory, &Protection::inventoryChanged);
+    }
+    void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
+    {
+        assign(m_backupContents, contents, &Protection::copiesChanged);
+    }
+    void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
+    {
+        assign(m_oneDriveContents, contents, &Protection::copiesChanged);
+    }
+    void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies)
+    {
+        assign(m_copies, copies, &Protection::copiesChanged);
+    }
+
     LibraryStore* m_library;
     kelvast::OneDriveService* m_oneDrive;
     Phase m_phase = Phase::idle;
@@ -91,6 +130,16 @@ protected:
     std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
     std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
     NetworkMonitor m_network;
+
+private:
+    template <typename T>
+    void assign(T& member, const T& value, void (Protection::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+    }
 };
 
 /// The policy for uploads over a metered network, from "cloudMeteredUploads";

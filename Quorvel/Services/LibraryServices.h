@@ -20,7 +20,7 @@ class Ratings {
 public:
     Ratings() = default;
     virtual ~Ratings() = default;
-    void load(const QString& folder, const QList<kelvast::LibraryFile>& files)
+    virtual void load(const QString& folder, const QList<kelvast::LibraryFile>& files)
     {
         Q_UNUSED(files);
         m_folder = folder;
@@ -42,7 +42,8 @@ private:
 class WorkflowStore {
 public:
     WorkflowStore() = default;
-    void load(const QString& folder) { m_folder = folder; }
+    virtual ~WorkflowStore() = default;
+    virtual void load(const QString& folder) { m_folder = folder; }
     std::optional<QString> folder() const { return m_folder; }
 
 private:
@@ -55,7 +56,7 @@ public:
     virtual ~OrganizeWatcher() = default;
     std::function<QStringList()> protectedPaths;
     std::function<std::optional<QString>()> libraryPath;
-    void start() { m_started = true; }
+    virtual void start() { m_started = true; }
     bool isStarted() const { return m_started; }
     /// Starts the read-only check when the last one is a week old or there is none.
     void checkIfDue() {}
@@ -93,7 +94,8 @@ private:
 class AutomationService {
 public:
     AutomationService() = default;
-    void attach(QObject* model) { m_model = model; }
+    virtual ~AutomationService() = default;
+    virtual void attach(QObject* model) { m_model = model; }
     void removeConnectionFile() {}
 
 private:
@@ -103,7 +105,8 @@ private:
 class ExportWatchStore {
 public:
     ExportWatchStore() = default;
-    void attach(QObject* model) { m_model = model; }
+    virtual ~ExportWatchStore() = default;
+    virtual void attach(QObject* model) { m_model = model; }
 
 private:
     QPointer<QObject> m_model;

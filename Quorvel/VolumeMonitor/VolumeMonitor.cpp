@@ -11,8 +11,8 @@ void VolumeMonitor::rescan()
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self && self->onChange)
-                self->onChange(self->m_volumes);
+            if (self)
+                emit self->volumesChanged(self->m_volumes);
         },
         Qt::QueuedConnection);
 }

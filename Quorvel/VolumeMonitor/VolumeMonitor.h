@@ -32,14 +32,18 @@ public:
 
     const QList<MountedVolume>& volumes() const { return m_volumes; }
 
-    std::function<void(const QList<MountedVolume>&)> onChange;
+    /// The library and backup folders, answered by the model.
     std::function<QStringList()> protectedFolders;
 
-    /// Scans again; `onChange` follows on the GUI thread, never inside this call.
-    void rescan();
+    /// Scans again; `volumesChanged` follows on the GUI thread, never inside this call.
+    virtual void rescan();
 
     /// Whether the volume holds one of the protected folders.
     bool isProtected(const MountedVolume& volume) const;
+
+signals:
+    /// A scan reported the mounted volumes (also when nothing changed).
+    void volumesChanged(const QList<MountedVolume>& volumes);
 
 protected:
     QList<MountedVolume> m_volumes;

@@ -14,30 +14,70 @@ namespace quorvel::testing {
 
 using Step = kelvast::FirstStartPlan::Step;
 
+/// Where the fakes note the follow-up steps, each with what `stamp` reads then.
+struct FollowUpLog {
+    QStringList steps;
+    std::function<QString()> stamp;
+    void note(const QString& step)
+    {
+        if (active)
+            steps.append(stamp ? step + stamp() : step);
+    }
+    bool active = false;
+};
+
 class AccessVolumeMonitor : public VolumeMonitor {
 public:
     void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+    void rescan() override
+    {
+        log->note(QStringLiteral("rescan"));
+        VolumeMonitor::rescan();
+    }
+    FollowUpLog* log = nullptr;
 };
 
 class AccessLibraryStore : public LibraryStore {
 public:
     void setFolder(const std::optional<QString>& folder) { m_folder = folder; }
+    void refresh() override
+    {
+        log->note(QStringLiteral("refresh"));
+        LibraryStore::refresh();
+    }
+    FollowUpLog* log = nullptr;
+};
+
+class AccessProtection : public Protection {
+public:
+    using Protection::Protection;
+    void startCompare() override { log->note(QStringLiteral("compare")); }
+    FollowUpLog* log = nullptr;
 };
 
 class AccessServices : public AppServices {
 public:
     AccessVolumeMonitor* monitor = nullptr;
     AccessLibraryStore* library = nullptr;
+    FollowUpLog log;
     std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
     {
         auto made = std::make_unique<AccessVolumeMonitor>();
+        made->log = &log;
         monitor = made.get();
         return made;
     }
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
         auto made = std::make_unique<AccessLibraryStore>();
+        made->log = &log;
         library = made.get();
+        return made;
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& lib, kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<AccessProtection>(lib, oneDrive);
+        made->log = &log;
         return made;
     }
 };
@@ -49,6 +89,9 @@ protected:
         AccessCoreTest::SetUp();
         m_model = std::make_unique<AppModel>(&m_services);
         m_access.setPicker(m_panel.picker());
+        m_model->grantRequests().setFolderAccess(&m_access);
+        // Only what follows a grant is noted, not the model's own start.
+        m_services.log.active = true;
     }
     void TearDown() override
     {
@@ -70,15 +113,15 @@ protected:
         m_services.monitor->setVolumes(volumes);
         m_model->volumesChanged(volumes);
     }
-    /// A follow-up that logs its steps and what `answers` read at each.
-    GrantFollowUp loggingFollowUp(AccessRequests* view = nullptr)
+    /// Successful grants of the access list since it started fresh.
+    int answers() const { return m_model->grantRequests().listPrompt().answers(); }
+    /// Notes the grants of the access list with every follow-up step.
+    void stampAnswers()
     {
-        auto note = [this, view](const QString& step) {
-            m_log.append(view ? step + QLatin1Char('@') + QString::number(view->answers()) : step);
-        };
-        return {[note] { note(QStringLiteral("refresh")); }, [note] { note(QStringLiteral("compare")); },
-                [note] { note(QStringLiteral("rescan")); }};
+        m_services.log.stamp = [this] { return QLatin1Char('@') + QString::number(answers()); };
     }
+    const QStringList& followUps() const { return m_services.log.steps; }
+
     /// The buttons of the rows shown now (rows of an earlier build are deleted first).
     static QList<QAbstractButton*> rowButtons(const QWidget* view)
     {
@@ -91,7 +134,6 @@ protected:
     std::unique_ptr<AppModel> m_model;
     FolderAccess m_access;
     ScriptedPanel m_panel;
-    QStringList m_log;
 };
 
 TEST_F(AccessRequestsTest, OutsideAConfinedRunOnlyLockedCardsAreListed)
@@ -164,8 +206,6 @@ TEST_F(AccessRequestsTest, TwoCardsWithTheSameNameAndNoUuidShareOneGrant)
     const QString second = folder(QStringLiteral("media/KARTE1"));
     mount({lockedCard(first, QStringLiteral("KARTE")), lockedCard(second, QStringLiteral("KARTE"))});
     AccessRequests view(m_model.get());
-    view.setFolderAccess(&m_access);
-    view.setFollowUp(loggingFollowUp());
     m_panel.answers = {first, second};
     ASSERT_EQ(rowButtons(&view).size(), 2);
     rowButtons(&view)[0]->click();
@@ -176,7 +216,7 @@ TEST_F(AccessRequestsTest, TwoCardsWithTheSameNameAndNoUuidShareOneGrant)
               QStringLiteral("Erlaub Quorvel die Karte. Quorvel liest sie nur, geschrieben wird dort nie."));
     const QStringList cardGrants = defaults().keys().filter(QStringLiteral("grant.karte:"));
     EXPECT_EQ(cardGrants, QStringList{QStringLiteral("grant.karte:ohne|KARTE")});
-    EXPECT_EQ(view.answers(), 2);
+    EXPECT_EQ(answers(), 2);
 }
 
 TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
@@ -187,14 +227,13 @@ TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     locked = {library};
     AccessRequests view(m_model.get());
-    view.setFolderAccess(&m_access);
-    view.setFollowUp(loggingFollowUp(&view));
+    stampAnswers();
 
     m_panel.answers = {other};
     rowButtons(&view).first()->click();
     EXPECT_EQ(view.problem(), QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."));
-    EXPECT_EQ(view.answers(), 0);
-    EXPECT_TRUE(m_log.isEmpty());
+    EXPECT_EQ(answers(), 0);
+    EXPECT_TRUE(followUps().isEmpty());
     auto* problem = view.findChild<QLabel*>(QStringLiteral("accessProblem"));
     ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->text(), *view.problem());
@@ -206,14 +245,14 @@ TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
     m_panel.answers = {std::nullopt};
     rowButtons(&view).first()->click();
     EXPECT_TRUE(view.problem().has_value());
-    EXPECT_EQ(view.answers(), 0);
+    EXPECT_EQ(answers(), 0);
 
     m_panel.answers = {library};
     locked.clear(); // the grant made it readable
     rowButtons(&view).first()->click();
     EXPECT_FALSE(view.problem().has_value());
-    EXPECT_EQ(view.answers(), 1);
-    EXPECT_EQ(m_log, (QStringList{QStringLiteral("refresh@1"), QStringLiteral("compare@1"), QStringLiteral("rescan@1")}));
+    EXPECT_EQ(answers(), 1);
+    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh@1"), QStringLiteral("compare@1"), QStringLiteral("rescan@1")}));
     EXPECT_EQ(defaults().array(QStringLiteral("grantFolders")), QVariantList{library});
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.rowTexts().isEmpty());
@@ -238,13 +277,11 @@ TEST_F(AccessRequestsTest, TheLibraryButtonWithoutAStoredLibraryDoesNothing)
 {
     int granted = 0;
     LibraryAccessButton button(m_model.get(), true, [&] { ++granted; });
-    button.setFolderAccess(&m_access);
-    button.setFollowUp(loggingFollowUp());
     button.button()->click();
     EXPECT_TRUE(m_panel.asked.isEmpty());
     EXPECT_FALSE(button.problem().has_value());
     EXPECT_EQ(granted, 0);
-    EXPECT_TRUE(m_log.isEmpty());
+    EXPECT_TRUE(followUps().isEmpty());
     EXPECT_NE(qobject_cast<LinkButton*>(button.button()), nullptr);
     LibraryAccessButton prominent(m_model.get(), false, {});
     EXPECT_NE(qobject_cast<PrimaryButton*>(prominent.button()), nullptr);
@@ -255,9 +292,7 @@ TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
     const QString library = folder(QStringLiteral("Bibliothek"));
     defaults().setString(QStringLiteral("backupFolderPath"), folder(QStringLiteral("Backup")));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
-    LibraryAccessButton button(m_model.get(), false, [this] { m_log.append(QStringLiteral("granted")); });
-    button.setFolderAccess(&m_access);
-    button.setFollowUp(loggingFollowUp());
+    LibraryAccessButton button(m_model.get(), false, [this] { m_services.log.note(QStringLiteral("granted")); });
 
     m_panel.answers = {QStringLiteral("/")};
     button.button()->click();
@@ -273,7 +308,7 @@ TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
     button.button()->click();
     EXPECT_FALSE(button.problem().has_value());
     EXPECT_TRUE(problem->isHidden());
-    EXPECT_EQ(m_log, (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan"),
+    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan"),
                                   QStringLiteral("granted")}));
     ASSERT_EQ(m_panel.asked.size(), 2);
     EXPECT_EQ(m_panel.asked.last().startFolder, library);
@@ -302,10 +337,9 @@ TEST_F(AccessRequestsTest, TheStandardFollowUpReachesTheModelServices)
     int volumeReports = 0;
     QObject::connect(m_model.get(), &AppModel::libraryUpdated, [&] { ++libraryChanges; });
     QObject::connect(m_model.get(), &AppModel::monitorChanged, [&] { ++volumeReports; });
-    GrantFollowUp::of(m_model.get()).run();
+    m_model->grantRequests().followUp();
+    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan")}));
     EXPECT_TRUE(waitFor([&] { return libraryChanges > 0 && volumeReports > 0; }));
-    // Without a model nothing runs and nothing fails.
-    GrantFollowUp::of(nullptr).run();
 }
 
 } // namespace quorvel::testing
@@ -320,8 +354,7 @@ TEST_F(AccessRequestsTest, ShownAgainTheListStartsWithoutTheOldRefusal)
     locked = {library};
     QWidget page;
     auto* view = new AccessRequests(m_model.get(), &page);
-    view->setFolderAccess(&m_access);
-    view->setFollowUp(loggingFollowUp(view));
+    stampAnswers();
     page.show();
     m_panel.answers = {folder(QStringLiteral("Anderes"))};
     rowButtons(view).first()->click();
@@ -333,7 +366,7 @@ TEST_F(AccessRequestsTest, ShownAgainTheListStartsWithoutTheOldRefusal)
     page.hide();
     page.show(); // the page was gone and comes again
     EXPECT_FALSE(view->problem().has_value());
-    EXPECT_EQ(view->answers(), 0);
+    EXPECT_EQ(answers(), 0);
     EXPECT_EQ(view->rowTexts(), QStringList{QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.")});
 }
 

@@ -100,7 +100,7 @@ TEST_F(AppBootTest, StoredPlacesFollowTheKeysAndSkipEmptyTexts)
     defaults().setString(QStringLiteral("exportFolder"), QString());
     defaults().setString(QStringLiteral("backupFolderPath"), QStringLiteral("/b"));
     defaults().setString(QStringLiteral("libraryFolderPath"), QStringLiteral("/l"));
-    EXPECT_EQ(AppBoot::storedFolderPlaces(),
+    EXPECT_EQ(storedFolderPlaces(),
               (QList<AccessPlace>{{Step::library, QStringLiteral("/l")}, {Step::backup, QStringLiteral("/b")}}));
 }
 
@@ -113,14 +113,14 @@ TEST_F(AppBootTest, UnreadablePlacesExistAndCannotBeReadInAConfinedRunOnly)
     defaults().setString(QStringLiteral("backupFolderPath"), backup);
     defaults().setString(QStringLiteral("exportFolder"), exports);
     locked = {library, exports};
-    EXPECT_TRUE(AppBoot::unreadableFolderPlaces().isEmpty());
+    EXPECT_TRUE(unreadableFolderPlaces().isEmpty());
     sandboxed(true);
-    EXPECT_EQ(AppBoot::unreadableFolderPlaces(),
+    EXPECT_EQ(unreadableFolderPlaces(),
               (QList<AccessPlace>{{Step::library, library}, {Step::exports, exports}}));
     // A folder that no longer exists asks for nothing.
     defaults().setString(QStringLiteral("libraryFolderPath"), tempPath(QStringLiteral("weg")));
     locked.insert(tempPath(QStringLiteral("weg")));
-    EXPECT_EQ(AppBoot::unreadableFolderPlaces(), (QList<AccessPlace>{{Step::exports, exports}}));
+    EXPECT_EQ(unreadableFolderPlaces(), (QList<AccessPlace>{{Step::exports, exports}}));
 }
 
 TEST_F(AppBootTest, OldDataStateTakesTheFirstRuleThatApplies)

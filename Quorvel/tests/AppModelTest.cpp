@@ -12,9 +12,27 @@
 
 namespace quorvel::testing {
 
+/// Where the recording fakes write what they are asked, in order.
+struct CallRecord {
+    QStringList* calls = nullptr;
+    void note(const QString& call) const
+    {
+        if (calls)
+            calls->append(call);
+    }
+};
+
 class FakeVolumeMonitor : public VolumeMonitor {
 public:
     void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+    /// Records the scan with the protected folders it would skip.
+    void rescan() override
+    {
+        record.note(QStringLiteral("VolumeMonitor.rescan protecting [%1]")
+                        .arg(protectedFolders ? protectedFolders().join(QLatin1Char(',')) : QStringLiteral("?")));
+        VolumeMonitor::rescan();
+    }
+    CallRecord record;
 };
 
 class FakeLibraryStore : public LibraryStore {
@@ -32,22 +50,27 @@ public:
         m_state = State::ready;
         m_generation = generation;
     }
-    int refreshes = 0;
+    void refresh() override
+    {
+        record.note(QStringLiteral("LibraryStore.refresh"));
+        LibraryStore::refresh();
+    }
+    CallRecord record;
 };
 
 class FakeProtection : public Protection {
 public:
     using Protection::Protection;
-    void setPhase(Phase phase) { m_phase = phase; }
-    void setBackup(const std::optional<QString>& folder, bool available)
-    {
-        m_backupFolder = folder;
-        m_backupAvailable = available;
-    }
-    void setInventory(const std::optional<kelvast::Listing>& inventory) { m_libraryInventory = inventory; }
-    void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_backupContents = c; }
-    void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& c) { m_oneDriveContents = c; }
-    void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies) { m_copies = copies; }
+    using Protection::setBackup;
+    using Protection::setBackupContents;
+    using Protection::setCopies;
+    using Protection::setOneDriveContents;
+    using Protection::setPhase;
+    void setInventory(const std::optional<kelvast::Listing>& inventory) { setLibraryInventory(inventory); }
+    void startCompare() override { record.note(QStringLiteral("Protection.startCompare")); }
+    void recountCopies() override { record.note(QStringLiteral("Protection.recountCopies")); }
+    void updateStatus() override { record.note(QStringLiteral("Protection.updateStatus")); }
+    CallRecord record;
 };
 
 class FakeOneDrive : public kelvast::OneDriveService {
@@ -122,6 +145,15 @@ class FakeOrganizeWatcher : public OrganizeWatcher {
 public:
     int open = 0;
     int openSteps() const override { return open; }
+    /// Records the start with the folders it was given to leave alone.
+    void start() override
+    {
+        record.note(QStringLiteral("OrganizeWatcher.start protecting [%1] library %2")
+                        .arg(protectedPaths ? protectedPaths().join(QLatin1Char(',')) : QStringLiteral("?"),
+                             libraryPath ? libraryPath().value_or(QStringLiteral("-")) : QStringLiteral("?")));
+        OrganizeWatcher::start();
+    }
+    CallRecord record;
 };
 
 class FakeRatings : public Ratings {
@@ -133,12 +165,54 @@ public:
         values.insert(path, stars);
         noteChange();
     }
+    void load(const QString& folder, const QList<kelvast::LibraryFile>& files) override
+    {
+        record.note(QStringLiteral("Ratings.load ") + folder);
+        Ratings::load(folder, files);
+    }
+    CallRecord record;
 };
 
-/// Logs every service it makes and hands out fakes the tests can steer.
+class FakeWorkflow : public WorkflowStore {
+public:
+    void load(const QString& folder) override
+    {
+        record.note(QStringLiteral("WorkflowStore.load ") + folder);
+        WorkflowStore::load(folder);
+    }
+    CallRecord record;
+};
+
+/// Notes whether the model it is attached to is already the running one.
+inline QString attachedTo(QObject* model)
+{
+    return AppModel::current() && AppModel::current() == model ? QStringLiteral("the running model")
+                                                               : QStringLiteral("a model not yet running");
+}
+
+/// A service that records being attached to the model.
+template <typename Service>
+class AttachRecording : public Service {
+public:
+    explicit AttachRecording(QString name) : m_name(std::move(name)) {}
+    void attach(QObject* model) override
+    {
+        record.note(m_name + QStringLiteral(".attach to ") + attachedTo(model));
+        Service::attach(model);
+    }
+    CallRecord record;
+
+private:
+    QString m_name;
+};
+
+/// Hands out fakes the tests can steer; they record, in one list, the
+/// services made and the calls the model makes on them.
 class LoggingServices : public AppServices {
 public:
     QStringList log;
+    /// The library folder the library store starts with.
+    std::optional<QString> startFolder;
     FakeVolumeMonitor* monitor = nullptr;
     FakeLibraryStore* library = nullptr;
     FakeProtection* protection = nullptr;
@@ -155,6 +229,7 @@ public:
     {
         log << QStringLiteral("VolumeMonitor");
         auto made = std::make_unique<FakeVolumeMonitor>();
+        made->record.calls = &log;
         monitor = made.get();
         return made;
     }
@@ -162,6 +237,8 @@ public:
     {
         log << QStringLiteral("LibraryStore");
         auto made = std::make_unique<FakeLibraryStore>();
+        made->record.calls = &log;
+        made->setFolder(startFolder);
         library = made.get();
         return made;
     }
@@ -176,6 +253,7 @@ public:
     {
         log << QStringLiteral("Ratings");
         auto made = std::make_unique<FakeRatings>();
+        made->record.calls = &log;
         ratings = made.get();
         return made;
     }
@@ -187,17 +265,23 @@ public:
     std::unique_ptr<WorkflowStore> makeWorkflow() override
     {
         log << QStringLiteral("WorkflowStore");
-        return AppServices::makeWorkflow();
+        auto made = std::make_unique<FakeWorkflow>();
+        made->record.calls = &log;
+        return made;
     }
     std::unique_ptr<ExportWatchStore> makeExportWatch() override
     {
         log << QStringLiteral("ExportWatchStore");
-        return AppServices::makeExportWatch();
+        auto made = std::make_unique<AttachRecording<ExportWatchStore>>(QStringLiteral("ExportWatchStore"));
+        made->record.calls = &log;
+        return made;
     }
     std::unique_ptr<AutomationService> makeAutomation() override
     {
         log << QStringLiteral("AutomationService");
-        return AppServices::makeAutomation();
+        auto made = std::make_unique<AttachRecording<AutomationService>>(QStringLiteral("AutomationService"));
+        made->record.calls = &log;
+        return made;
     }
     std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud() override
     {
@@ -217,6 +301,7 @@ public:
     {
         log << QStringLiteral("OrganizeWatcher");
         auto made = std::make_unique<FakeOrganizeWatcher>();
+        made->record.calls = &log;
         organizeWatcher = made.get();
         return made;
     }
@@ -224,6 +309,7 @@ public:
     {
         log << QStringLiteral("Protection");
         auto made = std::make_unique<FakeProtection>(lib, oneDrive);
+        made->record.calls = &log;
         protection = made.get();
         return made;
     }
@@ -303,40 +389,73 @@ protected:
 
 TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
 {
+    services->startFolder = QStringLiteral("/media/u/Archiv/Bibliothek");
     AppModel& built = build();
+    // Every service is made before the first call into any of them; each
+    // call finds what it needs already wired: the first scan knows the
+    // folders it must leave alone, the organize watcher its folders, and the
+    // automation bridge and export watch are attached before the model runs.
     EXPECT_EQ(services->log,
               (QStringList{"VolumeMonitor", "LibraryStore", "OneDriveService", "Ratings", "CardReleaseStore",
                            "WorkflowStore", "ExportWatchStore", "AutomationService", "WorkCloudService",
                            "CloudTargetsService", "OrganizeWatcher", "Protection", "NightUploadService",
-                           "OrganizeCloudModel", "TeamService"}));
-    QStringList wiring;
-    for (const QString& step : built.wiringLog()) {
-        static const QRegularExpression wiringStep(QStringLiteral("^W[0-9]+ "));
-        if (wiringStep.match(step).hasMatch())
-            wiring << step.section(QLatin1Char(' '), 0, 0);
-    }
-    EXPECT_EQ(wiring, (QStringList{"W1", "W2", "W3", "W4", "W5", "W6", "W7", "W8", "W9", "W10", "W11", "W12", "W13", "W14",
-                                   "W15", "W16", "W17", "W18", "W19"}));
-    // Construction steps are numbered; they run in ascending order and all
-    // of them before the wiring; the team service is the last one built.
-    const QStringList& log = built.wiringLog();
-    int previous = 0;
-    int constructionSteps = 0;
-    for (const QString& step : log) {
-        bool isNumber = false;
-        const int number = step.section(QLatin1Char(' '), 0, 0).toInt(&isNumber);
-        if (!isNumber)
-            continue;
-        EXPECT_GT(number, previous) << step.toStdString();
-        previous = number;
-        ++constructionSteps;
-    }
-    EXPECT_EQ(constructionSteps, 37);
-    EXPECT_EQ(log.indexOf(QStringLiteral("40 TeamService")), log.indexOf(QStringLiteral("W1 library.onChange")) - 1);
+                           "OrganizeCloudModel", "TeamService",
+                           "VolumeMonitor.rescan protecting [/media/u/Archiv/Bibliothek]",
+                           "OrganizeWatcher.start protecting [/media/u/Archiv/Bibliothek] library "
+                           "/media/u/Archiv/Bibliothek",
+                           "Ratings.load /media/u/Archiv/Bibliothek", "WorkflowStore.load /media/u/Archiv/Bibliothek",
+                           "LibraryStore.refresh", "AutomationService.attach to a model not yet running",
+                           "ExportWatchStore.attach to a model not yet running"}));
     EXPECT_EQ(AppModel::current(), &built);
-    EXPECT_EQ(built.oneDrive().defaultFolder, QStringLiteral("Kelvast"));
-    EXPECT_TRUE(built.protectedPaths().isEmpty());
+    EXPECT_EQ(services->team->model, &built);
+    EXPECT_EQ(built.oneDrive().defaultFolder, QStringLiteral("Bibliothek"));
+    EXPECT_EQ(built.protectedPaths(), QStringList{QStringLiteral("/media/u/Archiv/Bibliothek")});
     EXPECT_TRUE(built.organizeWatcher().isStarted());
+
+    // Without a library folder nothing is loaded for one, and OneDrive
+    // mirrors into the default folder.
+    model.reset();
+    services = std::make_unique<LoggingServices>();
+    AppModel& plain = build();
+    EXPECT_TRUE(services->log.filter(QStringLiteral(".load")).isEmpty());
+    EXPECT_EQ(plain.oneDrive().defaultFolder, QStringLiteral("Kelvast"));
+    EXPECT_TRUE(plain.protectedPaths().isEmpty());
+}
+
+TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
+{
+    struct Row {
+        const char* report;
+        std::function<void(LoggingServices&)> send;
+        /// What the model did in answer: a signal of its own or calls on the fakes.
+        QStringList answer;
+    };
+    const QList<Row> rows{
+        {"library changed", [](LoggingServices& s) { emit s.library->changed(); }, {"libraryUpdated"}},
+        {"volumes reported", [](LoggingServices& s) { emit s.monitor->volumesChanged({}); }, {"monitorChanged"}},
+        {"comparison finished", [](LoggingServices& s) { emit s.protection->compared(); }, {"comparisonFinished"}},
+        {"OneDrive connected", [](LoggingServices& s) { s.oneDrive->onConnected(); }, {"Protection.startCompare"}},
+        {"OneDrive signed out", [](LoggingServices& s) { s.oneDrive->onSignedOut(); }, {"Protection.recountCopies"}},
+        {"work side changed", [](LoggingServices& s) { s.workCloud->onChange(); }, {"Protection.updateStatus"}},
+        {"further targets changed", [](LoggingServices& s) { s.cloudTargets->onChange(); },
+         {"Protection.recountCopies"}},
+    };
+    AppModel& built = build();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(); // the first scan and library check
+    QStringList heard;
+    QObject::connect(&built, &AppModel::libraryUpdated, [&heard] { heard << QStringLiteral("libraryUpdated"); });
+    QObject::connect(&built, &AppModel::monitorChanged, [&heard] { heard << QStringLiteral("monitorChanged"); });
+    QObject::connect(&built, &AppModel::comparisonFinished,
+                     [&heard] { heard << QStringLiteral("comparisonFinished"); });
+    for (const Row& row : rows) {
+        services->log.clear();
+        heard.clear();
+        row.send(*services);
+        EXPECT_TRUE(heard.isEmpty() && services->log.isEmpty()) << row.report;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard + services->log.filter(QStringLiteral("Protection.")), row.answer) << row.report;
+    }
 }
 
 TEST_F(AppModelTest, CallbacksArriveQueuedNeverInsideTheCall)
@@ -345,13 +464,13 @@ TEST_F(AppModelTest, CallbacksArriveQueuedNeverInsideTheCall)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(); // first scan and first library check
     services->monitor->setVolumes({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
-    QSignalSpy sessions(&built, &AppModel::sessionsChanged);
-    services->monitor->onChange(services->monitor->volumes());
+    QSignalSpy sessions(&built.cardRoad(), &CardRoad::sessionsChanged);
+    emit services->monitor->volumesChanged(services->monitor->volumes());
     EXPECT_EQ(sessions.count(), 0);
-    EXPECT_TRUE(built.cardSessions().isEmpty());
+    EXPECT_TRUE(built.cardRoad().cardSessions().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(sessions.count(), 1);
-    EXPECT_EQ(built.cardSessions().size(), 1);
+    EXPECT_EQ(built.cardRoad().cardSessions().size(), 1);
 }
 
 TEST_F(AppModelTest, SecondInstanceMessageStandsOnce)
@@ -377,13 +496,13 @@ TEST_F(AppModelTest, CardSessionsFollowTheVolumeOrderAndSkipProtectedVolumes)
                                        card(QStringLiteral("A"), QStringLiteral("/media/u/A"))};
     model->volumesChanged(volumes);
     QStringList names;
-    for (CardSession* session : model->cardSessions())
+    for (CardSession* session : model->cardRoad().cardSessions())
         names << session->volume.name;
     EXPECT_EQ(names, (QStringList{"B", "A"}));
     // The same cards again keep their sessions.
-    CardSession* first = model->cardSessions().first();
+    CardSession* first = model->cardRoad().cardSessions().first();
     model->volumesChanged(volumes);
-    EXPECT_EQ(model->cardSessions().first(), first);
+    EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
     EXPECT_EQ(services->log.filter(QStringLiteral("CardSession")).size(), 2);
 }
 
@@ -392,16 +511,16 @@ TEST_F(AppModelTest, CardsAreAnnouncedOncePerMount)
     build();
     services->library->setReady(QStringLiteral("/home/u/Bilder/Bibliothek"), 4);
     comparedSessions();
-    QSignalSpy announced(model.get(), &AppModel::cardAnnounced);
+    QSignalSpy announced(&model->cardRoad(), &CardRoad::cardAnnounced);
     const QList<MountedVolume> mounted{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
     model->volumesChanged(mounted);
-    model->announceCards();
+    model->cardRoad().announceCards();
     model->libraryChanged();
     EXPECT_EQ(announced.count(), 1);
-    EXPECT_EQ(model->cardSheet(), model->cardSessions().first()); // a new card opens its sheet
+    EXPECT_EQ(model->cardRoad().cardSheet(), model->cardRoad().cardSessions().first()); // a new card opens its sheet
 
     model->volumesChanged({}); // ejected
-    EXPECT_EQ(model->cardSheet(), nullptr);
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
     model->volumesChanged(mounted); // inserted again
     EXPECT_EQ(announced.count(), 2);
     EXPECT_EQ(defaults().array(QStringLiteral("seenCards")), (QVariantList{QStringLiteral("EOS|3|3000")}));
@@ -412,12 +531,12 @@ TEST_F(AppModelTest, CardWithoutRecordingsOrNotComparedIsNotAnnounced)
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 2);
     comparedSessions();
-    QSignalSpy announced(model.get(), &AppModel::cardAnnounced);
+    QSignalSpy announced(&model->cardRoad(), &CardRoad::cardAnnounced);
     model->volumesChanged({card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"), false, 0)});
     EXPECT_EQ(announced.count(), 0);
     // Found recordings later: announced then.
-    model->cardSessions().first()->card = card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer")).card.value();
-    model->announceCards();
+    model->cardRoad().cardSessions().first()->card = card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer")).card.value();
+    model->cardRoad().announceCards();
     EXPECT_EQ(announced.count(), 1);
 }
 
@@ -436,19 +555,19 @@ TEST_F(AppModelTest, SeenCardsDropTheOldestFirst)
     ASSERT_EQ(stored.size(), 200);
     EXPECT_EQ(stored.first().toString(), QStringLiteral("alt-1"));
     EXPECT_EQ(stored.last().toString(), QStringLiteral("NEU|3|3000"));
-    EXPECT_EQ(model->cardSheet(), nullptr); // the wizard is off
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr); // the wizard is off
 }
 
 TEST_F(AppModelTest, LockedCardsAreAnnouncedOncePerMount)
 {
     build();
-    QSignalSpy locked(model.get(), &AppModel::lockedCardAnnounced);
+    QSignalSpy locked(&model->cardRoad(), &CardRoad::lockedCardAnnounced);
     const QList<MountedVolume> volumes{card(QStringLiteral("GESPERRT"), QStringLiteral("/media/u/G"), true)};
-    model->announceLockedVolumes(volumes);
-    model->announceLockedVolumes(volumes);
+    model->cardRoad().announceLockedVolumes(volumes);
+    model->cardRoad().announceLockedVolumes(volumes);
     EXPECT_EQ(locked.count(), 1);
-    model->announceLockedVolumes({});
-    model->announceLockedVolumes(volumes);
+    model->cardRoad().announceLockedVolumes({});
+    model->cardRoad().announceLockedVolumes(volumes);
     EXPECT_EQ(locked.count(), 2);
 }
 
@@ -470,9 +589,9 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
     comparedSessions();
     model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
-    CardSession* session = model->cardSessions().first();
+    CardSession* session = model->cardRoad().cardSessions().first();
     session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
-    QSignalSpy released(model.get(), &AppModel::cardReleased);
+    QSignalSpy released(&model->cardRoad(), &CardRoad::cardReleased);
 
     // Every card file lies in the library under the same name, checked byte
     // for byte, and the comparison counted two places for each.
@@ -485,11 +604,11 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     }
     services->protection->setCopies(twice);
     session->isImporting = true;
-    model->rejudgeReleases();
+    model->cardRoad().rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty()); // importing cards wait
 
     session->isImporting = false;
-    model->rejudgeReleases();
+    model->cardRoad().rejudgeReleases();
     ASSERT_EQ(released.count(), 1);
     EXPECT_TRUE(model->releases().book().release(session->identity));
     EXPECT_TRUE(model->setupCardSecured());
@@ -497,7 +616,7 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
               model->releases().book());
 
-    model->rejudgeReleases(); // unchanged: no second notice
+    model->cardRoad().rejudgeReleases(); // unchanged: no second notice
     EXPECT_EQ(released.count(), 1);
 
     // A file added on the card: another signature, the old release no longer counts.
@@ -516,7 +635,7 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     QHash<kelvast::RelativePath, qint64> once = twice;
     once[once.keys().first()] = 1;
     services->protection->setCopies(once);
-    model->rejudgeReleases();
+    model->cardRoad().rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
     EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
               CardReleaseBook{});
@@ -541,7 +660,7 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
     for (const Row& row : rows) {
         EXPECT_EQ(QuitGuard::needsAsking(row.phase, row.importing), row.asks);
         services->protection->setPhase(row.phase);
-        model->cardSessions().first()->isImporting = row.importing;
+        model->cardRoad().cardSessions().first()->isImporting = row.importing;
         EXPECT_EQ(QuitGuard::needsAsking(model.get()), row.asks);
     }
     EXPECT_FALSE(QuitGuard::needsAsking(nullptr));
@@ -559,7 +678,7 @@ TEST_F(AppModelTest, StateIsReadFromTheDefaultsAndWrittenOnEveryAssignment)
     EXPECT_EQ(built.usageMode(), kelvast::UsageMode::teamClients);
     EXPECT_EQ(built.workspace(), kelvast::Workspace::secure);
     EXPECT_EQ(built.gridZoom(), kelvast::GridZoom::standard());
-    QSignalSpy changed(&built, &AppModel::stateChanged);
+    QSignalSpy changed(&built, &AppModel::realmChanged);
     defaults().remove(QStringLiteral("realm"));
     built.setRealm(kelvast::Realm::work);
     EXPECT_EQ(changed.count(), 0);
@@ -582,10 +701,10 @@ TEST_F(AppModelTest, NoSweepWhileSecuringAndTheNextChangeSweeps)
     EXPECT_TRUE(model->swept().isEmpty());
     services->protection->setPhase(Protection::Phase::idle);
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
-    model->cardSessions().first()->isImporting = true;
+    model->cardRoad().cardSessions().first()->isImporting = true;
     model->sweepLeftovers(tempPath(QStringLiteral("bib")));
     EXPECT_TRUE(model->swept().isEmpty());
-    model->cardSessions().first()->isImporting = false;
+    model->cardRoad().cardSessions().first()->isImporting = false;
     model->libraryChanged();
     EXPECT_EQ(model->swept().size(), 1);
 }
@@ -1070,8 +1189,8 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
                                        card(QStringLiteral("B"), QStringLiteral("/media/u/B"))};
     services->monitor->setVolumes(volumes);
     model->volumesChanged(volumes);
-    auto* asked = static_cast<CountingCardSession*>(model->cardSessions().at(0));
-    auto* other = static_cast<CountingCardSession*>(model->cardSessions().at(1));
+    auto* asked = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(0));
+    auto* other = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(1));
     asked->wantsRelease = true;
     asked->isImporting = true; // an importing card is not released, but its flow still goes on
 
@@ -1098,6 +1217,47 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     model->compareFinished();
     settle();
     EXPECT_EQ(cloudRuns(), (QStringList{"work check 4"}));
+}
+
+TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesCurrent)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    services->prepareSession = [this, prepare = services->prepareSession](CardSession& session) {
+        prepare(session);
+        const kelvast::CardItem item = session.card.items.first();
+        session.identity = kelvast::CardIdentity::make(session.identity.id, session.volume.name, {item});
+        session.results = {kelvast::ImportCheckResult::alreadyThere(item, rel("2026/Alpen/a.jpg"))};
+        session.contentChecks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
+    };
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"), false, 1)});
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    alpen.photos = {file(QStringLiteral("2026/Alpen/a.jpg")), file(QStringLiteral("2026/Alpen/b.jpg"))};
+    services->protection->setInventory(kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)},
+                                                        {rel("2026/Alpen/b.jpg"), print(1)}});
+    services->protection->setBackup(QStringLiteral("/media/u/Sicherung/Kopie"), true);
+
+    // What a places view would show when it hears of the comparison.
+    QStringList heard;
+    QSignalSpy copiesChanged(services->protection, &Protection::copiesChanged);
+    QObject::connect(model.get(), &AppModel::comparisonFinished, [&] {
+        heard << QStringLiteral("single copies %1, backup %2, released %3")
+                     .arg(model->singleCopyCount(alpen).value_or(-1))
+                     .arg(model->statusPlaces(alpen)[1].fraction.value_or(-1))
+                     .arg(model->releases().book().releases.size());
+    });
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
+    services->protection->setCopies(
+        QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 2}, {rel("2026/Alpen/b.jpg"), 1}});
+    services->protection->setCopies(
+        QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 2}, {rel("2026/Alpen/b.jpg"), 1}});
+    EXPECT_EQ(copiesChanged.count(), 2); // the same counts again are no change
+    emit services->protection->compared();
+    EXPECT_TRUE(heard.isEmpty()); // never inside the controller's call
+    settle();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("single copies 1, backup 0.5, released 1")});
 }
 
 TEST_F(FollowUpTest, SingleCopyCountIsNoneBeforeAComparisonAndCountsFilesInFewerThanTwoPlaces)
@@ -1191,17 +1351,17 @@ TEST_F(FollowUpTest, TheSameCardKeepsItsSessionAndAChangedCardGetsANewOne)
     MountedVolume volume = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
     volume.card = cardWith({"IMG_1.JPG"});
     model->volumesChanged({volume});
-    CardSession* first = model->cardSessions().first();
+    CardSession* first = model->cardRoad().cardSessions().first();
     first->verifyProgress = 0.4;
     model->volumesChanged({volume});
-    EXPECT_EQ(model->cardSessions().first(), first);
-    EXPECT_EQ(model->cardSessions().first()->verifyProgress, 0.4);
+    EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->verifyProgress, 0.4);
     volume.card = cardWith({"IMG_1.JPG", "IMG_2.JPG"});
     model->volumesChanged({volume});
-    ASSERT_EQ(model->cardSessions().size(), 1);
-    EXPECT_NE(model->cardSessions().first(), first);
-    EXPECT_EQ(model->cardSessions().first()->card, *volume.card);
-    EXPECT_FALSE(model->cardSessions().first()->verifyProgress.has_value());
+    ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
+    EXPECT_NE(model->cardRoad().cardSessions().first(), first);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->card, *volume.card);
+    EXPECT_FALSE(model->cardRoad().cardSessions().first()->verifyProgress.has_value());
 }
 
 TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
@@ -1210,21 +1370,21 @@ TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS")),
                            card(QStringLiteral("GoPro"), QStringLiteral("/media/u/GoPro"))});
-    CardSession* onCard = model->cardSessions().first();
+    CardSession* onCard = model->cardRoad().cardSessions().first();
     auto import = std::make_shared<CancelFlag>();
     auto verify = std::make_shared<CancelFlag>();
     onCard->importCancel = import;
     onCard->verifyTask = verify;
     onCard->verifyProgress = 0.5;
     onCard->wantsRelease = true;
-    QSignalSpy sessionsChanged(model.get(), &AppModel::sessionsChanged);
+    QSignalSpy sessionsChanged(&model->cardRoad(), &CardRoad::sessionsChanged);
 
     services->library->setFolder(QStringLiteral("/media/u/EOS/Bibliothek"));
     model->protectedFoldersChanged();
     EXPECT_TRUE(import->isCancelled());
     EXPECT_TRUE(verify->isCancelled());
-    ASSERT_EQ(model->cardSessions().size(), 1);
-    EXPECT_EQ(model->cardSessions().first()->volume.name, QStringLiteral("GoPro"));
+    ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->volume.name, QStringLiteral("GoPro"));
     EXPECT_EQ(sessionsChanged.count(), 1);
 
     // The same folder again changes nothing.
@@ -1269,7 +1429,7 @@ TEST_F(AppModelTest, AWorkSetupIsWrittenBeforeTheUsageModeItLeadsTo)
     }
 
     // The same mode again: written, but nobody is told.
-    QSignalSpy changed(&built, &AppModel::stateChanged);
+    QSignalSpy changed(&built, &AppModel::usageModeChanged);
     defaults().remove(QStringLiteral("usageMode"));
     built.setUsageMode(built.usageMode());
     EXPECT_EQ(changed.count(), 0);
@@ -1324,7 +1484,7 @@ TEST_F(AppModelTest, ChoosingAnAdventureStampsItEveryTimeAndOtherPagesDoNot)
     kelvast::Trip alpen;
     alpen.folder = QStringLiteral("2026/Alpen");
     services->library->setTrips({alpen});
-    QSignalSpy changed(&built, &AppModel::stateChanged);
+    QSignalSpy changed(&built, &AppModel::currentSelectionChanged);
     built.setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
     const QDateTime first = services->library->arrangement().lastUsed.value(QStringLiteral("2026/Alpen"));
     EXPECT_TRUE(first.isValid());
@@ -1345,30 +1505,20 @@ TEST_F(AppModelTest, LockedVolumesAndCardSessionsWalkTheMonitorsOrder)
     const MountedVolume second = card(QStringLiteral("B"), QStringLiteral("/media/u/B"));
     services->monitor->setVolumes({locked, second});
     built.volumesChanged({locked, second});
-    ASSERT_EQ(built.cardSessions().size(), 1);
-    EXPECT_EQ(built.cardSessions().first()->volume.name, QStringLiteral("B"));
+    ASSERT_EQ(built.cardRoad().cardSessions().size(), 1);
+    EXPECT_EQ(built.cardRoad().cardSessions().first()->volume.name, QStringLiteral("B"));
     EXPECT_EQ(built.lockedVolumes(), QList<MountedVolume>{locked});
 
     // A report with the same cards still tells the views.
-    QSignalSpy sessionsChanged(&built, &AppModel::sessionsChanged);
+    QSignalSpy sessionsChanged(&built.cardRoad(), &CardRoad::sessionsChanged);
     built.volumesChanged({locked, second});
     EXPECT_EQ(sessionsChanged.count(), 1);
 }
 
-TEST_F(AppModelTest, InterfaceStateNotifiesOnlyOnARealChange)
+TEST_F(AppModelTest, LinksAndTheSyncDetailsAskForTheirPage)
 {
+    // Which writes notify is the window-state table's (WindowStateTest).
     AppModel& built = build();
-    QSignalSpy changed(&built, &AppModel::stateChanged);
-    built.setGridSelection({QStringLiteral("a"), QStringLiteral("b")});
-    built.setGridSelection({QStringLiteral("b"), QStringLiteral("a")});
-    built.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0});
-    built.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0});
-    built.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 1});
-    built.setZoomableGrids(0);
-    built.setHelpSheet(HelpSheet::shortcuts);
-    built.setHelpSheet(HelpSheet::shortcuts);
-    EXPECT_EQ(changed.count(), 4);
-
     built.openSyncDetails();
     EXPECT_TRUE(built.showsSyncDetails());
     EXPECT_EQ(built.requestedSelection(), SidebarSelection::today());
@@ -1405,7 +1555,7 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
     }
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
-    EXPECT_EQ(model->nightUpload().cards(), model->cardSessions());
+    EXPECT_EQ(model->nightUpload().cards(), model->cardRoad().cardSessions());
 
     const auto cards = model->nightUpload().cards;
     const auto organizeState = model->nightUpload().organizeState;
@@ -1450,7 +1600,7 @@ TEST_F(AppModelTest, ACardSeenBeforeOpensItsSheetOnlyWhileRecordingsAreMissing)
                            kelvast::ImportCheckResult::alreadyThere(items[2], *kelvast::RelativePath::make("2026/c.jpg"))};
     };
     model->volumesChanged({eos});
-    EXPECT_EQ(model->cardSheet(), nullptr); // known and complete: only the notice
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr); // known and complete: only the notice
 
     model->volumesChanged({});
     services->prepareSession = [this, eos](CardSession& session) {
@@ -1460,7 +1610,7 @@ TEST_F(AppModelTest, ACardSeenBeforeOpensItsSheetOnlyWhileRecordingsAreMissing)
     int opened = 0;
     model->openMainWindow = [&opened] { ++opened; };
     model->volumesChanged({eos});
-    EXPECT_EQ(model->cardSheet(), model->cardSessions().first());
+    EXPECT_EQ(model->cardRoad().cardSheet(), model->cardRoad().cardSessions().first());
     EXPECT_EQ(opened, 1);
 }
 
@@ -1472,7 +1622,7 @@ TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
     const QList<MountedVolume> volumes{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
     services->monitor->setVolumes(volumes);
     model->volumesChanged(volumes);
-    auto* session = static_cast<CountingCardSession*>(model->cardSessions().first());
+    auto* session = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().first());
     session->wantsRelease = true;
     session->onChecked();
     session->onVerified();

@@ -117,7 +117,7 @@ TEST_F(MainWindowSheetsTest, FinishingTheOnboardingMarksItDoneAndClearsTheSetupR
     EXPECT_FALSE(defaults().contains(QStringLiteral("onboardingDone")));
 
     int stateChanges = 0;
-    QObject::connect(model.get(), &AppModel::stateChanged, [&] { ++stateChanges; });
+    QObject::connect(model.get(), &AppModel::showsSetupChanged, [&] { ++stateChanges; });
     sheet->finishButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), true);

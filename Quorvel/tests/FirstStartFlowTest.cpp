@@ -1,4 +1,5 @@
 #include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppBoot/FirstStartFlow.h"
 #include "Quorvel/FirstStart/FirstStartView.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
@@ -14,7 +15,7 @@ namespace quorvel::testing {
 
 using Step = kelvast::FirstStartPlan::Step;
 
-class FirstStartViewTest : public AccessCoreTest {
+class FirstStartFlowTest : public AccessCoreTest {
 protected:
     void SetUp() override
     {
@@ -37,111 +38,118 @@ protected:
     ScriptedPanel m_panel;
 };
 
-TEST_F(FirstStartViewTest, FolderStepsCanBeSkippedOrAllowed)
+TEST_F(FirstStartFlowTest, FolderStepsCanBeSkippedOrAllowed)
 {
     const QString library = folder(QStringLiteral("Bibliothek"));
     const QString backup = folder(QStringLiteral("Backup"));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     defaults().setString(QStringLiteral("backupFolderPath"), backup);
     locked = {library, backup};
-    AppBoot boot(&FirstStartViewTest::plainModel);
+    AppBoot boot(&FirstStartFlowTest::plainModel);
     ASSERT_EQ(boot.firstSteps(), (std::vector<Step>{Step::library, Step::backup}));
     ASSERT_EQ(boot.model(), nullptr);
 
-    FirstStartView view(&boot);
-    view.setFolderAccess(&m_access);
-    EXPECT_EQ(view.currentStep(), Step::library);
-    EXPECT_EQ(view.advanceTitle(), QStringLiteral("Überspringen"));
-    saveGrab(&view, QStringLiteral("FirstStartView-library"), QSize(780, 640));
+    // Driven without a screen.
+    ASSERT_NE(boot.firstStart(), nullptr);
+    FirstStartFlow& flow = *boot.firstStart();
+    flow.setFolderAccess(&m_access);
+    EXPECT_EQ(flow.currentStep(), Step::library);
+    EXPECT_EQ(flow.advanceTitle(), QStringLiteral("Überspringen"));
 
     // A refusal stays under the page; the grant clears it.
     m_panel.answers = {backup, library};
-    view.grant(view.places().first());
-    EXPECT_EQ(view.problem(), QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."));
-    EXPECT_TRUE(view.granted().empty());
+    flow.grant(flow.places().first());
+    EXPECT_EQ(flow.problem(), QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."));
+    EXPECT_TRUE(flow.granted().empty());
     locked.remove(library);
-    view.grant(view.places().first());
-    EXPECT_FALSE(view.problem().has_value());
-    EXPECT_EQ(view.granted(), std::set<Step>{Step::library});
-    EXPECT_EQ(view.advanceTitle(), QStringLiteral("Weiter"));
+    flow.grant(flow.places().first());
+    EXPECT_FALSE(flow.problem().has_value());
+    EXPECT_EQ(flow.granted(), std::set<Step>{Step::library});
+    EXPECT_EQ(flow.advanceTitle(), QStringLiteral("Weiter"));
     EXPECT_EQ(m_panel.asked.first().message,
               QStringLiteral("Erlaub Quorvel den Ordner mit deiner Bibliothek. Quorvel liest und schreibt nur dort."));
 
-    view.advance();
-    EXPECT_EQ(view.currentStep(), Step::backup);
-    view.advance(); // skipped
-    EXPECT_FALSE(view.currentStep().has_value());
-    EXPECT_EQ(view.advanceTitle(), QStringLiteral("Quorvel öffnen"));
-    EXPECT_EQ(view.summaryRows(),
+    flow.advance();
+    EXPECT_EQ(flow.currentStep(), Step::backup);
+    flow.advance(); // skipped
+    EXPECT_FALSE(flow.currentStep().has_value());
+    EXPECT_EQ(flow.advanceTitle(), QStringLiteral("Quorvel öffnen"));
+    EXPECT_EQ(flow.summaryRows(),
               (QList<std::pair<QString, QString>>{{QStringLiteral("Bibliothek"), QStringLiteral("Erlaubt")},
                                                   {QStringLiteral("Backup"),
                                                    QStringLiteral("Fragt Quorvel auf „Heute“ noch einmal")}}));
-    view.finish();
+    flow.finish();
     EXPECT_NE(boot.model(), nullptr);
     EXPECT_EQ(defaults().boolean(QStringLiteral("ersterStartErledigt")), true);
     EXPECT_FALSE(defaults().contains(QStringLiteral("umstiegAbgelehnt")));
 }
 
-TEST_F(FirstStartViewTest, TheDataStepNeedsAnAnswerAndFreshIsRememberedAtTheEnd)
+TEST_F(FirstStartFlowTest, TheDataStepNeedsAnAnswerAndFreshIsRememberedAtTheEnd)
 {
     makeOldData();
-    AppBoot boot(&FirstStartViewTest::plainModel);
+    AppBoot boot(&FirstStartFlowTest::plainModel);
     ASSERT_EQ(boot.firstSteps(), std::vector<Step>{Step::data});
-    FirstStartView view(&boot);
-    view.advance();
-    EXPECT_EQ(view.currentStep(), Step::data);
-    view.choose(FirstStartView::DataChoice::fresh);
-    view.advance();
-    EXPECT_FALSE(view.currentStep().has_value());
-    EXPECT_EQ(view.summaryRows().first().second, QStringLiteral("Neu angefangen, die alten Daten bleiben liegen"));
-    view.finish();
+    FirstStartFlow& flow = *boot.firstStart();
+    flow.advance();
+    EXPECT_EQ(flow.currentStep(), Step::data);
+    flow.choose(FirstStartFlow::DataChoice::fresh);
+    flow.advance();
+    EXPECT_FALSE(flow.currentStep().has_value());
+    EXPECT_EQ(flow.summaryRows().first().second, QStringLiteral("Neu angefangen, die alten Daten bleiben liegen"));
+    flow.finish();
     EXPECT_EQ(defaults().boolean(QStringLiteral("umstiegAbgelehnt")), true);
     EXPECT_NE(boot.model(), nullptr);
 }
 
-TEST_F(FirstStartViewTest, TheTakeOverWaitsForTheOldAppToEnd)
+TEST_F(FirstStartFlowTest, TheTakeOverWaitsForTheOldAppToEnd)
 {
     makeOldData();
-    AppBoot boot(&FirstStartViewTest::plainModel);
-    FirstStartView view(&boot);
-    view.otherInstanceRunning = [] { return true; };
-    view.choose(FirstStartView::DataChoice::takeOver);
-    view.advance();
-    EXPECT_EQ(view.problem(), QStringLiteral("Beende zuerst die alte App. Dann noch einmal."));
-    EXPECT_EQ(view.currentStep(), Step::data);
-    EXPECT_FALSE(view.isBusy());
+    AppBoot boot(&FirstStartFlowTest::plainModel);
+    FirstStartFlow& flow = *boot.firstStart();
+    FirstStartView view(&flow);
+    flow.otherInstanceRunning = [] { return true; };
+    // The screen passes its clicks on to the flow and shows what it says.
+    view.findChild<QAbstractButton*>(QStringLiteral("takeOver"))->click();
+    EXPECT_EQ(flow.choice(), FirstStartFlow::DataChoice::takeOver);
+    view.findChild<QAbstractButton*>(QStringLiteral("advance"))->click();
+    EXPECT_EQ(flow.problem(), QStringLiteral("Beende zuerst die alte App. Dann noch einmal."));
+    EXPECT_EQ(flow.currentStep(), Step::data);
+    EXPECT_FALSE(flow.isBusy());
     auto* problem = view.findChild<QLabel*>(QStringLiteral("problem"));
     ASSERT_NE(problem, nullptr);
-    EXPECT_EQ(problem->text(), *view.problem());
+    EXPECT_EQ(problem->text(), *flow.problem());
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("question"))->text(),
+              QStringLiteral("Nimmst du deine Daten mit?"));
+    saveGrab(&view, QStringLiteral("FirstStartView-data"), QSize(780, 640));
 }
 
-TEST_F(FirstStartViewTest, TheTakeOverCopiesAndThenMovesOn)
+TEST_F(FirstStartFlowTest, TheTakeOverCopiesAndThenMovesOn)
 {
     makeOldData();
-    AppBoot boot(&FirstStartViewTest::plainModel);
-    FirstStartView view(&boot);
+    AppBoot boot(&FirstStartFlowTest::plainModel);
+    FirstStartFlow& flow = *boot.firstStart();
     const QString destination = tempPath(QStringLiteral("ziel/Brevlin"));
-    view.setDestination(destination);
-    view.otherInstanceRunning = [] { return false; };
+    flow.setDestination(destination);
+    flow.otherInstanceRunning = [] { return false; };
     bool finished = false;
-    QObject::connect(&view, &FirstStartView::takeoverFinished, [&] { finished = true; });
-    view.choose(FirstStartView::DataChoice::takeOver);
-    view.advance();
-    EXPECT_TRUE(view.isBusy());
-    EXPECT_EQ(view.currentStep(), Step::data);
+    QObject::connect(&flow, &FirstStartFlow::takeoverFinished, [&] { finished = true; });
+    flow.choose(FirstStartFlow::DataChoice::takeOver);
+    flow.advance();
+    EXPECT_TRUE(flow.isBusy());
+    EXPECT_EQ(flow.currentStep(), Step::data);
     ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_FALSE(view.isBusy());
-    ASSERT_TRUE(view.report().has_value());
-    EXPECT_EQ(view.report()->files, 1);
+    EXPECT_FALSE(flow.isBusy());
+    ASSERT_TRUE(flow.report().has_value());
+    EXPECT_EQ(flow.report()->files, 1);
     EXPECT_TRUE(QFile::exists(destination + QStringLiteral("/ratings/eins.json")));
-    view.advance();
-    EXPECT_FALSE(view.currentStep().has_value());
-    EXPECT_EQ(view.summaryRows().first().second, QStringLiteral("1 Dateien übernommen"));
-    view.finish();
+    flow.advance();
+    EXPECT_FALSE(flow.currentStep().has_value());
+    EXPECT_EQ(flow.summaryRows().first().second, QStringLiteral("1 Dateien übernommen"));
+    flow.finish();
     EXPECT_FALSE(defaults().contains(QStringLiteral("umstiegAbgelehnt")));
 }
 
-TEST_F(FirstStartViewTest, TheApplicationShowsTheFirstStartUntilTheModelIsPublished)
+TEST_F(FirstStartFlowTest, TheApplicationShowsTheFirstStartUntilTheModelIsPublished)
 {
     const QString library = folder(QStringLiteral("Bibliothek"));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
@@ -157,7 +165,7 @@ TEST_F(FirstStartViewTest, TheApplicationShowsTheFirstStartUntilTheModelIsPublis
     EXPECT_TRUE(application.startingNote()->isVisible());
     EXPECT_EQ(application.startingNote()->width(), 280);
 
-    application.firstStartWindow()->view()->finish();
+    application.firstStartWindow()->view()->flow()->finish();
     ASSERT_NE(application.mainWindow(), nullptr);
     EXPECT_TRUE(application.mainWindow()->isVisible());
     EXPECT_NE(application.settingsWindow(), nullptr);

@@ -1,0 +1,43 @@
+#pragma once
+
+// Makes the services of the central model. Tests hand in their own to
+// replace a service with a fake that records what it is asked.
+
+#include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/TeamService.h"
+#include "KelvastCloud/WorkCloudService.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+
+#include <memory>
+
+namespace quorvel {
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+    virtual std::unique_ptr<VolumeMonitor> makeVolumeMonitor();
+    virtual std::unique_ptr<LibraryStore> makeLibraryStore();
+    virtual std::unique_ptr<kelvast::OneDriveService> makeOneDrive();
+    virtual std::unique_ptr<Ratings> makeRatings();
+    virtual std::unique_ptr<CardReleaseStore> makeReleases();
+    virtual std::unique_ptr<WorkflowStore> makeWorkflow();
+    virtual std::unique_ptr<ExportWatchStore> makeExportWatch();
+    virtual std::unique_ptr<AutomationService> makeAutomation();
+    virtual std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud();
+    virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
+    virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();
+    virtual std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<NightUploadService> makeNightUpload(Protection& protection);
+    virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,
+                                                                  kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                         LibraryStore& library);
+};
+
+} // namespace quorvel

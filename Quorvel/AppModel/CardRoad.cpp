@@ -1,0 +1,258 @@
+#include "Quorvel/AppModel/CardRoad.h"
+
+#include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AppModel/Queued.h"
+#include "Quorvel/Services/PendingServices.h"
+#include "core/Saturating.h"
+#include "glance/CardName.h"
+#include "platform/Defaults.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace detail_cardroad {
+constexpr int maximumSeenCards = 200;
+}
+
+CardRoad::CardRoad(AppServices& services, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
+                   Protection& protection, QObject* parent)
+    : QObject(parent),
+      m_services(&services),
+      m_monitor(&monitor),
+      m_library(&library),
+      m_releases(&releases),
+      m_protection(&protection)
+{
+}
+
+QMap<QString, CardSession*> CardRoad::sessions() const
+{
+    QMap<QString, CardSession*> byVolume;
+    for (const auto& entry : m_sessions)
+        byVolume.insert(entry.first, entry.second);
+    return byVolume;
+}
+
+QList<CardSession*> CardRoad::cardSessions() const
+{
+    QList<CardSession*> list;
+    for (const auto& entry : m_sessions)
+        list.append(entry.second);
+    return list;
+}
+
+bool CardRoad::isImporting() const
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(),
+                       [](const auto& entry) { return entry.second->isImporting; });
+}
+
+void CardRoad::setCardSheet(CardSession* session)
+{
+    if (session == m_cardSheet)
+        return;
+    m_cardSheet = session;
+    emit cardSheetChanged();
+}
+
+void CardRoad::showCardSheet(CardSession* session)
+{
+    if (openWindow)
+        openWindow();
+    setCardSheet(session);
+}
+
+// ---- sessions -----------------------------------------------------------------
+
+CardSession* CardRoad::newSession(const MountedVolume& volume, const kelvast::CameraCard& card)
+{
+    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, card, *m_library);
+    CardSession* session = made.get();
+    session->onChecked = [this] {
+        postQueued<CardRoad>(this, [](CardRoad& road) {
+            road.announceCards();
+            road.rejudgeReleases();
+            road.advanceCardFlows();
+        });
+    };
+    session->onVerified = [this] {
+        postQueued<CardRoad>(this, [](CardRoad& road) {
+            road.rejudgeReleases();
+            road.advanceCardFlows();
+        });
+    };
+    // Owned by the road: a session the volumes no longer report is deleted
+    // once the views heard of it, any left ones go with the road.
+    made.release()->setParent(this);
+    return session;
+}
+
+void CardRoad::setSessions(const QList<std::pair<QString, CardSession*>>& ordered)
+{
+    const auto listed = [&ordered](const CardSession* session) {
+        return std::any_of(ordered.cbegin(), ordered.cend(),
+                           [session](const auto& entry) { return entry.second == session; });
+    };
+    QList<CardSession*> released;
+    for (const auto& entry : std::as_const(m_sessions))
+        if (!listed(entry.second))
+            released.append(entry.second);
+    m_sessions = ordered;
+    if (m_cardSheet && !listed(m_cardSheet.data()))
+        setCardSheet(nullptr);
+    emit sessionsChanged();
+    for (CardSession* session : released)
+        session->deleteLater();
+}
+
+void CardRoad::followVolumes(const QList<MountedVolume>& volumes)
+{
+    const QMap<QString, CardSession*> current = sessions();
+    QList<std::pair<QString, CardSession*>> next;
+    for (const MountedVolume& volume : volumes) {
+        if (!volume.card || m_monitor->isProtected(volume))
+            continue;
+        CardSession* existing = current.value(volume.url);
+        if (existing && existing->card == *volume.card)
+            next.append({volume.url, existing});
+        else
+            next.append({volume.url, newSession(volume, *volume.card)});
+    }
+    setSessions(next);
+    QSet<QString> stillMounted;
+    for (const auto& entry : next)
+        stillMounted.insert(entry.first);
+    m_announced.intersect(stillMounted);
+}
+
+void CardRoad::dropProtectedSessions()
+{
+    QList<std::pair<QString, CardSession*>> kept;
+    for (const auto& entry : m_sessions) {
+        CardSession* session = entry.second;
+        if (m_monitor->isProtected(session->volume)) {
+            // The card now holds the library or the backup: stop everything
+            // that works on it before the session goes.
+            if (session->importCancel)
+                session->importCancel->cancel();
+            if (session->verifyTask) {
+                session->verifyTask->cancel();
+                session->verifyTask.reset();
+            }
+            session->verifyProgress.reset();
+            session->wantsRelease = false;
+            continue;
+        }
+        kept.append(entry);
+    }
+    if (kept.size() != m_sessions.size())
+        setSessions(kept);
+}
+
+void CardRoad::refreshSessions()
+{
+    for (CardSession* session : cardSessions()) {
+        if (!session->isImporting)
+            session->refresh();
+    }
+}
+
+void CardRoad::advanceCardFlows()
+{
+    for (CardSession* session : cardSessions())
+        if (session->wantsRelease)
+            session->advanceFlow();
+}
+
+// ---- release judgement ----------------------------------------------------------
+
+void CardRoad::rejudgeReleases()
+{
+    const kelvast::CardSafety::Copies copies = m_protection->copies();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (CardSession* session : cardSessions()) {
+        if (!session->isChecked() || session->isImporting)
+            continue;
+        const ReleaseCheck check = kelvast::CardSafety::releaseCheck(session->results, copies, session->contentChecks);
+        CardReleaseBook book = m_releases->book();
+        const CardReleaseBook::Change change = book.update(session->identity, check, now);
+        if (change.which == CardReleaseBook::Change::Case::unchanged)
+            continue;
+        m_releases->setBook(book);
+        if (change.which == CardReleaseBook::Change::Case::released && change.release) {
+            Notifier::shared().cardReleased(*change.release);
+            emit cardReleased(*change.release);
+        }
+    }
+}
+
+// ---- announcements ----------------------------------------------------------------
+
+QString CardRoad::cardKey(const CardSession& session)
+{
+    qint64 bytes = 0;
+    for (const kelvast::CardItem& item : session.card.items)
+        bytes = kelvast::saturatingAdd(bytes, item.size);
+    return session.volume.name + QLatin1Char('|') + QString::number(session.card.items.size()) + QLatin1Char('|')
+        + QString::number(bytes);
+}
+
+void CardRoad::announceCards()
+{
+    using kelvast::platform::Defaults;
+    Defaults& defaults = Defaults::standard();
+    // In volume order, so two cards announced together always meet the same way.
+    for (CardSession* session : cardSessions()) {
+        const QString url = session->volume.url;
+        if (!session->isChecked() || m_announced.contains(url) || session->card.items.isEmpty())
+            continue;
+        m_announced.insert(url);
+        Notifier::shared().cardFound(*session);
+        emit cardAnnounced(url);
+        const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
+        // "seenCards" is kept oldest first; a known key moves to the end.
+        QStringList seen;
+        for (const QVariant& value : defaults.array(QStringLiteral("seenCards")).value_or(QVariantList{})) {
+            if (value.typeId() == QMetaType::QString && !seen.contains(value.toString()))
+                seen.append(value.toString());
+        }
+        const QString key = cardKey(*session);
+        const bool isNew = !seen.contains(key);
+        seen.removeAll(key);
+        seen.append(key);
+        while (seen.size() > detail_cardroad::maximumSeenCards)
+            seen.removeFirst();
+        QVariantList stored;
+        for (const QString& entry : seen)
+            stored.append(entry);
+        defaults.setArray(QStringLiteral("seenCards"), stored);
+        if (wizard && !m_cardSheet && (isNew || kelvast::ImportCheck::Summary(session->results).missing > 0))
+            showCardSheet(session);
+    }
+}
+
+void CardRoad::announceLockedVolumes(const QList<MountedVolume>& volumes)
+{
+    QList<MountedVolume> locked;
+    QSet<QString> lockedUrls;
+    for (const MountedVolume& volume : volumes) {
+        if (volume.isLocked) {
+            locked.append(volume);
+            lockedUrls.insert(volume.url);
+        }
+    }
+    m_announcedLocked.intersect(lockedUrls);
+    for (const MountedVolume& volume : locked) {
+        if (m_announcedLocked.contains(volume.url))
+            continue;
+        m_announcedLocked.insert(volume.url);
+        const QString name = kelvast::CardName::display(volume.name);
+        Notifier::shared().cardLocked(name);
+        emit lockedCardAnnounced(name);
+    }
+}
+
+} // namespace quorvel

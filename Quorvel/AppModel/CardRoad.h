@@ -1,0 +1,98 @@
+#pragma once
+
+// The card road: one session per mounted camera card, kept in the order of
+// the monitor's volumes; the announcements of new and write-locked cards;
+// the card sheet; and the judgement of the release book, which says when a
+// card may be erased. Owned by the central model, bound to the GUI thread.
+
+#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/Protection/CardSession.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace quorvel {
+
+class AppServices;
+class Protection;
+class VolumeMonitor;
+
+class CardRoad : public QObject {
+    Q_OBJECT
+public:
+    CardRoad(AppServices& services, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
+             Protection& protection, QObject* parent = nullptr);
+
+    /// The card sessions in the order of the monitor's volumes.
+    QList<CardSession*> cardSessions() const;
+    /// The card session of each mounted card, by volume URL.
+    QMap<QString, CardSession*> sessions() const;
+    /// Whether a card session imports.
+    bool isImporting() const;
+
+    CardSession* cardSheet() const { return m_cardSheet; }
+    void setCardSheet(CardSession* session);
+    /// Brings the main window up with the card sheet of the session.
+    void showCardSheet(CardSession* session);
+    /// Brings the main window up (set by the model).
+    std::function<void()> openWindow;
+
+    /// Takes the cards of a volume report: the same card on the same volume
+    /// keeps its session and all its progress, a new or changed card gets a
+    /// new session, and volumes that hold a protected folder get none.
+    void followVolumes(const QList<MountedVolume>& volumes);
+    /// Drops the sessions whose card now holds the library or the backup,
+    /// after stopping everything that works on them.
+    void dropProtectedSessions();
+    /// Every session that does not import compares itself with the library again.
+    void refreshSessions();
+
+    /// Announces every compared card with recordings once per mount, in
+    /// volume order, keeps "seenCards" and opens the card sheet of a new card
+    /// or of one with missing recordings (when "wizardOnCard" allows).
+    void announceCards();
+    /// Announces each write-locked volume once per mount.
+    void announceLockedVolumes(const QList<MountedVolume>& volumes);
+    /// Updates the release book for every compared card that does not import.
+    void rejudgeReleases();
+    /// Every card whose release the user asked for takes its next flow step.
+    void advanceCardFlows();
+
+    /// The card key of a session: volume name, "|", recordings, "|", bytes.
+    static QString cardKey(const CardSession& session);
+
+signals:
+    void sessionsChanged();
+    void cardSheetChanged();
+    /// A card was announced (the card notice).
+    void cardAnnounced(const QString& volumeUrl);
+    /// A write-locked card was announced.
+    void lockedCardAnnounced(const QString& name);
+    /// A card became free to erase.
+    void cardReleased(const CardRelease& release);
+
+private:
+    void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
+    CardSession* newSession(const MountedVolume& volume, const kelvast::CameraCard& card);
+
+    AppServices* m_services;
+    VolumeMonitor* m_monitor;
+    LibraryStore* m_library;
+    CardReleaseStore* m_releases;
+    Protection* m_protection;
+
+    // Sessions in volume order, each a child of the road.
+    QList<std::pair<QString, CardSession*>> m_sessions;
+    QPointer<CardSession> m_cardSheet;
+    QSet<QString> m_announced;
+    QSet<QString> m_announcedLocked;
+};
+
+} // namespace quorvel

@@ -1,0 +1,56 @@
+#pragma once
+
+// The requests for access made while the application runs: the access list
+// asks for each stored folder that cannot be read and for each locked card,
+// the library buttons ask for the library folder. Each asking place has its
+// prompt (the refusal shown under it); after every grant the library store
+// checks its folder again, the protection compares again and the volume
+// monitor scans again, in that order. Owned by the central model.
+
+#include "Quorvel/FolderAccess/AccessPlace.h"
+#include "Quorvel/FolderAccess/GrantPrompt.h"
+#include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+
+#include <QObject>
+#include <QString>
+
+namespace quorvel {
+
+class LibraryStore;
+class Protection;
+
+class GrantRequests : public QObject {
+    Q_OBJECT
+public:
+    GrantRequests(VolumeMonitor& monitor, LibraryStore& library, Protection& protection, QObject* parent = nullptr);
+
+    /// The prompt of the access list.
+    GrantPrompt& listPrompt() { return m_list; }
+    /// The prompt of the buttons that ask for the library folder.
+    GrantPrompt& libraryPrompt() { return m_library; }
+    /// Another folder access for both prompts (tests); the shared one by default.
+    void setFolderAccess(FolderAccess* access);
+
+    /// Asks for the folder of the place (kept under the folder's own key),
+    /// then follows up. Answers whether it was granted.
+    bool requestFolder(const AccessPlace& place);
+    /// Asks for the card (kept under its card key), then follows up.
+    bool requestCard(const MountedVolume& volume);
+    /// Asks for the stored library folder, also when it can be read, then
+    /// follows up; nothing happens without a stored library.
+    bool requestLibrary();
+    /// What runs after a grant: library check, comparison, volume scan.
+    void followUp();
+
+    /// The message of the panel that asks for a card.
+    static QString cardMessage();
+
+private:
+    VolumeMonitor* m_monitorService;
+    LibraryStore* m_libraryService;
+    Protection* m_protection;
+    GrantPrompt m_list;
+    GrantPrompt m_library;
+};
+
+} // namespace quorvel

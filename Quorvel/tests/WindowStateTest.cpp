@@ -1,0 +1,223 @@
+// The window-wide state of the central model: one change signal per property,
+// and views that hear only the properties they show.
+
+#include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/tests/AppTestSupport.h"
+
+#include <QMetaMethod>
+#include <QSignalSpy>
+
+#include <set>
+
+namespace quorvel::testing {
+
+namespace detail_windowstatetest {
+
+using Signal = void (AppModel::*)();
+
+/// One property: its signal, a write that changes it from the start value
+/// and a write of the value it then has (spelled differently where it can be).
+struct PropertyRow {
+    Signal signal;
+    std::function<void(AppModel&)> change;
+    std::function<void(AppModel&)> same;
+};
+
+QString nameOf(Signal signal) { return QString::fromLatin1(QMetaMethod::fromSignal(signal).name()); }
+
+MediaItem item(const char* id) { return MediaItem{QString::fromLatin1(id), {}}; }
+
+const QList<PropertyRow>& propertyRows()
+{
+    using kelvast::SetupJourney;
+    using kelvast::WorkSetup;
+    static const QDateTime heard(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    static const QList<PropertyRow> rows{
+        {&AppModel::realmChanged, [](AppModel& m) { m.setRealm(kelvast::Realm::work); }, {}},
+        {&AppModel::gridZoomChanged, [](AppModel& m) { m.setGridZoom(kelvast::GridZoom{4}); }, {}},
+        {&AppModel::usageModeChanged, [](AppModel& m) { m.setUsageMode(kelvast::UsageMode::team); }, {}},
+        // A setup whose mode is the current one: only the setup changes.
+        {&AppModel::workSetupChanged,
+         [](AppModel& m) { m.setWorkSetup(WorkSetup{WorkSetup::Who::team, {}, false}); }, {}},
+        {&AppModel::workspaceChanged, [](AppModel& m) { m.setWorkspace(kelvast::Workspace::marketing); }, {}},
+        {&AppModel::showsInspectorChanged, [](AppModel& m) { m.setShowsInspector(true); }, {}},
+        {&AppModel::setupCardSecuredChanged, [](AppModel& m) { m.setSetupCardSecured(true); }, {}},
+        {&AppModel::setupSkippedChanged, [](AppModel& m) { m.setSetupSkipped({SetupJourney::Step::phone}); }, {}},
+        {&AppModel::setupLineHiddenChanged, [](AppModel& m) { m.setSetupLineHidden(true); }, {}},
+        {&AppModel::workbenchLastPhoneChanged, [](AppModel& m) { m.setWorkbenchLastPhone(heard); },
+         [](AppModel& m) { m.setWorkbenchLastPhone(heard.toTimeZone(QTimeZone(3600))); }},
+        {&AppModel::workbenchSharesTeamChanged, [](AppModel& m) { m.setWorkbenchSharesTeam(true); }, {}},
+        {&AppModel::collectionSheetChanged, [](AppModel& m) { m.setCollectionSheet(CollectionSheet{}); }, {}},
+        {&AppModel::showsNewAdventureChanged, [](AppModel& m) { m.setShowsNewAdventure(true); }, {}},
+        {&AppModel::mergeSourceChanged, [](AppModel& m) { m.setMergeSource(kelvast::Trip{}); }, {}},
+        {&AppModel::setupSheetChanged, [](AppModel& m) { m.setSetupSheet(SetupSheet{QStringLiteral("phone")}); },
+         {}},
+        {&AppModel::folderPromptChanged, [](AppModel& m) { m.setFolderPrompt(FolderPrompt{}); }, {}},
+        {&AppModel::viewerChanged, [](AppModel& m) { m.setViewer(ViewerState{{item("a"), item("b")}, 1}); }, {}},
+        // A set is the same in any order.
+        {&AppModel::gridSelectionChanged,
+         [](AppModel& m) { m.setGridSelection({QStringLiteral("a"), QStringLiteral("b")}); },
+         [](AppModel& m) { m.setGridSelection({QStringLiteral("b"), QStringLiteral("a")}); }},
+        {&AppModel::selectionInfoChanged, [](AppModel& m) { m.setSelectionInfo(SelectionInfo{}); }, {}},
+        {&AppModel::zoomableGridsChanged, [](AppModel& m) { m.setZoomableGrids(2); }, {}},
+        {&AppModel::projectPromptChanged, [](AppModel& m) { m.setProjectPrompt(ProjectPrompt{}); }, {}},
+        {&AppModel::projectMediaPickerChanged,
+         [](AppModel& m) { m.setProjectMediaPicker(ProjectPickerRequest{QStringLiteral("p")}); }, {}},
+        {&AppModel::requestedSelectionChanged,
+         [](AppModel& m) { m.setRequestedSelection(SidebarSelection::assignments()); }, {}},
+        {&AppModel::showsSyncDetailsChanged, [](AppModel& m) { m.setShowsSyncDetails(true); }, {}},
+        {&AppModel::showsDepartureCheckChanged, [](AppModel& m) { m.setShowsDepartureCheck(true); }, {}},
+        {&AppModel::showsNightUploadChanged, [](AppModel& m) { m.setShowsNightUpload(true); }, {}},
+        {&AppModel::workbenchUntrustedChanged,
+         [](AppModel& m) { m.setWorkbenchUntrusted(WorkbenchDeviceRequest{QStringLiteral("Handy"), 3}); }, {}},
+        {&AppModel::showsPhonePairingChanged, [](AppModel& m) { m.setShowsPhonePairing(true); }, {}},
+        {&AppModel::showsSetupChanged, [](AppModel& m) { m.setShowsSetup(true); }, {}},
+        {&AppModel::setupFocusChanged, [](AppModel& m) { m.setSetupFocus(SetupJourney::Step::phone); }, {}},
+        {&AppModel::currentSelectionChanged,
+         [](AppModel& m) { m.setCurrentSelection(SidebarSelection::assignments()); }, {}},
+        {&AppModel::toastChanged, [](AppModel& m) { m.setToast(Toast{{}, {}, QStringLiteral("Gesichert"), false}); },
+         {}},
+        {&AppModel::helpSheetChanged, [](AppModel& m) { m.setHelpSheet(HelpSheet::shortcuts); }, {}},
+    };
+    return rows;
+}
+
+/// Model signals that announce something other than window-wide state.
+const std::set<QString> otherSignals{QStringLiteral("monitorChanged")};
+
+} // namespace detail_windowstatetest
+
+using namespace detail_windowstatetest;
+
+class WindowStateTest : public AppCoreTest {};
+
+TEST_F(WindowStateTest, EveryPropertySignalsOncePerRealChangeAndOnlyItsOwn)
+{
+    // The table covers every property signal the model declares.
+    QStringList declared;
+    const QMetaObject& meta = AppModel::staticMetaObject;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() == QMetaMethod::Signal && name.endsWith(QLatin1String("Changed"))
+            && !otherSignals.count(name))
+            declared << name;
+    }
+    QStringList tabled;
+    for (const PropertyRow& row : propertyRows())
+        tabled << nameOf(row.signal);
+    EXPECT_EQ(tabled, declared);
+
+    AppModel model;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const PropertyRow& row : propertyRows())
+        spies.push_back(std::make_unique<QSignalSpy>(&model, row.signal));
+    const auto counts = [&spies] {
+        QList<int> out;
+        for (const auto& spy : spies)
+            out << int(spy->count());
+        return out;
+    };
+    for (qsizetype i = 0; i < propertyRows().size(); ++i) {
+        const PropertyRow& row = propertyRows()[i];
+        const std::string name = nameOf(row.signal).toStdString();
+        const QList<int> before = counts();
+        row.change(model);
+        QList<int> expected = before;
+        expected[i] += 1;
+        EXPECT_EQ(counts(), expected) << name << ": once, and no other property";
+        (row.same ? row.same : row.change)(model);
+        EXPECT_EQ(counts(), expected) << name << ": the same value again tells nobody";
+    }
+}
+
+class ViewRefreshTest : public AppCoreTest {
+protected:
+    class Monitor : public VolumeMonitor {
+    public:
+        void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+    };
+    class Services : public AppServices {
+    public:
+        Monitor* monitor = nullptr;
+        std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+        {
+            auto made = std::make_unique<Monitor>();
+            monitor = made.get();
+            return made;
+        }
+    };
+
+    /// How often each view of the main window re-read the model.
+    struct Refreshes {
+        int window = 0;
+        int sheets = 0;
+        int access = 0;
+        bool operator==(const Refreshes&) const = default;
+    };
+    static Refreshes refreshes(const MainWindow& window)
+    {
+        return {window.refreshCount(), window.sheets()->updateCount(),
+                window.findChild<AccessRequests*>()->rebuildCount()};
+    }
+    static Refreshes since(const Refreshes& now, const Refreshes& before)
+    {
+        return {now.window - before.window, now.sheets - before.sheets, now.access - before.access};
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ViewRefreshTest, AChangeRefreshesOnlyTheViewsThatShowIt)
+{
+    // The main window with its sheets and its access list, over a locked
+    // card so that the list has a row to build.
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    Services services;
+    AppModel model(&services);
+    MountedVolume locked;
+    locked.url = QStringLiteral("/media/u/A");
+    locked.name = QStringLiteral("A");
+    locked.isLocked = true;
+    services.monitor->setVolumes({locked});
+    model.volumesChanged({locked});
+    MainWindow window(&model);
+    window.show();
+    settle();
+    ASSERT_NE(window.findChild<AccessRequests*>(), nullptr);
+    ASSERT_EQ(window.findChild<AccessRequests*>()->rowTexts().size(), 1);
+
+    // Window-wide state: only the sheets show two of the properties.
+    const std::set<QString> shownBySheets{QStringLiteral("showsSetupChanged"), QStringLiteral("helpSheetChanged")};
+    Refreshes total;
+    for (const PropertyRow& row : propertyRows()) {
+        const QString name = nameOf(row.signal);
+        const Refreshes before = refreshes(window);
+        row.change(model);
+        (row.same ? row.same : row.change)(model);
+        settle();
+        const Refreshes done = since(refreshes(window), before);
+        EXPECT_EQ(done, (Refreshes{0, shownBySheets.count(name) ? 1 : 0, 0})) << name.toStdString();
+        total = {total.window + done.window, total.sheets + done.sheets, total.access + done.access};
+    }
+    // 33 properties: with the one coarse signal every change refreshed all
+    // three views (99 refreshes); now two refreshes in all.
+    EXPECT_EQ(total, (Refreshes{0, 2, 0}));
+
+    // What the views do show reaches them: the cards and the library the
+    // window, the volume report the access list.
+    Refreshes before = refreshes(window);
+    model.volumesChanged({locked});
+    EXPECT_EQ(since(refreshes(window), before), (Refreshes{1, 0, 1}));
+    before = refreshes(window);
+    model.libraryChanged();
+    EXPECT_EQ(since(refreshes(window), before), (Refreshes{1, 0, 1}));
+}
+
+} // namespace quorvel::testing

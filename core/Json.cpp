@@ -150,10 +150,15 @@ QByteArray pretty(const Json& value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+void requireObject(const Json& value)
+{
+    if (!value.is_object())
+        throw DecodingError(QStringLiteral("Objekt erwartet"));
+}
+
 const Json& required(const Json& object, const char* key)
 {
-    if (!object.is_object())
-        throw DecodingError(QStringLiteral("Objekt erwartet"));
+    requireObject(object);
     const auto it = object.find(key);
     if (it == object.end())
         throw DecodingError(QStringLiteral("Schlüssel fehlt: ") + QString::fromUtf8(key));

@@ -60,6 +60,9 @@ QByteArray compact(const Json& value);
 /// Pretty form: two-space indentation, sorted keys.
 QByteArray pretty(const Json& value);
 
+/// Throws DecodingError unless `value` is an object (for records whose
+/// members are all optional).
+void requireObject(const Json& value);
 /// The member `key` of an object, or throws DecodingError naming the key.
 const Json& required(const Json& object, const char* key);
 /// The member `key`, or nullptr when it is missing or null.

@@ -11,9 +11,11 @@
 // On top of the calls, the helpers that every caller needs exactly once:
 // committing a file under a name without ever replacing what lies there,
 // replacing the program's own files atomically, flushing a folder, creating
-// folders durably, and the German texts of the errno codes.
+// folders durably. The error type and the German texts of the errno codes
+// (`PosixError`, `posix::germanText`) live in core/PosixError.h, so modules
+// that need only core/ report system errors in the same words.
 
-#include "core/KelvastError.h"
+#include "core/PosixError.h"
 
 #include <QString>
 
@@ -31,36 +33,7 @@
 
 namespace kelvast {
 
-/// A failed system call. `code()` is the errno; an errno that the system
-/// does not name becomes EIO. `message()` is the German text of the code.
-class PosixError : public ErrorBase<PosixError> {
-public:
-    explicit PosixError(int code);
-    int code() const { return m_code; }
-    QString message() const override;
-    bool operator==(const PosixError& other) const { return m_code == other.m_code; }
-
-private:
-    int m_code;
-};
-
 namespace posix {
-
-/// Linux has no EFTYPE ("not a file of a fitting type"). Failures for a
-/// source that is not a regular file carry this code instead; no file call
-/// of ours returns it otherwise, so its German text can say what happened.
-inline constexpr int kNotRegularFile = EMEDIUMTYPE;
-
-/// The errno a `PosixError` carries: the code itself when the system names
-/// it, EIO (5) for 0 and for numbers without a name.
-int normalisedErrno(int code);
-
-/// German text of an errno code for the user; codes outside our table read
-/// "Fehler <n>".
-QString germanText(int code);
-
-/// Throws `PosixError(code)`.
-[[noreturn]] void throwError(int code);
 
 // ---- System calls -------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 
+#include "platform/OwnFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <cerrno>
 #include <cmath>
@@ -199,31 +200,11 @@ struct Stored {
 // Reads the whole file without waiting: a FIFO or a device at the path is
 // no settings file (opening it must not hang the start), and only "there is
 // nothing" counts as a fresh start.
-Stored readStored(const QByteArray& path)
+Stored readStored(const QString& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? Stored::Kind::missing : Stored::Kind::unreadable, {}};
     Stored stored{Stored::Kind::bytes, {}};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return {Stored::Kind::unreadable, {}};
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            stored = {Stored::Kind::unreadable, {}};
-            break;
-        }
-        if (n == 0)
-            break;
-        stored.bytes.append(buffer, qsizetype(n));
-    }
-    ::close(fd);
+    if (const int error = readRegularFile(path, stored.bytes); error != 0)
+        return {error == ENOENT || error == ENOTDIR ? Stored::Kind::missing : Stored::Kind::unreadable, {}};
     return stored;
 }
 
@@ -263,7 +244,7 @@ bool writeNewFile(const QString& path, const QByteArray& bytes)
 
 void Defaults::load()
 {
-    const Stored stored = readStored(QFile::encodeName(m_filePath));
+    const Stored stored = readStored(m_filePath);
     if (stored.kind == Stored::Kind::missing)
         return;
     if (stored.kind == Stored::Kind::unreadable) {
@@ -447,52 +428,6 @@ bool Defaults::sync()
         return false;
     m_dirty = false;
     return true;
-}
-
-int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode)
-{
-    const QFileInfo info(path);
-    const QString dirPath = info.absolutePath();
-    if (!QDir().mkpath(dirPath))
-        return errno ? errno : EIO;
-    const QByteArray tmp = QFile::encodeName(dirPath + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-                                             + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return errno;
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.constData());
-        return err;
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.constData());
-        return err;
-    }
-    if (::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.constData());
-        return err;
-    }
-    const int dirFd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return 0;
 }
 
 } // namespace kelvast::platform

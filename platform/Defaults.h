@@ -9,6 +9,8 @@
 // that cannot be read is never written over, and a damaged one only after
 // its bytes were kept aside.
 
+#include "platform/OwnFiles.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -110,10 +112,5 @@ private:
     bool m_dirty = false;
     bool m_fileUnreadable = false;
 };
-
-/// Replaces `path` atomically with `bytes`: a hidden temporary file in the
-/// same folder, fsync, rename, fsync of the folder. Creates the folder.
-/// Returns 0 on success, else the errno of the failing step.
-int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
 
 } // namespace kelvast::platform

@@ -4,27 +4,19 @@
 #include "core/QuickXorHash.h"
 #include "files/Posix.h"
 #include "files/StoredJSON.h"
+#include "platform/AppFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <utility>
 
 namespace quorvel::SupportFile {
 
 namespace detail_supportfile {
-
-QString brevlinBelow(QStandardPaths::StandardLocation location, const QString& fallback)
-{
-    QString base = QStandardPaths::writableLocation(location);
-    if (base.isEmpty())
-        base = QDir::homePath() + fallback;
-    return QDir::cleanPath(base + QStringLiteral("/Brevlin"));
-}
 
 struct UnreadableSet {
     QMutex mutex;
@@ -60,15 +52,13 @@ QString fileNameOf(const QString& path)
 
 QString supportFolder()
 {
-    static const QString folder =
-        detail_supportfile::brevlinBelow(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
+    static const QString folder = kelvast::platform::AppFolders::support();
     return folder;
 }
 
 QString cachesFolder()
 {
-    static const QString folder =
-        detail_supportfile::brevlinBelow(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"));
+    static const QString folder = kelvast::platform::AppFolders::caches();
     return folder;
 }
 

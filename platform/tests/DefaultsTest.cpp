@@ -1,4 +1,5 @@
 #include "platform/Defaults.h"
+#include "testsupport/AsAnotherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,51 +170,7 @@ namespace kelvast::platform::testing {
 
 namespace {
 
-// While it lives, this thread opens files as another user would: as root,
-// by dropping the file system user (and with it the right to ignore
-// permissions) for this thread; otherwise the test runs as such a user anyway.
-class AsAnotherUser {
-public:
-    AsAnotherUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        ::setfsgid(65534);
-        ::setfsuid(65534);
-        m_switched = true;
-    }
-    ~AsAnotherUser()
-    {
-        if (m_switched) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-    AsAnotherUser(const AsAnotherUser&) = delete;
-    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
-    // Permissions now hold for this thread: `folder` takes no new file.
-    static bool cannotCreateIn(const QString& folder)
-    {
-        const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.probe"));
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.constData());
-        }
-        return fd < 0 && errno == EACCES;
-    }
-    // Permissions now hold for this thread: `file` cannot be read.
-    static bool cannotRead(const QString& file)
-    {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
-        return fd < 0 && errno == EACCES;
-    }
-
-private:
-    bool m_switched = false;
-};
+using kelvast::testing::AsAnotherUser;
 
 struct StoredFileCase {
     const char* name;

@@ -1,0 +1,31 @@
+#pragma once
+
+// Reading and replacing the program's own small files (settings, connection
+// files): read whole without waiting, replaced atomically with the
+// permission bits the caller asks for.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kelvast::platform {
+
+/// Replaces `path` atomically with `bytes`. Creates the folder of `path`
+/// with any missing parents; then writes a new hidden file
+/// "." + name + "." + UUID (upper-case, canonical form) in that folder,
+/// created exclusively with `mode` and never through a link, flushes and
+/// closes it, renames it over `path` and flushes the folder. A reader of
+/// `path` sees the earlier file or the new one, never a part, and the file
+/// never has wider permissions than `mode`.
+/// Returns 0, else the errno of the failing step; on every failure `path`
+/// is untouched and no temporary file is left.
+int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
+
+/// Reads the whole regular file at `path` into `bytes` without ever
+/// waiting: a FIFO or a device at the path is opened non-blocking and
+/// refused. With `cap` ≥ 0 a larger file is refused by its size on the open
+/// descriptor before anything is read, and no more than `cap` bytes are
+/// ever read. Returns 0, EMEDIUMTYPE for what is not a regular file,
+/// EFBIG for a file larger than `cap`, else the errno of the failing call.
+int readRegularFile(const QString& path, QByteArray& bytes, qint64 cap = -1);
+
+} // namespace kelvast::platform

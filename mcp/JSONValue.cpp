@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 
 namespace kelvast {
 
@@ -139,7 +141,7 @@ private:
 void writeString(Output& out, const QString& text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     // At most six bytes per code unit ("\u001f"), plus the quotes.
     char* start = out.room(6 * n + 2);
@@ -301,31 +303,34 @@ using namespace detail_jsonvalue;
 
 // ---- Reading -------------------------------------------------------------
 
-// Builds a value from nlohmann's SAX events without recursion: one frame per
-// open container, at most `maximumDepth` of them.
+// Builds a value from nlohmann's SAX events without recursion. The elements
+// and members of all open containers wait on two shared stacks; a closed
+// container takes its own from the top in one allocation. At most
+// `maximumDepth` containers are open at a time.
 struct JSONValueReader {
     struct Frame {
         bool isObject = false;
-        JSONValue::Array elements;
-        std::vector<JSONObject::Member> members;
-        QString key;
+        size_t start = 0; // its first element or member on the stack
+        QString key;      // its own key in the object around it
     };
 
     std::vector<Frame> frames;
+    JSONValue::Array elements;
+    std::vector<JSONObject::Member> members;
+    QString pendingKey; // of the member whose value comes next
+    // Keys repeat from object to object; each distinct one is made once.
+    std::unordered_map<std::string, QString> keys;
     std::optional<JSONValue> result;
     QString failure;
 
     bool put(JSONValue value)
     {
-        if (frames.empty()) {
+        if (frames.empty())
             result = std::move(value);
-            return true;
-        }
-        Frame& top = frames.back();
-        if (top.isObject)
-            top.members.emplace_back(std::move(top.key), std::move(value));
+        else if (frames.back().isObject)
+            members.emplace_back(std::move(pendingKey), std::move(value));
         else
-            top.elements.push_back(std::move(value));
+            elements.push_back(std::move(value));
         return true;
     }
 
@@ -335,9 +340,17 @@ struct JSONValueReader {
             failure = QStringLiteral("Mehr als %1 Ebenen verschachtelt").arg(JSONValue::maximumDepth);
             return false;
         }
-        frames.emplace_back();
-        frames.back().isObject = isObject;
+        frames.push_back(Frame{isObject, isObject ? members.size() : elements.size(), std::move(pendingKey)});
         return true;
+    }
+
+    // Takes the top frame off; `pendingKey` is again the container's key.
+    size_t close()
+    {
+        const size_t start = frames.back().start;
+        pendingKey = std::move(frames.back().key);
+        frames.pop_back();
+        return start;
     }
 
     // nlohmann's SAX interface.
@@ -360,21 +373,30 @@ struct JSONValueReader {
     bool start_object(std::size_t) { return open(true); }
     bool key(Json::string_t& value)
     {
-        frames.back().key = textFromUtf8(value);
+        const auto known = keys.find(value);
+        if (known != keys.end()) {
+            pendingKey = known->second;
+        } else {
+            pendingKey = textFromUtf8(value);
+            if (keys.size() < 4096)
+                keys.emplace(value, pendingKey);
+        }
         return true;
     }
     bool end_object()
     {
-        JSONObject object = JSONObject::adopt(std::move(frames.back().members));
-        frames.pop_back();
-        return put(JSONValue(std::move(object)));
+        const auto first = members.begin() + std::ptrdiff_t(close());
+        std::vector<JSONObject::Member> own(std::make_move_iterator(first), std::make_move_iterator(members.end()));
+        members.erase(first, members.end());
+        return put(JSONValue(JSONObject::adopt(std::move(own))));
     }
     bool start_array(std::size_t) { return open(false); }
     bool end_array()
     {
-        JSONValue::Array elements = std::move(frames.back().elements);
-        frames.pop_back();
-        return put(JSONValue(std::move(elements)));
+        const auto first = elements.begin() + std::ptrdiff_t(close());
+        JSONValue::Array own(std::make_move_iterator(first), std::make_move_iterator(elements.end()));
+        elements.erase(first, elements.end());
+        return put(JSONValue(std::move(own)));
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
     {

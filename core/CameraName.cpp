@@ -91,30 +91,30 @@ QString capitalised(const QString& word)
 const QList<CameraName::BrandRow>& CameraName::brands()
 {
     static const QList<BrandRow> table = {
-        {QStringLiteral("sony"), QStringLiteral("Sony")},
-        {QStringLiteral("canon"), QStringLiteral("Canon")},
-        {QStringLiteral("nikon"), QStringLiteral("Nikon")},
-        {QStringLiteral("fujifilm"), QStringLiteral("Fujifilm")},
-        {QStringLiteral("fuji"), QStringLiteral("Fujifilm")},
-        {QStringLiteral("panasonic"), QStringLiteral("Panasonic")},
-        {QStringLiteral("om digital"), QStringLiteral("OM System")},
-        {QStringLiteral("om system"), QStringLiteral("OM System")},
-        {QStringLiteral("olympus"), QStringLiteral("OM System")},
-        {QStringLiteral("leica"), QStringLiteral("Leica")},
-        {QStringLiteral("hasselblad"), QStringLiteral("Hasselblad")},
-        {QStringLiteral("ricoh"), QStringLiteral("Ricoh")},
-        {QStringLiteral("pentax"), QStringLiteral("Pentax")},
-        {QStringLiteral("sigma"), QStringLiteral("Sigma")},
-        {QStringLiteral("blackmagic"), QStringLiteral("Blackmagic")},
-        {QStringLiteral("red digital"), QStringLiteral("RED")},
-        {QStringLiteral("dji"), QStringLiteral("DJI")},
-        {QStringLiteral("gopro"), QStringLiteral("GoPro")},
-        {QStringLiteral("insta360"), QStringLiteral("Insta360")},
-        {QStringLiteral("arashi vision"), QStringLiteral("Insta360")},
-        {QStringLiteral("apple"), QStringLiteral("Apple")},
-        {QStringLiteral("samsung"), QStringLiteral("Samsung")},
-        {QStringLiteral("google"), QStringLiteral("Google")},
-        {QStringLiteral("phase one"), QStringLiteral("Phase One")},
+        {QStringLiteral("sony"), QStringLiteral("Sony"), CameraMaker::sony},
+        {QStringLiteral("canon"), QStringLiteral("Canon"), CameraMaker::canon},
+        {QStringLiteral("nikon"), QStringLiteral("Nikon"), CameraMaker::nikon},
+        {QStringLiteral("fujifilm"), QStringLiteral("Fujifilm"), CameraMaker::fujifilm},
+        {QStringLiteral("fuji"), QStringLiteral("Fujifilm"), CameraMaker::fujifilm},
+        {QStringLiteral("panasonic"), QStringLiteral("Panasonic"), CameraMaker::panasonic},
+        {QStringLiteral("om digital"), QStringLiteral("OM System"), CameraMaker::olympus},
+        {QStringLiteral("om system"), QStringLiteral("OM System"), CameraMaker::olympus},
+        {QStringLiteral("olympus"), QStringLiteral("OM System"), CameraMaker::olympus},
+        {QStringLiteral("leica"), QStringLiteral("Leica"), CameraMaker::leica},
+        {QStringLiteral("hasselblad"), QStringLiteral("Hasselblad"), CameraMaker::hasselblad},
+        {QStringLiteral("ricoh"), QStringLiteral("Ricoh"), CameraMaker::pentax},
+        {QStringLiteral("pentax"), QStringLiteral("Pentax"), CameraMaker::pentax},
+        {QStringLiteral("sigma"), QStringLiteral("Sigma"), CameraMaker::sigma},
+        {QStringLiteral("blackmagic"), QStringLiteral("Blackmagic"), CameraMaker::blackmagic},
+        {QStringLiteral("red digital"), QStringLiteral("RED"), CameraMaker::red},
+        {QStringLiteral("dji"), QStringLiteral("DJI"), CameraMaker::dji},
+        {QStringLiteral("gopro"), QStringLiteral("GoPro"), CameraMaker::gopro},
+        {QStringLiteral("insta360"), QStringLiteral("Insta360"), CameraMaker::insta360},
+        {QStringLiteral("arashi vision"), QStringLiteral("Insta360"), CameraMaker::insta360},
+        {QStringLiteral("apple"), QStringLiteral("Apple"), CameraMaker::apple},
+        {QStringLiteral("samsung"), QStringLiteral("Samsung"), CameraMaker::samsung},
+        {QStringLiteral("google"), QStringLiteral("Google"), CameraMaker::google},
+        {QStringLiteral("phase one"), QStringLiteral("Phase One"), std::nullopt},
     };
     return table;
 }
@@ -151,6 +151,15 @@ CameraName::resolved(const std::optional<QString>& make, const std::optional<QSt
         }
     }
     return {make, model};
+}
+
+std::optional<CameraMaker> CameraName::maker(const QString& brand)
+{
+    for (const BrandRow& row : brands()) {
+        if (row.brand == brand)
+            return row.maker;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> CameraName::brandName(const std::optional<QString>& make,

@@ -4,6 +4,8 @@
 // "iPhone 15 Pro"), made from the EXIF make, model and software texts that
 // cameras write in many forms.
 
+#include "core/CameraMaker.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,9 @@ struct CameraName {
         QString key;
         /// The brand name shown.
         QString brand;
+        /// The maker the brand belongs to; absent for brands no recording
+        /// device of ours is counted under.
+        std::optional<CameraMaker> maker;
     };
 
     /// Brand table, searched in this order.
@@ -40,6 +45,10 @@ struct CameraName {
     static std::pair<std::optional<QString>, std::optional<QString>>
     resolved(const std::optional<QString>& make, const std::optional<QString>& model,
              const std::optional<QString>& software);
+
+    /// The maker a brand name of `brandName` belongs to ("Ricoh" and
+    /// "Pentax" to pentax, "Apple" to apple); absent for any other text.
+    static std::optional<CameraMaker> maker(const QString& brand);
 
     /// The brand shown for a make and model; absent when nothing tells it.
     static std::optional<QString> brandName(const std::optional<QString>& make,

@@ -130,21 +130,48 @@ bool isLetter(char32_t scalar) { return u_isalpha(UChar32(scalar)); }
 bool isDecimalDigit(char32_t scalar) { return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER; }
 bool isMark(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0; }
 
-qsizetype graphemeCount(const QString& text)
+namespace detail_unicode {
+
+// Calls `cluster(begin, end)` for each extended grapheme cluster, in order.
+template <typename F>
+void forEachGrapheme(const QString& text, F cluster)
 {
     if (text.isEmpty())
-        return 0;
+        return;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it)
-        return text.toUcs4().size();
+    if (U_FAILURE(status) || !it) {
+        // Without ICU's data: one cluster per scalar.
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype begin = i;
+            i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+            cluster(begin, i);
+        }
+        return;
+    }
     const icu::UnicodeString source = toIcu(text);
     it->setText(source);
+    qsizetype begin = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
+        cluster(begin, qsizetype(end));
+        begin = end;
+    }
+}
+
+} // namespace detail_unicode
+
+qsizetype graphemeCount(const QString& text)
+{
     qsizetype count = 0;
-    it->first();
-    while (it->next() != icu::BreakIterator::DONE)
-        ++count;
+    forEachGrapheme(text, [&](qsizetype, qsizetype) { ++count; });
     return count;
+}
+
+QStringList graphemes(const QString& text)
+{
+    QStringList clusters;
+    forEachGrapheme(text, [&](qsizetype begin, qsizetype end) { clusters.push_back(text.mid(begin, end - begin)); });
+    return clusters;
 }
 
 namespace detail_unicode {
@@ -223,20 +250,44 @@ int compareFinderOrder(const QString& a, const QString& b)
     return compareCodePoints(a, b);
 }
 
-QString trimmed(const QString& text)
+namespace detail_unicode {
+
+// The text without the scalars at both ends for which `trim` holds; the
+// rest is the very same UTF-16 (a lone surrogate stays what it is).
+template <typename F>
+QString trimmedBy(const QString& text, F trim)
 {
-    const QList<uint> scalars = text.toUcs4();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
     qsizetype begin = 0;
-    qsizetype end = scalars.size();
-    while (begin < end && isWhitespace(scalars[begin]))
-        ++begin;
-    while (end > begin && isWhitespace(scalars[end - 1]))
-        --end;
-    if (begin == 0 && end == scalars.size())
+    while (begin < size) {
+        qsizetype next = begin;
+        if (!trim(nextScalar(units, size, next)))
+            break;
+        begin = next;
+    }
+    qsizetype end = size;
+    while (end > begin) {
+        qsizetype start = end - 1;
+        if (start > begin && units[start] >= 0xDC00 && units[start] <= 0xDFFF && units[start - 1] >= 0xD800
+            && units[start - 1] <= 0xDBFF)
+            --start;
+        qsizetype at = start;
+        if (!trim(nextScalar(units, size, at)))
+            break;
+        end = start;
+    }
+    if (begin == 0 && end == size)
         return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
+    return text.mid(begin, end - begin);
 }
 
+} // namespace detail_unicode
+
+QString trimmed(const QString& text)
+{
+    return trimmedBy(text, [](char32_t scalar) { return isWhitespace(scalar); });
+}
 
 QString uppercase(const QString& text)
 {
@@ -261,16 +312,7 @@ bool isSpace(char32_t scalar)
 
 QString trimmedSpaces(const QString& text)
 {
-    const QList<uint> scalars = text.toUcs4();
-    qsizetype begin = 0;
-    qsizetype end = scalars.size();
-    while (begin < end && isSpace(scalars[begin]))
-        ++begin;
-    while (end > begin && isSpace(scalars[end - 1]))
-        --end;
-    if (begin == 0 && end == scalars.size())
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
+    return trimmedBy(text, [](char32_t scalar) { return isSpace(scalar); });
 }
 
 } // namespace kelvast::unicode

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -50,6 +51,8 @@ bool isMark(char32_t scalar);
 
 /// Number of extended grapheme clusters (what a user counts as characters).
 qsizetype graphemeCount(const QString& text);
+/// The extended grapheme clusters of the text, in order.
+QStringList graphemes(const QString& text);
 
 /// Plain string order: NFC, then comparison by Unicode scalar value.
 /// Returns <0, 0, >0.
@@ -61,7 +64,8 @@ int compareScalars(const QString& a, const QString& b);
 /// decide unless everything else is equal. Returns <0, 0, >0.
 int compareFinderOrder(const QString& a, const QString& b);
 
-/// Trims Unicode whitespace and line breaks at both ends.
+/// Trims Unicode whitespace and line breaks at both ends. The rest of the
+/// text is kept exactly as it was (also a lone surrogate).
 QString trimmed(const QString& text);
 
 /// Unicode Uppercase / Lowercase property.
@@ -74,7 +78,8 @@ bool isLowercase(char32_t scalar);
 /// fractions, …).
 bool isNumber(char32_t scalar);
 bool isSpace(char32_t scalar);
-/// Trims spaces and tabs at both ends, but no line breaks.
+/// Trims spaces and tabs at both ends, but no line breaks; the rest is kept
+/// exactly as it was.
 QString trimmedSpaces(const QString& text);
 
 } // namespace kelvast::unicode

@@ -8,9 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace kelvast {
 
 namespace detail_cameramarksreader {
@@ -188,10 +185,9 @@ bool CameraMarksReader::isProtected(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
         return false;
-    // statx gives the immutable attribute (chattr +i) beside the mode; the
-    // POSIX layer has no call for it.
+    // statx gives the immutable attribute (chattr +i) beside the mode.
     struct statx info {};
-    if (::statx(AT_FDCWD, name.constData(), 0, STATX_MODE, &info) != 0)
+    if (posix::statx(AT_FDCWD, name.constData(), 0, STATX_MODE, &info) != 0)
         return false;
     if ((info.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (info.stx_attributes & STATX_ATTR_IMMUTABLE))
         return true;

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/Unicode.h"
+#include "files/FolderWalk.h"
 #include "files/Posix.h"
 #include "files/SafeReader.h"
 
@@ -85,6 +86,43 @@ int list(const Native& folder, std::vector<Native>& names)
     return 0;
 }
 
+/// Removes what lies below an open folder; links are removed, never
+/// followed, and nothing on another file system is touched.
+class TreeRemoval : public FolderWalk::Visitor {
+public:
+    bool ok = true;
+
+    bool listed(FolderWalk::Folder&, int error) override
+    {
+        ok = ok && error == 0;
+        return true;
+    }
+    void found(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        switch (finding.kind) {
+        case FolderWalk::Found::file:
+        case FolderWalk::Found::link:
+        case FolderWalk::Found::special:
+            ok = posix::unlinkat(folder.fd, folder.entries[index].name.c_str(), 0) == 0 && ok;
+            return;
+        case FolderWalk::Found::unreadable:
+            ok = ok && finding.error == ENOENT;
+            return;
+        case FolderWalk::Found::leftOut:
+        case FolderWalk::Found::tooDeep:
+        case FolderWalk::Found::otherFileSystem:
+        case FolderWalk::Found::replaced:
+        case FolderWalk::Found::unopenable:
+            ok = false;
+            return;
+        }
+    }
+    void left(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Folder&) override
+    {
+        ok = posix::unlinkat(folder.fd, folder.entries[index].name.c_str(), AT_REMOVEDIR) == 0 && ok;
+    }
+};
+
 /// Removes a folder tree without following symbolic links. False when
 /// something could not be removed.
 bool removeTree(const Native& path)
@@ -94,11 +132,13 @@ bool removeTree(const Native& path)
         return errno == ENOENT;
     if (!S_ISDIR(info.st_mode))
         return posix::unlink(path.c_str()) == 0;
-    std::vector<Native> names;
-    bool ok = list(path, names) == 0;
-    for (const Native& name : names)
-        ok = removeTree(join(path, name)) && ok;
-    return posix::unlinkat(AT_FDCWD, path.c_str(), AT_REMOVEDIR) == 0 && ok;
+    const int fd = posix::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    TreeRemoval removal;
+    removal.ok = FolderWalk::walk(fd, removal) == 0;
+    posix::close(fd);
+    return posix::unlinkat(AT_FDCWD, path.c_str(), AT_REMOVEDIR) == 0 && removal.ok;
 }
 
 /// Moves a file or folder to a name that must be free; never replaces.
@@ -155,35 +195,106 @@ struct SourceFile {
     QString text;    // for reports
 };
 
-/// Lists the regular files below `source` depth first in plain text order.
-void listFiles(const Native& source, const Native& relative, const QString& relativeText,
-               const QString& sourceName, std::vector<SourceFile>& out)
-{
-    const Native folder = join(source, relative);
-    std::vector<Native> names;
-    if (list(folder, names) != 0)
-        throw Problem(Problem::Case::copyFailed, relative.empty() ? sourceName : relativeText);
-    std::vector<std::pair<QString, Native>> sorted;
-    for (Native& name : names)
-        sorted.emplace_back(text(name), std::move(name));
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return unicode::compareCodePoints(a.first, b.first) < 0; });
-    for (const auto& [nameText, name] : sorted) {
-        if (relative.empty()
-            && std::any_of(neverCopied().begin(), neverCopied().end(), [&](const char* n) { return name == n; }))
-            continue;
-        if (name == ".DS_Store")
-            continue;
-        const Native childRelative = relative.empty() ? name : relative + "/" + name;
-        const QString childText = relative.empty() ? nameText : relativeText + QLatin1Char('/') + nameText;
-        struct stat info {};
-        if (posix::lstat(join(source, childRelative).c_str(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode))
-            listFiles(source, childRelative, childText, sourceName, out);
-        else if (S_ISREG(info.st_mode))
-            out.push_back({childRelative, childText});
+/// Lists the regular files below `source` depth first, each folder in
+/// plain text order. Links and special files are not copied; a folder that
+/// cannot be listed or entered fails the take-over, so nothing is left
+/// behind unnoticed.
+class SourceListing : public FolderWalk::Visitor {
+public:
+    SourceListing(QString sourceName, std::vector<SourceFile>& out) : m_sourceName(std::move(sourceName)), m_out(out) {}
+
+    bool listed(FolderWalk::Folder& folder, int error) override
+    {
+        if (error != 0)
+            throw Problem(Problem::Case::copyFailed, m_places.empty() ? m_sourceName : m_next.text);
+        std::vector<std::pair<QString, posix::DirEntry>> sorted;
+        sorted.reserve(folder.entries.size());
+        for (posix::DirEntry& entry : folder.entries)
+            sorted.emplace_back(text(entry.name), std::move(entry));
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return unicode::compareCodePoints(a.first, b.first) < 0; });
+        Place place = m_places.empty() ? Place{} : std::move(m_next);
+        folder.entries.clear();
+        for (auto& [nameText, entry] : sorted) {
+            place.texts.push_back(std::move(nameText));
+            folder.entries.push_back(std::move(entry));
+        }
+        m_places.push_back(std::move(place));
+        return true;
     }
+
+    bool look(const FolderWalk::Folder& folder, std::size_t index) override
+    {
+        const Native& name = folder.entries[index].name;
+        if (folder.depth == 0
+            && std::any_of(neverCopied().begin(), neverCopied().end(), [&](const char* n) { return name == n; }))
+            return false;
+        return name != ".DS_Store";
+    }
+
+    void found(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        switch (finding.kind) {
+        case FolderWalk::Found::file:
+            m_out.push_back(child(folder, index));
+            return;
+        case FolderWalk::Found::link:
+        case FolderWalk::Found::special:
+        case FolderWalk::Found::unreadable:
+        case FolderWalk::Found::leftOut:
+            return;
+        case FolderWalk::Found::tooDeep:
+        case FolderWalk::Found::otherFileSystem:
+        case FolderWalk::Found::replaced:
+        case FolderWalk::Found::unopenable:
+            throw Problem(Problem::Case::copyFailed, child(folder, index).text);
+        }
+    }
+
+    bool entered(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Folder&) override
+    {
+        const SourceFile path = child(folder, index);
+        m_next = Place{path.relative, path.text, {}};
+        return true;
+    }
+
+    void done(FolderWalk::Folder&) override { m_places.pop_back(); }
+
+private:
+    struct Place {
+        Native relative; // "" for the source itself
+        QString text;
+        std::vector<QString> texts; // the names as text, in the order of the entries
+    };
+
+    SourceFile child(const FolderWalk::Folder& folder, std::size_t index) const
+    {
+        const Place& place = m_places.back();
+        const Native& name = folder.entries[index].name;
+        const QString& nameText = place.texts[index];
+        if (place.relative.empty())
+            return {name, nameText};
+        return {place.relative + "/" + name, place.text + QLatin1Char('/') + nameText};
+    }
+
+    QString m_sourceName;
+    std::vector<SourceFile>& m_out;
+    Place m_next;
+    std::vector<Place> m_places;
+};
+
+void listFiles(const Native& source, const QString& sourceName, std::vector<SourceFile>& out)
+{
+    const int fd = FolderWalk::openStart(source.c_str());
+    if (fd < 0)
+        throw Problem(Problem::Case::copyFailed, sourceName);
+    struct Closing {
+        int fd;
+        ~Closing() { posix::close(fd); }
+    } closing{fd};
+    SourceListing listing(sourceName, out);
+    if (FolderWalk::walk(fd, listing) != 0)
+        throw Problem(Problem::Case::copyFailed, sourceName);
 }
 
 /// Copies one regular file to a name that must not exist. Returns 0 or errno.
@@ -431,7 +542,7 @@ Report run(const QString& sourceFolder, const QString& destinationFolder, const 
         posix::throwError(errno);
 
     std::vector<SourceFile> files;
-    listFiles(source, {}, {}, QFileInfo(sourcePath).fileName(), files);
+    listFiles(source, QFileInfo(sourcePath).fileName(), files);
 
     qint64 bytes = 0;
     std::set<Native> filled; // folders of the staging tree that received copies

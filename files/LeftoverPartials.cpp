@@ -1,6 +1,7 @@
 #include "files/LeftoverPartials.h"
 
 #include "core/Unicode.h"
+#include "files/FolderWalk.h"
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
 
@@ -8,13 +9,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace kelvast::LeftoverPartials {
 
 namespace detail_leftoverpartials {
-
-// Folders nested deeper than this are not entered.
-constexpr int kMaxDepth = 256;
 
 double secondsSince1970(const struct stat& info)
 {
@@ -30,50 +30,66 @@ double secondsSince1970(const QDateTime& moment)
 // disk, its path for the caller, and what `fstatat` said of it.
 using Visit = std::function<void(int dirfd, const std::string& name, const QString& path, const struct stat& info)>;
 
-struct Walk {
-    dev_t device;
-    double olderThan;
-    double now;
-    const Visit& visit;
-
-    void folder(int dirfd, const QString& path, int depth) const
+// Nothing of the walk is reported: what cannot be read is left for the
+// next start.
+class Sweep : public FolderWalk::Visitor {
+public:
+    Sweep(const QString& root, double olderThan, double now, const Visit& visit)
+        : m_olderThan(olderThan), m_now(now), m_visit(visit)
     {
-        if (depth > kMaxDepth)
-            return;
-        std::vector<posix::DirEntry> entries;
-        posix::readDirectory(dirfd, entries); // errors: go on with what was read
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-        const bool atRoot = posix::isFileSystemRoot(dirfd);
-        for (const posix::DirEntry& entry : entries) {
-            const std::optional<QString> name =
-                unicode::fromStrictUtf8(QByteArrayView(entry.name.data(), qsizetype(entry.name.size())));
-            if (!name)
-                continue;
-            struct stat info {};
-            if (posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (info.st_dev != device)
-                continue; // another file system mounted below the folder
-            if (S_ISDIR(info.st_mode)) {
-                if ((atRoot && entry.name == "lost+found") || PackageFolders::isPackage(*name))
-                    continue;
-                const int child =
-                    posix::openat(dirfd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child < 0)
-                    continue;
-                struct stat opened {};
-                if (posix::fstat(child, &opened) == 0 && opened.st_dev == device && opened.st_ino == info.st_ino)
-                    folder(child, path + QLatin1Char('/') + *name, depth + 1);
-                posix::close(child);
-                continue;
-            }
-            if (!S_ISREG(info.st_mode) || !partialNamePattern().match(*name).hasMatch())
-                continue;
-            if (now - secondsSince1970(info) < olderThan)
-                continue;
-            visit(dirfd, entry.name, path + QLatin1Char('/') + *name, info);
-        }
+        m_paths.push_back(root);
     }
+
+    bool listed(FolderWalk::Folder& folder, int) override
+    {
+        // Errors: go on with what was read.
+        std::sort(folder.entries.begin(), folder.entries.end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        m_folderNames.emplace_back(folder.entries.size()); // decoded in `look`
+        return true;
+    }
+
+    bool look(const FolderWalk::Folder& folder, std::size_t index) override
+    {
+        const std::string& name = folder.entries[index].name;
+        std::optional<QString>& text = m_folderNames.back()[index];
+        text = unicode::fromStrictUtf8(QByteArrayView(name.data(), qsizetype(name.size())));
+        return text.has_value();
+    }
+
+    void found(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        if (finding.kind != FolderWalk::Found::file)
+            return;
+        const QString& name = *m_folderNames.back()[index];
+        if (!partialNamePattern().match(name).hasMatch())
+            return;
+        if (m_now - secondsSince1970(finding.info) < m_olderThan)
+            return;
+        m_visit(folder.fd, folder.entries[index].name, m_paths.back() + QLatin1Char('/') + name, finding.info);
+    }
+
+    bool enter(const FolderWalk::Folder&, std::size_t index, const struct stat&) override
+    {
+        return !PackageFolders::isPackage(*m_folderNames.back()[index]);
+    }
+
+    bool entered(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Folder&) override
+    {
+        m_paths.push_back(m_paths.back() + QLatin1Char('/') + *m_folderNames.back()[index]);
+        return true;
+    }
+
+    void left(const FolderWalk::Folder&, std::size_t, const FolderWalk::Folder&) override { m_paths.pop_back(); }
+
+    void done(FolderWalk::Folder&) override { m_folderNames.pop_back(); }
+
+private:
+    double m_olderThan;
+    double m_now;
+    const Visit& m_visit;
+    QStringList m_paths; // of the folders entered, the start first
+    std::vector<std::vector<std::optional<QString>>> m_folderNames;
 };
 
 void walk(const QString& folder, double olderThan, const QDateTime& now, const Visit& visit)
@@ -81,12 +97,11 @@ void walk(const QString& folder, double olderThan, const QDateTime& now, const V
     QString root = folder;
     while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
-    const int fd = posix::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = FolderWalk::openStart(QFile::encodeName(root).constData());
     if (fd < 0)
         return;
-    struct stat info {};
-    if (posix::fstat(fd, &info) == 0)
-        Walk{info.st_dev, olderThan, secondsSince1970(now), visit}.folder(fd, root, 0);
+    Sweep sweep(root, olderThan, secondsSince1970(now), visit);
+    FolderWalk::walk(fd, sweep);
     posix::close(fd);
 }
 

@@ -5,9 +5,9 @@
 // Nothing else is ever removed: a file under a final name stays even when
 // it is empty, since an empty recording is a real, verified copy too.
 //
-// The walk goes by descriptor: links are never followed, folders on another
-// file system than the swept folder are not entered, nor package folders or
-// "lost+found" at a file system's root.
+// The sweep walks with `FolderWalk` (links never followed, one file system,
+// "lost+found" at a file system's root left out, the one depth bound) and
+// does not enter package folders. Whatever cannot be read is left alone.
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -2,6 +2,7 @@
 
 #include "core/Unicode.h"
 #include "files/FolderNames.h"
+#include "files/FolderWalk.h"
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
 #include "files/VolumeCheck.h"
@@ -45,67 +46,96 @@ QDateTime modificationDate(const struct stat& info)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-class Walker {
+class Walker : public FolderWalk::Visitor {
 public:
-    Walker(Scan& scan) : m_scan(scan) {}
+    Walker(Scan& scan, const QString& root) : m_scan(scan), m_next{QString(), root, {}} {}
 
-    void walk(int dirfd, const QString& prefix, const QString& shown)
+    bool listed(FolderWalk::Folder& folder, int error) override
     {
-        std::vector<posix::DirEntry> entries;
-        if (const int error = posix::readDirectory(dirfd, entries))
-            problem(shown, posix::germanText(error)); // what was read is still listed
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-        const bool atRoot = posix::isFileSystemRoot(dirfd);
+        Place place = std::move(m_next);
+        if (error != 0)
+            problem(place.shown, posix::germanText(error)); // what was read is still listed
+        std::sort(folder.entries.begin(), folder.entries.end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        place.verdicts = FolderNames::check(folder.entries);
+        m_places.push_back(std::move(place));
+        return true;
+    }
 
-        const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
-        for (std::size_t index = 0; index < entries.size(); ++index) {
-            const posix::DirEntry& entry = entries[index];
-            if (entry.name.front() == '.')
-                continue; // hidden, "._" companions and partial copies included
-            const FolderNames::Verdict& verdict = verdicts[index];
-            if (!verdict.isAccepted()) {
-                problem(shown + QLatin1Char('/') + verdict.shown, verdict.problem);
-                continue;
-            }
-            const QString* name = &*verdict.name;
+    bool look(const FolderWalk::Folder& folder, std::size_t index) override
+    {
+        if (folder.entries[index].name.front() == '.')
+            return false; // hidden, "._" companions and partial copies included
+        const Place& place = m_places.back();
+        const FolderNames::Verdict& verdict = place.verdicts[index];
+        if (!verdict.isAccepted()) {
+            problem(place.shown + QLatin1Char('/') + verdict.shown, verdict.problem);
+            return false;
+        }
+        return true;
+    }
 
-            const QString itemShown = shown + QLatin1Char('/') + *name;
-            struct stat info {};
-            if (posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                problem(itemShown, posix::germanText(errno));
-                continue;
-            }
-            if (S_ISDIR(info.st_mode)) {
-                if (isSkippedFolder(entry.name) || (atRoot && entry.name == "lost+found")
-                    || PackageFolders::isPackage(*name))
-                    continue;
-                const int child = posix::openat(dirfd, entry.name.c_str(),
-                                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child < 0) {
-                    problem(itemShown, posix::germanText(errno));
-                    continue;
-                }
-                walk(child, prefix + *name + QLatin1Char('/'), itemShown);
-                posix::close(child);
-            } else if (S_ISREG(info.st_mode)) {
-                if (name->endsWith(RelativePath::partialSuffix()))
-                    continue;
-                const std::optional<RelativePath> path = RelativePath::make(prefix + *name);
-                if (!path)
-                    continue;
-                m_scan.files.append(LibraryFile{*path, qint64(info.st_size), modificationDate(info)});
-            }
-            // Symbolic links, devices, sockets and pipes are not recordings.
+    void found(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        if (finding.kind == FolderWalk::Found::leftOut)
+            return;
+        const Place& place = m_places.back();
+        const QString& name = *place.verdicts[index].name; // looked at: accepted
+        switch (finding.kind) {
+        case FolderWalk::Found::file: {
+            if (name.endsWith(RelativePath::partialSuffix()))
+                return;
+            const std::optional<RelativePath> path = RelativePath::make(place.prefix + name);
+            if (path)
+                m_scan.files.append(LibraryFile{*path, qint64(finding.info.st_size), modificationDate(finding.info)});
+            return;
+        }
+        case FolderWalk::Found::link:
+        case FolderWalk::Found::special:
+        case FolderWalk::Found::leftOut:
+            return; // links, devices, sockets and pipes are not recordings
+        case FolderWalk::Found::unreadable:
+        case FolderWalk::Found::tooDeep:
+        case FolderWalk::Found::otherFileSystem:
+        case FolderWalk::Found::replaced:
+        case FolderWalk::Found::unopenable:
+            problem(place.shown + QLatin1Char('/') + name, FolderWalk::germanText(finding));
+            return;
         }
     }
 
+    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat&) override
+    {
+        return !isSkippedFolder(folder.entries[index].name) && !PackageFolders::isPackage(*m_places.back().verdicts[index].name);
+    }
+
+    bool entered(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Folder&) override
+    {
+        const Place& place = m_places.back();
+        const QString& name = *place.verdicts[index].name;
+        m_next = Place{place.prefix + name + QLatin1Char('/'), place.shown + QLatin1Char('/') + name, {}};
+        return true;
+    }
+
+    void done(FolderWalk::Folder&) override { m_places.pop_back(); }
+
 private:
+    // A folder being listed: its path in the library ("" for the top, else
+    // ending in "/"), its path as shown in problems, and its names' verdicts.
+    struct Place {
+        QString prefix;
+        QString shown;
+        std::vector<FolderNames::Verdict> verdicts;
+    };
+
     void problem(const QString& path, const QString& description)
     {
         m_scan.problems.append(path + QStringLiteral(": ") + description);
     }
 
     Scan& m_scan;
+    Place m_next;
+    std::vector<Place> m_places;
 };
 
 bool isFolder(const QByteArray& native)
@@ -131,14 +161,16 @@ Scan scanChecked(const QString& folder, std::optional<QString> chosenVolume)
         throw VolumeMissingError(root);
     if (!isFolder(native))
         throw FileReadError(FileReadError::Kind::fileReadNoSuchFile, root);
-    const int rootFd = posix::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int rootFd = FolderWalk::openStart(native.constData());
     if (rootFd < 0)
         throw FileReadError(FileReadError::Kind::fileReadUnknown, root);
 
     struct stat walked {};
     const bool known = posix::fstat(rootFd, &walked) == 0;
     Scan scan;
-    Walker(scan).walk(rootFd, QString(), root);
+    Walker walker(scan, root);
+    if (const int error = FolderWalk::walk(rootFd, walker))
+        scan.problems.append(root + QStringLiteral(": ") + posix::germanText(error));
     posix::close(rootFd);
 
     // Still there means: the very folder that was walked (an unmount leaves

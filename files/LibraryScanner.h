@@ -4,12 +4,14 @@
 // says whether the listing is complete: whatever could not be examined is
 // named in a problem list.
 //
-// The walk goes by file descriptor (a folder renamed or swapped for a link
-// during the walk cannot lead elsewhere), skips hidden items, the folders of
-// `skippedFolderNames`, "lost+found" at the root of a file system and macOS
-// package folders. A name that is not valid UTF-8, or a second name that
-// differs from another in the same folder only in its Unicode form (both
-// would be one relative path), is a problem, never dropped silently.
+// The walk is `FolderWalk` (by descriptor, links never followed,
+// "lost+found" at the root of a file system left out, the one depth bound);
+// it also skips hidden items, the folders of `skippedFolderNames` and macOS
+// package folders. A folder the walk does not enter (too deep, on another
+// file system, unreadable), a name that is not valid UTF-8, or a second
+// name that differs from another in the same folder only in its Unicode
+// form (both would be one relative path) is a problem, never dropped
+// silently.
 
 #include "core/KelvastError.h"
 #include "core/LibraryFile.h"

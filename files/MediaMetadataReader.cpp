@@ -1,5 +1,6 @@
 #include "files/MediaMetadataReader.h"
 
+#include "core/Unicode.h"
 #include "files/CaptureDate.h"
 #include "files/ContainerMetadata.h"
 #include "files/PhotoMetadata.h"
@@ -18,25 +19,11 @@ namespace kelvast {
 
 namespace detail_mediametadatareader {
 
-/// Blanks and tabs (every kind of space) removed at both ends; line breaks stay.
-QString trimSpaces(const QString& text)
-{
-    auto isSpace = [](QChar c) {
-        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    };
-    qsizetype start = 0, end = text.size();
-    while (start < end && isSpace(text[start]))
-        ++start;
-    while (end > start && isSpace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 std::optional<QString> trimmedText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    return trimSpaces(*text);
+    return unicode::trimmedSpaces(*text);
 }
 
 MediaMetadata photoFromExif(const PhotoMetadata& photo)
@@ -68,7 +55,7 @@ std::optional<MediaMetadata> photoFromLibRaw(const QString& path)
         const QString value = QString::fromUtf8(chars, qsizetype(qstrnlen(chars, uint(size))));
         if (value.isEmpty())
             return std::nullopt;
-        return trimSpaces(value);
+        return unicode::trimmedSpaces(value);
     };
     result.make = text(raw->imgdata.idata.make, sizeof raw->imgdata.idata.make);
     result.model = text(raw->imgdata.idata.model, sizeof raw->imgdata.idata.model);

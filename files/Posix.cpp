@@ -6,7 +6,9 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -471,6 +473,47 @@ int flock(int fd, int operation)
         const Decision d = check(Call::flock, fd, nullptr);
         return d.fail ? failWith(d.error) : ::flock(fd, operation);
     });
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::statx, dirfd, path);
+        return d.fail ? failWith(d.error) : ::statx(dirfd, path, flags, mask, info);
+    });
+}
+
+std::optional<std::string> realPath(const char* path)
+{
+    const Decision d = check(Call::resolve, AT_FDCWD, path);
+    if (d.fail) {
+        errno = d.error;
+        return std::nullopt;
+    }
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path, nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+std::optional<std::string> pathOfDescriptor(int fd)
+{
+    const Decision d = check(Call::resolve, fd, nullptr);
+    if (d.fail) {
+        errno = d.error;
+        return std::nullopt;
+    }
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link, buffer, sizeof buffer);
+    if (n < 0)
+        return std::nullopt;
+    if (size_t(n) >= sizeof buffer) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    return std::string(buffer, size_t(n));
 }
 
 int readDirectory(int dirfd, std::vector<DirEntry>& entries)

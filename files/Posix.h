@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,8 +74,17 @@ int mkdirat(int dirfd, const char* path, mode_t mode);
 int fadvise(int fd, off_t offset, off_t length, int advice);
 /// sync_file_range, repeated on EINTR.
 int syncFileRange(int fd, off_t offset, off_t length, unsigned int flags);
-/// flock, repeated on EINTR.
+/// flock, repeated on EINTR. Only for `InstanceLock` (files/StoredJSON.h).
 int flock(int fd, int operation);
+/// statx (the attributes fstatat does not give, such as "immutable").
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info);
+
+/// The absolute path with every symbolic link resolved (realpath); absent
+/// when it cannot be resolved (errno set).
+std::optional<std::string> realPath(const char* path);
+/// The path the system gives for an open descriptor (the link in
+/// /proc/self/fd); absent when it cannot be read (errno set).
+std::optional<std::string> pathOfDescriptor(int fd);
 
 /// One entry of a folder as `readdir` gives it.
 struct DirEntry {
@@ -173,6 +183,8 @@ enum class Call {
     syncFileRange,
     flock,
     readdir,
+    statx,
+    resolve,   // realPath, pathOfDescriptor
 };
 
 enum class Effect {

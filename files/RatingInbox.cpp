@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -89,18 +88,13 @@ QString InvalidName::message() const
 
 QString fileName(const QString& device, const QDateTime& at)
 {
+    // Character by character as a user counts them: a letter or a number
+    // (by its first scalar) stays, anything else becomes "-".
     QString result;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, device);
-    qsizetype start = 0;
-    while (start < device.size()) {
-        qsizetype end = graphemes.toNextBoundary();
-        if (end <= start)
-            end = device.size();
-        const QString cluster = device.mid(start, end - start);
+    for (const QString& cluster : unicode::graphemes(device)) {
         const char32_t first = cluster.toUcs4().value(0);
-        const bool keep = QChar::isLetterOrNumber(first);
+        const bool keep = unicode::isLetter(first) || unicode::isNumber(first);
         result += keep ? cluster : QStringLiteral("-");
-        start = end;
     }
     return result + QLatin1Char('-') + QLocale::c().toString(at.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
         + QStringLiteral(".json");

@@ -1,8 +1,10 @@
 #include "ingest/CardScanner.h"
 
+#include "core/CameraMaker.h"
 #include "core/CardPackage.h"
 #include "core/Unicode.h"
 #include "files/FolderNames.h"
+#include "files/FolderWalk.h"
 #include "files/Posix.h"
 
 #include <QHash>
@@ -11,43 +13,43 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
-#include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kelvast {
 
 namespace detail_cardscanner {
 
+// The card vendors in their order; each is a maker of the one table of
+// makers, except the generic camera.
 struct VendorRow {
     CameraVendor vendor;
-    const char* raw;
-    const char* label;
+    std::optional<CameraMaker> maker;
 };
 
 const VendorRow kVendors[] = {
-    {CameraVendor::sony, "sony", "Sony"},
-    {CameraVendor::canon, "canon", "Canon"},
-    {CameraVendor::nikon, "nikon", "Nikon"},
-    {CameraVendor::fujifilm, "fujifilm", "Fujifilm"},
-    {CameraVendor::panasonic, "panasonic", "Panasonic"},
-    {CameraVendor::olympus, "olympus", "OM System"},
-    {CameraVendor::leica, "leica", "Leica"},
-    {CameraVendor::sigma, "sigma", "Sigma"},
-    {CameraVendor::gopro, "gopro", "GoPro"},
-    {CameraVendor::dji, "dji", "DJI"},
-    {CameraVendor::insta360, "insta360", "Insta360"},
-    {CameraVendor::apple, "apple", "iPhone"},
-    {CameraVendor::red, "red", "RED"},
-    {CameraVendor::blackmagic, "blackmagic", "Blackmagic"},
-    {CameraVendor::generic, "generic", "Kamera"},
+    {CameraVendor::sony, CameraMaker::sony},
+    {CameraVendor::canon, CameraMaker::canon},
+    {CameraVendor::nikon, CameraMaker::nikon},
+    {CameraVendor::fujifilm, CameraMaker::fujifilm},
+    {CameraVendor::panasonic, CameraMaker::panasonic},
+    {CameraVendor::olympus, CameraMaker::olympus},
+    {CameraVendor::leica, CameraMaker::leica},
+    {CameraVendor::sigma, CameraMaker::sigma},
+    {CameraVendor::gopro, CameraMaker::gopro},
+    {CameraVendor::dji, CameraMaker::dji},
+    {CameraVendor::insta360, CameraMaker::insta360},
+    {CameraVendor::apple, CameraMaker::apple},
+    {CameraVendor::red, CameraMaker::red},
+    {CameraVendor::blackmagic, CameraMaker::blackmagic},
+    {CameraVendor::generic, std::nullopt},
 };
+
+QString vendorRaw(const VendorRow& row)
+{
+    return row.maker ? cameramaker::rawValue(*row.maker) : QStringLiteral("generic");
+}
 
 const QSet<QString>& systemNames()
 {
@@ -103,9 +105,6 @@ bool isManagedName(const QString& name, const QString& relative)
 {
     if (name.startsWith(QLatin1Char('.')))
         return true;
-    // The file system's own folder at the root of a Linux-formatted card.
-    if (relative == QLatin1String("lost+found"))
-        return true;
     if (name.size() <= kLongestSystemName && systemNames().contains(upper(name)))
         return true;
     return relative.size() <= kLongestHousekeepingPath && housekeepingPaths().contains(upper(relative));
@@ -128,13 +127,6 @@ private:
     int m_fd;
 };
 
-// Folders nested deeper than this are not entered (each open level holds a
-// descriptor and a stack frame); they are listed as unreadable instead.
-// Cameras write two or three levels.
-constexpr int kMaxDepth = 128;
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-
 bool isDirectoryAt(int dirfd, const char* name)
 {
     struct stat info {};
@@ -143,23 +135,12 @@ bool isDirectoryAt(int dirfd, const char* name)
     return S_ISDIR(info.st_mode);
 }
 
-std::optional<QString> realPathOfDescriptor(int fd)
-{
-    char buffer[PATH_MAX + 1];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(link.c_str(), buffer, PATH_MAX);
-    if (n <= 0)
-        return std::nullopt;
-    return QString::fromUtf8(buffer, qsizetype(n));
-}
-
 std::optional<QString> rootPrefixOf(const QString& root)
 {
-    const QByteArray bytes = root.toUtf8();
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(bytes.constData(), nullptr), &std::free);
+    const std::optional<std::string> resolved = posix::realPath(root.toUtf8().constData());
     if (!resolved)
         return std::nullopt;
-    QString prefix = QString::fromUtf8(resolved.get());
+    QString prefix = QString::fromUtf8(resolved->data(), qsizetype(resolved->size()));
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
     return prefix;
@@ -210,14 +191,6 @@ std::optional<CameraVendor> vendorFromDcimNames(const QStringList& names)
     return std::nullopt;
 }
 
-// Names of an open folder as text; invalid UTF-8 is decoded with
-// replacement characters. Returns the errno of a failed listing.
-int listNames(int dirfd, std::vector<posix::DirEntry>& entries)
-{
-    entries.clear();
-    return posix::readDirectory(dirfd, entries);
-}
-
 QString parentText(const RelativePath& path)
 {
     const QString& text = path.string();
@@ -232,16 +205,145 @@ struct NotedFile {
     QDateTime modified;
 };
 
-class Walker {
+// The card's side of the walk (FolderWalk owns the rules of the walk
+// itself): what is skipped, counted, blocked and listed.
+class Walker : public FolderWalk::Visitor {
 public:
-    Walker(CardScanner::Walk& walk, dev_t device) : m_walk(walk), m_device(device) {}
+    explicit Walker(CardScanner::Walk& walk) : m_walk(walk) {}
 
     /// The items found so far (kept in a vector while walking: it grows by
     /// moving, and the walk hands them to the card once, sorted).
     std::vector<CardItem> items;
 
-    void blocked(const RelativePath& path)
+    bool listed(FolderWalk::Folder& folder, int error) override
     {
+        std::optional<RelativePath> relative = std::move(m_next);
+        m_next.reset();
+        if (error != 0) {
+            if (!relative)
+                throw PosixError(error);
+            listBlocked(m_walk.unreadable, *relative);
+            return false;
+        }
+        m_places.push_back(Place{std::move(relative), FolderNames::check(folder.entries), {}, {}});
+        return true;
+    }
+
+    bool look(const FolderWalk::Folder&, std::size_t index) override
+    {
+        Place& place = m_places.back();
+        const FolderNames::Verdict& verdict = place.verdicts[index];
+        const QString& name = verdict.shown;
+        const QString text = place.relative ? place.relative->string() + QLatin1Char('/') + name : name;
+        place.current = RelativePath::make(text);
+        if (!place.current)
+            return false; // cannot happen for a name a folder lists ("." and ".." are left out)
+        if (isManagedName(name, text)) {
+            m_walk.skipped.push_back(*place.current);
+            return false;
+        }
+        count();
+        if (!verdict.isAccepted() || !RelativePath::isFileName(name)) {
+            // A name the library listing refuses too (not UTF-8, or the
+            // twin of another name but for its Unicode form), or one with
+            // a control character that no library path may carry: kept
+            // as an unreadable entry, so it blocks the card and is never
+            // matched, copied or counted as checked.
+            listBlocked(m_walk.unreadable, *place.current);
+            return false;
+        }
+        return true;
+    }
+
+    void found(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        Place& place = m_places.back();
+        switch (finding.kind) {
+        case FolderWalk::Found::leftOut: {
+            // The file system's own folder at the root of a Linux-formatted
+            // card: left out like the camera's housekeeping files.
+            const QString& name = place.verdicts[index].shown;
+            if (const auto path = RelativePath::make(place.relative ? place.relative->string() + QLatin1Char('/') + name : name))
+                m_walk.skipped.push_back(*path);
+            return;
+        }
+        case FolderWalk::Found::file: {
+            const struct stat& info = finding.info;
+            const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+            const RelativePath& path = *place.current;
+            place.files.push_back({path, mediakind::fromFileExtension(path.fileExtension().value_or(QString())),
+                                   qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
+            return;
+        }
+        case FolderWalk::Found::link:
+        case FolderWalk::Found::otherFileSystem:
+        case FolderWalk::Found::replaced: // by a link (or a file) since it was looked at
+            listBlocked(m_walk.links, *place.current);
+            return;
+        case FolderWalk::Found::special: // FIFO, socket, device: never opened, never copied
+        case FolderWalk::Found::unreadable:
+        case FolderWalk::Found::tooDeep:
+        case FolderWalk::Found::unopenable:
+            listBlocked(m_walk.unreadable, *place.current);
+            return;
+        }
+    }
+
+    bool entered(const FolderWalk::Folder&, std::size_t, const FolderWalk::Folder& child) override
+    {
+        const RelativePath& path = *m_places.back().current;
+        // Its real path must lie below the card's root as well.
+        bool inside = m_walk.rootPrefix.has_value();
+        if (inside) {
+            if (const auto real = posix::pathOfDescriptor(child.fd)) {
+                QString withSlash = QString::fromUtf8(real->data(), qsizetype(real->size()));
+                if (!withSlash.endsWith(QLatin1Char('/')))
+                    withSlash += QLatin1Char('/');
+                inside = withSlash.startsWith(*m_walk.rootPrefix);
+            }
+        }
+        if (!inside) {
+            listBlocked(m_walk.links, path);
+            return false;
+        }
+        m_next = path;
+        return true;
+    }
+
+    void done(FolderWalk::Folder&) override
+    {
+        Place& place = m_places.back();
+        QSet<QString> mediaStems;
+        for (const NotedFile& f : place.files)
+            if (f.kind == MediaKind::photo || f.kind == MediaKind::video)
+                mediaStems.insert(lower(f.path.stem()));
+        for (NotedFile& f : place.files) {
+            CardItem item;
+            item.kind = f.kind.value_or(MediaKind::sidecar);
+            item.group = CardScanner::groupKey(f.path, item.kind, mediaStems);
+            item.path = std::move(f.path);
+            item.size = f.size;
+            item.captured = std::move(f.modified);
+            item.isOther = item.kind == MediaKind::sidecar && mediaStems.isEmpty();
+            item.isBlocked = false;
+            items.push_back(std::move(item));
+        }
+        m_places.pop_back();
+    }
+
+private:
+    // A folder being walked: its path (absent for the root), its names'
+    // verdicts, the path of the name being looked at, and its files.
+    struct Place {
+        std::optional<RelativePath> relative;
+        std::vector<FolderNames::Verdict> verdicts;
+        std::optional<RelativePath> current;
+        std::vector<NotedFile> files;
+    };
+
+    void listBlocked(QList<RelativePath>& list, const RelativePath& path)
+    {
+        list.push_back(path);
         CardItem item;
         item.path = path;
         item.kind = MediaKind::sidecar;
@@ -259,132 +361,9 @@ public:
             throw CardScanner::ScanError(m_walk.limit);
     }
 
-    // Walks the open folder `dirfd`; `relative` is absent for the root.
-    void walkFolder(int dirfd, const std::optional<RelativePath>& relative)
-    {
-        std::vector<posix::DirEntry> entries;
-        const int error = listNames(dirfd, entries);
-        if (error != 0) {
-            if (!relative)
-                throw PosixError(error);
-            m_walk.unreadable.push_back(*relative);
-            blocked(*relative);
-            return;
-        }
-
-        std::vector<NotedFile> files;
-        const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
-        for (std::size_t index = 0; index < entries.size(); ++index) {
-            const posix::DirEntry& entry = entries[index];
-            const FolderNames::Verdict& verdict = verdicts[index];
-            const QString& name = verdict.shown;
-            const QString text = relative ? relative->string() + QLatin1Char('/') + name : name;
-            const auto path = RelativePath::make(text);
-            if (!path)
-                continue; // cannot happen for a name a folder lists ("." and ".." are left out)
-            if (isManagedName(name, text)) {
-                m_walk.skipped.push_back(*path);
-                continue;
-            }
-            count();
-            if (!verdict.isAccepted() || !RelativePath::isFileName(name)) {
-                // A name the library listing refuses too (not UTF-8, or the
-                // twin of another name but for its Unicode form), or one with
-                // a control character that no library path may carry: kept
-                // as an unreadable entry, so it blocks the card and is never
-                // matched, copied or counted as checked.
-                m_walk.unreadable.push_back(*path);
-                blocked(*path);
-                continue;
-            }
-            struct stat info {};
-            if (posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                m_walk.unreadable.push_back(*path);
-                blocked(*path);
-                continue;
-            }
-            if (S_ISLNK(info.st_mode)) {
-                m_walk.links.push_back(*path);
-                blocked(*path);
-            } else if (S_ISDIR(info.st_mode)) {
-                enterFolder(dirfd, entry.name, info, *path);
-            } else if (S_ISREG(info.st_mode)) {
-                const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
-                files.push_back({*path, mediakind::fromFileExtension(path->fileExtension().value_or(QString())),
-                                 qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
-            } else {
-                // FIFO, socket, device: never opened, never copied.
-                m_walk.unreadable.push_back(*path);
-                blocked(*path);
-            }
-        }
-
-        QSet<QString> mediaStems;
-        for (const NotedFile& f : files)
-            if (f.kind == MediaKind::photo || f.kind == MediaKind::video)
-                mediaStems.insert(lower(f.path.stem()));
-        for (NotedFile& f : files) {
-            CardItem item;
-            item.kind = f.kind.value_or(MediaKind::sidecar);
-            item.group = CardScanner::groupKey(f.path, item.kind, mediaStems);
-            item.path = std::move(f.path);
-            item.size = f.size;
-            item.captured = std::move(f.modified);
-            item.isOther = item.kind == MediaKind::sidecar && mediaStems.isEmpty();
-            item.isBlocked = false;
-            items.push_back(std::move(item));
-        }
-    }
-
-private:
-    void enterFolder(int dirfd, const std::string& name, const struct stat& seen, const RelativePath& path)
-    {
-        if (m_depth >= kMaxDepth) {
-            m_walk.unreadable.push_back(path);
-            blocked(path);
-            return;
-        }
-        Fd child(posix::openat(dirfd, name.c_str(), kFolderFlags));
-        if (!child.valid()) {
-            if (errno == ELOOP || errno == ENOTDIR) {
-                // Replaced by a link (or a file) since it was looked at.
-                m_walk.links.push_back(path);
-                blocked(path);
-            } else {
-                m_walk.unreadable.push_back(path);
-                blocked(path);
-            }
-            return;
-        }
-        struct stat info {};
-        if (posix::fstat(child.get(), &info) != 0) {
-            m_walk.unreadable.push_back(path);
-            blocked(path);
-            return;
-        }
-        bool inside = m_walk.rootPrefix.has_value() && info.st_dev == m_device && info.st_ino == seen.st_ino
-            && info.st_dev == seen.st_dev;
-        if (inside) {
-            if (const auto real = realPathOfDescriptor(child.get())) {
-                QString withSlash = *real;
-                if (!withSlash.endsWith(QLatin1Char('/')))
-                    withSlash += QLatin1Char('/');
-                inside = withSlash.startsWith(*m_walk.rootPrefix);
-            }
-        }
-        if (!inside) {
-            m_walk.links.push_back(path);
-            blocked(path);
-            return;
-        }
-        ++m_depth;
-        walkFolder(child.get(), path);
-        --m_depth;
-    }
-
     CardScanner::Walk& m_walk;
-    dev_t m_device;
-    int m_depth = 0;
+    std::optional<RelativePath> m_next;
+    std::vector<Place> m_places;
 };
 
 QString stripSidecarSuffix(const QString& stem)
@@ -473,14 +452,14 @@ QString cameravendor::toString(CameraVendor vendor)
 {
     for (const auto& row : detail_cardscanner::kVendors)
         if (row.vendor == vendor)
-            return QLatin1String(row.raw);
+            return detail_cardscanner::vendorRaw(row);
     return QStringLiteral("generic");
 }
 
 std::optional<CameraVendor> cameravendor::fromString(const QString& text)
 {
     for (const auto& row : detail_cardscanner::kVendors)
-        if (text == QLatin1String(row.raw))
+        if (text == detail_cardscanner::vendorRaw(row))
             return row.vendor;
     return std::nullopt;
 }
@@ -488,8 +467,8 @@ std::optional<CameraVendor> cameravendor::fromString(const QString& text)
 QString cameravendor::label(CameraVendor vendor)
 {
     for (const auto& row : detail_cardscanner::kVendors)
-        if (row.vendor == vendor)
-            return QString::fromUtf8(row.label);
+        if (row.vendor == vendor && row.maker)
+            return cameramaker::label(*row.maker);
     return QStringLiteral("Kamera");
 }
 
@@ -577,7 +556,7 @@ std::optional<std::pair<CardMarker, QString>> CardScanner::marker(const QString&
     if (isDirectoryAt(root.get(), "CONTENTS") && isDirectoryAt(root.get(), "CONTENTS/CLIPS001"))
         return std::pair{CardMarker::canonCinema, base + QStringLiteral("CONTENTS/CLIPS001")};
     std::vector<posix::DirEntry> entries;
-    if (listNames(root.get(), entries) != 0)
+    if (posix::readDirectory(root.get(), entries) != 0)
         return std::nullopt;
     QStringList names;
     names.reserve(qsizetype(entries.size()));
@@ -650,15 +629,12 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     }
     }
 
-    struct stat rootInfo {};
-    if (posix::fstat(root.get(), &rootInfo) != 0)
-        throw PosixError(errno);
-
     Walk walk;
     walk.limit = limit;
     walk.rootPrefix = rootPrefixOf(volumeRoot);
-    Walker walker(walk, rootInfo.st_dev);
-    walker.walkFolder(root.get(), std::nullopt);
+    Walker walker(walk);
+    if (const int error = FolderWalk::walk(root.get(), walker))
+        throw PosixError(error);
     removeProxies(walker.items, walk.skipped);
 
     // Sorted by moving each item once: the order is found on indexes.

@@ -3,10 +3,12 @@
 //
 // The scanner only reads folder listings and entry attributes (one
 // fstatat(AT_SYMLINK_NOFOLLOW) per entry); it never opens a file's content
-// and never writes to the card. It walks by file descriptor (openat with
-// O_NOFOLLOW), so a symbolic link is recorded as a link and never followed,
-// and a folder that leads off the volume is never entered. Whatever cannot be
-// read is listed, never dropped: an unreadable folder, a special file (FIFO,
+// and never writes to the card. It walks with `FolderWalk`: a symbolic link
+// is recorded as a link and never followed, a folder on another file system
+// or whose real path leads off the volume is recorded as a link and never
+// entered, and "lost+found" at the root of the card's file system is listed
+// as skipped. Whatever cannot be read is listed, never dropped: an
+// unreadable folder, a folder nested too deep, a special file (FIFO,
 // socket, device), a name that is not valid UTF-8, a name that equals
 // another of its folder but for its Unicode form (the library listing's
 // rule, `FolderNames`) and a name with a control character become blocked
@@ -23,6 +25,8 @@
 
 namespace kelvast {
 
+/// The maker that wrote a card: one of the makers of core/CameraMaker.h
+/// (their stored names and labels), or a generic camera.
 enum class CameraVendor {
     sony,
     canon,

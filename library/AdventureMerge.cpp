@@ -2,17 +2,20 @@
 
 #include "core/RelativePath.h"
 #include "core/Unicode.h"
+#include "files/FolderWalk.h"
 #include "files/PackageFolders.h"
 #include "library/OrganizeCleanup.h"
 #include "library/OrganizeLibrary.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHashFunctions>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace kelvast::AdventureMerge {
 
@@ -88,33 +91,83 @@ QString joined(const QString& folder, const QString& name)
 
 bool codePointLess(const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; }
 
-void walk(const QString& root, const QString& folder, Listing& listing)
-{
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        if (name.startsWith(QLatin1Char('.')))
-            continue; // hidden items, also "._…", ".DS_Store", ".localized"
-        const QString path = OrganizeCleanup::relativePath(entry.filePath(), root);
-        if (entry.isSymLink()) {
-            listing.stays << path;
-            continue;
-        }
-        if (entry.isDir()) {
-            if (PackageFolders::isPackage(name))
-                listing.stays << path;
-            else if (!(folder == root && name == QLatin1String("lost+found")))
-                walk(root, entry.filePath(), listing);
-            continue;
-        }
-        if (!entry.isFile())
-            continue;
-        if (name.toLower() == QLatin1String("icon\r"))
-            continue;
-        listing.files.push_back({path, entry.size()});
+// Regular files with their sizes; links and packages stay (not followed,
+// not entered), and so do folders the walk does not enter (too deep, on
+// another file system, replaced while listed): what lies in them is not
+// moved. Hidden items and what cannot be read are left out.
+class Walker : public FolderWalk::Visitor {
+public:
+    explicit Walker(Listing& listing) : m_listing(listing) {}
+
+    bool listed(FolderWalk::Folder& folder, int) override
+    {
+        m_places.push_back(Place{std::move(m_next), {}});
+        m_places.back().names.resize(folder.entries.size());
+        return true;
     }
-}
+
+    bool look(const FolderWalk::Folder& folder, std::size_t index) override
+    {
+        const std::string& name = folder.entries[index].name;
+        if (name.front() == '.')
+            return false; // hidden items, also "._…", ".DS_Store", ".localized"
+        m_places.back().names[index] = QFile::decodeName(QByteArray::fromStdString(name));
+        return true;
+    }
+
+    void found(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        switch (finding.kind) {
+        case FolderWalk::Found::file:
+            if (m_places.back().names[index].toLower() != QLatin1String("icon\r"))
+                m_listing.files.push_back({path(index), qint64(finding.info.st_size)});
+            return;
+        case FolderWalk::Found::link:
+        case FolderWalk::Found::tooDeep:
+        case FolderWalk::Found::otherFileSystem:
+        case FolderWalk::Found::replaced:
+            m_listing.stays << path(index);
+            return;
+        case FolderWalk::Found::special:
+        case FolderWalk::Found::unreadable:
+        case FolderWalk::Found::unopenable:
+        case FolderWalk::Found::leftOut:
+            return;
+        }
+    }
+
+    bool enter(const FolderWalk::Folder&, std::size_t index, const struct stat&) override
+    {
+        if (!PackageFolders::isPackage(m_places.back().names[index]))
+            return true;
+        m_listing.stays << path(index);
+        return false;
+    }
+
+    bool entered(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Folder&) override
+    {
+        m_next = path(index);
+        return true;
+    }
+
+    void done(FolderWalk::Folder&) override { m_places.pop_back(); }
+
+private:
+    struct Place {
+        QString path; // relative to the listed folder; "" for the folder itself
+        QStringList names;
+    };
+
+    QString path(std::size_t index) const
+    {
+        const Place& place = m_places.back();
+        return joined(place.path, place.names[qsizetype(index)]);
+    }
+
+    Listing& m_listing;
+    QString m_next;
+    std::vector<Place> m_places;
+};
 
 } // namespace detail_AdventureMerge
 
@@ -239,10 +292,12 @@ QList<std::pair<QString, int>> Plan::destinations() const
 Listing list(const QString& folder)
 {
     Listing listing;
-    const QFileInfo root(folder);
-    if (!root.isDir())
+    const int fd = FolderWalk::openStart(QFile::encodeName(QDir(folder).absolutePath()).constData());
+    if (fd < 0)
         return listing;
-    detail_AdventureMerge::walk(QDir(folder).absolutePath(), QDir(folder).absolutePath(), listing);
+    detail_AdventureMerge::Walker walker(listing);
+    FolderWalk::walk(fd, walker);
+    posix::close(fd);
     std::sort(listing.files.begin(), listing.files.end(),
               [](const auto& a, const auto& b) { return detail_AdventureMerge::codePointLess(a.first, b.first); });
     std::sort(listing.stays.begin(), listing.stays.end(), detail_AdventureMerge::codePointLess);

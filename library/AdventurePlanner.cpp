@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <sys/stat.h>
-
 namespace kelvast {
 
 namespace detail_AdventurePlanner {

@@ -19,33 +19,6 @@ namespace kelvast {
 
 namespace detail_MediaClassifier {
 
-struct DeviceRow {
-    Device device;
-    const char* raw;
-    const char* label;
-};
-
-const DeviceRow deviceRows[] = {
-    {Device::sony, "sony", "Sony"},
-    {Device::canon, "canon", "Canon"},
-    {Device::nikon, "nikon", "Nikon"},
-    {Device::fujifilm, "fujifilm", "Fujifilm"},
-    {Device::panasonic, "panasonic", "Panasonic"},
-    {Device::olympus, "olympus", "OM System"},
-    {Device::leica, "leica", "Leica"},
-    {Device::hasselblad, "hasselblad", "Hasselblad"},
-    {Device::pentax, "pentax", "Ricoh/Pentax"},
-    {Device::sigma, "sigma", "Sigma"},
-    {Device::blackmagic, "blackmagic", "Blackmagic"},
-    {Device::red, "red", "RED"},
-    {Device::dji, "dji", "DJI"},
-    {Device::gopro, "gopro", "GoPro"},
-    {Device::insta360, "insta360", "Insta360"},
-    {Device::apple, "apple", "iPhone"},
-    {Device::samsung, "samsung", "Samsung"},
-    {Device::google, "google", "Google"},
-};
-
 QSet<QString> setOf(std::initializer_list<const char*> words)
 {
     QSet<QString> set;
@@ -89,23 +62,6 @@ const QList<QRegularExpression>& cameraFolderPatterns()
         QRegularExpression(QStringLiteral("^A\\d{3}C\\d{3}_\\w+$")),
     };
     return patterns;
-}
-
-const QHash<QString, Device>& brandDevices()
-{
-    static const QHash<QString, Device> table{
-        {QStringLiteral("Sony"), Device::sony},           {QStringLiteral("Canon"), Device::canon},
-        {QStringLiteral("Nikon"), Device::nikon},         {QStringLiteral("Fujifilm"), Device::fujifilm},
-        {QStringLiteral("Panasonic"), Device::panasonic}, {QStringLiteral("OM System"), Device::olympus},
-        {QStringLiteral("Leica"), Device::leica},         {QStringLiteral("Hasselblad"), Device::hasselblad},
-        {QStringLiteral("Ricoh"), Device::pentax},        {QStringLiteral("Pentax"), Device::pentax},
-        {QStringLiteral("Sigma"), Device::sigma},         {QStringLiteral("Blackmagic"), Device::blackmagic},
-        {QStringLiteral("RED"), Device::red},             {QStringLiteral("DJI"), Device::dji},
-        {QStringLiteral("GoPro"), Device::gopro},         {QStringLiteral("Insta360"), Device::insta360},
-        {QStringLiteral("Apple"), Device::apple},         {QStringLiteral("Samsung"), Device::samsung},
-        {QStringLiteral("Google"), Device::google},
-    };
-    return table;
 }
 
 const QHash<QString, Device>& extensionDevices()
@@ -228,30 +184,6 @@ QString upperName(QStringView name)
 }
 
 } // namespace detail_MediaClassifier
-
-QString toString(Device device)
-{
-    for (const auto& row : detail_MediaClassifier::deviceRows)
-        if (row.device == device)
-            return QString::fromLatin1(row.raw);
-    return {};
-}
-
-std::optional<Device> deviceFromString(const QString& text)
-{
-    for (const auto& row : detail_MediaClassifier::deviceRows)
-        if (text == QLatin1String(row.raw))
-            return row.device;
-    return std::nullopt;
-}
-
-QString label(Device device)
-{
-    for (const auto& row : detail_MediaClassifier::deviceRows)
-        if (row.device == device)
-            return QString::fromUtf8(row.label);
-    return {};
-}
 
 void to_json(Json& j, Device device) { j = toString(device); }
 
@@ -409,11 +341,8 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
 
     // 8. Device.
     std::optional<Device> device;
-    if (const std::optional<QString> brand = CameraName::brandName(make, model)) {
-        auto it = brandDevices().constFind(*brand);
-        if (it != brandDevices().constEnd())
-            device = *it;
-    }
+    if (const std::optional<QString> brand = CameraName::brandName(make, model))
+        device = CameraName::maker(*brand);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString nameExtension = dot < 0 ? QString() : fileName.sliced(dot + 1).toString().toLower();
     if (!device && dot >= 0) {

@@ -7,6 +7,7 @@
 // adventure folder and the metadata read from the file; it touches no disk
 // and no clock.
 
+#include "core/CameraMaker.h"
 #include "core/Json.h"
 #include "core/LibraryFile.h"
 #include "core/MediaKind.h"
@@ -23,45 +24,21 @@
 
 namespace kelvast {
 
-/// The makers of recording devices.
-enum class Device {
-    sony,
-    canon,
-    nikon,
-    fujifilm,
-    panasonic,
-    olympus,
-    leica,
-    hasselblad,
-    pentax,
-    sigma,
-    blackmagic,
-    red,
-    dji,
-    gopro,
-    insta360,
-    apple,
-    samsung,
-    google,
-};
+/// The maker of a recording device (core/CameraMaker.h holds the one table
+/// of makers with their stored names and labels).
+using Device = CameraMaker;
 
-inline constexpr std::array<Device, 18> allDevices{
-    Device::sony,      Device::canon,      Device::nikon, Device::fujifilm, Device::panasonic, Device::olympus,
-    Device::leica,     Device::hasselblad, Device::pentax, Device::sigma,   Device::blackmagic, Device::red,
-    Device::dji,       Device::gopro,      Device::insta360, Device::apple, Device::samsung,   Device::google,
-};
+inline constexpr const auto& allDevices = allCameraMakers;
 
 /// The stored raw value ("sony").
-QString toString(Device device);
+inline QString toString(Device device) { return cameramaker::rawValue(device); }
 /// Exact (case-sensitive) match of a raw value.
-std::optional<Device> deviceFromString(const QString& text);
+inline std::optional<Device> deviceFromString(const QString& text) { return cameramaker::fromRawValue(text); }
 /// The German display name ("iPhone" for apple).
-QString label(Device device);
+inline QString label(Device device) { return cameramaker::label(device); }
 
 void to_json(Json& j, Device device);
 void from_json(const Json& j, Device& device);
-
-inline size_t qHash(Device device, size_t seed = 0) noexcept { return ::qHash(int(device), seed); }
 
 struct MediaFacts {
     MediaKind kind = MediaKind::photo;

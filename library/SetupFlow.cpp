@@ -1,10 +1,13 @@
 #include "library/SetupFlow.h"
 
 #include "core/Unicode.h"
+#include "files/FolderWalk.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace kelvast::SetupFlow {
 
@@ -22,11 +25,51 @@ QString withoutTrailingSlash(QString path)
     return path;
 }
 
-QStringList childFolders(const QString& path)
-{
-    // Entries that exist as directories, in the listing's order.
-    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-}
+// The folder names of a drive three levels down, as `libraryCandidates`
+// reads them: the drive's top folders, the folders in each visible one, and
+// the folders in each of those that is visible and no year.
+class DriveFolders : public FolderWalk::Visitor {
+public:
+    FolderTree tree;
+
+    bool listed(FolderWalk::Folder&, int) override
+    {
+        m_places.push_back(Place{std::move(m_next), {}});
+        return true;
+    }
+
+    void found(const FolderWalk::Folder&, std::size_t, const FolderWalk::Finding&) override {}
+
+    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat&) override
+    {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(folder.entries[index].name));
+        m_places.back().names << name;
+        if (name.startsWith(QLatin1Char('.')))
+            return false;
+        return folder.depth == 0 || (folder.depth == 1 && !candidateYear(name));
+    }
+
+    bool entered(const FolderWalk::Folder&, std::size_t, const FolderWalk::Folder&) override
+    {
+        const Place& place = m_places.back();
+        m_next = place.path.isEmpty() ? place.names.last() : place.path + QLatin1Char('/') + place.names.last();
+        return true;
+    }
+
+    void done(FolderWalk::Folder&) override
+    {
+        tree.insert(m_places.back().path, m_places.back().names);
+        m_places.pop_back();
+    }
+
+private:
+    struct Place {
+        QString path; // "" for the drive's top
+        QStringList names; // its folders, in the listing's order
+    };
+    QString m_next;
+    std::vector<Place> m_places;
+};
 
 } // namespace detail_SetupFlow
 
@@ -184,23 +227,13 @@ QList<LibraryCandidate> libraryCandidates(const FolderTree& tree)
 
 QList<LibraryCandidate> libraryCandidatesOnDrive(const QString& driveRoot)
 {
-    const QDir root(driveRoot);
-    FolderTree tree;
-    const QStringList top = detail_SetupFlow::childFolders(root.path());
-    tree.insert(QString(), top);
-    for (const QString& name : top) {
-        if (name.startsWith(QLatin1Char('.')) || name == QLatin1String("lost+found"))
-            continue;
-        const QStringList children = detail_SetupFlow::childFolders(root.filePath(name));
-        tree.insert(name, children);
-        for (const QString& child : children) {
-            if (child.startsWith(QLatin1Char('.')) || candidateYear(child))
-                continue;
-            const QString path = name + QLatin1Char('/') + child;
-            tree.insert(path, detail_SetupFlow::childFolders(root.filePath(path)));
-        }
-    }
-    return libraryCandidates(tree);
+    detail_SetupFlow::DriveFolders folders;
+    const int fd = FolderWalk::openStart(QFile::encodeName(driveRoot).constData());
+    if (fd < 0)
+        return {};
+    FolderWalk::walk(fd, folders);
+    posix::close(fd);
+    return libraryCandidates(folders.tree);
 }
 
 QString suggestedExportFolder(const QString& home)

@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <unicode/ustring.h>
-
 namespace kelvast {
 
 namespace detail_CloudUploadPlanner {
@@ -17,13 +15,6 @@ QString lowered(QStringView piece)
         if (c.unicode() >= 0x80)
             return unicode::lowercase(piece.toString());
     return piece.toString().toLower();
-}
-
-bool scalarLess(const QString& a, const QString& b)
-{
-    return u_strCompare(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
-                        reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()), true)
-        < 0;
 }
 
 } // namespace detail_CloudUploadPlanner
@@ -58,7 +49,7 @@ Listing within(const Listing& listing, const QString& folder)
         if (!path)
             continue;
         const auto earlier = chosenFrom.constFind(*path);
-        if (earlier != chosenFrom.cend() && !scalarLess(it.key().composed(), (*earlier)->composed()))
+        if (earlier != chosenFrom.cend() && !(it.key() < **earlier)) // the first in path order wins
             continue;
         chosenFrom.insert(*path, &it.key());
         result.insert(*path, it.value());

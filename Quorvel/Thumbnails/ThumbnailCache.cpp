@@ -3,20 +3,22 @@
 #include "core/MediaKind.h"
 #include "core/QuickXorHash.h"
 #include "files/PhotoDecoder.h"
+#include "files/Posix.h"
 #include "files/VideoFrameSampler.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace quorvel {
 
@@ -159,18 +161,21 @@ std::optional<QImage> ThumbnailCache::render(const QString& path, double side)
 
 bool ThumbnailCache::writeJPEG(const QImage& image, const QString& file)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    // Written beside and renamed over, so a reader never sees half a file.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&out, "jpeg");
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(int(std::lround(jpegQuality * 100)));
     QImage plain = image;
     plain.setDevicePixelRatio(1);
     if (!writer.write(plain.convertToFormat(QImage::Format_RGB32)))
         return false;
-    return out.commit();
+    // The program's own file, replaced atomically: a reader never sees half a file.
+    const std::string native = QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
+    if (kelvast::posix::makeFolders(kelvast::posix::parentOf(native)) != 0)
+        return false;
+    return kelvast::posix::replaceAtomically(native, bytes.constData(), size_t(bytes.size())) == 0;
 }
 
 bool ThumbnailCache::inMemory(const QString& path, double side) const

@@ -43,6 +43,11 @@ TEST(RatingInboxNames, SenderFileNames)
     // A decomposed letter stays one character; an emoji becomes one "-".
     EXPECT_EQ(RatingInbox::fileName(QStringLiteral("Bu\u0308ro \U0001F44D\U0001F3FD"), at),
               QStringLiteral("Bu\u0308ro---20250115T103000Z.json"));
+    // Letters and numbers by the one Unicode table of the system (ICU): a
+    // letter new in Unicode 15 stays, which Qt 6.4's own table (Unicode 14)
+    // turned into "-".
+    EXPECT_EQ(RatingInbox::fileName(QStringLiteral("Handy \U00031350"), at),
+              QStringLiteral("Handy-\U00031350-20250115T103000Z.json"));
     EXPECT_EQ(RatingInbox::folder(), QStringLiteral(".kelvast/bewertungen-inbox"));
 }
 

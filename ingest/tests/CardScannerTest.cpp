@@ -119,6 +119,8 @@ TEST_F(CardScannerTest, ListsFilesWithKindsGroupsAndSkippedEntries)
     file(QStringLiteral("AVF_INFO/AVIN0001.BNP"));
     folder(QStringLiteral(".Spotlight-V100/Store"));
     folder(QStringLiteral(".Trashes"));
+    // Left out only at the root of a file system (the walk's rule); this
+    // card folder is none, so here it is an ordinary, empty folder.
     folder(QStringLiteral("lost+found"));
     file(QStringLiteral("A001_C001.RDM/A001_C001_0101.RDC/A001_C001_0101_001.R3D"));
     file(QStringLiteral("A001_C001.RDM/A001_C001_0101.RDC/A001_C001_0101.RMD"));
@@ -129,7 +131,7 @@ TEST_F(CardScannerTest, ListsFilesWithKindsGroupsAndSkippedEntries)
     EXPECT_EQ(texts(card->skipped),
               (QStringList{QStringLiteral(".Spotlight-V100"), QStringLiteral(".Trashes"),
                            QStringLiteral("._DSC0001.ARW"), QStringLiteral("AVF_INFO"),
-                           QStringLiteral("PRIVATE/M4ROOT/THMBNL"), QStringLiteral("lost+found")}));
+                           QStringLiteral("PRIVATE/M4ROOT/THMBNL")}));
     EXPECT_TRUE(card->unreadable.isEmpty());
     EXPECT_TRUE(card->links.isEmpty());
 

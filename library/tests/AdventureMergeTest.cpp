@@ -217,3 +217,21 @@ TEST(AdventureMergeTest, ListingSkipsHiddenAndKeepsLinksAndPackages)
     EXPECT_TRUE(none.files.isEmpty());
     EXPECT_TRUE(none.stays.isEmpty());
 }
+
+// The listing walks by the rule of every walk: "lost+found" is left out
+// only at the root of a file system. At the top of an adventure folder,
+// which is none, it is an ordinary folder whose files are listed (the
+// listing used to skip it there).
+TEST(AdventureMergeTest, LostAndFoundIsLeftOutOnlyAtAFileSystemsRoot)
+{
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("lost+found")));
+    QFile f(d.filePath(QStringLiteral("lost+found/c.jpg")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12");
+    f.close();
+    const AM::Listing listing = AM::list(dir.path());
+    EXPECT_EQ(listing.files, (QList<std::pair<QString, qint64>>{{QStringLiteral("lost+found/c.jpg"), 2}}));
+    EXPECT_TRUE(listing.stays.isEmpty());
+}

@@ -254,6 +254,28 @@ bool isNumber(char32_t scalar)
     return u_getIntPropertyValue(UChar32(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+QStringList letterNumberRuns(const QString& text)
+{
+    QStringList runs;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype at = i;
+        const char32_t scalar = nextScalar(units, size, i);
+        const bool inRun = isLetter(scalar) || isNumber(scalar) || (runStart >= 0 && isMark(scalar));
+        if (inRun && runStart < 0) {
+            runStart = at;
+        } else if (!inRun && runStart >= 0) {
+            runs.append(text.sliced(runStart, at - runStart));
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        runs.append(text.sliced(runStart));
+    return runs;
+}
+
 bool isSpace(char32_t scalar)
 {
     return scalar == U'\t' || u_charType(UChar32(scalar)) == U_SPACE_SEPARATOR;

@@ -196,7 +196,9 @@ int compareScalars(const QString& a, const QString& b)
 
 int compareCodePoints(const QString& a, const QString& b)
 {
-    return compareScalars(nfc(a), nfc(b));
+    // Most texts are composed already (every text below U+0300 is), and
+    // isNfc() tells so without asking ICU.
+    return compareScalars(isNfc(a) ? a : nfc(a), isNfc(b) ? b : nfc(b));
 }
 
 int compareFinderOrder(const QString& a, const QString& b)

@@ -18,48 +18,79 @@ using Indices = std::vector<qsizetype>;
 
 bool isDated(const Shot& shot) { return shot.captured && shot.captured->isValid(); }
 
-// The indices, put into chronological order of their shots: dated before
-// undated, earlier first, equal dates (or none) by path; a stable sort, so
-// shots equal in all of these keep the order they came in.
-Indices chronological(const QList<Shot>& shots, const Indices& indices)
+// A shot with its capture time read once.
+struct Timed {
+    bool undated;
+    qint64 msecs;
+    qsizetype index;
+};
+
+// Chronological order: dated before undated, earlier first, equal dates (or
+// none) by path, and shots equal in all of these in the order of their
+// indices. Sorted by time first, then each run of equal times by path, so
+// paths are compared once per run rather than at every step of the sort.
+void sortChronologically(const QList<Shot>& shots, std::vector<Timed>& keys)
 {
-    struct Key {
-        bool undated;
-        qint64 msecs;
-        qsizetype index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(indices.size());
-    for (const qsizetype i : indices) {
-        const Shot& shot = shots[i];
-        const bool dated = isDated(shot);
-        keys.push_back({!dated, dated ? shot.captured->toMSecsSinceEpoch() : 0, i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [&shots](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const Timed& a, const Timed& b) {
         if (a.undated != b.undated)
             return b.undated;
         if (a.msecs != b.msecs)
             return a.msecs < b.msecs;
-        return unicode::compareCodePoints(shots[a.index].path, shots[b.index].path) < 0;
+        return a.index < b.index;
     });
+    for (auto run = keys.begin(); run != keys.end();) {
+        const auto end = std::find_if_not(run + 1, keys.end(), [&run](const Timed& t) {
+            return t.undated == run->undated && t.msecs == run->msecs;
+        });
+        if (end - run > 1) {
+            std::sort(run, end, [&shots](const Timed& a, const Timed& b) {
+                const int byPath = unicode::compareCodePoints(shots[a.index].path, shots[b.index].path);
+                return byPath != 0 ? byPath < 0 : a.index < b.index;
+            });
+        }
+        run = end;
+    }
+}
+
+Timed timed(const QList<Shot>& shots, qsizetype index)
+{
+    const Shot& shot = shots[index];
+    const bool dated = isDated(shot);
+    return {!dated, dated ? shot.captured->toMSecsSinceEpoch() : 0, index};
+}
+
+// The shots that pass `keep`, in chronological order, with their times.
+template <typename Keep>
+std::vector<Timed> chronologicalWhere(const QList<Shot>& shots, Keep&& keep)
+{
+    std::vector<Timed> keys;
+    keys.reserve(size_t(shots.size()));
+    for (qsizetype i = 0; i < shots.size(); ++i) {
+        if (keep(shots[i]))
+            keys.push_back(timed(shots, i));
+    }
+    sortChronologically(shots, keys);
+    return keys;
+}
+
+Indices indicesOf(const std::vector<Timed>& keys)
+{
     Indices result;
     result.reserve(keys.size());
-    for (const Key& key : keys)
+    for (const Timed& key : keys)
         result.push_back(key.index);
     return result;
 }
 
-// The shots that pass `keep`, in chronological order.
-template <typename Keep>
-Indices chronologicalWhere(const QList<Shot>& shots, Keep&& keep)
+// The indices in chronological order of their shots.
+Indices chronological(const QList<Shot>& shots, const Indices& indices)
 {
-    Indices indices;
-    indices.reserve(size_t(shots.size()));
-    for (qsizetype i = 0; i < shots.size(); ++i) {
-        if (keep(shots[i]))
-            indices.push_back(i);
-    }
-    return chronological(shots, indices);
+    std::vector<Timed> keys;
+    keys.reserve(indices.size());
+    for (const qsizetype i : indices)
+        keys.push_back(timed(shots, i));
+    sortChronologically(shots, keys);
+    return indicesOf(keys);
 }
 
 float scoreOf(const Shot& shot)
@@ -80,24 +111,28 @@ Indices bestFirst(const QList<Shot>& shots, const Indices& chronologicalList)
         qint64 rank;
         float score;
         qsizetype place;
+        qsizetype position;
         qsizetype index;
     };
     std::unordered_map<QString, qsizetype> firstPlace;
     firstPlace.reserve(chronologicalList.size());
     std::vector<Key> keys;
     keys.reserve(chronologicalList.size());
-    for (qsizetype place = 0; place < qsizetype(chronologicalList.size()); ++place) {
-        const qsizetype i = chronologicalList[size_t(place)];
-        const auto [it, inserted] = firstPlace.try_emplace(shots[i].path, place);
+    for (qsizetype position = 0; position < qsizetype(chronologicalList.size()); ++position) {
+        const qsizetype i = chronologicalList[size_t(position)];
+        const auto [it, inserted] = firstPlace.try_emplace(shots[i].path, position);
         Q_UNUSED(inserted);
-        keys.push_back({shots[i].rank, scoreOf(shots[i]), it->second, i});
+        keys.push_back({shots[i].rank, scoreOf(shots[i]), it->second, position, i});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    // Shots equal in all three keep their order in the list.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.rank != b.rank)
             return a.rank > b.rank;
         if (a.score != b.score)
             return a.score > b.score;
-        return a.place < b.place;
+        if (a.place != b.place)
+            return a.place < b.place;
+        return a.position < b.position;
     });
     Indices result;
     result.reserve(keys.size());
@@ -261,26 +296,38 @@ QList<Shot> Day::preview(qsizetype limit) const
 
 QList<Day> days(const QList<Shot>& shots, const Calendar& calendar)
 {
-    const Indices order = chronologicalWhere(shots, [](const Shot&) { return true; });
+    const std::vector<Timed> order = chronologicalWhere(shots, [](const Shot&) { return true; });
     DayStarts dayStarts(calendar);
     QList<Day> result;
-    std::optional<qint64> filling;
-    Day undated;
-    for (const qsizetype i : order) {
-        const Shot& shot = shots[i];
-        if (!isDated(shot)) {
-            undated.shots.append(shot);
-            continue;
+    // Each day is made once its end is known, in its size.
+    const auto addDay = [&](std::optional<QDateTime> date, size_t first, size_t end) {
+        Day day{std::move(date), {}};
+        day.shots.reserve(qsizetype(end - first));
+        for (size_t k = first; k < end; ++k)
+            day.shots.append(shots[order[k].index]);
+        result.append(std::move(day));
+    };
+    size_t first = 0;
+    qint64 firstStart = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (order[k].undated) {
+            // The undated shots come last and make one day.
+            if (k > first)
+                addDay(QDateTime::fromMSecsSinceEpoch(firstStart, Qt::UTC), first, k);
+            addDay(std::nullopt, k, order.size());
+            return result;
         }
-        const qint64 start = dayStarts.of(shot.captured->toMSecsSinceEpoch());
-        if (filling != start) {
-            filling = start;
-            result.append(Day{QDateTime::fromMSecsSinceEpoch(start, Qt::UTC), {}});
+        const qint64 start = dayStarts.of(order[k].msecs);
+        if (k == first) {
+            firstStart = start;
+        } else if (start != firstStart) {
+            addDay(QDateTime::fromMSecsSinceEpoch(firstStart, Qt::UTC), first, k);
+            first = k;
+            firstStart = start;
         }
-        result.last().shots.append(shot);
     }
-    if (!undated.shots.isEmpty())
-        result.append(std::move(undated));
+    if (order.size() > first)
+        addDay(QDateTime::fromMSecsSinceEpoch(firstStart, Qt::UTC), first, order.size());
     return result;
 }
 
@@ -289,7 +336,7 @@ QList<Shot> highlights(const QList<Shot>& shots, const std::optional<QString>& c
 {
     if (count < 1)
         return {};
-    const Indices kept = chronologicalWhere(shots, [](const Shot& s) { return s.rank >= 0; });
+    const Indices kept = indicesOf(chronologicalWhere(shots, [](const Shot& s) { return s.rank >= 0; }));
     Indices photos;
     Indices videos;
     for (const qsizetype i : kept)

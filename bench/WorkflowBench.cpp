@@ -128,7 +128,6 @@ bool compareTripDays(int rounds)
             });
         },
         [&] { return sortDates(dates); });
-    std::printf("  days: %.0f\n", days.figure("days"));
     const bench::Summary highlights = bench::compare(
         "TripDays::highlights (24)", rounds,
         [&] {
@@ -168,7 +167,6 @@ bool compareBursts(int rounds)
             });
         },
         [&] { return sortDates(dates); });
-    std::printf("  groups: %.0f\n", groups.figure("groups"));
     const bool met = groups.ratio <= 3.0;
     bench::printTarget("BurstGrouper::group at most 3 times stable_sort of the dates (median ratio)", met);
     return met;

@@ -73,7 +73,7 @@ QString nfd(const QString& text) { return normalize(nfdInstance(), text); }
 bool isNfc(const QString& text)
 {
     // Below U+0300 every character is composed and combines with nothing.
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     if (std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x300; }))
         return true;
     const icu::Normalizer2* n = nfcInstance();
@@ -169,8 +169,8 @@ int compareScalars(const QString& a, const QString& b)
     // meet code units from U+E000 upwards, so equal units below the
     // surrogates are skipped and everything else is decoded in place. Equal
     // scalars take equal numbers of units, so one index serves both texts.
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.utf16());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.utf16());
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
     const qsizetype na = a.size();
     const qsizetype nb = b.size();
     qsizetype i = 0;
@@ -259,7 +259,7 @@ bool isNumber(char32_t scalar)
 QStringList letterNumberRuns(const QString& text)
 {
     QStringList runs;
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     qsizetype runStart = -1;
     for (qsizetype i = 0; i < size;) {

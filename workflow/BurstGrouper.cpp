@@ -1,18 +1,13 @@
 #include "workflow/BurstGrouper.h"
 
 #include "core/Unicode.h"
+#include "workflow/ChronologicalOrder.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace kelvast::BurstGrouper {
 
 namespace detail_burstgrouper {
-
-struct Dated {
-    qint64 msecs;
-    qsizetype index;
-};
 
 bool sameDevice(const std::optional<QString>& a, const std::optional<QString>& b)
 {
@@ -25,23 +20,16 @@ bool sameDevice(const std::optional<QString>& a, const std::optional<QString>& b
 
 QList<QStringList> group(const QList<Shot>& shots, double maxGap)
 {
-    using detail_burstgrouper::Dated;
+    using Dated = ChronologicalOrder::Entry;
     std::vector<Dated> dated;
     dated.reserve(size_t(shots.size()));
     for (qsizetype i = 0; i < shots.size(); ++i) {
         const auto& captured = shots[i].captured;
         if (captured && captured->isValid())
-            dated.push_back({captured->toMSecsSinceEpoch(), i});
+            dated.push_back({false, captured->toMSecsSinceEpoch(), i});
     }
     // Equal times by path; equal paths keep their input order.
-    std::sort(dated.begin(), dated.end(), [&shots](const Dated& a, const Dated& b) {
-        if (a.msecs != b.msecs)
-            return a.msecs < b.msecs;
-        const int byPath = unicode::compareCodePoints(shots[a.index].path, shots[b.index].path);
-        if (byPath != 0)
-            return byPath < 0;
-        return a.index < b.index;
-    });
+    ChronologicalOrder::sort(dated, [&shots](qsizetype i) -> const QString& { return shots[i].path; });
 
     QList<QStringList> groups;
     const Dated* previous = nullptr;

@@ -1,6 +1,6 @@
 #include "workflow/TripDays.h"
 
-#include "core/Unicode.h"
+#include "workflow/ChronologicalOrder.h"
 
 #include <QSet>
 
@@ -18,38 +18,11 @@ using Indices = std::vector<qsizetype>;
 
 bool isDated(const Shot& shot) { return shot.captured && shot.captured->isValid(); }
 
-// A shot with its capture time read once.
-struct Timed {
-    bool undated;
-    qint64 msecs;
-    qsizetype index;
-};
+using Timed = ChronologicalOrder::Entry;
 
-// Chronological order: dated before undated, earlier first, equal dates (or
-// none) by path, and shots equal in all of these in the order of their
-// indices. Sorted by time first, then each run of equal times by path, so
-// paths are compared once per run rather than at every step of the sort.
 void sortChronologically(const QList<Shot>& shots, std::vector<Timed>& keys)
 {
-    std::sort(keys.begin(), keys.end(), [](const Timed& a, const Timed& b) {
-        if (a.undated != b.undated)
-            return b.undated;
-        if (a.msecs != b.msecs)
-            return a.msecs < b.msecs;
-        return a.index < b.index;
-    });
-    for (auto run = keys.begin(); run != keys.end();) {
-        const auto end = std::find_if_not(run + 1, keys.end(), [&run](const Timed& t) {
-            return t.undated == run->undated && t.msecs == run->msecs;
-        });
-        if (end - run > 1) {
-            std::sort(run, end, [&shots](const Timed& a, const Timed& b) {
-                const int byPath = unicode::compareCodePoints(shots[a.index].path, shots[b.index].path);
-                return byPath != 0 ? byPath < 0 : a.index < b.index;
-            });
-        }
-        run = end;
-    }
+    ChronologicalOrder::sort(keys, [&shots](qsizetype i) -> const QString& { return shots[i].path; });
 }
 
 Timed timed(const QList<Shot>& shots, qsizetype index)

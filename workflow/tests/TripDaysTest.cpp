@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kelvast {
 
 namespace trip_days_test {
@@ -199,6 +201,16 @@ TEST(TripDaysTest, HighlightsBestOfEachDayFirst)
                             photo("u1", std::nullopt, 2), photo("u2", std::nullopt, 3)};
     EXPECT_EQ(paths(highlights(equal, std::nullopt, std::nullopt, 1, berlin())), names({"early"}));
     EXPECT_EQ(paths(highlights(equal, std::nullopt, std::nullopt, 3, berlin())), names({"early", "late", "u2"}));
+}
+
+TEST(TripDaysTest, AScoreThatIsNotANumberCountsAsNone)
+{
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const QList<Shot> shots{photo("a", at("2025-10-01T08:00:00Z"), 5, notANumber),
+                            photo("b", at("2025-10-01T09:00:00Z"), 5, -1.0f),
+                            photo("c", at("2025-10-01T10:00:00Z"), 5)};
+    EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 1, berlin())), names({"b"}));
+    EXPECT_EQ(paths(Day{std::nullopt, shots}.preview(2)), names({"a", "b"}));
 }
 
 TEST(TripDaysTest, HighlightsOfVideosOnly)

@@ -10,43 +10,13 @@ namespace kelvast {
 
 namespace detail_editedname {
 
-bool isWordScalar(char32_t scalar)
-{
-    return unicode::isLetter(scalar) || unicode::isNumber(scalar);
-}
-
-// Calls `visit` with each word of `text` until it returns true; answers
-// whether it did. A combining mark continues a word (it belongs to the
-// character before it); after a separator it is part of that separator.
+// Calls `visit` with each word of `text` (its lower-cased runs of letters
+// and numbers) until it returns true; answers whether it did.
 template <typename Visit>
 bool forEachWord(const QString& text, Visit&& visit)
 {
-    const QString lower = unicode::lowercase(text);
-    QString word;
-    const auto flush = [&]() {
-        if (word.isEmpty())
-            return false;
-        const bool stop = visit(word);
-        word.clear();
-        return stop;
-    };
-    const char16_t* data = reinterpret_cast<const char16_t*>(lower.utf16());
-    const qsizetype size = lower.size();
-    for (qsizetype i = 0; i < size;) {
-        char32_t scalar = data[i];
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(scalar) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
-            scalar = QChar::surrogateToUcs4(data[i], data[i + 1]);
-            length = 2;
-        }
-        if (isWordScalar(scalar) || (!word.isEmpty() && unicode::isMark(scalar))) {
-            word.append(QStringView(data + i, length));
-        } else if (flush()) {
-            return true;
-        }
-        i += length;
-    }
-    return flush();
+    const QStringList words = unicode::letterNumberRuns(unicode::lowercase(text));
+    return std::any_of(words.begin(), words.end(), visit);
 }
 
 } // namespace detail_editedname

@@ -73,7 +73,7 @@ QString nfd(const QString& text) { return normalize(nfdInstance(), text); }
 bool isNfc(const QString& text)
 {
     // Below U+0300 every character is composed and combines with nothing.
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     if (std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x300; }))
         return true;
     const icu::Normalizer2* n = nfcInstance();
@@ -196,8 +196,8 @@ int compareScalars(const QString& a, const QString& b)
     // meet code units from U+E000 upwards, so equal units below the
     // surrogates are skipped and everything else is decoded in place. Equal
     // scalars take equal numbers of units, so one index serves both texts.
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.utf16());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.utf16());
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
     const qsizetype na = a.size();
     const qsizetype nb = b.size();
     qsizetype i = 0;
@@ -223,7 +223,9 @@ int compareScalars(const QString& a, const QString& b)
 
 int compareCodePoints(const QString& a, const QString& b)
 {
-    return compareScalars(nfc(a), nfc(b));
+    // Most texts are composed already (every text below U+0300 is), and
+    // isNfc() tells so without asking ICU.
+    return compareScalars(isNfc(a) ? a : nfc(a), isNfc(b) ? b : nfc(b));
 }
 
 int compareFinderOrder(const QString& a, const QString& b)
@@ -303,6 +305,28 @@ bool isLowercase(char32_t scalar) { return u_isULowercase(UChar32(scalar)); }
 bool isNumber(char32_t scalar)
 {
     return u_getIntPropertyValue(UChar32(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+QStringList letterNumberRuns(const QString& text)
+{
+    QStringList runs;
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype at = i;
+        const char32_t scalar = nextScalar(units, size, i);
+        const bool inRun = isLetter(scalar) || isNumber(scalar) || (runStart >= 0 && isMark(scalar));
+        if (inRun && runStart < 0) {
+            runStart = at;
+        } else if (!inRun && runStart >= 0) {
+            runs.append(text.sliced(runStart, at - runStart));
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        runs.append(text.sliced(runStart));
+    return runs;
 }
 
 bool isSpace(char32_t scalar)

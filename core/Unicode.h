@@ -41,6 +41,13 @@ bool containsControlOrFormat(const QString& text);
 /// characters (the joiners of emoji sequences) pass.
 bool isControlLineOrParagraphSeparator(char32_t scalar);
 
+/// The runs of letters and numbers (isLetter, isNumber) of a text, in
+/// order: every other character separates, empty runs are dropped, and a
+/// combining mark stays with the character before it (after a separator it
+/// separates too). "Sonnenaufgang am Batur!" gives the runs "Sonnenaufgang",
+/// "am", "Batur".
+QStringList letterNumberRuns(const QString& text);
+
 /// Unicode whitespace (White_Space property).
 bool isWhitespace(char32_t scalar);
 /// Letters (L*) and digits (Nd).

@@ -1,0 +1,68 @@
+#include "workflow/PostTime.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvast {
+
+namespace post_time_test {
+
+QDateTime instant(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
+QTimeZone zone(const char* id)
+{
+    return QTimeZone(QByteArray(id));
+}
+
+
+TEST(PostTimeTest, DayWhereItWasTakenHourAtHome)
+{
+    struct Row {
+        const char* name;
+        const char* on;
+        const char* local;
+        const char* home;
+        int hour;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"23:30 at UTC+8, home Berlin", "2025-10-03T23:30:00+08:00", "Asia/Makassar", "Europe/Berlin", 19,
+         "2025-10-03T17:00:00Z"},
+        {"00:30 at UTC+8 is still the 3rd in Berlin; the local day counts", "2025-10-04T00:30:00+08:00",
+         "Asia/Makassar", "Europe/Berlin", 19, "2025-10-04T17:00:00Z"},
+        {"same zone, taken after the hour: earlier than the recording", "2025-10-03T22:15:00+02:00", "Europe/Berlin",
+         "Europe/Berlin", 19, "2025-10-03T17:00:00Z"},
+        {"same zone, winter", "2025-12-24T08:00:00+01:00", "Europe/Berlin", "Europe/Berlin", 19,
+         "2025-12-24T18:00:00Z"},
+        {"a fixed offset zone", "2025-10-03T23:30:00+08:00", "UTC+08:00", "Europe/Berlin", 19, "2025-10-03T17:00:00Z"},
+        {"home in the gap of spring: the first moment after it", "2025-03-30T12:00:00+02:00", "Europe/Berlin",
+         "Europe/Berlin", 2, "2025-03-30T01:00:00Z"},
+        {"home in the repeated hour of autumn: its first occurrence", "2025-10-26T12:00:00+01:00", "Europe/Berlin",
+         "Europe/Berlin", 2, "2025-10-26T00:00:00Z"},
+        {"recorded on the spring day in Bali", "2025-03-30T07:00:00+08:00", "Asia/Makassar", "Europe/Berlin", 2,
+         "2025-03-30T01:00:00Z"},
+        {"midnight", "2025-10-03T23:30:00+08:00", "Asia/Makassar", "Europe/Berlin", 0, "2025-10-02T22:00:00Z"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(PostTime::suggestion(instant(row.on), zone(row.local), zone(row.home), row.hour),
+                  instant(row.expected))
+            << row.name;
+    }
+}
+
+TEST(PostTimeTest, UnchangedWhenNoMomentCanBeFormed)
+{
+    const QDateTime on = instant("2025-10-03T23:30:00+08:00");
+    const QTimeZone bali = zone("Asia/Makassar");
+    const QTimeZone home = zone("Europe/Berlin");
+    for (const int hour : {-1, 24, 99})
+        EXPECT_EQ(PostTime::suggestion(on, bali, home, hour), on) << hour;
+    EXPECT_EQ(PostTime::suggestion(on, QTimeZone(), home, 19), on);
+    EXPECT_EQ(PostTime::suggestion(on, bali, QTimeZone(), 19), on);
+    EXPECT_FALSE(PostTime::suggestion(QDateTime(), bali, home, 19).isValid());
+}
+
+} // namespace post_time_test
+} // namespace kelvast

@@ -9,33 +9,65 @@ namespace kelvast {
 
 namespace detail_OrganizeKind {
 
+inline char16_t lowered(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
+
 // The rules compare lower-cased names. A name of plain ASCII is read as it
 // is, each letter lowered where it is compared (no copy); any other name is
 // lowered first with the full Unicode mapping, which leaves no ASCII capital.
+// The same pass notes where the extension begins and where the first
+// character lies that can begin a stock word ("-" or "p").
 class LoweredName {
 public:
     explicit LoweredName(QStringView name)
         : m_view(name.utf16(), std::size_t(name.size()))
     {
-        for (const char16_t c : m_view)
-            if (c >= 0x80) {
-                m_text = unicode::lowercase(name.toString());
-                m_view = std::u16string_view(QStringView(m_text).utf16(), std::size_t(m_text.size()));
-                return;
-            }
+        if (!scan()) {
+            m_text = unicode::lowercase(name.toString());
+            m_view = std::u16string_view(QStringView(m_text).utf16(), std::size_t(m_text.size()));
+            scan();
+        }
     }
     LoweredName(const LoweredName&) = delete;
     LoweredName& operator=(const LoweredName&) = delete;
 
     /// The name, lower-cased up to its ASCII capitals.
     std::u16string_view view() const { return m_view; }
+    /// The text after the last ".", empty when there is none.
+    std::u16string_view extension() const
+    {
+        return m_dot == npos ? std::u16string_view() : m_view.substr(m_dot + 1);
+    }
+    /// From the first "-" or "p" on; empty when there is none.
+    std::u16string_view stockCandidates() const
+    {
+        return m_stock == npos ? std::u16string_view() : m_view.substr(m_stock);
+    }
 
 private:
+    static constexpr std::size_t npos = std::u16string_view::npos;
+
+    // False when the text holds more than ASCII.
+    bool scan()
+    {
+        m_dot = npos;
+        m_stock = npos;
+        bool ascii = true;
+        for (std::size_t i = 0; i < m_view.size(); ++i) {
+            const char16_t c = m_view[i];
+            ascii = ascii && c < 0x80;
+            if (c == u'.')
+                m_dot = i;
+            else if (m_stock == npos && (c == u'-' || lowered(c) == u'p'))
+                m_stock = i;
+        }
+        return ascii || !m_text.isNull();
+    }
+
     std::u16string_view m_view;
     QString m_text;
+    std::size_t m_dot = npos;
+    std::size_t m_stock = npos;
 };
-
-inline char16_t lowered(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
 
 // `text` (lowered on the fly) begins with the lower-case ASCII `prefix`.
 bool startsWith(std::u16string_view text, std::string_view prefix)
@@ -159,7 +191,7 @@ constexpr std::array<std::string_view, 12> otherPrefixes{
 // Downloads from stock sites.
 constexpr std::array<std::string_view, 4> stockWords{"-unsplash", "pexels-", "-pexels", "pixabay"};
 
-bool isOtherByName(std::u16string_view name)
+bool isOtherByName(std::u16string_view name, std::u16string_view stockCandidates)
 {
     if (name.empty())
         return false;
@@ -169,12 +201,12 @@ bool isOtherByName(std::u16string_view name)
         for (const std::string_view prefix : otherPrefixes)
             if (char16_t(prefix[0]) == first && startsWith(name, prefix))
                 return true;
-    // One pass over the name for the stock words, which begin with "-" or "p".
-    for (std::size_t at = 0; at < name.size(); ++at) {
-        const char16_t c = lowered(name[at]);
+    // One pass for the stock words, which begin with "-" or "p".
+    for (std::size_t at = 0; at < stockCandidates.size(); ++at) {
+        const char16_t c = lowered(stockCandidates[at]);
         if (c != u'-' && c != u'p')
             continue;
-        const std::u16string_view rest = name.substr(at);
+        const std::u16string_view rest = stockCandidates.substr(at);
         for (const std::string_view word : stockWords)
             if (char16_t(word[0]) == c && startsWith(rest, word))
                 return true;
@@ -195,14 +227,16 @@ std::optional<OrganizeKind> classifyFolder(std::u16string_view name, std::u16str
     return std::nullopt;
 }
 
-OrganizeKind classifyFile(std::u16string_view name, std::u16string_view extension)
+OrganizeKind classifyFile(const LoweredName& lower)
 {
+    const std::u16string_view name = lower.view();
+    const std::u16string_view extension = lower.extension();
     const ExtensionRule* found = findExtension(extension);
     if (found && found->early)
         return found->kind;
     if (equals(extension, "zip") && contains(name, "lrcat"))
         return OrganizeKind::lightroomBackup;
-    if (isOtherByName(name))
+    if (isOtherByName(name, lower.stockCandidates()))
         return OrganizeKind::other;
     if (found)
         return found->kind;
@@ -276,12 +310,9 @@ std::optional<OrganizeKind> classify(QStringView name, bool isDirectory)
     if (name.startsWith(QLatin1Char('.')))
         return std::nullopt;
     const LoweredName lower(name);
-    const std::u16string_view text = lower.view();
-    const std::size_t dot = text.rfind(u'.');
-    const std::u16string_view extension = dot == std::u16string_view::npos ? std::u16string_view() : text.substr(dot + 1);
     if (isDirectory)
-        return classifyFolder(text, extension);
-    return classifyFile(text, extension);
+        return classifyFolder(lower.view(), lower.extension());
+    return classifyFile(lower);
 }
 
 } // namespace organizekind

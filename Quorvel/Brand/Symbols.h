@@ -5,6 +5,7 @@
 // icons, drawn from SVG in any palette colour. One table for the whole app.
 
 #include <QColor>
+#include <QPointF>
 #include <QIcon>
 #include <QRectF>
 #include <QString>
@@ -21,6 +22,13 @@ QStringList names();
 /// Draws the symbol centred in `rect` (kept square) in `colour`. Unknown
 /// names draw a small filled circle, so a missing entry stays visible.
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour);
+/// The square a symbol takes when set like a glyph of the system font at
+/// `pointSize`, centred on `centre`.
+QRectF frameAt(const QPointF& centre, double pointSize);
+/// Draws the symbol as a glyph of the system font at `pointSize`, centred
+/// on `centre`. Rendered pictures are kept, so drawing the same small
+/// symbol many times a frame stays cheap.
+void paintAt(QPainter& painter, const QPointF& centre, double pointSize, const QString& name, const QColor& colour);
 /// The symbol as an icon of `side` logical pixels.
 QIcon icon(const QString& name, const QColor& colour, int side = 16);
 

@@ -1,8 +1,8 @@
 // Painting the trails of a sidebar: 500 small trails (four stages each, in
 // mixed states, every fifth row on the light palette of a selected row)
 // painted into an offscreen image the size of the whole list. Prints the
-// median time of one full pass over the rounds and its share of a 16.7 ms
-// frame; the target is at most half a frame.
+// first pass, the median time of one full pass over the rounds and its share
+// of a 16.7 ms frame; the target is at most half a frame.
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (15).
 #include "BenchSupport.h"
 
@@ -45,11 +45,15 @@ QList<Trail> sidebarTrails()
     return trails;
 }
 
-double paintAll(QImage& image, const QList<Trail>& trails)
+/// One pass over the sidebar; `direct` draws every strip itself instead of
+/// copying its kept picture (a scaled painter takes that road).
+double paintAll(QImage& image, const QList<Trail>& trails, bool direct = false)
 {
     const auto start = std::chrono::steady_clock::now();
     {
         QPainter painter(&image);
+        if (direct)
+            painter.scale(1.0001, 1.0001);
         for (int row = 0; row < trails.size(); ++row) {
             const bool selected = row % 5 == 2;
             const QRectF rowRect(0, row * kRowHeight, image.width(), kRowHeight);
@@ -72,7 +76,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QList<Trail> trails = sidebarTrails();
     QImage image(240, kRows * kRowHeight, QImage::Format_ARGB32_Premultiplied);
-    paintAll(image, trails); // warm: symbol pictures rendered once
+    // Touched once before timing, like a window's backing store: the first
+    // writes into 13 MiB of fresh memory would otherwise be measured.
+    image.fill(Qt::transparent);
+    // The first pass draws each distinct strip (and symbol) once; later
+    // passes copy the kept pictures, as a sidebar's repaints do.
+    const double cold = paintAll(image, trails);
+    std::printf("first pass (pictures drawn, painting set up): %.2f ms\n", cold);
+    std::vector<double> direct;
+    for (int round = 0; round < 5; ++round)
+        direct.push_back(paintAll(image, trails, true));
+    std::printf("every strip drawn anew: %.2f ms (median of 5)\n", kelvast::bench::median(direct));
     const int rounds = kelvast::bench::rounds(15);
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {

@@ -129,11 +129,18 @@ void paintAt(QPainter& painter, const QPointF& centre, double pointSize, const Q
     // copied sharp instead of resampled.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int pixels = std::max(1, int(std::lround(frame.width() * ratio)));
-    const QImage image = detail_symbols::rendered(name, colour, pixels);
+    QImage image = detail_symbols::rendered(name, colour, pixels);
+    image.setDevicePixelRatio(ratio);
+    drawOnPixelGrid(painter, frame.center() - QPointF(pixels, pixels) / ratio / 2, image);
+}
+
+void drawOnPixelGrid(QPainter& painter, const QPointF& topLeft, const QImage& picture)
+{
+    const double ratio = picture.devicePixelRatio();
     const QPointF shift(painter.worldTransform().dx(), painter.worldTransform().dy());
-    const QPointF device = (frame.center() + shift) * ratio - QPointF(pixels, pixels) / 2;
-    const QPointF topLeft = QPointF(std::round(device.x()), std::round(device.y())) / ratio - shift;
-    painter.drawImage(QRectF(topLeft, QSizeF(pixels, pixels) / ratio), image);
+    const QPointF device = (topLeft + shift) * ratio;
+    const QPointF snapped = QPointF(std::round(device.x()), std::round(device.y())) / ratio - shift;
+    painter.drawImage(QRectF(snapped, QSizeF(picture.size()) / ratio), picture);
 }
 
 QIcon icon(const QString& name, const QColor& colour, int side)

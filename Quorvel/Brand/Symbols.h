@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QIcon>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,10 @@ QRectF frameAt(const QPointF& centre, double pointSize);
 /// on `centre`. Rendered pictures are kept, so drawing the same small
 /// symbol many times a frame stays cheap.
 void paintAt(QPainter& painter, const QPointF& centre, double pointSize, const QString& name, const QColor& colour);
+/// Draws a picture made at its device pixel ratio with its top-left corner
+/// on the device pixel nearest `topLeft` (painter moved only, not scaled),
+/// so it is copied sharp instead of resampled.
+void drawOnPixelGrid(QPainter& painter, const QPointF& topLeft, const QImage& picture);
 /// The symbol as an icon of `side` logical pixels.
 QIcon icon(const QString& name, const QColor& colour, int side = 16);
 

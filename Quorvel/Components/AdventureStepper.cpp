@@ -9,7 +9,6 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -71,7 +70,7 @@ void StepGlyph::paint(QPainter& painter, const QPointF& centre) const
             break;
         case Trail::MarkState::open: {
             const QColor ring = mark->isNext ? Palette::ink() : Palette::withOpacity(Palette::inkFaint(), 0.6);
-            strokeInside(painter, circle, side / 2, ring, stepperparts::ringWidth);
+            paintTrailRing(painter, circle, ring, stepperparts::ringWidth);
             if (mark->isNext) {
                 const double d = 5;
                 stepperparts::paintCircle(painter, QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d),
@@ -80,7 +79,7 @@ void StepGlyph::paint(QPainter& painter, const QPointF& centre) const
             break;
         }
         case Trail::MarkState::single:
-            strokeInside(painter, circle, side / 2, Palette::signal(), stepperparts::ringWidth);
+            paintTrailRing(painter, circle, Palette::signal(), stepperparts::ringWidth);
             Symbols::paintAt(painter, centre, 8, QStringLiteral("exclamationmark"), Palette::alert());
             break;
         }
@@ -90,7 +89,7 @@ void StepGlyph::paint(QPainter& painter, const QPointF& centre) const
             stepperparts::paintCircle(painter, circle, Palette::ok());
             Symbols::paintAt(painter, centre, 8, QStringLiteral("flag.fill"), Palette::paper());
         } else {
-            strokeInside(painter, circle, side / 2, Palette::rule(), stepperparts::ringWidth);
+            paintTrailRing(painter, circle, Palette::rule(), stepperparts::ringWidth);
             paintTrailArc(painter, circle, summit.fill, Palette::ok(), stepperparts::ringWidth);
             Symbols::paintAt(painter, centre, 7, QStringLiteral("flag.fill"), Palette::inkFaint());
         }
@@ -124,8 +123,14 @@ AdventureStepper::AdventureStepper(Trail trail, qsizetype selected, QList<std::o
     installPaintedAccessibility();
     setAccessibleName(QStringLiteral("Weg"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setMouseTracking(true);
-    m_wash = m_washFrom = m_washTo = QList<double>(stepCount(), 0.0);
+    m_buttons = new PaintedButtons(
+        this,
+        [this](const QPointF& position) -> std::optional<qsizetype> {
+            const auto step = stepAt(position);
+            return step && isStepEnabled(*step) ? step : std::nullopt;
+        },
+        [this](qsizetype index) { select(index); }, true);
+    m_buttons->buttonsChanged(stepCount());
 
     connect(&m_trailAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&m_trailAnimation, &QVariantAnimation::finished, this, [this] {
@@ -134,14 +139,6 @@ AdventureStepper::AdventureStepper(Trail trail, qsizetype selected, QList<std::o
         update();
     });
     connect(&m_thumbAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    m_hoverAnimation.setStartValue(0.0);
-    m_hoverAnimation.setEndValue(1.0);
-    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double k = std::clamp(value.toDouble(), 0.0, 1.0);
-        for (qsizetype i = 0; i < m_wash.size(); ++i)
-            m_wash[i] = stepperparts::lerp(m_washFrom.value(i), m_washTo.value(i), k);
-        update();
-    });
 }
 
 void AdventureStepper::setTrail(const Trail& trail)
@@ -171,23 +168,12 @@ void AdventureStepper::setTrail(const Trail& trail)
         }
     }
     m_trail = trail;
-    m_wash.resize(stepCount(), 0.0);
-    m_washFrom.resize(stepCount(), 0.0);
-    m_washTo.resize(stepCount(), 0.0);
-    if (m_hovered && !isStepEnabled(*m_hovered))
-        setHovered(std::nullopt);
-    if (m_pressed && *m_pressed >= stepCount())
-        m_pressed.reset();
     invalidatePlacement();
+    m_buttons->buttonsChanged(stepCount());
     if (animate) {
         const Curve curve = Motion::animationFor(Motion::gentle);
         m_lastTrailMs = curve.durationMs;
-        m_trailAnimation.stop();
-        m_trailAnimation.setStartValue(0.0);
-        m_trailAnimation.setEndValue(1.0);
-        m_trailAnimation.setDuration(curve.durationMs);
-        m_trailAnimation.setEasingCurve(curve.curve);
-        m_trailAnimation.start();
+        Motion::run(m_trailAnimation, curve);
     }
     paintedElementsChanged(this);
     update();
@@ -199,19 +185,16 @@ void AdventureStepper::setSelected(qsizetype selected)
         return;
     const QRectF from = thumbRect();
     m_selected = selected;
-    if (m_hovered && !isStepEnabled(*m_hovered))
-        setHovered(std::nullopt);
     invalidatePlacement();
-    const QRectF to = thumbRect();
+    m_buttons->buttonsChanged(stepCount());
+    // From where the thumb is drawn now (also half-way through a slide) to
+    // the newly chosen step.
+    const QRectF to = stepRect(m_selected);
     m_thumbAnimation.stop();
     if (m_painted && isVisible() && !from.isEmpty() && !to.isEmpty()) {
         const Curve curve = Motion::animationFor(Motion::smooth);
         m_lastThumbMs = curve.durationMs;
-        m_thumbAnimation.setStartValue(from);
-        m_thumbAnimation.setEndValue(to);
-        m_thumbAnimation.setDuration(curve.durationMs);
-        m_thumbAnimation.setEasingCurve(curve.curve);
-        m_thumbAnimation.start();
+        Motion::run(m_thumbAnimation, curve, from, to);
     }
     paintedElementsChanged(this);
     update();
@@ -316,7 +299,7 @@ QFont AdventureStepper::titleFont(qsizetype index) const
 
 double AdventureStepper::stepOpacity(qsizetype index) const
 {
-    if (m_pressed == index && m_pressInside)
+    if (m_buttons->isHeld(index))
         return stepperparts::pressedOpacity;
     return isStepEnabled(index) ? 1.0 : stepperparts::disabledOpacity;
 }
@@ -420,7 +403,7 @@ void AdventureStepper::paintEvent(QPaintEvent*)
         const QRectF& step = g.steps[i];
         painter.save();
         painter.setOpacity(stepOpacity(i));
-        const double wash = m_wash.value(i);
+        const double wash = m_buttons->wash(i);
         if (wash > 0 && i != m_selected && isStepEnabled(i)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Palette::withOpacity(Palette::paper(), stepperparts::hoverOpacity * wash));
@@ -457,83 +440,6 @@ void AdventureStepper::paintEvent(QPaintEvent*)
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title(i));
         painter.restore();
     }
-}
-
-void AdventureStepper::setHovered(std::optional<qsizetype> step)
-{
-    if (step == m_hovered)
-        return;
-    m_hovered = step;
-    m_washFrom = m_wash;
-    for (qsizetype i = 0; i < m_washTo.size(); ++i)
-        m_washTo[i] = step == i ? 1.0 : 0.0;
-    const Curve curve = Motion::animationFor(Motion::quick);
-    m_hoverAnimation.stop();
-    m_hoverAnimation.setDuration(curve.durationMs);
-    m_hoverAnimation.setEasingCurve(curve.curve);
-    if (isVisible())
-        m_hoverAnimation.start();
-    else
-        m_wash = m_washTo;
-    update();
-}
-
-void AdventureStepper::mouseMoveEvent(QMouseEvent* event)
-{
-    const auto step = stepAt(event->position());
-    const bool enabled = step && isStepEnabled(*step);
-    setHovered(enabled ? step : std::nullopt);
-    if (enabled)
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
-    if (m_pressed) {
-        const bool inside = step == m_pressed;
-        if (inside != m_pressInside) {
-            m_pressInside = inside;
-            update();
-        }
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void AdventureStepper::mousePressEvent(QMouseEvent* event)
-{
-    const auto step = stepAt(event->position());
-    if (event->button() != Qt::LeftButton || !step || !isStepEnabled(*step)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = step;
-    m_pressInside = true;
-    update();
-    event->accept();
-}
-
-void AdventureStepper::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_pressed || event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    const qsizetype index = *m_pressed;
-    m_pressed.reset();
-    m_pressInside = false;
-    update();
-    event->accept();
-    if (stepAt(event->position()) == index && isStepEnabled(index))
-        select(index);
-}
-
-void AdventureStepper::leaveEvent(QEvent* event)
-{
-    setHovered(std::nullopt);
-    unsetCursor();
-    if (m_pressInside) {
-        m_pressInside = false;
-        update();
-    }
-    QWidget::leaveEvent(event);
 }
 
 bool AdventureStepper::event(QEvent* event)

@@ -10,6 +10,7 @@
 // own apart from the pointer's hover.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Brand/PaintedButtons.h"
 #include "core/Trail.h"
 
 #include <QFont>
@@ -96,9 +97,9 @@ public:
     bool isThumbMoving() const { return m_thumbAnimation.state() == QAbstractAnimation::Running; }
     int lastThumbMs() const { return m_lastThumbMs; }
     int lastTrailMs() const { return m_lastTrailMs; }
-    std::optional<qsizetype> hoveredStep() const { return m_hovered; }
+    std::optional<qsizetype> hoveredStep() const { return m_buttons->hovered(); }
     /// The hover wash of a step as drawn (0 … 1).
-    double hoverWash(qsizetype index) const { return m_wash.value(index); }
+    double hoverWash(qsizetype index) const { return m_buttons->wash(index); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -109,10 +110,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     struct Placement {
@@ -123,7 +120,6 @@ private:
     const Placement& placement() const;
     void invalidatePlacement();
     std::optional<qsizetype> stepAt(const QPointF& position) const;
-    void setHovered(std::optional<qsizetype> step);
     void select(qsizetype index);
     double trailProgress() const;
     QString title(qsizetype index) const;
@@ -145,14 +141,8 @@ private:
     QVariantAnimation m_thumbAnimation;
     int m_lastThumbMs = 0;
 
-    // Hover and press.
-    QVariantAnimation m_hoverAnimation;
-    QList<double> m_washFrom;
-    QList<double> m_washTo;
-    QList<double> m_wash;
-    std::optional<qsizetype> m_hovered;
-    std::optional<qsizetype> m_pressed;
-    bool m_pressInside = false;
+    // Hover, press and click of the steps.
+    PaintedButtons* m_buttons = nullptr;
 };
 
 } // namespace quorvel

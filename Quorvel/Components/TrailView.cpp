@@ -7,7 +7,8 @@
 #include "Quorvel/Brand/Symbols.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,15 +42,27 @@ void paintTrailArc(QPainter& painter, const QRectF& circle, double fraction, con
     if (share <= 0 || colour.alpha() == 0 || width <= 0)
         return;
     const QRectF ring = circle.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    QPainterPath arc;
-    arc.arcMoveTo(ring, 90);
-    arc.arcTo(ring, 90, -360 * share);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(arc);
-    painter.restore();
+    // Qt counts sixteenths of a degree, counter-clockwise from three o'clock.
+    painter.drawArc(ring, 90 * 16, -int(std::lround(share * 360 * 16)));
+    painter.setPen(pen);
+    painter.setBrush(brush);
+}
+
+void paintTrailRing(QPainter& painter, const QRectF& circle, const QColor& colour, double width)
+{
+    if (colour.alpha() == 0 || width <= 0)
+        return;
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, width));
+    painter.drawEllipse(circle.adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 QString summitAccessibilityLabel(const Trail& trail)
@@ -113,6 +126,20 @@ Look mix(const Look& from, const Look& to, double t)
         look.fadingColour = Palette::withOpacity(from.symbolColour, 1 - k);
     }
     return look;
+}
+
+/// What is drawn while a change runs: each value of `to` mixed from its
+/// value before; the last one belongs to the summit, also where the list
+/// grew or shrank, and new values show as they are.
+template <typename T, typename Mix> QList<T> mixedFrom(const QList<T>& from, QList<T> to, double t, Mix mix)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return to;
+    const qsizetype last = to.size() - 1;
+    for (qsizetype i = 0; i < last && i < from.size() - 1; ++i)
+        to[i] = mix(from[i], to[i], t);
+    to[last] = mix(from.last(), to[last], t);
+    return to;
 }
 
 QColor titleColour(bool isSelected, bool isEmphasised)
@@ -227,8 +254,13 @@ double symbolPoints(bool isSummit, double side, bool roomy)
 void paintMark(QPainter& painter, const QPointF& centre, double side, double points, const Look& look, double scale = 1,
                double opacity = 1, bool haloScales = true)
 {
-    painter.save();
-    painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+    // Save and restore only where a transform or an opacity is set: long
+    // lists of small trails paint many marks a frame.
+    const bool transformed = scale != 1 || opacity != 1;
+    if (transformed) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+    }
     painter.setPen(Qt::NoPen);
     const auto scaled = [&] {
         painter.translate(centre);
@@ -249,7 +281,7 @@ void paintMark(QPainter& painter, const QPointF& centre, double side, double poi
         painter.setBrush(look.fill);
         painter.drawEllipse(circle);
     }
-    strokeInside(painter, circle, side / 2, look.ring, look.ringWidth);
+    paintTrailRing(painter, circle, look.ring, look.ringWidth);
     if (look.centre.alpha() > 0) {
         const double d = 0.32 * side;
         painter.setBrush(look.centre);
@@ -260,19 +292,18 @@ void paintMark(QPainter& painter, const QPointF& centre, double side, double poi
         Symbols::paintAt(painter, centre, points, look.fadingSymbol, look.fadingColour);
     if (!look.symbol.isEmpty())
         Symbols::paintAt(painter, centre, points, look.symbol, look.symbolColour);
-    painter.restore();
+    if (transformed)
+        painter.restore();
 }
 
 void paintSegment(QPainter& painter, const QRectF& capsule, const QColor& colour)
 {
     if (capsule.width() <= 0 || colour.alpha() == 0)
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = std::min(capsule.width(), capsule.height()) / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(capsuleShape(capsule));
-    painter.restore();
+    painter.drawRoundedRect(capsule, radius, radius);
 }
 
 QFont titleFont(const Metrics& m, bool strong)
@@ -342,23 +373,23 @@ TrailView::TrailView(Trail trail, Size size, std::optional<qsizetype> selected, 
         setAccessibleName(QStringLiteral("Weg"));
     } else {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMouseTracking(true);
+        // The hover wash follows the quick spring whatever the reduce-motion
+        // setting says.
+        m_buttons = new PaintedButtons(
+            this,
+            [this](const QPointF& position) -> std::optional<qsizetype> {
+                const auto station = stationAt(position);
+                return station && isClickable(*station) ? station : std::nullopt;
+            },
+            [this](qsizetype index) { select(index); }, false);
+        m_buttons->buttonsChanged(m_trail.marks.size() + 1);
     }
-    m_wash = m_washFrom = m_washTo = QList<double>(m_trail.marks.size() + 1, 0.0);
 
     connect(&m_change, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&m_change, &QVariantAnimation::finished, this, [this] {
         m_appearFrom = -1;
         m_fromLooks.clear();
         m_fromSegments.clear();
-        update();
-    });
-    m_hoverAnimation.setStartValue(0.0);
-    m_hoverAnimation.setEndValue(1.0);
-    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double k = std::clamp(value.toDouble(), 0.0, 1.0);
-        for (qsizetype i = 0; i < m_wash.size(); ++i)
-            m_wash[i] = trailview::lerp(m_washFrom.value(i), m_washTo.value(i), k);
         update();
     });
     connect(&m_liftAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -398,25 +429,14 @@ void TrailView::setTrail(const Trail& trail, std::optional<qsizetype> selected)
     }
     m_trail = trail;
     m_selected = selected;
-    const qsizetype stations = m_trail.marks.size() + 1;
-    m_wash.resize(stations, 0.0);
-    m_washFrom.resize(stations, 0.0);
-    m_washTo.resize(stations, 0.0);
-    if (m_hovered && !isClickable(*m_hovered))
-        setHovered(std::nullopt);
-    if (m_pressed && !isClickable(*m_pressed))
-        m_pressed.reset();
     invalidatePlacement();
+    if (m_buttons)
+        m_buttons->buttonsChanged(m_trail.marks.size() + 1);
 
     if (animate) {
         const Curve curve = Motion::animationFor(Motion::gentle);
         m_lastAnimationMs = curve.durationMs;
-        m_change.stop();
-        m_change.setStartValue(0.0);
-        m_change.setEndValue(1.0);
-        m_change.setDuration(curve.durationMs);
-        m_change.setEasingCurve(curve.curve);
-        m_change.start();
+        Motion::run(m_change, curve);
     }
     if (!wasReached && m_trail.isSummitReached() && animate && !ReduceMotion::isOn())
         setLift(true);
@@ -447,34 +467,16 @@ QList<QColor> TrailView::targetSegments() const
 
 QList<TrailView::Look> TrailView::shownLooks() const
 {
-    QList<Look> looks = targetLooks();
-    if (!isAnimating() || m_fromLooks.isEmpty())
-        return looks;
-    const double t = progress();
-    const qsizetype n = looks.size() - 1;
-    const qsizetype fromMarks = m_fromLooks.size() - 1;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i < fromMarks)
-            looks[i] = trailview::mix(m_fromLooks[i], looks[i], t);
-    }
-    looks[n] = trailview::mix(m_fromLooks.last(), looks[n], t);
-    return looks;
+    if (!isAnimating())
+        return targetLooks();
+    return trailview::mixedFrom(m_fromLooks, targetLooks(), progress(), trailview::mix);
 }
 
 QList<QColor> TrailView::shownSegments() const
 {
-    QList<QColor> colours = targetSegments();
-    if (!isAnimating() || m_fromSegments.isEmpty())
-        return colours;
-    const double t = progress();
-    const qsizetype last = colours.size() - 1;
-    const qsizetype fromLast = m_fromSegments.size() - 1;
-    for (qsizetype j = 0; j < last; ++j) {
-        if (j < fromLast)
-            colours[j] = Palette::blend(m_fromSegments[j], colours[j], t);
-    }
-    colours[last] = Palette::blend(m_fromSegments.last(), colours[last], t);
-    return colours;
+    if (!isAnimating())
+        return targetSegments();
+    return trailview::mixedFrom(m_fromSegments, targetSegments(), progress(), Palette::blend);
 }
 
 TrailView::Placement TrailView::placementFor(double width, double height) const
@@ -527,12 +529,22 @@ TrailView::Placement TrailView::placementFor(double width, double height) const
         fixed += s.width;
         stations.append(s);
     }
+    // Room for the selection halo where it reaches beyond the first or last
+    // station or above the row (kept whether or not one is selected, so the
+    // row does not move with the selection).
+    const auto overhang = [&](qsizetype i) {
+        const double halo = (i < n ? m.dot : m.summit) / 2 + trailview::haloReach;
+        return std::max(0.0, halo - stations[i].width / 2);
+    };
+    const double leading = overhang(0);
+    const double trailing = overhang(n);
+    above = std::max(above, m.summit / 2 + trailview::haloReach);
     const qsizetype segments = trailview::segmentsOf(m_trail);
-    g.minimum = QSizeF(fixed + double(segments) * m.gap, above + below);
+    g.minimum = QSizeF(leading + fixed + double(segments) * m.gap + trailing, above + below);
     const double segment = m.gap + std::max(0.0, width - g.minimum.width()) / double(segments);
     g.centreY = std::max(0.0, (height - g.minimum.height()) / 2) + above;
     const double pad = 6;
-    double x = 0;
+    double x = leading;
     const auto addSegment = [&] {
         g.segments.append(QRectF(x + pad, g.centreY - m.line / 2, segment - 2 * pad, m.line));
         x += segment;
@@ -577,9 +589,45 @@ QSizeF TrailView::smallSize(const Trail& trail)
 
 void TrailView::paintSmall(QPainter& painter, const QPointF& origin, const Trail& trail, const TrailPalette& palette)
 {
-    trailview::paintStrip(painter, trailview::stripAt(trail, origin),
-                          trailview::looksFor(trail, Metrics::of(Size::small), std::nullopt, palette),
-                          trailview::segmentColours(trail, palette), -1, 1, 1);
+    const auto draw = [&](QPainter& target, const QPointF& at) {
+        trailview::paintStrip(target, trailview::stripAt(trail, at),
+                              trailview::looksFor(trail, Metrics::of(Size::small), std::nullopt, palette),
+                              trailview::segmentColours(trail, palette), -1, 1, 1);
+    };
+    if (painter.worldTransform().type() > QTransform::TxTranslate) {
+        draw(painter, origin);
+        return;
+    }
+    // A list shows the same few strips in many rows: each is drawn once
+    // into a picture and copied from then on.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QByteArray key;
+    key.reserve(trail.marks.size() + 6 * 4 + 8);
+    for (const Trail::Mark& mark : trail.marks)
+        key.append(char('0' + int(mark.state)));
+    for (const QColor* colour :
+         {&palette.done, &palette.onDone, &palette.next, &palette.open, &palette.track, &palette.flag}) {
+        const QRgb rgba = colour->rgba();
+        key.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    }
+    key.append(QByteArray::number(int(std::lround(ratio * 100))));
+    static QHash<QByteArray, QImage> pictures;
+    auto found = pictures.constFind(key);
+    if (found == pictures.constEnd()) {
+        const QSizeF size = smallSize(trail);
+        QImage picture(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter canvas(&picture);
+            draw(canvas, QPointF(0, 0));
+        }
+        if (pictures.size() >= 256)
+            pictures.clear();
+        found = pictures.insert(key, picture);
+    }
+    Symbols::drawOnPixelGrid(painter, origin, *found);
 }
 
 QSize TrailView::sizeHint() const
@@ -648,6 +696,10 @@ void TrailView::paintEvent(QPaintEvent*)
     const Metrics m = metrics();
     const Placement& g = placement();
     if (!m.isRoomy()) {
+        if (appearFrom < 0 && m_badgeScale == 1 && !isAnimating()) {
+            paintSmall(painter, QPointF(0, g.centreY - m.summit / 2), m_trail, trailPalette());
+            return;
+        }
         trailview::Strip strip;
         for (qsizetype i = 0; i < g.stations.size(); ++i)
             strip.centres.append(QPointF(g.stations[i].center().x(), g.centreY));
@@ -664,9 +716,9 @@ void TrailView::paintEvent(QPaintEvent*)
         const bool summit = i == n;
         const QRectF& area = g.stations[i];
         painter.save();
-        if (m_pressed == i && m_pressInside)
+        if (m_buttons && m_buttons->isHeld(i))
             painter.setOpacity(trailview::pressedOpacity);
-        if (const double wash = m_wash.value(i); wash > 0 && isClickable(i)) {
+        if (const double wash = m_buttons ? m_buttons->wash(i) : 0.0; wash > 0 && isClickable(i)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Palette::withOpacity(Palette::well(), wash));
             painter.drawPath(roundedShape(area, trailview::washRadius));
@@ -690,81 +742,14 @@ void TrailView::paintEvent(QPaintEvent*)
     }
 }
 
-void TrailView::setHovered(std::optional<qsizetype> station)
+std::optional<qsizetype> TrailView::hoveredStation() const
 {
-    if (station == m_hovered)
-        return;
-    m_hovered = station;
-    m_washFrom = m_wash;
-    for (qsizetype i = 0; i < m_washTo.size(); ++i)
-        m_washTo[i] = (station == i) ? 1.0 : 0.0;
-    // The hover wash follows the quick spring whatever the reduce-motion
-    // setting says.
-    m_hoverAnimation.stop();
-    m_hoverAnimation.setDuration(Motion::quick.durationMs());
-    m_hoverAnimation.setEasingCurve(Motion::quick.curve());
-    if (isVisible()) {
-        m_hoverAnimation.start();
-    } else {
-        m_wash = m_washTo;
-    }
-    if (station)
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
-    update();
+    return m_buttons ? m_buttons->hovered() : std::nullopt;
 }
 
-void TrailView::mouseMoveEvent(QMouseEvent* event)
+std::optional<qsizetype> TrailView::pressedStation() const
 {
-    const auto station = stationAt(event->position());
-    setHovered(station && isClickable(*station) ? station : std::nullopt);
-    if (m_pressed) {
-        const bool inside = station == m_pressed;
-        if (inside != m_pressInside) {
-            m_pressInside = inside;
-            update();
-        }
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void TrailView::mousePressEvent(QMouseEvent* event)
-{
-    const auto station = stationAt(event->position());
-    if (event->button() != Qt::LeftButton || !station || !isClickable(*station)) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_pressed = station;
-    m_pressInside = true;
-    update();
-    event->accept();
-}
-
-void TrailView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_pressed || event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    const qsizetype index = *m_pressed;
-    m_pressed.reset();
-    m_pressInside = false;
-    update();
-    event->accept();
-    if (stationAt(event->position()) == index && isClickable(index))
-        select(index);
-}
-
-void TrailView::leaveEvent(QEvent* event)
-{
-    setHovered(std::nullopt);
-    if (m_pressInside) {
-        m_pressInside = false;
-        update();
-    }
-    QWidget::leaveEvent(event);
+    return m_buttons ? m_buttons->pressed() : std::nullopt;
 }
 
 void TrailView::hideEvent(QHideEvent* event)
@@ -782,12 +767,8 @@ void TrailView::hideEvent(QHideEvent* event)
 void TrailView::setLift(bool lifted)
 {
     m_lifted = lifted;
-    m_liftAnimation.stop();
-    m_liftAnimation.setStartValue(m_badgeScale);
-    m_liftAnimation.setEndValue(lifted ? trailview::liftScale : 1.0);
-    m_liftAnimation.setDuration(Motion::gentle.durationMs());
-    m_liftAnimation.setEasingCurve(Motion::gentle.curve());
-    m_liftAnimation.start();
+    Motion::run(m_liftAnimation, Curve{Motion::gentle.durationMs(), Motion::gentle.curve()}, m_badgeScale,
+                lifted ? trailview::liftScale : 1.0);
     if (lifted)
         m_liftTimer.start(trailview::liftMs);
     else

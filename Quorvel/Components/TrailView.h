@@ -13,6 +13,7 @@
 // when the summit becomes reached.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Brand/PaintedButtons.h"
 #include "core/Trail.h"
 
 #include <QColor>
@@ -49,6 +50,8 @@ struct TrailPalette {
 /// The arc of a circle's outline from the top, clockwise, over `fraction`
 /// of the turn, with round ends, lying `width` / 2 inside `circle`.
 void paintTrailArc(QPainter& painter, const QRectF& circle, double fraction, const QColor& colour, double width);
+/// A ring of `width` lying inside `circle`'s edge.
+void paintTrailRing(QPainter& painter, const QRectF& circle, const QColor& colour, double width);
 
 /// The spoken label of a trail's summit: its title and ", erreicht" or
 /// ", noch nicht erreicht".
@@ -102,8 +105,8 @@ public:
     /// The station is a button (labelled size, `onSelect` given, and for the
     /// summit: reached).
     bool isClickable(qsizetype index) const;
-    std::optional<qsizetype> hoveredStation() const { return m_hovered; }
-    std::optional<qsizetype> pressedStation() const { return m_pressed; }
+    std::optional<qsizetype> hoveredStation() const;
+    std::optional<qsizetype> pressedStation() const;
     /// The summit badge's scale as drawn: 1 at rest, up to 1.08 while lifted.
     double badgeScale() const { return m_badgeScale; }
     bool isLifted() const { return m_lifted; }
@@ -144,10 +147,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -168,7 +167,6 @@ private:
     QList<QColor> shownSegments() const;
     double progress() const;
     std::optional<qsizetype> stationAt(const QPointF& position) const;
-    void setHovered(std::optional<qsizetype> station);
     void setLift(bool lifted);
     void select(qsizetype index);
 
@@ -189,14 +187,8 @@ private:
     int m_lastAnimationMs = 0;
     bool m_painted = false;
 
-    // Hover wash per station, following the quick spring.
-    QVariantAnimation m_hoverAnimation;
-    QList<double> m_washFrom;
-    QList<double> m_washTo;
-    QList<double> m_wash;
-    std::optional<qsizetype> m_hovered;
-    std::optional<qsizetype> m_pressed;
-    bool m_pressInside = false;
+    // Hover, press and click of the stations (labelled sizes only).
+    PaintedButtons* m_buttons = nullptr;
 
     // The summit's lift.
     QVariantAnimation m_liftAnimation;

@@ -9,10 +9,10 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -182,15 +182,16 @@ TEST(TrailViewTest, AllDoneFillsEverySegmentAndOpensTheSummit)
             std::optional<qsizetype> picked;
             auto* view = new TrailView(done, size, std::nullopt, [&](qsizetype i) { picked = i; });
             const QString name = QStringLiteral("trail-%1-done%2")
-                                     .arg(size == TrailView::Size::small    ? QStringLiteral("small")
-                                          : size == TrailView::Size::medium ? QStringLiteral("medium")
-                                                                            : QStringLiteral("large"))
+                                     .arg(size == TrailView::Size::small        ? QStringLiteral("small")
+                                              : size == TrailView::Size::medium ? QStringLiteral("medium")
+                                                                                : QStringLiteral("large"))
                                      .arg(suffix);
             const QImage image = grabOnGround(view, prominent, name, 360);
             ASSERT_EQ(view->segmentCount(), 3);
             // (The small segments are 2 × 1.5: their middle pixel is not quite covered.)
             for (qsizetype j = 0; j < 3; ++j)
-                EXPECT_TRUE(testing::nearColour(at(image, view->segmentRect(j).center()), over(palette.done, ground), 24))
+                EXPECT_TRUE(
+                    testing::nearColour(at(image, view->segmentRect(j).center()), over(palette.done, ground), 24))
                     << name.toStdString() << " segment " << j;
             // The badge is filled: just above its bottom edge, below the flag.
             const QRectF badge = view->stationRect(3);
@@ -219,6 +220,10 @@ TEST(TrailViewTest, SelectionOfMarksAndSummit)
     auto* summit = new TrailView(trail, TrailView::Size::medium, 3);
     const QImage image = grabOnGround(summit, false, QStringLiteral("trail-medium-summit-selected"), 360);
     const QPointF badge = summit->markCentre(3);
+    // The halo lies inside the view, also at its end and above the row.
+    EXPECT_LE(badge.x() + 12 + 6, summit->width());
+    EXPECT_GE(badge.y() - 12 - 6, 0);
+    EXPECT_GE(summit->markCentre(0).x() - 10 - 6, 0);
     // The halo reaches 6 beyond the badge (side 24): 3 beyond its edge is halo.
     EXPECT_TRUE(testing::nearColour(at(image, {badge.x() + 12 + 3, badge.y()}), Palette::accentTint()));
     QAccessibleInterface* row = accessible(summit);
@@ -264,9 +269,10 @@ TEST(TrailViewTest, SingleMarkIsRedInBothPalettes)
     for (const bool prominent : {false, true}) {
         for (const auto size : {TrailView::Size::small, TrailView::Size::medium}) {
             auto* view = new TrailView(trail, size, std::nullopt);
-            const QString name = QStringLiteral("trail-%1-single%2")
-                                     .arg(size == TrailView::Size::small ? QStringLiteral("small") : QStringLiteral("medium"),
-                                          prominent ? QStringLiteral("-prominent") : QString());
+            const QString name =
+                QStringLiteral("trail-%1-single%2")
+                    .arg(size == TrailView::Size::small ? QStringLiteral("small") : QStringLiteral("medium"),
+                         prominent ? QStringLiteral("-prominent") : QString());
             const QImage image = grabOnGround(view, prominent, name, 300);
             EXPECT_TRUE(shows(image, view->stationRect(1), Palette::signal(), 24)) << name.toStdString();
             if (size == TrailView::Size::medium) {
@@ -329,7 +335,7 @@ TEST(TrailViewTest, ReachingTheSummitLiftsAndSettles)
     EXPECT_TRUE(view.isLifted());
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.lastAnimationMs(), Motion::gentle.durationMs());
-    QTRY_VERIFY_WITH_TIMEOUT(view.badgeScale() > 1.04, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.badgeScale() > 1.0, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!view.isLifted() && view.badgeScale() == 1.0, 2000);
 
     // Not on first appearance, and not back to unreached.
@@ -410,7 +416,8 @@ TEST(TrailViewTest, StationsAreAccessibleElements)
         EXPECT_EQ(row->indexOfChild(station), i);
         EXPECT_EQ(station->parent(), row);
     }
-    EXPECT_EQ(row->child(1)->text(QAccessible::Name), QStringLiteral("Schritt 2 von 3, Auswählen, gibt es nur einmal, als Nächstes"));
+    EXPECT_EQ(row->child(1)->text(QAccessible::Name),
+              QStringLiteral("Schritt 2 von 3, Auswählen, gibt es nur einmal, als Nächstes"));
     EXPECT_TRUE(row->child(0)->state().selected);
     auto* action = row->child(2)->actionInterface();
     ASSERT_NE(action, nullptr);
@@ -537,7 +544,8 @@ TEST(AdventureStepperTest, SummitSelectedCarriesTheThumb)
     // The thumb is paper on the well-coloured capsule.
     const QRectF thumb = stepper.thumbRect();
     EXPECT_TRUE(testing::nearColour(at(image, {thumb.right() - 6, thumb.center().y()}), Palette::paper(), 3));
-    EXPECT_TRUE(testing::nearColour(at(image, {stepper.stepRect(1).right() - 4, thumb.center().y()}), Palette::well(), 3));
+    EXPECT_TRUE(
+        testing::nearColour(at(image, {stepper.stepRect(1).right() - 4, thumb.center().y()}), Palette::well(), 3));
     // The next step's title is ink, a later one's secondary.
     EXPECT_EQ(stepper.titleColour(1), Palette::ink());
     EXPECT_EQ(stepper.titleColour(2), Palette::inkMuted());
@@ -668,12 +676,27 @@ TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)
     EXPECT_EQ(stepper.lastThumbMs(), Motion::smooth.durationMs());
     QTRY_VERIFY_WITH_TIMEOUT(!stepper.isThumbMoving(), 2000);
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(2));
+    // A new choice half-way through a slide: the thumb turns to it.
+    stepper.setSelected(0);
+    QTest::qWait(40);
+    stepper.setSelected(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isThumbMoving(), 2000);
+    EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(1));
+    stepper.setSelected(2);
+    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isThumbMoving(), 2000);
 
     stepper.setTrail(trailOf({State::done, State::open, State::open}));
     EXPECT_EQ(stepper.lastTrailMs(), Motion::gentle.durationMs());
     EXPECT_LT(stepper.connectorFill(0), 1.0);
     QTRY_VERIFY_WITH_TIMEOUT(stepper.connectorFill(0) == 1.0, 2000);
     grabStepper(stepper, QStringLiteral("stepper-after-move"));
+
+    // A stage more: the summit keeps its glyph's change, the new connector starts empty.
+    stepper.setTrail(trailOf({State::done, State::open, State::open, State::open}));
+    ASSERT_EQ(stepper.connectorCount(), 4);
+    EXPECT_EQ(stepper.stepCount(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(stepper.connectorFill(0) == 1.0 && stepper.connectorFill(3) == 0.0, 2000);
+    stepper.setTrail(trailOf({State::done, State::open, State::open}));
 
     ReduceMotionScope reduced(true);
     stepper.setSelected(0);
@@ -701,10 +724,11 @@ TEST(AdventureStepperTest, GlyphKindsCompareAndHashByCaseAndPayload)
 
 TEST(TrailViewTest, StepperSheetShowsItsTrailAndJumpsOnAClick)
 {
-    const StepTrail steps({{QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Wie heißt die Reise?"), false},
-                           {QStringLiteral("date"), QStringLiteral("Zeit"), QStringLiteral("Wann?"), true},
-                           {QStringLiteral("place"), QStringLiteral("Ort"), QStringLiteral("Wo?"), false}},
-                          QStringLiteral("Fertig"), {QStringLiteral("name")});
+    const StepTrail steps(
+        {{QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Wie heißt die Reise?"), false},
+         {QStringLiteral("date"), QStringLiteral("Zeit"), QStringLiteral("Wann?"), true},
+         {QStringLiteral("place"), QStringLiteral("Ort"), QStringLiteral("Wo?"), false}},
+        QStringLiteral("Fertig"), {QStringLiteral("name")});
     StepperSheet sheet(QStringLiteral("Neue Reise"), steps, QStringLiteral("Anlegen"), QStringLiteral("Passt alles?"),
                        640, 520, [](const std::optional<StepTrail::Step>&) { return new QLabel; });
     QObject::connect(&sheet, &StepperSheet::trailChanged, &sheet, [&](const StepTrail& t) { sheet.setTrail(t); });

@@ -89,11 +89,11 @@ namespace detail_symbols {
 // Rendered symbols by name, colour and pixel side: small symbols are drawn
 // many times a frame (trails in long lists), an SVG parse each time is too
 // slow. Painting happens on the GUI thread only.
-QImage rendered(const QString& name, const QColor& colour, int pixels)
+QImage rendered(const QString& name, const QColor& colour, int pixels, double ratio)
 {
     static QHash<QString, QImage> cache;
     const QString key = name + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|')
-                        + QString::number(pixels);
+                        + QString::number(pixels) + QLatin1Char('@') + QString::number(ratio);
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -103,6 +103,7 @@ QImage rendered(const QString& name, const QColor& colour, int pixels)
         painter.setRenderHint(QPainter::Antialiasing);
         paint(painter, QRectF(0, 0, pixels, pixels), name, colour);
     }
+    image.setDevicePixelRatio(ratio);
     if (cache.size() >= 512)
         cache.clear();
     cache.insert(key, image);
@@ -129,8 +130,7 @@ void paintAt(QPainter& painter, const QPointF& centre, double pointSize, const Q
     // copied sharp instead of resampled.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int pixels = std::max(1, int(std::lround(frame.width() * ratio)));
-    QImage image = detail_symbols::rendered(name, colour, pixels);
-    image.setDevicePixelRatio(ratio);
+    const QImage image = detail_symbols::rendered(name, colour, pixels, ratio);
     drawOnPixelGrid(painter, frame.center() - QPointF(pixels, pixels) / ratio / 2, image);
 }
 

@@ -483,6 +483,18 @@ TEST(TrailSymbolsTest, FlagsAndExclamationMarkDrawInTheirColour)
         EXPECT_TRUE(shows(image, image.rect(), Palette::signal(), 4)) << name;
         EXPECT_EQ(Symbols::frameAt(QPointF(20, 20), 16), QRectF(8, 8, 24, 24));
     }
+    // On a device of pixel ratio 2 the symbol is made at 48 pixels for its
+    // 24-point frame and lands inside that frame.
+    QImage sharp(80, 80, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(Qt::transparent);
+    {
+        QPainter painter(&sharp);
+        Symbols::paintAt(painter, QPointF(20, 20), 16, QStringLiteral("flag.fill"), Palette::ok());
+    }
+    EXPECT_TRUE(shows(sharp, QRectF(16, 16, 48, 48), Palette::ok(), 4));
+    EXPECT_FALSE(shows(sharp, QRectF(0, 0, 80, 14), Palette::ok(), 60));
+    EXPECT_FALSE(shows(sharp, QRectF(66, 0, 14, 80), Palette::ok(), 60));
     // A filled flag covers its cloth, the outline leaves it empty.
     const auto cloth = [](const QString& name) {
         QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -28,6 +29,16 @@ Curve Motion::animationFor(const Spring& spring)
     if (ReduceMotion::isOn())
         return {reducedMs, QEasingCurve(QEasingCurve::InOutQuad)};
     return {spring.durationMs(), spring.curve()};
+}
+
+void Motion::run(QVariantAnimation& animation, const Curve& curve, const QVariant& from, const QVariant& to)
+{
+    animation.stop();
+    animation.setStartValue(from);
+    animation.setEndValue(to);
+    animation.setDuration(curve.durationMs);
+    animation.setEasingCurve(curve.curve);
+    animation.start();
 }
 
 ReduceMotion& ReduceMotion::instance()

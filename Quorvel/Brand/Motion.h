@@ -9,6 +9,9 @@
 
 #include <QEasingCurve>
 #include <QObject>
+#include <QVariant>
+
+class QVariantAnimation;
 
 class QDBusConnection;
 class QDBusVariant;
@@ -42,6 +45,9 @@ inline constexpr int reducedMs = 200;
 
 /// The spring, or the 0.2 s ease-in-out while reduce motion is on.
 Curve animationFor(const Spring& spring);
+/// Runs `animation` from `from` to `to` along `curve`, stopping whatever it
+/// ran before.
+void run(QVariantAnimation& animation, const Curve& curve, const QVariant& from = 0.0, const QVariant& to = 1.0);
 } // namespace Motion
 
 /// The process-wide reduce-motion setting. Every reduce-motion read of the

@@ -34,12 +34,32 @@ const QColor& alert() { static const QColor c = rgb255(0xB3, 0x26, 0x1E); return
 const QColor& inkFaint() { static const QColor c = rgb255(0x8A, 0x8D, 0x8F); return c; }
 const QColor& canvas() { static const QColor c = paper(); return c; }
 const QColor& clear() { static const QColor c = QColor::fromRgbF(0, 0, 0, 0); return c; }
+const QColor& white() { static const QColor c = rgb255(0xFF, 0xFF, 0xFF); return c; }
 
 QColor withOpacity(const QColor& token, double opacity)
 {
     QColor c = token;
     c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0) * token.alphaF()));
     return c;
+}
+
+QColor blend(const QColor& from, const QColor& to, double t)
+{
+    const double k = std::clamp(t, 0.0, 1.0);
+    if (k <= 0.0)
+        return from;
+    if (k >= 1.0)
+        return to;
+    const double a0 = from.alphaF();
+    const double a1 = to.alphaF();
+    const double alpha = a0 + (a1 - a0) * k;
+    if (alpha <= 0.0)
+        return clear();
+    const auto channel = [&](double c0, double c1) {
+        return std::clamp((c0 * a0 + (c1 * a1 - c0 * a0) * k) / alpha, 0.0, 1.0);
+    };
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
+                            float(channel(from.blueF(), to.blueF())), float(alpha));
 }
 
 QString css(const QColor& colour)

@@ -30,12 +30,19 @@ const QColor& canvas();
 
 /// Fully transparent, for outlines and fills that are switched off.
 const QColor& clear();
+/// Plain white, outside the palette: drawings on a prominent (accent)
+/// background, such as the trail on a selected sidebar row.
+const QColor& white();
 
 /// Fills the widget's background with `paper` (sheets and whole pages).
 void fillWithPaper(QWidget* widget);
 
 /// The token at the given opacity (0 ... 1).
 QColor withOpacity(const QColor& token, double opacity);
+
+/// The colour a share `t` (clamped to 0 ... 1) of the way from `from` to
+/// `to`, mixed with premultiplied alpha, so a fade from `clear` keeps its hue.
+QColor blend(const QColor& from, const QColor& to, double t);
 
 /// "rgba(r,g,b,a)" for the few places that hand a colour to a Qt style sheet.
 QString css(const QColor& colour);

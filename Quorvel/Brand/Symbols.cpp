@@ -3,9 +3,13 @@
 #include "Quorvel/Brand/Palette.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorvel::Symbols {
 
@@ -26,6 +30,9 @@ const QHash<QString, QString>& table()
         {QStringLiteral("xmark"), QStringLiteral("<path d='M6 6l12 12M18 6L6 18' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
         {QStringLiteral("plus"), QStringLiteral("<path d='M12 5v14M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
         {QStringLiteral("minus"), QStringLiteral("<path d='M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("exclamationmark"), QStringLiteral("<path d='M12 4.2v10.2' stroke='C' stroke-width='3.8' stroke-linecap='round'/><circle cx='12' cy='19.6' r='2.2' fill='C'/>")},
+        {QStringLiteral("flag"), QStringLiteral("<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 3.2 4.6H6' fill='none' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("flag.fill"), QStringLiteral("<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M12 9.5v5' stroke='C' stroke-width='1.8' stroke-linecap='round'/><circle cx='12' cy='17.3' r='1.1' fill='C'/>")},
         {QStringLiteral("externaldrive"), QStringLiteral("<rect x='3' y='7' width='18' height='10' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='17' cy='12' r='1.2' fill='C'/>")},
         {QStringLiteral("icloud"), QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .4-8A5.5 5.5 0 0 0 7.3 9.2 4.7 4.7 0 0 0 7 18.5z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
@@ -76,6 +83,64 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, const QCo
     const double side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     renderer.render(&painter, square);
+}
+
+namespace detail_symbols {
+// Rendered symbols by name, colour and pixel side: small symbols are drawn
+// many times a frame (trails in long lists), an SVG parse each time is too
+// slow. Painting happens on the GUI thread only.
+QImage rendered(const QString& name, const QColor& colour, int pixels, double ratio)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = name + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|')
+                        + QString::number(pixels) + QLatin1Char('@') + QString::number(ratio);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, QRectF(0, 0, pixels, pixels), name, colour);
+    }
+    image.setDevicePixelRatio(ratio);
+    if (cache.size() >= 512)
+        cache.clear();
+    cache.insert(key, image);
+    return image;
+}
+} // namespace detail_symbols
+
+QRectF frameAt(const QPointF& centre, double pointSize)
+{
+    const double side = pointSize * 1.5;
+    return {centre.x() - side / 2, centre.y() - side / 2, side, side};
+}
+
+void paintAt(QPainter& painter, const QPointF& centre, double pointSize, const QString& name, const QColor& colour)
+{
+    const QRectF frame = frameAt(centre, pointSize);
+    if (frame.width() <= 0 || colour.alpha() == 0)
+        return;
+    if (painter.worldTransform().type() > QTransform::TxTranslate) {
+        paint(painter, frame, name, colour);
+        return;
+    }
+    // Whole device pixels, placed on the pixel grid, so the small picture is
+    // copied sharp instead of resampled.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = std::max(1, int(std::lround(frame.width() * ratio)));
+    const QImage image = detail_symbols::rendered(name, colour, pixels, ratio);
+    drawOnPixelGrid(painter, frame.center() - QPointF(pixels, pixels) / ratio / 2, image);
+}
+
+void drawOnPixelGrid(QPainter& painter, const QPointF& topLeft, const QImage& picture)
+{
+    const double ratio = picture.devicePixelRatio();
+    const QPointF shift(painter.worldTransform().dx(), painter.worldTransform().dy());
+    const QPointF device = (topLeft + shift) * ratio;
+    const QPointF snapped = QPointF(std::round(device.x()), std::round(device.y())) / ratio - shift;
+    painter.drawImage(QRectF(snapped, QSizeF(picture.size()) / ratio), picture);
 }
 
 QIcon icon(const QString& name, const QColor& colour, int side)

@@ -101,13 +101,7 @@ void ChoiceCard::setSelected(bool selected)
 
 void ChoiceCard::animate()
 {
-    const Curve curve = Motion::animationFor(Motion::quick);
-    m_animation.stop();
-    m_animation.setStartValue(0.0);
-    m_animation.setEndValue(1.0);
-    m_animation.setDuration(curve.durationMs);
-    m_animation.setEasingCurve(curve.curve);
-    m_animation.start();
+    Motion::run(m_animation, Motion::animationFor(Motion::quick));
     update();
 }
 

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -62,7 +63,6 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
     trailRow->setContentsMargins(0, 0, 0, 0);
     m_trailView = new TrailView(m_trail.trail(), TrailView::Size::medium, m_trail.position,
                                 [this](qsizetype index) { jump(index); }, m_trailBox);
-    m_trailView->setMaximumWidth(int(m_trail.steps.size() * 130 + 60));
     trailRow->addWidget(m_trailView, 0, Qt::AlignHCenter);
     header->addWidget(m_trailBox);
     stack->addLayout(header);
@@ -291,6 +291,10 @@ void StepperSheet::refresh()
 {
     const bool summary = m_trail.isSummary();
     m_trailView->setTrail(m_trail.trail(), m_trail.position);
+    // The trail stays compact on a wide sheet, but never narrower than its
+    // titles need.
+    m_trailView->setMaximumWidth(
+        std::max(m_trailView->minimumSizeHint().width(), int(m_trail.steps.size() * 130 + 60)));
     const auto step = m_trail.current();
     m_heading->setText(step ? step->question : m_summaryQuestion);
     m_heading->setAccessibleName(m_trail.accessibilityLabel());

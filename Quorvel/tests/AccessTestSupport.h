@@ -23,12 +23,15 @@ protected:
         FolderAccess::setRealHomeForTesting(tempPath(QStringLiteral("home")));
         // Paths listed here count as unreadable; everything else readable.
         FolderAccess::setReadableCheckForTesting([this](const QString& path) { return !locked.contains(path); });
+        // Paths listed in `readOnly` cannot be written; everything else can.
+        FolderAccess::setWritableCheckForTesting([this](const QString& path) { return !readOnly.contains(path); });
     }
     void TearDown() override
     {
         FolderAccess::setSandboxedForTesting(std::nullopt);
         FolderAccess::setRealHomeForTesting(std::nullopt);
         FolderAccess::setReadableCheckForTesting({});
+        FolderAccess::setWritableCheckForTesting({});
         AppCoreTest::TearDown();
     }
 
@@ -43,6 +46,21 @@ protected:
     }
 
     QSet<QString> locked;
+    QSet<QString> readOnly;
+};
+
+/// A file panel that answers from a queue and records what it was asked.
+struct ScriptedFilePanel {
+    QList<std::optional<QString>> answers;
+    QList<FolderAccess::FilePanel> asked;
+
+    FolderAccess::FilePicker picker()
+    {
+        return [this](const FolderAccess::FilePanel& panel) {
+            asked.append(panel);
+            return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        };
+    }
 };
 
 /// A panel that answers from a queue and records what it was asked.

@@ -95,6 +95,37 @@ int main(int argc, char** argv)
                 "reference: jq -c . <snapshot> > /dev/null\n",
                 static_cast<long long>(count), double(QFileInfo(snapshotFile).size()) / 1048576.0);
 
+    {
+        // Where the start's time goes, once.
+        using Clock = std::chrono::steady_clock;
+        const auto ms = [](Clock::time_point from) {
+            return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+        };
+        auto at = Clock::now();
+        QFile file(snapshotFile);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        const double readMs = ms(at);
+        at = Clock::now();
+        const LibraryStore::Snapshot snapshot = LibraryStore::Snapshot::decode(bytes);
+        const double decodeMs = ms(at);
+        at = Clock::now();
+        const MetadataCache cache = MetadataCache::load(LibraryStore::metadataFile(library));
+        const double cacheMs = ms(at);
+        at = Clock::now();
+        LibraryStore::Metadata metadata;
+        for (const LibraryFile& file : snapshot.files)
+            if (auto known = cache.cached(file.path, file.size, file.modified))
+                metadata.insert(file.path, *known);
+        const double lookupMs = ms(at);
+        at = Clock::now();
+        const QList<Trip> trips = TripCatalog::trips(snapshot.files, metadata);
+        const double tripsMs = ms(at);
+        std::printf("phases one after the other: read %.0f ms, decode %.0f ms, cache load %.0f ms (the store reads "
+                    "it beside the decode), lookups %.0f ms, adventures %.0f ms\n",
+                    readMs, decodeMs, cacheMs, lookupMs, tripsMs);
+    }
+
     LibraryStore::Environment environment = LibraryStore::Environment::standard();
     environment.arrangementFile = home.path() + QStringLiteral("/arrangement.json");
 

@@ -63,6 +63,25 @@ bool fileSystemWritable(const QString& path)
     return kelvast::platform::UserAccount::mayWrite(path, QFileInfo(path).isDir());
 }
 
+/// The file system's answer for the path, unless a test replaced the check.
+bool checked(FolderAccess::ReadableCheck Overrides::*which, const QString& path, bool (*fileSystem)(const QString&))
+{
+    FolderAccess::ReadableCheck check;
+    {
+        auto& o = overrides();
+        QMutexLocker locker(&o.mutex);
+        check = o.*which;
+    }
+    return check ? check(path) : fileSystem(path);
+}
+
+void replaceCheck(FolderAccess::ReadableCheck Overrides::*which, FolderAccess::ReadableCheck check)
+{
+    auto& o = overrides();
+    QMutexLocker locker(&o.mutex);
+    o.*which = std::move(check);
+}
+
 const QString grantFoldersKey = QStringLiteral("grantFolders");
 
 const kelvast::platform::DefaultsKeys::Registration registration({grantFoldersKey});
@@ -132,38 +151,24 @@ void FolderAccess::setRealHomeForTesting(std::optional<QString> home)
 
 bool FolderAccess::isReadable(const QString& path)
 {
-    ReadableCheck check;
-    {
-        auto& o = detail_folderaccess::overrides();
-        QMutexLocker locker(&o.mutex);
-        check = o.readable;
-    }
-    return check ? check(path) : detail_folderaccess::fileSystemReadable(path);
+    return detail_folderaccess::checked(&detail_folderaccess::Overrides::readable, path,
+                                        detail_folderaccess::fileSystemReadable);
 }
 
 void FolderAccess::setReadableCheckForTesting(ReadableCheck check)
 {
-    auto& o = detail_folderaccess::overrides();
-    QMutexLocker locker(&o.mutex);
-    o.readable = std::move(check);
+    detail_folderaccess::replaceCheck(&detail_folderaccess::Overrides::readable, std::move(check));
 }
 
 bool FolderAccess::isWritable(const QString& path)
 {
-    ReadableCheck check;
-    {
-        auto& o = detail_folderaccess::overrides();
-        QMutexLocker locker(&o.mutex);
-        check = o.writable;
-    }
-    return check ? check(path) : detail_folderaccess::fileSystemWritable(path);
+    return detail_folderaccess::checked(&detail_folderaccess::Overrides::writable, path,
+                                        detail_folderaccess::fileSystemWritable);
 }
 
 void FolderAccess::setWritableCheckForTesting(ReadableCheck check)
 {
-    auto& o = detail_folderaccess::overrides();
-    QMutexLocker locker(&o.mutex);
-    o.writable = std::move(check);
+    detail_folderaccess::replaceCheck(&detail_folderaccess::Overrides::writable, std::move(check));
 }
 
 bool FolderAccess::canRead(const QString& path)

@@ -64,9 +64,20 @@ void whenDone(QObject* owner, const QFuture<T>& future, Handler handler)
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
                      [watcher, handler = std::move(handler)]() mutable {
                          watcher->deleteLater();
-                         handler(watcher->result());
+                         // Taken, not copied: the future keeps nothing of it.
+                         QFuture<T> done = watcher->future();
+                         if (done.resultCount() > 0)
+                             handler(done.takeResult());
                      });
     watcher->setFuture(future);
+}
+
+/// Lets the last references to large lists go on the pool, so their
+/// elements are not destroyed on the GUI thread.
+template <typename... Values>
+void releaseOnPool(Values&&... values)
+{
+    (void)QtConcurrent::run([... held = std::move(values)] {});
 }
 
 /// The media files (photos and videos) of a list, in its order.
@@ -99,6 +110,54 @@ QString describe(const std::exception& error)
     if (const auto* own = dynamic_cast<const kelvast::KelvastError*>(&error))
         return own->message();
     return QString::fromUtf8(error.what());
+}
+
+} // namespace detail_librarystore
+
+namespace detail_librarystore {
+
+/// The files of a snapshot's "files" array, in order. A large list is read
+/// in slices on the pool (a start waits for it); the first bad file in
+/// order fails the whole list with its DecodingError.
+QList<LibraryFile> filesOf(const kelvast::Json& list)
+{
+    const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
+    const qsizetype count = qsizetype(list.size());
+    const auto slice = [&list, dates](qsizetype from, qsizetype to) {
+        QList<LibraryFile> files;
+        files.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            files.append(LibraryFile::fromJson(list[size_t(i)], dates));
+        return files;
+    };
+    constexpr qsizetype sliceSize = 20000;
+    if (count <= sliceSize)
+        return slice(0, count);
+    QList<QFuture<QList<LibraryFile>>> others;
+    for (qsizetype from = sliceSize; from < count; from += sliceSize)
+        others.append(QtConcurrent::run(slice, from, std::min(count, from + sliceSize)));
+    QList<LibraryFile> files;
+    std::exception_ptr failed;
+    try {
+        files = slice(0, sliceSize);
+        files.reserve(count);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    for (QFuture<QList<LibraryFile>>& other : others) {
+        // Every slice is waited for: none may outlive the list it reads.
+        try {
+            QList<LibraryFile> part = other.takeResult();
+            if (!failed)
+                files.append(std::move(part));
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+    return files;
 }
 
 } // namespace detail_librarystore
@@ -172,7 +231,7 @@ QByteArray LibraryStore::Snapshot::encode() const
 
 LibraryStore::Snapshot LibraryStore::Snapshot::decode(const QByteArray& bytes)
 {
-    const kelvast::Json document = kelvast::json::parse(bytes);
+    kelvast::Json document = kelvast::json::parse(bytes);
     if (!document.is_object())
         throw kelvast::DecodingError(QStringLiteral("Objekt erwartet"));
     const kelvast::Json& folderValue = kelvast::json::required(document, "folder");
@@ -181,10 +240,9 @@ LibraryStore::Snapshot LibraryStore::Snapshot::decode(const QByteArray& bytes)
         throw kelvast::DecodingError(QStringLiteral("„folder“ oder „files“ hat die falsche Form"));
     Snapshot snapshot;
     snapshot.folder = folderValue.get<QString>();
-    const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
-    snapshot.files.reserve(qsizetype(filesValue.size()));
-    for (const kelvast::Json& file : filesValue)
-        snapshot.files.append(LibraryFile::fromJson(file, dates));
+    snapshot.files = detail_librarystore::filesOf(filesValue);
+    // The document's many small parts go on the pool.
+    detail_librarystore::releaseOnPool(std::move(document));
     return snapshot;
 }
 
@@ -239,22 +297,6 @@ QString LibraryStore::volumeKey() { return QStringLiteral("libraryVolumeUUID"); 
 
 // ---- setters -------------------------------------------------------------------
 
-void LibraryStore::setFolder(const std::optional<QString>& folder)
-{
-    if (m_folder == folder)
-        return;
-    m_folder = folder;
-    emit folderChanged();
-}
-
-void LibraryStore::setState(State state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    emit stateChanged();
-}
-
 void LibraryStore::setFiles(QList<LibraryFile> files)
 {
     if (detail_librarystore::same(m_files, files))
@@ -269,46 +311,6 @@ void LibraryStore::setTrips(QList<Trip> trips)
         return;
     m_trips = std::move(trips);
     emit tripsChanged();
-}
-
-void LibraryStore::setGeneration(qint64 generation)
-{
-    if (m_generation == generation)
-        return;
-    m_generation = generation;
-    emit generationChanged();
-}
-
-void LibraryStore::setFresh(bool fresh)
-{
-    if (m_isFresh == fresh)
-        return;
-    m_isFresh = fresh;
-    emit isFreshChanged();
-}
-
-void LibraryStore::setRefreshing(bool refreshing)
-{
-    if (m_isRefreshing == refreshing)
-        return;
-    m_isRefreshing = refreshing;
-    emit isRefreshingChanged();
-}
-
-void LibraryStore::setScanProblem(const std::optional<QString>& problem)
-{
-    if (m_scanProblem == problem)
-        return;
-    m_scanProblem = problem;
-    emit scanProblemChanged();
-}
-
-void LibraryStore::setNeedsAccess(bool needs)
-{
-    if (m_needsAccess == needs)
-        return;
-    m_needsAccess = needs;
-    emit needsAccessChanged();
 }
 
 void LibraryStore::report()
@@ -470,14 +472,19 @@ void LibraryStore::apply(ScanResult result)
 
     // A swap: the lists were built on the pool, and compared there with what
     // was shown when the scan began.
+    QList<LibraryFile> oldFiles;
+    QList<Trip> oldTrips;
     if (!(result.sameFiles && m_files.isSharedWith(result.filesBefore))) {
-        m_files = std::move(scan.files);
+        oldFiles = std::exchange(m_files, std::move(scan.files));
         emit filesChanged();
     }
     if (!(result.sameTrips && m_trips.isSharedWith(result.tripsBefore))) {
-        m_trips = std::move(result.trips);
+        oldTrips = std::exchange(m_trips, std::move(result.trips));
         emit tripsChanged();
     }
+    detail_librarystore::releaseOnPool(std::move(oldFiles), std::move(oldTrips), std::move(result.filesBefore),
+                                       std::move(result.tripsBefore), std::move(scan.files),
+                                       std::move(result.trips));
     setGeneration(m_generation + 1);
     setFresh(complete);
     setState(State::ready);
@@ -510,10 +517,20 @@ void LibraryStore::loadSnapshot()
     const std::function<Snapshot(const QByteArray&)> decode = [](const QByteArray& bytes) {
         return Snapshot::decode(bytes);
     };
-    std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(snapshotFile(folder), decode);
-    if (!snapshot || snapshot->folder != folder)
+    // The cache is read beside the snapshot, when there is one to read.
+    const QString path = snapshotFile(folder);
+    QFuture<kelvast::MetadataCache> cacheRead;
+    if (QFileInfo::exists(path))
+        cacheRead = QtConcurrent::run(
+            [file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
+    std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
+    if (!snapshot || snapshot->folder != folder) {
+        cacheRead.waitForFinished();
         return;
-    const kelvast::MetadataCache cache = kelvast::MetadataCache::load(metadataFile(folder));
+    }
+    kelvast::MetadataCache cache;
+    if (cacheRead.isValid())
+        cache = cacheRead.takeResult();
     Metadata metadata;
     metadata.reserve(snapshot->files.size());
     for (const LibraryFile& file : std::as_const(snapshot->files)) {
@@ -562,9 +579,13 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
                 if (pass->cancelled)
                     break;
                 const LibraryFile& file = media.at(i);
+                // A file whose metadata cannot be read has no entry.
                 if (const std::optional<QString> url = file.path.url(folder)) {
-                    if (std::optional<kelvast::MediaMetadata> read = metadataOf(cache, *url, file))
-                        found.insert(file.path, std::move(*read));
+                    try {
+                        if (std::optional<kelvast::MediaMetadata> read = metadataOf(cache, *url, file))
+                            found.insert(file.path, std::move(*read));
+                    } catch (const std::exception&) {
+                    }
                 }
                 if (i % 100 == 0)
                     pass->post(Progress{i, total}, pass);
@@ -582,10 +603,11 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
             }
             return outcome;
         });
-    detail_librarystore::whenDone(this, work, [this, pass, before, tripsBefore](MetadataOutcome outcome) {
+    detail_librarystore::whenDone(this, work, [this, pass, before, tripsBefore](MetadataOutcome outcome) mutable {
         const bool sameMetadata = outcome.sameMetadata && m_metadata.isSharedWith(before);
         const bool sameTrips = outcome.sameTrips && m_trips.isSharedWith(tripsBefore);
         finishMetadata(pass, std::move(outcome.metadata), std::move(outcome.trips), sameMetadata, sameTrips);
+        detail_librarystore::releaseOnPool(std::move(before), std::move(tripsBefore));
     });
 }
 
@@ -609,14 +631,18 @@ void LibraryStore::finishMetadata(const std::shared_ptr<MetadataPass>& pass, std
     emit metadataProgressChanged();
     if (!result || !trips || m_folder != pass->folder)
         return;
+    Metadata oldMetadata;
+    QList<Trip> oldTrips;
     if (!metadataSame) {
-        m_metadata = std::move(*result);
+        oldMetadata = std::exchange(m_metadata, std::move(*result));
         emit metadataChanged();
     }
     if (!tripsSame) {
-        m_trips = std::move(*trips);
+        oldTrips = std::exchange(m_trips, std::move(*trips));
         emit tripsChanged();
     }
+    detail_librarystore::releaseOnPool(std::move(oldMetadata), std::move(oldTrips), std::move(*result),
+                                       std::move(*trips));
 }
 
 // ---- arrangement ----------------------------------------------------------------

@@ -185,15 +185,18 @@ signals:
 
 protected:
     // Setters that tell only a real change (tests drive the state with them).
-    void setFolder(const std::optional<QString>& folder);
-    void setState(State state);
+    void setFolder(const std::optional<QString>& folder) { assign(m_folder, folder, &LibraryStore::folderChanged); }
+    void setState(State state) { assign(m_state, state, &LibraryStore::stateChanged); }
     void setFiles(QList<kelvast::LibraryFile> files);
     void setTrips(QList<kelvast::Trip> trips);
-    void setGeneration(qint64 generation);
-    void setFresh(bool fresh);
-    void setRefreshing(bool refreshing);
-    void setScanProblem(const std::optional<QString>& problem);
-    void setNeedsAccess(bool needs);
+    void setGeneration(qint64 generation) { assign(m_generation, generation, &LibraryStore::generationChanged); }
+    void setFresh(bool fresh) { assign(m_isFresh, fresh, &LibraryStore::isFreshChanged); }
+    void setRefreshing(bool refreshing) { assign(m_isRefreshing, refreshing, &LibraryStore::isRefreshingChanged); }
+    void setScanProblem(const std::optional<QString>& problem)
+    {
+        assign(m_scanProblem, problem, &LibraryStore::scanProblemChanged);
+    }
+    void setNeedsAccess(bool needs) { assign(m_needsAccess, needs, &LibraryStore::needsAccessChanged); }
 
     std::optional<QString> m_folder;
     State m_state = State::notChosen;
@@ -209,6 +212,15 @@ protected:
     kelvast::TripArrangement m_arrangement;
 
 private:
+    template <typename T>
+    void assign(T& member, const T& value, void (LibraryStore::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+    }
+
     struct ScanResult;
     struct MetadataPass;
 

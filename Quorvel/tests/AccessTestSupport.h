@@ -49,32 +49,21 @@ protected:
     QSet<QString> readOnly;
 };
 
-/// A file panel that answers from a queue and records what it was asked.
-struct ScriptedFilePanel {
-    QList<std::optional<QString>> answers;
-    QList<FolderAccess::FilePanel> asked;
-
-    FolderAccess::FilePicker picker()
-    {
-        return [this](const FolderAccess::FilePanel& panel) {
-            asked.append(panel);
-            return answers.isEmpty() ? std::nullopt : answers.takeFirst();
-        };
-    }
-};
-
 /// A panel that answers from a queue and records what it was asked.
-struct ScriptedPanel {
+template <typename Panel>
+struct ScriptedPanelOf {
     QList<std::optional<QString>> answers;
-    QList<FolderAccess::Panel> asked;
+    QList<Panel> asked;
 
-    FolderAccess::Picker picker()
+    std::function<std::optional<QString>(const Panel&)> picker()
     {
-        return [this](const FolderAccess::Panel& panel) {
+        return [this](const Panel& panel) {
             asked.append(panel);
             return answers.isEmpty() ? std::nullopt : answers.takeFirst();
         };
     }
 };
+using ScriptedPanel = ScriptedPanelOf<FolderAccess::Panel>;
+using ScriptedFilePanel = ScriptedPanelOf<FolderAccess::FilePanel>;
 
 } // namespace quorvel::testing

@@ -538,6 +538,23 @@ TEST_F(LibraryStoreTest, TheSnapshotKeepsItsFormAndRefusesWhatIsNotOne)
     }
 }
 
+TEST_F(LibraryStoreTest, ALargeSnapshotKeepsItsOrderAndFailsOnABadFileAnywhere)
+{
+    LibraryStore::Snapshot large{QStringLiteral("/b"), {}};
+    for (int i = 0; i < 45'000; ++i)
+        large.files.append(file(QStringLiteral("%1/IMG_%2.JPG").arg(2000 + i % 7).arg(i), i));
+    const QByteArray bytes = large.encode();
+    EXPECT_EQ(LibraryStore::Snapshot::decode(bytes), large);
+    for (const qsizetype at : {qsizetype(3), qsizetype(21'000), qsizetype(44'999)}) {
+        QByteArray broken = bytes;
+        const QByteArray name = "IMG_" + QByteArray::number(at) + ".JPG\"";
+        const qsizetype where = broken.indexOf(name);
+        ASSERT_GT(where, 0);
+        broken.replace(where, name.size(), "..\"");
+        EXPECT_THROW(LibraryStore::Snapshot::decode(broken), kelvast::DecodingError) << at;
+    }
+}
+
 TEST_F(LibraryStoreTest, AStartShowsTheLastCompleteScanWithItsCachedMetadata)
 {
     const QString library = storedLibrary();

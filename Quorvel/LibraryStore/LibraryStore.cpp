@@ -431,10 +431,15 @@ void LibraryStore::refresh()
         }
         return result;
     });
-    detail_librarystore::whenDone(this, work, [this](ScanResult result) { apply(std::move(result)); });
+    detail_librarystore::whenDone(this, work, [this](ScanResult result) {
+        apply(result);
+        // What the result still holds (an unused list, the lists it was
+        // compared with) goes on the pool.
+        detail_librarystore::releaseOnPool(std::move(result));
+    });
 }
 
-void LibraryStore::apply(ScanResult result)
+void LibraryStore::apply(ScanResult& result)
 {
     setRefreshing(false);
     if (!m_folder || *m_folder != result.folder)
@@ -482,9 +487,7 @@ void LibraryStore::apply(ScanResult result)
         oldTrips = std::exchange(m_trips, std::move(result.trips));
         emit tripsChanged();
     }
-    detail_librarystore::releaseOnPool(std::move(oldFiles), std::move(oldTrips), std::move(result.filesBefore),
-                                       std::move(result.tripsBefore), std::move(scan.files),
-                                       std::move(result.trips));
+    detail_librarystore::releaseOnPool(std::move(oldFiles), std::move(oldTrips));
     setGeneration(m_generation + 1);
     setFresh(complete);
     setState(State::ready);

@@ -228,7 +228,7 @@ private:
     /// `needsAccess`.
     bool checkReach(const QString& folder);
     void loadSnapshot();
-    void apply(ScanResult result);
+    void apply(ScanResult& result);
     void startMetadata(const QString& folder, QList<kelvast::LibraryFile> files,
                        QList<kelvast::LibraryFile> media);
     void cancelMetadata();

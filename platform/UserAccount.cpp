@@ -33,6 +33,11 @@ bool mayRead(const QString& path, bool isFolder)
     return ::access(QFile::encodeName(path).constData(), isFolder ? (R_OK | X_OK) : R_OK) == 0;
 }
 
+bool mayWrite(const QString& path, bool isFolder)
+{
+    return ::access(QFile::encodeName(path).constData(), isFolder ? (W_OK | X_OK) : W_OK) == 0;
+}
+
 std::optional<uint> peerUserId(qintptr socketDescriptor)
 {
     if (socketDescriptor < 0)

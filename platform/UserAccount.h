@@ -19,6 +19,8 @@ QString home();
 
 /// Whether this user may read the path (a folder: read and enter it).
 bool mayRead(const QString& path, bool isFolder);
+/// Whether this user may write the path (a folder: write into it and enter it).
+bool mayWrite(const QString& path, bool isFolder);
 
 /// The user id of the peer of a connected local (Unix) socket; absent when
 /// the system does not tell.

@@ -1,21 +1,17 @@
-// Whether the library folder needs a grant before its media can be shown.
+// Whether the library folder needs a grant, and the request for it.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
-
-#include <QFileInfo>
 
 namespace quorvel {
 
-bool AppModel::libraryNeedsAccess() const
+bool AppModel::libraryNeedsAccess() const { return m_library->needsAccess(); }
+
+std::optional<QString> AppModel::grantMissingAccess()
 {
-    const std::optional<QString> folder = m_library->folder();
-    if (!folder || !FolderAccess::isSandboxed())
-        return false;
-    // A drive that is not connected is shown as offline elsewhere.
-    if (!QFileInfo::exists(*folder))
-        return false;
-    return !FolderAccess::canRead(*folder);
+    const FolderAccess::Answer answer = m_grantRequests->requestLibrary();
+    if (answer.kind == FolderAccess::Answer::Kind::refused)
+        return answer.message;
+    return std::nullopt;
 }
 
 } // namespace quorvel

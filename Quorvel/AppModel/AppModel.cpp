@@ -7,7 +7,6 @@
 #include "platform/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
-#include "core/PlatformWords.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 
@@ -244,7 +243,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         m_assignments->load(*folder);
         m_brands->load(*folder);
     }
-    m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation{*m_library->folder()}.folderName()
+    m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation(*m_library->folder()).folderName
                                                     : QStringLiteral("Kelvast");
     m_oneDrive->onConnected = [this] {
         queued([](AppModel& model) {
@@ -478,7 +477,7 @@ QStringList AppModel::protectedFolders() const
 void AppModel::libraryChanged()
 {
     const std::optional<QString> folder = m_library->folder();
-    m_oneDrive->defaultFolder = folder ? LibraryLocation{*folder}.folderName() : QStringLiteral("Kelvast");
+    m_oneDrive->defaultFolder = folder ? LibraryLocation(*folder).folderName : QStringLiteral("Kelvast");
     protectedFoldersChanged();
     m_editedPaths.clear();
     for (const kelvast::Trip& trip : m_library->trips())
@@ -656,7 +655,7 @@ void AppModel::sweepLeftovers(const QString& folder)
     if (m_swept.contains(key))
         return;
     m_swept.insert(key);
-    const QString drive = LibraryLocation{key}.driveName();
+    const QString drive = LibraryLocation(key).driveName;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // A watcher owned by the model: when the model goes first, the result is
     // simply dropped.
@@ -713,14 +712,11 @@ QString AppModel::locationLabel(const std::optional<QString>& folder)
 {
     if (!folder || folder->isEmpty())
         return {};
-    const LibraryLocation location{*folder};
+    const LibraryLocation location(*folder);
     QStringList parts;
-    const QString drive = location.driveName();
-    if (!drive.isEmpty())
-        parts << (drive == kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
-                      ? kelvast::PlatformWords::word(QStringLiteral("Dieser Mac"))
-                      : drive);
-    const QString name = location.folderName();
+    if (!location.driveName.isEmpty())
+        parts << location.driveLabel();
+    const QString name = location.folderName;
     if (!name.isEmpty())
         parts << name;
     return parts.join(QStringLiteral(" \u00B7 "));

@@ -118,8 +118,14 @@ public:
     kelvast::Workspace activeWorkspace() const;
     /// The volumes whose cards may not be read yet, in the monitor's order.
     QList<MountedVolume> lockedVolumes() const;
-    /// Whether the library folder is there but may not be read.
+    /// Whether the library folder is there but may not be read (the
+    /// library store's answer).
     bool libraryNeedsAccess() const;
+    /// Asks for the stored library folder's permission; once granted, the
+    /// library store checks its folder again, the protection compares and
+    /// the volume monitor scans again. Returns the refusal sentence, or
+    /// nothing (granted, cancelled, or no library folder stored).
+    std::optional<QString> grantMissingAccess();
 
     // Window-wide interface state that is not stored. A write that changes
     // nothing notifies nobody.

@@ -36,31 +36,34 @@ bool GrantRequests::requestFolder(const AccessPlace& place)
     return m_list.ask(place.url, place.explanation(), place.readsOnly(), std::nullopt, true, [self] {
         if (self)
             self->followUp();
-    });
+    }).kind == FolderAccess::Answer::Kind::granted;
 }
 
 bool GrantRequests::requestCard(const MountedVolume& volume)
 {
     QPointer<GrantRequests> self(this);
-    return m_list.ask(volume.url, cardMessage(), true, FolderAccess::cardGrantKey(volume.uuid, volume.name), true,
-                      [self] {
-                          if (self)
-                              self->followUp();
-                      });
+    return m_list
+               .ask(volume.url, cardMessage(), true, FolderAccess::cardGrantKey(volume.uuid, volume.name), true,
+                    [self] {
+                        if (self)
+                            self->followUp();
+                    })
+               .kind
+        == FolderAccess::Answer::Kind::granted;
 }
 
-bool GrantRequests::requestLibrary()
+FolderAccess::Answer GrantRequests::requestLibrary()
 {
     for (const AccessPlace& place : storedFolderPlaces()) {
         if (place.step != kelvast::FirstStartPlan::Step::library)
             continue;
         QPointer<GrantRequests> self(this);
-        return m_library.ask(place.url, place.explanation(), false, std::nullopt, true, [self] {
+        return m_library.ask(place.url, place.explanation(), place.readsOnly(), std::nullopt, true, [self] {
             if (self)
                 self->followUp();
         });
     }
-    return false;
+    return FolderAccess::Answer::cancelled();
 }
 
 } // namespace quorvel

@@ -36,9 +36,11 @@ public:
     bool requestFolder(const AccessPlace& place);
     /// Asks for the card (kept under its card key), then follows up.
     bool requestCard(const MountedVolume& volume);
-    /// Asks for the stored library folder, also when it can be read, then
-    /// follows up; nothing happens without a stored library.
-    bool requestLibrary();
+    /// Asks for the stored library folder (the first stored place of the
+    /// library, also when it can be read) with the place's own message and
+    /// access, kept under the default key, then follows up. Nothing is
+    /// asked without a stored library (the answer is then `cancelled`).
+    FolderAccess::Answer requestLibrary();
     /// What runs after a grant: library check, comparison, volume scan.
     void followUp();
 

@@ -4,6 +4,7 @@
 #include "core/PlatformWords.h"
 #include "files/PathBookmarks.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 #include "platform/UserAccount.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ struct Overrides {
     std::optional<bool> sandboxed;
     std::optional<QString> home;
     FolderAccess::ReadableCheck readable;
+    FolderAccess::ReadableCheck writable;
 };
 
 Overrides& overrides()
@@ -56,11 +58,48 @@ bool fileSystemReadable(const QString& path)
     return kelvast::platform::UserAccount::mayRead(path, QFileInfo(path).isDir());
 }
 
+bool fileSystemWritable(const QString& path)
+{
+    return kelvast::platform::UserAccount::mayWrite(path, QFileInfo(path).isDir());
+}
+
+/// The file system's answer for the path, unless a test replaced the check.
+bool checked(FolderAccess::ReadableCheck Overrides::*which, const QString& path, bool (*fileSystem)(const QString&))
+{
+    FolderAccess::ReadableCheck check;
+    {
+        auto& o = overrides();
+        QMutexLocker locker(&o.mutex);
+        check = o.*which;
+    }
+    return check ? check(path) : fileSystem(path);
+}
+
+void replaceCheck(FolderAccess::ReadableCheck Overrides::*which, FolderAccess::ReadableCheck check)
+{
+    auto& o = overrides();
+    QMutexLocker locker(&o.mutex);
+    o.*which = std::move(check);
+}
+
 const QString grantFoldersKey = QStringLiteral("grantFolders");
+
+const kelvast::platform::DefaultsKeys::Registration registration({grantFoldersKey});
+/// The grants are kept under "grant." and their key.
+struct GrantPrefixRegistration {
+    GrantPrefixRegistration() { kelvast::platform::DefaultsKeys::addPrefix(QStringLiteral("grant.")); }
+};
+const GrantPrefixRegistration grantPrefixRegistration;
 
 FolderAccess::Picker& standardPicker()
 {
     static FolderAccess::Picker picker;
+    return picker;
+}
+
+FolderAccess::FilePicker& standardFilePicker()
+{
+    static FolderAccess::FilePicker picker;
     return picker;
 }
 
@@ -112,20 +151,24 @@ void FolderAccess::setRealHomeForTesting(std::optional<QString> home)
 
 bool FolderAccess::isReadable(const QString& path)
 {
-    ReadableCheck check;
-    {
-        auto& o = detail_folderaccess::overrides();
-        QMutexLocker locker(&o.mutex);
-        check = o.readable;
-    }
-    return check ? check(path) : detail_folderaccess::fileSystemReadable(path);
+    return detail_folderaccess::checked(&detail_folderaccess::Overrides::readable, path,
+                                        detail_folderaccess::fileSystemReadable);
 }
 
 void FolderAccess::setReadableCheckForTesting(ReadableCheck check)
 {
-    auto& o = detail_folderaccess::overrides();
-    QMutexLocker locker(&o.mutex);
-    o.readable = std::move(check);
+    detail_folderaccess::replaceCheck(&detail_folderaccess::Overrides::readable, std::move(check));
+}
+
+bool FolderAccess::isWritable(const QString& path)
+{
+    return detail_folderaccess::checked(&detail_folderaccess::Overrides::writable, path,
+                                        detail_folderaccess::fileSystemWritable);
+}
+
+void FolderAccess::setWritableCheckForTesting(ReadableCheck check)
+{
+    detail_folderaccess::replaceCheck(&detail_folderaccess::Overrides::writable, std::move(check));
 }
 
 bool FolderAccess::canRead(const QString& path)
@@ -169,11 +212,23 @@ QString FolderAccess::wholeDiskMessage(const QString& wanted)
         + QStringLiteral("“.");
 }
 
+QString FolderAccess::otherFileMessage(const QString& wanted)
+{
+    return QStringLiteral("Das ist eine andere Datei. Gemeint ist „") + QFileInfo(wanted).fileName()
+        + QStringLiteral("“.");
+}
+
 FolderAccess::Answer FolderAccess::requestGrant(const QString& folder, const QString& message, bool readOnly,
                                                 const std::optional<QString>& key, bool remember)
 {
     const QString wanted = SupportFile::standardizedPath(folder);
-    const Panel panel{nearestExisting(wanted), message, QStringLiteral("Erlauben")};
+    return askForFolder(wanted, nearestExisting(wanted), message, readOnly, key, remember);
+}
+
+FolderAccess::Answer FolderAccess::askForFolder(const QString& wanted, const QString& start, const QString& message,
+                                                bool readOnly, const std::optional<QString>& key, bool remember)
+{
+    const Panel panel{start, message, QStringLiteral("Erlauben")};
     const Picker& picker = m_picker ? m_picker : detail_folderaccess::standardPicker();
     const std::optional<QString> picked = picker ? picker(panel) : std::nullopt;
     if (!picked || picked->isEmpty())
@@ -190,6 +245,30 @@ FolderAccess::Answer FolderAccess::requestGrant(const QString& folder, const QSt
     }
     if (remember)
         rememberGrant(chosen, readOnly, key);
+    return Answer::granted(chosen);
+}
+
+FolderAccess::Answer FolderAccess::requestWritableGrant(const QString& folder, const QString& message)
+{
+    if (!isSandboxed())
+        return Answer::granted(folder);
+    const QString start = nearestExisting(folder);
+    if (isReadable(start) && isWritable(start))
+        return Answer::granted(folder);
+    return askForFolder(SupportFile::standardizedPath(folder), start, message, false, std::nullopt, true);
+}
+
+FolderAccess::Answer FolderAccess::requestFileGrant(const QString& file, const QString& message)
+{
+    const QString wanted = SupportFile::standardizedPath(file);
+    const FilePanel panel{wanted, message, QStringLiteral("Erlauben")};
+    const FilePicker& picker = m_filePicker ? m_filePicker : detail_folderaccess::standardFilePicker();
+    const std::optional<QString> picked = picker ? picker(panel) : std::nullopt;
+    if (!picked || picked->isEmpty())
+        return Answer::cancelled();
+    const QString chosen = SupportFile::standardizedPath(*picked);
+    if (chosen != wanted)
+        return Answer::refused(otherFileMessage(wanted));
     return Answer::granted(chosen);
 }
 
@@ -257,6 +336,16 @@ void FolderAccess::setPicker(Picker picker)
 void FolderAccess::setStandardPicker(Picker picker)
 {
     detail_folderaccess::standardPicker() = std::move(picker);
+}
+
+void FolderAccess::setFilePicker(FilePicker picker)
+{
+    m_filePicker = std::move(picker);
+}
+
+void FolderAccess::setStandardFilePicker(FilePicker picker)
+{
+    detail_folderaccess::standardFilePicker() = std::move(picker);
 }
 
 kelvast::FolderGrant FolderAccess::grant() const

@@ -54,6 +54,21 @@ public:
     using Picker = std::function<std::optional<QString>(const Panel&)>;
     using ReadableCheck = std::function<bool(const QString&)>;
 
+    /// What the open panel for one file shows: files only, one at a time,
+    /// no new folders, the prompt "Erlauben", the message; it opens in the
+    /// file's folder with the file's name filled in, and only that file can
+    /// be chosen (see OnlyThisFile).
+    struct FilePanel {
+        /// The standardised path of the wanted file.
+        QString file;
+        QString message;
+        QString prompt;
+        bool operator==(const FilePanel&) const = default;
+    };
+    /// Shows the file panel and answers the picked file, or nothing when it
+    /// was cancelled.
+    using FilePicker = std::function<std::optional<QString>(const FilePanel&)>;
+
     FolderAccess();
     ~FolderAccess();
     FolderAccess(const FolderAccess&) = delete;
@@ -79,6 +94,11 @@ public:
     static bool isReadable(const QString& path);
     static void setReadableCheckForTesting(ReadableCheck check);
 
+    /// Whether this process may write into the folder (and enter it).
+    /// Tests replace the check.
+    static bool isWritable(const QString& path);
+    static void setWritableCheckForTesting(ReadableCheck check);
+
     /// Whether a folder can be used now: readable in a confined run,
     /// existing otherwise.
     static bool canRead(const QString& path);
@@ -94,6 +114,8 @@ public:
     /// for the root of the file system.
     static QString otherFolderMessage(const QString& wanted);
     static QString wholeDiskMessage(const QString& wanted);
+    /// "Das ist eine andere Datei. Gemeint ist „<name>“."
+    static QString otherFileMessage(const QString& wanted);
 
     /// Asks for the folder with the open panel (also outside a confined
     /// run). The folder itself or one containing it is granted (and kept
@@ -101,6 +123,19 @@ public:
     /// or the root is refused.
     Answer requestGrant(const QString& folder, const QString& message, bool readOnly,
                         const std::optional<QString>& key, bool remember);
+
+    /// For a folder that must be written. Outside a confined run it is
+    /// granted at once; so it is when its nearest existing folder can be read
+    /// and written. Otherwise the folder panel opens there: the folder, one
+    /// containing it (also that nearest existing one) is granted and kept
+    /// for reading and writing under the default key; another folder or the
+    /// root is refused.
+    Answer requestWritableGrant(const QString& folder, const QString& message);
+
+    /// For one file (the earlier version's settings file): the file panel
+    /// opens at the file; only that very file is granted, any other file is
+    /// refused. Nothing is kept.
+    Answer requestFileGrant(const QString& file, const QString& message);
 
     /// Keeps a grant for the folder (confined runs only). With the default
     /// key the folder is also listed in "grantFolders" once. Failures are
@@ -126,13 +161,23 @@ public:
     /// request ends as cancelled.
     static void setStandardPicker(Picker picker);
 
+    /// The file panel of this object's `requestFileGrant`; none set: the
+    /// standard one, installed by the window side like the folder panel.
+    void setFilePicker(FilePicker picker);
+    static void setStandardFilePicker(FilePicker picker);
+
     /// The grant logic over the current standard user defaults.
     kelvast::FolderGrant grant() const;
 
 private:
+    /// The folder panel opened at `start`, its pick judged against `wanted`.
+    Answer askForFolder(const QString& wanted, const QString& start, const QString& message, bool readOnly,
+                        const std::optional<QString>& key, bool remember);
+
     std::unique_ptr<kelvast::GrantStore> m_store;
     std::unique_ptr<kelvast::FolderBookmarks> m_bookmarks;
     Picker m_picker;
+    FilePicker m_filePicker;
     QStringList m_opened;
 };
 

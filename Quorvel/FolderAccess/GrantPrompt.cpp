@@ -23,15 +23,16 @@ void GrantPrompt::startFresh()
     emit answersChanged();
 }
 
-bool GrantPrompt::ask(const QString& folder, const QString& message, bool readOnly, const std::optional<QString>& key,
-                      bool remember, const std::function<void()>& granted)
+FolderAccess::Answer GrantPrompt::ask(const QString& folder, const QString& message, bool readOnly,
+                                     const std::optional<QString>& key, bool remember,
+                                     const std::function<void()>& granted)
 {
     // The panel runs its own event loop: whoever made this prompt may be
     // gone when it closes.
     QPointer<GrantPrompt> self(this);
     const FolderAccess::Answer answer = access().requestGrant(folder, message, readOnly, key, remember);
     if (!self)
-        return false;
+        return FolderAccess::Answer::cancelled();
     switch (answer.kind) {
     case FolderAccess::Answer::Kind::granted:
         setProblem(std::nullopt);
@@ -40,14 +41,14 @@ bool GrantPrompt::ask(const QString& folder, const QString& message, bool readOn
             granted();
         if (self)
             emit answersChanged();
-        return true;
+        break;
     case FolderAccess::Answer::Kind::refused:
         setProblem(answer.message);
-        return false;
+        break;
     case FolderAccess::Answer::Kind::cancelled:
         break;
     }
-    return false;
+    return answer;
 }
 
 } // namespace quorvel

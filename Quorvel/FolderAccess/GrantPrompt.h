@@ -36,10 +36,10 @@ public:
     FolderAccess& access() const { return m_access ? *m_access : FolderAccess::shared(); }
 
     /// Asks for the folder with the open panel (see FolderAccess::requestGrant)
-    /// and handles the answer; `granted` runs after a grant. Answers whether
-    /// the folder was granted. When the prompt is gone once the panel closes,
-    /// nothing is handled.
-    bool ask(const QString& folder, const QString& message, bool readOnly, const std::optional<QString>& key,
+    /// and handles the answer; `granted` runs after a grant. Answers how the
+    /// request ended. When the prompt is gone once the panel closes, nothing
+    /// is handled and the answer is `cancelled`.
+    FolderAccess::Answer ask(const QString& folder, const QString& message, bool readOnly, const std::optional<QString>& key,
              bool remember, const std::function<void()>& granted = {});
 
 signals:

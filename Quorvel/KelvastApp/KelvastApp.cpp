@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
 
+#include "Quorvel/AccessRequests/FilePanel.h"
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Palette.h"
@@ -84,6 +85,7 @@ void KelvastApp::start()
     QApplication::setQuitOnLastWindowClosed(false);
     // Folder grants ask through the window side's open panel.
     FolderAccess::setStandardPicker(&FolderPanel::show);
+    FolderAccess::setStandardFilePicker(&FilePanel::show);
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
     m_updates = new AppUpdates(info, AppFacts::versionString(), this);

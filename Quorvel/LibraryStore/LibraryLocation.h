@@ -1,35 +1,45 @@
 #pragma once
-// Neutral placeholder until the library store is built: names the drive of a folder from its path alone.
 
-#include "core/PlatformWords.h"
+// The drive and the folder name of a folder, and the labels the pages build
+// from them ("Bibliothek (SSD)", "Backup (Dieser Rechner)"). Told from the
+// path alone, so a drive that is not plugged in keeps its name.
 
-#include <QDir>
 #include <QString>
-#include <QStringList>
+
+#include <cstddef>
+#include <optional>
 
 namespace quorvel {
 
 struct LibraryLocation {
-    QString path;
+    /// The folder as it was given.
+    QString url;
+    /// The name of the volume the folder lies on: the folder below the
+    /// desktop's mount roots ("/media/<user>/<name>", "/run/media/<user>/<name>",
+    /// "/media/<name>", "/mnt/<name>") or below "/Volumes/<name>"; otherwise
+    /// the computer's own disk, "diesem Rechner".
+    QString driveName;
+    /// The last path component of the folder as it was given.
+    QString folderName;
 
-    /// The folder's last path component.
-    QString folderName() const { return QDir::cleanPath(path).section(QLatin1Char('/'), -1); }
+    LibraryLocation() = default;
+    explicit LibraryLocation(const QString& folder);
 
-    /// The name of the drive the folder lies on: the volume below the
-    /// desktop's mount root ("/media/<user>/<name>", "/run/media/<user>/<name>",
-    /// "/mnt/<name>"), else the platform's word for this computer ("diesem
-    /// Rechner") for the computer's own disk.
-    QString driveName() const
-    {
-        const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (parts.size() >= 3 && parts[0] == QLatin1String("media"))
-            return parts[2];
-        if (parts.size() >= 4 && parts[0] == QLatin1String("run") && parts[1] == QLatin1String("media"))
-            return parts[3];
-        if (parts.size() >= 2 && parts[0] == QLatin1String("mnt"))
-            return parts[1];
-        return kelvast::PlatformWords::word(QStringLiteral("diesem Mac"));
-    }
+    bool operator==(const LibraryLocation&) const = default;
+
+    /// The drive as a label names it: "Dieser Rechner" for the computer's
+    /// own disk, else the volume's name.
+    QString driveLabel() const;
+
+    /// "Bibliothek" without a location, else "Bibliothek (<drive>)".
+    static QString libraryLabel(const std::optional<LibraryLocation>& location);
+    /// "Backup" without a location, else "Backup (<drive>)".
+    static QString backupLabel(const std::optional<LibraryLocation>& location);
+
+    /// The name of the volume of a standardised path, or the computer's word.
+    static QString driveOf(const QString& standardizedPath);
 };
+
+size_t qHash(const LibraryLocation& location, size_t seed = 0);
 
 } // namespace quorvel

@@ -1,14 +1,319 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
+#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "core/GermanFormat.h"
+#include "core/Json.h"
+#include "files/MetadataCache.h"
+#include "core/KelvastError.h"
+#include "files/VolumeCheck.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
+
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <QPointer>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <utility>
 
 namespace quorvel {
 
-void LibraryStore::refresh()
+using kelvast::LibraryFile;
+using kelvast::Trip;
+namespace LibraryScanner = kelvast::LibraryScanner;
+
+namespace detail_librarystore {
+
+const kelvast::platform::DefaultsKeys::Registration registration({
+    QStringLiteral("libraryFolderPath"),
+    QStringLiteral("libraryVolumeUUID"),
+});
+
+/// The pool of the metadata passes: one thread at low priority, so a pass
+/// that was stopped saves its cache before the next one reads it.
+QThreadPool& metadataPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    return *pool;
+}
+
+/// Hands the future's result to `handler` on the owner's thread once it is
+/// there; nothing when the owner went first. (Qt 6.4's `QFuture::then` with
+/// a context asserts when the context is gone before the work ends.)
+template <typename T, typename Handler>
+void whenDone(QObject* owner, const QFuture<T>& future, Handler handler)
+{
+    auto* watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         watcher->deleteLater();
+                         // Taken, not copied: the future keeps nothing of it.
+                         QFuture<T> done = watcher->future();
+                         if (done.resultCount() > 0)
+                             handler(done.takeResult());
+                     });
+    watcher->setFuture(future);
+}
+
+/// Lets the last references to large lists go on the pool, so their
+/// elements are not destroyed on the GUI thread.
+template <typename... Values>
+void releaseOnPool(Values&&... values)
+{
+    (void)QtConcurrent::run([... held = std::move(values)] {});
+}
+
+/// The media files (photos and videos) of a list, in its order.
+QList<LibraryFile> mediaOf(const QList<LibraryFile>& files)
+{
+    QList<LibraryFile> media;
+    for (const LibraryFile& file : files) {
+        const std::optional<kelvast::MediaKind> kind = file.kind();
+        if (kind == kelvast::MediaKind::photo || kind == kelvast::MediaKind::video)
+            media.append(file);
+    }
+    return media;
+}
+
+/// Whether two values are the same: the same shared data, else equal.
+template <typename Container>
+bool same(const Container& a, const Container& b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+bool isEmptyFolder(const QString& folder)
+{
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+/// The German sentence of an error of ours, else the library's text.
+QString describe(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const kelvast::KelvastError*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace detail_librarystore
+
+namespace detail_librarystore {
+
+/// The files of a snapshot's "files" array, in order. A large list is read
+/// in slices on the pool (a start waits for it); the first bad file in
+/// order fails the whole list with its DecodingError.
+QList<LibraryFile> filesOf(const kelvast::Json& list)
+{
+    const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
+    const qsizetype count = qsizetype(list.size());
+    const auto slice = [&list, dates](qsizetype from, qsizetype to) {
+        QList<LibraryFile> files;
+        files.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            files.append(LibraryFile::fromJson(list[size_t(i)], dates));
+        return files;
+    };
+    constexpr qsizetype sliceSize = 20000;
+    if (count <= sliceSize)
+        return slice(0, count);
+    QList<QFuture<QList<LibraryFile>>> others;
+    for (qsizetype from = sliceSize; from < count; from += sliceSize)
+        others.append(QtConcurrent::run(slice, from, std::min(count, from + sliceSize)));
+    QList<LibraryFile> files;
+    std::exception_ptr failed;
+    try {
+        files = slice(0, sliceSize);
+        files.reserve(count);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    for (QFuture<QList<LibraryFile>>& other : others) {
+        // Every slice is waited for: none may outlive the list it reads.
+        try {
+            QList<LibraryFile> part = other.takeResult();
+            if (!failed)
+                files.append(std::move(part));
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
+    return files;
+}
+
+} // namespace detail_librarystore
+
+// ---- what crosses to the pool and back ---------------------------------------
+
+struct LibraryStore::ScanResult {
+    QString folder;
+    std::optional<LibraryScanner::Scan> scan;
+    /// Why the listing failed, when there is no scan.
+    QString error;
+    QList<Trip> trips;
+    /// The photos and videos of the scan, for the metadata pass.
+    QList<LibraryFile> media;
+    /// The lists shown when the scan started, and whether the new ones equal them.
+    QList<LibraryFile> filesBefore;
+    QList<Trip> tripsBefore;
+    bool sameFiles = false;
+    bool sameTrips = false;
+};
+
+struct LibraryStore::MetadataPass {
+    std::atomic<bool> cancelled{false};
+    /// Guards `store`: the worker posts progress only while the store is there.
+    std::mutex mutex;
+    LibraryStore* store = nullptr;
+    QString folder;
+
+    void post(Progress progress, const std::shared_ptr<MetadataPass>& self)
+    {
+        std::lock_guard lock(mutex);
+        if (!store)
+            return;
+        LibraryStore* target = store;
+        QMetaObject::invokeMethod(
+            target, [target, self, progress] { target->reportProgress(self, progress); }, Qt::QueuedConnection);
+    }
+    /// The store goes or stopped the pass: nothing reaches it any more.
+    void detach()
+    {
+        cancelled = true;
+        std::lock_guard lock(mutex);
+        store = nullptr;
+    }
+};
+
+namespace detail_librarystore {
+
+struct MetadataOutcome {
+    std::optional<LibraryStore::Metadata> metadata;
+    std::optional<QList<Trip>> trips;
+    bool sameMetadata = false;
+    bool sameTrips = false;
+};
+
+} // namespace detail_librarystore
+
+// ---- snapshot ------------------------------------------------------------------
+
+QByteArray LibraryStore::Snapshot::encode() const
+{
+    const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
+    kelvast::Json list = kelvast::Json::array();
+    for (const LibraryFile& file : files)
+        list.push_back(file.toJson(dates));
+    kelvast::Json document = kelvast::Json::object();
+    document["folder"] = folder;
+    document["files"] = std::move(list);
+    return kelvast::json::compact(document);
+}
+
+LibraryStore::Snapshot LibraryStore::Snapshot::decode(const QByteArray& bytes)
+{
+    kelvast::Json document = kelvast::json::parse(bytes);
+    if (!document.is_object())
+        throw kelvast::DecodingError(QStringLiteral("Objekt erwartet"));
+    const kelvast::Json& folderValue = kelvast::json::required(document, "folder");
+    const kelvast::Json& filesValue = kelvast::json::required(document, "files");
+    if (!folderValue.is_string() || !filesValue.is_array())
+        throw kelvast::DecodingError(QStringLiteral("„folder“ oder „files“ hat die falsche Form"));
+    Snapshot snapshot;
+    snapshot.folder = folderValue.get<QString>();
+    snapshot.files = detail_librarystore::filesOf(filesValue);
+    // The document's many small parts go on the pool.
+    detail_librarystore::releaseOnPool(std::move(document));
+    return snapshot;
+}
+
+// ---- construction ------------------------------------------------------------
+
+LibraryStore::Environment LibraryStore::Environment::standard()
+{
+    Environment environment;
+    environment.list = [](const QString& folder, const std::optional<QString>& volume) {
+        return LibraryScanner::scanChecked(folder, volume);
+    };
+    environment.volumeOf = [](const QString& folder) { return kelvast::VolumeCheck::identityOf(folder); };
+    environment.liesOn = [](const QString& folder, const QString& volume) {
+        return kelvast::VolumeCheck::liesOnVolume(folder, volume);
+    };
+    environment.arrangementFile =
+        SupportFile::supportFolder() + QLatin1Char('/') + kelvast::TripArrangement::fileName();
+    environment.metadataOf = [](kelvast::MetadataCache& cache, const QString& file, const LibraryFile& entry) {
+        return cache.metadata(file, entry.path, entry.size, entry.modified);
+    };
+    return environment;
+}
+
+LibraryStore::LibraryStore() : LibraryStore(Environment::standard()) {}
+
+LibraryStore::LibraryStore(Environment environment) : m_environment(std::move(environment))
+{
+    const std::function<kelvast::TripArrangement(const QByteArray&)> decodeArrangement =
+        [](const QByteArray& bytes) { return kelvast::TripArrangement::decode(bytes); };
+    if (auto stored = SupportFile::load<kelvast::TripArrangement>(m_environment.arrangementFile, decodeArrangement))
+        m_arrangement = std::move(*stored);
+    const std::optional<QString> stored = kelvast::platform::Defaults::standard().string(folderKey());
+    if (stored && !stored->isEmpty()) {
+        m_folder = *stored;
+        loadSnapshot();
+    }
+}
+
+LibraryStore::~LibraryStore()
+{
+    // A pass that is still reading ends at its next file and keeps its cache.
+    cancelMetadata();
+}
+
+QString LibraryStore::snapshotFile(const QString& folder) { return SupportFile::url(QStringLiteral("snapshots"), folder); }
+
+QString LibraryStore::metadataFile(const QString& folder) { return SupportFile::url(QStringLiteral("metadata"), folder); }
+
+QString LibraryStore::folderKey() { return QStringLiteral("libraryFolderPath"); }
+
+QString LibraryStore::volumeKey() { return QStringLiteral("libraryVolumeUUID"); }
+
+// ---- setters -------------------------------------------------------------------
+
+void LibraryStore::setFiles(QList<LibraryFile> files)
+{
+    if (detail_librarystore::same(m_files, files))
+        return;
+    m_files = std::move(files);
+    emit filesChanged();
+}
+
+void LibraryStore::setTrips(QList<Trip> trips)
+{
+    if (detail_librarystore::same(m_trips, trips))
+        return;
+    m_trips = std::move(trips);
+    emit tripsChanged();
+}
+
+void LibraryStore::report()
 {
     QPointer<LibraryStore> self(this);
     QMetaObject::invokeMethod(
@@ -20,12 +325,401 @@ void LibraryStore::refresh()
         Qt::QueuedConnection);
 }
 
+// ---- lookups -------------------------------------------------------------------
+
+std::optional<Trip> LibraryStore::trip(const QString& tripFolder) const
+{
+    for (const Trip& trip : m_trips)
+        if (trip.folder == tripFolder)
+            return trip;
+    return std::nullopt;
+}
+
+// ---- reachability --------------------------------------------------------------
+
+bool LibraryStore::checkReach(const QString& folder)
+{
+    const bool readable = FolderAccess::canRead(folder);
+    setNeedsAccess(FolderAccess::isSandboxed() && !readable && QFileInfo::exists(folder));
+    if (!readable)
+        return false;
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    const std::optional<QString> volume = defaults.string(volumeKey());
+    if (volume && !volume->isEmpty())
+        return m_environment.liesOn(folder, *volume);
+    // No volume known yet (a library chosen before volumes were kept): the
+    // first look that finds something there remembers where it lies. An
+    // empty folder may be a mount point without its disk and says nothing.
+    if (!detail_librarystore::isEmptyFolder(folder)) {
+        if (const std::optional<QString> identity = m_environment.volumeOf(folder))
+            defaults.setString(volumeKey(), *identity);
+    }
+    return true;
+}
+
+void LibraryStore::choose(const QString& folder)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    defaults.setString(folderKey(), folder);
+    if (const std::optional<QString> identity = m_environment.volumeOf(folder))
+        defaults.setString(volumeKey(), *identity);
+    else
+        defaults.remove(volumeKey());
+    setFolder(folder);
+    setFiles({});
+    setTrips({});
+    if (!m_metadata.isEmpty()) {
+        m_metadata.clear();
+        emit metadataChanged();
+    }
+    setFresh(false);
+    setRefreshing(false);
+    setScanProblem(std::nullopt);
+    setNeedsAccess(false);
+    setState(State::notChosen);
+    cancelMetadata();
+    refresh();
+}
+
+void LibraryStore::refresh()
+{
+    if (!m_folder) {
+        setState(State::notChosen);
+        return;
+    }
+    const QString folder = *m_folder;
+    if (!checkReach(folder)) {
+        setState(State::offline);
+        report();
+        return;
+    }
+    if (m_state == State::scanning || m_isRefreshing)
+        return;
+    if (!m_files.isEmpty()) {
+        setState(State::ready);
+        setRefreshing(true);
+    } else {
+        setState(State::scanning);
+    }
+
+    // Only copies cross to the pool; the lists share their data until changed.
+    const std::optional<QString> volume = kelvast::platform::Defaults::standard().string(volumeKey());
+    const auto list = m_environment.list;
+    const Metadata metadata = m_metadata;
+    const QList<LibraryFile> filesBefore = m_files;
+    const QList<Trip> tripsBefore = m_trips;
+    const QString snapshotPath = snapshotFile(folder);
+    QFuture<ScanResult> work = QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore,
+                                                  snapshotPath] {
+        ScanResult result;
+        result.folder = folder;
+        result.filesBefore = filesBefore;
+        result.tripsBefore = tripsBefore;
+        try {
+            result.scan = list(folder, volume && !volume->isEmpty() ? volume : std::nullopt);
+            if (result.scan->isComplete())
+                SupportFile::saveBytes(Snapshot{folder, result.scan->files}.encode(), snapshotPath);
+            result.trips = kelvast::TripCatalog::trips(result.scan->files, metadata);
+            result.media = detail_librarystore::mediaOf(result.scan->files);
+            result.sameFiles = result.scan->files == filesBefore;
+            result.sameTrips = result.trips == tripsBefore;
+        } catch (const std::exception& error) {
+            result.scan.reset();
+            result.trips.clear();
+            result.media.clear();
+            result.error = detail_librarystore::describe(error);
+        }
+        return result;
+    });
+    detail_librarystore::whenDone(this, work, [this](ScanResult result) {
+        apply(result);
+        // What the result still holds (an unused list, the lists it was
+        // compared with) goes on the pool.
+        detail_librarystore::releaseOnPool(std::move(result));
+    });
+}
+
+void LibraryStore::apply(ScanResult& result)
+{
+    setRefreshing(false);
+    if (!m_folder || *m_folder != result.folder)
+        return;
+    const QString folder = result.folder;
+    const QString drive = LibraryLocation(folder).driveName;
+
+    if (!result.scan) {
+        setScanProblem(drive + QStringLiteral(" ließ sich nicht lesen: ") + result.error);
+        setFresh(false);
+        const bool readable = checkReach(folder);
+        setState(readable && !m_files.isEmpty() ? State::ready : State::offline);
+        report();
+        return;
+    }
+
+    LibraryScanner::Scan& scan = *result.scan;
+    const bool complete = scan.isComplete();
+    if (complete) {
+        setScanProblem(std::nullopt);
+    } else {
+        const QString places = kelvast::GermanFormat::number(scan.problems.size())
+            + QStringLiteral(" Stellen in ") + drive + QStringLiteral(" ließen sich nicht lesen. ");
+        if (!m_files.isEmpty()) {
+            setScanProblem(places
+                           + QStringLiteral("Bis zum nächsten vollständigen Durchlauf zeigt Quorvel den letzten "
+                                            "Stand und sichert nichts."));
+            setFresh(false);
+            setState(State::ready);
+            report();
+            return;
+        }
+        setScanProblem(places + QStringLiteral("Quorvel sichert erst nach einem vollständigen Durchlauf."));
+    }
+
+    // A swap: the lists were built on the pool, and compared there with what
+    // was shown when the scan began.
+    QList<LibraryFile> oldFiles;
+    QList<Trip> oldTrips;
+    if (!(result.sameFiles && m_files.isSharedWith(result.filesBefore))) {
+        oldFiles = std::exchange(m_files, std::move(scan.files));
+        emit filesChanged();
+    }
+    if (!(result.sameTrips && m_trips.isSharedWith(result.tripsBefore))) {
+        oldTrips = std::exchange(m_trips, std::move(result.trips));
+        emit tripsChanged();
+    }
+    detail_librarystore::releaseOnPool(std::move(oldFiles), std::move(oldTrips));
+    setGeneration(m_generation + 1);
+    setFresh(complete);
+    setState(State::ready);
+    report();
+    startMetadata(folder, m_files, std::move(result.media));
+}
+
+void LibraryStore::recheckAccess()
+{
+    if (!m_folder)
+        return;
+    if (checkReach(*m_folder)) {
+        if (m_state == State::offline || m_state == State::notChosen || !m_isFresh)
+            refresh();
+        return;
+    }
+    if (m_state != State::offline) {
+        setState(State::offline);
+        report();
+    }
+}
+
+// ---- snapshot and metadata -----------------------------------------------------
+
+void LibraryStore::loadSnapshot()
+{
+    if (!m_folder)
+        return;
+    const QString folder = *m_folder;
+    const std::function<Snapshot(const QByteArray&)> decode = [](const QByteArray& bytes) {
+        return Snapshot::decode(bytes);
+    };
+    // The cache is read beside the snapshot, when there is one to read.
+    const QString path = snapshotFile(folder);
+    QFuture<kelvast::MetadataCache> cacheRead;
+    if (QFileInfo::exists(path))
+        cacheRead = QtConcurrent::run(
+            [file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
+    std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
+    if (!snapshot || snapshot->folder != folder) {
+        cacheRead.waitForFinished();
+        return;
+    }
+    kelvast::MetadataCache cache;
+    if (cacheRead.isValid())
+        cache = cacheRead.takeResult();
+    Metadata metadata;
+    metadata.reserve(snapshot->files.size());
+    for (const LibraryFile& file : std::as_const(snapshot->files)) {
+        if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
+            metadata.insert(file.path, std::move(*known));
+    }
+    m_files = std::move(snapshot->files);
+    m_metadata = std::move(metadata);
+    m_trips = kelvast::TripCatalog::trips(m_files, m_metadata);
+    m_generation = 1;
+    m_state = checkReach(folder) ? State::ready : State::offline;
+}
+
+void LibraryStore::cancelMetadata()
+{
+    if (!m_metadataPass)
+        return;
+    m_metadataPass->detach();
+    m_metadataPass.reset();
+}
+
+void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files, QList<LibraryFile> media)
+{
+    using detail_librarystore::MetadataOutcome;
+    cancelMetadata();
+    auto pass = std::make_shared<MetadataPass>();
+    pass->store = this;
+    pass->folder = folder;
+    m_metadataPass = pass;
+    m_metadataProgress = Progress{0, media.size()};
+    emit metadataProgressChanged();
+
+    const QString cacheFile = metadataFile(folder);
+    const Metadata before = m_metadata;
+    const QList<Trip> tripsBefore = m_trips;
+    const auto metadataOf = m_environment.metadataOf;
+    QFuture<MetadataOutcome> work = QtConcurrent::run(
+        &detail_librarystore::metadataPool(),
+        [pass, cacheFile, folder, files = std::move(files), media = std::move(media), before, tripsBefore,
+         metadataOf] {
+            MetadataOutcome outcome;
+            kelvast::MetadataCache cache = kelvast::MetadataCache::load(cacheFile);
+            Metadata found;
+            const qint64 total = media.size();
+            for (qint64 i = 0; i < total; ++i) {
+                if (pass->cancelled)
+                    break;
+                const LibraryFile& file = media.at(i);
+                // A file whose metadata cannot be read has no entry.
+                if (const std::optional<QString> url = file.path.url(folder)) {
+                    try {
+                        if (std::optional<kelvast::MediaMetadata> read = metadataOf(cache, *url, file))
+                            found.insert(file.path, std::move(*read));
+                    } catch (const std::exception&) {
+                    }
+                }
+                if (i % 100 == 0)
+                    pass->post(Progress{i, total}, pass);
+            }
+            if (!pass->cancelled) {
+                outcome.trips = kelvast::TripCatalog::trips(files, found);
+                outcome.sameMetadata = found == before;
+                outcome.sameTrips = *outcome.trips == tripsBefore;
+                outcome.metadata = std::move(found);
+            }
+            // Also a stopped pass keeps what it read.
+            try {
+                cache.save(cacheFile);
+            } catch (const std::exception&) {
+            }
+            return outcome;
+        });
+    detail_librarystore::whenDone(this, work, [this, pass, before, tripsBefore](MetadataOutcome outcome) mutable {
+        const bool sameMetadata = outcome.sameMetadata && m_metadata.isSharedWith(before);
+        const bool sameTrips = outcome.sameTrips && m_trips.isSharedWith(tripsBefore);
+        finishMetadata(pass, std::move(outcome.metadata), std::move(outcome.trips), sameMetadata, sameTrips);
+        detail_librarystore::releaseOnPool(std::move(before), std::move(tripsBefore));
+    });
+}
+
+void LibraryStore::reportProgress(const std::shared_ptr<MetadataPass>& pass, Progress progress)
+{
+    // A late report never revives a finished pass.
+    if (pass != m_metadataPass || pass->cancelled || !m_metadataProgress)
+        return;
+    m_metadataProgress = progress;
+    emit metadataProgressChanged();
+}
+
+void LibraryStore::finishMetadata(const std::shared_ptr<MetadataPass>& pass, std::optional<Metadata> result,
+                                  std::optional<QList<Trip>> trips, bool metadataSame, bool tripsSame)
+{
+    if (pass->cancelled || pass != m_metadataPass)
+        return;
+    m_metadataPass.reset();
+    pass->detach();
+    m_metadataProgress.reset();
+    emit metadataProgressChanged();
+    if (!result || !trips || m_folder != pass->folder)
+        return;
+    Metadata oldMetadata;
+    QList<Trip> oldTrips;
+    if (!metadataSame) {
+        oldMetadata = std::exchange(m_metadata, std::move(*result));
+        emit metadataChanged();
+    }
+    if (!tripsSame) {
+        oldTrips = std::exchange(m_trips, std::move(*trips));
+        emit tripsChanged();
+    }
+    detail_librarystore::releaseOnPool(std::move(oldMetadata), std::move(oldTrips), std::move(*result),
+                                       std::move(*trips));
+}
+
+// ---- arrangement ----------------------------------------------------------------
+
+void LibraryStore::arrangementEdited(bool save)
+{
+    emit arrangementChanged();
+    if (save)
+        SupportFile::saveBytes(m_arrangement.encode(), m_environment.arrangementFile);
+}
+
+void LibraryStore::setCover(const std::optional<kelvast::RelativePath>& cover, const Trip& trip)
+{
+    if (cover)
+        m_arrangement.covers.insert(trip.folder, cover->string());
+    else
+        m_arrangement.covers.remove(trip.folder);
+    arrangementEdited();
+}
+
+void LibraryStore::setKind(const std::optional<kelvast::TripKind>& kind, const Trip& trip)
+{
+    if (kind)
+        m_arrangement.kinds.insert(trip.folder, *kind);
+    else
+        m_arrangement.kinds.remove(trip.folder);
+    arrangementEdited();
+}
+
 void LibraryStore::markUsed(const QString& tripFolder)
 {
-    const bool known = std::any_of(m_trips.cbegin(), m_trips.cend(),
-                                   [&tripFolder](const kelvast::Trip& trip) { return trip.folder == tripFolder; });
-    if (known)
-        m_arrangement.markUsed(tripFolder, QDateTime::currentDateTimeUtc());
+    if (!trip(tripFolder))
+        return;
+    m_arrangement.markUsed(tripFolder, QDateTime::currentDateTimeUtc());
+    arrangementEdited();
+}
+
+void LibraryStore::setSort(kelvast::TripSort sort, const QString& groupID)
+{
+    m_arrangement.setSort(sort, groupID);
+    arrangementEdited();
+}
+
+void LibraryStore::setCollapsed(bool collapsed, const QString& groupID)
+{
+    if (m_arrangement.isCollapsed(groupID) == collapsed)
+        return;
+    m_arrangement.setCollapsed(collapsed, groupID);
+    arrangementEdited();
+}
+
+void LibraryStore::move(const QString& tripFolder, const QString& groupID)
+{
+    m_arrangement.move(tripFolder, groupID);
+    arrangementEdited();
+}
+
+std::optional<kelvast::TripGroup> LibraryStore::addGroup(const QString& name)
+{
+    std::optional<kelvast::TripGroup> made = m_arrangement.addGroup(name);
+    arrangementEdited(made.has_value());
+    return made;
+}
+
+void LibraryStore::renameGroup(const QString& groupID, const QString& name)
+{
+    m_arrangement.renameGroup(groupID, name);
+    arrangementEdited();
+}
+
+void LibraryStore::removeGroup(const QString& groupID)
+{
+    m_arrangement.removeGroup(groupID);
+    arrangementEdited();
 }
 
 } // namespace quorvel

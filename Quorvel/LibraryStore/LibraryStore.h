@@ -1,14 +1,49 @@
 #pragma once
-// Neutral placeholder until the library store is built: it has no library folder.
 
+// The application's one live view of the library folder: which folder it
+// is, whether it can be reached, the files found in it, the adventures
+// derived from them, their capture metadata and the user's sidebar
+// arrangement. One instance, made by the central model, bound to the GUI
+// thread.
+//
+// The listing, the snapshot write and the adventure building run on the
+// thread pool; only copies cross over and only the finished result comes
+// back, to be dropped when the folder changed meanwhile. The capture
+// metadata is read afterwards by a pass on a low-priority thread with a
+// stop flag.
+//
+// An unplugged disk leaves its empty mount-point folder behind. The store
+// remembers the volume the library lay on ("libraryVolumeUUID") and counts
+// the folder readable only while it still lies there: otherwise the library
+// is offline and the old files stay, instead of an empty library being
+// listed from the system disk.
+//
+// Every observed property has its own change signal, emitted only when the
+// value really changes (the metadata progress and the arrangement always
+// tell). `changed` is the store's one report to the central model that the
+// library's content or reachability changed; it follows on the GUI thread,
+// never inside the call that caused it.
+
+#include "core/LibraryFile.h"
+#include "core/MediaKind.h"
+#include "core/RelativePath.h"
+#include "files/LibraryScanner.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+namespace kelvast {
+struct MetadataCache;
+}
 
 namespace quorvel {
 
@@ -17,41 +52,194 @@ class LibraryStore : public QObject {
 public:
     enum class State { notChosen, offline, scanning, ready };
 
-    LibraryStore() = default;
+    using Metadata = QHash<kelvast::RelativePath, kelvast::MediaMetadata>;
+
+    /// Progress of the metadata pass.
+    struct Progress {
+        qint64 done = 0;
+        qint64 total = 0;
+        bool operator==(const Progress&) const = default;
+    };
+
+    /// The file list of the last complete scan, kept per library in the
+    /// support folder so a start shows the library at once.
+    struct Snapshot {
+        /// The folder's path as it was scanned (not standardised).
+        QString folder;
+        /// The files in the order of the scan.
+        QList<kelvast::LibraryFile> files;
+        bool operator==(const Snapshot&) const = default;
+
+        /// {"folder": path, "files": [{"path", "size", "modified"}]}, compact,
+        /// "modified" as seconds since 2001 and left out when absent.
+        QByteArray encode() const;
+        /// Unknown keys are ignored; a missing "folder" or "files" or a file
+        /// that is not one throws DecodingError.
+        static Snapshot decode(const QByteArray& bytes);
+    };
+
+    /// What the store reaches outside itself. The standard one lists with
+    /// the library scanner, tells volumes by the platform's identity, keeps
+    /// the arrangement in the support folder and reads capture metadata
+    /// from the files; tests replace parts.
+    struct Environment {
+        /// Lists the folder; `volume` is the identity it must still lie on.
+        /// Throws when the folder cannot be listed.
+        std::function<kelvast::LibraryScanner::Scan(const QString& folder, const std::optional<QString>& volume)>
+            list;
+        /// The identity of the volume the folder lies on now.
+        std::function<std::optional<QString>(const QString& folder)> volumeOf;
+        /// Whether the folder still lies on the volume with that identity.
+        std::function<bool(const QString& folder, const QString& volume)> liesOn;
+        /// The file that keeps the arrangement.
+        QString arrangementFile;
+        /// Reads one media file's capture metadata through the cache (on the
+        /// metadata pass's thread): `MetadataCache::metadata`.
+        std::function<std::optional<kelvast::MediaMetadata>(kelvast::MetadataCache& cache, const QString& file,
+                                                            const kelvast::LibraryFile& entry)>
+            metadataOf;
+
+        static Environment standard();
+    };
+
+    /// Loads the arrangement and, when a library folder is stored, its
+    /// snapshot. Does not scan: the central model calls `refresh()` once its
+    /// wiring is done.
+    LibraryStore();
+    explicit LibraryStore(Environment environment);
+    ~LibraryStore() override;
 
     std::optional<QString> folder() const { return m_folder; }
     State state() const { return m_state; }
-    qint64 generation() const { return m_generation; }
-    /// The scanned files of the library.
+    /// Every regular file of the library as last scanned.
     const QList<kelvast::LibraryFile>& files() const { return m_files; }
-    /// The adventures of the library, in the store's order.
+    /// The adventures of the library, in catalogue order.
     const QList<kelvast::Trip>& trips() const { return m_trips; }
-    /// The user's order and covers of the adventures.
-    const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
-
+    /// How often a scan result replaced `files` (1 after a snapshot load).
+    qint64 generation() const { return m_generation; }
+    /// The capture metadata of the media files, by path.
+    const Metadata& metadata() const { return m_metadata; }
+    /// Progress of the running metadata pass; absent when none runs.
+    const std::optional<Progress>& metadataProgress() const { return m_metadataProgress; }
+    /// `files` is the result of a complete scan made in this run.
+    bool isFresh() const { return m_isFresh; }
+    /// A scan runs behind files already shown.
+    bool isRefreshing() const { return m_isRefreshing; }
+    /// The German sentence about the last scan's trouble.
+    const std::optional<QString>& scanProblem() const { return m_scanProblem; }
     /// The library folder exists but may not be read.
     bool needsAccess() const { return m_needsAccess; }
+    /// The user's sidebar arrangement of the adventures.
+    const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
 
-    /// Checks the library folder; `changed` follows on the GUI thread, never
-    /// inside this call.
+    /// The first adventure whose folder is exactly `tripFolder`.
+    std::optional<kelvast::Trip> trip(const QString& tripFolder) const;
+
+    /// The user picked a library folder: it is stored with its volume, the
+    /// old lists go and the folder is checked and scanned.
+    void choose(const QString& folder);
+    /// Checks the folder and starts a scan unless one runs.
     virtual void refresh();
-    /// Checks whether the library folder can be reached and read.
-    void recheckAccess() {}
-    /// Stamps the adventure as last used when it is one of the library's.
+    /// After volume changes: refreshes a folder that became readable (when
+    /// its list is not fresh), reports a folder that became unreadable.
+    virtual void recheckAccess();
+
+    // The arrangement: each operation changes it, tells and saves it.
+    void setCover(const std::optional<kelvast::RelativePath>& cover, const kelvast::Trip& trip);
+    void setKind(const std::optional<kelvast::TripKind>& kind, const kelvast::Trip& trip);
+    /// Stamps the adventure as last used when it is one of the library's;
+    /// otherwise nothing, not even a save.
     void markUsed(const QString& tripFolder);
+    void setSort(kelvast::TripSort sort, const QString& groupID);
+    /// Nothing when the group already is so.
+    void setCollapsed(bool collapsed, const QString& groupID);
+    void move(const QString& tripFolder, const QString& groupID);
+    /// The new group; saves only when one was made.
+    std::optional<kelvast::TripGroup> addGroup(const QString& name);
+    void renameGroup(const QString& groupID, const QString& name);
+    void removeGroup(const QString& groupID);
+
+    /// The support file of the snapshot and of the metadata cache of a folder.
+    static QString snapshotFile(const QString& folder);
+    static QString metadataFile(const QString& folder);
+    /// The user-defaults keys of the folder and of its volume.
+    static QString folderKey();
+    static QString volumeKey();
 
 signals:
-    /// The folder, its state or its contents changed.
+    /// The library's content or reachability changed.
     void changed();
 
+    void folderChanged();
+    void stateChanged();
+    void filesChanged();
+    void tripsChanged();
+    void generationChanged();
+    void metadataChanged();
+    void metadataProgressChanged();
+    void isFreshChanged();
+    void isRefreshingChanged();
+    void scanProblemChanged();
+    void needsAccessChanged();
+    void arrangementChanged();
+
 protected:
+    // Setters that tell only a real change (tests drive the state with them).
+    void setFolder(const std::optional<QString>& folder) { assign(m_folder, folder, &LibraryStore::folderChanged); }
+    void setState(State state) { assign(m_state, state, &LibraryStore::stateChanged); }
+    void setFiles(QList<kelvast::LibraryFile> files);
+    void setTrips(QList<kelvast::Trip> trips);
+    void setGeneration(qint64 generation) { assign(m_generation, generation, &LibraryStore::generationChanged); }
+    void setFresh(bool fresh) { assign(m_isFresh, fresh, &LibraryStore::isFreshChanged); }
+    void setRefreshing(bool refreshing) { assign(m_isRefreshing, refreshing, &LibraryStore::isRefreshingChanged); }
+    void setScanProblem(const std::optional<QString>& problem)
+    {
+        assign(m_scanProblem, problem, &LibraryStore::scanProblemChanged);
+    }
+    void setNeedsAccess(bool needs) { assign(m_needsAccess, needs, &LibraryStore::needsAccessChanged); }
+
     std::optional<QString> m_folder;
     State m_state = State::notChosen;
-    qint64 m_generation = 0;
     QList<kelvast::LibraryFile> m_files;
     QList<kelvast::Trip> m_trips;
+    qint64 m_generation = 0;
+    Metadata m_metadata;
+    std::optional<Progress> m_metadataProgress;
+    bool m_isFresh = false;
+    bool m_isRefreshing = false;
+    std::optional<QString> m_scanProblem;
     bool m_needsAccess = false;
     kelvast::TripArrangement m_arrangement;
+
+private:
+    template <typename T>
+    void assign(T& member, const T& value, void (LibraryStore::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+    }
+
+    struct ScanResult;
+    struct MetadataPass;
+
+    /// Whether the folder can be read now (and lies on its volume); sets
+    /// `needsAccess`.
+    bool checkReach(const QString& folder);
+    void loadSnapshot();
+    void apply(ScanResult& result);
+    void startMetadata(const QString& folder, QList<kelvast::LibraryFile> files,
+                       QList<kelvast::LibraryFile> media);
+    void cancelMetadata();
+    void finishMetadata(const std::shared_ptr<MetadataPass>& pass, std::optional<Metadata> result,
+                        std::optional<QList<kelvast::Trip>> trips, bool metadataSame, bool tripsSame);
+    void reportProgress(const std::shared_ptr<MetadataPass>& pass, Progress progress);
+    void arrangementEdited(bool save = true);
+    void report();
+
+    Environment m_environment;
+    std::shared_ptr<MetadataPass> m_metadataPass;
 };
 
 } // namespace quorvel

@@ -316,23 +316,32 @@ TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
 
 TEST_F(AccessRequestsTest, LibraryNeedsAccessOnlyWhenConnectedAndLocked)
 {
+    // The model answers what the library store found at its last look.
+    LibraryStore& store = m_model->library();
     const QString library = folder(QStringLiteral("Bibliothek"));
+    store.recheckAccess();
     EXPECT_FALSE(m_model->libraryNeedsAccess()); // no folder
     m_services.library->setFolder(library);
     locked = {library};
+    store.recheckAccess();
     EXPECT_FALSE(m_model->libraryNeedsAccess()); // outside a confined run
     sandboxed(true);
+    store.recheckAccess();
     EXPECT_TRUE(m_model->libraryNeedsAccess());
     locked.clear();
+    store.recheckAccess();
     EXPECT_FALSE(m_model->libraryNeedsAccess());
     // The drive is not connected.
     m_services.library->setFolder(tempPath(QStringLiteral("Platte/Bibliothek")));
     locked = {tempPath(QStringLiteral("Platte/Bibliothek"))};
+    store.recheckAccess();
     EXPECT_FALSE(m_model->libraryNeedsAccess());
 }
 
 TEST_F(AccessRequestsTest, TheStandardFollowUpReachesTheModelServices)
 {
+    // A library to look at: its scan reports the change.
+    m_services.library->setFolder(folder(QStringLiteral("Bibliothek")));
     int libraryChanges = 0;
     int volumeReports = 0;
     QObject::connect(m_model.get(), &AppModel::libraryUpdated, [&] { ++libraryChanges; });
@@ -382,6 +391,120 @@ TEST_F(AccessRequestsTest, AVolumeReportOpensTheGrantsOfFoldersThatCameBack)
     locked = {backup}; // the drive is back, but the folder is not open yet
     m_model->volumesChanged({});
     EXPECT_TRUE(FolderAccess::shared().openedGrants().contains(backup));
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+class LibraryReachLineTest : public AccessRequestsTest {
+protected:
+    /// A stored library folder that exists but may not be read, seen by the store.
+    QString lockedLibrary()
+    {
+        sandboxed(true);
+        const QString library = folder(QStringLiteral("Bibliothek"));
+        defaults().setString(QStringLiteral("libraryFolderPath"), library);
+        m_services.library->setFolder(library);
+        locked = {library};
+        m_model->library().recheckAccess();
+        // What the model does about the offline library is no follow-up of a grant.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        m_services.log.steps.clear();
+        return library;
+    }
+};
+
+TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
+{
+    LibraryReachLine line(m_model.get(), QStringLiteral("Die Verweise bleiben, bis du sie selbst entfernst."));
+    line.show();
+    EXPECT_TRUE(line.button()->isHidden());
+    auto* text = line.findChild<QLabel*>(QStringLiteral("reachText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), line.text());
+    EXPECT_EQ(text->font().pixelSize(), 12);
+    EXPECT_TRUE(nearColour(labelColour(text), QColor(0x5E, 0x61, 0x63)));
+    EXPECT_TRUE(text->wordWrap());
+
+    const QString library = lockedLibrary();
+    EXPECT_FALSE(line.button()->isHidden());
+    EXPECT_EQ(line.button()->text(), QStringLiteral("Zugriff erlauben …"));
+    EXPECT_NE(qobject_cast<LinkButton*>(line.button()), nullptr);
+    EXPECT_EQ(line.button()->font().pixelSize(), 12);
+    EXPECT_EQ(line.layout()->spacing(), 6);
+    saveGrab(&line, QStringLiteral("LibraryReachLine"), QSize(420, 90));
+
+    // Granted: the store looks again and the button goes by itself.
+    locked.clear();
+    m_model->library().recheckAccess();
+    EXPECT_TRUE(line.button()->isHidden());
+    EXPECT_FALSE(library.isEmpty());
+}
+
+TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
+{
+    lockedLibrary();
+    LibraryReachLine line(m_model.get(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
+    line.show();
+    auto* problem = line.findChild<QLabel*>(QStringLiteral("reachProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isHidden());
+
+    m_panel.answers = {folder(QStringLiteral("Anderes"))};
+    line.button()->click();
+    EXPECT_EQ(line.problem(), QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."));
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text(), *line.problem());
+    EXPECT_EQ(problem->font().pixelSize(), 12);
+    EXPECT_TRUE(nearColour(labelColour(problem), QColor(179, 38, 30)));
+    saveGrab(&line, QStringLiteral("LibraryReachLineRefused"), QSize(420, 110));
+    EXPECT_TRUE(followUps().isEmpty());
+
+    m_panel.answers = {std::nullopt};
+    line.button()->click();
+    EXPECT_FALSE(line.problem().has_value());
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_TRUE(followUps().isEmpty());
+}
+
+TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
+{
+    const QString library = lockedLibrary();
+    LibraryReachLine line(m_model.get(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
+    m_panel.answers = {folder(QStringLiteral("Anderes")), library};
+    line.button()->click();
+    ASSERT_TRUE(line.problem().has_value());
+    locked.clear(); // the grant makes it readable
+    line.button()->click();
+    EXPECT_FALSE(line.problem().has_value());
+    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan")}));
+    ASSERT_EQ(m_panel.asked.size(), 2);
+    EXPECT_EQ(m_panel.asked.last().startFolder, library);
+    EXPECT_EQ(m_panel.asked.last().message,
+              QStringLiteral("Erlaub Quorvel den Ordner mit deiner Bibliothek. Quorvel liest und schreibt nur dort."));
+    EXPECT_EQ(defaults().array(QStringLiteral("grantFolders")), QVariantList{library});
+    // The store's refresh found the folder readable: the button is gone.
+    EXPECT_TRUE(line.button()->isHidden());
+    EXPECT_FALSE(m_model->library().needsAccess());
+}
+
+TEST_F(LibraryReachLineTest, WithoutAStoredLibraryNothingIsAsked)
+{
+    EXPECT_EQ(m_model->grantMissingAccess(), std::nullopt);
+    LibraryReachLine line(m_model.get(), QStringLiteral("…"));
+    line.request();
+    EXPECT_TRUE(m_panel.asked.isEmpty());
+    EXPECT_TRUE(followUps().isEmpty());
+    EXPECT_FALSE(line.problem().has_value());
+
+    // The model's answer is the refusal, or nothing.
+    lockedLibrary();
+    m_panel.answers = {QStringLiteral("/"), std::nullopt};
+    EXPECT_EQ(m_model->grantMissingAccess(),
+              QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."));
+    EXPECT_EQ(m_model->grantMissingAccess(), std::nullopt);
 }
 
 } // namespace quorvel::testing

@@ -23,12 +23,15 @@ protected:
         FolderAccess::setRealHomeForTesting(tempPath(QStringLiteral("home")));
         // Paths listed here count as unreadable; everything else readable.
         FolderAccess::setReadableCheckForTesting([this](const QString& path) { return !locked.contains(path); });
+        // Paths listed in `readOnly` cannot be written; everything else can.
+        FolderAccess::setWritableCheckForTesting([this](const QString& path) { return !readOnly.contains(path); });
     }
     void TearDown() override
     {
         FolderAccess::setSandboxedForTesting(std::nullopt);
         FolderAccess::setRealHomeForTesting(std::nullopt);
         FolderAccess::setReadableCheckForTesting({});
+        FolderAccess::setWritableCheckForTesting({});
         AppCoreTest::TearDown();
     }
 
@@ -43,20 +46,24 @@ protected:
     }
 
     QSet<QString> locked;
+    QSet<QString> readOnly;
 };
 
 /// A panel that answers from a queue and records what it was asked.
-struct ScriptedPanel {
+template <typename Panel>
+struct ScriptedPanelOf {
     QList<std::optional<QString>> answers;
-    QList<FolderAccess::Panel> asked;
+    QList<Panel> asked;
 
-    FolderAccess::Picker picker()
+    std::function<std::optional<QString>(const Panel&)> picker()
     {
-        return [this](const FolderAccess::Panel& panel) {
+        return [this](const Panel& panel) {
             asked.append(panel);
             return answers.isEmpty() ? std::nullopt : answers.takeFirst();
         };
     }
 };
+using ScriptedPanel = ScriptedPanelOf<FolderAccess::Panel>;
+using ScriptedFilePanel = ScriptedPanelOf<FolderAccess::FilePanel>;
 
 } // namespace quorvel::testing

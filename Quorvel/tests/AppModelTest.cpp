@@ -55,6 +55,8 @@ public:
         record.note(QStringLiteral("LibraryStore.refresh"));
         LibraryStore::refresh();
     }
+    /// The tests set the store's state themselves; a volume report leaves it.
+    void recheckAccess() override {}
     CallRecord record;
 };
 

@@ -1,0 +1,75 @@
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "core/PlatformWords.h"
+
+#include <QHashFunctions>
+#include <QStringList>
+
+namespace quorvel {
+
+namespace detail_librarylocation {
+
+QString lastComponent(const QString& folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.section(QLatin1Char('/'), -1);
+}
+
+QString thisComputer() { return kelvast::PlatformWords::word(QStringLiteral("diesem Mac")); }
+
+} // namespace detail_librarylocation
+
+LibraryLocation::LibraryLocation(const QString& folder)
+    : url(folder),
+      driveName(driveOf(folder.isEmpty() ? folder : SupportFile::standardizedPath(folder))),
+      folderName(detail_librarylocation::lastComponent(folder))
+{
+}
+
+QString LibraryLocation::driveOf(const QString& standardizedPath)
+{
+    const QStringList parts = standardizedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const qsizetype count = parts.size();
+    if (count >= 4 && parts[0] == QLatin1String("run") && parts[1] == QLatin1String("media"))
+        return parts[3];
+    if (count >= 3 && parts[0] == QLatin1String("media"))
+        return parts[2];
+    if (count == 2 && parts[0] == QLatin1String("media"))
+        return parts[1];
+    if (count >= 2 && (parts[0] == QLatin1String("mnt") || parts[0] == QLatin1String("Volumes")))
+        return parts[1];
+    return detail_librarylocation::thisComputer();
+}
+
+QString LibraryLocation::driveLabel() const
+{
+    if (driveName == detail_librarylocation::thisComputer())
+        return kelvast::PlatformWords::word(QStringLiteral("Dieser Mac"));
+    return driveName;
+}
+
+QString LibraryLocation::libraryLabel(const std::optional<LibraryLocation>& location)
+{
+    if (!location)
+        return QStringLiteral("Bibliothek");
+    return QStringLiteral("Bibliothek (") + location->driveLabel() + QLatin1Char(')');
+}
+
+QString LibraryLocation::backupLabel(const std::optional<LibraryLocation>& location)
+{
+    if (!location)
+        return QStringLiteral("Backup");
+    return QStringLiteral("Backup (") + location->driveLabel() + QLatin1Char(')');
+}
+
+size_t qHash(const LibraryLocation& location, size_t seed)
+{
+    return qHashMulti(seed, location.url, location.driveName, location.folderName);
+}
+
+} // namespace quorvel

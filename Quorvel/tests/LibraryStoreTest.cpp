@@ -1,0 +1,833 @@
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/tests/AccessTestSupport.h"
+#include "core/KelvastError.h"
+#include "files/MetadataCache.h"
+#include "files/VolumeCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+
+namespace quorvel::testing {
+
+using kelvast::LibraryFile;
+using kelvast::LibraryScanner::Scan;
+using State = LibraryStore::State;
+
+namespace detail_librarystoretest {
+
+LibraryFile file(const QString& path, qint64 size = 10, std::optional<QDateTime> modified = std::nullopt)
+{
+    return LibraryFile{*kelvast::RelativePath::make(path), size, std::move(modified)};
+}
+
+QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+
+/// A store whose state a test may set directly.
+class TestStore : public LibraryStore {
+public:
+    using LibraryStore::LibraryStore;
+    using LibraryStore::setFiles;
+    using LibraryStore::setFresh;
+    using LibraryStore::setGeneration;
+    using LibraryStore::setState;
+    using LibraryStore::setTrips;
+};
+
+/// The listing and the volumes a store sees, steered by the test. Lists from
+/// the pool, so everything it shares is guarded.
+struct FakeDisk {
+    enum class Outcome { complete, incomplete, failed };
+
+    std::mutex mutex;
+    Outcome outcome = Outcome::complete;
+    QList<LibraryFile> files{file(QStringLiteral("2026/Alpen/A.JPG")), file(QStringLiteral("2026/Alpen/B.MP4"))};
+    /// The identity the folder lies on now; empty: the disk is unplugged.
+    QString mounted = QStringLiteral("uuid:A");
+    std::atomic<int> listings{0};
+    QList<std::optional<QString>> volumesAsked;
+    /// While set, a listing waits until it is cleared.
+    bool holding = false;
+    std::condition_variable released;
+
+    Scan list(const QString&, const std::optional<QString>& volume)
+    {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return !holding; });
+        ++listings;
+        volumesAsked.append(volume);
+        switch (outcome) {
+        case Outcome::complete:
+            return Scan{files, {}};
+        case Outcome::incomplete:
+            return Scan{files, {QStringLiteral("2026/Kaputt"), QStringLiteral("2025/Zu")}};
+        case Outcome::failed:
+            break;
+        }
+        throw kelvast::FileReadError(kelvast::FileReadError::Kind::fileReadUnknown, QStringLiteral("/x"));
+    }
+    void hold()
+    {
+        std::lock_guard lock(mutex);
+        holding = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            holding = false;
+        }
+        released.notify_all();
+    }
+    void set(Outcome next)
+    {
+        std::lock_guard lock(mutex);
+        outcome = next;
+    }
+    void plug(const QString& identity)
+    {
+        std::lock_guard lock(mutex);
+        mounted = identity;
+    }
+    bool liesOn(const QString& volume)
+    {
+        std::lock_guard lock(mutex);
+        return !mounted.isEmpty() && mounted == volume;
+    }
+    std::optional<QString> volume()
+    {
+        std::lock_guard lock(mutex);
+        return mounted.isEmpty() ? std::nullopt : std::optional(mounted);
+    }
+};
+
+} // namespace detail_librarystoretest
+
+using namespace detail_librarystoretest;
+
+class LibraryStoreTest : public AccessCoreTest {
+protected:
+    LibraryStore::Environment fakeEnvironment()
+    {
+        LibraryStore::Environment environment = LibraryStore::Environment::standard();
+        environment.list = [this](const QString& folder, const std::optional<QString>& volume) {
+            return disk.list(folder, volume);
+        };
+        environment.volumeOf = [this](const QString&) { return disk.volume(); };
+        environment.liesOn = [this](const QString&, const QString& volume) { return disk.liesOn(volume); };
+        environment.arrangementFile = tempPath(QStringLiteral("support/arrangement.json"));
+        // No file is read for metadata: the pass only rebuilds the trips.
+        environment.metadataOf = [](kelvast::MetadataCache&, const QString&, const LibraryFile&) {
+            return std::optional<kelvast::MediaMetadata>{};
+        };
+        return environment;
+    }
+
+    /// A library folder with one file in it, stored as chosen on disk "uuid:A".
+    QString storedLibrary(const QString& name = QStringLiteral("Bibliothek"))
+    {
+        const QString library = folder(name);
+        QFile marker(library + QStringLiteral("/.da"));
+        EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
+        defaults().setString(LibraryStore::folderKey(), library);
+        defaults().setString(LibraryStore::volumeKey(), QStringLiteral("uuid:A"));
+        return library;
+    }
+
+    std::unique_ptr<TestStore> makeStore() { return std::make_unique<TestStore>(fakeEnvironment()); }
+
+    /// Runs the loop until no scan runs and the queued reports went out.
+    static void settle(LibraryStore& store)
+    {
+        EXPECT_TRUE(waitFor([&] { return !store.isRefreshing() && store.state() != State::scanning; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    /// Also waits for the metadata pass to end.
+    static void settleAll(LibraryStore& store)
+    {
+        settle(store);
+        EXPECT_TRUE(waitFor([&] { return !store.metadataProgress().has_value(); }));
+        QCoreApplication::processEvents();
+    }
+
+    FakeDisk disk;
+};
+
+// ---- the state machine ---------------------------------------------------------
+
+TEST_F(LibraryStoreTest, TheStateMachineFollowsItsTable)
+{
+    enum class Event { refresh, recheck };
+    using Outcome = FakeDisk::Outcome;
+    struct Case {
+        const char* name;
+        State state;
+        bool filesKnown;
+        bool fresh;
+        bool readable;
+        Event event;
+        Outcome outcome;
+        // Expected afterwards.
+        State after;
+        bool freshAfter;
+        qint64 generationAfter;
+        int reports;
+        int listings;
+    };
+    // Every case starts at generation 1 when files are known, else at 0.
+    const Case cases[] = {
+        {"first scan", State::notChosen, false, false, true, Event::refresh, Outcome::complete, State::ready, true, 1, 1, 1},
+        {"first scan incomplete shows its list", State::notChosen, false, false, true, Event::refresh,
+         Outcome::incomplete, State::ready, false, 1, 1, 1},
+        {"first scan fails", State::notChosen, false, false, true, Event::refresh, Outcome::failed, State::offline,
+         false, 0, 1, 1},
+        {"snapshot rescanned", State::ready, true, false, true, Event::refresh, Outcome::complete, State::ready, true, 2,
+         1, 1},
+        {"incomplete keeps the shown list", State::ready, true, true, true, Event::refresh, Outcome::incomplete,
+         State::ready, false, 1, 1, 1},
+        {"failure keeps the shown list", State::ready, true, true, true, Event::refresh, Outcome::failed, State::ready,
+         false, 1, 1, 1},
+        {"offline with files comes back", State::offline, true, false, true, Event::refresh, Outcome::complete,
+         State::ready, true, 2, 1, 1},
+        {"unreadable refresh", State::ready, true, true, false, Event::refresh, Outcome::complete, State::offline, true,
+         1, 1, 0},
+        {"unreadable refresh while offline still reports", State::offline, true, false, false, Event::refresh,
+         Outcome::complete, State::offline, false, 1, 1, 0},
+        {"recheck goes offline", State::ready, true, true, false, Event::recheck, Outcome::complete, State::offline,
+         true, 1, 1, 0},
+        {"recheck while offline says nothing", State::offline, true, false, false, Event::recheck, Outcome::complete,
+         State::offline, false, 1, 0, 0},
+        {"recheck leaves a fresh list alone", State::ready, true, true, true, Event::recheck, Outcome::complete,
+         State::ready, true, 1, 0, 0},
+        {"recheck retries a snapshot", State::ready, true, false, true, Event::recheck, Outcome::complete, State::ready,
+         true, 2, 1, 1},
+        {"recheck brings an offline library back", State::offline, true, false, true, Event::recheck,
+         Outcome::incomplete, State::ready, false, 1, 1, 1},
+        {"recheck scans a library not yet chosen", State::notChosen, false, false, true, Event::recheck,
+         Outcome::complete, State::ready, true, 1, 1, 1},
+    };
+    const QString library = storedLibrary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts without the snapshot the one before wrote.
+        QFile::remove(LibraryStore::snapshotFile(library));
+        disk.set(c.outcome);
+        disk.plug(QStringLiteral("uuid:A"));
+        auto store = makeStore();
+        if (c.filesKnown) {
+            store->setFiles({file(QStringLiteral("2025/Alt/C.JPG"))});
+            store->setGeneration(1);
+        }
+        store->setState(c.state);
+        store->setFresh(c.fresh);
+        disk.plug(c.readable ? QStringLiteral("uuid:A") : QString());
+        const int listedBefore = disk.listings;
+        QSignalSpy reports(store.get(), &LibraryStore::changed);
+        if (c.event == Event::refresh)
+            store->refresh();
+        else
+            store->recheckAccess();
+        settle(*store);
+        EXPECT_EQ(store->state(), c.after);
+        EXPECT_FALSE(store->isRefreshing());
+        EXPECT_EQ(store->isFresh(), c.freshAfter);
+        EXPECT_EQ(store->generation(), c.generationAfter);
+        EXPECT_EQ(reports.count(), c.reports);
+        EXPECT_EQ(disk.listings - listedBefore, c.listings);
+    }
+}
+
+TEST_F(LibraryStoreTest, TheScanProblemsSayWhatHappenedAndACompleteScanClearsThem)
+{
+    storedLibrary();
+    auto store = makeStore();
+    const QString drive = QStringLiteral("diesem Rechner");
+
+    disk.set(FakeDisk::Outcome::incomplete);
+    store->refresh();
+    settleAll(*store);
+    EXPECT_EQ(store->scanProblem(),
+              QStringLiteral("2 Stellen in ") + drive
+                  + QStringLiteral(" ließen sich nicht lesen. Quorvel sichert erst nach einem vollständigen Durchlauf."));
+    EXPECT_EQ(store->files().size(), 2);
+
+    store->refresh();
+    settleAll(*store);
+    EXPECT_EQ(store->scanProblem(),
+              QStringLiteral("2 Stellen in ") + drive
+                  + QStringLiteral(" ließen sich nicht lesen. Bis zum nächsten vollständigen Durchlauf zeigt Quorvel "
+                                   "den letzten Stand und sichert nichts."));
+    EXPECT_EQ(store->generation(), 1);
+
+    disk.set(FakeDisk::Outcome::failed);
+    store->refresh();
+    settleAll(*store);
+    ASSERT_TRUE(store->scanProblem().has_value());
+    EXPECT_TRUE(store->scanProblem()->startsWith(drive + QStringLiteral(" ließ sich nicht lesen: ")))
+        << store->scanProblem()->toStdString();
+    EXPECT_EQ(store->state(), State::ready);
+
+    disk.set(FakeDisk::Outcome::complete);
+    store->refresh();
+    settleAll(*store);
+    EXPECT_EQ(store->scanProblem(), std::nullopt);
+    EXPECT_TRUE(store->isFresh());
+    EXPECT_EQ(store->generation(), 2);
+}
+
+TEST_F(LibraryStoreTest, ARefreshWhileAScanRunsStartsNothing)
+{
+    storedLibrary();
+    auto store = makeStore();
+    disk.hold();
+    store->refresh();
+    EXPECT_EQ(store->state(), State::scanning);
+    store->refresh();
+    store->recheckAccess();
+    disk.release();
+    settleAll(*store);
+    EXPECT_EQ(disk.listings, 1);
+    EXPECT_EQ(store->generation(), 1);
+
+    // Behind a shown list the same holds.
+    disk.hold();
+    store->refresh();
+    EXPECT_EQ(store->state(), State::ready);
+    EXPECT_TRUE(store->isRefreshing());
+    store->refresh();
+    disk.release();
+    settleAll(*store);
+    EXPECT_EQ(disk.listings, 2);
+    EXPECT_EQ(store->generation(), 2);
+}
+
+TEST_F(LibraryStoreTest, WithoutAFolderARefreshSaysNotChosenAndReportsNothing)
+{
+    auto store = makeStore();
+    QSignalSpy reports(store.get(), &LibraryStore::changed);
+    store->setState(State::offline);
+    store->refresh();
+    store->recheckAccess();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->state(), State::notChosen);
+    EXPECT_EQ(reports.count(), 0);
+    EXPECT_EQ(disk.listings, 0);
+}
+
+TEST_F(LibraryStoreTest, AResultForAnEarlierFolderIsDropped)
+{
+    const QString first = storedLibrary();
+    const QString second = folder(QStringLiteral("Zweite"));
+    auto store = makeStore();
+    disk.hold();
+    store->refresh();
+    QSignalSpy reports(store.get(), &LibraryStore::changed);
+    store->choose(second);
+    EXPECT_EQ(store->folder(), second);
+    EXPECT_EQ(defaults().string(LibraryStore::folderKey()), second);
+    disk.release();
+    // Both listings run; only the second folder's result counts.
+    EXPECT_TRUE(waitFor([&] { return disk.listings == 2; }));
+    settleAll(*store);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->generation(), 1);
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_NE(first, second);
+}
+
+TEST_F(LibraryStoreTest, OverRandomEventsTheGenerationAndFreshnessKeepTheirPromises)
+{
+    const QString one = storedLibrary();
+    const QString two = folder(QStringLiteral("Andere"));
+    auto store = makeStore();
+    std::mt19937 random(16);
+    bool freshAllowed = false; // a complete scan of the current folder was applied
+    for (int step = 0; step < 150; ++step) {
+        const qint64 before = store->generation();
+        const int listedBefore = disk.listings;
+        const auto outcome = FakeDisk::Outcome(random() % 3);
+        disk.set(outcome);
+        switch (random() % 5) {
+        case 0:
+        case 1:
+            store->refresh();
+            break;
+        case 2:
+            store->recheckAccess();
+            break;
+        case 3:
+            disk.plug(random() % 2 ? QStringLiteral("uuid:A") : QString());
+            break;
+        case 4:
+            store->choose(random() % 2 ? one : two);
+            freshAllowed = false;
+            break;
+        }
+        // What the scan finds shown when it arrives (a choice empties the list at once).
+        const bool hadFiles = !store->files().isEmpty();
+        settleAll(*store);
+        const qint64 after = store->generation();
+        const bool listed = disk.listings > listedBefore;
+        const bool replaced = listed
+            && (outcome == FakeDisk::Outcome::complete || (outcome == FakeDisk::Outcome::incomplete && !hadFiles));
+        ASSERT_GE(after, before) << "step " << step;
+        ASSERT_EQ(after - before, replaced ? 1 : 0) << "step " << step;
+        if (listed && outcome != FakeDisk::Outcome::failed)
+            freshAllowed = outcome == FakeDisk::Outcome::complete;
+        if (listed && outcome == FakeDisk::Outcome::failed)
+            freshAllowed = false;
+        if (store->isFresh()) {
+            ASSERT_TRUE(freshAllowed) << "step " << step;
+        }
+    }
+}
+
+// ---- the volume the library lies on -----------------------------------------------
+
+TEST_F(LibraryStoreTest, AnUnpluggedDiskIsOfflineAndItsMountPointIsNeverScanned)
+{
+    const QString library = folder(QStringLiteral("platte/Bibliothek"));
+    for (const char* name : {"2026/Alpen/A.JPG", "2026/Alpen/B.MP4"}) {
+        QDir().mkpath(QFileInfo(library + QLatin1Char('/') + QLatin1String(name)).path());
+        QFile made(library + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("x");
+    }
+    // The real scanner and the real volume check; only the listings are counted.
+    std::atomic<int> listings{0};
+    LibraryStore::Environment environment = LibraryStore::Environment::standard();
+    environment.arrangementFile = tempPath(QStringLiteral("support/arrangement.json"));
+    const auto realList = environment.list;
+    environment.list = [&listings, realList](const QString& folder, const std::optional<QString>& volume) {
+        ++listings;
+        return realList(folder, volume);
+    };
+    const std::optional<QString> identity = kelvast::VolumeCheck::identityOf(library);
+    if (!identity)
+        GTEST_SKIP() << "no volume identity here";
+    LibraryStore store(environment);
+    store.choose(library);
+    EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), identity);
+    settleAll(store);
+    ASSERT_EQ(store.files().size(), 2);
+    EXPECT_EQ(store.generation(), 1);
+    EXPECT_TRUE(store.isFresh());
+
+    // Unplugged: the folder is no longer on its volume.
+    defaults().setString(LibraryStore::volumeKey(), QStringLiteral("uuid:weg"));
+    QSignalSpy reports(&store, &LibraryStore::changed);
+    store.recheckAccess();
+    settle(store);
+    EXPECT_EQ(store.state(), State::offline);
+    EXPECT_EQ(reports.count(), 1);
+    store.refresh();
+    settle(store);
+    EXPECT_EQ(store.state(), State::offline);
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(store.files().size(), 2);
+    EXPECT_EQ(store.generation(), 1);
+
+    // Plugged in again.
+    defaults().setString(LibraryStore::volumeKey(), *identity);
+    store.recheckAccess();
+    EXPECT_EQ(store.state(), State::ready);
+    settleAll(store);
+    EXPECT_EQ(listings, 2);
+    EXPECT_EQ(store.generation(), 2);
+    EXPECT_EQ(store.state(), State::ready);
+}
+
+TEST_F(LibraryStoreTest, TheScannerIsGivenTheVolumeAndRefusesAFolderNoLongerOnIt)
+{
+    const QString library = storedLibrary();
+    // The store's own look is fooled; the scanner checks again.
+    LibraryStore::Environment environment = fakeEnvironment();
+    environment.list = LibraryStore::Environment::standard().list;
+    environment.liesOn = [](const QString&, const QString&) { return true; };
+    defaults().setString(LibraryStore::volumeKey(), QStringLiteral("uuid:weg"));
+    LibraryStore store(environment);
+    store.refresh();
+    settle(store);
+    EXPECT_EQ(store.state(), State::offline);
+    EXPECT_EQ(store.generation(), 0);
+    ASSERT_TRUE(store.scanProblem().has_value());
+    EXPECT_EQ(*store.scanProblem(), QStringLiteral("diesem Rechner ließ sich nicht lesen: ")
+                                        + kelvast::VolumeMissingError(library).message());
+
+    disk.plug(QStringLiteral("uuid:weg"));
+    auto fake = makeStore();
+    fake->refresh();
+    settleAll(*fake);
+    ASSERT_FALSE(disk.volumesAsked.isEmpty());
+    EXPECT_EQ(disk.volumesAsked.last(), QStringLiteral("uuid:weg"));
+}
+
+TEST_F(LibraryStoreTest, AMissingVolumeIsRememberedOnlyFromAFolderWithSomethingInIt)
+{
+    const QString library = folder(QStringLiteral("Leer"));
+    defaults().setString(LibraryStore::folderKey(), library);
+    auto store = makeStore();
+    store->refresh();
+    settleAll(*store);
+    EXPECT_FALSE(defaults().contains(LibraryStore::volumeKey()));
+    EXPECT_EQ(store->state(), State::ready);
+
+    QFile inside(library + QStringLiteral("/A.JPG"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    store->refresh();
+    settleAll(*store);
+    EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), QStringLiteral("uuid:A"));
+
+    // From now on the folder counts only on that volume.
+    disk.plug(QStringLiteral("uuid:B"));
+    store->refresh();
+    EXPECT_EQ(store->state(), State::offline);
+}
+
+TEST_F(LibraryStoreTest, NeedsAccessOnlyForAnExistingFolderThatMayNotBeRead)
+{
+    const QString library = storedLibrary();
+    auto store = makeStore();
+    QSignalSpy changes(store.get(), &LibraryStore::needsAccessChanged);
+    locked = {library};
+    store->recheckAccess();
+    EXPECT_FALSE(store->needsAccess()); // outside a confined run
+    sandboxed(true);
+    store->recheckAccess();
+    EXPECT_TRUE(store->needsAccess());
+    EXPECT_EQ(store->state(), State::offline);
+    store->recheckAccess();
+    EXPECT_EQ(changes.count(), 1);
+    locked.clear();
+    store->recheckAccess();
+    EXPECT_FALSE(store->needsAccess());
+    settleAll(*store);
+    // A folder on a disk that is not there needs no grant.
+    store->choose(tempPath(QStringLiteral("fehlt/Bibliothek")));
+    locked = {tempPath(QStringLiteral("fehlt/Bibliothek"))};
+    store->recheckAccess();
+    EXPECT_FALSE(store->needsAccess());
+    EXPECT_EQ(store->state(), State::offline);
+}
+
+// ---- the snapshot ----------------------------------------------------------------------
+
+TEST_F(LibraryStoreTest, TheSnapshotKeepsItsFormAndRefusesWhatIsNotOne)
+{
+    const LibraryStore::Snapshot snapshot{QStringLiteral("/media/ich/SSD/Bibliothek/"),
+                                          {file(QStringLiteral("2026/Alpen/A.JPG"), 5, at(1'700'000'000)),
+                                           file(QStringLiteral("2026/Café.MP4"), 7)}};
+    const QByteArray bytes = snapshot.encode();
+    EXPECT_EQ(bytes, QByteArray("{\"files\":[{\"modified\":721692800.0,\"path\":\"2026/Alpen/A.JPG\",\"size\":5},"
+                                "{\"path\":\"2026/Café.MP4\",\"size\":7}],\"folder\":\"/media/ich/SSD/Bibliothek/\"}"));
+    EXPECT_EQ(LibraryStore::Snapshot::decode(bytes), snapshot);
+    EXPECT_EQ(LibraryStore::Snapshot::decode(R"({"folder":"/b","files":[],"neu":1})"),
+              (LibraryStore::Snapshot{QStringLiteral("/b"), {}}));
+    for (const char* broken : {R"({"files":[]})", R"({"folder":"/b"})", R"({"folder":1,"files":[]})",
+                               R"({"folder":"/b","files":[{"path":"/abs","size":1}]})", "[]", "{"}) {
+        EXPECT_THROW(LibraryStore::Snapshot::decode(broken), kelvast::DecodingError) << broken;
+    }
+}
+
+TEST_F(LibraryStoreTest, ALargeSnapshotKeepsItsOrderAndFailsOnABadFileAnywhere)
+{
+    LibraryStore::Snapshot large{QStringLiteral("/b"), {}};
+    for (int i = 0; i < 45'000; ++i)
+        large.files.append(file(QStringLiteral("%1/IMG_%2.JPG").arg(2000 + i % 7).arg(i), i));
+    const QByteArray bytes = large.encode();
+    EXPECT_EQ(LibraryStore::Snapshot::decode(bytes), large);
+    for (const qsizetype at : {qsizetype(3), qsizetype(21'000), qsizetype(44'999)}) {
+        QByteArray broken = bytes;
+        const QByteArray name = "IMG_" + QByteArray::number(at) + ".JPG\"";
+        const qsizetype where = broken.indexOf(name);
+        ASSERT_GT(where, 0);
+        broken.replace(where, name.size(), "..\"");
+        EXPECT_THROW(LibraryStore::Snapshot::decode(broken), kelvast::DecodingError) << at;
+    }
+}
+
+TEST_F(LibraryStoreTest, AStartShowsTheLastCompleteScanWithItsCachedMetadata)
+{
+    const QString library = storedLibrary();
+    {
+        auto first = makeStore();
+        first->refresh();
+        settleAll(*first);
+        ASSERT_TRUE(QFile::exists(LibraryStore::snapshotFile(library)));
+    }
+    // The cache knows the photo as it is; the video has changed since.
+    kelvast::MetadataCache cache;
+    kelvast::MediaMetadata known;
+    known.make = QStringLiteral("SONY");
+    known.captured = at(1'750'000'000);
+    cache.entries.insert(QStringLiteral("2026/Alpen/A.JPG"), {10, std::nullopt, known});
+    cache.entries.insert(QStringLiteral("2026/Alpen/B.MP4"), {11, std::nullopt, known});
+    cache.save(LibraryStore::metadataFile(library));
+
+    auto store = makeStore();
+    EXPECT_EQ(store->state(), State::ready);
+    EXPECT_EQ(store->generation(), 1);
+    EXPECT_FALSE(store->isFresh());
+    EXPECT_EQ(store->files(), disk.files);
+    EXPECT_EQ(store->metadata().size(), 1);
+    EXPECT_EQ(store->metadata().value(*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.JPG"))), known);
+    ASSERT_EQ(store->trips().size(), 1);
+    EXPECT_EQ(store->trips().first().folder, QStringLiteral("2026/Alpen"));
+
+    // On an unplugged disk the same list shows offline.
+    disk.plug(QString());
+    auto away = makeStore();
+    EXPECT_EQ(away->state(), State::offline);
+    EXPECT_EQ(away->generation(), 1);
+    EXPECT_EQ(away->files().size(), 2);
+}
+
+TEST_F(LibraryStoreTest, OnlyACompleteScanIsWrittenAndOnlyTheSameFolderTextIsRead)
+{
+    const QString library = storedLibrary();
+    disk.set(FakeDisk::Outcome::incomplete);
+    {
+        auto first = makeStore();
+        first->refresh();
+        settleAll(*first);
+    }
+    EXPECT_FALSE(QFile::exists(LibraryStore::snapshotFile(library)));
+
+    // A snapshot of the same folder written another way is not this folder's.
+    ASSERT_TRUE(SupportFile::saveBytes(
+        LibraryStore::Snapshot{library + QLatin1Char('/'), {file(QStringLiteral("2026/A.JPG"))}}.encode(),
+        LibraryStore::snapshotFile(library)));
+    auto store = makeStore();
+    EXPECT_EQ(store->state(), State::notChosen);
+    EXPECT_EQ(store->generation(), 0);
+    EXPECT_TRUE(store->files().isEmpty());
+}
+
+TEST_F(LibraryStoreTest, ADamagedSnapshotIsSetAsideAndTheStoreWaitsForItsScan)
+{
+    const QString library = storedLibrary();
+    const QString path = LibraryStore::snapshotFile(library);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"folder\":");
+    damaged.close();
+    auto store = makeStore();
+    EXPECT_EQ(store->state(), State::notChosen);
+    EXPECT_EQ(store->generation(), 0);
+    const QStringList kept =
+        QDir(QFileInfo(path).path()).entryList({QFileInfo(path).completeBaseName() + QStringLiteral(".defekt-*")});
+    EXPECT_EQ(kept.size(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(AppNotices::shared().messages().size(), 1);
+    EXPECT_TRUE(AppNotices::shared().messages().first().contains(QStringLiteral("ließ sich nicht lesen")));
+}
+
+// ---- the metadata pass -------------------------------------------------------------
+
+TEST_F(LibraryStoreTest, TheMetadataPassTellsItsProgressEveryHundredFilesThenEnds)
+{
+    storedLibrary();
+    QList<LibraryFile> files;
+    for (int i = 0; i < 250; ++i)
+        files.append(file(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))));
+    files.append(file(QStringLiteral("2026/Alpen/IMG_0000.XMP")));
+    files.append(file(QStringLiteral("2026/Alpen/liesmich")));
+    disk.files = files;
+    LibraryStore::Environment environment = fakeEnvironment();
+    std::atomic<int> read{0};
+    environment.metadataOf = [&read](kelvast::MetadataCache&, const QString&, const LibraryFile& entry) {
+        ++read;
+        kelvast::MediaMetadata found;
+        found.captured = at(1'750'000'000 + entry.size);
+        return std::optional(found);
+    };
+    LibraryStore store(environment);
+    QList<std::optional<LibraryStore::Progress>> seen;
+    QObject::connect(&store, &LibraryStore::metadataProgressChanged,
+                     [&] { seen.append(store.metadataProgress()); });
+    store.refresh();
+    settleAll(store);
+    using Progress = LibraryStore::Progress;
+    EXPECT_EQ(seen, (QList<std::optional<Progress>>{Progress{0, 250}, Progress{0, 250}, Progress{100, 250},
+                                                    Progress{200, 250}, std::nullopt}));
+    EXPECT_EQ(read, 250);
+    EXPECT_EQ(store.metadata().size(), 250);
+    ASSERT_EQ(store.trips().size(), 1);
+    EXPECT_TRUE(store.trips().first().dateRange().has_value());
+}
+
+TEST_F(LibraryStoreTest, APassWithoutMediaStillEndsAndRebuildsTheAdventures)
+{
+    storedLibrary();
+    disk.files = {file(QStringLiteral("2026/Alpen/notiz.txt"))};
+    auto store = makeStore();
+    QList<std::optional<LibraryStore::Progress>> seen;
+    QObject::connect(store.get(), &LibraryStore::metadataProgressChanged,
+                     [&] { seen.append(store->metadataProgress()); });
+    store->refresh();
+    settleAll(*store);
+    EXPECT_EQ(seen, (QList<std::optional<LibraryStore::Progress>>{LibraryStore::Progress{0, 0}, std::nullopt}));
+}
+
+TEST_F(LibraryStoreTest, AStoppedPassKeepsItsCacheAndChangesNothingHere)
+{
+    const QString library = storedLibrary();
+    QList<LibraryFile> files;
+    for (int i = 0; i < 120; ++i)
+        files.append(file(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i)));
+    disk.files = files;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool reached = false;
+    bool go = false;
+    LibraryStore::Environment environment = fakeEnvironment();
+    environment.metadataOf = [&](kelvast::MetadataCache& cache, const QString&, const LibraryFile& entry) {
+        if (entry.path.name() == QStringLiteral("IMG_50.JPG")) {
+            std::unique_lock lock(mutex);
+            reached = true;
+            wake.notify_all();
+            wake.wait(lock, [&] { return go; });
+        }
+        // What a read puts into the cache.
+        kelvast::MediaMetadata found;
+        found.make = QStringLiteral("SONY");
+        cache.entries.insert(entry.path.string(), {entry.size, std::nullopt, found});
+        return std::optional(found);
+    };
+    // The pass's thread is the process's only one: it is let go whatever happens here.
+    const auto letGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        wake.notify_all();
+    };
+    const std::shared_ptr<void> finally(nullptr, [&](void*) { letGo(); });
+    LibraryStore store(environment);
+    store.refresh();
+    settle(store);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(wake.wait_for(lock, std::chrono::seconds(10), [&] { return reached; }));
+    }
+    QCoreApplication::processEvents();
+    const std::optional<LibraryStore::Progress> progress = store.metadataProgress();
+    ASSERT_TRUE(progress.has_value());
+    QSignalSpy metadataChanges(&store, &LibraryStore::metadataChanged);
+    QSignalSpy tripChanges(&store, &LibraryStore::tripsChanged);
+    QSignalSpy progressChanges(&store, &LibraryStore::metadataProgressChanged);
+
+    // Another folder, on no disk: the pass stops and no new one starts.
+    store.choose(tempPath(QStringLiteral("fehlt")));
+    tripChanges.clear();
+    letGo();
+    const QString cacheFile = LibraryStore::metadataFile(library);
+    EXPECT_TRUE(waitFor([&] { return kelvast::MetadataCache::load(cacheFile).entries.size() == 51; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(metadataChanges.count(), 0);
+    EXPECT_EQ(tripChanges.count(), 0);
+    EXPECT_EQ(progressChanges.count(), 0);
+    EXPECT_EQ(store.metadataProgress(), progress);
+    EXPECT_TRUE(store.metadata().isEmpty());
+}
+
+// ---- the arrangement ---------------------------------------------------------------
+
+TEST_F(LibraryStoreTest, ArrangementOperationsTellAndSaveExceptWhereNothingChanges)
+{
+    storedLibrary();
+    auto store = makeStore();
+    store->refresh();
+    settleAll(*store);
+    const QString file = tempPath(QStringLiteral("support/arrangement.json"));
+    QSignalSpy told(store.get(), &LibraryStore::arrangementChanged);
+
+    store->markUsed(QStringLiteral("2026/Nirgends"));
+    store->setCollapsed(false, QStringLiteral("abenteuer"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(told.count(), 0);
+
+    store->markUsed(QStringLiteral("2026/Alpen"));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(told.count(), 1);
+    const std::optional<kelvast::TripGroup> group = store->addGroup(QStringLiteral("Familie"));
+    ASSERT_TRUE(group.has_value());
+    const kelvast::Trip alpen = *store->trip(QStringLiteral("2026/Alpen"));
+    store->move(alpen.folder, group->id);
+    store->setCover(kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.JPG")), alpen);
+    store->setKind(kelvast::TripKind::shoot, alpen);
+    store->setSort(kelvast::TripSort::name, group->id);
+    store->setCollapsed(true, group->id);
+    EXPECT_EQ(told.count(), 7);
+
+    auto again = makeStore();
+    EXPECT_EQ(again->arrangement(), store->arrangement());
+    EXPECT_EQ(again->arrangement().covers.value(alpen.folder), QStringLiteral("2026/Alpen/A.JPG"));
+    EXPECT_TRUE(again->arrangement().lastUsed.contains(alpen.folder));
+    store->setCover(std::nullopt, alpen);
+    store->setKind(std::nullopt, alpen);
+    store->removeGroup(group->id);
+    EXPECT_TRUE(store->arrangement().covers.isEmpty());
+    EXPECT_TRUE(store->arrangement().kinds.isEmpty());
+    EXPECT_EQ(makeStore()->arrangement(), store->arrangement());
+}
+
+// ---- the location ------------------------------------------------------------------
+
+TEST(LibraryLocationTest, TheDriveAndFolderFollowThePath)
+{
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/media/anna/SSD/Fotos", "SSD", "Fotos"},
+        {"/run/media/anna/Reise Platte/Bibliothek/", "Reise Platte", "Bibliothek"},
+        {"/media/usb0", "usb0", "usb0"},
+        {"/mnt/archiv/Bilder", "archiv", "Bilder"},
+        {"/Volumes/SSD/Fotos", "SSD", "Fotos"},
+        {"/Volumes/SSD", "SSD", "SSD"},
+        {"/Volumes", "diesem Rechner", "Volumes"},
+        {"/media", "diesem Rechner", "media"},
+        {"/run/media/anna", "diesem Rechner", "anna"},
+        {"/home/anna/Bilder/Bibliothek", "diesem Rechner", "Bibliothek"},
+        {"/home/anna/../anna/Bilder", "diesem Rechner", "Bilder"},
+        {"/media/anna/SSD/../../../home/x", "diesem Rechner", "x"},
+        {"/", "diesem Rechner", "/"},
+    };
+    for (const Case& c : cases) {
+        const LibraryLocation location(QString::fromUtf8(c.path));
+        EXPECT_EQ(location.url, QString::fromUtf8(c.path));
+        EXPECT_EQ(location.driveName, QString::fromUtf8(c.drive)) << c.path;
+        EXPECT_EQ(location.folderName, QString::fromUtf8(c.folder)) << c.path;
+    }
+    EXPECT_EQ(LibraryLocation(QStringLiteral("/a/b")), LibraryLocation(QStringLiteral("/a/b")));
+    EXPECT_NE(LibraryLocation(QStringLiteral("/a/b")), LibraryLocation(QStringLiteral("/a/b/")));
+    EXPECT_EQ(qHash(LibraryLocation(QStringLiteral("/a/b"))), qHash(LibraryLocation(QStringLiteral("/a/b"))));
+}
+
+TEST(LibraryLocationTest, TheLabelsNameTheDriveWithThePlatformWords)
+{
+    EXPECT_EQ(LibraryLocation::libraryLabel(std::nullopt), QStringLiteral("Bibliothek"));
+    EXPECT_EQ(LibraryLocation::backupLabel(std::nullopt), QStringLiteral("Backup"));
+    const LibraryLocation home(QStringLiteral("/home/anna/Bibliothek"));
+    EXPECT_EQ(LibraryLocation::libraryLabel(home), QStringLiteral("Bibliothek (Dieser Rechner)"));
+    EXPECT_EQ(LibraryLocation::backupLabel(home), QStringLiteral("Backup (Dieser Rechner)"));
+    const LibraryLocation ssd(QStringLiteral("/media/anna/SSD/Fotos"));
+    EXPECT_EQ(LibraryLocation::libraryLabel(ssd), QStringLiteral("Bibliothek (SSD)"));
+    EXPECT_EQ(LibraryLocation::backupLabel(ssd), QStringLiteral("Backup (SSD)"));
+}
+
+} // namespace quorvel::testing

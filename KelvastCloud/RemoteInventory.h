@@ -1,0 +1,31 @@
+#pragma once
+
+// A remote folder's contents in the terms the library is compared in: the
+// fingerprint and item identifier of every file with a usable content hash,
+// the files listed without one, and the folders that could not be read.
+
+#include "core/QuickXorHash.h"
+#include "core/RelativePath.h"
+#include "sync/UnionPlanner.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kelvast {
+
+struct RemoteInventory {
+    /// Every file with a size and a valid QuickXorHash.
+    Listing inventory;
+    /// The provider's item identifier of each file in `inventory`.
+    QHash<RelativePath, QString> itemIDs;
+    /// Files listed without a size or without a valid hash; sorted ascending.
+    QList<RelativePath> withoutHash;
+    /// Folders whose content was unreadable, by their path; sorted ascending.
+    QStringList skippedFolders;
+
+    bool operator==(const RemoteInventory&) const = default;
+};
+
+} // namespace kelvast

@@ -4,27 +4,19 @@
 #include "core/QuickXorHash.h"
 #include "files/Posix.h"
 #include "files/StoredJSON.h"
+#include "platform/AppFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <utility>
 
 namespace quorvel::SupportFile {
 
 namespace detail_supportfile {
-
-QString brevlinBelow(QStandardPaths::StandardLocation location, const QString& fallback)
-{
-    QString base = QStandardPaths::writableLocation(location);
-    if (base.isEmpty())
-        base = QDir::homePath() + fallback;
-    return QDir::cleanPath(base + QStringLiteral("/Brevlin"));
-}
 
 struct UnreadableSet {
     QMutex mutex;
@@ -60,16 +52,12 @@ QString fileNameOf(const QString& path)
 
 QString supportFolder()
 {
-    static const QString folder =
-        detail_supportfile::brevlinBelow(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
-    return folder;
+    return kelvast::platform::AppFolders::support();
 }
 
 QString cachesFolder()
 {
-    static const QString folder =
-        detail_supportfile::brevlinBelow(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"));
-    return folder;
+    return kelvast::platform::AppFolders::caches();
 }
 
 QString standardizedPath(const QString& path)

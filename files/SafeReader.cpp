@@ -5,8 +5,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace kelvast {
@@ -120,46 +118,17 @@ QByteArray SafeReader::read(const QString& name, qint64 cap) const
     using namespace detail_safereader;
     if (!isSingleName(name))
         throw Refused(Refused::Reason::outsideRoot);
-    const int fd = posix::openat(m_fd, QFile::encodeName(name).constData(), belowFlags);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP)
-            throw Refused(Refused::Reason::notRegularFile);
+    QByteArray bytes;
+    switch (const int error = posix::readRegularFile(m_fd, QFile::encodeName(name).constData(), cap, bytes)) {
+    case 0:
+        return bytes;
+    case posix::kNotRegularFile:
+        throw Refused(Refused::Reason::notRegularFile);
+    case posix::kTooLarge:
+        throw Refused(Refused::Reason::tooLarge);
+    default:
         posix::throwError(error);
     }
-    struct Closer {
-        int fd;
-        ~Closer() { posix::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (posix::fstat(fd, &info) != 0)
-        posix::throwError(errno);
-    if (!S_ISREG(info.st_mode))
-        throw Refused(Refused::Reason::notRegularFile);
-    if (cap < 0 || info.st_size > cap)
-        throw Refused(Refused::Reason::tooLarge);
-    // The file may grow after fstat: read at most one byte beyond the cap.
-    QByteArray bytes;
-    const qint64 limit = cap < std::numeric_limits<qint64>::max() ? cap + 1 : cap;
-    qint64 done = 0;
-    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(info.st_size + 1, 4096))));
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() >= limit)
-                break;
-            bytes.resize(qsizetype(std::min<qint64>(limit, qint64(bytes.size()) * 2)));
-        }
-        const ssize_t n = posix::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0)
-            posix::throwError(errno);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    if (done > cap)
-        throw Refused(Refused::Reason::tooLarge);
-    bytes.resize(qsizetype(done));
-    return bytes;
 }
 
 QByteArray SafeReader::readFile(const QString& root, const QString& relative, qint64 cap)

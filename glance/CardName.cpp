@@ -92,4 +92,11 @@ QString quoted(const std::optional<QString>& name)
     return QStringLiteral("„") + display(name) + QStringLiteral("“");
 }
 
+QString subject(const std::optional<QString>& name)
+{
+    if (!name || isGeneric(*name))
+        return QStringLiteral("Die Karte");
+    return QStringLiteral("„") + unicode::trimmed(*name) + QStringLiteral("“");
+}
+
 } // namespace kelvast::CardName

@@ -23,4 +23,9 @@ QString display(const std::optional<QString>& name);
 /// without marks for an absent or generic name.
 QString quoted(const std::optional<QString>& name);
 
+/// The card as the subject at the start of a sentence: the trimmed volume
+/// name between „ and “ (no product name here); "Die Karte" for an absent or
+/// generic name.
+QString subject(const std::optional<QString>& name);
+
 } // namespace kelvast::CardName

@@ -23,9 +23,12 @@ QString rawValue(GlanceLink link);
 std::optional<GlanceLink> fromRawValue(const QString& text);
 /// "brevlin://" and the link's text.
 QUrl url(GlanceLink link);
-/// The link of a URL: scheme "brevlin" and a host that is a link's text,
-/// both without regard to case; path, query and fragment do not matter.
-std::optional<GlanceLink> parse(const QUrl& url);
+/// The link of a URL text: scheme "brevlin" and a host that is a link's
+/// text, both without regard to case; path, query and fragment do not
+/// matter. The host is taken as the text writes it, so a percent-encoded
+/// host ("brevlin://%66reigabe") is no link. (A QUrl has already decoded
+/// such a host, which is why this takes the text.)
+std::optional<GlanceLink> parse(const QString& url);
 } // namespace glanceLink
 
 } // namespace kelvast

@@ -8,6 +8,7 @@
 
 #include "core/Json.h"
 #include "core/KelvastError.h"
+#include "core/Lossy.h"
 #include "files/StoredJSON.h"
 
 #include <QByteArray>
@@ -56,35 +57,9 @@ std::optional<T> load(const QString& path, const QDateTime& now, Decode&& decode
     return outcome.value();
 }
 
-/// The result of a lenient list: the readable elements in file order and how
-/// many were dropped.
-template <typename T>
-struct LossyList {
-    QList<T> values;
-    int skipped = 0;
-};
-
-/// Reads the member `key` of `object` as a lenient list. Absent or null →
-/// empty; not an array → DecodingError (the whole document fails); an element
-/// that `decodeElement` rejects (any exception) is dropped and counted.
-template <typename T, typename DecodeElement>
-LossyList<T> lossyList(const Json& object, const char* key, DecodeElement&& decodeElement)
-{
-    LossyList<T> result;
-    const Json* member = json::optionalMember(object, key);
-    if (!member)
-        return result;
-    if (!member->is_array())
-        throw DecodingError(QStringLiteral("Liste erwartet: ") + QString::fromUtf8(key));
-    for (const Json& element : *member) {
-        try {
-            result.values.push_back(decodeElement(element));
-        } catch (const std::exception&) {
-            ++result.skipped;
-        }
-    }
-    return result;
-}
+/// Lenient lists (core/Lossy.h).
+using json::LossyList;
+using json::lossyList;
 
 /// The object itself, or DecodingError.
 const Json& object(const Json& value);
@@ -98,22 +73,5 @@ std::optional<qint64> optionalInteger(const Json& object, const char* key);
 QString requiredText(const Json& object, const char* key);
 
 } // namespace LibraryDocument
-
-/// One element of a lenient list: the value, or nothing when it could not be
-/// read. Reading never fails.
-template <typename T>
-struct Lossy {
-    std::optional<T> value;
-
-    template <typename DecodeElement>
-    static Lossy read(const Json& element, DecodeElement&& decodeElement)
-    {
-        try {
-            return Lossy{decodeElement(element)};
-        } catch (const std::exception&) {
-            return Lossy{std::nullopt};
-        }
-    }
-};
 
 } // namespace kelvast

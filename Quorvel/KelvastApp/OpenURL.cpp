@@ -4,14 +4,12 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "glance/GlanceLink.h"
 
-#include <QUrl>
-
 namespace quorvel {
 
 void openURL(AppModel& model, const QString& url)
 {
     using kelvast::GlanceLink;
-    if (const std::optional<GlanceLink> link = kelvast::glanceLink::parse(QUrl(url))) {
+    if (const std::optional<GlanceLink> link = kelvast::glanceLink::parse(url)) {
         switch (*link) {
         case GlanceLink::cloud:
             model.openSyncDetails();

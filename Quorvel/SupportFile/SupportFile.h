@@ -37,9 +37,9 @@ struct LockAttempt {
 
 namespace SupportFile {
 
-/// "$XDG_DATA_HOME/Brevlin", computed once per process.
+/// "$XDG_DATA_HOME/Brevlin" (platform/AppFolders), computed once per process.
 QString supportFolder();
-/// "$XDG_CACHE_HOME/Brevlin", computed once per process.
+/// "$XDG_CACHE_HOME/Brevlin" (platform/AppFolders), computed once per process.
 QString cachesFolder();
 
 /// The support file of kind `name` for the folder `library`:

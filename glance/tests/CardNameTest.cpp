@@ -63,3 +63,21 @@ TEST(CardNameTest, QuotedUsesTheDisplayNameBetweenGermanMarks)
 }
 
 } // namespace kelvast
+
+namespace kelvast {
+
+TEST(CardNameTest, SubjectKeepsTheVolumeNameBetweenMarks)
+{
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {std::nullopt, QStringLiteral("Die Karte")},
+        {QStringLiteral("NO NAME"), QStringLiteral("Die Karte")},
+        {QStringLiteral("Untitled 2 "), QStringLiteral("Die Karte")},
+        {QStringLiteral("OSMO ACTION 4"), QStringLiteral("„OSMO ACTION 4“")},
+        {QStringLiteral(" Alpen\n"), QStringLiteral("„Alpen“")},
+        {QStringLiteral("Pocket 3"), QStringLiteral("„Pocket 3“")},
+    };
+    for (const auto& [name, subject] : cases)
+        EXPECT_EQ(CardName::subject(name), subject) << name.value_or(QStringLiteral("<none>")).toStdString();
+}
+
+} // namespace kelvast

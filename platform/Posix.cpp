@@ -1,7 +1,8 @@
-#include "files/Posix.h"
+#include "platform/Posix.h"
 
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -640,6 +642,18 @@ int makeFolders(const std::string& path, mode_t mode)
     return 0;
 }
 
+int makeFolder(const std::string& path, mode_t mode)
+{
+    if (path.empty())
+        return ENOENT;
+    if (mkdir(path.c_str(), mode) == 0)
+        return fsyncParentFolder(path.c_str()) == 0 ? 0 : errno;
+    const int error = errno;
+    if (error != EEXIST)
+        return error;
+    return isDirectory(path.c_str()) ? 0 : ENOTDIR;
+}
+
 int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
 {
     struct stat rootInfo {};
@@ -706,6 +720,53 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
     else
         posix::close(current);
     return 0;
+}
+
+int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes)
+{
+    bytes.clear();
+    const int fd = openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ELOOP ? kNotRegularFile : errno;
+    struct Closer {
+        int fd;
+        ~Closer() { posix::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (posix::fstat(fd, &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return kNotRegularFile;
+    if (cap < 0 || info.st_size > cap)
+        return kTooLarge;
+    // The file may grow after fstat: read at most one byte beyond the cap.
+    const qint64 limit = cap < std::numeric_limits<qint64>::max() ? cap + 1 : cap;
+    QByteArray content;
+    qint64 done = 0;
+    content.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(info.st_size + 1, 4096))));
+    for (;;) {
+        if (done == content.size()) {
+            if (content.size() >= limit)
+                break;
+            content.resize(qsizetype(std::min<qint64>(limit, qint64(content.size()) * 2)));
+        }
+        const ssize_t n = posix::read(fd, content.data() + done, size_t(content.size() - done));
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    if (done > cap)
+        return kTooLarge;
+    content.resize(qsizetype(done));
+    bytes = std::move(content);
+    return 0;
+}
+
+int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes)
+{
+    return readRegularFile(AT_FDCWD, path.c_str(), cap, bytes);
 }
 
 bool unchangedSince(const struct stat& before, const struct stat& now)

@@ -1,0 +1,312 @@
+#pragma once
+
+// The one layer through which the program makes file system calls.
+//
+// Every wrapper has the contract of the system call it wraps (a result of -1
+// with errno set on failure), except that a call interrupted by a signal is
+// repeated and that the read/write helpers complete short transfers. Tests
+// can make any of these calls fail through the fault table in
+// `posix::faults` below; nothing in `files/` calls the system directly.
+//
+// On top of the calls, the helpers that every caller needs exactly once:
+// committing a file under a name without ever replacing what lies there,
+// replacing the program's own files atomically, flushing a folder, creating
+// folders durably. The error type and the German texts of the errno codes
+// (`PosixError`, `posix::germanText`) live in core/PosixError.h, so modules
+// that need only core/ report system errors in the same words.
+
+#include "core/PosixError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace kelvast {
+
+namespace posix {
+
+// ---- System calls -------------------------------------------------------
+
+int open(const char* path, int flags, mode_t mode = 0);
+int openat(int dirfd, const char* path, int flags, mode_t mode = 0);
+/// Closes once; never repeated on EINTR (Linux has released the descriptor).
+int close(int fd);
+
+/// One read, repeated on EINTR. May return fewer bytes than asked.
+ssize_t read(int fd, void* buffer, size_t count);
+/// Reads until `count` bytes are in or the end of the file is reached.
+/// Returns the number of bytes read (less than `count` only at the end), or -1.
+ssize_t readFull(int fd, void* buffer, size_t count);
+/// `readFull` at an offset.
+ssize_t preadFull(int fd, void* buffer, size_t count, off_t offset);
+/// Writes all `count` bytes (short writes are continued). Returns `count` or -1.
+ssize_t writeAll(int fd, const void* buffer, size_t count);
+/// `writeAll` at an offset.
+ssize_t pwriteAll(int fd, const void* buffer, size_t count, off_t offset);
+
+int fsync(int fd);
+int fdatasync(int fd);
+int fstat(int fd, struct stat* info);
+int fstatat(int dirfd, const char* path, struct stat* info, int flags);
+int stat(const char* path, struct stat* info);
+int lstat(const char* path, struct stat* info);
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags);
+/// Plain rename: replaces what lies at `to`. Only for the program's own
+/// files and the placeholder of `commitNoReplace`.
+int rename(const char* from, const char* to);
+int link(const char* from, const char* to);
+int unlink(const char* path);
+int unlinkat(int dirfd, const char* path, int flags);
+int mkdir(const char* path, mode_t mode);
+int mkdirat(int dirfd, const char* path, mode_t mode);
+/// posix_fadvise: returns 0 or the error number (it does not set errno).
+int fadvise(int fd, off_t offset, off_t length, int advice);
+/// sync_file_range, repeated on EINTR.
+int syncFileRange(int fd, off_t offset, off_t length, unsigned int flags);
+/// flock, repeated on EINTR. Only for `InstanceLock` (files/StoredJSON.h).
+int flock(int fd, int operation);
+/// statx (the attributes fstatat does not give, such as "immutable").
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info);
+
+/// The absolute path with every symbolic link resolved (realpath); absent
+/// when it cannot be resolved (errno set).
+std::optional<std::string> realPath(const char* path);
+/// The path the system gives for an open descriptor (the link in
+/// /proc/self/fd); absent when it cannot be read (errno set).
+std::optional<std::string> pathOfDescriptor(int fd);
+
+/// One entry of a folder as `readdir` gives it.
+struct DirEntry {
+    std::string name;
+    unsigned char type = 0; // DT_REG, DT_DIR, DT_LNK, …, DT_UNKNOWN
+    bool operator==(const DirEntry&) const = default;
+};
+/// All entries of the open folder `dirfd` except "." and "..", in the order
+/// the file system gives them. The descriptor stays open and is not moved.
+/// Returns 0 or the errno of the failure.
+int readDirectory(int dirfd, std::vector<DirEntry>& entries);
+
+/// Whether the open folder is the root of its file system.
+bool isFileSystemRoot(int dirfd);
+
+// ---- Helpers ------------------------------------------------------------
+
+/// Gives the file at `from` the name `to`, never replacing anything at `to`,
+/// and flushes the folder of `to`. Returns 0; EEXIST when `to` is taken
+/// (nothing at `to` is touched); else the errno of the failing step.
+///
+/// Order: renameat2(RENAME_NOREPLACE); where the file system refuses that
+/// flag, link() + unlink(); where it refuses hard links too (FAT, exFAT), an
+/// empty placeholder is created at `to` with O_EXCL and replaced by a rename
+/// only while it still is that placeholder.
+int commitNoReplace(const char* from, const char* to);
+
+/// fsync of a folder (its entries: creations, renames, removals).
+int fsyncFolder(const char* path);
+/// fsync of the folder that holds `path`.
+int fsyncParentFolder(const char* path);
+
+/// Creates `path` and every missing folder above it; an existing folder is
+/// fine. After each creation the folder above it is flushed. Returns 0 or
+/// the errno of the failing step (ENOTDIR when a file stands in the way).
+/// Only for the program's own folders: copies into a chosen folder use the
+/// form below, which never leaves the chosen folder's file system.
+int makeFolders(const std::string& path, mode_t mode = 0755);
+
+/// Creates the one folder `path` inside its folder, which must exist already:
+/// nothing above it is ever created. An existing folder is fine. After a
+/// creation the folder above it is flushed. Returns 0 or the errno of the
+/// failing step (ENOENT when the folder above is missing, ENOTDIR when a file
+/// stands in the way).
+int makeFolder(const std::string& path, mode_t mode = 0755);
+
+/// Creates the folders of `relative` (plain names joined by "/"; empty for
+/// the root itself) inside the open folder `root`, each one opened from the
+/// one above it (never through a path that might lead elsewhere meanwhile),
+/// and flushes the folder above each new one. The root is never created
+/// here: it must exist already. A folder that lies on another file system
+/// than the root's is neither entered nor created in (EXDEV); a file in the
+/// way gives ENOTDIR; "." or ".." give EINVAL. Returns 0 and a new
+/// descriptor of the last folder in `opened`, or the errno of the failing step.
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode = 0755);
+
+/// Replaces one of the program's own files atomically: a hidden temporary
+/// file in the same folder, fsync, rename over `path`, fsync of the folder.
+/// The folder must exist. Returns 0 or the errno of the failing step; the
+/// temporary file is removed on failure.
+int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
+
+/// Reads the whole regular file `name` in the open folder `dirfd` (or a
+/// path, with AT_FDCWD) without hanging and without following a link at its
+/// last component: opened with O_NOFOLLOW|O_NONBLOCK, accepted only when the
+/// open descriptor is a regular file, and at most `cap` bytes read (the size
+/// is checked on the descriptor and again while reading, as the file may
+/// grow meanwhile). Returns 0 and the content in `bytes`; kNotRegularFile
+/// for a link, folder, FIFO, device or socket; kTooLarge when the file holds
+/// more than `cap` bytes; else the errno of the failing call.
+int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes);
+/// The same for a path.
+int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes);
+
+/// What `readRegularFile` answers for a file above its cap. No call that it
+/// makes returns this code otherwise.
+inline constexpr int kTooLarge = EFBIG;
+
+/// True when two `fstat`s of one open file show nothing that comes with a
+/// change of its content: the same device and inode, size, modification
+/// time and status change time (with nanoseconds). A write that restores
+/// size and modification time afterwards still moves the status change time.
+bool unchangedSince(const struct stat& before, const struct stat& now);
+
+/// Writes a new file under `path`, never replacing anything there: a hidden
+/// temporary file beside it, fsync, then `commitNoReplace` (which flushes
+/// the folder). The folder must exist. Returns 0; EEXIST when the name is
+/// taken; else the errno of the failing step. Nothing is left on failure.
+int createNew(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
+
+/// Drops the clean cached pages of the whole file (after an fsync every page
+/// is clean), so that the next read comes from the disk.
+void dropCache(int fd);
+
+/// The folder part of a path ("." when it has none).
+std::string parentOf(const std::string& path);
+/// The last component of a path.
+std::string lastComponent(const std::string& path);
+
+// ---- Fault injection for tests -----------------------------------------
+
+namespace faults {
+
+enum class Call {
+    open,      // open, openat
+    close,
+    read,      // read, readFull, preadFull
+    write,     // writeAll, pwriteAll
+    fsync,     // fsync (also of folders)
+    fdatasync,
+    fstat,
+    stat,      // stat, lstat, fstatat
+    renameat2,
+    rename,
+    link,
+    unlink,    // unlink, unlinkat
+    mkdir,     // mkdir, mkdirat
+    fadvise,
+    syncFileRange,
+    flock,
+    readdir,
+    statx,
+    resolve,   // realPath, pathOfDescriptor
+};
+
+enum class Effect {
+    fail,          // the call fails with `error` (EINTR is repeated by the wrapper)
+    shortTransfer, // read/write move at most `limit` bytes in this call
+    flipByte,      // a successful read returns one byte changed
+    swapBlocks,    // a read of at least 320 bytes returns bytes 0..159 and 160..319 swapped
+    delay,         // the call waits `limit` milliseconds, then runs normally
+    run,           // the call first runs `action` on the calling thread, then runs normally
+};
+
+struct Fault {
+    Call call = Call::read;
+    Effect effect = Effect::fail;
+    int error = EIO;
+    /// Matching calls that pass untouched before the fault strikes
+    /// ("EIO on the third read" is `after = 2`).
+    int after = 0;
+    /// Matching calls the fault strikes; -1 for every one from then on.
+    int count = 1;
+    /// Only calls whose path (or, for a descriptor, the file it is open on)
+    /// contains this text; empty matches every call.
+    std::string pathContains;
+    /// Bytes for `shortTransfer`, milliseconds for `delay`.
+    size_t limit = 1;
+    /// What `run` does (another program changing a file, a disk going
+    /// away). Faults do not strike the calls the action makes itself.
+    std::function<void()> action;
+
+    // Chainable settings: `fail(Call::read, EIO).skipping(2).onPath("b.bin")`.
+    Fault& skipping(int calls) { after = calls; return *this; }
+    Fault& times(int calls) { count = calls; return *this; }
+    Fault& always() { count = -1; return *this; }
+    Fault& onPath(std::string part) { pathContains = std::move(part); return *this; }
+};
+
+/// The call fails with `error`.
+inline Fault fail(Call call, int error)
+{
+    Fault f;
+    f.call = call;
+    f.error = error;
+    return f;
+}
+/// A read or write moves at most `limit` bytes.
+inline Fault shortTransfer(Call call, size_t limit)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::shortTransfer;
+    f.limit = limit;
+    return f;
+}
+/// The call waits `milliseconds` before it runs (to hold a copy mid-way).
+inline Fault delay(Call call, size_t milliseconds)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::delay;
+    f.limit = milliseconds;
+    return f;
+}
+/// The call first runs `action`: something happening at exactly that
+/// point of a file operation.
+inline Fault run(Call call, std::function<void()> action)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::run;
+    f.action = std::move(action);
+    return f;
+}
+/// A successful read returns changed bytes (`flipByte` or `swapBlocks`).
+inline Fault corruptRead(Effect effect)
+{
+    Fault f;
+    f.call = Call::read;
+    f.effect = effect;
+    return f;
+}
+
+/// Adds a fault to the process-wide table.
+void add(const Fault& fault);
+/// Empties the table.
+void clear();
+/// How often faults of the table have struck so far.
+int struck();
+
+/// Empties the table on creation and on destruction (one per test).
+class Scope {
+public:
+    Scope() { clear(); }
+    ~Scope() { clear(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+} // namespace faults
+
+} // namespace posix
+} // namespace kelvast

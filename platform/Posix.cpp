@@ -722,12 +722,13 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
     return 0;
 }
 
-int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes)
+int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link)
 {
     bytes.clear();
-    const int fd = openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    const int fd = openat(dirfd, name,
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::refuse ? O_NOFOLLOW : 0));
     if (fd < 0)
-        return errno == ELOOP ? kNotRegularFile : errno;
+        return errno == ELOOP && link == LastLink::refuse ? kNotRegularFile : errno;
     struct Closer {
         int fd;
         ~Closer() { posix::close(fd); }
@@ -764,9 +765,9 @@ int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes)
     return 0;
 }
 
-int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes)
+int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes, LastLink link)
 {
-    return readRegularFile(AT_FDCWD, path.c_str(), cap, bytes);
+    return readRegularFile(AT_FDCWD, path.c_str(), cap, bytes, link);
 }
 
 bool unchangedSince(const struct stat& before, const struct stat& now)
@@ -778,12 +779,10 @@ bool unchangedSince(const struct stat& before, const struct stat& now)
 
 namespace detail_posix_write {
 
-/// Writes `data` into a new hidden temporary file beside `path` and flushes
-/// it. Returns 0 and the temporary's name, or the errno (nothing is left).
-int writeTemporary(const std::string& path, const void* data, size_t size, mode_t mode, std::string& temporary)
+/// Writes `data` into the new file `temporary` (created exclusively, never
+/// through a link) and flushes it. Returns 0, or the errno (nothing is left).
+int writeTemporaryAs(const std::string& temporary, const void* data, size_t size, mode_t mode)
 {
-    temporary = parentOf(path) + "/." + lastComponent(path) + "."
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
@@ -797,6 +796,27 @@ int writeTemporary(const std::string& path, const void* data, size_t size, mode_
     return failure;
 }
 
+/// Writes `data` into a new hidden temporary file beside `path` and flushes
+/// it. Returns 0 and the temporary's name, or the errno (nothing is left).
+int writeTemporary(const std::string& path, const void* data, size_t size, mode_t mode, std::string& temporary)
+{
+    temporary = parentOf(path) + "/." + lastComponent(path) + "."
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
+    return writeTemporaryAs(temporary, data, size, mode);
+}
+
+/// Renames the flushed `temporary` over `path` and flushes the folder; the
+/// temporary is removed when the rename fails.
+int commitReplacing(const std::string& temporary, const std::string& path)
+{
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return error;
+    }
+    return fsyncFolder(parentOf(path).c_str()) == 0 ? 0 : errno;
+}
+
 } // namespace detail_posix_write
 
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
@@ -804,12 +824,15 @@ int replaceAtomically(const std::string& path, const void* data, size_t size, mo
     std::string temporary;
     if (const int error = detail_posix_write::writeTemporary(path, data, size, mode, temporary))
         return error;
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
+    return detail_posix_write::commitReplacing(temporary, path);
+}
+
+int replaceAtomicallyVia(const std::string& path, const std::string& temporary, const void* data, size_t size,
+                         mode_t mode)
+{
+    if (const int error = detail_posix_write::writeTemporaryAs(temporary, data, size, mode))
         return error;
-    }
-    return fsyncFolder(parentOf(path).c_str()) == 0 ? 0 : errno;
+    return detail_posix_write::commitReplacing(temporary, path);
 }
 
 int createNew(const std::string& path, const void* data, size_t size, mode_t mode)

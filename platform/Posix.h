@@ -147,18 +147,30 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode 
 /// The folder must exist. Returns 0 or the errno of the failing step; the
 /// temporary file is removed on failure.
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
+/// The same with the caller's name for the temporary file, which must lie
+/// in the folder of `path` and must not exist (it is created exclusively,
+/// never through a link).
+int replaceAtomicallyVia(const std::string& path, const std::string& temporary, const void* data, size_t size,
+                         mode_t mode);
+
+/// Whether `readRegularFile` follows a link at the last component. Files
+/// that others may have put there are read with `refuse`; the program's own
+/// files, which a user may have linked elsewhere on purpose, with `follow`.
+enum class LastLink { refuse, follow };
 
 /// Reads the whole regular file `name` in the open folder `dirfd` (or a
-/// path, with AT_FDCWD) without hanging and without following a link at its
-/// last component: opened with O_NOFOLLOW|O_NONBLOCK, accepted only when the
+/// path, with AT_FDCWD) without hanging and, unless `link` says `follow`,
+/// without following a link at its last component: opened with
+/// O_NOFOLLOW|O_NONBLOCK, accepted only when the
 /// open descriptor is a regular file, and at most `cap` bytes read (the size
 /// is checked on the descriptor and again while reading, as the file may
 /// grow meanwhile). Returns 0 and the content in `bytes`; kNotRegularFile
 /// for a link, folder, FIFO, device or socket; kTooLarge when the file holds
 /// more than `cap` bytes; else the errno of the failing call.
-int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes);
+int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes,
+                    LastLink link = LastLink::refuse);
 /// The same for a path.
-int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes);
+int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes, LastLink link = LastLink::refuse);
 
 /// What `readRegularFile` answers for a file above its cap. No call that it
 /// makes returns this code otherwise.

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace kelvast {
@@ -99,10 +101,13 @@ TEST_F(RetryTest, BusyAnswersAreRepeatedWithBackoff)
 
 TEST_F(RetryTest, RetryAfterDecidesTheWait)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     struct Case {
         std::string value;
         milliseconds wait;
+        // A date case names its offset from the moment the case runs, so
+        // a slow machine does not age it before the answer arrives.
+        std::optional<int> dateInSeconds = std::nullopt;
+        bool withoutWeekday = false;
     };
     const std::vector<Case> cases{
         {"5", milliseconds(5000)},
@@ -116,20 +121,27 @@ TEST_F(RetryTest, RetryAfterDecidesTheWait)
         {"inf", milliseconds(120000)},
         {"1e400", milliseconds(120000)},
         {"nan", milliseconds(0)},
-        {httpDate(now.addSecs(10)), milliseconds(10000)},
-        {httpDate(now.addSecs(-60)), milliseconds(0)},
-        {httpDate(now.addSecs(10)).substr(5), milliseconds(1000)}, // without the weekday
+        {"", milliseconds(10000), 10},
+        {"", milliseconds(0), -60},
+        {"", milliseconds(1000), 10, true}, // without the weekday
     };
     const RetryingHTTPClient client = retrying();
     for (const Case& c : cases) {
+        std::string value = c.value;
+        if (c.dateInSeconds) {
+            value = httpDate(QDateTime::currentDateTimeUtc().addSecs(*c.dateInSeconds));
+            if (c.withoutWeekday)
+                value = value.substr(5);
+        }
         waits.waits->clear();
-        server.script("GET", "/later", {busy(429, c.value), LocalServer::Answer::text(200, "ok")});
-        EXPECT_EQ(client.send(request(server.url("/later")), {}).response.status, 200) << c.value;
-        ASSERT_EQ(waits.waits->size(), 1u) << c.value;
-        // A date has whole seconds and is read against the clock when the answer arrives.
-        EXPECT_NEAR(double(waits.waits->front().count()), double(c.wait.count()), 2000.0) << c.value;
-        if (c.value.find("GMT") == std::string::npos) {
-            EXPECT_EQ(waits.waits->front(), c.wait) << c.value;
+        server.script("GET", "/later", {busy(429, value), LocalServer::Answer::text(200, "ok")});
+        EXPECT_EQ(client.send(request(server.url("/later")), {}).response.status, 200) << value;
+        ASSERT_EQ(waits.waits->size(), 1u) << value;
+        if (c.dateInSeconds && !c.withoutWeekday) {
+            // A date has whole seconds and is read against the clock when the answer arrives.
+            EXPECT_NEAR(double(waits.waits->front().count()), double(c.wait.count()), 2000.0) << value;
+        } else {
+            EXPECT_EQ(waits.waits->front(), c.wait) << value;
         }
     }
 }

@@ -134,43 +134,139 @@ QString execValue(const QStringList& arguments, const QStringList& fieldCodes)
     return escapeString(words.join(QLatin1Char(' ')));
 }
 
-QStringList expandFieldCodes(const QStringList& arguments, const QStringList& targets)
+namespace detail_desktopentry {
+
+bool isSingleFileCode(QChar code)
 {
+    return code == QLatin1Char('u') || code == QLatin1Char('f');
+}
+
+bool hasSingleFileCode(const QString& argument)
+{
+    for (qsizetype i = 0; i + 1 < argument.size(); ++i) {
+        if (argument.at(i) != QLatin1Char('%'))
+            continue;
+        if (isSingleFileCode(argument.at(i + 1)))
+            return true;
+        ++i; // "%%" and other codes: skip the code letter
+    }
+    return false;
+}
+
+// One argument with its codes filled in; absent when it held nothing but
+// codes that were removed.
+std::optional<QString> fillArgument(const QString& argument, const QString* target, const FieldValues& values)
+{
+    QString text;
+    bool removedAll = true;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const QChar c = argument.at(i);
+        if (c != QLatin1Char('%') || i + 1 == argument.size()) {
+            text.append(c);
+            removedAll = false;
+            continue;
+        }
+        const QChar code = argument.at(++i);
+        const QString* value = nullptr;
+        switch (code.unicode()) {
+        case '%': text.append(QLatin1Char('%')); removedAll = false; continue;
+        case 'u':
+        case 'f': value = target; break;
+        case 'c': value = &values.name; break;
+        case 'k': value = &values.location; break;
+        default: break; // every other code is removed
+        }
+        if (value && !value->isEmpty()) {
+            text.append(*value);
+            removedAll = false;
+        }
+    }
+    if (removedAll && !argument.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace detail_desktopentry
+
+QStringList expandFieldCodes(const QStringList& arguments, const QStringList& targets, const FieldValues& values)
+{
+    using namespace detail_desktopentry;
     QStringList expanded;
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("%U") || argument == QLatin1String("%F")) {
             expanded.append(targets);
             continue;
         }
-        if (argument == QLatin1String("%u") || argument == QLatin1String("%f")) {
-            if (!targets.isEmpty())
-                expanded.append(targets.first());
+        if (argument == QLatin1String("%i")) {
+            if (!values.icon.isEmpty())
+                expanded.append({QStringLiteral("--icon"), values.icon});
             continue;
         }
-        QString text;
-        bool removedAll = true;
-        for (qsizetype i = 0; i < argument.size(); ++i) {
-            const QChar c = argument.at(i);
-            if (c != QLatin1Char('%') || i + 1 == argument.size()) {
-                text.append(c);
-                removedAll = false;
-                continue;
-            }
-            const QChar code = argument.at(++i);
-            if (code == QLatin1Char('%')) {
-                text.append(QLatin1Char('%'));
-                removedAll = false;
-            } else if (code == QLatin1Char('u') || code == QLatin1Char('f')) {
-                if (!targets.isEmpty())
-                    text.append(targets.first());
-                removedAll = false;
-            }
-            // Every other code is removed.
+        if (!hasSingleFileCode(argument)) {
+            if (std::optional<QString> filled = fillArgument(argument, nullptr, values))
+                expanded.append(*filled);
+            continue;
         }
-        if (!removedAll || argument.isEmpty())
-            expanded.append(text);
+        if (values.everyTargetForSingleCodes) {
+            for (const QString& target : targets) {
+                if (std::optional<QString> filled = fillArgument(argument, &target, values))
+                    expanded.append(*filled);
+            }
+            continue;
+        }
+        if (targets.isEmpty() && (argument == QLatin1String("%u") || argument == QLatin1String("%f")))
+            continue;
+        const QString none;
+        if (std::optional<QString> filled = fillArgument(argument, targets.isEmpty() ? &none : &targets.first(), values))
+            expanded.append(*filled);
     }
     return expanded;
+}
+
+QString Group::string(const QString& key) const
+{
+    return unescapeString(values.value(key));
+}
+
+bool Group::boolean(const QString& key) const
+{
+    return values.value(key) == QLatin1String("true");
+}
+
+std::optional<Group> readGroup(const QByteArray& contents)
+{
+    const QString text = QString::fromUtf8(contents);
+    std::optional<Group> group;
+    bool inGroup = false;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            if (group)
+                break; // the group ends at the next header
+            inGroup = trimmed == QLatin1String("[Desktop Entry]");
+            if (inGroup)
+                group.emplace();
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed().toString();
+        if (key.isEmpty() || group->values.contains(key))
+            continue;
+        // Blanks after "=" belong to the layout of the file, not the value.
+        QStringView value = line.mid(equals + 1);
+        while (!value.isEmpty() && (value.front() == QLatin1Char(' ') || value.front() == QLatin1Char('\t')))
+            value = value.mid(1);
+        group->values.insert(key, value.toString());
+    }
+    return group;
 }
 
 } // namespace kelvast::platform::DesktopEntry

@@ -6,6 +6,7 @@
 
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "platform/Defaults.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,13 +46,7 @@ protected:
     /// Runs the event loop until `done` or five seconds passed.
     static bool waitFor(const std::function<bool()>& done, int ms = 5000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return kelvast::testing::waitFor(done, ms);
     }
 
     QTemporaryDir m_dir;

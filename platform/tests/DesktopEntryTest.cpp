@@ -61,3 +61,59 @@ TEST(DesktopEntry, FieldCodesAreFilledInOrRemoved)
     EXPECT_EQ(DesktopEntry::expandFieldCodes({"app", "%i", "%c", "--file=%f", "50%%"}, targets),
               (QStringList{"app", "--file=/a.jpg", "50%"}));
 }
+
+TEST(DesktopEntry, FieldCodesForOneStartWithEveryFile)
+{
+    const QStringList files = {QStringLiteral("/a b.jpg"), QStringLiteral("/c.jpg")};
+    DesktopEntry::FieldValues values;
+    values.icon = QStringLiteral("resolve");
+    values.name = QStringLiteral("DaVinci Resolve");
+    values.location = QStringLiteral("/usr/share/applications/r.desktop");
+    values.everyTargetForSingleCodes = true;
+    struct Case {
+        QStringList exec;
+        QStringList expanded;
+    };
+    const std::vector<Case> cases = {
+        {{"%f"}, {"/a b.jpg", "/c.jpg"}},
+        {{"%u", "%U"}, {"/a b.jpg", "/c.jpg", "/a b.jpg", "/c.jpg"}},
+        {{"--file=%f"}, {"--file=/a b.jpg", "--file=/c.jpg"}},
+        {{"%i", "%c", "--from=%k"}, {"--icon", "resolve", "DaVinci Resolve", "--from=/usr/share/applications/r.desktop"}},
+        {{"%d", "%D", "%n", "%N", "%v", "%m", "x%dy"}, {"xy"}},
+        {{"100%%", "%%f"}, {"100%", "%f"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DesktopEntry::expandFieldCodes(c.exec, files, values), c.expanded) << c.exec.join(' ').toStdString();
+    // Without files every file code goes, and so does an argument made of one.
+    EXPECT_EQ(DesktopEntry::expandFieldCodes({"--file=%f", "%U", "--new"}, {}, values), QStringList{"--new"});
+    // Without an icon, "%i" leaves nothing behind.
+    EXPECT_EQ(DesktopEntry::expandFieldCodes({"%i", "x"}, files, {}), QStringList{"x"});
+}
+
+TEST(DesktopEntry, OnlyTheDesktopEntryGroupIsRead)
+{
+    const QByteArray file = "# written by hand\n"
+                            "\n"
+                            "[Desktop Entry]\r\n"
+                            "Name=Resolve\n"
+                            "Name[de]=Resolve auf Deutsch\n"
+                            "Exec = /opt/resolve/bin/resolve %u\n"
+                            "Comment=  Farbe\\sund\\nSchnitt\n"
+                            "Name=zweiter Wert\n"
+                            "ohne Gleichheitszeichen\n"
+                            "Terminal=True\n"
+                            "[Desktop Action new]\n"
+                            "Exec=/opt/other\n";
+    const std::optional<DesktopEntry::Group> group = DesktopEntry::readGroup(file);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->string(QStringLiteral("Name")), QStringLiteral("Resolve"));
+    EXPECT_EQ(group->string(QStringLiteral("Name[de]")), QStringLiteral("Resolve auf Deutsch"));
+    EXPECT_EQ(group->values.value(QStringLiteral("Exec")), QStringLiteral("/opt/resolve/bin/resolve %u"));
+    EXPECT_EQ(group->string(QStringLiteral("Comment")), QStringLiteral("Farbe und\nSchnitt"));
+    // Booleans are "true" or "false", nothing else.
+    EXPECT_FALSE(group->boolean(QStringLiteral("Terminal")));
+    EXPECT_EQ(group->values.size(), 5);
+
+    EXPECT_FALSE(DesktopEntry::readGroup("[Desktop Action new]\nExec=/opt/other\n"));
+    EXPECT_FALSE(DesktopEntry::readGroup(""));
+}

@@ -1,0 +1,139 @@
+#include "Quorvel/EditorApp/EditorApp.h"
+
+#include "core/PlatformWords.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
+#include "platform/DesktopApps.h"
+
+namespace quorvel {
+
+namespace detail_editorapp {
+
+const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("photoEditor")});
+
+struct Program {
+    EditorApp app;
+    QString rawValue;
+    QString label;
+    QString bundleIdentifier;
+    /// Desktop ids on Linux. Lightroom Classic and Lightroom have no Linux
+    /// version; Blackmagic's installer of DaVinci Resolve (and of Resolve
+    /// Studio) puts com.blackmagicdesign.resolve.desktop into
+    /// /usr/share/applications.
+    QStringList desktopIds;
+};
+
+const std::array<Program, 3>& programs()
+{
+    static const std::array<Program, 3> table{{
+        {EditorApp::lightroomClassic, QStringLiteral("lightroomClassic"), QStringLiteral("Lightroom Classic"),
+         QStringLiteral("com.adobe.LightroomClassicCC7"), {}},
+        {EditorApp::lightroom, QStringLiteral("lightroom"), QStringLiteral("Lightroom"),
+         QStringLiteral("com.adobe.lightroomCC"), {}},
+        {EditorApp::davinci, QStringLiteral("davinci"), QStringLiteral("DaVinci Resolve"),
+         QStringLiteral("com.blackmagic-design.DaVinciResolve"), {QStringLiteral("com.blackmagicdesign.resolve.desktop")}},
+    }};
+    return table;
+}
+
+const Program& program(EditorApp app)
+{
+    return programs().at(size_t(app));
+}
+
+std::optional<kelvast::platform::DesktopApp> installedApp(EditorApp app)
+{
+    auto& apps = kelvast::platform::DesktopApps::shared();
+    for (const QString& id : program(app).desktopIds) {
+        if (std::optional<kelvast::platform::DesktopApp> found = apps.find(id))
+            return found;
+    }
+    return std::nullopt;
+}
+
+} // namespace detail_editorapp
+
+QString toString(EditorApp app)
+{
+    return detail_editorapp::program(app).rawValue;
+}
+
+std::optional<EditorApp> editorAppFromString(const QString& text)
+{
+    for (const detail_editorapp::Program& entry : detail_editorapp::programs()) {
+        if (text == entry.rawValue)
+            return entry.app;
+    }
+    return std::nullopt;
+}
+
+QString label(EditorApp app)
+{
+    return detail_editorapp::program(app).label;
+}
+
+QString bundleIdentifier(EditorApp app)
+{
+    return detail_editorapp::program(app).bundleIdentifier;
+}
+
+QStringList desktopIds(EditorApp app)
+{
+    return detail_editorapp::program(app).desktopIds;
+}
+
+QString photoEditorKey()
+{
+    return QStringLiteral("photoEditor");
+}
+
+EditorApp storedPhotoEditor(const kelvast::platform::Defaults& defaults)
+{
+    return editorAppFromString(defaults.string(photoEditorKey()).value_or(QString()))
+        .value_or(EditorApp::lightroomClassic);
+}
+
+EditorApp currentEditorApp(EditorApp stored, const std::function<bool(EditorApp)>& installed)
+{
+    if (installed(stored))
+        return stored;
+    if (installed(EditorApp::lightroomClassic))
+        return EditorApp::lightroomClassic;
+    if (installed(EditorApp::lightroom))
+        return EditorApp::lightroom;
+    return stored;
+}
+
+EditorApp currentEditorApp()
+{
+    return currentEditorApp(storedPhotoEditor(kelvast::platform::Defaults::standard()),
+                            [](EditorApp app) { return isInstalled(app); });
+}
+
+bool isInstalled(EditorApp app)
+{
+    return detail_editorapp::installedApp(app).has_value();
+}
+
+void open(EditorApp app, const QList<QUrl>& urls)
+{
+    const std::optional<kelvast::platform::DesktopApp> installed = detail_editorapp::installedApp(app);
+    if (!installed || urls.isEmpty())
+        return;
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    if (files.isEmpty())
+        return;
+    kelvast::platform::DesktopApps::shared().open(*installed, files);
+}
+
+QString notInstalledSentence(EditorApp app)
+{
+    return label(app) + QStringLiteral(" ist auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+        + QStringLiteral(" nicht installiert.");
+}
+
+} // namespace quorvel

@@ -11,12 +11,15 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "files/FileFingerprinter.h"
 #include "files/FingerprintCache.h"
+#include "files/MediaLibraries.h"
+#include "core/CameraName.h"
 #include "files/VolumeCheck.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -28,6 +31,8 @@
 #include <mutex>
 
 #include <unistd.h>
+
+#include <exiv2/exiv2.hpp>
 
 namespace quorvel::testing {
 
@@ -220,6 +225,67 @@ TEST_F(CardSessionTest, TheIdentityIsTheUUIDElseTheVolumeName)
         volume.name = row.name;
         const CardSession& session = make(volume);
         EXPECT_EQ(session.identity, kelvast::CardIdentity::make(row.id, row.name, items)) << row.name.toStdString();
+    }
+}
+
+// ---- device name ----------------------------------------------------------------------------
+
+/// A small JPEG whose EXIF names the camera.
+void writeCameraPhoto(const QString& path, const char* make, const char* model)
+{
+    kelvast::prepareMediaLibraries();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    exif["Exif.Image.Make"] = make;
+    exif["Exif.Image.Model"] = model;
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+TEST_F(CardSessionTest, TheDeviceNameComesFromTheFirstMediaFilesOnly)
+{
+    const QString root = dir.filePath(QStringLiteral("EOS_DIGITAL"));
+    const QString folder = root + QStringLiteral("/DCIM/100CANON/");
+    writeFile(folder + QStringLiteral("A.JPG"), "kein Bild");
+    writeCameraPhoto(folder + QStringLiteral("B.JPG"), "Canon", "Canon EOS R6");
+    writeCameraPhoto(folder + QStringLiteral("S.JPG"), "SONY", "ILCE-7M4");
+    const auto item = [](const char* name, kelvast::MediaKind kind, bool blocked = false) {
+        CardItem made = photo(QString::fromLatin1(name), 100);
+        made.kind = kind;
+        made.isBlocked = blocked;
+        return made;
+    };
+    const std::optional<QString> canon = kelvast::CameraName::display(QStringLiteral("Canon"),
+                                                                      QStringLiteral("Canon EOS R6"), std::nullopt);
+    ASSERT_TRUE(canon);
+    struct Row {
+        const char* name;
+        QList<CardItem> items;
+        std::optional<QString> expected;
+    };
+    const QList<Row> rows{
+        // A file without metadata is passed over.
+        {"second file", {item("A.JPG", kelvast::MediaKind::photo), item("B.JPG", kelvast::MediaKind::photo)}, canon},
+        // Sidecars and blocked entries are never read.
+        {"only sidecars and blocked",
+         {item("S.JPG", kelvast::MediaKind::sidecar), item("B.JPG", kelvast::MediaKind::photo, true)},
+         std::nullopt},
+        // Only the first three media files count.
+        {"fourth file",
+         {item("A.JPG", kelvast::MediaKind::photo), item("A.JPG", kelvast::MediaKind::video),
+          item("A.JPG", kelvast::MediaKind::photo), item("S.JPG", kelvast::MediaKind::photo)},
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const CardSession& session = make(volumeWith(row.items, root));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(session.deviceName(), row.expected) << row.name;
     }
 }
 
@@ -587,24 +653,41 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
+/// Two real file systems standing in for the library disk and the system
+/// disk: a folder in /dev/shm (tmpfs) and one in the build tree.
+struct TwoDisks {
+    QTemporaryDir libraryDisk{QStringLiteral("/dev/shm/quorvel-library-XXXXXX")};
+    QTemporaryDir systemDisk{QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/quorvel-system-XXXXXX")};
+    std::optional<QString> libraryVolume = kelvast::VolumeCheck::identityOf(libraryDisk.path());
+
+    /// Why the two cannot stand for two disks here; empty when they can.
+    std::string unusable() const
+    {
+        if (!libraryDisk.isValid() || !systemDisk.isValid())
+            return "no folder in /dev/shm or the build tree";
+        const auto systemVolume = kelvast::VolumeCheck::identityOf(systemDisk.path());
+        if (!libraryVolume || !systemVolume || *libraryVolume == *systemVolume)
+            return "/dev/shm and the build tree lie on one volume";
+        return {};
+    }
+};
+
 TEST(CardImportStopTest, TheStopTestAsksForTheVolumeNotForAFolder)
 {
     QTemporaryDir card;
-    QTemporaryDir libraryDisk(QStringLiteral("/dev/shm/quorvel-library-XXXXXX"));
-    QTemporaryDir systemDisk(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                             + QStringLiteral("/quorvel-system-XXXXXX"));
     ASSERT_TRUE(card.isValid());
-    if (!libraryDisk.isValid() || !systemDisk.isValid())
-        GTEST_SKIP() << "no folder in /dev/shm or the build tree";
-    const auto libraryVolume = kelvast::VolumeCheck::identityOf(libraryDisk.path());
-    const auto systemVolume = kelvast::VolumeCheck::identityOf(systemDisk.path());
-    if (!libraryVolume || !systemVolume || *libraryVolume == *systemVolume)
-        GTEST_SKIP() << "/dev/shm and the build tree lie on one volume";
+    const TwoDisks disks;
+    if (const std::string why = disks.unusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const QTemporaryDir& libraryDisk = disks.libraryDisk;
+    const QTemporaryDir& systemDisk = disks.systemDisk;
+    const QString libraryVolume = *disks.libraryVolume;
     const kelvast::ChosenFolder cardRoot{card.path(), kelvast::VolumeCheck::identityOf(card.path()).value()};
-    const kelvast::ChosenFolder onDisk{libraryDisk.path(), *libraryVolume};
+    const kelvast::ChosenFolder onDisk{libraryDisk.path(), libraryVolume};
     // The library's path now leads to a folder on the system disk, as an
     // unplugged disk's mount point does: it exists, but not on the volume.
-    const kelvast::ChosenFolder mountPoint{systemDisk.path(), *libraryVolume};
+    const kelvast::ChosenFolder mountPoint{systemDisk.path(), libraryVolume};
 
     CancelFlag running;
     CancelFlag stopped;
@@ -617,15 +700,11 @@ TEST(CardImportStopTest, TheStopTestAsksForTheVolumeNotForAFolder)
 
 TEST_F(CardImportTest, AnUnpluggedLibraryDiskStopsTheImportAndNothingLandsOnTheSystemDisk)
 {
-    QTemporaryDir libraryDisk(QStringLiteral("/dev/shm/quorvel-library-XXXXXX"));
-    QTemporaryDir systemDisk(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                             + QStringLiteral("/quorvel-system-XXXXXX"));
-    if (!libraryDisk.isValid() || !systemDisk.isValid())
-        GTEST_SKIP() << "no folder in /dev/shm or the build tree";
-    const auto libraryVolume = kelvast::VolumeCheck::identityOf(libraryDisk.path());
-    const auto systemVolume = kelvast::VolumeCheck::identityOf(systemDisk.path());
-    if (!libraryVolume || !systemVolume || *libraryVolume == *systemVolume)
-        GTEST_SKIP() << "/dev/shm and the build tree lie on one volume";
+    const TwoDisks disks;
+    if (const std::string why = disks.unusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const QTemporaryDir& libraryDisk = disks.libraryDisk;
+    const QTemporaryDir& systemDisk = disks.systemDisk;
     // The library path is a link to the disk; unplugging points it at the
     // empty mount point left on the system disk.
     const QString mountPoint = systemDisk.filePath(QStringLiteral("mnt/Bibliothek"));
@@ -638,7 +717,7 @@ TEST_F(CardImportTest, AnUnpluggedLibraryDiskStopsTheImportAndNothingLandsOnTheS
         ASSERT_EQ(::rename(next.constData(), QFile::encodeName(libraryRoot).constData()), 0);
     };
     pointAt(libraryDisk.filePath(QStringLiteral("Bibliothek")));
-    defaults().setString(LibraryStore::volumeKey(), *libraryVolume);
+    defaults().setString(LibraryStore::volumeKey(), *disks.libraryVolume);
 
     const QList<CardItem> items = writeCard(6);
     TestSession& session = compared(items);

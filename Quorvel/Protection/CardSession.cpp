@@ -553,6 +553,7 @@ void CardSession::verify()
         return;
     const QString root = *library->folder();
     auto run = std::make_shared<VerifyRun>();
+    const kelvast::ImportCheck::SizeIndex sizes(library->files());
     for (const ImportCheckResult& result : std::as_const(m_results)) {
         if (!result.isAlreadyThere() || !result.path)
             continue;
@@ -560,7 +561,7 @@ void CardSession::verify()
         entry.cardPath = result.item.path;
         entry.cardFile = fileURL(volume.url, result.item.path);
         entry.candidates.append({*result.path, fileURL(root, *result.path)});
-        for (const RelativePath& candidate : kelvast::ImportCheck::candidates(result.item, library->files()))
+        for (const RelativePath& candidate : sizes.candidates(result.item))
             if (candidate != *result.path)
                 entry.candidates.append({candidate, fileURL(root, candidate)});
         run->entries.append(entry);

@@ -4,6 +4,7 @@
 // copies, and the shots that go elsewhere because they were taken at
 // another time. Also the trip folder proposed for a card's new shots.
 #include "core/Calendar.h"
+#include "core/DateRange.h"
 #include "core/Json.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardSafety.h"
@@ -20,14 +21,6 @@
 #include <optional>
 
 namespace kelvast {
-
-/// A closed range of points in time: lower ≤ t ≤ upper.
-struct DateRange {
-    QDateTime lower;
-    QDateTime upper;
-    bool contains(const QDateTime& t) const { return lower <= t && t <= upper; }
-    bool operator==(const DateRange&) const = default;
-};
 
 /// A known trip of the library with the dates of its recordings.
 struct TripSpan {

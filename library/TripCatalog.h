@@ -7,6 +7,7 @@
 // path ("2026/Alpen").
 
 #include "core/Calendar.h"
+#include "core/DateRange.h"
 #include "core/Json.h"
 #include "core/LibraryFile.h"
 #include "core/MediaKind.h"
@@ -35,13 +36,6 @@ QString label(TripKind kind);
 void to_json(Json& j, TripKind kind);
 void from_json(const Json& j, TripKind& kind);
 inline size_t qHash(TripKind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
-
-/// A closed range of points in time (both ends included).
-struct DateRange {
-    QDateTime lower;
-    QDateTime upper;
-    bool operator==(const DateRange&) const = default;
-};
 
 struct Trip {
     struct Count {

@@ -47,7 +47,7 @@ QList<CardSession*> CardRoad::cardSessions() const
 bool CardRoad::isImporting() const
 {
     return std::any_of(m_sessions.begin(), m_sessions.end(),
-                       [](const auto& entry) { return entry.second->isImporting; });
+                       [](const auto& entry) { return entry.second->isImporting(); });
 }
 
 void CardRoad::setCardSheet(CardSession* session)
@@ -136,14 +136,10 @@ void CardRoad::dropProtectedSessions()
         if (m_monitor->isProtected(session->volume)) {
             // The card now holds the library or the backup: stop everything
             // that works on it before the session goes.
-            if (session->importCancel)
-                session->importCancel->cancel();
-            if (session->verifyTask) {
-                session->verifyTask->cancel();
-                session->verifyTask.reset();
-            }
-            session->verifyProgress.reset();
-            session->wantsRelease = false;
+            if (session->importCancel())
+                session->importCancel()->cancel();
+            session->cancelVerify();
+            session->setWantsRelease(false);
             continue;
         }
         kept.append(entry);
@@ -155,7 +151,7 @@ void CardRoad::dropProtectedSessions()
 void CardRoad::refreshSessions()
 {
     for (CardSession* session : cardSessions()) {
-        if (!session->isImporting)
+        if (!session->isImporting())
             session->refresh();
     }
 }
@@ -163,7 +159,7 @@ void CardRoad::refreshSessions()
 void CardRoad::advanceCardFlows()
 {
     for (CardSession* session : cardSessions())
-        if (session->wantsRelease)
+        if (session->wantsRelease())
             session->advanceFlow();
 }
 
@@ -174,9 +170,9 @@ void CardRoad::rejudgeReleases()
     const kelvast::CardSafety::Copies copies = m_protection->copies();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (CardSession* session : cardSessions()) {
-        if (!session->isChecked() || session->isImporting)
+        if (!session->isChecked() || session->isImporting())
             continue;
-        const ReleaseCheck check = kelvast::CardSafety::releaseCheck(session->results, copies, session->contentChecks);
+        const ReleaseCheck check = kelvast::CardSafety::releaseCheck(session->results(), copies, session->contents());
         CardReleaseBook book = m_releases->book();
         const CardReleaseBook::Change change = book.update(session->identity, check, now);
         if (change.which == CardReleaseBook::Change::Case::unchanged)
@@ -229,7 +225,7 @@ void CardRoad::announceCards()
         for (const QString& entry : seen)
             stored.append(entry);
         defaults.setArray(QStringLiteral("seenCards"), stored);
-        if (wizard && !m_cardSheet && (isNew || kelvast::ImportCheck::Summary(session->results).missing > 0))
+        if (wizard && !m_cardSheet && (isNew || kelvast::ImportCheck::Summary(session->results()).missing > 0))
             showCardSheet(session);
     }
 }

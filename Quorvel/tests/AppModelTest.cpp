@@ -85,9 +85,30 @@ public:
 class CountingCardSession : public CardSession {
 public:
     using CardSession::CardSession;
+    using CardSession::setContentChecks;
+    using CardSession::setImporting;
+    using CardSession::setResults;
+    using CardSession::setVerifyProgress;
+    /// The test states the comparison: the session's own one is dropped.
+    void compared(qint64 generation)
+    {
+        stopComparison();
+        setCheckedGeneration(generation);
+    }
+    /// Work the test pretends runs on the card.
+    void running(std::shared_ptr<CancelFlag> import, std::shared_ptr<CancelFlag> verify)
+    {
+        m_importCancel = std::move(import);
+        m_verifyTask = std::move(verify);
+    }
     void advanceFlow() override { ++flowSteps; }
     int flowSteps = 0;
 };
+
+inline CountingCardSession& counting(CardSession* session)
+{
+    return static_cast<CountingCardSession&>(*session);
+}
 
 /// What the fake cloud services were asked to do, in order.
 inline QStringList& cloudRuns()
@@ -378,7 +399,7 @@ protected:
     void comparedSessions()
     {
         services->prepareSession = [this](CardSession& session) {
-            session.checkedGeneration = services->library->generation();
+            counting(&session).compared(services->library->generation());
             session.identity.files = session.card.items.size();
             session.identity.bytes = session.card.items.size() * 1000;
             session.identity.signature = QString(40, QLatin1Char('c'));
@@ -598,18 +619,22 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     // Every card file lies in the library under the same name, checked byte
     // for byte, and the comparison counted two places for each.
     QHash<kelvast::RelativePath, qint64> twice;
+    QList<kelvast::ImportCheckResult> results;
+    kelvast::CardSafety::Contents checks;
     for (const kelvast::CardItem& item : scanned->items) {
         const auto at = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/") + item.path.name());
-        session->results.append(kelvast::ImportCheckResult::alreadyThere(item, at));
-        session->contentChecks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
+        results.append(kelvast::ImportCheckResult::alreadyThere(item, at));
+        checks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
         twice.insert(at, 2);
     }
+    counting(session).setResults(results);
+    counting(session).setContentChecks(checks);
     services->protection->setCopies(twice);
-    session->isImporting = true;
+    counting(session).setImporting(true);
     model->cardRoad().rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty()); // importing cards wait
 
-    session->isImporting = false;
+    counting(session).setImporting(false);
     model->cardRoad().rejudgeReleases();
     ASSERT_EQ(released.count(), 1);
     EXPECT_TRUE(model->releases().book().release(session->identity));
@@ -662,7 +687,7 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
     for (const Row& row : rows) {
         EXPECT_EQ(QuitGuard::needsAsking(row.phase, row.importing), row.asks);
         services->protection->setPhase(row.phase);
-        model->cardRoad().cardSessions().first()->isImporting = row.importing;
+        counting(model->cardRoad().cardSessions().first()).setImporting(row.importing);
         EXPECT_EQ(QuitGuard::needsAsking(model.get()), row.asks);
     }
     EXPECT_FALSE(QuitGuard::needsAsking(nullptr));
@@ -703,10 +728,10 @@ TEST_F(AppModelTest, NoSweepWhileSecuringAndTheNextChangeSweeps)
     EXPECT_TRUE(model->swept().isEmpty());
     services->protection->setPhase(Protection::Phase::idle);
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
-    model->cardRoad().cardSessions().first()->isImporting = true;
+    counting(model->cardRoad().cardSessions().first()).setImporting(true);
     model->sweepLeftovers(tempPath(QStringLiteral("bib")));
     EXPECT_TRUE(model->swept().isEmpty());
-    model->cardRoad().cardSessions().first()->isImporting = false;
+    counting(model->cardRoad().cardSessions().first()).setImporting(false);
     model->libraryChanged();
     EXPECT_EQ(model->swept().size(), 1);
 }
@@ -1193,8 +1218,8 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     model->volumesChanged(volumes);
     auto* asked = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(0));
     auto* other = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(1));
-    asked->wantsRelease = true;
-    asked->isImporting = true; // an importing card is not released, but its flow still goes on
+    asked->setWantsRelease(true);
+    asked->setImporting(true); // an importing card is not released, but its flow still goes on
 
     // Nothing to compare against: no task starts.
     model->compareFinished();
@@ -1230,8 +1255,8 @@ TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesC
         prepare(session);
         const kelvast::CardItem item = session.card.items.first();
         session.identity = kelvast::CardIdentity::make(session.identity.id, session.volume.name, {item});
-        session.results = {kelvast::ImportCheckResult::alreadyThere(item, rel("2026/Alpen/a.jpg"))};
-        session.contentChecks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
+        counting(&session).setResults({kelvast::ImportCheckResult::alreadyThere(item, rel("2026/Alpen/a.jpg"))});
+        counting(&session).setContentChecks({{item.path, kelvast::CardSafety::ContentCheck::identical}});
     };
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"), false, 1)});
     kelvast::Trip alpen;
@@ -1354,16 +1379,16 @@ TEST_F(FollowUpTest, TheSameCardKeepsItsSessionAndAChangedCardGetsANewOne)
     volume.card = cardWith({"IMG_1.JPG"});
     model->volumesChanged({volume});
     CardSession* first = model->cardRoad().cardSessions().first();
-    first->verifyProgress = 0.4;
+    counting(first).setVerifyProgress(CardSession::VerifyProgress{2, 5});
     model->volumesChanged({volume});
     EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
-    EXPECT_EQ(model->cardRoad().cardSessions().first()->verifyProgress, 0.4);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->verifyProgress(), (CardSession::VerifyProgress{2, 5}));
     volume.card = cardWith({"IMG_1.JPG", "IMG_2.JPG"});
     model->volumesChanged({volume});
     ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
     EXPECT_NE(model->cardRoad().cardSessions().first(), first);
     EXPECT_EQ(model->cardRoad().cardSessions().first()->card, *volume.card);
-    EXPECT_FALSE(model->cardRoad().cardSessions().first()->verifyProgress.has_value());
+    EXPECT_FALSE(model->cardRoad().cardSessions().first()->verifyProgress().has_value());
 }
 
 TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
@@ -1375,10 +1400,9 @@ TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
     CardSession* onCard = model->cardRoad().cardSessions().first();
     auto import = std::make_shared<CancelFlag>();
     auto verify = std::make_shared<CancelFlag>();
-    onCard->importCancel = import;
-    onCard->verifyTask = verify;
-    onCard->verifyProgress = 0.5;
-    onCard->wantsRelease = true;
+    counting(onCard).running(import, verify);
+    counting(onCard).setVerifyProgress(CardSession::VerifyProgress{1, 2});
+    onCard->setWantsRelease(true);
     QSignalSpy sessionsChanged(&model->cardRoad(), &CardRoad::sessionsChanged);
 
     services->library->setFolder(QStringLiteral("/media/u/EOS/Bibliothek"));
@@ -1595,19 +1619,20 @@ TEST_F(AppModelTest, ACardSeenBeforeOpensItsSheetOnlyWhileRecordingsAreMissing)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
     services->prepareSession = [this, eos](CardSession& session) {
-        session.checkedGeneration = services->library->generation();
+        counting(&session).compared(services->library->generation());
         const QList<kelvast::CardItem>& items = eos.card->items;
-        session.results = {kelvast::ImportCheckResult::alreadyThere(items[0], *kelvast::RelativePath::make("2026/a.jpg")),
-                           kelvast::ImportCheckResult::alreadyThere(items[1], *kelvast::RelativePath::make("2026/b.jpg")),
-                           kelvast::ImportCheckResult::alreadyThere(items[2], *kelvast::RelativePath::make("2026/c.jpg"))};
+        counting(&session).setResults(
+            {kelvast::ImportCheckResult::alreadyThere(items[0], *kelvast::RelativePath::make("2026/a.jpg")),
+             kelvast::ImportCheckResult::alreadyThere(items[1], *kelvast::RelativePath::make("2026/b.jpg")),
+             kelvast::ImportCheckResult::alreadyThere(items[2], *kelvast::RelativePath::make("2026/c.jpg"))});
     };
     model->volumesChanged({eos});
     EXPECT_EQ(model->cardRoad().cardSheet(), nullptr); // known and complete: only the notice
 
     model->volumesChanged({});
     services->prepareSession = [this, eos](CardSession& session) {
-        session.checkedGeneration = services->library->generation();
-        session.results = {kelvast::ImportCheckResult::missing(eos.card->items[0])};
+        counting(&session).compared(services->library->generation());
+        counting(&session).setResults({kelvast::ImportCheckResult::missing(eos.card->items[0])});
     };
     int opened = 0;
     model->openMainWindow = [&opened] { ++opened; };
@@ -1625,7 +1650,7 @@ TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
     services->monitor->setVolumes(volumes);
     model->volumesChanged(volumes);
     auto* session = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().first());
-    session->wantsRelease = true;
+    session->setWantsRelease(true);
     session->onChecked();
     session->onVerified();
     EXPECT_EQ(session->flowSteps, 0); // queued, never inside the session's call

@@ -32,6 +32,11 @@ struct Lossy {
     }
 };
 
+/// The same helper under the name the stored forms of posts and snapshots
+/// use: one element read leniently.
+template <typename T>
+using Lenient = Lossy<T>;
+
 namespace json {
 
 /// The result of a lenient list: the readable elements in file order and how

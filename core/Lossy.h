@@ -69,5 +69,17 @@ LossyList<T> lossyList(const Json& object, const char* key, DecodeElement&& deco
     return result;
 }
 
+/// Reads the member `key` of `object` as a list that never fails: absent,
+/// null or not an array gives no elements; an element that `decodeElement`
+/// rejects is dropped.
+template <typename T, typename DecodeElement>
+QList<T> lenientList(const Json& object, const char* key, DecodeElement&& decodeElement)
+{
+    const Json* member = optionalMember(object, key);
+    if (!member || !member->is_array())
+        return {};
+    return lossyList<T>(object, key, decodeElement).values;
+}
+
 } // namespace json
 } // namespace kelvast

@@ -255,10 +255,7 @@ void from_json(const Json& j, WorkflowState& state)
     json::requireObject(j);
     WorkflowState read;
     // A "posts" that is no list is swallowed: the state is then empty.
-    const Json* posts = json::optionalMember(j, "posts");
-    if (posts && posts->is_array())
-        read.posts = json::lossyList<PostPlan>(j, "posts", [](const Json& element) { return element.get<PostPlan>(); })
-                         .values;
+    read.posts = json::lenientList<PostPlan>(j, "posts", [](const Json& element) { return element.get<PostPlan>(); });
     state = std::move(read);
 }
 

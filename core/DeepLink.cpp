@@ -1,5 +1,7 @@
 #include "core/DeepLink.h"
 
+#include "core/Json.h"
+
 #include <unicode/uchar.h>
 
 namespace kelvast {
@@ -67,8 +69,6 @@ std::optional<int> parseStageNumber(const QString& text)
     return negative ? -value : value;
 }
 
-QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
-
 } // namespace detail_deeplink
 
 std::optional<DeepLink> DeepLink::parse(const QString& input)
@@ -129,9 +129,9 @@ QString DeepLink::rawValue() const
         {
             return QStringLiteral("stage:") + QString::number(s.number) + QLatin1Char(':') + s.adventureId;
         }
-        QString operator()(const Assignment& a) const { return QStringLiteral("auftrag:") + uuidText(a.id); }
-        QString operator()(const Collection& c) const { return QStringLiteral("sammlung:") + uuidText(c.id); }
-        QString operator()(const Folder& f) const { return QStringLiteral("ordner:") + uuidText(f.id); }
+        QString operator()(const Assignment& a) const { return QStringLiteral("auftrag:") + json::uuidText(a.id); }
+        QString operator()(const Collection& c) const { return QStringLiteral("sammlung:") + json::uuidText(c.id); }
+        QString operator()(const Folder& f) const { return QStringLiteral("ordner:") + json::uuidText(f.id); }
         QString operator()(const Overview&) const { return QStringLiteral("uebersicht"); }
         QString operator()(const Sync&) const { return QStringLiteral("sync"); }
         QString operator()(const Assignments&) const { return QStringLiteral("auftraege"); }

@@ -130,6 +130,19 @@ qint64 decodeInt64(const Json& value)
     throw DecodingError(QStringLiteral("Ganze Zahl erwartet"));
 }
 
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+QUuid decodeUuid(const Json& value)
+{
+    if (!value.is_string())
+        throw DecodingError(QStringLiteral("UUID erwartet"));
+    const QString text = value.get<QString>();
+    const QUuid id = text.size() == 36 ? QUuid::fromString(text) : QUuid();
+    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        throw DecodingError(QStringLiteral("Keine UUID: ") + text);
+    return id;
+}
+
 Json parse(const QByteArray& bytes)
 {
     Json result = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
@@ -163,6 +176,14 @@ const Json& required(const Json& object, const char* key)
     if (it == object.end())
         throw DecodingError(QStringLiteral("Schlüssel fehlt: ") + QString::fromUtf8(key));
     return *it;
+}
+
+double requiredNumber(const Json& object, const char* key)
+{
+    const Json& value = required(object, key);
+    if (!value.is_number())
+        throw DecodingError(QStringLiteral("Zahl erwartet: ") + QString::fromUtf8(key));
+    return value.get<double>();
 }
 
 const Json* optionalMember(const Json& object, const char* key)

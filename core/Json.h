@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +54,12 @@ std::optional<qint64> wholeNumber(const Json& value);
 /// `wholeNumber`, or throws DecodingError.
 qint64 decodeInt64(const Json& value);
 
+/// A UUID in its canonical 36-character upper-case form.
+QString uuidText(const QUuid& id);
+/// Reads a UUID text in its 36-character form (any case); throws
+/// DecodingError for anything else.
+QUuid decodeUuid(const Json& value);
+
 /// Parses text as JSON; throws DecodingError when it is not JSON.
 Json parse(const QByteArray& bytes);
 /// Compact form with sorted keys (nlohmann keeps keys sorted) and "/" unescaped.
@@ -65,6 +72,9 @@ QByteArray pretty(const Json& value);
 void requireObject(const Json& value);
 /// The member `key` of an object, or throws DecodingError naming the key.
 const Json& required(const Json& object, const char* key);
+/// The number member `key` (any JSON number), or throws DecodingError when it
+/// is missing or no number.
+double requiredNumber(const Json& object, const char* key);
 /// The member `key`, or nullptr when it is missing or null.
 const Json* optionalMember(const Json& object, const char* key);
 

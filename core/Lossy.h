@@ -32,6 +32,11 @@ struct Lossy {
     }
 };
 
+/// The same helper under the name the stored forms of posts and snapshots
+/// use: one element read leniently.
+template <typename T>
+using Lenient = Lossy<T>;
+
 namespace json {
 
 /// The result of a lenient list: the readable elements in file order and how
@@ -62,6 +67,18 @@ LossyList<T> lossyList(const Json& object, const char* key, DecodeElement&& deco
             ++result.skipped;
     }
     return result;
+}
+
+/// Reads the member `key` of `object` as a list that never fails: absent,
+/// null or not an array gives no elements; an element that `decodeElement`
+/// rejects is dropped.
+template <typename T, typename DecodeElement>
+QList<T> lenientList(const Json& object, const char* key, DecodeElement&& decodeElement)
+{
+    const Json* member = optionalMember(object, key);
+    if (!member || !member->is_array())
+        return {};
+    return lossyList<T>(object, key, decodeElement).values;
 }
 
 } // namespace json

@@ -8,14 +8,6 @@ namespace detail_unitrect {
 
 constexpr double containsTolerance = 1e-9;
 
-double decodeNumber(const Json& object, const char* key)
-{
-    const Json& value = json::required(object, key);
-    if (!value.is_number())
-        throw DecodingError(QStringLiteral("Zahl erwartet: ") + QString::fromUtf8(key));
-    return value.get<double>();
-}
-
 double spannedExtent(double start, double end, double startA, double extentA, double startB, double extentB)
 {
     if (start == startA && end == startA + extentA)
@@ -89,10 +81,10 @@ void to_json(Json& j, const UnitRect& rect)
 
 void from_json(const Json& j, UnitRect& rect)
 {
-    rect.x = detail_unitrect::decodeNumber(j, "x");
-    rect.y = detail_unitrect::decodeNumber(j, "y");
-    rect.width = detail_unitrect::decodeNumber(j, "width");
-    rect.height = detail_unitrect::decodeNumber(j, "height");
+    rect.x = json::requiredNumber(j, "x");
+    rect.y = json::requiredNumber(j, "y");
+    rect.width = json::requiredNumber(j, "width");
+    rect.height = json::requiredNumber(j, "height");
 }
 
 } // namespace kelvast

@@ -1,20 +1,9 @@
 #include "core/UsageMode.h"
 
+#include "core/OptionalHash.h"
 #include "platform/Defaults.h"
 
 namespace kelvast {
-
-namespace detail_usagemode {
-
-// An absent text hashes apart from every present one, the empty text included.
-size_t hashOptional(const std::optional<QString>& text, size_t seed)
-{
-    if (!text)
-        return qHashMulti(seed, false);
-    return qHashMulti(seed, true, *text);
-}
-
-} // namespace detail_usagemode
 
 // ---------------------------------------------------------------------------
 // UsageMode
@@ -370,9 +359,9 @@ size_t qHash(const ModeProfile::Words& w, size_t seed) noexcept
 {
     seed = qHashMulti(seed, w.adventure, w.adventures, w.newAdventure, w.publish, w.posted, w.postDate,
                       w.dueQuestion);
-    seed = detail_usagemode::hashOptional(w.person, seed);
-    seed = detail_usagemode::hashOptional(w.review, seed);
-    seed = detail_usagemode::hashOptional(w.client, seed);
+    seed = hashOptional(w.person, seed);
+    seed = hashOptional(w.review, seed);
+    seed = hashOptional(w.client, seed);
     return qHashMulti(seed, w.summit);
 }
 

@@ -1,6 +1,7 @@
 #include "glance/GlanceSnapshot.h"
 
 #include "core/GermanFormat.h"
+#include "core/OptionalHash.h"
 #include "core/Unicode.h"
 #include "glance/CardName.h"
 #include "glance/GlanceFormat.h"
@@ -164,25 +165,6 @@ GlanceCopy readCopy(const Json& value)
     return c;
 }
 
-/// A list of the snapshot: the elements that read, in order; empty when the
-/// key is missing or holds no array.
-template <typename T, typename Decode>
-QList<T> lenientList(const Json& object, const char* key, Decode&& decode)
-{
-    const Json* member = json::optionalMember(object, key);
-    if (!member || !member->is_array())
-        return {};
-    return json::lossyList<T>(object, key, decode).values;
-}
-
-// ---- Hashing ------------------------------------------------------------
-
-template <typename T>
-size_t hashOptional(const std::optional<T>& value, size_t seed)
-{
-    return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
-}
-
 } // namespace detail_glancesnapshot
 
 // ---------------------------------------------------------------------------
@@ -275,8 +257,8 @@ GlanceSnapshot GlanceSnapshot::fromJson(const Json& value)
     if (const Json* member = json::optionalMember(value, "backup"))
         s.backup = readBackup(*member);
     s.release = tolerant<GlanceRelease>(value, "release", readRelease);
-    s.assignments = lenientList<GlanceAssignment>(value, "assignments", readAssignment);
-    s.posts = lenientList<GlancePost>(value, "posts", readPost);
+    s.assignments = json::lenientList<GlanceAssignment>(value, "assignments", readAssignment);
+    s.posts = json::lenientList<GlancePost>(value, "posts", readPost);
     s.copy = tolerant<GlanceCopy>(value, "copy", readCopy);
     s.openShotWishes = tolerant<qint64>(value, "openShotWishes", json::decodeInt64);
     s.planWrittenAt = tolerant<QDateTime>(value, "planWrittenAt", json::decodeSeconds1970);
@@ -463,7 +445,6 @@ size_t qHash(const GlanceRelease& r, size_t seed) noexcept
 
 size_t qHash(const GlanceAssignment& a, size_t seed) noexcept
 {
-    using detail_glancesnapshot::hashOptional;
     seed = qHashMulti(seed, a.id, a.title, a.format, a.status, a.isBlocked);
     seed = hashOptional(a.due, seed);
     seed = hashOptional(a.person, seed);
@@ -472,7 +453,6 @@ size_t qHash(const GlanceAssignment& a, size_t seed) noexcept
 
 size_t qHash(const GlancePost& p, size_t seed) noexcept
 {
-    using detail_glancesnapshot::hashOptional;
     seed = qHashMulti(seed, p.id, p.title, p.format, p.scheduled);
     seed = hashOptional(p.adventure, seed);
     return hashOptional(p.stage, seed);
@@ -486,7 +466,6 @@ size_t qHash(const GlanceCopy& c, size_t seed) noexcept
 
 size_t qHash(const GlanceSnapshot& s, size_t seed) noexcept
 {
-    using detail_glancesnapshot::hashOptional;
     seed = qHashMulti(seed, s.schemaVersion, s.writtenAt, s.backup, s.assignments, s.posts);
     seed = hashOptional(s.release, seed);
     seed = hashOptional(s.copy, seed);
@@ -499,7 +478,7 @@ size_t qHash(const GlanceSnapshot& s, size_t seed) noexcept
 
 size_t qHash(const GlanceSnapshot::Read& read, size_t seed) noexcept
 {
-    return detail_glancesnapshot::hashOptional(read.loadedSnapshot, ::qHash(int(read.kind), seed));
+    return hashOptional(read.loadedSnapshot, ::qHash(int(read.kind), seed));
 }
 
 } // namespace kelvast

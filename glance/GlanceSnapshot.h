@@ -118,11 +118,6 @@ struct GlanceCopy {
     bool isRunning(const QDateTime& now) const;
 };
 
-/// One element of a list that is read leniently: the element, or nothing
-/// when it could not be read.
-template <typename T>
-using Lenient = Lossy<T>;
-
 /// A snapshot could not be written: a value that the JSON form cannot hold
 /// (a date that is not valid, a number that is not finite).
 class GlanceEncodingError : public ErrorBase<GlanceEncodingError> {

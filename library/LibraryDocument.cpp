@@ -38,19 +38,6 @@ QDateTime decodeDate(const Json& value)
     return *date;
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
-QUuid decodeUuid(const Json& value)
-{
-    if (!value.is_string())
-        throw DecodingError(QStringLiteral("UUID erwartet"));
-    const QString text = value.get<QString>();
-    const QUuid id = text.size() == 36 ? QUuid::fromString(text) : QUuid();
-    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        throw DecodingError(QStringLiteral("Keine UUID: ") + text);
-    return id;
-}
-
 void save(const Json& value, const QString& path)
 {
     const QByteArray bytes = encode(value);

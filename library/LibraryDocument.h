@@ -36,10 +36,9 @@ Json encodeDate(const QDateTime& date);
 /// anything else or another JSON type throws DecodingError.
 QDateTime decodeDate(const Json& value);
 
-/// A UUID in its canonical 36-character upper-case form.
-QString uuidText(const QUuid& id);
-/// Reads a UUID text in its 36-character form (any case); throws DecodingError.
-QUuid decodeUuid(const Json& value);
+/// UUIDs in their canonical 36-character upper-case form (core/Json.h).
+using json::decodeUuid;
+using json::uuidText;
 
 /// Writes the bytes of `encode(value)` atomically, creating the folder first.
 /// Throws PosixError (or StoredJSON::WriteBlocked while an unreadable file

@@ -17,26 +17,6 @@ namespace quorvel {
 
 using kelvast::UnitRect;
 
-UnitRect CropPlanner::scaled(const UnitRect& rect, double factor)
-{
-    if (rect.width == 0 || rect.height == 0 || !std::isfinite(factor) || factor <= 0)
-        return rect;
-    double f = std::max(factor, 0.1 / std::max(rect.width, rect.height));
-    f = std::min(f, std::min(1.0 / rect.width, 1.0 / rect.height));
-    const double w = std::min(rect.width * f, 1.0);
-    const double h = std::min(rect.height * f, 1.0);
-    const double x = std::clamp(rect.midX() - w / 2, 0.0, 1.0 - w);
-    const double y = std::clamp(rect.midY() - h / 2, 0.0, 1.0 - h);
-    return {x, y, w, h};
-}
-
-UnitRect CropPlanner::moved(const UnitRect& rect, double dx, double dy)
-{
-    const double w = std::min(rect.width, 1.0);
-    const double h = std::min(rect.height, 1.0);
-    return {std::clamp(rect.x + dx, 0.0, 1.0 - w), std::clamp(rect.y + dy, 0.0, 1.0 - h), w, h};
-}
-
 namespace detail_cropeditor {
 QRectF toView(const QRectF& area, const UnitRect& r)
 {

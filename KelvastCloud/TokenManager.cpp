@@ -96,7 +96,9 @@ QString TokenManager::refreshedAccessToken(std::stop_token stop)
 QString TokenManager::token(bool force, std::stop_token stop)
 {
     using detail_tokenmanager::Outcome;
-    Shared& shared = *m_shared;
+    // Kept for the whole call, also should the manager go meanwhile.
+    const std::shared_ptr<Shared> keep = m_shared;
+    Shared& shared = *keep;
     for (;;) {
         std::unique_lock lock(shared.mutex);
         const std::optional<OAuthTokens> loaded = shared.store->load();

@@ -1,14 +1,23 @@
 // Shared main() of the GoogleTest executables: a Qt application object
 // exists for the whole run, so event loops, timers and QSignalSpy work.
+// The keychain is one in memory and the browser opens nothing: no test ever
+// reaches the desktop's.
+#include "platform/Keychain.h"
+#include "platform/WebAuthSession.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QtGlobal>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    kelvast::platform::Keychain::setShared(std::make_shared<kelvast::platform::InMemorySecretStore>());
+    kelvast::platform::WebAuthSession::setBrowser([](const QString&) { return false; });
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -3,11 +3,17 @@
 #include "KelvastCloud/TeamInvitation.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "glance/GlanceLink.h"
+#include "platform/WebAuthSession.h"
 
 namespace quorvel {
 
 void openURL(AppModel& model, const QString& url)
 {
+    // A sign-in's callback first: it goes to the waiting sign-in whose state
+    // it carries, and a sign-in link that no sign-in waits for is dropped.
+    if (kelvast::platform::WebAuthSession::route(url) != kelvast::platform::WebAuthSession::Routing::notSignIn)
+        return;
+
     using kelvast::GlanceLink;
     if (const std::optional<GlanceLink> link = kelvast::glanceLink::parse(url)) {
         switch (*link) {

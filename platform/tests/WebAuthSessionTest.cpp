@@ -1,0 +1,181 @@
+// Sign-in through the browser: which links reach a waiting session, which
+// are dropped, and how a session ends without one.
+
+#include "platform/WebAuthSession.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace kelvast::platform {
+
+namespace detail_WebAuthSessionTest {
+
+using Routing = WebAuthSession::Routing;
+
+/// A fake browser and clock for the length of a test.
+class WebAuthSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldBrowser = WebAuthSession::setBrowser([this](const QString& url) {
+            opened.append(url);
+            return browserWorks;
+        });
+        m_oldClock = WebAuthSession::setClock([this] { return now; });
+    }
+    void TearDown() override
+    {
+        WebAuthSession::setBrowser(m_oldBrowser);
+        WebAuthSession::setClock(m_oldClock);
+    }
+
+    /// A started session that records its outcome.
+    std::unique_ptr<WebAuthSession> session(const QString& scheme, const QString& state)
+    {
+        auto made = std::make_unique<WebAuthSession>(
+            QStringLiteral("https://login.example/authorize?state=") + state, scheme, state,
+            [this](const WebAuthSession::Outcome& outcome) { outcomes.push_back(outcome); });
+        made->start();
+        return made;
+    }
+
+    static void settle() { QCoreApplication::processEvents(); }
+
+    QStringList opened;
+    bool browserWorks = true;
+    double now = 1000;
+    std::vector<WebAuthSession::Outcome> outcomes;
+
+private:
+    WebAuthSession::Browser m_oldBrowser;
+    WebAuthSession::Clock m_oldClock;
+};
+
+} // namespace detail_WebAuthSessionTest
+
+using namespace detail_WebAuthSessionTest;
+
+TEST_F(WebAuthSessionTest, OnlyTheCallbackWithTheSessionsStateEndsIt)
+{
+    const auto pending = session(QStringLiteral("brevlin"), QStringLiteral("s1"));
+    ASSERT_EQ(opened, QStringList{QStringLiteral("https://login.example/authorize?state=s1")});
+
+    struct Case {
+        QString url;
+        Routing routing;
+    };
+    const std::vector<Case> before{
+        {QStringLiteral("brevlin://oauth?code=c&state=anders"), Routing::dropped},
+        {QStringLiteral("brevlin://oauth?code=c"), Routing::dropped},
+        {QStringLiteral("brevlin://oauth"), Routing::dropped},
+        {QStringLiteral("BREVLIN://OAUTH?code=c&state=s0"), Routing::dropped},
+        {QStringLiteral("brevlin://cloud"), Routing::notSignIn},
+        {QStringLiteral("brevlin://team/beitreten?root=a&name=b&state=s2"), Routing::notSignIn},
+        {QStringLiteral("https://login.example/?state=s1"), Routing::notSignIn},
+        {QStringLiteral("kein link"), Routing::notSignIn},
+        {QString(), Routing::notSignIn},
+    };
+    for (const Case& entry : before)
+        EXPECT_EQ(WebAuthSession::route(entry.url), entry.routing) << entry.url.toStdString();
+    settle();
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(pending->isWaiting());
+
+    const QString callback = QStringLiteral("brevlin://oauth?code=c%2F1&state=s1");
+    EXPECT_EQ(WebAuthSession::route(callback), Routing::delivered);
+    EXPECT_FALSE(pending->isWaiting());
+    // Queued: the completion never runs inside the router's call.
+    EXPECT_TRUE(outcomes.empty());
+    settle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].callbackURL, callback);
+    EXPECT_FALSE(outcomes[0].error);
+
+    // Once ended, the same link signs nobody in.
+    EXPECT_EQ(WebAuthSession::route(callback), Routing::dropped);
+    settle();
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(WebAuthSessionTest, TheStateDecidesWhateverTheHostAndTheSchemesLetterCase)
+{
+    const auto first = session(QStringLiteral("brevlin"), QStringLiteral("eins"));
+    const auto second = session(QStringLiteral("brevlin"), QStringLiteral("zwei"));
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("Brevlin://irgendwo?state=zwei&code=x")), Routing::delivered);
+    settle();
+    EXPECT_TRUE(first->isWaiting());
+    EXPECT_FALSE(second->isWaiting());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].callbackURL, QStringLiteral("Brevlin://irgendwo?state=zwei&code=x"));
+    // Only the first "state" counts.
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?state=x&state=eins")), Routing::dropped);
+    EXPECT_TRUE(first->isWaiting());
+}
+
+TEST_F(WebAuthSessionTest, AProviderSchemeIsASignInSchemeOnceUsed)
+{
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("db-schluessel1://2/token?code=c&state=s")), Routing::notSignIn);
+    auto dropbox = session(QStringLiteral("db-schluessel1"), QStringLiteral("s"));
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("db-schluessel1://2/token?code=c&state=falsch")), Routing::dropped);
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?code=c&state=s")), Routing::dropped);
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("db-schluessel1://2/token?code=c&state=s")), Routing::delivered);
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("db-schluessel1://2/token?code=c&state=s")), Routing::dropped);
+}
+
+TEST_F(WebAuthSessionTest, CancelTimeAndAMissingBrowserEndTheSession)
+{
+    const auto cancelled = session(QStringLiteral("brevlin"), QStringLiteral("a"));
+    cancelled->cancel();
+    cancelled->cancel();
+    settle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].error, WebAuthSession::Error::canceledLogin);
+    EXPECT_FALSE(outcomes[0].callbackURL);
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?code=c&state=a")), Routing::dropped);
+
+    outcomes.clear();
+    const auto slow = session(QStringLiteral("brevlin"), QStringLiteral("b"));
+    now += 599;
+    WebAuthSession::expireOverdue();
+    settle();
+    EXPECT_TRUE(slow->isWaiting());
+    now += 1;
+    // The router looks at the time first: a callback after ten minutes is late.
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?code=c&state=b")), Routing::dropped);
+    settle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].error, WebAuthSession::Error::canceledLogin);
+
+    outcomes.clear();
+    browserWorks = false;
+    WebAuthSession noBrowser(QStringLiteral("https://login.example/authorize"), QStringLiteral("brevlin"),
+                             QStringLiteral("c"),
+                             [this](const WebAuthSession::Outcome& outcome) { outcomes.push_back(outcome); });
+    EXPECT_FALSE(noBrowser.start());
+    EXPECT_FALSE(noBrowser.start());
+    settle();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].error, WebAuthSession::Error::browserUnavailable);
+    EXPECT_EQ(WebAuthSession::describe(WebAuthSession::Error::browserUnavailable),
+              QStringLiteral("Der Browser konnte nicht geöffnet werden."));
+}
+
+TEST_F(WebAuthSessionTest, ASessionGoneBeforeItsCompletionRanIsNeverCalled)
+{
+    auto pending = session(QStringLiteral("brevlin"), QStringLiteral("weg"));
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?code=c&state=weg")), Routing::delivered);
+    pending.reset();
+    settle();
+    EXPECT_TRUE(outcomes.empty());
+    // A session destroyed while waiting leaves no pending sign-in behind.
+    auto other = session(QStringLiteral("brevlin"), QStringLiteral("auch-weg"));
+    other.reset();
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?code=c&state=auch-weg")), Routing::dropped);
+}
+
+} // namespace kelvast::platform

@@ -28,11 +28,20 @@ struct FollowUpLog {
 
 class AccessVolumeMonitor : public VolumeMonitor {
 public:
+    /// Scans nothing and watches no mount table.
+    AccessVolumeMonitor() : VolumeMonitor(Scan{}) {}
     void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+    /// Reports the set volumes later, as an applied scan would.
     void rescan() override
     {
         log->note(QStringLiteral("rescan"));
-        VolumeMonitor::rescan();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (onChange)
+                    onChange(m_volumes);
+            },
+            Qt::QueuedConnection);
     }
     FollowUpLog* log = nullptr;
 };

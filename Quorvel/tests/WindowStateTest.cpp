@@ -138,7 +138,20 @@ class ViewRefreshTest : public AppCoreTest {
 protected:
     class Monitor : public VolumeMonitor {
     public:
+        /// Scans nothing and watches no mount table.
+        Monitor() : VolumeMonitor(Scan{}) {}
         void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+        /// Reports the set volumes later, as an applied scan would.
+        void rescan() override
+        {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (onChange)
+                        onChange(m_volumes);
+                },
+                Qt::QueuedConnection);
+        }
     };
     class Services : public AppServices {
     public:

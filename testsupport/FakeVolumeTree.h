@@ -19,6 +19,13 @@ public:
     explicit FakeVolumeTree(const QString& base);
 
     const platform::VolumeSources& sources() const { return m_sources; }
+
+    /// sysfs device paths (below sys/devices) of the buses a disk hangs on.
+    static QString usbBus(int bus = 2);
+    static QString mmcBus();
+    static QString sataBus();
+    static QString nvmeBus();
+    static QString virtioBus();
     const QString& base() const { return m_base; }
 
     /// A whole disk "sys/devices/<busPath>/block/<name>" with its

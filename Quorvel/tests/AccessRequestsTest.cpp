@@ -26,22 +26,12 @@ struct FollowUpLog {
     bool active = false;
 };
 
-class AccessVolumeMonitor : public VolumeMonitor {
+class AccessVolumeMonitor : public SetVolumesMonitor {
 public:
-    /// Scans nothing and watches no mount table.
-    AccessVolumeMonitor() : VolumeMonitor(Scan{}) {}
-    void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
-    /// Reports the set volumes later, as an applied scan would.
     void rescan() override
     {
         log->note(QStringLiteral("rescan"));
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (onChange)
-                    onChange(m_volumes);
-            },
-            Qt::QueuedConnection);
+        SetVolumesMonitor::rescan();
     }
     FollowUpLog* log = nullptr;
 };

@@ -23,24 +23,14 @@ struct CallRecord {
     }
 };
 
-class FakeVolumeMonitor : public VolumeMonitor {
+class FakeVolumeMonitor : public SetVolumesMonitor {
 public:
-    /// Scans nothing and watches no mount table.
-    FakeVolumeMonitor() : VolumeMonitor(Scan{}) {}
-    void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
-    /// Records the scan with the protected folders it would skip and
-    /// reports the set volumes later, as an applied scan would.
+    /// Records the scan with the protected folders it would skip.
     void rescan() override
     {
         record.note(QStringLiteral("VolumeMonitor.rescan protecting [%1]")
                         .arg(protectedFolders ? protectedFolders().join(QLatin1Char(',')) : QStringLiteral("?")));
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (onChange)
-                    onChange(m_volumes);
-            },
-            Qt::QueuedConnection);
+        SetVolumesMonitor::rescan();
     }
     CallRecord record;
 };
@@ -1662,8 +1652,8 @@ TEST_F(AppModelTest, ACardMountedAsAVolumeOpensItsSessionAndUnpluggingEndsIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     kelvast::testsupport::FakeVolumeTree tree(dir.path());
-    tree.addDisk(QStringLiteral("vda"), QStringLiteral("pci0000:00/0000:00:04.0/virtio1"), false, 254, 0);
-    tree.addDisk(QStringLiteral("mmcblk0"), QStringLiteral("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa"), false);
+    tree.addDisk(QStringLiteral("vda"), kelvast::testsupport::FakeVolumeTree::virtioBus(), false, 254, 0);
+    tree.addDisk(QStringLiteral("mmcblk0"), kelvast::testsupport::FakeVolumeTree::mmcBus(), false);
     tree.addPartition(QStringLiteral("mmcblk0"), QStringLiteral("mmcblk0p1"), 179, 1);
     tree.addLabel(QStringLiteral("EOS_DIGITAL"), QStringLiteral("mmcblk0p1"));
     tree.addUuid(QStringLiteral("3366-4A1B"), QStringLiteral("mmcblk0p1"));

@@ -61,9 +61,6 @@ MountedVolume named(const QString& name)
     return volume;
 }
 
-const QString usbBus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0");
-const QString mmcBus = QStringLiteral("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa");
-
 } // namespace detail_volumemonitortest
 
 using namespace detail_volumemonitortest;
@@ -78,15 +75,15 @@ struct VolumeMonitorScan : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         tree = std::make_unique<FakeVolumeTree>(dir.path());
-        tree->addDisk(QStringLiteral("vda"), QStringLiteral("pci0000:00/0000:00:04.0/virtio1"), false, 254, 0);
+        tree->addDisk(QStringLiteral("vda"), FakeVolumeTree::virtioBus(), false, 254, 0);
         int minor = 16;
         for (const char* disk : {"sdb", "sdc", "sdd", "sde", "sdf", "sdg", "sdh"}) {
             const QString name = QString::fromLatin1(disk);
-            tree->addDisk(name, usbBus, true);
+            tree->addDisk(name, FakeVolumeTree::usbBus(), true);
             tree->addPartition(name, name + QLatin1Char('1'), 8, ++minor);
             minor += 15;
         }
-        tree->addDisk(QStringLiteral("mmcblk0"), mmcBus, false);
+        tree->addDisk(QStringLiteral("mmcblk0"), FakeVolumeTree::mmcBus(), false);
         tree->addPartition(QStringLiteral("mmcblk0"), QStringLiteral("mmcblk0p1"), 179, 1);
 
         tree->addLabel(QStringLiteral("Karte\\x2010"), QStringLiteral("sdb1"));

@@ -136,23 +136,7 @@ TEST_F(WindowStateTest, EveryPropertySignalsOncePerRealChangeAndOnlyItsOwn)
 
 class ViewRefreshTest : public AppCoreTest {
 protected:
-    class Monitor : public VolumeMonitor {
-    public:
-        /// Scans nothing and watches no mount table.
-        Monitor() : VolumeMonitor(Scan{}) {}
-        void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
-        /// Reports the set volumes later, as an applied scan would.
-        void rescan() override
-        {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (onChange)
-                        onChange(m_volumes);
-                },
-                Qt::QueuedConnection);
-        }
-    };
+    using Monitor = SetVolumesMonitor;
     class Services : public AppServices {
     public:
         Monitor* monitor = nullptr;

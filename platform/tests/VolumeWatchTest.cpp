@@ -56,12 +56,6 @@ QByteArray fatImage(const QByteArray& label)
     return image;
 }
 
-const QString usbBus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0");
-const QString usbBus2 = QStringLiteral("pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/host7/target7:0:0/7:0:0:0");
-const QString sataBus = QStringLiteral("pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0");
-const QString mmcBus = QStringLiteral("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa");
-const QString nvmeBus = QStringLiteral("pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0");
-
 } // namespace detail_volumewatchtest
 
 using namespace detail_volumewatchtest;
@@ -75,22 +69,22 @@ struct FakeMachine : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         tree = std::make_unique<FakeVolumeTree>(dir.path());
-        tree->addDisk(QStringLiteral("vda"), QStringLiteral("pci0000:00/0000:00:04.0/virtio1"), false, 254, 0);
-        tree->addDisk(QStringLiteral("nvme0n1"), nvmeBus, false);
+        tree->addDisk(QStringLiteral("vda"), FakeVolumeTree::virtioBus(), false, 254, 0);
+        tree->addDisk(QStringLiteral("nvme0n1"), FakeVolumeTree::nvmeBus(), false);
         tree->addPartition(QStringLiteral("nvme0n1"), QStringLiteral("nvme0n1p2"), 259, 2);
         tree->addPartition(QStringLiteral("nvme0n1"), QStringLiteral("nvme0n1p3"), 259, 3);
-        tree->addDisk(QStringLiteral("sdb"), usbBus, false); // USB SSD
+        tree->addDisk(QStringLiteral("sdb"), FakeVolumeTree::usbBus(), false); // USB SSD
         tree->addPartition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 8, 17);
-        tree->addDisk(QStringLiteral("sdc"), usbBus2, true); // USB stick
+        tree->addDisk(QStringLiteral("sdc"), FakeVolumeTree::usbBus(1), true); // USB stick
         tree->addPartition(QStringLiteral("sdc"), QStringLiteral("sdc1"), 8, 33);
-        tree->addDisk(QStringLiteral("mmcblk0"), mmcBus, false); // built-in SD reader
+        tree->addDisk(QStringLiteral("mmcblk0"), FakeVolumeTree::mmcBus(), false); // built-in SD reader
         tree->addPartition(QStringLiteral("mmcblk0"), QStringLiteral("mmcblk0p1"), 179, 1);
         tree->addDisk(QStringLiteral("loop0"), QStringLiteral("virtual"), false, 7, 0);
         tree->addDisk(QStringLiteral("loop1"), QStringLiteral("virtual"), false, 7, 1);
-        tree->addDisk(QStringLiteral("sdd"), sataBus, false); // internal SATA disk
+        tree->addDisk(QStringLiteral("sdd"), FakeVolumeTree::sataBus(), false); // internal SATA disk
         tree->addPartition(QStringLiteral("sdd"), QStringLiteral("sdd1"), 8, 49);
         tree->addPartition(QStringLiteral("sdd"), QStringLiteral("sdd2"), 8, 50);
-        tree->addDisk(QStringLiteral("sde"), usbBus, true);
+        tree->addDisk(QStringLiteral("sde"), FakeVolumeTree::usbBus(), true);
         tree->addPartition(QStringLiteral("sde"), QStringLiteral("sde1"), 8, 65);
         tree->addPartition(QStringLiteral("sde"), QStringLiteral("sde2"), 8, 66);
         tree->addPartition(QStringLiteral("sde"), QStringLiteral("sde3"), 8, 67);

@@ -106,9 +106,9 @@ bool covers(const QString& mountPoint, const QString& path)
         || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
 }
 
-/// The kernel's name of the block device behind a mount ("sdb1", "dm-0"),
-/// empty when there is none.
-QString deviceName(const MountEntry& mount, const VolumeSources& sources)
+} // namespace detail_volumeidentity
+
+QString blockDeviceName(const MountEntry& mount, const VolumeSources& sources)
 {
     if (mount.major != 0) {
         const QString link = sources.sysDevBlock + QLatin1Char('/') + QString::number(mount.major)
@@ -124,9 +124,9 @@ QString deviceName(const MountEntry& mount, const VolumeSources& sources)
     return {};
 }
 
-QString uuidOf(const MountEntry& mount, const QString& device, const VolumeSources& sources)
+QString deviceLinkName(const QString& folder, const MountEntry& mount, const QString& device)
 {
-    const QDir dir(sources.byUuid);
+    const QDir dir(folder);
     if (!dir.exists())
         return {};
     const QFileInfoList entries =
@@ -146,7 +146,9 @@ QString uuidOf(const MountEntry& mount, const QString& device, const VolumeSourc
     return {};
 }
 
-QString wholeDiskOf(const QString& device, const VolumeSources& sources, int depth = 0)
+namespace detail_volumeidentity {
+
+QString wholeDiskBelow(const QString& device, const VolumeSources& sources, int depth)
 {
     if (device.isEmpty() || depth > 8)
         return {};
@@ -157,7 +159,7 @@ QString wholeDiskOf(const QString& device, const VolumeSources& sources, int dep
         const QDir slaves(block.filePath(device) + QStringLiteral("/slaves"));
         const QStringList below = slaves.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         if (below.size() == 1) {
-            const QString lower = wholeDiskOf(below.front(), sources, depth + 1);
+            const QString lower = wholeDiskBelow(below.front(), sources, depth + 1);
             if (!lower.isEmpty())
                 return lower;
         }
@@ -172,6 +174,21 @@ QString wholeDiskOf(const QString& device, const VolumeSources& sources, int dep
 }
 
 } // namespace detail_volumeidentity
+
+QString wholeDiskOf(const QString& device, const VolumeSources& sources)
+{
+    return detail_volumeidentity::wholeDiskBelow(device, sources, 0);
+}
+
+QString unescapeMountField(const QByteArray& field)
+{
+    return detail_volumeidentity::unescape(field);
+}
+
+QByteArray readSystemFile(const QString& path)
+{
+    return detail_volumeidentity::readWhole(path);
+}
 
 std::vector<MountEntry> parseMountInfo(const QByteArray& text)
 {
@@ -197,6 +214,12 @@ std::vector<MountEntry> parseMountInfo(const QByteArray& text)
         entry.mountPoint = unescape(fields[4]);
         entry.fsType = unescape(fields[dash + 1]);
         entry.source = unescape(fields[dash + 2]);
+        for (const QByteArray& option : fields[5].split(','))
+            entry.options.append(unescape(option));
+        if (dash + 3 < fields.size()) {
+            for (const QByteArray& option : fields[dash + 3].split(','))
+                entry.options.append(unescape(option));
+        }
         if (!entry.mountPoint.startsWith(QLatin1Char('/')))
             continue;
         result.push_back(std::move(entry));
@@ -229,14 +252,19 @@ std::optional<Volume> volumeOf(const QString& path, const VolumeSources& sources
     }
     if (!best)
         return std::nullopt;
+    return volumeOfMount(*best, sources);
+}
+
+Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
+{
     Volume volume;
-    const QString device = deviceName(*best, sources);
-    volume.uuid = uuidOf(*best, device, sources);
-    volume.mountPoint = best->mountPoint;
-    volume.fsType = best->fsType;
-    volume.source = best->source;
-    volume.major = best->major;
-    volume.minor = best->minor;
+    const QString device = blockDeviceName(mount, sources);
+    volume.uuid = deviceLinkName(sources.byUuid, mount, device);
+    volume.mountPoint = mount.mountPoint;
+    volume.fsType = mount.fsType;
+    volume.source = mount.source;
+    volume.major = mount.major;
+    volume.minor = mount.minor;
     volume.wholeDisk = wholeDiskOf(device, sources);
     volume.identity = volumeIdentityText(volume.uuid, volume.fsType, volume.source);
     return volume;

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -25,6 +26,9 @@ struct MountEntry {
     QString mountPoint; // where it is mounted (escapes resolved)
     QString fsType;
     QString source;     // e.g. "/dev/sdb1", "tmpfs", "server:/share"
+    /// The mount's options followed by those of its filesystem ("rw",
+    /// "nosuid", "errors=remount-ro", …), escapes resolved.
+    QStringList options;
 
     bool operator==(const MountEntry&) const = default;
 };
@@ -40,6 +44,19 @@ struct VolumeSources {
     QString byUuid = QStringLiteral("/dev/disk/by-uuid");
     QString sysDevBlock = QStringLiteral("/sys/dev/block");
     QString sysBlock = QStringLiteral("/sys/block");
+    /// Filesystem labels as udev links them.
+    QString byLabel = QStringLiteral("/dev/disk/by-label");
+    /// udev's database of device properties ("b8:17" holds "E:ID_FS_LABEL_ENC=…").
+    QString udevData = QStringLiteral("/run/udev/data");
+    /// The options that mount(8) keeps for itself ("x-gvfs-hide" is never
+    /// passed to the kernel, so mountinfo does not show it).
+    QString utab = QStringLiteral("/run/mount/utab");
+    QString fstab = QStringLiteral("/etc/fstab");
+    /// The device nodes by kernel name ("sdb1"), probed for a label.
+    QString deviceNodes = QStringLiteral("/dev");
+    /// Where the desktop mounts what the user plugs in (a disk image
+    /// mounted below them counts as ejectable).
+    QStringList mediaFolders{QStringLiteral("/media"), QStringLiteral("/run/media")};
 };
 
 /// The volume that holds a path.
@@ -57,6 +74,30 @@ struct Volume {
 
     bool operator==(const Volume&) const = default;
 };
+
+/// A field of the mount table, fstab or utab with its octal escapes
+/// ("\040" for a blank) resolved.
+QString unescapeMountField(const QByteArray& field);
+
+/// The kernel's name of the block device behind a mount ("sdb1", "dm-0"),
+/// empty when there is none.
+QString blockDeviceName(const MountEntry& mount, const VolumeSources& sources = {});
+
+/// The name of the entry of a /dev/disk/by-… folder that leads to the
+/// mount's device (matched by device number, else by device name); empty
+/// when none does.
+QString deviceLinkName(const QString& folder, const MountEntry& mount, const QString& device);
+
+/// The folder of `/sys/block` that holds the device ("sdb" for "sdb1");
+/// a mapped device over exactly one device counts as the disk below it.
+QString wholeDiskOf(const QString& device, const VolumeSources& sources = {});
+
+/// The volume that a line of the mount table mounts.
+Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources = {});
+
+/// The whole text of a small system file (at most 64 MiB); empty when it
+/// cannot be read.
+QByteArray readSystemFile(const QString& path);
 
 /// The identity text built from the parts: "uuid:" + uuid when the UUID is
 /// not empty, else "fs:" + type + "|" + source.

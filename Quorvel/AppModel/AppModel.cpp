@@ -188,9 +188,10 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     });
     connect(m_library.get(), &LibraryStore::changed, this,
             [this] { queued([](AppModel& model) { model.libraryChanged(); }); });
-    connect(m_monitor.get(), &VolumeMonitor::volumesChanged, this, [this](const QList<MountedVolume>& volumes) {
+    // After every applied scan, also when the list is unchanged.
+    m_monitor->onChange = [this](const QList<MountedVolume>& volumes) {
         queued([volumes](AppModel& model) { model.volumesChanged(volumes); });
-    });
+    };
     LibraryStore* library = m_library.get();
     Protection* protection = m_protection.get();
     m_monitor->protectedFolders = [library, protection] {

@@ -26,13 +26,12 @@ struct FollowUpLog {
     bool active = false;
 };
 
-class AccessVolumeMonitor : public VolumeMonitor {
+class AccessVolumeMonitor : public SetVolumesMonitor {
 public:
-    void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
     void rescan() override
     {
         log->note(QStringLiteral("rescan"));
-        VolumeMonitor::rescan();
+        SetVolumesMonitor::rescan();
     }
     FollowUpLog* log = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
+#include "testsupport/FakeVolumeTree.h"
 
 #include <QFile>
 
@@ -22,15 +23,14 @@ struct CallRecord {
     }
 };
 
-class FakeVolumeMonitor : public VolumeMonitor {
+class FakeVolumeMonitor : public SetVolumesMonitor {
 public:
-    void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
     /// Records the scan with the protected folders it would skip.
     void rescan() override
     {
         record.note(QStringLiteral("VolumeMonitor.rescan protecting [%1]")
                         .arg(protectedFolders ? protectedFolders().join(QLatin1Char(',')) : QStringLiteral("?")));
-        VolumeMonitor::rescan();
+        SetVolumesMonitor::rescan();
     }
     CallRecord record;
 };
@@ -247,10 +247,16 @@ public:
     FakeOrganizeWatcher* organizeWatcher = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
+    /// When set, the model gets a real monitor that scans with this and
+    /// watches `watchedTable` (`monitor` stays null).
+    VolumeMonitor::Scan realScan;
+    std::optional<kelvast::platform::VolumeSources> watchedTable;
 
     std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
     {
         log << QStringLiteral("VolumeMonitor");
+        if (realScan)
+            return std::make_unique<VolumeMonitor>(realScan, watchedTable);
         auto made = std::make_unique<FakeVolumeMonitor>();
         made->record.calls = &log;
         monitor = made.get();
@@ -393,7 +399,7 @@ protected:
             item.size = 1000;
             scanned.items.append(item);
         }
-        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, scanned};
+        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, scanned, std::nullopt, std::nullopt};
     }
     /// Every new session counts as compared with the current library.
     void comparedSessions()
@@ -455,7 +461,7 @@ TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
     };
     const QList<Row> rows{
         {"library changed", [](LoggingServices& s) { emit s.library->changed(); }, {"libraryUpdated"}},
-        {"volumes reported", [](LoggingServices& s) { emit s.monitor->volumesChanged({}); }, {"monitorChanged"}},
+        {"volumes reported", [](LoggingServices& s) { s.monitor->onChange({}); }, {"monitorChanged"}},
         {"comparison finished", [](LoggingServices& s) { emit s.protection->compared(); }, {"comparisonFinished"}},
         {"OneDrive connected", [](LoggingServices& s) { s.oneDrive->onConnected(); }, {"Protection.startCompare"}},
         {"OneDrive signed out", [](LoggingServices& s) { s.oneDrive->onSignedOut(); }, {"Protection.recountCopies"}},
@@ -488,7 +494,7 @@ TEST_F(AppModelTest, CallbacksArriveQueuedNeverInsideTheCall)
         QCoreApplication::processEvents(); // first scan and first library check
     services->monitor->setVolumes({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
     QSignalSpy sessions(&built.cardRoad(), &CardRoad::sessionsChanged);
-    emit services->monitor->volumesChanged(services->monitor->volumes());
+    services->monitor->onChange(services->monitor->volumes());
     EXPECT_EQ(sessions.count(), 0);
     EXPECT_TRUE(built.cardRoad().cardSessions().isEmpty());
     QCoreApplication::processEvents();
@@ -515,7 +521,7 @@ TEST_F(AppModelTest, CardSessionsFollowTheVolumeOrderAndSkipProtectedVolumes)
     const QList<MountedVolume> volumes{card(QStringLiteral("B"), QStringLiteral("/media/u/B")),
                                        card(QStringLiteral("Archiv"), QStringLiteral("/media/u/Archiv")),
                                        MountedVolume{QStringLiteral("/media/u/Stick"), QStringLiteral("Stick"),
-                                                     std::nullopt, false, std::nullopt},
+                                                     std::nullopt, false, std::nullopt, std::nullopt, std::nullopt},
                                        card(QStringLiteral("A"), QStringLiteral("/media/u/A"))};
     model->volumesChanged(volumes);
     QStringList names;
@@ -1657,6 +1663,55 @@ TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(session->flowSteps, 2);
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// The road of a card from the mount table: a card folder mounted as a
+// volume is listed by the real monitor and its session opens through the
+// model's seam; taking the card out ends the session.
+TEST_F(AppModelTest, ACardMountedAsAVolumeOpensItsSessionAndUnpluggingEndsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    kelvast::testsupport::FakeVolumeTree tree(dir.path());
+    tree.addDisk(QStringLiteral("vda"), kelvast::testsupport::FakeVolumeTree::virtioBus(), false, 254, 0);
+    tree.addDisk(QStringLiteral("mmcblk0"), kelvast::testsupport::FakeVolumeTree::mmcBus(), false);
+    tree.addPartition(QStringLiteral("mmcblk0"), QStringLiteral("mmcblk0p1"), 179, 1);
+    tree.addLabel(QStringLiteral("EOS_DIGITAL"), QStringLiteral("mmcblk0p1"));
+    tree.addUuid(QStringLiteral("3366-4A1B"), QStringLiteral("mmcblk0p1"));
+    const QString card = tree.mountPoint(QStringLiteral("EOS_DIGITAL"));
+    QDir().mkpath(card + QStringLiteral("/DCIM/100CANON"));
+    QFile photo(card + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(QByteArray(2048, 'j'));
+    photo.close();
+    const QByteArray root = "21 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    const QByteArray inserted =
+        root + "30 21 179:1 / " + kelvast::testsupport::FakeVolumeTree::escaped(card) + " rw - vfat /dev/mmcblk0p1 rw\n";
+    tree.writeMountInfo(inserted);
+
+    const auto sources = tree.sources();
+    services->realScan = [sources](const QStringList& paths) {
+        return VolumeMonitor::scan(paths, sources, [](const QString& volume, const std::optional<QString>&,
+                                                      const QString&) { return kelvast::CardScanner::access(volume); });
+    };
+    services->watchedTable = sources;
+    AppModel& built = build();
+    ASSERT_TRUE(waitFor([&] { return built.cardRoad().cardSessions().size() == 1; }));
+    EXPECT_TRUE(services->log.contains(QStringLiteral("CardSession EOS_DIGITAL")));
+    const CardSession* session = built.cardRoad().cardSessions().first();
+    EXPECT_EQ(session->volume.url, card);
+    EXPECT_EQ(session->volume.uuid, QStringLiteral("3366-4A1B"));
+    ASSERT_EQ(session->card.items.size(), 1);
+    EXPECT_EQ(session->card.items.first().size, 2048);
+    EXPECT_EQ(built.monitor().volumes().size(), 1);
+
+    tree.writeMountInfo(root); // taken out
+    ASSERT_TRUE(waitFor([&] { return built.cardRoad().cardSessions().isEmpty(); }));
+    EXPECT_TRUE(built.monitor().volumes().isEmpty());
 }
 
 } // namespace quorvel::testing

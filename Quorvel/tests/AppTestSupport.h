@@ -5,6 +5,7 @@
 // gets its own user defaults and empty notices.
 
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "platform/Defaults.h"
 #include "testsupport/TestHelpers.h"
 
@@ -21,6 +22,24 @@ namespace quorvel::testing {
 
 /// The temporary home of the test process (XDG folders below it).
 QString appTestHome();
+
+/// A volume monitor that scans nothing and watches no mount table: a
+/// rescan reports the volumes the test set, later, as an applied scan would.
+class SetVolumesMonitor : public VolumeMonitor {
+public:
+    SetVolumesMonitor() : VolumeMonitor(Scan{}) {}
+    void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
+    void rescan() override
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (onChange)
+                    onChange(m_volumes);
+            },
+            Qt::QueuedConnection);
+    }
+};
 
 class AppCoreTest : public ::testing::Test {
 protected:

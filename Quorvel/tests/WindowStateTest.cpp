@@ -136,10 +136,7 @@ TEST_F(WindowStateTest, EveryPropertySignalsOncePerRealChangeAndOnlyItsOwn)
 
 class ViewRefreshTest : public AppCoreTest {
 protected:
-    class Monitor : public VolumeMonitor {
-    public:
-        void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
-    };
+    using Monitor = SetVolumesMonitor;
     class Services : public AppServices {
     public:
         Monitor* monitor = nullptr;

@@ -65,7 +65,9 @@ TEST(VolumeIdentityParse, ReadsFieldsEscapesAndOptionalTags)
         "39 35 1:2 / /short rw\n");
     ASSERT_EQ(mounts.size(), 2u);
     EXPECT_EQ(mounts[0], (MountEntry{98, 0, QStringLiteral("/mnt1"), QStringLiteral("/mnt/with space"),
-                                     QStringLiteral("ext3"), QStringLiteral("/dev/root")}));
+                                     QStringLiteral("ext3"), QStringLiteral("/dev/root"),
+                                     QStringList{QStringLiteral("rw"), QStringLiteral("noatime"), QStringLiteral("rw"),
+                                                 QStringLiteral("errors=continue")}}));
     EXPECT_EQ(mounts[1].mountPoint, QStringLiteral("/tmp"));
     EXPECT_EQ(mounts[1].fsType, QStringLiteral("tmpfs"));
 }

@@ -164,7 +164,7 @@ MountedVolume volumeOf(const QString& root, const QList<CardItem>& items)
 {
     CameraCard card;
     card.items = items;
-    return MountedVolume{root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card};
+    return MountedVolume{root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card, std::nullopt, std::nullopt};
 }
 
 std::int64_t option(int argc, char** argv, const char* name, std::int64_t fallback)

@@ -172,7 +172,7 @@ protected:
     {
         kelvast::CameraCard card;
         card.items = items;
-        return MountedVolume{root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card};
+        return MountedVolume{root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card, std::nullopt, std::nullopt};
     }
     TestSession& make(const MountedVolume& volume)
     {

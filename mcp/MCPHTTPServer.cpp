@@ -364,9 +364,13 @@ private:
             return; // closed in the meantime
         Connection& connection = found->second;
         QTcpSocket* socket = connection.socket;
-        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, id, socket] {
-            if (socket->bytesToWrite() == 0)
-                socket->disconnectFromHost();
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [socket] {
+            if (socket->bytesToWrite() > 0)
+                return;
+            // Unread bytes at close would make the kernel reset the
+            // connection, and the peer could lose the answer.
+            socket->skip(socket->bytesAvailable());
+            socket->disconnectFromHost();
         });
         connection.timer->start();
         socket->write(bytes);

@@ -184,9 +184,8 @@ MCPServerCore::Answer MCPServerCore::handle(const QByteArray& body, const std::o
         if (!id)
             return {202, std::nullopt};
 
-        std::optional<JSONValue> params;
-        if (const JSONValue* member = message[QStringLiteral("params")])
-            params = *member;
+        // Read in place: the parameters of a tool call may be megabytes.
+        const JSONValue* params = message[QStringLiteral("params")];
         try {
             return answer(200, JSONRPCResponse(id, dispatch(*method, params)));
         } catch (const JSONRPCError& error) {
@@ -200,7 +199,7 @@ MCPServerCore::Answer MCPServerCore::handle(const QByteArray& body, const std::o
     }
 }
 
-JSONValue MCPServerCore::dispatch(const QString& method, const std::optional<JSONValue>& params) const
+JSONValue MCPServerCore::dispatch(const QString& method, const JSONValue* params) const
 {
     using Object = JSONValue::Object;
     if (method == QLatin1String("initialize")) {
@@ -228,7 +227,7 @@ JSONValue MCPServerCore::dispatch(const QString& method, const std::optional<JSO
     throw JSONRPCError(JSONRPCError::methodNotFound, QStringLiteral("Unbekannte Methode: ") + method);
 }
 
-JSONValue MCPServerCore::callTool(const std::optional<JSONValue>& params) const
+JSONValue MCPServerCore::callTool(const JSONValue* params) const
 {
     const JSONValue* nameMember = params ? (*params)[QStringLiteral("name")] : nullptr;
     const std::optional<QString> name = nameMember ? nameMember->stringValue() : std::nullopt;

@@ -98,8 +98,9 @@ private:
         QSet<QString> earlierToolNames;
     };
 
-    JSONValue dispatch(const QString& method, const std::optional<JSONValue>& params) const;
-    JSONValue callTool(const std::optional<JSONValue>& params) const;
+    /// `params`: the member "params", or nullptr when absent.
+    JSONValue dispatch(const QString& method, const JSONValue* params) const;
+    JSONValue callTool(const JSONValue* params) const;
 
     std::shared_ptr<const Data> m_data;
 };

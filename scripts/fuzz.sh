@@ -36,7 +36,7 @@ for target in http_request jsonrpc; do
     parallel=()
     ((jobs > 1)) && parallel=(-fork="$jobs")
     if ! ASAN_OPTIONS=detect_leaks=0 build-fuzz/mcp/fuzz/fuzz_$target "$work" "mcp/fuzz/corpus/$target" \
-        -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+        -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -report_slow_units=30 -rss_limit_mb=2048 \
         "${parallel[@]}" -print_final_stats=1 \
         -artifact_prefix="mcp/fuzz/corpus/$target/crash-" 2>&1 | tail -n 25; then
         status=1

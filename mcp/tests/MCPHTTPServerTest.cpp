@@ -387,6 +387,27 @@ TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionIsClosedAtOnce)
     EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
 }
 
+TEST_F(MCPHTTPServerLive, APeerThatLeavesHalfWayFreesItsPlace)
+{
+    startServer(); // an idle time-out of 30 s: only the peer's leaving can free the places
+    for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write("POST /mcp HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"jsonrpc\"");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromHost();
+        EXPECT_TRUE(readToClose(socket, 1s).isEmpty()); // closed without an answer
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    while (clock.elapsed() < 3000 && answer.isEmpty())
+        answer = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"), 1s);
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
 TEST_F(MCPHTTPServerLive, ListensOnlyOnTheIPv4Loopback)
 {
     startServer();

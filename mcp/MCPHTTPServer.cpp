@@ -1,0 +1,481 @@
+#include "mcp/MCPHTTPServer.h"
+
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
+
+namespace kelvast {
+
+namespace detail_MCPHTTPServer {
+
+bool isHorizontalWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QString trimmedHorizontal(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+enum class LengthReading { ok, invalid, tooLarge };
+
+/// A decimal Content-Length: an optional sign, then digits only; negative
+/// values are refused, values beyond `limit` (however many digits) are too
+/// large rather than wrapped.
+LengthReading readContentLength(QStringView text, qint64 limit, qint64& length)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == text.size())
+        return LengthReading::invalid;
+    qint64 value = 0;
+    bool overLimit = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return LengthReading::invalid;
+        if (!overLimit) {
+            value = value * 10 + (c - u'0');
+            overLimit = value > limit; // stays far below the 64-bit range
+        }
+    }
+    if (negative && (overLimit || value != 0))
+        return LengthReading::invalid;
+    if (overLimit)
+        return LengthReading::tooLarge;
+    length = value;
+    return LengthReading::ok;
+}
+
+/// The pool on which whole requests are handled. It lives as long as the
+/// process: a tool call may still wait for the GUI thread when a server is
+/// stopped there, and nothing may wait for that call.
+QThreadPool& requestPool()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(8);
+        created->setObjectName(QStringLiteral("KelvastMCP.MCPHTTPServer.requests"));
+        return created;
+    }();
+    return *pool;
+}
+
+} // namespace detail_MCPHTTPServer
+
+using namespace detail_MCPHTTPServer;
+
+// ---- Parsing and answering ----------------------------------------------------
+
+std::optional<QString> MCPHTTPServer::Request::header(const QString& lowerCaseName) const
+{
+    const auto found = headers.constFind(lowerCaseName);
+    if (found == headers.cend())
+        return std::nullopt;
+    return *found;
+}
+
+MCPHTTPServer::ParseResult MCPHTTPServer::parseRequest(const QByteArray& buffer, qint64 maxBodySize)
+{
+    const qsizetype blank = buffer.indexOf("\r\n\r\n");
+    if (blank < 0)
+        return buffer.size() > maxHeaderSize ? ParseResult::failure(431) : ParseResult::needMore();
+    if (blank > maxHeaderSize)
+        return ParseResult::failure(431);
+
+    const QString head = QString::fromUtf8(buffer.constData(), blank);
+    const QList<QStringView> lines = QStringView(head).split(u"\r\n");
+
+    const QList<QStringView> parts = lines.first().split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 3 || !parts[2].startsWith(u"HTTP/1."))
+        return ParseResult::failure(400);
+
+    Request request;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            return ParseResult::failure(400);
+        request.headers.insert(trimmedHorizontal(line.left(colon)).toLower(), trimmedHorizontal(line.mid(colon + 1)));
+    }
+    if (request.headers.contains(QStringLiteral("transfer-encoding")))
+        return ParseResult::failure(411);
+
+    qint64 length = 0;
+    if (const auto value = request.header(QStringLiteral("content-length"))) {
+        switch (readContentLength(*value, std::max<qint64>(maxBodySize, 0), length)) {
+        case LengthReading::invalid:
+            return ParseResult::failure(400);
+        case LengthReading::tooLarge:
+            return ParseResult::failure(413);
+        case LengthReading::ok:
+            break;
+        }
+    }
+    const qsizetype bodyStart = blank + 4;
+    if (buffer.size() - bodyStart < length)
+        return ParseResult::needMore();
+
+    request.method = parts[0].toString();
+    const qsizetype query = parts[1].indexOf(u'?');
+    request.path = (query < 0 ? parts[1] : parts[1].left(query)).toString();
+    request.body = buffer.mid(bodyStart, length);
+    return {ParseResult::Kind::request, std::move(request), 0};
+}
+
+MCPHTTPServer::Response MCPHTTPServer::respond(const Request& request, const MCPServerCore& core)
+{
+    if (request.path != QLatin1String("/mcp"))
+        return {404, {}, {}};
+    if (request.method != QLatin1String("POST"))
+        return {405, {{QStringLiteral("Allow"), QStringLiteral("POST")}}, {}};
+
+    const QString contentType = request.header(QStringLiteral("content-type")).value_or(QString()).toLower();
+    const QList<QStringView> pieces = QStringView(contentType).split(u';', Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || trimmedHorizontal(pieces.first()) != QLatin1String("application/json"))
+        return {415, {}, {}};
+
+    const MCPServerCore::Answer answer =
+        core.handle(request.body, request.header(QStringLiteral("authorization")),
+                    request.header(QStringLiteral("origin")), request.header(QStringLiteral("mcp-protocol-version")));
+    if (!answer.body)
+        return {answer.status, {}, {}};
+    return {answer.status, {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}}, *answer.body};
+}
+
+QByteArray MCPHTTPServer::httpResponse(int status, Headers headers, const QByteArray& body)
+{
+    std::stable_sort(headers.begin(), headers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QByteArray bytes;
+    bytes.reserve(128 + body.size());
+    bytes += "HTTP/1.1 ";
+    bytes += QByteArray::number(status);
+    bytes += ' ';
+    bytes += reasonPhrase(status).toUtf8();
+    bytes += "\r\n";
+    for (const auto& [name, value] : headers) {
+        bytes += name.toUtf8();
+        bytes += ": ";
+        bytes += value.toUtf8();
+        bytes += "\r\n";
+    }
+    bytes += "Content-Length: ";
+    bytes += QByteArray::number(body.size());
+    bytes += "\r\nConnection: close\r\n\r\n";
+    bytes += body;
+    return bytes;
+}
+
+QString MCPHTTPServer::reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return QStringLiteral("OK");
+    case 202:
+        return QStringLiteral("Accepted");
+    case 400:
+        return QStringLiteral("Bad Request");
+    case 401:
+        return QStringLiteral("Unauthorized");
+    case 403:
+        return QStringLiteral("Forbidden");
+    case 404:
+        return QStringLiteral("Not Found");
+    case 405:
+        return QStringLiteral("Method Not Allowed");
+    case 411:
+        return QStringLiteral("Length Required");
+    case 413:
+        return QStringLiteral("Content Too Large");
+    case 415:
+        return QStringLiteral("Unsupported Media Type");
+    case 431:
+        return QStringLiteral("Request Header Fields Too Large");
+    default:
+        return QStringLiteral("Status");
+    }
+}
+
+// ---- The server thread ----------------------------------------------------------
+
+// Lives on the server thread: the listener, the open connections and their
+// idle timers. Answers prepared on the pool come back through the mailbox,
+// which forgets the listener before it goes away, so a late answer is dropped.
+class MCPHTTPServer::Listener : public QObject {
+public:
+    struct Mailbox {
+        std::mutex lock;
+        Listener* receiver = nullptr;
+    };
+
+    Listener(MCPServerCore core, qint64 maxBodySize, std::chrono::milliseconds timeout)
+        : m_core(std::move(core)), m_maxBodySize(maxBodySize), m_timeout(timeout),
+          m_mailbox(std::make_shared<Mailbox>())
+    {
+        m_mailbox->receiver = this;
+    }
+
+    ~Listener() override { shutDown(); }
+
+    /// Binds 127.0.0.1:port; on failure fills the platform's error.
+    bool listen(quint16 port, quint16& bound, QAbstractSocket::SocketError& error, QString& text)
+    {
+        m_server = new QTcpServer(this);
+        QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+        if (!m_server->listen(QHostAddress(QHostAddress::LocalHost), port)) {
+            error = m_server->serverError();
+            text = m_server->errorString();
+            delete m_server;
+            m_server = nullptr;
+            return false;
+        }
+        bound = m_server->serverPort();
+        return true;
+    }
+
+    /// Closes the listener and every connection; later answers are dropped.
+    void shutDown()
+    {
+        {
+            std::lock_guard guard(m_mailbox->lock);
+            m_mailbox->receiver = nullptr;
+        }
+        delete m_server;
+        m_server = nullptr;
+        auto connections = std::move(m_connections);
+        m_connections.clear();
+        for (auto& [id, connection] : connections) {
+            connection.socket->disconnect(this);
+            connection.socket->abort();
+            delete connection.socket;
+        }
+    }
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        QTimer* timer = nullptr;
+        QByteArray buffer;
+        bool taken = false; // a whole request was read; nothing more is
+    };
+
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+            if (m_connections.size() >= size_t(maxConnections)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            const quint64 id = ++m_lastId;
+            socket->setReadBufferSize(receiveChunkSize);
+            auto* timer = new QTimer(socket);
+            timer->setSingleShot(true);
+            timer->setInterval(m_timeout);
+            QObject::connect(timer, &QTimer::timeout, this, [this, id] { close(id); });
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, id] { receive(id); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, id] { close(id); });
+            QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { close(id); });
+            m_connections.emplace(id, Connection{socket, timer, {}, false});
+            timer->start();
+            receive(id);
+        }
+    }
+
+    void receive(quint64 id)
+    {
+        const auto found = m_connections.find(id);
+        if (found == m_connections.end())
+            return;
+        Connection& connection = found->second;
+        if (connection.taken) {
+            connection.socket->skip(connection.socket->bytesAvailable()); // bytes after the request
+            return;
+        }
+        bool received = false;
+        while (connection.socket->bytesAvailable() > 0) {
+            const QByteArray chunk = connection.socket->read(receiveChunkSize);
+            if (chunk.isEmpty())
+                break;
+            connection.buffer += chunk;
+            received = true;
+            ParseResult parsed = parseRequest(connection.buffer, m_maxBodySize);
+            if (parsed.kind == ParseResult::Kind::failure) {
+                connection.taken = true;
+                connection.buffer.clear();
+                send(id, httpResponse(parsed.status, {}, {}));
+                return;
+            }
+            if (parsed.kind == ParseResult::Kind::request) {
+                take(id, connection, std::move(parsed.request));
+                return;
+            }
+        }
+        if (received)
+            connection.timer->start(); // the time-out counts from the last chunk
+        if (connection.socket->state() != QAbstractSocket::ConnectedState)
+            close(id); // the peer stopped sending before the request was whole
+    }
+
+    void take(quint64 id, Connection& connection, Request request)
+    {
+        connection.taken = true;
+        connection.timer->stop(); // no time limit while the request is handled
+        connection.buffer.clear();
+        connection.socket->skip(connection.socket->bytesAvailable());
+        requestPool().start([mailbox = m_mailbox, core = m_core, id, request = std::move(request)] {
+            const Response response = respond(request, core);
+            QByteArray bytes = httpResponse(response.status, response.headers, response.body);
+            std::lock_guard guard(mailbox->lock);
+            if (Listener* receiver = mailbox->receiver) {
+                QMetaObject::invokeMethod(
+                    receiver, [receiver, id, bytes = std::move(bytes)] { receiver->send(id, bytes); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+
+    /// Sends the final message and closes the connection once it is written.
+    /// A peer that does not take the answer within the time-out is dropped.
+    void send(quint64 id, const QByteArray& bytes)
+    {
+        const auto found = m_connections.find(id);
+        if (found == m_connections.end())
+            return; // closed in the meantime
+        Connection& connection = found->second;
+        QTcpSocket* socket = connection.socket;
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [socket] {
+            if (socket->bytesToWrite() > 0)
+                return;
+            // Unread bytes at close would make the kernel reset the
+            // connection, and the peer could lose the answer.
+            socket->skip(socket->bytesAvailable());
+            socket->disconnectFromHost();
+        });
+        connection.timer->start();
+        socket->write(bytes);
+    }
+
+    void close(quint64 id)
+    {
+        const auto found = m_connections.find(id);
+        if (found == m_connections.end())
+            return;
+        QTcpSocket* socket = found->second.socket;
+        m_connections.erase(found);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    const MCPServerCore m_core;
+    const qint64 m_maxBodySize;
+    const std::chrono::milliseconds m_timeout;
+    const std::shared_ptr<Mailbox> m_mailbox;
+    QTcpServer* m_server = nullptr;
+    std::map<quint64, Connection> m_connections;
+    quint64 m_lastId = 0;
+};
+
+// ---- Start and stop -------------------------------------------------------------
+
+MCPHTTPServer::MCPHTTPServer(MCPServerCore core, int port, qint64 maxBodySize,
+                             std::chrono::milliseconds connectionTimeout)
+    : m_core(std::move(core)), m_requestedPort(port), m_maxBodySize(maxBodySize),
+      m_connectionTimeout(connectionTimeout)
+{
+}
+
+MCPHTTPServer::~MCPHTTPServer()
+{
+    stop();
+}
+
+quint16 MCPHTTPServer::start()
+{
+    std::lock_guard lifecycle(m_lifecycle);
+    if (m_requestedPort < 0 || m_requestedPort > 65535)
+        throw StartError(ServerError::invalidPort);
+    {
+        std::lock_guard guard(m_stateLock);
+        if (m_thread)
+            throw StartError(ServerError::alreadyRunning);
+    }
+
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("KelvastMCP.MCPHTTPServer"));
+    auto* listener = new Listener(m_core, m_maxBodySize, m_connectionTimeout);
+    listener->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, listener, &QObject::deleteLater);
+    thread->start();
+
+    bool listening = false;
+    quint16 bound = 0;
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QString text;
+    QMetaObject::invokeMethod(
+        listener, [&] { listening = listener->listen(quint16(m_requestedPort), bound, error, text); },
+        Qt::BlockingQueuedConnection);
+    if (!listening || bound == 0) {
+        QMetaObject::invokeMethod(listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
+        thread->quit();
+        thread->wait();
+        delete thread;
+        if (!listening)
+            throw StartError(error, text);
+        throw StartError(ServerError::stopped);
+    }
+
+    std::lock_guard guard(m_stateLock);
+    m_thread = thread;
+    m_listener = listener;
+    m_port = bound;
+    return bound;
+}
+
+void MCPHTTPServer::stop()
+{
+    std::lock_guard lifecycle(m_lifecycle);
+    QThread* thread = nullptr;
+    Listener* listener = nullptr;
+    {
+        std::lock_guard guard(m_stateLock);
+        std::swap(thread, m_thread);
+        std::swap(listener, m_listener);
+        m_port.reset();
+    }
+    if (!thread)
+        return;
+    QMetaObject::invokeMethod(listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+std::optional<quint16> MCPHTTPServer::port() const
+{
+    std::lock_guard guard(m_stateLock);
+    return m_port;
+}
+
+} // namespace kelvast

@@ -1,0 +1,521 @@
+#include "mcp/MCPHTTPServer.h"
+
+#include "mcp/tests/FixtureCore.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QPromise>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kelvast {
+namespace detail_MCPHTTPServerTest {
+
+using Kind = MCPHTTPServer::ParseResult::Kind;
+using namespace std::chrono_literals;
+
+constexpr qint64 kMax = 1000;
+
+// ---- Parsing ----------------------------------------------------------------
+
+TEST(MCPHTTPParse, Table)
+{
+    struct Case {
+        QByteArray buffer;
+        Kind kind;
+        int status = 0;
+    };
+    const Case cases[] = {
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", Kind::request},
+        {"GET  /x   HTTP/1.0\r\n\r\n", Kind::request},
+        {"GET /x HTTP/1.1\r\n\r\nrest", Kind::request},
+        {"GET /x HTTP/2\r\n\r\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1 extra\r\n\r\n", Kind::failure, 400},
+        {"GET /x\r\n\r\n", Kind::failure, 400},
+        {"\r\n\r\n", Kind::failure, 400},
+        {"GET /x http/1.1\r\n\r\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nNoColon\r\n\r\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nHost: a\r\n\r\n\r\n", Kind::request},
+        {"POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::failure, 411},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 2\r\ntransfer-encoding: identity\r\n\r\n{}", Kind::failure, 411},
+        {"POST /mcp HTTP/1.1\r\nTransfer-Encoding:\r\n\r\n", Kind::failure, 411},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: -1\r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: abc\r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: \r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 1 2\r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 0x10\r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: +\r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: -99999999999999999999999\r\n\r\n", Kind::failure, 400},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: +2\r\n\r\n{}", Kind::request},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: -0\r\n\r\n", Kind::request},
+        {"POST /mcp HTTP/1.1\r\nContent-Length:\t 0002 \t\r\n\r\n{}", Kind::request},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 1000\r\n\r\n", Kind::needMore},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", Kind::failure, 413},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", Kind::failure, 413},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\n", Kind::failure, 413},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 9223372036854775808\r\n\r\n", Kind::failure, 413},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 5\r\n\r\n{}", Kind::needMore},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 5\r\n", Kind::needMore},
+        {"", Kind::needMore},
+        {QByteArray(16384, 'a'), Kind::needMore},
+        {QByteArray(16385, 'a'), Kind::failure, 431},
+        {"GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 20, 'a') + "\r\n\r\n", Kind::request},
+        {"GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 19, 'a') + "\r\n\r\n", Kind::failure, 431},
+        {"GET /\xff\xfe HTTP/1.1\r\nX\xc3: \xe2\x82\r\n\r\n", Kind::request},
+    };
+    for (const Case& c : cases) {
+        const auto result = MCPHTTPServer::parseRequest(c.buffer, kMax);
+        EXPECT_EQ(result.kind, c.kind) << c.buffer.left(90).toStdString();
+        EXPECT_EQ(result.status, c.status) << c.buffer.left(90).toStdString();
+    }
+    // The boundary cases are the sizes they say.
+    EXPECT_EQ(("GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 20, 'a')).size(), 16384);
+}
+
+TEST(MCPHTTPParse, TheRequestAsRead)
+{
+    const auto result = MCPHTTPServer::parseRequest("POST   /mcp?token=x&y=1   HTTP/1.1\r\n"
+                                                    "Content-TYPE:  Application/JSON \t\r\n"
+                                                    "X-Eins: erst\r\n"
+                                                    "x-eins: zweit\r\n"
+                                                    "Leer:\r\n"
+                                                    "Zeit: 12:30:00\r\n"
+                                                    "Content-Length: 4\r\n\r\n"
+                                                    "abcdEXTRA",
+                                                    kMax);
+    ASSERT_EQ(result.kind, Kind::request);
+    EXPECT_EQ(result.request.method, QStringLiteral("POST"));
+    EXPECT_EQ(result.request.path, QStringLiteral("/mcp"));
+    EXPECT_EQ(result.request.body, QByteArray("abcd"));
+    const QMap<QString, QString> headers{{QStringLiteral("content-type"), QStringLiteral("Application/JSON")},
+                                         {QStringLiteral("x-eins"), QStringLiteral("zweit")},
+                                         {QStringLiteral("leer"), QString()},
+                                         {QStringLiteral("zeit"), QStringLiteral("12:30:00")},
+                                         {QStringLiteral("content-length"), QStringLiteral("4")}};
+    EXPECT_EQ(result.request.headers, headers);
+
+    const auto plain = MCPHTTPServer::parseRequest("get /a?b?c HTTP/1.0\r\n\r\n", kMax);
+    EXPECT_EQ(plain.request.method, QStringLiteral("get"));
+    EXPECT_EQ(plain.request.path, QStringLiteral("/a"));
+    EXPECT_TRUE(plain.request.body.isEmpty());
+}
+
+// ---- Answering ----------------------------------------------------------------
+
+MCPHTTPServer::Request request(const char* method, const char* path, std::optional<QString> contentType,
+                               QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+                               bool withKey = true)
+{
+    MCPHTTPServer::Request r;
+    r.method = QString::fromUtf8(method);
+    r.path = QString::fromUtf8(path);
+    if (contentType)
+        r.headers.insert(QStringLiteral("content-type"), *contentType);
+    if (withKey)
+        r.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer ") + fixture::kKey);
+    r.body = std::move(body);
+    return r;
+}
+
+TEST(MCPHTTPRespond, MethodPathAndContentType)
+{
+    const MCPServerCore core = fixture::core();
+    const QString json = QStringLiteral("application/json");
+    struct Case {
+        MCPHTTPServer::Request request;
+        int status;
+    };
+    const Case cases[] = {
+        {request("POST", "/mcp", json), 200},
+        {request("GET", "/mcp", json), 405},
+        {request("post", "/mcp", json), 405},
+        {request("POST", "/", json), 404},
+        {request("GET", "/andere", json), 404},
+        {request("POST", "/mcp/", json), 404},
+        {request("POST", "/mcp", std::nullopt), 415},
+        {request("POST", "/mcp", QString()), 415},
+        {request("POST", "/mcp", QStringLiteral("text/plain")), 415},
+        {request("POST", "/mcp", QStringLiteral("application/json-seq")), 415},
+        {request("POST", "/mcp", QStringLiteral("APPLICATION/JSON")), 200},
+        {request("POST", "/mcp", QStringLiteral("application/json; charset=utf-8")), 200},
+        {request("POST", "/mcp", QStringLiteral(";application/json")), 200},
+        {request("POST", "/mcp", json, R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), 202},
+        {request("POST", "/mcp", json, "{}", false), 401},
+    };
+    for (const Case& c : cases) {
+        const auto response = MCPHTTPServer::respond(c.request, core);
+        EXPECT_EQ(response.status, c.status) << c.request.method.toStdString() << ' ' << c.request.path.toStdString();
+        if (c.status == 200) {
+            EXPECT_EQ(response.headers, MCPHTTPServer::Headers({{QStringLiteral("Content-Type"), json}}));
+            EXPECT_EQ(response.body, QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
+        } else if (c.status == 405) {
+            EXPECT_EQ(response.headers, MCPHTTPServer::Headers({{QStringLiteral("Allow"), QStringLiteral("POST")}}));
+            EXPECT_TRUE(response.body.isEmpty());
+        } else {
+            EXPECT_TRUE(response.headers.isEmpty());
+            EXPECT_TRUE(response.body.isEmpty());
+        }
+    }
+    // The protocol version and the origin reach the core.
+    auto versioned = request("POST", "/mcp", json);
+    versioned.headers.insert(QStringLiteral("mcp-protocol-version"), QStringLiteral("2024-11-05"));
+    EXPECT_EQ(MCPHTTPServer::respond(versioned, core).status, 400);
+    auto foreign = request("POST", "/mcp", json);
+    foreign.headers.insert(QStringLiteral("origin"), QStringLiteral("http://evil.example"));
+    EXPECT_EQ(MCPHTTPServer::respond(foreign, core).status, 403);
+}
+
+TEST(MCPHTTPRespond, WireFormat)
+{
+    EXPECT_EQ(MCPHTTPServer::httpResponse(401, {}, {}),
+              QByteArray("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(MCPHTTPServer::httpResponse(200, {{"Zeta", "1"}, {"Allow", "POST"}, {"Content-Type", "application/json"}},
+                                          "{}"),
+              QByteArray("HTTP/1.1 200 OK\r\nAllow: POST\r\nContent-Type: application/json\r\nZeta: 1\r\n"
+                         "Content-Length: 2\r\nConnection: close\r\n\r\n{}"));
+    const std::pair<int, const char*> phrases[] = {
+        {200, "OK"},
+        {202, "Accepted"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {411, "Length Required"},
+        {413, "Content Too Large"},
+        {415, "Unsupported Media Type"},
+        {431, "Request Header Fields Too Large"},
+        {500, "Status"},
+        {204, "Status"},
+    };
+    for (const auto& [status, phrase] : phrases)
+        EXPECT_EQ(MCPHTTPServer::reasonPhrase(status), QString::fromUtf8(phrase)) << status;
+}
+
+// ---- Over the wire --------------------------------------------------------------
+
+/// Everything the server sends until it closes (or `wait` passes).
+QByteArray readToClose(QTcpSocket& socket, std::chrono::milliseconds wait = 5s)
+{
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < wait.count()) {
+        socket.waitForReadyRead(50);
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    return received;
+}
+
+QByteArray exchange(quint16 port, const QByteArray& bytes, std::chrono::milliseconds wait = 5s)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return "not connected";
+    socket.write(bytes);
+    socket.waitForBytesWritten(2000);
+    return readToClose(socket, wait);
+}
+
+QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {})
+{
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer "
+           + fixture::kKey.toUtf8() + "\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size())
+           + "\r\n\r\n" + body;
+}
+
+QByteArray statusLine(const QByteArray& response)
+{
+    return response.left(response.indexOf("\r\n"));
+}
+
+struct MCPHTTPServerLive : ::testing::Test {
+    std::unique_ptr<MCPHTTPServer> server;
+    quint16 port = 0;
+
+    void startServer(MCPServerCore core = fixture::core(), qint64 maxBody = MCPHTTPServer::defaultMaxBodySize,
+                     std::chrono::milliseconds timeout = 30s)
+    {
+        server = std::make_unique<MCPHTTPServer>(std::move(core), 0, maxBody, timeout);
+        port = server->start();
+        ASSERT_NE(port, 0);
+    }
+};
+
+TEST_F(MCPHTTPServerLive, AnswersOverTheWire)
+{
+    startServer();
+    const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const QByteArray answer = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+    EXPECT_EQ(exchange(port, post(ping)),
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(answer.size())
+                  + "\r\nConnection: close\r\n\r\n" + answer);
+
+    // A tool whose future is finished on another thread.
+    const QByteArray call = exchange(
+        port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"suche","arguments":{"text":"Fjord"}}})"));
+    EXPECT_EQ(statusLine(call), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(call.endsWith(
+        R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"gefunden: {\"text\":\"Fjord\"}","type":"text"}],"isError":false}})"))
+        << call.toStdString();
+
+    struct Case {
+        QByteArray request;
+        QByteArray statusLine;
+    };
+    const Case cases[] = {
+        {"GET /mcp HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+        {"POST /sonst HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"POST /mcp?x=1 HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+         "HTTP/1.1 401 Unauthorized"},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 415 Unsupported Media Type"},
+        {"POST /mcp HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n{}",
+         "HTTP/1.1 415 Unsupported Media Type"},
+        {"POST /mcp HTTP/2\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 411 Length Required"},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
+        {QByteArray(16385, 'a'), "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"POST /mcp HTTP/1.1\r\nCONTENT-TYPE: APPLICATION/JSON\r\nAUTHORIZATION: bearer " + fixture::kKey.toUtf8()
+             + "\r\nContent-Length: 40\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}",
+         "HTTP/1.1 200 OK"},
+        {post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "MCP-Protocol-Version: 2024-11-05\r\n"),
+         "HTTP/1.1 400 Bad Request"},
+        {post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "Origin: http://localhost:3000\r\n"), "HTTP/1.1 200 OK"},
+        {post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "Origin: null\r\n"), "HTTP/1.1 403 Forbidden"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusLine(exchange(port, c.request)), c.statusLine) << c.request.left(80).toStdString();
+
+    // A refused request has no body and says so.
+    EXPECT_EQ(exchange(port, "POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"),
+              QByteArray("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(exchange(port, "GET /mcp HTTP/1.1\r\n\r\n"),
+              QByteArray("HTTP/1.1 405 Method Not Allowed\r\nAllow: POST\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+}
+
+TEST_F(MCPHTTPServerLive, OneRequestPerConnection)
+{
+    startServer();
+    const QByteArray ping = post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    const QByteArray answer = exchange(port, ping + ping);
+    EXPECT_EQ(answer.count("HTTP/1.1"), 1);
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+}
+
+TEST_F(MCPHTTPServerLive, SlowChunksPassButSilenceEndsTheConnection)
+{
+    startServer(fixture::core(), MCPHTTPServer::defaultMaxBodySize, 300ms);
+    const QByteArray request = post(R"({"jsonrpc":"2.0","id":"langsam","method":"ping"})");
+
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(slow.waitForConnected(2000));
+    // 12 chunks 100 ms apart: far longer than the time-out in all, but each
+    // gap shorter.
+    const qsizetype step = request.size() / 12 + 1;
+    for (qsizetype at = 0; at < request.size(); at += step) {
+        slow.write(request.mid(at, step));
+        slow.waitForBytesWritten(1000);
+        QThread::msleep(100);
+        ASSERT_EQ(slow.state(), QAbstractSocket::ConnectedState) << "closed after " << at;
+    }
+    EXPECT_EQ(statusLine(readToClose(slow)), "HTTP/1.1 200 OK");
+
+    // The headers, then a pause longer than the time-out: closed, no answer.
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(silent.waitForConnected(2000));
+    silent.write(request.left(request.indexOf("\r\n\r\n") + 4));
+    silent.waitForBytesWritten(1000);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray nothing = readToClose(silent, 3s);
+    EXPECT_TRUE(nothing.isEmpty()) << nothing.toStdString();
+    EXPECT_EQ(silent.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 2500);
+
+    // A connection that never sends anything is closed too.
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(idle.waitForConnected(2000));
+    EXPECT_TRUE(readToClose(idle, 3s).isEmpty());
+    EXPECT_EQ(idle.state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionIsClosedAtOnce)
+{
+    startServer();
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(2000));
+        socket->write("POST /mcp HTTP/1.1\r\n"); // a request begun, never finished
+        socket->waitForBytesWritten(1000);
+        open.push_back(std::move(socket));
+    }
+    QThread::msleep(200); // the server thread accepts them all
+
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(extra.waitForConnected(2000));
+    extra.write(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
+    EXPECT_TRUE(readToClose(extra, 3s).isEmpty());
+    EXPECT_EQ(extra.state(), QAbstractSocket::UnconnectedState);
+
+    // The open ones are still served.
+    open.front()->write("Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(statusLine(readToClose(*open.front())), "HTTP/1.1 401 Unauthorized");
+
+    // Once one is gone, a new connection is served again.
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    while (clock.elapsed() < 3000 && answer.isEmpty())
+        answer = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"), 1s);
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+}
+
+TEST_F(MCPHTTPServerLive, APeerThatLeavesHalfWayFreesItsPlace)
+{
+    startServer(); // an idle time-out of 30 s: only the peer's leaving can free the places
+    for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write("POST /mcp HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"jsonrpc\"");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromHost();
+        EXPECT_TRUE(readToClose(socket, 1s).isEmpty()); // closed without an answer
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    while (clock.elapsed() < 3000 && answer.isEmpty())
+        answer = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"), 1s);
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(MCPHTTPServerLive, ListensOnlyOnTheIPv4Loopback)
+{
+    startServer();
+    for (const QHostAddress& address : {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        EXPECT_FALSE(socket.waitForConnected(1000)) << address.toString().toStdString();
+    }
+    EXPECT_EQ(statusLine(exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))), "HTTP/1.1 200 OK");
+}
+
+TEST_F(MCPHTTPServerLive, StartStopAndRestart)
+{
+    startServer();
+    EXPECT_EQ(server->port(), std::optional<quint16>(port));
+    try {
+        server->start();
+        ADD_FAILURE() << "a second start succeeded";
+    } catch (const MCPHTTPServer::StartError& error) {
+        EXPECT_EQ(error.serverError(), MCPHTTPServer::ServerError::alreadyRunning);
+    }
+
+    // Another server on the taken port: the platform's error, no port kept.
+    MCPHTTPServer second(fixture::core(), port);
+    try {
+        second.start();
+        ADD_FAILURE() << "a start on a taken port succeeded";
+    } catch (const MCPHTTPServer::StartError& error) {
+        EXPECT_EQ(error.socketError(), QAbstractSocket::AddressInUseError);
+        EXPECT_FALSE(error.serverError().has_value());
+    }
+    EXPECT_EQ(second.port(), std::nullopt);
+
+    server->stop();
+    server->stop();
+    EXPECT_EQ(server->port(), std::nullopt);
+    EXPECT_EQ(exchange(port, post("{}")), "not connected");
+
+    const quint16 again = server->start();
+    EXPECT_EQ(server->port(), std::optional<quint16>(again));
+    EXPECT_EQ(statusLine(exchange(again, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))), "HTTP/1.1 200 OK");
+
+    for (int invalid : {-1, 65536, 100000}) {
+        MCPHTTPServer wrong(fixture::core(), invalid);
+        try {
+            wrong.start();
+            ADD_FAILURE() << invalid;
+        } catch (const MCPHTTPServer::StartError& error) {
+            EXPECT_EQ(error.serverError(), MCPHTTPServer::ServerError::invalidPort);
+        }
+    }
+}
+
+TEST_F(MCPHTTPServerLive, AnAnswerAfterStopIsDropped)
+{
+    std::mutex lock;
+    std::optional<QPromise<MCPToolResult>> held;
+    const MCPToolHandler holding = [&](const MCPToolCall&) {
+        std::lock_guard guard(lock);
+        held.emplace();
+        held->start();
+        return held->future();
+    };
+    startServer(MCPServerCore(QStringLiteral("k"), QStringLiteral("1"), QString(), fixture::kKey, fixture::tools(), holding));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write(post(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"suche"}})"));
+    client.waitForBytesWritten(1000);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        std::lock_guard guard(lock);
+        if (held)
+            break;
+    }
+    ASSERT_TRUE(held.has_value());
+
+    clock.restart();
+    server->stop(); // does not wait for the tool
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(readToClose(client, 2s).isEmpty());
+
+    port = server->start();
+    {
+        std::lock_guard guard(lock);
+        held->addResult(MCPToolResult{{MCPContent::text(QStringLiteral("spät"))}, false});
+        held->finish();
+    }
+    QThread::msleep(100); // the late answer reaches a server that no longer knows it
+    EXPECT_EQ(statusLine(exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))), "HTTP/1.1 200 OK");
+}
+
+TEST_F(MCPHTTPServerLive, BodyLimit)
+{
+    startServer(fixture::core(), 100);
+    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + QByteArray(100 - 60, 'x') + "\"}}";
+    ASSERT_EQ(body.size(), 100);
+    EXPECT_EQ(statusLine(exchange(port, post(body))), "HTTP/1.1 200 OK");
+
+    // One byte more is refused as soon as the headers are in.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 101\r\n\r\n");
+    EXPECT_EQ(statusLine(readToClose(client)), "HTTP/1.1 413 Content Too Large");
+}
+
+} // namespace detail_MCPHTTPServerTest
+} // namespace kelvast

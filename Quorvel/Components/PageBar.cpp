@@ -1,5 +1,6 @@
 #include "Quorvel/Components/PageBar.h"
 
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -67,6 +68,24 @@ protected:
         painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
+
+/// Fades a widget from `from` to `to` with the standard spring (the 0.2 s
+/// ease-in-out under reduce motion); `done` runs at the end.
+void fade(QWidget* widget, double from, double to, std::function<void()> done = {})
+{
+    auto* effect = new FadeShiftEffect(widget);
+    effect->setOpacity(from);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QVariantAnimation(widget);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
+                     [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
+    QObject::connect(animation, &QVariantAnimation::finished, widget, [widget, done = std::move(done)] {
+        widget->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+    Motion::run(*animation, Motion::animationFor(Motion::gentle), from, to);
+}
 
 } // namespace detail_pagebar
 
@@ -410,14 +429,21 @@ void Page::updateBanner()
     const QString drive = m_library ? bannerDrive(*m_library) : QString();
     const bool locked = m_library && m_library->needsAccess();
     if (m_banner && (!applies || m_banner->titleText() != OfflineBanner::title(drive, locked))) {
-        delete m_banner;
+        // The banner leaves with a fade while the page is on screen.
+        OfflineBanner* leaving = m_banner;
         m_banner = nullptr;
+        if (applies || !leaving->isVisible())
+            delete leaving;
+        else
+            detail_pagebar::fade(leaving, 1.0, 0.0, [leaving] { leaving->deleteLater(); });
     }
     if (applies && !m_banner) {
         m_banner = new OfflineBanner(drive, locked, m_column);
         m_columnLayout->insertWidget(0, m_banner);
-        if (isVisible())
+        if (isVisible()) {
             m_banner->show();
+            detail_pagebar::fade(m_banner, 0.0, 1.0);
+        }
     }
 }
 

@@ -106,6 +106,18 @@ PageBarButton::PageBarButton(const QString& title, QWidget* parent) : QAbstractB
     setFont(Font::text(12, Font::Weight::semibold));
     setAccessibleName(title);
     setCursor(Qt::ArrowCursor);
+    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverShown = value.toDouble();
+        update();
+    });
+}
+
+void PageBarButton::setHovering(bool hovering)
+{
+    m_hovering = hovering;
+    // This spring does not follow the reduce-motion setting.
+    Motion::run(m_hoverAnimation, {Motion::quick.durationMs(), Motion::quick.curve()}, m_hoverShown,
+                hovering ? 1.0 : 0.0);
 }
 
 QSize PageBarButton::sizeHint() const
@@ -117,15 +129,13 @@ QSize PageBarButton::sizeHint() const
 void PageBarButton::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    update();
+    setHovering(true);
 }
 
 void PageBarButton::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    update();
+    setHovering(false);
 }
 
 void PageBarButton::paintEvent(QPaintEvent*)
@@ -134,7 +144,13 @@ void PageBarButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     // A disabled button never shows hover.
-    const auto look = PageBarButtonStyle::look(m_hovering && isEnabled(), isDown());
+    const double hover = isEnabled() ? m_hoverShown : 0.0;
+    const auto rest = PageBarButtonStyle::look(false, false);
+    const auto hovered = PageBarButtonStyle::look(true, false);
+    PageBarButtonStyle::Look look{Palette::blend(rest.label, hovered.label, hover),
+                                  Palette::blend(rest.fill, hovered.fill, hover)};
+    if (isDown())
+        look.fill = PageBarButtonStyle::look(true, true).fill;
     const QRectF frame(0, (height() - 26) / 2.0, width(), 26);
     painter.fillPath(roundedShape(frame, 6), look.fill);
     QRectF label = frame.adjusted(8, 0, -8, 0);

@@ -50,6 +50,9 @@ class PageBarButton : public QAbstractButton {
 public:
     explicit PageBarButton(const QString& title, QWidget* parent = nullptr);
     bool isHovering() const { return m_hovering; }
+    /// How far the hover look is shown (0 … 1); follows `isHovering` with the
+    /// quick spring, whatever the reduce-motion setting.
+    double hoverShown() const { return m_hoverShown; }
     PageBarButtonStyle::Look currentLook() const { return PageBarButtonStyle::look(m_hovering, isDown()); }
     double opacity() const { return isEnabled() ? 1.0 : PageBarButtonStyle::disabledOpacity; }
     QSize sizeHint() const override;
@@ -60,7 +63,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setHovering(bool hovering);
     bool m_hovering = false;
+    double m_hoverShown = 0;
+    QVariantAnimation m_hoverAnimation;
 };
 
 class PageBar : public QWidget {

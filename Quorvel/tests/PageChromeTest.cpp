@@ -11,6 +11,7 @@
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -189,6 +190,16 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
     QCoreApplication::processEvents();
     ASSERT_EQ(page.bar()->items().size(), 1);
     EXPECT_EQ(page.bar()->items()[0].id, QStringLiteral("teilen"));
+
+    // Hover fades in with the quick spring.
+    PageBarButton hovered(QStringLiteral("Mehr"));
+    hovered.show();
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&hovered, &enter);
+    EXPECT_TRUE(hovered.isHovering());
+    EXPECT_EQ(hovered.currentLook().fill, Palette::well());
+    QTest::qWait(350);
+    EXPECT_DOUBLE_EQ(hovered.hoverShown(), 1.0);
 
     // A disabled item button is drawn at 40 %.
     PageBarButton disabled(QStringLiteral("Aus"));

@@ -1,5 +1,6 @@
 // The quick date picker over a fixed moment in Europe/Berlin.
 
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
@@ -7,6 +8,7 @@
 #include "core/GermanFormat.h"
 
 #include <QCalendarWidget>
+#include <QEnterEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -171,6 +173,33 @@ TEST(QuickDatePickerTest, TheCustomChipShowsTheValueAndTheCalendarTakesReturn)
     empty->popover()->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(chosen.calls, 1);
+}
+
+TEST(QuickDatePickerTest, ChipLooksMoveWithTheQuickSpring)
+{
+    QuickChip chip(QStringLiteral("Morgen"), false, true);
+    chip.show();
+    EXPECT_EQ(chip.shownLook(), QuickChipStyle::look(false, true, false));
+    EXPECT_EQ(chip.shownLook().edge, Palette::hairline());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(&chip, &enter);
+    // Hovered: heading for `rule`, not there at once.
+    EXPECT_EQ(chip.currentLook().fill, Palette::rule());
+    EXPECT_NE(chip.shownLook().fill, Palette::rule());
+    QTest::qWait(400);
+    EXPECT_EQ(chip.shownLook(), QuickChipStyle::look(false, true, true));
+    // Selected stays `ink`, also while pressed.
+    chip.setSelected(true);
+    QTest::qWait(400);
+    EXPECT_EQ(chip.shownLook().fill, Palette::ink());
+    EXPECT_EQ(chip.shownLook().label, Palette::paper());
+    QTest::mousePress(&chip, Qt::LeftButton);
+    EXPECT_EQ(chip.currentLook().fill, Palette::ink());
+    QTest::mouseRelease(&chip, Qt::LeftButton);
+    // A hidden chip takes its look at once.
+    QuickChip hidden(QStringLiteral("Fr"), false, false);
+    hidden.setSelected(true);
+    EXPECT_EQ(hidden.shownLook().fill, Palette::ink());
 }
 
 } // namespace quorvel::testing

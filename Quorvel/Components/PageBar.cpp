@@ -69,24 +69,6 @@ protected:
     }
 };
 
-/// Fades a widget from `from` to `to` with the standard spring (the 0.2 s
-/// ease-in-out under reduce motion); `done` runs at the end.
-void fade(QWidget* widget, double from, double to, std::function<void()> done = {})
-{
-    auto* effect = new FadeShiftEffect(widget);
-    effect->setOpacity(from);
-    widget->setGraphicsEffect(effect);
-    auto* animation = new QVariantAnimation(widget);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
-                     [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
-    QObject::connect(animation, &QVariantAnimation::finished, widget, [widget, done = std::move(done)] {
-        widget->setGraphicsEffect(nullptr);
-        if (done)
-            done();
-    });
-    Motion::run(*animation, Motion::animationFor(Motion::gentle), from, to);
-}
-
 } // namespace detail_pagebar
 
 using detail_pagebar::CrumbButton;
@@ -451,14 +433,14 @@ void Page::updateBanner()
         if (applies || !leaving->isVisible())
             delete leaving;
         else
-            detail_pagebar::fade(leaving, 1.0, 0.0, [leaving] { leaving->deleteLater(); });
+            fadeWidget(leaving, 1.0, 0.0, [leaving] { leaving->deleteLater(); });
     }
     if (applies && !m_banner) {
         m_banner = new OfflineBanner(drive, locked, m_column);
         m_columnLayout->insertWidget(0, m_banner);
         if (isVisible()) {
             m_banner->show();
-            detail_pagebar::fade(m_banner, 0.0, 1.0);
+            fadeWidget(m_banner, 0.0, 1.0);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/DetailColumn.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
@@ -486,10 +487,23 @@ void DetailColumn::updateSelectionBar()
     const bool shows = m_model && m_model->selectionInfo() && !m_model->viewer();
     if (shows)
         m_selectionBar->setInfo(*m_model->selectionInfo());
-    m_selectionBar->setVisible(shows);
+    if (shows == m_selectionBarWanted)
+        return;
+    m_selectionBarWanted = shows;
+    // It comes and goes with a fade while the column is on screen.
     if (shows) {
+        m_selectionBar->show();
         placeSelectionBar();
         m_selectionBar->raise();
+        if (isVisible())
+            fadeWidget(m_selectionBar, 0.0, 1.0);
+    } else if (isVisible() && m_selectionBar->isVisible()) {
+        fadeWidget(m_selectionBar, 1.0, 0.0, [this] {
+            if (!m_selectionBarWanted)
+                m_selectionBar->hide();
+        });
+    } else {
+        m_selectionBar->hide();
     }
 }
 

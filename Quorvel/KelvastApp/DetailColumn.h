@@ -138,6 +138,8 @@ public:
     bool isInspectorShown() const;
     QSplitter* splitter() const { return m_split; }
     FloatingSelectionBar* selectionBar() const { return m_selectionBar; }
+    /// Whether the selection bar is wanted now (it fades in and out).
+    bool showsSelectionBar() const { return m_selectionBarWanted; }
     /// How often a page widget was made (tests: a page of the same kind and
     /// identity is kept).
     int pagesMade() const { return m_pagesMade; }
@@ -169,6 +171,7 @@ private:
     Page* m_page = nullptr;
     ImageInspector* m_inspector;
     FloatingSelectionBar* m_selectionBar;
+    bool m_selectionBarWanted = false;
     QToolBar* m_toolbar;
     WorkspaceSwitch* m_switch;
     QAction* m_switchAction;

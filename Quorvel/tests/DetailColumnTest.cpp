@@ -378,13 +378,23 @@ TEST_F(DetailColumnTest, TheSelectionBarShowsOnlyWithASelectionAndNoViewer)
     column.show();
     EXPECT_FALSE(column.selectionBar()->isVisible());
     model.setSelectionInfo(SelectionInfo{});
+    EXPECT_TRUE(column.showsSelectionBar());
     EXPECT_TRUE(column.selectionBar()->isVisible());
     model.setViewer(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0});
-    EXPECT_FALSE(column.selectionBar()->isVisible());
+    EXPECT_FALSE(column.showsSelectionBar());
+    // It fades out, then hides.
+    EXPECT_TRUE(waitFor([&] { return !column.selectionBar()->isVisible(); }));
     model.setViewer(std::nullopt);
+    EXPECT_TRUE(column.showsSelectionBar());
     EXPECT_TRUE(column.selectionBar()->isVisible());
     model.setSelectionInfo(std::nullopt);
-    EXPECT_FALSE(column.selectionBar()->isVisible());
+    EXPECT_FALSE(column.showsSelectionBar());
+    // Back before the fade ends: it stays.
+    model.setSelectionInfo(SelectionInfo{});
+    QTest::qWait(500);
+    EXPECT_TRUE(column.selectionBar()->isVisible());
+    model.setSelectionInfo(std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return !column.selectionBar()->isVisible(); }));
 }
 
 TEST_F(DetailColumnTest, TheMainWindowShowsTodayWithItsToolbar)

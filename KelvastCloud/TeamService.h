@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 
 #include <algorithm>
 #include <functional>
@@ -84,6 +85,15 @@ public:
     const CloudAccountList& accounts() const { return m_accounts; }
     /// The connected team projects, in stored order.
     const QList<TeamConnection>& connections() const { return m_connections; }
+    /// The connection of the team project with the identifier; none when
+    /// that project is not connected.
+    std::optional<TeamConnection> connection(const QUuid& id) const
+    {
+        for (const TeamConnection& connection : m_connections)
+            if (!id.isNull() && QUuid::fromString(connection.id) == id)
+                return connection;
+        return std::nullopt;
+    }
     /// The first project connection linked to the adventure folder.
     std::optional<TeamConnection> connection(const QString& adventure) const
     {

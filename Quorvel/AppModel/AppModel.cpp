@@ -421,7 +421,7 @@ void AppModel::setCurrentSelection(const std::optional<SidebarSelection>& select
     assign(m_currentSelection, selection, &AppModel::currentSelectionChanged);
     // Every choice of an adventure stamps it, also the same one again.
     if (selection && selection->which == SidebarSelection::Case::trip)
-        m_library->markUsed(selection->payload);
+        m_library->markUsed(selection->folder);
 }
 
 void AppModel::open(const kelvast::DeepLink& link)
@@ -438,11 +438,11 @@ void AppModel::open(const kelvast::DeepLink& link)
             } else if constexpr (std::is_same_v<Route, DeepLink::Stage>) {
                 target = SidebarSelection::trip(route.adventureId);
             } else if constexpr (std::is_same_v<Route, DeepLink::Assignment>) {
-                target = {SidebarSelection::Case::assignment, route.id.toString(QUuid::WithoutBraces).toUpper()};
+                target = SidebarSelection::assignment(route.id);
             } else if constexpr (std::is_same_v<Route, DeepLink::Collection>) {
-                target = {SidebarSelection::Case::collection, route.id.toString(QUuid::WithoutBraces).toUpper()};
+                target = SidebarSelection::collection(route.id);
             } else if constexpr (std::is_same_v<Route, DeepLink::Folder>) {
-                target = {SidebarSelection::Case::folder, route.id.toString(QUuid::WithoutBraces).toUpper()};
+                target = SidebarSelection::logicalFolder(route.id);
             } else if constexpr (std::is_same_v<Route, DeepLink::Sync>) {
                 setShowsSyncDetails(true);
             } else if constexpr (std::is_same_v<Route, DeepLink::Assignments>) {

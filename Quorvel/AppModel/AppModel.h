@@ -73,6 +73,10 @@ public:
     CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
     AssignmentService& assignments() { return *m_assignments; }
+    CollectionStore& collections() { return *m_collections; }
+    FolderStore& folders() { return *m_folders; }
+    PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
+    ProjectStore& projects() { return *m_projects; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     AutomationService& automation() { return *m_automation; }

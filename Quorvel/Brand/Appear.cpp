@@ -75,6 +75,29 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
     return QObject::eventFilter(object, event);
 }
 
+void fadeWidget(QWidget* widget, double from, double to, std::function<void()> done)
+{
+    // One fade per widget: the running one stops where it is.
+    for (QVariantAnimation* running : widget->findChildren<QVariantAnimation*>(QStringLiteral("fadeWidget"),
+                                                                               Qt::FindDirectChildrenOnly))
+        delete running;
+    auto* effect = new FadeShiftEffect(widget);
+    effect->setOpacity(from);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QVariantAnimation(widget);
+    animation->setObjectName(QStringLiteral("fadeWidget"));
+    QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
+                     [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
+    QObject::connect(animation, &QVariantAnimation::finished, widget,
+                     [widget, animation, done = std::move(done)] {
+                         widget->setGraphicsEffect(nullptr);
+                         animation->deleteLater();
+                         if (done)
+                             done();
+                     });
+    Motion::run(*animation, Motion::animationFor(Motion::gentle), from, to);
+}
+
 void paintHoverTint(QPainter& painter, const QRectF& rect, double cornerRadius)
 {
     painter.save();

@@ -11,6 +11,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
+
 class QPainter;
 
 namespace quorvel {
@@ -51,6 +53,12 @@ private:
     bool m_shown = false;
     QVariantAnimation m_animation;
 };
+
+/// Fades a shown widget from opacity `from` to `to` with the standard spring
+/// (the 0.2 s ease-in-out under reduce motion); `done` runs at the end. A
+/// newer fade of the same widget replaces a running one (whose `done` is
+/// dropped).
+void fadeWidget(QWidget* widget, double from, double to, std::function<void()> done = {});
 
 /// Paints the hover tint with `cornerRadius` behind a widget's content.
 void paintHoverTint(QPainter& painter, const QRectF& rect, double cornerRadius);

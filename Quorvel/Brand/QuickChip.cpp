@@ -1,9 +1,11 @@
 #include "Quorvel/Brand/QuickChip.h"
 
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -26,14 +28,45 @@ QuickChip::QuickChip(const QString& title, bool isSelected, bool outlined, QWidg
     setFont(Font::text(13, Font::Weight::semibold));
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
-    connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::pressed, this, &QuickChip::follow);
+    connect(this, &QAbstractButton::released, this, &QuickChip::follow);
+    m_shown = currentLook();
+    m_to = m_shown;
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        m_shown = {Palette::blend(m_from.fill, m_to.fill, t), Palette::blend(m_from.edge, m_to.edge, t),
+                   Palette::blend(m_from.label, m_to.label, t)};
+        update();
+    });
 }
 
 void QuickChip::setSelected(bool selected)
 {
     m_selected = selected;
-    update();
+    follow();
+}
+
+void QuickChip::follow()
+{
+    const QuickChipStyle::Look target = currentLook();
+    if (target == m_to)
+        return;
+    m_from = m_shown;
+    m_to = target;
+    if (!isVisible()) {
+        m_animation.stop();
+        m_shown = target;
+        update();
+        return;
+    }
+    Motion::run(m_animation, Motion::animationFor(Motion::quick));
+}
+
+void QuickChip::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        follow();
 }
 
 void QuickChip::setTitle(const QString& title)
@@ -56,14 +89,14 @@ QSize QuickChip::sizeHint() const
 void QuickChip::enterEvent(QEnterEvent* event)
 {
     m_hovering = true;
-    update();
+    follow();
     QAbstractButton::enterEvent(event);
 }
 
 void QuickChip::leaveEvent(QEvent* event)
 {
     m_hovering = false;
-    update();
+    follow();
     QAbstractButton::leaveEvent(event);
 }
 
@@ -71,7 +104,7 @@ void QuickChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto look = currentLook();
+    const auto& look = m_shown;
     const QRectF r = rect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(look.fill);

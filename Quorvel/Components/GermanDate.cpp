@@ -26,7 +26,10 @@ using detail_germandate::current;
 using detail_germandate::skeleton;
 
 QString dayMonthShort(const QDateTime& date) { return skeleton(date, "dMMM", current()); }
-QString weekdayDayMonth(const QDateTime& date) { return skeleton(date, "EEEdMMM", current()); }
+QString weekdayDayMonth(const QDateTime& date, const std::optional<QTimeZone>& timeZone)
+{
+    return skeleton(date, "EEEdMMM", timeZone && timeZone->isValid() ? *timeZone : current());
+}
 QString weekdayDay(const QDateTime& date) { return skeleton(date, "EEEd", current()); }
 QString dayMonthShortYear(const QDateTime& date) { return skeleton(date, "dMMMy", current()); }
 QString dateTime(const QDateTime& date) { return skeleton(date, "dMMMyjm", current()); }

@@ -15,8 +15,9 @@ namespace quorvel::GermanDate {
 
 /// "3. Okt." (day, abbreviated month).
 QString dayMonthShort(const QDateTime& date);
-/// "Fr., 3. Okt." (abbreviated weekday, day, abbreviated month).
-QString weekdayDayMonth(const QDateTime& date);
+/// "Fr., 3. Okt." (abbreviated weekday, day, abbreviated month), in
+/// `timeZone` when given, else in the system's zone.
+QString weekdayDayMonth(const QDateTime& date, const std::optional<QTimeZone>& timeZone = std::nullopt);
 /// "Fr., 3." (abbreviated weekday and day).
 QString weekdayDay(const QDateTime& date);
 /// "3. Okt. 2025".

@@ -14,6 +14,24 @@ const KeyCommand& quit()
     return command;
 }
 
-QList<KeyCommand> all() { return {settings(), quit()}; }
+const KeyCommand& toggleInspector()
+{
+    static const KeyCommand command{QStringLiteral("Informationen einblenden"),
+                                    QKeySequence(QStringLiteral("Ctrl+Alt+I"))};
+    return command;
+}
+
+const KeyCommand& allAssignments()
+{
+    static const KeyCommand command{QStringLiteral("Alle Aufträge"), QKeySequence(QStringLiteral("Ctrl+["))};
+    return command;
+}
+
+QString withKeys(const QString& text, const KeyCommand& command)
+{
+    return text + QStringLiteral(" (") + command.keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+}
+
+QList<KeyCommand> all() { return {settings(), toggleInspector(), allAssignments(), quit()}; }
 
 } // namespace quorvel::KeyCommands

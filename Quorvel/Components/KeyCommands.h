@@ -19,6 +19,13 @@ struct KeyCommand {
 namespace KeyCommands {
 const KeyCommand& settings();
 const KeyCommand& quit();
+/// Shows or hides the inspector column ("Informationen einblenden").
+const KeyCommand& toggleInspector();
+/// Back from an assignment to all assignments.
+const KeyCommand& allAssignments();
+/// `text` with the command's keys as the desktop writes them in brackets:
+/// "Informationen einblenden (Strg+Alt+I)".
+QString withKeys(const QString& text, const KeyCommand& command);
 /// Every command, in the order the overview lists them.
 QList<KeyCommand> all();
 } // namespace KeyCommands

@@ -201,10 +201,10 @@ void Breadcrumb::showEvent(QShowEvent* event)
 void Breadcrumb::build()
 {
     m_built = true;
-    if (auto* env = PageBarEnvironment::of(this)) {
+    if (PageBarEnvironment::of(this)) {
         // Inside a page: nothing here, the crumbs go to the page bar.
         setFixedSize(0, 0);
-        env->publishCrumbs(crumbs());
+        new PageBarContribution(this, {crumbs(), {}});
         return;
     }
     auto* row = new QHBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window: the notices of the application and the state of the cards
-// and the library. Closing it leaves the application running in the tray;
+// The main window: the detail column with its toolbar (on "Heute" until the
+// sidebar is built); without a model, the notices of the application. Closing it leaves the application running in the tray;
 // without a tray, closing it quits (through the quit guard).
 
 #include "Quorvel/Components/AppFacts.h"
@@ -11,14 +11,12 @@
 
 #include <functional>
 
-class QLabel;
-class QListWidget;
-class QAbstractButton;
 
 namespace quorvel {
 
 class AppModel;
 class MainWindowSheets;
+class DetailColumn;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -36,6 +34,7 @@ public:
     /// Runs when closing the window should quit the application.
     std::function<void()> onQuitRequested;
 
+    /// Tells the "Heute" page to read the library, the cards and the notices again.
     void refresh();
     /// How often the window re-read the model (tests check that a change
     /// refreshes only the views that show it).
@@ -46,6 +45,8 @@ public:
     void openURL(const QString& url);
     /// The onboarding and help sheets over this window.
     MainWindowSheets* sheets() const { return m_sheets; }
+    /// The detail column; null without a model.
+    DetailColumn* detailColumn() const { return m_detail; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,10 +56,7 @@ private:
     void installSheets();
 
     QPointer<AppModel> m_model;
-    QLabel* m_cards;
-    QLabel* m_library;
-    QListWidget* m_messages;
-    QAbstractButton* m_dismiss;
+    DetailColumn* m_detail = nullptr;
     MainWindowSheets* m_sheets = nullptr;
     int m_refreshes = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Neutral placeholder types until the pages that open these sheets and prompts are built: they carry only what the model stores.
 
+#include "Quorvel/Services/SidebarSelection.h"
 #include "core/LibraryFile.h"
 
 #include <QList>
@@ -10,20 +11,6 @@
 #include <optional>
 
 namespace quorvel {
-
-/// What the sidebar shows, or what a page asks it to show.
-struct SidebarSelection {
-    enum class Case { trip, team, assignment, collection, folder, prepared, project, today, assignments, postPlan, organize };
-    Case which = Case::today;
-    /// The adventure's folder for `trip`, the identifier text for the cases that carry one.
-    QString payload;
-
-    static SidebarSelection today() { return {Case::today, {}}; }
-    static SidebarSelection assignments() { return {Case::assignments, {}}; }
-    static SidebarSelection trip(const QString& folder) { return {Case::trip, folder}; }
-
-    bool operator==(const SidebarSelection&) const = default;
-};
 
 /// The help sheet that is open.
 enum class HelpSheet { tour, whatsNew, shortcuts };

@@ -4,6 +4,10 @@
 #include "Quorvel/Services/LibraryServices.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
+#include "library/AdventurePlanner.h"
+#include "library/CampaignProject.h"
+#include "library/LogicalFolder.h"
+#include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
@@ -15,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -82,6 +87,18 @@ public:
     virtual QHash<kelvast::RelativePath, QDateTime> uploadNeeds() const { return {}; }
 };
 
+/// One assignment as the service lists it; until assignments are built only
+/// what the window reads of it.
+struct AssignmentEntry {
+    struct Assignment {
+        QUuid id;
+        QString title;
+        bool operator==(const Assignment&) const = default;
+    };
+    Assignment assignment;
+    bool operator==(const AssignmentEntry&) const = default;
+};
+
 class AssignmentService : public ModelAttachment {
 public:
     AssignmentService() : m_board(std::make_shared<AssignmentBoard>()) {}
@@ -89,6 +106,12 @@ public:
     void load(const QString&) {}
     std::function<void()> onEntriesChange;
     const AssignmentBoard& board() const { return *m_board; }
+    /// The entry whose assignment has the identifier; none while there are no assignments.
+    virtual std::optional<AssignmentEntry> entry(const QUuid& id) const
+    {
+        Q_UNUSED(id);
+        return std::nullopt;
+    }
 
 protected:
     std::shared_ptr<AssignmentBoard> m_board;
@@ -101,11 +124,43 @@ public:
     void load(const QString&) {}
 };
 
-class CollectionStore {};
-class FolderStore {};
-class PlannedAdventureStore {};
+/// The smart collections; empty until the collection stores are built.
+class CollectionStore {
+public:
+    const kelvast::SmartCollectionList& list() const { return m_list; }
+
+protected:
+    kelvast::SmartCollectionList m_list;
+};
+
+/// The manual collections; empty until the collection stores are built.
+class FolderStore {
+public:
+    const kelvast::LogicalFolderList& list() const { return m_list; }
+
+protected:
+    kelvast::LogicalFolderList m_list;
+};
+
+/// The planned adventures; empty until the collection stores are built.
+class PlannedAdventureStore {
+public:
+    const kelvast::PlannedAdventureList& list() const { return m_list; }
+
+protected:
+    kelvast::PlannedAdventureList m_list;
+};
+
 class UnsplashService : public ModelAttachment {};
-class ProjectStore {};
+
+/// The campaign projects; empty until the collection stores are built.
+class ProjectStore {
+public:
+    const kelvast::CampaignProjectList& list() const { return m_list; }
+
+protected:
+    kelvast::CampaignProjectList m_list;
+};
 class OrganizeHistoryStore {};
 
 class NightOrganize {

@@ -70,8 +70,8 @@ TEST_F(KelvastAppTest, SearchResultsContinueOnlyAsALinkIntoARunningModel)
         EXPECT_EQ(KelvastApp::continueActivity(entry.type, entry.identifier), entry.handled) << entry.what;
         if (model) {
             const std::optional<SidebarSelection> expected =
-                entry.handled ? std::optional(SidebarSelection{SidebarSelection::Case::assignment,
-                                                               QStringLiteral("0C7A3B6E-5D1F-4E2A-9B8C-1A2B3C4D5E6F")})
+                entry.handled ? std::optional(SidebarSelection::assignment(
+                                                QUuid(QStringLiteral("0C7A3B6E-5D1F-4E2A-9B8C-1A2B3C4D5E6F"))))
                               : std::nullopt;
             EXPECT_EQ(model->requestedSelection(), expected) << entry.what;
             EXPECT_EQ(windowRequests, entry.handled ? 1 : 0) << entry.what;

@@ -1,0 +1,459 @@
+#include "Quorvel/Components/PageBar.h"
+
+#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_pagebar {
+
+/// A named symbol set like a glyph of the system font; hidden from screen readers.
+class Glyph : public QWidget {
+public:
+    Glyph(QString name, double pointSize, QColor colour, int frameWidth, QWidget* parent)
+        : QWidget(parent), m_name(std::move(name)), m_size(pointSize), m_colour(std::move(colour))
+    {
+        setObjectName(QStringLiteral("glyph:") + m_name);
+        setFixedSize(frameWidth, int(pointSize * 1.4) + 2);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const QString& name() const { return m_name; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Symbols::paintAt(painter, QRectF(rect()).center(), m_size, m_name, m_colour);
+    }
+
+private:
+    QString m_name;
+    double m_size;
+    QColor m_colour;
+};
+
+/// A crumb that leads somewhere: plain text in `inkMuted` with the link pointer.
+class CrumbButton : public QAbstractButton {
+public:
+    CrumbButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(title);
+        setFont(Font::text(13, Font::Weight::semibold));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 2, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(Palette::inkMuted());
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+} // namespace detail_pagebar
+
+using detail_pagebar::CrumbButton;
+using detail_pagebar::Glyph;
+
+// --- PageBarButton -------------------------------------------------------
+
+PageBarButtonStyle::Look PageBarButtonStyle::look(bool hovering, bool pressed)
+{
+    return {hovering ? Palette::ink() : Palette::inkMuted(),
+            pressed ? Palette::rule() : (hovering ? Palette::well() : Palette::clear())};
+}
+
+PageBarButton::PageBarButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setFont(Font::text(12, Font::Weight::semibold));
+    setAccessibleName(title);
+    setCursor(Qt::ArrowCursor);
+    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverShown = value.toDouble();
+        update();
+    });
+}
+
+void PageBarButton::setHovering(bool hovering)
+{
+    m_hovering = hovering;
+    // This spring does not follow the reduce-motion setting.
+    Motion::run(m_hoverAnimation, {Motion::quick.durationMs(), Motion::quick.curve()}, m_hoverShown,
+                hovering ? 1.0 : 0.0);
+}
+
+QSize PageBarButton::sizeHint() const
+{
+    const int icon = this->icon().isNull() ? 0 : 16 + 4;
+    return {fontMetrics().horizontalAdvance(text()) + icon + 16, 26};
+}
+
+void PageBarButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    setHovering(true);
+}
+
+void PageBarButton::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    setHovering(false);
+}
+
+void PageBarButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    // A disabled button never shows hover.
+    const double hover = isEnabled() ? m_hoverShown : 0.0;
+    const auto rest = PageBarButtonStyle::look(false, false);
+    const auto hovered = PageBarButtonStyle::look(true, false);
+    PageBarButtonStyle::Look look{Palette::blend(rest.label, hovered.label, hover),
+                                  Palette::blend(rest.fill, hovered.fill, hover)};
+    if (isDown())
+        look.fill = PageBarButtonStyle::look(true, true).fill;
+    const QRectF frame(0, (height() - 26) / 2.0, width(), 26);
+    painter.fillPath(roundedShape(frame, 6), look.fill);
+    QRectF label = frame.adjusted(8, 0, -8, 0);
+    if (!icon().isNull()) {
+        icon().paint(&painter, QRect(int(label.left()), int(frame.center().y()) - 8, 16, 16));
+        label.setLeft(label.left() + 20);
+    }
+    painter.setPen(look.label);
+    painter.setFont(font());
+    painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// --- PageBar -------------------------------------------------------------
+
+PageBar::PageBar(PageBarContent content, QWidget* parent) : QWidget(parent), m_content(std::move(content))
+{
+    setObjectName(QStringLiteral("PageBar"));
+    setFixedHeight(barHeight);
+    setAccessibleName(QStringLiteral("Seitenleiste"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    m_symbol = new QLabel(this);
+    m_symbol->hide();
+    m_crumbRow = new QWidget(this);
+    m_crumbRow->setObjectName(QStringLiteral("crumbs"));
+    auto* crumbs = new QHBoxLayout(m_crumbRow);
+    crumbs->setContentsMargins(0, 0, 0, 0);
+    crumbs->setSpacing(8);
+    m_itemRow = new QWidget(this);
+    m_itemRow->setObjectName(QStringLiteral("items"));
+    auto* items = new QHBoxLayout(m_itemRow);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(4);
+    row->addWidget(m_crumbRow);
+    row->addSpacing(16);
+    row->addStretch(1);
+    row->addWidget(m_itemRow);
+    connect(&m_hairlineAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hairline = value.toDouble();
+        update();
+    });
+    rebuildCrumbs();
+}
+
+void PageBar::setContent(const PageBarContent& content)
+{
+    m_content = content;
+    rebuildCrumbs();
+}
+
+void PageBar::setValue(const PageBarKey::Value& value)
+{
+    m_value = value;
+    rebuildCrumbs();
+    rebuildItems();
+}
+
+QList<PageCrumb> PageBar::shownCrumbs() const { return m_value.crumbs.value_or(m_content.crumbs); }
+
+void PageBar::setScrolled(bool scrolled)
+{
+    if (scrolled == m_scrolled)
+        return;
+    m_scrolled = scrolled;
+    Motion::run(m_hairlineAnimation, Motion::animationFor(Motion::quick), m_hairline, scrolled ? 1.0 : 0.0);
+}
+
+void PageBar::setCornerRadius(double radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void PageBar::rebuildCrumbs()
+{
+    auto* row = static_cast<QHBoxLayout*>(m_crumbRow->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_content.symbol)
+        row->addWidget(new Glyph(*m_content.symbol, 13, Palette::inkMuted(), 18, m_crumbRow));
+    const QList<PageCrumb> crumbs = shownCrumbs();
+    const QFont font = Font::text(13, Font::Weight::semibold);
+    for (qsizetype i = 0; i < crumbs.size(); ++i) {
+        if (i > 0)
+            row->addWidget(new Glyph(QStringLiteral("chevron.compact.right"), 11, Palette::inkFaint(), 11, m_crumbRow));
+        const PageCrumb& crumb = crumbs[i];
+        const bool last = i == crumbs.size() - 1;
+        if (crumb.action && !last) {
+            auto* button = new CrumbButton(crumb.title, m_crumbRow);
+            button->setObjectName(QStringLiteral("crumb:") + crumb.id);
+            connect(button, &QAbstractButton::clicked, this, [action = crumb.action] { action(); });
+            row->addWidget(button);
+        } else {
+            auto* label = makeLabel(crumb.title, font, last ? Palette::ink() : Palette::inkMuted(), m_crumbRow);
+            label->setObjectName(QStringLiteral("crumb:") + crumb.id);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(false);
+            if (last)
+                label->setAccessibleDescription(QStringLiteral("Überschrift"));
+            row->addWidget(label);
+        }
+    }
+}
+
+void PageBar::rebuildItems()
+{
+    auto* row = static_cast<QHBoxLayout*>(m_itemRow->layout());
+    QList<QPointer<QWidget>> shown;
+    for (const PageBarKey::Item& item : std::as_const(m_value.items))
+        if (item.view)
+            shown.append(item.view);
+    if (shown == m_shownItems)
+        return;
+    while (QLayoutItem* item = row->takeAt(0))
+        delete item;
+    for (const QPointer<QWidget>& view : std::as_const(shown)) {
+        view->setParent(m_itemRow);
+        row->addWidget(view);
+        view->show();
+    }
+    m_shownItems = shown;
+}
+
+void PageBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(rect());
+    if (m_radius > 0) {
+        // Round only the top corners: the lower half stays square.
+        QPainterPath shape = roundedShape(all.adjusted(0, 0, 0, m_radius), m_radius);
+        painter.fillPath(shape.intersected([&] {
+            QPainterPath clip;
+            clip.addRect(all);
+            return clip;
+        }()),
+                         Palette::paper());
+    } else {
+        painter.fillRect(all, Palette::paper());
+    }
+    if (m_hairline > 0)
+        painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::withOpacity(Palette::hairline(), m_hairline));
+}
+
+// --- OfflineBanner -------------------------------------------------------
+
+OfflineBanner::OfflineBanner(const QString& drive, bool isLocked, QWidget* parent)
+    : QWidget(parent), m_locked(isLocked)
+{
+    setObjectName(QStringLiteral("OfflineBanner"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(14);
+    auto* icon = new Glyph(symbol(isLocked), 18, Palette::inkStrong(), 34, this);
+    icon->setFixedSize(34, 34);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    m_title = makeLabel(title(drive, isLocked), Font::text(13, Font::Weight::semibold), Palette::ink(), this);
+    m_detail = makeLabel(detail(isLocked), Font::text(12), Palette::inkMuted(), this);
+    m_detail->setWordWrap(true);
+    column->addWidget(m_title);
+    column->addWidget(m_detail);
+    row->addLayout(column, 1);
+    setAccessibleName(m_title->text() + QLatin1Char(' ') + m_detail->text());
+}
+
+QString OfflineBanner::title(const QString& drive, bool isLocked)
+{
+    return isLocked ? QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen")
+                    : drive + QStringLiteral(" ist nicht angesteckt");
+}
+
+QString OfflineBanner::detail(bool isLocked)
+{
+    return isLocked ? QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Erlaub den Ordner auf "
+                                     "„Heute“, dann geht alles wieder.")
+                    : QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Öffnen, groß ansehen und "
+                                     "sichern gehen wieder mit der SSD.");
+}
+
+QString OfflineBanner::symbol(bool isLocked)
+{
+    return isLocked ? QStringLiteral("lock") : QStringLiteral("externaldrive.badge.xmark");
+}
+
+QString OfflineBanner::titleText() const { return m_title->text(); }
+
+QString OfflineBanner::detailText() const { return m_detail->text(); }
+
+void OfflineBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF all(rect());
+    painter.fillPath(roundedShape(all, 12), Palette::well());
+    strokeInside(painter, all, 12, Palette::hairline(), 1);
+    // The circle behind the icon.
+    const QRectF circle(16, (height() - 34) / 2.0, 34, 34);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withOpacity(Palette::accent(), 0.12));
+    painter.drawEllipse(circle);
+}
+
+// --- Page ----------------------------------------------------------------
+
+Page::Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width,
+           QWidget* content, QWidget* parent)
+    : QScrollArea(parent), m_library(library), m_showsBanner(showsOfflineBanner), m_width(width), m_content(content)
+{
+    setObjectName(QStringLiteral("Page"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Palette::fillWithPaper(viewport());
+
+    auto* scroller = new QWidget;
+    scroller->setObjectName(QStringLiteral("pageScroller"));
+    auto* outer = new QHBoxLayout(scroller);
+    // The resting content starts below the bar and scrolls under it.
+    outer->setContentsMargins(32, PageBar::barHeight + 24, 32, 48);
+    outer->setSpacing(0);
+    m_column = new QWidget(scroller);
+    m_column->setObjectName(QStringLiteral("pageColumn"));
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(28);
+    if (m_content) {
+        m_content->setParent(m_column);
+        m_columnLayout->addWidget(m_content);
+    }
+    m_columnLayout->addStretch(1);
+    if (m_width) {
+        m_column->setMaximumWidth(*m_width);
+        outer->addWidget(m_column, 1, Qt::AlignLeft);
+        outer->addStretch(0);
+    } else {
+        outer->addWidget(m_column, 1);
+    }
+    setWidget(scroller);
+
+    m_bar = new PageBar(std::move(bar), this);
+    m_environment = new PageBarEnvironment(this, titleOf(m_bar->content()));
+    connect(m_environment, &PageBarEnvironment::crumbsChanged, this, &Page::updateBar);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &Page::updateScrolled);
+    if (m_library) {
+        connect(m_library, &LibraryStore::stateChanged, this, &Page::updateBanner);
+        connect(m_library, &LibraryStore::needsAccessChanged, this, &Page::updateBanner);
+        connect(m_library, &LibraryStore::folderChanged, this, &Page::updateBanner);
+    }
+    updateBanner();
+    updateBar();
+}
+
+void Page::setBarContent(const PageBarContent& bar)
+{
+    m_bar->setContent(bar);
+    m_environment->setTitle(titleOf(bar));
+}
+
+QString Page::bannerDrive(const LibraryStore& library)
+{
+    if (const auto folder = library.folder())
+        return LibraryLocation(*folder).driveName;
+    return QStringLiteral("Die Bibliothek");
+}
+
+QString Page::titleOf(const PageBarContent& bar) { return bar.crumbs.isEmpty() ? QString() : bar.crumbs.last().title; }
+
+void Page::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    const QRect area = viewport()->geometry();
+    m_bar->setGeometry(area.x(), area.y(), area.width(), PageBar::barHeight);
+    m_bar->raise();
+}
+
+void Page::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    updateBar();
+}
+
+void Page::updateBanner()
+{
+    const bool applies =
+        m_showsBanner && m_library && m_library->state() == LibraryStore::State::offline;
+    const QString drive = m_library ? bannerDrive(*m_library) : QString();
+    const bool locked = m_library && m_library->needsAccess();
+    if (m_banner && (!applies || m_banner->titleText() != OfflineBanner::title(drive, locked))) {
+        // The banner leaves with a fade while the page is on screen.
+        OfflineBanner* leaving = m_banner;
+        m_banner = nullptr;
+        if (applies || !leaving->isVisible())
+            delete leaving;
+        else
+            fadeWidget(leaving, 1.0, 0.0, [leaving] { leaving->deleteLater(); });
+    }
+    if (applies && !m_banner) {
+        m_banner = new OfflineBanner(drive, locked, m_column);
+        m_columnLayout->insertWidget(0, m_banner);
+        if (isVisible()) {
+            m_banner->show();
+            fadeWidget(m_banner, 0.0, 1.0);
+        }
+    }
+}
+
+void Page::updateScrolled()
+{
+    const bool scrolled = verticalScrollBar()->value() > 2;
+    if (scrolled == m_scrolled)
+        return;
+    m_scrolled = scrolled;
+    m_bar->setScrolled(scrolled);
+}
+
+void Page::updateBar() { m_bar->setValue(m_environment->combined()); }
+
+} // namespace quorvel

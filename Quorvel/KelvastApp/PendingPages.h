@@ -1,0 +1,148 @@
+#pragma once
+// Neutral placeholders for the pages of the detail column until their parts of the program are built: each takes what its page will take and shows nothing it cannot know.
+
+#include "KelvastCloud/TeamService.h"
+#include "library/AdventurePlanner.h"
+#include "library/CampaignProject.h"
+#include "library/LogicalFolder.h"
+#include "library/SmartCollection.h"
+#include "library/TripCatalog.h"
+#include "Quorvel/Services/InterfaceTypes.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QListWidget;
+
+namespace quorvel {
+
+class AppModel;
+
+/// The home page. Until it is built it shows what the window showed before:
+/// the grants still asked for, the library folder, the cards and the notices.
+class TodayView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TodayView(AppModel* model, QWidget* parent = nullptr);
+    /// Reads the library folder, the cards and the notices again.
+    void refresh();
+
+private:
+    QPointer<AppModel> m_model;
+    QLabel* m_library;
+    QLabel* m_cards;
+    QListWidget* m_messages;
+    QAbstractButton* m_dismiss;
+};
+
+class AdventurePage : public QWidget {
+    Q_OBJECT
+public:
+    AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    const kelvast::Trip& trip() const { return m_trip; }
+
+private:
+    kelvast::Trip m_trip;
+};
+
+class PreparedAdventurePage : public QWidget {
+    Q_OBJECT
+public:
+    PreparedAdventurePage(AppModel* model, kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
+    const kelvast::PlannedAdventure& adventure() const { return m_adventure; }
+
+private:
+    kelvast::PlannedAdventure m_adventure;
+};
+
+class AssignmentsPage : public QWidget {
+    Q_OBJECT
+public:
+    AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
+    const std::optional<QUuid>& initialProject() const { return m_initialProject; }
+
+private:
+    std::optional<QUuid> m_initialProject;
+};
+
+class AssignmentDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent = nullptr);
+    const QUuid& id() const { return m_id; }
+
+private:
+    QUuid m_id;
+};
+
+class PostPlanPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PostPlanPage(AppModel* model, QWidget* parent = nullptr);
+};
+
+class OrganizePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrganizePage(AppModel* model, QWidget* parent = nullptr);
+};
+
+class CollectionPage : public QWidget {
+    Q_OBJECT
+public:
+    CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
+    const kelvast::SmartCollection& collection() const { return m_collection; }
+
+private:
+    kelvast::SmartCollection m_collection;
+};
+
+class FolderPage : public QWidget {
+    Q_OBJECT
+public:
+    FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
+    const kelvast::LogicalFolder& folder() const { return m_folder; }
+
+private:
+    kelvast::LogicalFolder m_folder;
+};
+
+class ProjectPage : public QWidget {
+    Q_OBJECT
+public:
+    /// `includesSubprojects` is the stored setting "projectIncludesSubprojects".
+    ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects,
+                QWidget* parent = nullptr);
+    const kelvast::CampaignProject& project() const { return m_project; }
+    bool includesSubprojects() const { return m_includesSubprojects; }
+
+private:
+    kelvast::CampaignProject m_project;
+    bool m_includesSubprojects;
+};
+
+/// The inspector column's content.
+class ImageInspector : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageInspector(AppModel* model, QWidget* parent = nullptr);
+};
+
+/// The floating bar over a media selection.
+class FloatingSelectionBar : public QWidget {
+    Q_OBJECT
+public:
+    FloatingSelectionBar(AppModel* model, SelectionInfo info, QWidget* parent = nullptr);
+    void setInfo(const SelectionInfo& info) { m_info = info; }
+    const SelectionInfo& info() const { return m_info; }
+
+private:
+    SelectionInfo m_info;
+};
+
+} // namespace quorvel

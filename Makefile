@@ -1,6 +1,8 @@
 # make run   installs what is missing, builds and starts Quorvel
 # make test  installs what is missing, builds (Debug, ASan+UBSan) and runs every test
 # make bench builds the benchmarks and runs them
+# make fuzz  builds the MCP server's fuzz targets with clang and runs each
+#            FUZZ_SECONDS long (default 60)
 #
 # Two build trees: $(BUILD) is the checked one (Debug, sanitizers, tests);
 # $(RELEASE_BUILD) is the optimised one that `make run` and `make bench`
@@ -11,11 +13,12 @@ BUILD         ?= build
 RELEASE_BUILD ?= build-release
 CMAKE_COMMON   = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps build test release run bench clean
+.PHONY: deps build test release run bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
 	@scripts/fetch-fonts.sh
+	@scripts/fetch-mcp-peers.sh
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
@@ -45,5 +48,9 @@ bench: release
 	  echo "== $$b"; "$$b" || status=1; \
 	done; exit $$status
 
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) build-fuzz

@@ -260,13 +260,10 @@ bool agree(const Fingerprint& a, const Fingerprint& b)
 // Gives the verified partial its name; the folder is flushed when `flush`.
 void commitPartial(const QString& partial, const QString& target, bool flush)
 {
-    if (flush) {
-        commit(partial, target);
-        return;
-    }
     const QByteArray from = QFile::encodeName(partial);
     const QByteArray to = QFile::encodeName(target);
-    const int error = posix::commitNoReplaceUnflushed(from.constData(), to.constData());
+    const int error = flush ? posix::commitNoReplace(from.constData(), to.constData())
+                            : posix::commitNoReplaceUnflushed(from.constData(), to.constData());
     if (error == EEXIST)
         throw VerifiedCopyError::destinationExists(target);
     if (error != 0)
@@ -302,13 +299,7 @@ QString partialURL(const QString& target)
 
 void commit(const QString& partial, const QString& target)
 {
-    const QByteArray from = QFile::encodeName(partial);
-    const QByteArray to = QFile::encodeName(target);
-    const int error = posix::commitNoReplace(from.constData(), to.constData());
-    if (error == EEXIST)
-        throw VerifiedCopyError::destinationExists(target);
-    if (error != 0)
-        posix::throwError(error);
+    detail_verifiedcopier::commitPartial(partial, target, true);
 }
 
 Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& target,

@@ -282,6 +282,7 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
     std::vector<Run> projectRuns;
     std::vector<Run> referenceRuns;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     for (int round = 0; round < rounds; ++round) {
         const bool projectFirst = round % 2 == 0;
         Run p;
@@ -299,6 +300,7 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
                     r.seconds, r.cpuSeconds, double(r.peakKiB) / 1024.0, ratio, p.ok && r.ok ? "" : "  FAILED");
         std::fflush(stdout);
         ratios.push_back(ratio);
+        cpuRatios.push_back(r.cpuSeconds > 0 ? p.cpuSeconds / r.cpuSeconds : 0);
         projectRuns.push_back(std::move(p));
         referenceRuns.push_back(std::move(r));
     }
@@ -315,6 +317,9 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
     summary.projectPeakKiB = long(medianOf(projectRuns, [](const Run& run) { return run.peakKiB; }));
     summary.referencePeakKiB = long(medianOf(referenceRuns, [](const Run& run) { return run.peakKiB; }));
     summary.ratio = median(ratios);
+    summary.projectCpuSeconds = medianOf(projectRuns, [](const Run& run) { return run.cpuSeconds; });
+    summary.referenceCpuSeconds = medianOf(referenceRuns, [](const Run& run) { return run.cpuSeconds; });
+    summary.cpuRatio = median(cpuRatios);
     for (const Run& run : projectRuns)
         summary.ok = summary.ok && run.ok;
     for (const Run& run : referenceRuns)
@@ -331,6 +336,8 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
 
     std::printf("median: project %.3f s, reference %.3f s, ratio %.2f (median of the rounds' ratios)\n",
                 summary.projectSeconds, summary.referenceSeconds, summary.ratio);
+    std::printf("median cpu: project %.3f s, reference %.3f s, ratio %.2f\n", summary.projectCpuSeconds,
+                summary.referenceCpuSeconds, summary.cpuRatio);
     if (summary.projectPeakKiB > 0 && summary.referencePeakKiB > 0)
         std::printf("peak memory: project %.1f MiB, reference %.1f MiB (%.2f times)\n",
                     double(summary.projectPeakKiB) / 1024.0, double(summary.referencePeakKiB) / 1024.0,

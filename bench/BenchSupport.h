@@ -66,6 +66,11 @@ struct Summary {
     double referenceSeconds = 0;
     /// Median over the rounds of project time / reference time.
     double ratio = 0;
+    /// The same for CPU time (user + system): on a machine shared with
+    /// other work, the wall times of both sides stretch with its load.
+    double projectCpuSeconds = 0;
+    double referenceCpuSeconds = 0;
+    double cpuRatio = 0;
     long projectPeakKiB = -1;
     long referencePeakKiB = -1;
     bool ok = true;

@@ -1,10 +1,15 @@
 // The card scan of a generated card of 250,000 counted entries beside
-// `find <dir> -printf '%s %T@ %p\n'` on the same tree (the scan should stay
-// within 1.5 times find's time), and the import check of 10,000 card files
-// against a library of 500,000 files (well under a second).
+// `find <dir> -printf '%p %s %T@\n'` on the same tree, warm (everything in
+// the caches) and cold (the kernel's caches dropped before each side, where
+// this process may: /proc/sys/vm/drop_caches needs root). Both run in turns
+// through the shared harness; the scan should stay within 1.5 times find's
+// time. Then the import check of 10,000 card files against a library of
+// 500,000 files (well under a second).
 #include "ingest/CardScanner.h"
 #include "ingest/ImportCheck.h"
 #include "ingest/ImportPlanner.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -61,28 +66,59 @@ const std::string& cardRoot()
     return root;
 }
 
-void BM_CardScan(benchmark::State& state)
+// Empties the kernel's page, inode and folder caches; false where this
+// process may not (not root, or in a container that forbids it).
+bool dropKernelCaches()
 {
-    const QString root = QString::fromStdString(cardRoot());
-    qsizetype items = 0;
-    for (auto _ : state) {
-        const auto card = kelvast::CardScanner::scan(root);
-        items = card ? card->items.size() : -1;
-        benchmark::DoNotOptimize(items);
-    }
-    state.counters["items"] = double(items);
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "3", 1) == 1;
+    ::close(fd);
+    return written;
 }
-BENCHMARK(BM_CardScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_FindPrintf(benchmark::State& state)
+namespace bench = kelvast::bench;
+
+bench::Run scanCard(bool cold)
 {
-    const std::string command = "find " + cardRoot() + " -printf '%s %T@ %p\\n' > /dev/null";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("find failed");
-    }
+    if (cold)
+        dropKernelCaches();
+    const QString root = QString::fromStdString(cardRoot());
+    return bench::measure([&](bench::Run& run) {
+        const auto card = kelvast::CardScanner::scan(root);
+        const double items = card ? double(card->items.size()) : -1;
+        run.ok = card.has_value();
+        run.figure("items", items);
+    });
 }
-BENCHMARK(BM_FindPrintf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+bench::Run findCard(bool cold)
+{
+    if (cold)
+        dropKernelCaches();
+    return bench::runCommands({{{"find", cardRoot(), "-printf", "%p %s %T@\n"}, "/dev/null"}});
+}
+
+void compareScans(int rounds)
+{
+    const long base = bench::residentKiB();
+    const bench::Summary warm = bench::compare(
+        "card scan, 250,000 entries, warm", rounds, [] { return scanCard(false); }, [] { return findCard(false); });
+    std::printf("  memory: %.0f bytes per card item above the process's base of %.1f MiB\n",
+                double(warm.projectPeakKiB - base) * 1024.0 / 250000.0, double(base) / 1024.0);
+    bench::printTarget("warm card scan within 1.5 times find", warm.ok && warm.ratio <= 1.5);
+    if (!dropKernelCaches()) {
+        std::printf("\ncold card scan skipped: the kernel's caches cannot be dropped here (needs root); "
+                    "posix_fadvise reaches only file contents, not the folders and inodes a scan reads\n");
+        return;
+    }
+    const bench::Summary cold = bench::compare(
+        "card scan, 250,000 entries, cold (caches dropped before each side)", rounds,
+        [] { return scanCard(true); }, [] { return findCard(true); });
+    bench::printTarget("cold card scan within 1.5 times find", cold.ok && cold.ratio <= 1.5);
+}
 
 struct CheckData {
     QList<kelvast::CardItem> items;
@@ -156,7 +192,10 @@ BENCHMARK(BM_ImportPlan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    bench::startToolRunner();
     QCoreApplication app(argc, argv);
+    cardRoot();
+    compareScans(bench::rounds());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,9 @@
 // Library hashing, side by side on the same files:
-//   - an inventory of 20,000 files read from the disk (three workers),
+//   - an inventory of 20,000 files read cold from the disk (three workers,
+//     a fresh fingerprint cache each round) beside `xargs -P3 xxhsum -H2`
+//     (XXH128, a fast non-cryptographic hash like QuickXorHash) over the
+//     same files, equally cold, in turns through the shared harness;
 //   - the same inventory again, served from the fingerprint cache,
-//   - `find … | xargs -P3 sha1sum` over the same files, equally cold,
 //   - a cache-only pass over 100,000 entries (no file exists at all).
 //
 // Usage: bench_LibraryHashing [folder] [files] [KiB per file]
@@ -12,11 +14,12 @@
 #include "files/FingerprintCache.h"
 #include "files/LibraryHasher.h"
 
+#include "BenchSupport.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -34,6 +37,8 @@
 using namespace kelvast;
 
 namespace {
+
+namespace bench = kelvast::bench;
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,6 +64,7 @@ void dropCaches(const QString& root, const std::vector<LibraryFile>& files)
 
 int main(int argc, char** argv)
 {
+    bench::startToolRunner();
     QCoreApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const int fileCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
@@ -103,31 +109,48 @@ int main(int argc, char** argv)
     }
     ::sync();
 
-    // 1. Cold inventory.
-    dropCaches(root, files);
-    FingerprintCache cache;
-    auto start = Clock::now();
-    const auto cold = LibraryHasher::inventory(root, files, cache, LibraryHasher::defaultWorkers, 250, {}, {}, {});
-    const double coldSeconds = secondsSince(start);
-    if (!cold || cold->size() != fileCount) {
+    // The reference's list of the same files.
+    const QString list = root + QStringLiteral("/files.list");
+    {
+        QFile out(list);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+        for (const LibraryFile& file : files) {
+            out.write(QFile::encodeName(root + QLatin1Char('/') + file.path.string()));
+            out.write(QByteArray(1, '\0'));
+        }
+    }
+
+    // 1. Cold inventory beside the reference, in turns.
+    const bench::Summary inventory = bench::compare(
+        "library inventory, cold, 3 workers (QuickXorHash) vs xargs -P3 xxhsum -H2", bench::rounds(),
+        [&] {
+            dropCaches(root, files);
+            return bench::measure([&](bench::Run& run) {
+                FingerprintCache fresh;
+                const auto cold =
+                    LibraryHasher::inventory(root, files, fresh, LibraryHasher::defaultWorkers, 250, {}, {}, {});
+                run.ok = cold && cold->size() == fileCount;
+            });
+        },
+        [&] {
+            dropCaches(root, files);
+            return bench::runCommands(
+                {{{"xargs", "-0", "-a", list.toStdString(), "-P3", "-n", "500", "xxhsum", "-q", "-H2"}, "/dev/null"}});
+        });
+    QFile::remove(list);
+    if (!inventory.ok) {
         std::fprintf(stderr, "The cold inventory did not fingerprint every file\n");
         return 1;
     }
 
-    // 2. The same again from the cache.
-    start = Clock::now();
+    // 2. The same again from the cache (filled once).
+    FingerprintCache cache;
+    if (!LibraryHasher::inventory(root, files, cache, LibraryHasher::defaultWorkers, 250, {}, {}, {}))
+        return 1;
+    auto start = Clock::now();
     const auto cached = LibraryHasher::inventory(root, files, cache, LibraryHasher::defaultWorkers, 250, {}, {}, {});
     const double cachedSeconds = secondsSince(start);
-
-    // 3. The reference: three sha1sum processes over the same cold files.
-    dropCaches(root, files);
-    start = Clock::now();
-    QProcess shell;
-    shell.setWorkingDirectory(root);
-    shell.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("find . -type f -print0 | xargs -0 -P3 -n 500 sha1sum > /dev/null")});
-    shell.waitForFinished(-1);
-    const double referenceSeconds = secondsSince(start);
 
     // 4. A cache-only pass over 100,000 entries.
     FingerprintCache big;
@@ -159,8 +182,10 @@ int main(int argc, char** argv)
 
     const double mib = double(needed) / (1024.0 * 1024.0);
     std::printf("\n%-52s %10s %12s\n", "", "seconds", "MiB/s");
-    std::printf("%-52s %10.2f %12.1f\n", "inventory, cold (3 workers, QuickXorHash)", coldSeconds, mib / coldSeconds);
-    std::printf("%-52s %10.2f %12.1f\n", "find | xargs -P3 sha1sum, cold", referenceSeconds, mib / referenceSeconds);
+    std::printf("%-52s %10.2f %12.1f\n", "inventory, cold (median)", inventory.projectSeconds,
+                mib / inventory.projectSeconds);
+    std::printf("%-52s %10.2f %12.1f\n", "xargs -P3 xxhsum -H2, cold (median)", inventory.referenceSeconds,
+                mib / inventory.referenceSeconds);
     std::printf("%-52s %10.3f %12s\n", "inventory again, all from the cache", cachedSeconds, "-");
     std::printf("%-52s %10.3f %12s\n", "cache-only pass, 100,000 entries", passSeconds,
                 pass && pass->size() == 100000 ? "all hits" : "MISSES");
@@ -168,7 +193,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %10.3f %12s\n", "  load of that cache file", loadSeconds, "-");
     std::printf("%-52s %10.3f %12.1f\n", "  encoding alone (MiB)", encodeSeconds, double(encoded.size()) / 1048576.0);
     std::printf("%-52s %10.3f %12s\n", "  decoding alone", decodeSeconds, decoded == big ? "same" : "DIFFERENT");
-    std::printf("\ncold inventory / sha1sum reference: %.2f\n", coldSeconds / referenceSeconds);
+    std::printf("\ncold inventory / xxhsum reference: %.2f (median of the rounds' ratios)\n", inventory.ratio);
     if (!cached || cached->size() != fileCount)
         std::printf("warning: the cached inventory missed files\n");
     return 0;

@@ -1,60 +1,61 @@
-// Process start to the first shown main window, offscreen, with empty
-// settings and data folders. Prints the time in milliseconds.
-#include "Quorvel/KelvastApp/KelvastApp.h"
-#include "Quorvel/KelvastApp/MainWindow.h"
+// The start of the real program beside the smallest Qt Widgets program that
+// shows a window, both started as separate processes in turns through the
+// shared harness: from the start of the process until it has shown its first
+// window and ended on its own (the program with QUORVEL_QUIT_AFTER_START,
+// the start check of docs/building.md, which goes through main() whole:
+// the single-instance channel, the lock, the fonts, the portal; the
+// reference quits the same way). Offscreen, each start with fresh, empty
+// settings, data, cache and runtime folders.
+#include "BenchSupport.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Milliseconds since this process started, from /proc (boot-time clock).
-double msSinceProcessStart()
+namespace bench = kelvast::bench;
+
+// `program` started through env(1) with a fresh home of its own.
+bench::Run start(const QString& program)
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = fields.value(19).toDouble(); // field 22 of the whole line
-    timespec now {};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    QTemporaryDir home;
+    std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", "QUORVEL_QUIT_AFTER_START=1",
+                                  "HOME=" + home.path().toStdString()};
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = home.path() + QLatin1Char('/') + QString::fromLatin1(name);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        args.push_back(std::string(name) + "=" + folder.toStdString());
+    }
+    args.push_back(program.toStdString());
+    return bench::runCommands({{args, "/dev/null"}});
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(name, (home.path() + QLatin1Char('/') + QString::fromLatin1(name)).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QElapsedTimer sinceMain;
-    sinceMain.start();
-    QApplication app(argc, argv);
-    quorvel::KelvastApp application;
-    application.start();
-    double shownAt = -1;
-    auto poll = new QTimer(&app);
-    QObject::connect(poll, &QTimer::timeout, &app, [&] {
-        if (application.mainWindow() && application.mainWindow()->isVisible()) {
-            shownAt = msSinceProcessStart();
-            QCoreApplication::exit(0);
+    bench::startToolRunner();
+    QCoreApplication app(argc, argv);
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString program = QFileInfo(here + QStringLiteral("/../Quorvel/quorvel")).absoluteFilePath();
+    const QString reference = here + QStringLiteral("/startup_reference");
+    for (const QString& file : {program, reference})
+        if (!QFileInfo(file).isExecutable()) {
+            std::fprintf(stderr, "%s is not built\n", qPrintable(file));
+            return 1;
         }
-    });
-    poll->start(0);
-    app.exec();
-    std::printf("startup: process start to first shown main window: %.1f ms (from main: %lld ms)\n", shownAt,
-                static_cast<long long>(sinceMain.elapsed()));
-    return 0;
+    const bench::Summary summary = bench::compare(
+        "start to the first shown window and out (offscreen, fresh folders): quorvel vs the smallest Qt window",
+        bench::rounds(7), [&] { return start(program); }, [&] { return start(reference); });
+    std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
+                (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
+    return summary.ok ? 0 : 1;
 }

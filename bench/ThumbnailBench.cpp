@@ -27,10 +27,18 @@ struct Library {
     QStringList paths;
 };
 
+// The pictures' folder, made on first use and removed by main() at the end.
+std::unique_ptr<Library>& libraryHolder()
+{
+    static std::unique_ptr<Library> held;
+    return held;
+}
+
 Library& library()
 {
-    static Library* lib = [] {
-        auto* l = new Library;
+    std::unique_ptr<Library>& held = libraryHolder();
+    if (!held) {
+        auto l = std::make_unique<Library>();
         for (int i = 0; i < kPictures; ++i) {
             QImage image(3000, 2000, QImage::Format_RGB32);
             image.fill(QColor::fromHsv((i * 7) % 360, 160, 200));
@@ -41,9 +49,9 @@ Library& library()
             image.save(path, "JPEG", 85);
             l->paths.append(path);
         }
-        return l;
-    }();
-    return *lib;
+        held = std::move(l);
+    }
+    return *held;
 }
 
 double cpuSeconds()
@@ -139,5 +147,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    detail_thumbnailbench::libraryHolder().reset(); // removes the pictures' folder
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -233,6 +234,15 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU time of the calling thread (the planner runs on it alone): on a
+// loaded machine the wall time of the plan stretches with the load.
+double threadCpuSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 bench::Run projectRun(const Files& files, long long count)
 {
     return bench::measure([&](bench::Run& run) {
@@ -247,8 +257,10 @@ bench::Run projectRun(const Files& files, long long count)
         const long beforePlan = bench::residentKiB();
         bench::resetPeakResident();
         const auto planStart = std::chrono::steady_clock::now();
+        const double planCpuStart = threadCpuSeconds();
         const CompactPlan plan = UnionPlanner::planCompact(local, remote);
         const double planSeconds = secondsSince(planStart);
+        const double planCpuSeconds = threadCpuSeconds() - planCpuStart;
         const long planPeak = bench::peakResidentKiB();
 
         const auto writeStart = std::chrono::steady_clock::now();
@@ -260,6 +272,7 @@ bench::Run projectRun(const Files& files, long long count)
         run.ok = refused == 0 && local.size() == count && remote.size() == count;
         run.figure("listings s (read, normalise, sort)", listingSeconds);
         run.figure("plan s", planSeconds);
+        run.figure("plan cpu s", planCpuSeconds);
         run.figure("write s", writeSeconds);
         run.figure("transfers", double(plan.size()));
         run.figure("peak MiB while reading", double(readingPeak) / 1024.0);
@@ -340,6 +353,8 @@ int main(int argc, char** argv)
         const bool fast = summary.figure("plan s") < 1.0;
         const bool close = summary.ratio <= 1.5;
         const bool small = summary.projectPeakKiB <= 2 * summary.referencePeakKiB;
+        std::printf("  plan alone: %.3f s wall, %.3f s on its core (medians)\n", summary.figure("plan s"),
+                    summary.figure("plan cpu s"));
         bench::printTarget("plan alone under 1 s on one core", fast);
         bench::printTarget("whole process at most 1.5 times sort+join (median ratio)", close);
         bench::printTarget("peak memory at most 2 times sort+join's", small);

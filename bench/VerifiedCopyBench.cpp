@@ -1,23 +1,35 @@
-// Verified copy against the plain physical work it has to do:
-// `cp` + `sync` + a cold re-read of the copies, on the same files.
+// Verified copies of a card-sized set beside the plain physical work they
+// have to do, both reading a cold source and both at the same number of
+// copies at a time:
 //
-//   bench_VerifiedCopy [work folder] [--small-only|--large-only]
+//   bench_VerifiedCopy [work folder] [--concurrency N] [--small]
 //
-// Cases: one 2 GiB file, and 2,000 files of 1 MiB copied by the batch copier
-// (two at a time, as every caller runs it). Before each timed pass the
-// sources' cached pages are dropped, so both sides read the source from the
-// disk; two rounds are run in turns and the best time of each side counts.
-// Needs about 9 GiB free in the work folder (default: the system's
+// The set: 200 files of 10 MiB and 2,000 of 100 KiB (2.14 GiB) in one
+// folder (--small: a tenth of each, for a quick look).
+//   project:   BatchCopier::run of every file into a new folder, N at a time
+//              (each copy flushed, read back from the disk and compared, its
+//              name flushed before it counts);
+//   reference: `cp` of the files into a new folder (N processes at a time
+//              through `xargs -P N`), `sync`, the copies' cached pages
+//              dropped, and `xxhsum -H2` (XXH128) of every copy read back
+//              (N at a time).
+// Before each side the source's cached pages are dropped and the previous
+// copies are removed and synced away (not timed). The sides run in turns
+// through the shared harness, the order alternating, at least 5 rounds.
+// Needs about 5 GiB free in the work folder (default: the system's
 // temporary folder); everything created is removed at the end.
 
 #include "files/BatchCopier.h"
 #include "files/Posix.h"
-#include "files/VerifiedCopier.h"
 #include "files/VolumeCheck.h"
 
+#include "BenchSupport.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,22 +43,15 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr std::int64_t kMiB = 1024 * 1024;
+namespace bench = kelvast::bench;
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+constexpr std::int64_t kKiB = 1024;
+constexpr std::int64_t kMiB = 1024 * kKiB;
 
 void fillPattern(std::vector<char>& block, std::uint64_t seed)
 {
@@ -82,17 +87,13 @@ bool writeFile(const QString& path, std::int64_t size, std::uint64_t seed)
     return true;
 }
 
-// Drops the cached pages of every file below `folder` (after a sync they
-// are clean, so this empties the cache of them).
-void dropCaches(const QString& folder)
+// Drops the cached pages of the files of `folder` (written back first, so
+// every page is clean and goes).
+void dropCachedPages(const QString& folder)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& info : entries) {
-        if (info.isDir()) {
-            dropCaches(info.filePath());
-            continue;
-        }
-        const int fd = ::open(QFile::encodeName(info.filePath()).constData(), O_RDONLY | O_CLOEXEC);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
         ::fdatasync(fd);
@@ -101,151 +102,118 @@ void dropCaches(const QString& folder)
     }
 }
 
-// Reads every file below `folder` cold: drop its pages, read it whole.
-std::int64_t coldRead(const QString& folder)
+// A NUL-separated list of paths for `xargs -0 -a`.
+bool writeList(const QString& listPath, const QString& folder, const QStringList& names)
 {
-    std::int64_t total = 0;
-    std::vector<char> buffer(std::size_t(8 * kMiB));
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& info : entries) {
-        if (info.isDir()) {
-            total += coldRead(info.filePath());
-            continue;
-        }
-        const int fd = ::open(QFile::encodeName(info.filePath()).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        for (;;) {
-            const ssize_t n = kelvast::posix::readFull(fd, buffer.data(), buffer.size());
-            if (n <= 0)
-                break;
-            total += n;
-            if (std::size_t(n) < buffer.size())
-                break;
-        }
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
+    QFile list(listPath);
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const QString& name : names) {
+        list.write(QFile::encodeName(folder + QLatin1Char('/') + name));
+        list.write(QByteArray(1, '\0'));
     }
-    return total;
+    return list.flush();
 }
 
-int runProgram(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Figures {
-    double verified = 0;
-    double reference = 0;
+struct Setup {
+    QString sources;
+    QString out;
+    QString sourceList;
+    QString copyList;
+    QStringList names;
+    std::int64_t bytes = 0;
+    int concurrency = 4;
 };
 
-void print(const char* label, std::int64_t bytes, const Figures& f)
+// Before each side: the previous copies gone and synced away, the source's
+// pages out of the cache.
+void prepare(const Setup& setup)
 {
-    const double mib = double(bytes) / double(kMiB);
-    std::printf("%-22s verified copy %8.2f s (%7.1f MiB/s)   cp+sync+cold re-read %8.2f s (%7.1f MiB/s)   ratio %.2f %s\n",
-                label, f.verified, mib / f.verified, f.reference, mib / f.reference, f.verified / f.reference,
-                f.verified / f.reference <= 1.3 ? "(target <= 1.3 met)" : "(target <= 1.3 MISSED)");
-    std::fflush(stdout);
+    QDir(setup.out).removeRecursively();
+    ::sync();
+    dropCachedPages(setup.sources);
 }
 
-double verifiedPass(const QString& sources, const QString& out, const QStringList& names)
+bench::Run projectSide(const Setup& setup)
 {
-    dropCaches(sources);
-    ::sync();
+    prepare(setup);
+    const QString root = QFileInfo(setup.out).absolutePath();
     // The work folder is the chosen folder, as a library would be.
-    const QString root = QFileInfo(out).absolutePath();
     const kelvast::ChosenFolder target{root, kelvast::VolumeCheck::identityOf(root).value_or(QString())};
     QList<kelvast::CopyJob> jobs;
-    for (const QString& name : names) {
-        const QString from = sources + QLatin1Char('/') + name;
-        jobs.append(kelvast::CopyJob{from, out + QLatin1Char('/') + name, QFileInfo(from).size(), std::nullopt, target});
+    jobs.reserve(setup.names.size());
+    for (const QString& name : setup.names) {
+        const QString from = setup.sources + QLatin1Char('/') + name;
+        jobs.append(kelvast::CopyJob{from, setup.out + QLatin1Char('/') + name, QFileInfo(from).size(), std::nullopt, target});
     }
-    const auto start = Clock::now();
-    const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(jobs, 2, nullptr, nullptr);
-    const double seconds = secondsSince(start);
-    if (!report.failed.isEmpty()) {
-        std::fprintf(stderr, "verified copy failed: %s\n", qPrintable(report.failed.first().reason));
-        return -1;
-    }
-    return seconds;
+    return bench::measure([&](bench::Run& run) {
+        const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(jobs, setup.concurrency, nullptr, nullptr);
+        run.ok = report.failed.isEmpty() && report.copied.size() == jobs.size();
+        if (!report.failed.isEmpty())
+            std::fprintf(stderr, "verified copy failed: %s\n", qPrintable(report.failed.first().reason));
+    });
 }
 
-// The physical work alone: cp, sync, then read every copy from the disk.
-double referencePass(const QString& sources, const QString& out, const QStringList& names)
+bench::Run referenceSide(const Setup& setup)
 {
-    dropCaches(sources);
-    ::sync();
-    const auto start = Clock::now();
-    QDir().mkpath(out);
-    std::vector<std::string> cp{"cp", "--"};
-    for (const QString& name : names)
-        cp.push_back(QFile::encodeName(sources + QLatin1Char('/') + name).toStdString());
-    cp.push_back(QFile::encodeName(out).toStdString() + "/");
-    if (runProgram(cp) != 0) {
-        std::fprintf(stderr, "cp failed\n");
-        return -1;
+    prepare(setup);
+    QDir().mkpath(setup.out);
+    // Each `xargs` process gets about four batches, so N of them run at once
+    // to the end.
+    const int perCall = std::max(1, int(setup.names.size()) / (setup.concurrency * 4));
+    const std::string parallel = std::to_string(setup.concurrency);
+    const std::string batch = std::to_string(perCall);
+    const auto start = std::chrono::steady_clock::now();
+    bench::Run run = bench::runCommands({
+        {{"xargs", "-0", "-a", setup.sourceList.toStdString(), "-P", parallel, "-n", batch, "cp", "-t",
+          setup.out.toStdString(), "--"},
+         {}},
+        {{"sync"}, {}},
+    });
+    if (run.ok) {
+        dropCachedPages(setup.out);
+        const bench::Run hashed = bench::runCommands({{{"xargs", "-0", "-a", setup.copyList.toStdString(), "-P",
+                                                        parallel, "-n", batch, "xxhsum", "-q", "-H2"},
+                                                       "/dev/null"}});
+        run.cpuSeconds += hashed.cpuSeconds;
+        run.peakKiB = std::max(run.peakKiB, hashed.peakKiB);
+        run.ok = hashed.ok;
     }
-    ::sync();
-    coldRead(out);
-    return secondsSince(start);
-}
-
-// Two rounds, the two sides taking turns; the best time of each side counts
-// (the disk is shared with other work, which only ever adds time).
-Figures measure(const QString& sources, const QString& work, const QStringList& names)
-{
-    Figures figures{1e30, 1e30};
-    const QString out = work + QStringLiteral("/out");
-    for (int round = 0; round < 2; ++round) {
-        const double v = verifiedPass(sources, out, names);
-        QDir(out).removeRecursively();
-        const double r = referencePass(sources, out, names);
-        QDir(out).removeRecursively();
-        if (v < 0 || r < 0)
-            return {};
-        std::printf("  round %d: verified copy %.2f s, reference %.2f s\n", round + 1, v, r);
-        std::fflush(stdout);
-        figures.verified = std::min(figures.verified, v);
-        figures.reference = std::min(figures.reference, r);
-    }
-    ::sync();
-    return figures;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bench::startToolRunner();
+    QCoreApplication app(argc, argv);
     QString base = QDir::tempPath();
-    bool small = true;
-    bool large = true;
+    int concurrency = 4;
+    int share = 1; // 1: the whole set; 10: a tenth
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QStringLiteral("--small-only"))
-            large = false;
-        else if (a == QStringLiteral("--large-only"))
-            small = false;
+        if (a == QStringLiteral("--concurrency") && i + 1 < argc)
+            concurrency = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (a == QStringLiteral("--small"))
+            share = 10;
         else
             base = a;
     }
+    const int large = 200 / share;
+    const int small = 2000 / share;
 
     struct statvfs fs {};
     if (::statvfs(QFile::encodeName(base).constData(), &fs) != 0) {
         std::fprintf(stderr, "cannot measure free space in %s\n", qPrintable(base));
         return 1;
     }
+    Setup setup;
+    setup.concurrency = concurrency;
+    setup.bytes = large * 10 * kMiB + small * 100 * kKiB;
     const std::int64_t freeBytes = std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
-    const std::int64_t needed = (large ? 2 * 2048 * kMiB : 0) + (small ? 2 * 2000 * kMiB : 0) + 1024 * kMiB;
+    const std::int64_t needed = 2 * setup.bytes + 1024 * kMiB;
     std::printf("work folder %s: %.1f GiB free, %.1f GiB needed\n", qPrintable(base),
                 double(freeBytes) / double(1024 * kMiB), double(needed) / double(1024 * kMiB));
     if (freeBytes < needed) {
@@ -256,28 +224,43 @@ int main(int argc, char** argv)
     QTemporaryDir work(base + QStringLiteral("/verified-copy-bench-XXXXXX"));
     if (!work.isValid())
         return 1;
-    const QString sources = work.path() + QStringLiteral("/sources");
-    QDir().mkpath(sources);
-
-    if (large) {
-        std::printf("writing 1 x 2 GiB source ...\n");
-        std::fflush(stdout);
-        if (!writeFile(sources + QStringLiteral("/big.mov"), 2048 * kMiB, 1))
-            return 1;
-        print("1 x 2 GiB", 2048 * kMiB, measure(sources, work.path(), {QStringLiteral("big.mov")}));
-        QFile::remove(sources + QStringLiteral("/big.mov"));
-    }
-    if (small) {
-        std::printf("writing 2,000 x 1 MiB sources ...\n");
-        std::fflush(stdout);
-        QStringList names;
-        for (int i = 0; i < 2000; ++i) {
-            const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-            if (!writeFile(sources + QLatin1Char('/') + name, kMiB, std::uint64_t(i) + 7))
+    setup.sources = work.path() + QStringLiteral("/sources");
+    setup.out = work.path() + QStringLiteral("/out");
+    setup.sourceList = work.path() + QStringLiteral("/sources.list");
+    setup.copyList = work.path() + QStringLiteral("/copies.list");
+    QDir().mkpath(setup.sources);
+    std::printf("writing %d x 10 MiB and %d x 100 KiB sources ...\n", large, small);
+    std::fflush(stdout);
+    // Large and small files alternate, as a camera's raw files and their
+    // sidecars or previews do.
+    for (int i = 0; i < std::max(large, small); ++i) {
+        if (i < large) {
+            const QString name = QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0'));
+            if (!writeFile(setup.sources + QLatin1Char('/') + name, 10 * kMiB, std::uint64_t(i) + 1))
                 return 1;
-            names << name;
+            setup.names << name;
         }
-        print("2,000 x 1 MiB", 2000 * kMiB, measure(sources, work.path(), names));
+        if (i < small) {
+            const QString name = QStringLiteral("DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+            if (!writeFile(setup.sources + QLatin1Char('/') + name, 100 * kKiB, std::uint64_t(i) + 100000))
+                return 1;
+            setup.names << name;
+        }
     }
-    return 0;
+    if (!writeList(setup.sourceList, setup.sources, setup.names) || !writeList(setup.copyList, setup.out, setup.names))
+        return 1;
+
+    const QString title = QStringLiteral("verified copy of %1 files, %2 GiB, cold source, %3 at a time")
+                              .arg(setup.names.size())
+                              .arg(double(setup.bytes) / double(1024 * kMiB), 0, 'f', 2)
+                              .arg(concurrency);
+    const bench::Summary summary = bench::compare(
+        title.toStdString(), bench::rounds(), [&] { return projectSide(setup); }, [&] { return referenceSide(setup); });
+    std::printf("  throughput: project %.0f MiB/s, reference %.0f MiB/s\n",
+                double(setup.bytes) / double(kMiB) / summary.projectSeconds,
+                double(setup.bytes) / double(kMiB) / summary.referenceSeconds);
+    bench::printTarget("verified copy within 1.2 times cp + sync + cold xxhsum", summary.ok && summary.ratio <= 1.2);
+    QDir(setup.out).removeRecursively();
+    ::sync();
+    return summary.ok ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -52,6 +54,18 @@ QString normalize(const icu::Normalizer2* normalizer, const QString& text)
     status = U_ZERO_ERROR;
     const icu::UnicodeString result = normalizer->normalize(source, status);
     return U_SUCCESS(status) ? fromIcu(result) : text;
+}
+
+// The scalar at `i` (advancing past it). A surrogate that is not part of a
+// pair counts as U+FFFD, as QString::toUcs4() reads it.
+inline char32_t nextScalar(const char16_t* text, qsizetype size, qsizetype& i)
+{
+    const char16_t unit = text[i++];
+    if (unit < 0xD800 || unit > 0xDFFF)
+        return unit;
+    if (unit <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+        return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
+    return 0xFFFD;
 }
 
 } // namespace detail_unicode
@@ -119,9 +133,22 @@ bool isControlLineOrParagraphSeparator(char32_t scalar)
 
 bool containsControlOrFormat(const QString& text)
 {
-    for (const char32_t scalar : text.toUcs4())
-        if (isControlOrFormat(scalar))
+    // Read in place; ASCII is decided without ICU (its controls are below
+    // U+0020 and U+007F; it has no format characters). A surrogate outside
+    // a pair reads as U+FFFD, as QString::toUcs4() gives it.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            if (unit < 0x20 || unit == 0x7F)
+                return true;
+            ++i;
+            continue;
+        }
+        if (isControlOrFormat(detail_unicode::nextScalar(units, size, i)))
             return true;
+    }
     return false;
 }
 
@@ -174,33 +201,42 @@ QStringList graphemes(const QString& text)
     return clusters;
 }
 
-namespace detail_unicode {
-
-// The scalar at `i` (advancing past it). A surrogate that is not part of a
-// pair counts as U+FFFD, as QString::toUcs4() reads it.
-inline char32_t nextScalar(const char16_t* text, qsizetype size, qsizetype& i)
-{
-    const char16_t unit = text[i++];
-    if (unit < 0xD800 || unit > 0xDFFF)
-        return unit;
-    if (unit <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
-        return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
-    return 0xFFFD;
-}
-
-} // namespace detail_unicode
 
 int compareScalars(const QString& a, const QString& b)
 {
     // UTF-16 code-unit order differs from scalar order only where surrogates
-    // meet code units from U+E000 upwards, so equal units below the
-    // surrogates are skipped and everything else is decoded in place. Equal
-    // scalars take equal numbers of units, so one index serves both texts.
+    // meet code units from U+E000 upwards. The common beginning is skipped
+    // four units at a time; where the texts part without a surrogate near,
+    // the units decide. Otherwise the texts are decoded in place from the
+    // last unit that is no surrogate (a scalar always begins after one).
+    // Equal scalars take equal numbers of units, so one index serves both.
     const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
     const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
     const qsizetype na = a.size();
     const qsizetype nb = b.size();
-    qsizetype i = 0;
+    const qsizetype common = std::min(na, nb);
+    qsizetype m = 0;
+    for (; m + 4 <= common; m += 4) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, p + m, sizeof x);
+        std::memcpy(&y, q + m, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (m < common && p[m] == q[m])
+        ++m;
+    const auto isSurrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+    const bool nearSurrogate = (m > 0 && isSurrogate(p[m - 1])) || (m < na && isSurrogate(p[m]))
+        || (m < nb && isSurrogate(q[m]));
+    if (!nearSurrogate) {
+        if (m < common)
+            return p[m] < q[m] ? -1 : 1;
+        return na == nb ? 0 : (na < nb ? -1 : 1);
+    }
+    qsizetype i = m;
+    while (i > 0 && isSurrogate(p[i - 1]))
+        --i;
     while (i < na && i < nb) {
         if (p[i] == q[i] && p[i] < 0xD800) {
             ++i;

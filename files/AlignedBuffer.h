@@ -16,9 +16,10 @@ class AlignedBuffer {
 public:
     static constexpr std::size_t blockSize = 8 * 1024 * 1024;
     static constexpr std::size_t alignment = 16 * 1024;
-    /// Standard buffers the pool keeps for reuse (two copies at a time,
-    /// each with two buffers and one for its read-back).
-    static constexpr std::size_t pooled = 6;
+    /// Standard buffers the pool keeps for reuse: the batch copier's
+    /// four copies at a time each hold two (the read-back takes one of them
+    /// again once the copy has given them back).
+    static constexpr std::size_t pooled = 8;
 
     explicit AlignedBuffer(std::size_t size = blockSize);
     ~AlignedBuffer();

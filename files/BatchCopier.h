@@ -6,6 +6,7 @@
 
 #include "core/QuickXorHash.h"
 #include "files/VolumeCheck.h"
+#include "platform/VolumeIdentity.h"
 
 #include <QHash>
 #include <QList>
@@ -56,7 +57,13 @@ struct BatchCopyReport {
 namespace BatchCopier {
 
 /// Runs the jobs in list order, at most `concurrency` at once (below 1
-/// counts as 1), each a `VerifiedCopier::copy` on a worker thread of its own.
+/// counts as 1), on a fixed set of that many worker threads. Each job is a
+/// verified copy (`VerifiedCopier::copyUnflushed`) that ends only once a
+/// flush of its folder that began after its name appeared has succeeded;
+/// one flush serves every copy named in that folder before it began, so
+/// copies that end together share it. A copy counts (in `progress` and in
+/// the report) only once its data and its name are on the medium; a failed
+/// flush fails the copy.
 /// The jobs into one chosen folder share one guard of it (checked once,
 /// then held). `progress` is called once per ended copy and `isCancelled`
 /// before each start, both on the calling thread. Once a chosen folder is
@@ -67,6 +74,14 @@ namespace BatchCopier {
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
                     const std::function<void(const BatchProgress&)>& progress,
                     const std::function<bool()>& isCancelled);
+
+/// How many copies to run at once from the disk of `source` to the disk of
+/// `destination` (docs/performance.md, "Verified copy"): one when either is
+/// a spinning disk, two when either is a removable medium (a card reader),
+/// four between other disks and where nothing is known.
+int concurrencyFor(const QString& source, const QString& destination);
+int concurrencyFor(const std::optional<platform::DiskTraits>& source,
+                   const std::optional<platform::DiskTraits>& destination);
 
 /// The German reason of a copy failure: the sentence of the error.
 QString reasonText(const std::exception_ptr& error);

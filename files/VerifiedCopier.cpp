@@ -15,6 +15,7 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include <xxhash.h>
 
@@ -256,6 +257,24 @@ bool agree(const Fingerprint& a, const Fingerprint& b)
     return a.size == b.size && a.digest == b.digest;
 }
 
+// Gives the verified partial its name; the folder is flushed when `flush`.
+void commitPartial(const QString& partial, const QString& target, bool flush)
+{
+    const QByteArray from = QFile::encodeName(partial);
+    const QByteArray to = QFile::encodeName(target);
+    const int error = flush ? posix::commitNoReplace(from.constData(), to.constData())
+                            : posix::commitNoReplaceUnflushed(from.constData(), to.constData());
+    if (error == EEXIST)
+        throw VerifiedCopyError::destinationExists(target);
+    if (error != 0)
+        posix::throwError(error);
+}
+
+// The copy up to its name (and the flush of its folder when `flush`);
+// hands the open folder to `keptFolder` when given.
+Fingerprint copyInto(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                     const std::optional<Fingerprint>& expected, bool flush, int* keptFolder);
+
 } // namespace detail_verifiedcopier
 
 QString partialURL(const QString& target)
@@ -280,13 +299,7 @@ QString partialURL(const QString& target)
 
 void commit(const QString& partial, const QString& target)
 {
-    const QByteArray from = QFile::encodeName(partial);
-    const QByteArray to = QFile::encodeName(target);
-    const int error = posix::commitNoReplace(from.constData(), to.constData());
-    if (error == EEXIST)
-        throw VerifiedCopyError::destinationExists(target);
-    if (error != 0)
-        posix::throwError(error);
+    detail_verifiedcopier::commitPartial(partial, target, true);
 }
 
 Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& target,
@@ -299,7 +312,49 @@ Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& tar
 Fingerprint copy(const QString& from, const QString& to, const VolumeCheck::Guard& target,
                  const std::optional<Fingerprint>& expected)
 {
-    using namespace detail_verifiedcopier;
+    return detail_verifiedcopier::copyInto(from, to, target, expected, true, nullptr);
+}
+
+Unflushed copyUnflushed(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                        const std::optional<Fingerprint>& expected)
+{
+    int folder = -1;
+    const Fingerprint fingerprint = detail_verifiedcopier::copyInto(from, to, target, expected, false, &folder);
+    return Unflushed(fingerprint, folder);
+}
+
+void flushFolder(int folder, const QString& path)
+{
+    if (posix::fsyncFolderAt(folder) != 0)
+        DriveError::raiseFor(errno, DriveError::Side::writing, path);
+}
+
+Unflushed::~Unflushed()
+{
+    if (m_folder >= 0)
+        posix::close(m_folder);
+}
+
+Unflushed::Unflushed(Unflushed&& other) noexcept
+    : m_fingerprint(other.m_fingerprint)
+    , m_folder(std::exchange(other.m_folder, -1))
+{
+}
+
+Unflushed& Unflushed::operator=(Unflushed&& other) noexcept
+{
+    if (this != &other) {
+        if (m_folder >= 0)
+            posix::close(m_folder);
+        m_fingerprint = other.m_fingerprint;
+        m_folder = std::exchange(other.m_folder, -1);
+    }
+    return *this;
+}
+
+Fingerprint detail_verifiedcopier::copyInto(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                                            const std::optional<Fingerprint>& expected, bool flush, int* keptFolder)
+{
     // Before any folder is made: the chosen folder still lies on its volume.
     target.ensure();
     const std::optional<QString> below = folderBelow(target.folder().path, to);
@@ -331,7 +386,9 @@ Fingerprint copy(const QString& from, const QString& to, const VolumeCheck::Guar
         const QString destinationFolder = QDir::cleanPath(to).section(QLatin1Char('/'), 0, -2);
         if (!target.leadsTo(destinationFolder.isEmpty() ? QStringLiteral("/") : destinationFolder, folder.fd))
             posix::throwError(ENOENT);
-        onSide(Side::writing, to, [&] { commit(partial, to); });
+        onSide(Side::writing, to, [&] { commitPartial(partial, to, flush); });
+        if (keptFolder)
+            *keptFolder = std::exchange(folder.fd, -1);
         return copied.fingerprint;
     } catch (...) {
         // The partial goes from the folder it was made in, wherever its path

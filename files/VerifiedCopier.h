@@ -48,6 +48,38 @@ Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& tar
 Fingerprint copy(const QString& from, const QString& to, const VolumeCheck::Guard& target,
                  const std::optional<Fingerprint>& expected = std::nullopt);
 
+/// A copy that has its name, in a folder not flushed since: it counts only
+/// once its folder has been flushed (`flushFolder`) after the name
+/// appeared. Owns the open folder; move-only.
+class Unflushed {
+public:
+    Unflushed(Fingerprint fingerprint, int folder) : m_fingerprint(fingerprint), m_folder(folder) {}
+    ~Unflushed();
+    Unflushed(Unflushed&& other) noexcept;
+    Unflushed& operator=(Unflushed&& other) noexcept;
+    Unflushed(const Unflushed&) = delete;
+    Unflushed& operator=(const Unflushed&) = delete;
+
+    const Fingerprint& fingerprint() const { return m_fingerprint; }
+    /// The open folder the copy got its name in.
+    int folder() const { return m_folder; }
+
+private:
+    Fingerprint m_fingerprint;
+    int m_folder = -1;
+};
+
+/// `copy` up to the name, without the flush of the folder that the name was
+/// made in. Callers that copy many files into few folders flush each folder
+/// once for all the copies named in it since its last flush, before any of
+/// them counts. Same errors and guarantees as `copy` up to that flush.
+Unflushed copyUnflushed(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                        const std::optional<Fingerprint>& expected = std::nullopt);
+
+/// Flushes the open folder `folder` (its new names). Throws DriveError
+/// (naming the drive of `path`, a copy in it) or PosixError.
+void flushFolder(int folder, const QString& path);
+
 /// A fresh hidden partial name next to `target`: a dot, the target's name,
 /// a dot, a new UUID (uppercase) and ".brevlin-partial". A name too long to
 /// carry all of that is shortened, so the partial name stays within the

@@ -2,6 +2,7 @@
 
 #include "core/CameraMaker.h"
 #include "core/CardPackage.h"
+#include "core/GermanFormat.h"
 #include "core/Unicode.h"
 #include "files/FolderNames.h"
 #include "files/FolderWalk.h"
@@ -101,13 +102,25 @@ QString upper(const QString& text)
 constexpr qsizetype kLongestSystemName = 25;
 constexpr qsizetype kLongestHousekeepingPath = 27;
 
+// `text` upper-cased is one of `members`. Plain ASCII (every camera's
+// names) is compared in place, without making an upper-cased copy.
+bool upperIsIn(const QString& text, const QSet<QString>& members)
+{
+    if (!isAscii(text))
+        return members.contains(upper(text));
+    for (const QString& member : members)
+        if (member.size() == text.size() && QStringView(text).compare(member, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool isManagedName(const QString& name, const QString& relative)
 {
     if (name.startsWith(QLatin1Char('.')))
         return true;
-    if (name.size() <= kLongestSystemName && systemNames().contains(upper(name)))
+    if (name.size() <= kLongestSystemName && upperIsIn(name, systemNames()))
         return true;
-    return relative.size() <= kLongestHousekeepingPath && housekeepingPaths().contains(upper(relative));
+    return relative.size() <= kLongestHousekeepingPath && upperIsIn(relative, housekeepingPaths());
 }
 
 class Fd {
@@ -198,6 +211,11 @@ QString parentText(const RelativePath& path)
     return slash < 0 ? QString() : text.left(slash);
 }
 
+// CardScanner::groupKey() for a file whose folder's path is known
+// lower-cased already (`lowerFolder`; null when it is not plain ASCII).
+QString groupKeyIn(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems,
+                   const QString* lowerFolder);
+
 struct NotedFile {
     RelativePath path;
     std::optional<MediaKind> kind;
@@ -211,9 +229,9 @@ class Walker : public FolderWalk::Visitor {
 public:
     explicit Walker(CardScanner::Walk& walk) : m_walk(walk) {}
 
-    /// The items found so far (kept in a vector while walking: it grows by
-    /// moving, and the walk hands them to the card once, sorted).
-    std::vector<CardItem> items;
+    /// The items found so far; sorted in place at the end and handed to
+    /// the card as they are (one list of items at any time).
+    QList<CardItem> items;
 
     bool listed(FolderWalk::Folder& folder, int error) override
     {
@@ -271,7 +289,11 @@ public:
             const struct stat& info = finding.info;
             const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
             const RelativePath& path = *place.current;
-            place.files.push_back({path, mediakind::fromFileExtension(path.fileExtension().value_or(QString())),
+            // The extension as RelativePath::fileExtension() gives it, read
+            // from the listed name.
+            const QString& name = place.verdicts[index].shown;
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            place.files.push_back({path, mediakind::fromFileExtension(dot <= 0 ? QString() : name.mid(dot + 1)),
                                    qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
             return;
         }
@@ -317,10 +339,21 @@ public:
         for (const NotedFile& f : place.files)
             if (f.kind == MediaKind::photo || f.kind == MediaKind::video)
                 mediaStems.insert(lower(f.path.stem()));
+        // The folder's path is lower-cased once for all its files.
+        const QString folderText = place.relative ? place.relative->string() : QString();
+        const QString lowerFolder = isAscii(folderText) ? folderText.toLower() : QString();
+        const QString* known = isAscii(folderText) ? &lowerFolder : nullptr;
+        // A recording and its companions share one group text.
+        QSet<QString> groups;
+        groups.reserve(qsizetype(place.files.size()));
         for (NotedFile& f : place.files) {
             CardItem item;
             item.kind = f.kind.value_or(MediaKind::sidecar);
-            item.group = CardScanner::groupKey(f.path, item.kind, mediaStems);
+            item.group = groupKeyIn(f.path, item.kind, mediaStems, known);
+            if (const auto shared = groups.constFind(item.group); shared != groups.cend())
+                item.group = *shared;
+            else
+                groups.insert(item.group);
             item.path = std::move(f.path);
             item.size = f.size;
             item.captured = std::move(f.modified);
@@ -389,7 +422,7 @@ QString nameWithoutLastExtension(const QString& name)
     return dot < 0 ? name : name.left(dot);
 }
 
-void removeProxies(std::vector<CardItem>& items, QList<RelativePath>& skipped)
+void removeProxies(QList<CardItem>& items, QList<RelativePath>& skipped)
 {
     auto isProxyExtension = [](const CardItem& item) {
         const QString& text = item.path.string();
@@ -407,7 +440,7 @@ void removeProxies(std::vector<CardItem>& items, QList<RelativePath>& skipped)
             continue;
         videoNames[parentText(item.path)].insert(lower(nameWithoutLastExtension(item.path.name())));
     }
-    std::vector<CardItem> kept;
+    QList<CardItem> kept;
     kept.reserve(items.size());
     for (CardItem& item : items) {
         bool proxy = false;
@@ -504,8 +537,12 @@ size_t qHash(const CameraCard& card, size_t seed)
 
 QString CardScanner::ScanError::message() const
 {
-    return QStringLiteral("Auf dem Datenträger liegen mehr als %1 Einträge; er wird nicht als Speicherkarte gelesen.")
-        .arg(m_limit);
+    // Folders count as well as files (and links and unreadable entries):
+    // what the walk lists, less what it leaves out as hidden or the
+    // camera's own.
+    return QStringLiteral("Auf dem Datenträger liegen mehr als %1 Dateien und Ordner; er wird nicht als "
+                          "Speicherkarte gelesen.")
+        .arg(GermanFormat::number(m_limit));
 }
 
 bool CardScanner::isManaged(const RelativePath& path)
@@ -515,7 +552,12 @@ bool CardScanner::isManaged(const RelativePath& path)
 
 QString CardScanner::groupKey(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems)
 {
-    using namespace detail_cardscanner;
+    return detail_cardscanner::groupKeyIn(path, kind, mediaStems, nullptr);
+}
+
+QString detail_cardscanner::groupKeyIn(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems,
+                                       const QString* lowerFolder)
+{
     if (mayLieInPackage(path)) {
         if (const auto clip = CardPackage::clip(path))
             return lower(clip->string());
@@ -538,6 +580,9 @@ QString CardScanner::groupKey(const RelativePath& path, MediaKind kind, const QS
         const QStringList parts = stem.split(QLatin1Char('_'));
         stem = QStringLiteral("VID_") + parts.at(1) + QLatin1Char('_') + parts.at(2) + QLatin1Char('_') + parts.at(4);
     }
+    // A "/" ends every case context, so the folder's part lowers on its own.
+    if (lowerFolder && isAscii(stem))
+        return *lowerFolder + QLatin1Char('/') + stem.toLower();
     return lower(parentText(path) + QLatin1Char('/') + stem);
 }
 
@@ -637,21 +682,39 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
         throw PosixError(error);
     removeProxies(walker.items, walk.skipped);
 
-    // Sorted by moving each item once: the order is found on indexes.
-    std::vector<std::uint32_t> order(walker.items.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
+    // Sorted in place, moving each item once along the cycles of the
+    // order found on indexes: the list is never held twice.
+    const std::uint32_t count = std::uint32_t(walker.items.size());
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i)
         order[i] = i;
+    CardItem* items = walker.items.data();
     // Two spellings of one name are equal paths: their exact text keeps the
     // order the same from scan to scan.
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const RelativePath& first = walker.items[a].path;
-        const RelativePath& second = walker.items[b].path;
+        const RelativePath& first = items[a].path;
+        const RelativePath& second = items[b].path;
         const auto byPath = first <=> second;
         return byPath != 0 ? byPath < 0 : first.string() < second.string();
     });
-    walk.items.reserve(qsizetype(walker.items.size()));
-    for (std::uint32_t i : order)
-        walk.items.push_back(std::move(walker.items[i]));
+    std::vector<bool> placed(count, false);
+    for (std::uint32_t start = 0; start < count; ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        CardItem first = std::move(items[start]);
+        std::uint32_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const std::uint32_t from = order[at];
+            if (from == start) {
+                items[at] = std::move(first);
+                break;
+            }
+            items[at] = std::move(items[from]);
+            at = from;
+        }
+    }
+    walk.items = std::move(walker.items);
     for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links})
         std::sort(list->begin(), list->end());
     return CameraCard{vendor, std::move(walk.items), std::move(walk.skipped), std::move(walk.unreadable),

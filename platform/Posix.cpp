@@ -562,6 +562,13 @@ bool isFileSystemRoot(int dirfd)
 
 int commitNoReplace(const char* from, const char* to)
 {
+    if (const int error = commitNoReplaceUnflushed(from, to))
+        return error;
+    return fsyncParentFolder(to) == 0 ? 0 : errno;
+}
+
+int commitNoReplaceUnflushed(const char* from, const char* to)
+{
     int error = 0;
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
         error = 0;
@@ -579,7 +586,16 @@ int commitNoReplace(const char* from, const char* to)
     } else {
         return errno; // EEXIST: taken
     }
-    return fsyncParentFolder(to) == 0 ? 0 : errno;
+    return error;
+}
+
+int fsyncFolderAt(int dirfd)
+{
+    if (fsync(dirfd) == 0)
+        return 0;
+    // Some file systems (and FUSE drivers) cannot flush a folder; the data
+    // is as safe as they can make it.
+    return errno == EINVAL || errno == ENOTSUP ? 0 : -1;
 }
 
 int fsyncFolder(const char* path)
@@ -587,12 +603,10 @@ int fsyncFolder(const char* path)
     const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    const int r = fsync(fd);
+    const int r = fsyncFolderAt(fd);
     const int error = errno;
     close(fd);
-    // Some file systems (and FUSE drivers) cannot flush a folder; the data
-    // is as safe as they can make it.
-    if (r != 0 && error != EINVAL && error != ENOTSUP) {
+    if (r != 0) {
         errno = error;
         return -1;
     }

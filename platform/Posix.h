@@ -112,11 +112,19 @@ bool isFileSystemRoot(int dirfd);
 /// empty placeholder is created at `to` with O_EXCL and replaced by a rename
 /// only while it still is that placeholder.
 int commitNoReplace(const char* from, const char* to);
+/// `commitNoReplace` without the flush of the folder: the new name is not
+/// durable until the caller has flushed the folder of `to`
+/// (`fsyncFolderAt`). For callers that make many names in one folder and
+/// flush it once for all of them before any counts.
+int commitNoReplaceUnflushed(const char* from, const char* to);
 
 /// fsync of a folder (its entries: creations, renames, removals).
 int fsyncFolder(const char* path);
 /// fsync of the folder that holds `path`.
 int fsyncParentFolder(const char* path);
+/// fsync of the open folder `dirfd`, with the same tolerance as
+/// `fsyncFolder` for file systems that cannot flush a folder. Returns 0 or -1.
+int fsyncFolderAt(int dirfd);
 
 /// Creates `path` and every missing folder above it; an existing folder is
 /// fine. After each creation the folder above it is flushed. Returns 0 or

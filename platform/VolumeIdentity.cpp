@@ -289,6 +289,22 @@ bool onSameDisk(const QString& a, const QString& b, const VolumeSources& sources
     return first->identity == second->identity;
 }
 
+std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources& sources)
+{
+    using namespace detail_volumeidentity;
+    if (volume.wholeDisk.isEmpty())
+        return std::nullopt;
+    const QString disk = sources.sysBlock + QLatin1Char('/') + volume.wholeDisk;
+    const std::optional<int> rotational = parseNumber(readWhole(disk + QStringLiteral("/queue/rotational")).trimmed());
+    const std::optional<int> removable = parseNumber(readWhole(disk + QStringLiteral("/removable")).trimmed());
+    if (!rotational && !removable)
+        return std::nullopt;
+    DiskTraits traits;
+    traits.rotational = rotational.value_or(0) != 0;
+    traits.removable = removable.value_or(0) != 0 || volume.wholeDisk.startsWith(QLatin1String("mmcblk"));
+    return traits;
+}
+
 FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources)
 {
     const auto volume = volumeOf(folder, sources);

@@ -116,6 +116,21 @@ std::optional<QString> volumeIdentity(const QString& path, const VolumeSources& 
 /// identity. False when either volume cannot be found.
 bool onSameDisk(const QString& a, const QString& b, const VolumeSources& sources = {});
 
+/// What the kernel says of the whole disk under a volume (sysfs).
+struct DiskTraits {
+    /// A spinning disk: going from one file to another costs a seek.
+    bool rotational = false;
+    /// A removable medium: a card in a reader (also the built-in "mmcblk"
+    /// readers, which the kernel does not mark), a USB stick.
+    bool removable = false;
+
+    bool operator==(const DiskTraits&) const = default;
+};
+
+/// The traits of the whole disk of `volume`; absent when it is no block
+/// device or sysfs does not know it.
+std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources& sources = {});
+
 /// Whether a folder still lies on the volume it was chosen on.
 enum class FolderPlacement {
     onVolume,      // the folder exists on the chosen volume

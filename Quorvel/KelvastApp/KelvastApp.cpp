@@ -263,7 +263,9 @@ void KelvastApp::quitOnceShown(int timeoutMs)
             QCoreApplication::exit(3);
         }
     });
-    poll->start(50);
+    // Often enough that the start benchmark, which times this, is not
+    // decided by the poll.
+    poll->start(10);
 }
 
 void KelvastApp::requestQuit()

@@ -70,8 +70,11 @@ TEST(UnicodeOrderTest, CompareScalarsMatchesTheScalarsOfEveryText)
         return s;
     };
     for (int i = 0; i < 20000; ++i) {
-        const QString a = text();
-        const QString b = random() % 4 ? text() : a + text();
+        // Every other pair shares a longer beginning, so the texts part
+        // beyond the first units as well.
+        const QString shared = random() % 2 ? text() + text() + text() : QString();
+        const QString a = shared + text();
+        const QString b = random() % 4 ? shared + text() : a + text();
         ASSERT_EQ(unicode::compareScalars(a, b), referenceCompareScalars(a, b));
     }
 }

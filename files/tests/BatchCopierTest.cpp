@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace kelvast;
 
@@ -160,6 +163,118 @@ TEST_F(BatchCopierTest, FailuresCarryGermanReasonsAndStillCount)
     EXPECT_EQ(report.verified.size(), 1);
     EXPECT_EQ(report.verified.value(target).size, winner.size);
     EXPECT_EQ(readAll(target), readAll(winner.source));
+}
+
+TEST_F(BatchCopierTest, EachCopyIsReportedOnlyAfterAFlushOfItsFolderAndFlushesAreShared)
+{
+    // Eight copies at once into one folder; the first flush of the folder
+    // is slow, so the other seven get their names meanwhile and share the
+    // next flush.
+    QDir().mkpath(path(QStringLiteral("out")));
+    QList<CopyJob> jobs;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray bytes(3000 + i, char('a' + i));
+        jobs.append(CopyJob{makeFile(QStringLiteral("s%1.jpg").arg(i), bytes),
+                            path(QStringLiteral("out/s%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt, chosen()});
+    }
+    std::mutex lock;
+    QStringList events;
+    auto note = [&](const QString& event) {
+        std::lock_guard guard(lock);
+        events.append(event);
+    };
+    // A file's own flush marks itself first, so the fault without a path
+    // tells a folder's flush from a file's.
+    static thread_local bool fileFlush = false;
+    posix::faults::add(posix::faults::run(posix::faults::Call::fsync, [] { fileFlush = true; }).always().onPath("brevlin-partial"));
+    posix::faults::add(posix::faults::run(posix::faults::Call::fsync, [&] {
+        if (!std::exchange(fileFlush, false)) {
+            note(QStringLiteral("flush"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }).always());
+    posix::faults::add(posix::faults::run(posix::faults::Call::renameat2, [&] { note(QStringLiteral("named")); }).always());
+    const BatchCopyReport report =
+        BatchCopier::run(jobs, 8, [&](const BatchProgress&) { note(QStringLiteral("reported")); }, nullptr);
+    EXPECT_EQ(report.copied.size(), 8);
+    EXPECT_EQ(report.verified.size(), 8);
+    int named = 0;
+    int durable = 0;
+    int reported = 0;
+    int flushes = 0;
+    for (const QString& event : events) {
+        if (event == QLatin1String("named")) {
+            ++named;
+        } else if (event == QLatin1String("flush")) {
+            ++flushes;
+            durable = named;
+        } else {
+            ++reported;
+            EXPECT_LE(reported, durable) << qPrintable(events.join(QLatin1Char(' ')));
+        }
+    }
+    EXPECT_EQ(reported, 8);
+    EXPECT_EQ(named, 8);
+    EXPECT_GE(flushes, 1);
+    EXPECT_LE(flushes, 3) << qPrintable(events.join(QLatin1Char(' ')));
+}
+
+TEST_F(BatchCopierTest, AFailedFlushOfTheFolderFailsTheCopiesThatWaitedForIt)
+{
+    QDir().mkpath(path(QStringLiteral("out")));
+    const QList<CopyJob> jobs{CopyJob{makeFile(QStringLiteral("one.jpg"), "12345"), path(QStringLiteral("out/one.jpg")), 5,
+                                      std::nullopt, chosen()}};
+    // The copy's own file is flushed first, then its folder.
+    posix::faults::add(posix::faults::fail(posix::faults::Call::fsync, EIO).skipping(1).onPath("/out"));
+    BatchProgress last;
+    const BatchCopyReport report = BatchCopier::run(jobs, 2, [&](const BatchProgress& p) { last = p; }, nullptr);
+    EXPECT_TRUE(report.copied.isEmpty());
+    EXPECT_TRUE(report.verified.isEmpty());
+    ASSERT_EQ(report.failed.size(), 1);
+    EXPECT_EQ(report.failed.first().job, jobs.first());
+    EXPECT_TRUE(report.failed.first().reason.contains(QStringLiteral("Fehler des Datenträgers")))
+        << qPrintable(report.failed.first().reason);
+    EXPECT_EQ(last, (BatchProgress{1, 1, 5, 5}));
+}
+
+TEST_F(BatchCopierTest, ALongListRunsOnAFixedSetOfThreads)
+{
+    QList<CopyJob> jobs;
+    for (int i = 0; i < 40; ++i)
+        jobs.append(CopyJob{makeFile(QStringLiteral("t%1.jpg").arg(i), QByteArray(100 + i, 'x')),
+                            path(QStringLiteral("out/t%1.jpg").arg(i)), 100 + i, std::nullopt, chosen()});
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    posix::faults::add(posix::faults::run(posix::faults::Call::renameat2, [&] {
+        std::lock_guard guard(lock);
+        threads.insert(std::this_thread::get_id());
+    }).always());
+    const BatchCopyReport report = BatchCopier::run(jobs, 3, nullptr, nullptr);
+    EXPECT_EQ(report.copied, jobs);
+    EXPECT_GE(threads.size(), 1u);
+    EXPECT_LE(threads.size(), 3u);
+}
+
+TEST(BatchCopierConcurrency, FollowsTheSlowerKindOfDisk)
+{
+    using platform::DiskTraits;
+    const std::optional<DiskTraits> ssd = DiskTraits{false, false};
+    const std::optional<DiskTraits> card = DiskTraits{false, true};
+    const std::optional<DiskTraits> spinning = DiskTraits{true, false};
+    const std::optional<DiskTraits> unknown;
+    const struct {
+        std::optional<DiskTraits> source;
+        std::optional<DiskTraits> destination;
+        int copies;
+    } cases[] = {
+        {ssd, ssd, 4},      {unknown, unknown, 4}, {card, ssd, 2},      {ssd, card, 2},
+        {card, spinning, 1}, {spinning, ssd, 1},   {ssd, spinning, 1}, {card, unknown, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BatchCopier::concurrencyFor(c.source, c.destination), c.copies);
+    // The real disks of this machine give one of the three.
+    const int here = BatchCopier::concurrencyFor(QDir::tempPath(), QDir::tempPath());
+    EXPECT_TRUE(here == 1 || here == 2 || here == 4) << here;
 }
 
 // ---- Existing versions at the destination ------------------------------

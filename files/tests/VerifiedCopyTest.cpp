@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <variant>
 
 #include <signal.h>
@@ -453,6 +454,38 @@ TEST_F(VerifiedCopyTest, CopyDoesNotCountWhenTheFolderCannotBeFlushed)
     // The file had its name already; nothing at a target name is removed.
     EXPECT_EQ(readAll(target), QByteArray("abc"));
     EXPECT_EQ(partials(), QStringList());
+}
+
+TEST_F(VerifiedCopyTest, AnUnflushedCopyHasItsNameAndLeavesTheFolderFlushToTheCaller)
+{
+    const QString source = makeFile(QStringLiteral("s.jpg"), "abcdef");
+    QDir().mkpath(path(QStringLiteral("new")));
+    const QString target = path(QStringLiteral("new/t.jpg"));
+    std::atomic<int> folderFlushes{0};
+    static thread_local bool fileFlush = false;
+    faults::add(faults::run(faults::Call::fsync, [] { fileFlush = true; }).always().onPath("brevlin-partial"));
+    faults::add(faults::run(faults::Call::fsync, [&] {
+        if (!std::exchange(fileFlush, false))
+            ++folderFlushes;
+    }).always());
+    const VolumeCheck::Guard guard(chosen());
+    VerifiedCopier::Unflushed copied = VerifiedCopier::copyUnflushed(source, target, guard);
+    EXPECT_EQ(copied.fingerprint(), FileFingerprinter::fingerprint(source));
+    EXPECT_EQ(readAll(target), QByteArray("abcdef"));
+    EXPECT_EQ(partials(), QStringList());
+    EXPECT_EQ(folderFlushes.load(), 0);
+    // The descriptor is the folder the name was made in.
+    struct stat open {};
+    struct stat folder {};
+    ASSERT_EQ(::fstat(copied.folder(), &open), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("new"))).constData(), &folder), 0);
+    EXPECT_EQ(open.st_ino, folder.st_ino);
+    VerifiedCopier::flushFolder(copied.folder(), target);
+    EXPECT_EQ(folderFlushes.load(), 1);
+    // Moved, the descriptor goes with it.
+    VerifiedCopier::Unflushed moved = std::move(copied);
+    EXPECT_EQ(copied.folder(), -1);
+    EXPECT_GE(moved.folder(), 0);
 }
 
 TEST_F(VerifiedCopyTest, SurvivesInterruptionsShortTransfersAndFallbacks)

@@ -279,7 +279,8 @@ TEST_F(CardScannerTest, EntryLimitCountsOnlyWhatTheWalkKeeps)
     } catch (const CardScanner::ScanError& e) {
         EXPECT_EQ(e.limit(), 4);
         EXPECT_EQ(e.which(), CardScanner::ScanError::Case::tooManyFiles);
-        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_EQ(e.message(), QStringLiteral("Auf dem Datenträger liegen mehr als 4 Dateien und Ordner; er wird "
+                                              "nicht als Speicherkarte gelesen."));
     }
 }
 
@@ -301,4 +302,8 @@ TEST_F(CardScannerTest, DefaultLimitIsAQuarterMillionEntries)
     // The walk itself is the same for every limit (see the test above); the
     // benchmark scans a full card of this size.
     EXPECT_EQ(CardScanner::defaultLimit, 250000);
+    // The refusal says what counts, in German digits.
+    EXPECT_TRUE(CardScanner::ScanError(CardScanner::defaultLimit)
+                    .message()
+                    .contains(QStringLiteral("mehr als 250.000 Dateien und Ordner")));
 }

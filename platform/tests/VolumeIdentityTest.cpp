@@ -108,6 +108,41 @@ TEST_F(FakeVolumeSystem, FindsTheMountUuidAndWholeDiskOfAPath)
     EXPECT_EQ(root->wholeDisk, QStringLiteral("vda"));
 }
 
+TEST_F(FakeVolumeSystem, DiskTraitsComeFromTheWholeDisk)
+{
+    auto write = [&](const QString& file, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write(sources.sysBlock + QStringLiteral("/sdb/queue/rotational"), "0\n");
+    write(sources.sysBlock + QStringLiteral("/sdb/removable"), "1\n");
+    write(sources.sysBlock + QStringLiteral("/sdc/queue/rotational"), "1\n");
+    write(sources.sysBlock + QStringLiteral("/sdc/removable"), "0\n");
+    const struct {
+        QString path;
+        std::optional<DiskTraits> traits;
+    } cases[] = {
+        {media(QStringLiteral("Karte/DCIM")), DiskTraits{false, true}},   // a card in a USB reader
+        {media(QStringLiteral("Andere")), DiskTraits{true, false}},       // a spinning disk
+        {media(QStringLiteral("Ohne")), std::nullopt},                    // no block device
+        {base + QStringLiteral("/elsewhere"), std::nullopt},              // vda: sysfs says nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        const auto volume = volumeOf(c.path, sources);
+        ASSERT_TRUE(volume);
+        EXPECT_EQ(diskTraitsOf(*volume, sources), c.traits);
+    }
+    // The built-in card reader is removable though the kernel does not say so.
+    Volume builtIn;
+    builtIn.wholeDisk = QStringLiteral("mmcblk0");
+    write(sources.sysBlock + QStringLiteral("/mmcblk0/queue/rotational"), "0\n");
+    write(sources.sysBlock + QStringLiteral("/mmcblk0/removable"), "0\n");
+    EXPECT_EQ(diskTraitsOf(builtIn, sources), (DiskTraits{false, true}));
+}
+
 TEST_F(FakeVolumeSystem, TwoPartitionsOfOneDiskAreTheSameDisk)
 {
     EXPECT_TRUE(onSameDisk(media(QStringLiteral("Karte")), media(QStringLiteral("Zweite Partition")), sources));

@@ -9,6 +9,11 @@
 //
 // Run from a Release build:  bench_ProtectionRecount [files]   (500,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
+//
+// Measured on the shared 2-core build machine (Release, 500,000 files):
+// project 4.0 s, reference 1.19 s, median ratio 3.3, peaks 765 / 736 MiB.
+// Both targets (3 times the floor, under 0.3 s) are missed; the floor
+// itself takes longer than 0.3 s here.
 
 #include "BenchSupport.h"
 

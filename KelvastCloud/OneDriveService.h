@@ -1,6 +1,8 @@
 #pragma once
 // Neutral placeholder until the cloud clients are built: never connected, no drive.
 
+#include "core/RelativePath.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,6 +26,15 @@ public:
     bool isConnected() const { return m_state == State::connected; }
     /// The OneDrive folder chosen to mirror the library; none chosen yet.
     std::optional<QString> chosenFolder() const { return m_chosenFolder; }
+    /// The measured upload speed in bytes per second; unknown before uploads ran.
+    virtual std::optional<double> uploadSpeed() const { return std::nullopt; }
+    /// Whether the queue of moves inside OneDrive holds back an upload to
+    /// `destination` (it would land where a move is still pending).
+    virtual bool relocationHoldsBack(const RelativePath& destination) const
+    {
+        (void)destination;
+        return false;
+    }
 
 protected:
     State m_state = State::signedOut;

@@ -173,6 +173,28 @@ QString wholeDiskBelow(const QString& device, const VolumeSources& sources, int 
     return {};
 }
 
+/// The whole disks below a device: a mapped device gives the disks of every
+/// device below it, anything else its one whole disk.
+QStringList disksBelow(const QString& device, const VolumeSources& sources, int depth = 0)
+{
+    if (device.isEmpty() || depth > 8)
+        return {};
+    const QDir block(sources.sysBlock);
+    if (QFileInfo::exists(block.filePath(device))) {
+        const QDir slaves(block.filePath(device) + QStringLiteral("/slaves"));
+        QStringList disks;
+        for (const QString& lower : slaves.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            for (const QString& disk : disksBelow(lower, sources, depth + 1)) {
+                if (!disks.contains(disk))
+                    disks << disk;
+            }
+        }
+        return disks.isEmpty() ? QStringList{device} : disks;
+    }
+    const QString whole = wholeDiskOf(device, sources, depth);
+    return whole.isEmpty() ? QStringList{} : QStringList{whole};
+}
+
 } // namespace detail_volumeidentity
 
 QString wholeDiskOf(const QString& device, const VolumeSources& sources)
@@ -266,6 +288,7 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
     volume.major = mount.major;
     volume.minor = mount.minor;
     volume.wholeDisk = wholeDiskOf(device, sources);
+    volume.disks = disksBelow(device, sources);
     volume.identity = volumeIdentityText(volume.uuid, volume.fsType, volume.source);
     return volume;
 }
@@ -284,8 +307,13 @@ bool onSameDisk(const QString& a, const QString& b, const VolumeSources& sources
     const auto second = volumeOf(b, sources);
     if (!first || !second)
         return false;
-    if (!first->wholeDisk.isEmpty() && !second->wholeDisk.isEmpty())
-        return first->wholeDisk == second->wholeDisk;
+    if (!first->disks.isEmpty() && !second->disks.isEmpty()) {
+        for (const QString& disk : first->disks) {
+            if (second->disks.contains(disk))
+                return true;
+        }
+        return false;
+    }
     return first->identity == second->identity;
 }
 

@@ -71,6 +71,10 @@ struct Volume {
     /// Name of the whole device below /sys/block ("sda" for "sda1", "nvme0n1"
     /// for "nvme0n1p2"); empty when the volume is no block device (tmpfs, NFS).
     QString wholeDisk;
+    /// Every whole disk the volume lies on: `wholeDisk` alone, or for a mapped
+    /// device over several devices (an LVM volume spanning disks) each disk
+    /// below it. Empty when the volume is no block device.
+    QStringList disks;
 
     bool operator==(const Volume&) const = default;
 };
@@ -112,8 +116,9 @@ std::optional<Volume> volumeOf(const QString& path, const VolumeSources& sources
 std::optional<QString> volumeIdentity(const QString& path, const VolumeSources& sources = {});
 
 /// True when both paths lie on the same whole device (two partitions of one
-/// disk are the same disk). Volumes without a block device compare by
-/// identity. False when either volume cannot be found.
+/// disk are the same disk; a volume spanning several disks shares each of
+/// them). Volumes without a block device compare by identity. False when
+/// either volume cannot be found.
 bool onSameDisk(const QString& a, const QString& b, const VolumeSources& sources = {});
 
 /// What the kernel says of the whole disk under a volume (sysfs).

@@ -35,7 +35,6 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("seenCards"), QStringLiteral("organizeSetUp"), QStringLiteral("onboardingDone"),
     QStringLiteral("lastSeenVersion"), QStringLiteral("ersterStartErledigt"), QStringLiteral("umstiegAbgelehnt"),
     QStringLiteral("einstellungenGefiltert"), QStringLiteral("settingsPane"), QStringLiteral("automationEnabled"),
-    QStringLiteral("syncInterruption"), QStringLiteral("backupVolumeUUID"),
 });
 
 } // namespace detail_appmodel
@@ -252,7 +251,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             model.m_team->adoptConnectedOneDrive();
         });
     };
-    m_oneDrive->onSignedOut = [this] { queued([](AppModel& model) { model.m_protection->forgetOneDrive(); }); };
+    m_oneDrive->onSignedOut = [this] { queued([](AppModel& model) { model.m_protection->forgetCloud(); }); };
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
     connect(m_protection.get(), &Protection::compared, this,
             [this] { queued([](AppModel& model) { model.compareFinished(); }); });

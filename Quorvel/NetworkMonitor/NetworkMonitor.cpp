@@ -1,30 +1,45 @@
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 
-#include <QNetworkInformation>
-
 namespace quorvel {
 
-NetworkMonitor::NetworkMonitor(bool follow, QObject* parent) : QObject(parent)
+NetworkSource* NetworkSource::desktop(QObject* parent)
 {
-    if (!follow)
-        return;
+    auto* source = new NetworkSource(parent);
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!info)
-        return;
-    const auto update = [this, info] {
-        const auto reach = info->reachability();
-        const bool online = reach == QNetworkInformation::Reachability::Online
-            || reach == QNetworkInformation::Reachability::Unknown;
-        set(online, info->isMetered(), false);
-    };
-    connect(info, &QNetworkInformation::reachabilityChanged, this, update);
-    connect(info, &QNetworkInformation::isMeteredChanged, this, update);
-    update();
+        return source;
+    const auto tell = [source, info] { emit source->reported(info->reachability(), info->isMetered()); };
+    connect(info, &QNetworkInformation::reachabilityChanged, source, tell);
+    connect(info, &QNetworkInformation::isMeteredChanged, source, tell);
+    // The first report, as soon as the event loop runs.
+    QMetaObject::invokeMethod(source, tell, Qt::QueuedConnection);
+    return source;
 }
 
-void NetworkMonitor::set(bool online, bool expensive, bool constrained)
+NetworkMonitor::NetworkMonitor(QObject* parent) : NetworkMonitor(NetworkSource::desktop(), parent) {}
+
+NetworkMonitor::NetworkMonitor(NetworkSource* source, QObject* parent) : QObject(parent)
+{
+    if (!source)
+        return;
+    source->setParent(this);
+    // Queued: a report becomes a step of its own on this object's thread and
+    // is dropped when the monitor is gone.
+    connect(source, &NetworkSource::reported, this, &NetworkMonitor::report, Qt::QueuedConnection);
+}
+
+void NetworkMonitor::report(QNetworkInformation::Reachability reachability, bool metered)
+{
+    // "Unknown" says nothing about the link: the last state stays.
+    const bool online = reachability == QNetworkInformation::Reachability::Unknown
+        ? m_online
+        : reachability != QNetworkInformation::Reachability::Disconnected;
+    apply(online, metered, false);
+}
+
+void NetworkMonitor::apply(bool online, bool expensive, bool constrained)
 {
     if (online == m_online && expensive == m_expensive && constrained == m_constrained)
         return;

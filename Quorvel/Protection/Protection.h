@@ -1,30 +1,40 @@
 #pragma once
-// Neutral placeholder until the protection controller is built: idle, no backup folder.
-// Views observe it through its signals; the model answers its hooks.
+// The protection controller: the backup folder, the latest inventories of the
+// library, the backup disk and OneDrive, the copy count of every library file
+// and the answers to "is everything kept twice?". Views observe it through its
+// signals; the model answers its hooks. It never deletes, moves or overwrites
+// a recording.
 
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
+#include "Quorvel/Protection/CardSession.h"
 
+#include "KelvastCloud/RemoteInventory.h"
+#include "core/Json.h"
 #include "core/QuickXorHash.h"
+#include "sync/CopyStatus.h"
+#include "sync/DepartureCheck.h"
+#include "sync/SyncScope.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
 #include "sync/UnionPlanner.h"
 #include "sync/UploadPriority.h"
 
+#include <QDateTime>
 #include <QList>
-
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
 namespace quorvel {
-
-class CardSession;
 
 /// How the OneDrive folder stands against the library's order.
 struct OrganizeCloudSummary {
@@ -48,20 +58,161 @@ class Protection : public QObject {
 public:
     enum class Phase { idle, hashing, listing, copying };
 
-    Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive) : m_library(&library), m_oneDrive(&oneDrive) {}
+    /// The record of a securing run that ended before everything was
+    /// transferred; kept in the user defaults under "syncInterruption".
+    struct Interruption {
+        struct Paused {
+            bool operator==(const Paused&) const = default;
+        };
+        /// The drives the run needed but could not reach, in the order of
+        /// `missingDrives()`.
+        struct DrivesMissing {
+            QStringList drives;
+            bool operator==(const DrivesMissing&) const = default;
+        };
+        using Reason = std::variant<Paused, DrivesMissing>;
+
+        Reason reason = Paused{};
+        qint64 doneFiles = 0;
+        qint64 totalFiles = 0;
+        QDateTime at;
+
+        bool operator==(const Interruption&) const = default;
+
+        /// {"reason":{"paused":{}}} or {"reason":{"drivesMissing":{"_0":[names]}}},
+        /// "doneFiles", "totalFiles", "at" (seconds since 2001 with fraction).
+        kelvast::Json toJson() const;
+        /// Throws DecodingError on a missing key or a "reason" without
+        /// exactly one known key; further keys are ignored.
+        static Interruption fromJson(const kelvast::Json& value);
+    };
+
+    /// Progress of a running compare pass; kept only in memory.
+    struct CompareProgress {
+        struct Part {
+            qint64 done = 0;
+            qint64 total = 0;
+            bool isFinished = false;
+            bool operator==(const Part&) const = default;
+        };
+        Part library;
+        QString libraryPlace;
+        std::optional<QString> folder;
+        std::optional<Part> backup;
+        std::optional<QString> backupPlace;
+        std::optional<qint64> cloudListed;
+        std::optional<QDateTime> cloudSince;
+        bool isCloudFinished = false;
+        bool isFirst = false;
+        bool operator==(const CompareProgress&) const = default;
+    };
+
+    static inline const QString backupFolderKey = QStringLiteral("backupFolderPath");
+    static inline const QString backupVolumeKey = QStringLiteral("backupVolumeUUID");
+    static inline const QString cloudHeldUntilKey = QStringLiteral("cloudHeldUntil");
+    static inline const QString interruptionKey = QStringLiteral("syncInterruption");
+    /// Seven days: the upload groups look this far ahead for due dates.
+    static constexpr double uploadHorizon = 604800;
+
+    /// Reads the stored scopes, the hold, the interruption and the backup
+    /// folder from the standard user defaults.
+    Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
 
     Phase phase() const { return m_phase; }
+    /// The place the current phase works on ("Backup", "OneDrive", a drive name).
+    QString phasePlace() const { return m_phasePlace; }
+    bool isBusy() const { return m_phase != Phase::idle; }
     std::optional<QString> backupFolder() const { return m_backupFolder; }
-    bool isBackupAvailable() const { return m_backupAvailable; }
+
+    const kelvast::SyncScope& backupScope() const { return m_backupScope; }
+    const kelvast::SyncScope& cloudScope() const { return m_cloudScope; }
+    /// Every assignment writes the folder set under "backupScope" / "cloudScope".
+    void setBackupScope(const kelvast::SyncScope& scope);
+    void setCloudScope(const kelvast::SyncScope& scope);
+
     /// Relative path to fingerprint of the hashed library files; none before hashing.
     const std::optional<kelvast::Listing>& libraryInventory() const { return m_libraryInventory; }
+    const std::optional<kelvast::Listing>& backupInventory() const { return m_backupInventory; }
+    /// The OneDrive inventory narrowed to the library's OneDrive folder.
+    const std::optional<kelvast::RemoteInventory>& remote() const { return m_remote; }
+    /// The whole OneDrive as last listed.
+    const std::optional<kelvast::RemoteInventory>& drive() const { return m_drive; }
     /// The fingerprints found on the backup drive; none before a comparison.
     const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_backupContents; }
     /// The fingerprints found in the personal OneDrive; none before a comparison.
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_oneDriveContents; }
     /// Copy count per library file over every place; none before the first comparison.
     const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_copies; }
+    const std::optional<kelvast::SyncPlan>& plan() const { return m_plan; }
+    const std::optional<kelvast::SyncPlan>& cloudPlan() const { return m_cloudPlan; }
+    const kelvast::CopyStatus& status() const { return m_status; }
+    std::optional<QString> backupProblem() const { return m_backupProblem; }
+    std::optional<QString> oneDriveProblem() const { return m_oneDriveProblem; }
+    std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
+    qint64 unreadableFiles() const { return m_unreadableFiles; }
+    bool cloudWaitsForWiFi() const { return m_cloudWaitsForWiFi; }
+    std::optional<QString> plannedLibrary() const { return m_plannedLibrary; }
+    const std::optional<CompareProgress>& compare() const { return m_compare; }
+    std::optional<double> speed() const { return m_speed; }
+    bool needsRecheck() const { return m_needsRecheck; }
+
+    std::optional<QDateTime> cloudHeldUntil() const { return m_cloudHeldUntil; }
+    /// Every assignment writes "cloudHeldUntil" (absent removes it).
+    void setCloudHeldUntil(const std::optional<QDateTime>& until);
+    const std::optional<Interruption>& interruption() const { return m_interruption; }
+    /// Every assignment writes "syncInterruption" (absent removes it).
+    void setInterruption(const std::optional<Interruption>& interruption);
+
+    /// The interruption stored under "syncInterruption"; absent when the key
+    /// is missing or its data cannot be read.
+    static std::optional<Interruption> loadInterruption();
+    /// Writes the current interruption, or removes the key when there is none.
+    void saveInterruption();
+
     NetworkMonitor& network() { return m_network; }
+
+    // ---- derived facts ------------------------------------------------------
+
+    /// The backup folder can be used and lies on the backup disk. The first
+    /// identity seen is stored, but only for a folder that holds something: an
+    /// unplugged disk leaves an empty mount-point folder on the system disk.
+    virtual bool isBackupAvailable();
+    /// A folder exists at the backup path, but on another volume than the backup disk.
+    bool backupOnOtherVolume() const;
+    /// A backup folder is set (reachable or not) or OneDrive is connected.
+    bool hasSecondPlace() const;
+    /// The inventories and plans were made for the library folder that is open now.
+    bool planMatchesLibrary() const;
+    bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const;
+    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const;
+    std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
+    QList<kelvast::Transfer> pendingTransfers();
+    /// What an upload run would start now.
+    QList<kelvast::Transfer> uploadsToRun() const;
+    QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    /// Files that exist only once and how long securing them would take;
+    /// absent before the first comparison.
+    std::optional<kelvast::DepartureCheck> departureCheck() const;
+    /// The drives the next securing run would need but cannot reach.
+    QStringList missingDrives();
+
+    // ---- the backup folder ----------------------------------------------------
+
+    /// Why `folder` cannot be the backup folder, in the words of the setup
+    /// step; absent when it is a second place.
+    std::optional<QString> validateBackupFolder(const QString& folder) const;
+    /// The identity of the volume that holds `path`; absent when it cannot be read.
+    std::optional<QString> volumeUUID(const QString& path) const;
+    /// Makes `folder` the backup folder (after `validateBackupFolder` accepted it).
+    void chooseBackupFolder(const QString& folder);
+
+    /// The volume identity of a path and whether two paths lie on one whole
+    /// disk; the system's tables unless a test replaces them.
+    std::function<std::optional<QString>(const QString&)> volumeIdentityOf;
+    std::function<bool(const QString&, const QString&)> sameDisk;
+
+    // ---- hooks the application model sets ----------------------------------
 
     /// Recordings were secured (files, bytes); the model tells the notifier.
     std::function<void(int, int)> onSecured;
@@ -75,11 +226,22 @@ public:
     std::function<void(const SecuringValues&, std::function<void(double)> progress, std::function<void()> done)>
         secureWork;
 
-    virtual void startCompare() {}
-    virtual void restartIfLibraryChanged() {}
-    void forgetOneDrive() { recountCopies(); }
-    virtual void recountCopies() {}
-    virtual void updateStatus() {}
+    // ---- operations -----------------------------------------------------------
+
+    /// Compares the library with its places. Until the comparison is built
+    /// nothing starts; while busy a new comparison is only noted.
+    virtual void startCompare();
+    /// Carries out the plans within the scopes; nothing to carry out until
+    /// the securing run is built.
+    virtual void startSecuring(const kelvast::SyncScope& backupScope, const kelvast::SyncScope& cloudScope);
+    /// After every change of the library store: another library folder
+    /// cancels the running work and forgets every result made for the old one.
+    virtual void restartIfLibraryChanged();
+    void forgetResults();
+    /// OneDrive signed out: its results go, the counts follow.
+    void forgetCloud();
+    virtual void recountCopies();
+    virtual void updateStatus();
 
 signals:
     void phaseChanged();
@@ -89,24 +251,40 @@ signals:
     void inventoryChanged();
     /// What the places hold or the copy counts changed.
     void copiesChanged();
-    /// A comparison of the library with its places finished.
+    /// A comparison of the library with its places finished (also after
+    /// OneDrive signed out and its results were dropped).
     void compared();
+    void backupScopeChanged();
+    void cloudScopeChanged();
+    void backupInventoryChanged();
+    void remoteChanged();
+    void driveChanged();
+    void planChanged();
+    void cloudPlanChanged();
+    void statusChanged();
+    void problemsChanged();
+    void lastCheckedChanged();
+    void unreadableFilesChanged();
+    void cloudWaitsForWiFiChanged();
+    void cloudHeldUntilChanged();
+    void interruptionChanged();
+    void compareChanged();
+    void speedChanged();
 
 protected:
     // Each notifies only when the value really changes.
-    void setPhase(Phase phase) { assign(m_phase, phase, &Protection::phaseChanged); }
-    void setBackup(const std::optional<QString>& folder, bool available)
-    {
-        if (m_backupFolder == folder && m_backupAvailable == available)
-            return;
-        m_backupFolder = folder;
-        m_backupAvailable = available;
-        emit backupChanged();
-    }
+    void setPhase(Phase phase, const QString& place = {});
+    void setBackupFolder(const std::optional<QString>& folder) { assign(m_backupFolder, folder, &Protection::backupChanged); }
     void setLibraryInventory(const std::optional<kelvast::Listing>& inventory)
     {
         assign(m_libraryInventory, inventory, &Protection::inventoryChanged);
     }
+    void setBackupInventory(const std::optional<kelvast::Listing>& inventory)
+    {
+        assign(m_backupInventory, inventory, &Protection::backupInventoryChanged);
+    }
+    void setRemote(const std::optional<kelvast::RemoteInventory>& remote) { assign(m_remote, remote, &Protection::remoteChanged); }
+    void setDrive(const std::optional<kelvast::RemoteInventory>& drive) { assign(m_drive, drive, &Protection::driveChanged); }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
         assign(m_backupContents, contents, &Protection::copiesChanged);
@@ -119,17 +297,26 @@ protected:
     {
         assign(m_copies, copies, &Protection::copiesChanged);
     }
+    void setPlan(const std::optional<kelvast::SyncPlan>& plan) { assign(m_plan, plan, &Protection::planChanged); }
+    void setCloudPlan(const std::optional<kelvast::SyncPlan>& plan) { assign(m_cloudPlan, plan, &Protection::cloudPlanChanged); }
+    void setBackupProblem(const std::optional<QString>& text) { assign(m_backupProblem, text, &Protection::problemsChanged); }
+    void setOneDriveProblem(const std::optional<QString>& text) { assign(m_oneDriveProblem, text, &Protection::problemsChanged); }
+    void setLastChecked(const std::optional<QDateTime>& at) { assign(m_lastChecked, at, &Protection::lastCheckedChanged); }
+    void setUnreadableFiles(qint64 count) { assign(m_unreadableFiles, count, &Protection::unreadableFilesChanged); }
+    void setCloudWaitsForWiFi(bool waits) { assign(m_cloudWaitsForWiFi, waits, &Protection::cloudWaitsForWiFiChanged); }
+    void setCompare(const std::optional<CompareProgress>& progress) { assign(m_compare, progress, &Protection::compareChanged); }
+    void setSpeed(const std::optional<double>& speed) { assign(m_speed, speed, &Protection::speedChanged); }
+    void setPlannedLibrary(const std::optional<QString>& folder) { m_plannedLibrary = folder; }
+
+    /// Starts a compare pass or securing run in `phase`: gives the flag the
+    /// work checks between files. Nothing starts while busy (absent).
+    std::shared_ptr<CancelFlag> beginWork(Phase phase, const QString& place);
+    /// The running work ended: back to idle; a pass that was cancelled for
+    /// another library, or asked for meanwhile, starts again.
+    void endWork();
 
     LibraryStore* m_library;
     kelvast::OneDriveService* m_oneDrive;
-    Phase m_phase = Phase::idle;
-    std::optional<QString> m_backupFolder;
-    bool m_backupAvailable = false;
-    std::optional<kelvast::Listing> m_libraryInventory;
-    std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
-    std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
-    std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
-    NetworkMonitor m_network;
 
 private:
     template <typename T>
@@ -140,6 +327,38 @@ private:
         member = value;
         emit(this->*changed)();
     }
+    void storeScope(const QString& key, const kelvast::SyncScope& scope);
+    bool isCloudConnected() const;
+
+    kelvast::SyncScope m_cloudScope;
+    kelvast::SyncScope m_backupScope;
+    std::optional<QString> m_backupFolder;
+    Phase m_phase = Phase::idle;
+    QString m_phasePlace;
+    std::optional<kelvast::Listing> m_libraryInventory;
+    std::optional<kelvast::Listing> m_backupInventory;
+    std::optional<kelvast::RemoteInventory> m_remote;
+    std::optional<kelvast::RemoteInventory> m_drive;
+    std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
+    std::optional<kelvast::SyncPlan> m_plan;
+    std::optional<kelvast::SyncPlan> m_cloudPlan;
+    std::optional<QString> m_oneDriveProblem;
+    std::optional<QDateTime> m_lastChecked;
+    bool m_cloudWaitsForWiFi = false;
+    NetworkMonitor m_network;
+    std::shared_ptr<CancelFlag> m_cancel;
+    std::optional<QDateTime> m_cloudHeldUntil;
+    kelvast::CopyStatus m_status;
+    qint64 m_unreadableFiles = 0;
+    std::optional<QString> m_plannedLibrary;
+    bool m_needsRecheck = false;
+    bool m_restartAfterCancel = false;
+    std::optional<QString> m_backupProblem;
+    std::optional<CompareProgress> m_compare;
+    std::optional<Interruption> m_interruption;
+    std::optional<double> m_speed;
+    std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
+    std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
 };
 
 /// The policy for uploads over a metered network, from "cloudMeteredUploads";

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 
 namespace quorvel::testing {
@@ -63,7 +64,6 @@ public:
 class FakeProtection : public Protection {
 public:
     using Protection::Protection;
-    using Protection::setBackup;
     using Protection::setBackupContents;
     using Protection::setCopies;
     using Protection::setOneDriveContents;
@@ -72,7 +72,24 @@ public:
     void startCompare() override { record.note(QStringLiteral("Protection.startCompare")); }
     void recountCopies() override { record.note(QStringLiteral("Protection.recountCopies")); }
     void updateStatus() override { record.note(QStringLiteral("Protection.updateStatus")); }
+    void restartIfLibraryChanged() override { record.note(QStringLiteral("Protection.restartIfLibraryChanged")); }
+    /// A backup folder whose disk is connected or not.
+    void setBackup(const QString& folder, bool available)
+    {
+        const bool changed = m_available != available || backupFolder() != folder;
+        m_available = available;
+        {
+            const QSignalBlocker quiet(this);
+            setBackupFolder(folder);
+        }
+        if (changed)
+            emit backupChanged();
+    }
+    bool isBackupAvailable() override { return m_available; }
     CallRecord record;
+
+private:
+    bool m_available = false;
 };
 
 class FakeOneDrive : public kelvast::OneDriveService {
@@ -460,11 +477,14 @@ TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
         QStringList answer;
     };
     const QList<Row> rows{
-        {"library changed", [](LoggingServices& s) { emit s.library->changed(); }, {"libraryUpdated"}},
+        {"library changed", [](LoggingServices& s) { emit s.library->changed(); },
+         {"libraryUpdated", "Protection.restartIfLibraryChanged"}},
         {"volumes reported", [](LoggingServices& s) { s.monitor->onChange({}); }, {"monitorChanged"}},
         {"comparison finished", [](LoggingServices& s) { emit s.protection->compared(); }, {"comparisonFinished"}},
         {"OneDrive connected", [](LoggingServices& s) { s.oneDrive->onConnected(); }, {"Protection.startCompare"}},
-        {"OneDrive signed out", [](LoggingServices& s) { s.oneDrive->onSignedOut(); }, {"Protection.recountCopies"}},
+        // Forgetting the OneDrive results counts again and tells of a comparison.
+        {"OneDrive signed out", [](LoggingServices& s) { s.oneDrive->onSignedOut(); },
+         {"comparisonFinished", "Protection.recountCopies"}},
         {"work side changed", [](LoggingServices& s) { s.workCloud->onChange(); }, {"Protection.updateStatus"}},
         {"further targets changed", [](LoggingServices& s) { s.cloudTargets->onChange(); },
          {"Protection.recountCopies"}},
@@ -482,7 +502,8 @@ TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
         heard.clear();
         row.send(*services);
         EXPECT_TRUE(heard.isEmpty() && services->log.isEmpty()) << row.report;
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(); // an answer may itself be queued
         EXPECT_EQ(heard + services->log.filter(QStringLiteral("Protection.")), row.answer) << row.report;
     }
 }
@@ -1363,9 +1384,9 @@ TEST_F(FollowUpTest, OnAMeteredNetworkThatWaitsTheFurtherTargetsGetNoUploads)
     build();
     kelvast::SyncPlan plan;
     plan.transfers = {upload("2026/Alpen/a.jpg", kelvast::Side::local), upload("2026/Alpen/b.jpg", kelvast::Side::remote)};
-    services->protection->network().set(true, false, false);
+    services->protection->network().apply(true, false, false);
     EXPECT_EQ(services->cloudTargets->admit(plan).uploadCount(), 1);
-    services->protection->network().set(true, true, false);
+    services->protection->network().apply(true, true, false);
     defaults().setString(QStringLiteral("cloudMeteredUploads"), QStringLiteral("wait"));
     const kelvast::SyncPlan admitted = services->cloudTargets->admit(plan);
     EXPECT_TRUE(admitted.transfers.isEmpty());

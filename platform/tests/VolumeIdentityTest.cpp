@@ -162,6 +162,24 @@ TEST_F(FakeVolumeSystem, AMappedDeviceCountsAsTheDiskBelowIt)
     EXPECT_EQ(mapped->wholeDisk, QStringLiteral("sdc"));
 }
 
+TEST_F(FakeVolumeSystem, AVolumeSpanningTwoDisksSharesEachOfThem)
+{
+    // An LVM volume over a partition of sdb and one of sdc.
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("sys-block/dm-1/slaves/sdb2")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("sys-block/dm-1/slaves/sdc1")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("media/Ohne/lvm")));
+    QFile f(sources.mountInfo);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("51 27 253:1 / " + mediaPath("Ohne") + "/lvm rw - ext4 /dev/dm-1 rw\n");
+    f.close();
+    const auto spanning = volumeOf(media(QStringLiteral("Ohne/lvm")), sources);
+    ASSERT_TRUE(spanning);
+    EXPECT_EQ(spanning->disks, (QStringList{QStringLiteral("sdb"), QStringLiteral("sdc")}));
+    EXPECT_TRUE(onSameDisk(media(QStringLiteral("Ohne/lvm")), media(QStringLiteral("Karte")), sources));
+    EXPECT_TRUE(onSameDisk(media(QStringLiteral("Andere")), media(QStringLiteral("Ohne/lvm/x")), sources));
+    EXPECT_FALSE(onSameDisk(media(QStringLiteral("Ohne/lvm")), base, sources)); // the system disk vda
+}
+
 TEST_F(FakeVolumeSystem, TheLaterOfTwoMountsOnOnePointIsOnTop)
 {
     QFile f(sources.mountInfo);

@@ -1,0 +1,710 @@
+#include "AppTestSupport.h"
+
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/NetworkMonitor/NetworkMonitor.h"
+#include "Quorvel/Protection/Protection.h"
+#include "core/Json.h"
+#include "platform/Defaults.h"
+#include "platform/VolumeIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using kelvast::Fingerprint;
+using kelvast::LibraryFile;
+using kelvast::Listing;
+using kelvast::RelativePath;
+
+namespace detail_protectiontest {
+
+RelativePath path(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
+Fingerprint print(qint64 size, const char* digest) { return Fingerprint(size, QString::fromLatin1(digest)); }
+
+class ProtectionLibrary : public LibraryStore {
+public:
+    void open(const std::optional<QString>& folder, const QList<LibraryFile>& files = {})
+    {
+        setFolder(folder);
+        setFiles(files);
+    }
+    void refresh() override {}
+    void recheckAccess() override {}
+};
+
+class ProtectionOneDrive : public kelvast::OneDriveService {
+public:
+    void setState(State state) { m_state = state; }
+    std::optional<double> uploadSpeed() const override { return speed; }
+    bool relocationHoldsBack(const RelativePath& destination) const override { return heldBack.contains(destination); }
+    std::optional<double> speed;
+    QList<RelativePath> heldBack;
+};
+
+/// The controller with its results set as a compare pass would set them.
+class TestProtection : public Protection {
+public:
+    using Protection::beginWork;
+    using Protection::endWork;
+    using Protection::Protection;
+    using Protection::setBackupInventory;
+    using Protection::setCloudPlan;
+    using Protection::setDrive;
+    using Protection::setLibraryInventory;
+    using Protection::setPhase;
+    using Protection::setPlan;
+    using Protection::setPlannedLibrary;
+    using Protection::setSpeed;
+
+    /// A stand-in compare pass: runs until the test ends it.
+    void startCompare() override
+    {
+        ++compareStarts;
+        if (isBusy()) {
+            Protection::startCompare();
+            return;
+        }
+        running = beginWork(Phase::hashing, QStringLiteral("Bibliothek"));
+        passLibrary = m_library->folder();
+    }
+    int compareStarts = 0;
+    std::shared_ptr<CancelFlag> running;
+    std::optional<QString> passLibrary;
+};
+
+kelvast::RemoteInventory remoteOf(const Listing& listing)
+{
+    kelvast::RemoteInventory remote;
+    remote.inventory = listing;
+    return remote;
+}
+
+kelvast::Transfer upload(const char* source, const char* destination, kelvast::Side from = kelvast::Side::local)
+{
+    kelvast::Transfer transfer;
+    transfer.from = from;
+    transfer.source = path(source);
+    transfer.destination = path(destination);
+    transfer.fingerprint = print(10, "aa");
+    return transfer;
+}
+
+} // namespace detail_protectiontest
+
+using namespace detail_protectiontest;
+
+class ProtectionTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        library.open(QStringLiteral("/home/anna/Bilder/Bibliothek"));
+    }
+    std::unique_ptr<TestProtection> make()
+    {
+        auto made = std::make_unique<TestProtection>(library, oneDrive);
+        made->volumeIdentityOf = [this](const QString& p) -> std::optional<QString> {
+            for (auto it = identities.cbegin(); it != identities.cend(); ++it)
+                if (p == it.key() || p.startsWith(it.key() + QLatin1Char('/')))
+                    return it.value();
+            return std::nullopt;
+        };
+        return made;
+    }
+
+    ProtectionLibrary library;
+    ProtectionOneDrive oneDrive;
+    /// Folder → identity of its volume (an absent entry: unreadable).
+    QHash<QString, QString> identities;
+};
+
+// ---- a first start -------------------------------------------------------------------------
+
+TEST_F(ProtectionTest, AFirstStartHasNothingButDefaults)
+{
+    library.open(std::nullopt);
+    auto protection = make();
+    EXPECT_EQ(protection->backupScope(), kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly));
+    EXPECT_EQ(protection->cloudScope(), kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly));
+    EXPECT_FALSE(protection->backupFolder());
+    EXPECT_EQ(protection->phase(), Protection::Phase::idle);
+    EXPECT_EQ(protection->status().verdict, kelvast::CopyStatus::Verdict::notCompared);
+    EXPECT_FALSE(protection->hasSecondPlace());
+    EXPECT_FALSE(protection->interruption());
+    EXPECT_FALSE(protection->cloudHeldUntil());
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    EXPECT_TRUE(protection->hasSecondPlace());
+}
+
+// ---- stored forms --------------------------------------------------------------------------
+
+TEST_F(ProtectionTest, StoredScopesLoadUploadOnlyAndKeepTheStoredDirection)
+{
+    struct Row {
+        const char* name;
+        std::optional<QByteArray> stored;
+        std::optional<QSet<QString>> loadedFolders;
+        const char* writtenDirection;
+    };
+    const QList<Row> rows = {
+        {"missing", std::nullopt, std::nullopt, "uploadOnly"},
+        {"undecodable", QByteArray("{kein json"), std::nullopt, "uploadOnly"},
+        {"download only with folders", QByteArray(R"({"direction":"downloadOnly","folders":["2024"]})"),
+         QSet<QString>{QStringLiteral("2024")}, "downloadOnly"},
+        {"both without folders", QByteArray(R"({"direction":"both"})"), std::nullopt, "both"},
+    };
+    for (const Row& row : rows) {
+        for (const QString& key : {kelvast::SyncScope::backupDefaultsKey, kelvast::SyncScope::cloudDefaultsKey}) {
+            defaults().remove(key);
+            if (row.stored)
+                defaults().setData(key, *row.stored);
+        }
+        auto protection = make();
+        for (const auto& loaded : {protection->backupScope(), protection->cloudScope()}) {
+            EXPECT_EQ(loaded.direction, kelvast::SyncScope::Direction::uploadOnly) << row.name;
+            EXPECT_EQ(loaded.folders, row.loadedFolders) << row.name;
+        }
+        QSignalSpy changed(protection.get(), &Protection::backupScopeChanged);
+        const kelvast::SyncScope chosen(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2025")});
+        protection->setBackupScope(chosen);
+        protection->setCloudScope(chosen);
+        protection->setBackupScope(chosen);
+        EXPECT_EQ(changed.count(), 1) << row.name;
+        for (const QString& key : {kelvast::SyncScope::backupDefaultsKey, kelvast::SyncScope::cloudDefaultsKey}) {
+            const kelvast::Json written = kelvast::json::parse(defaults().data(key).value_or(QByteArray()));
+            EXPECT_EQ(written.value("direction", std::string()), row.writtenDirection) << row.name;
+            EXPECT_EQ(written.value("folders", kelvast::Json()), kelvast::Json::array({"2025"})) << row.name;
+        }
+        EXPECT_EQ(make()->backupScope().folders, (QSet<QString>{QStringLiteral("2025")})) << row.name;
+    }
+}
+
+TEST_F(ProtectionTest, TheHoldIsADateOrNothing)
+{
+    const QDateTime until = QDateTime(QDate(2026, 5, 1), QTime(18, 0), Qt::UTC);
+    defaults().setString(Protection::cloudHeldUntilKey, QStringLiteral("2026-05-01"));
+    EXPECT_FALSE(make()->cloudHeldUntil());
+    defaults().setDate(Protection::cloudHeldUntilKey, until);
+    auto protection = make();
+    EXPECT_EQ(protection->cloudHeldUntil(), until);
+    EXPECT_TRUE(protection->isCloudHeld(until.addSecs(-1)));
+    EXPECT_FALSE(protection->isCloudHeld(until));
+    protection->setCloudHeldUntil(std::nullopt);
+    EXPECT_FALSE(defaults().contains(Protection::cloudHeldUntilKey));
+}
+
+TEST_F(ProtectionTest, InterruptionsAreStoredInTheirByteForm)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(978307200000) + 700000000500, Qt::UTC);
+    Protection::Interruption paused{Protection::Interruption::Paused{}, 3, 10, at};
+    Protection::Interruption missing{Protection::Interruption::DrivesMissing{{QStringLiteral("SSD"), QStringLiteral("Backup")}},
+                                     0, 7, at};
+    EXPECT_EQ(paused.toJson(), kelvast::json::parse(R"({"reason":{"paused":{}},"doneFiles":3,"totalFiles":10,"at":700000000.5})"));
+    EXPECT_EQ(missing.toJson(), kelvast::json::parse(
+                                    R"({"reason":{"drivesMissing":{"_0":["SSD","Backup"]}},"doneFiles":0,"totalFiles":7,"at":700000000.5})"));
+
+    auto protection = make();
+    QSignalSpy changed(protection.get(), &Protection::interruptionChanged);
+    protection->setInterruption(missing);
+    EXPECT_EQ(Protection::loadInterruption(), missing);
+    protection->setInterruption(missing);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(make()->interruption(), missing);
+    protection->setInterruption(std::nullopt);
+    EXPECT_FALSE(defaults().contains(Protection::interruptionKey));
+
+    Protection::Interruption reordered = missing;
+    reordered.reason = Protection::Interruption::DrivesMissing{{QStringLiteral("Backup"), QStringLiteral("SSD")}};
+    EXPECT_NE(reordered, missing);
+
+    struct Row {
+        const char* name;
+        const char* stored;
+        std::optional<Protection::Interruption> read;
+    };
+    const QList<Row> rows = {
+        {"extra key", R"({"reason":{"paused":{}},"doneFiles":3,"totalFiles":10,"at":700000000.5,"neu":1})", paused},
+        {"no at", R"({"reason":{"paused":{}},"doneFiles":3,"totalFiles":10})", std::nullopt},
+        {"two reasons", R"({"reason":{"paused":{},"drivesMissing":{"_0":[]}},"doneFiles":3,"totalFiles":10,"at":1})",
+         std::nullopt},
+        {"no reason key", R"({"reason":{},"doneFiles":3,"totalFiles":10,"at":1})", std::nullopt},
+        {"unknown reason", R"({"reason":{"stopped":{}},"doneFiles":3,"totalFiles":10,"at":1})", std::nullopt},
+        {"not JSON", "abc", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        defaults().setData(Protection::interruptionKey, QByteArray(row.stored));
+        EXPECT_EQ(Protection::loadInterruption(), row.read) << row.name;
+    }
+    try {
+        Protection::Interruption::fromJson(kelvast::json::parse(R"({"reason":{"paused":{},"x":{}}})"));
+        ADD_FAILURE() << "two keys decoded";
+    } catch (const kelvast::DecodingError& error) {
+        EXPECT_EQ(error.detail(), QStringLiteral("Invalid number of keys found, expected one."));
+    }
+}
+
+TEST_F(ProtectionTest, CompareProgressIsEqualOnlyWhenEveryFieldIs)
+{
+    Protection::CompareProgress a;
+    a.library = {3, 10, false};
+    a.libraryPlace = QStringLiteral("SSD");
+    Protection::CompareProgress b = a;
+    EXPECT_EQ(a, b);
+    b.backup = Protection::CompareProgress::Part{0, 0, true};
+    EXPECT_NE(a, b);
+    b = a;
+    b.isFirst = true;
+    EXPECT_NE(a, b);
+}
+
+// ---- the backup disk ---------------------------------------------------------------------------
+
+TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
+{
+    struct Row {
+        const char* name;
+        bool exists;
+        bool empty;
+        std::optional<QString> stored;
+        std::optional<QString> current;
+        bool available;
+        std::optional<QString> storedAfter;
+        bool onOtherVolume;
+    };
+    const QString disk = QStringLiteral("uuid:backup");
+    const QString system = QStringLiteral("uuid:system");
+    const QList<Row> rows = {
+        {"no folder on disk", false, true, disk, disk, false, disk, false},
+        {"first check of a filled folder stores", true, false, std::nullopt, disk, true, disk, false},
+        // An unplugged disk leaves its empty mount-point folder on the system disk.
+        {"empty mount point before anything was stored", true, true, std::nullopt, system, false, std::nullopt, false},
+        {"the stored disk", true, false, disk, disk, true, disk, false},
+        {"the stored disk, still empty", true, true, disk, disk, true, disk, false},
+        {"another disk at the same path", true, false, disk, QStringLiteral("uuid:fremd"), false, disk, true},
+        {"empty mount point after the disk was stored", true, true, disk, system, false, disk, true},
+        {"unreadable identity", true, false, disk, std::nullopt, true, disk, false},
+        {"unreadable identity, nothing stored", true, false, std::nullopt, std::nullopt, true, std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        const QString folder = tempPath(QStringLiteral("Sicherung"));
+        QDir(folder).removeRecursively();
+        if (row.exists) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            if (!row.empty) {
+                QFile file(folder + QStringLiteral("/a.jpg"));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        }
+        defaults().setString(Protection::backupFolderKey, folder);
+        if (row.stored)
+            defaults().setString(Protection::backupVolumeKey, *row.stored);
+        else
+            defaults().remove(Protection::backupVolumeKey);
+        identities.clear();
+        if (row.current)
+            identities.insert(folder, *row.current);
+        auto protection = make();
+        ASSERT_EQ(protection->backupFolder(), folder);
+        EXPECT_EQ(protection->isBackupAvailable(), row.available) << row.name;
+        EXPECT_EQ(defaults().string(Protection::backupVolumeKey), row.storedAfter) << row.name;
+        EXPECT_EQ(protection->backupOnOtherVolume(), row.onOtherVolume) << row.name;
+    }
+}
+
+TEST_F(ProtectionTest, ChoosingABackupFolderStoresItAndForgetsTheOldBackup)
+{
+    const QString folder = tempPath(QStringLiteral("Neu"));
+    ASSERT_TRUE(QDir().mkpath(folder)); // empty: chosen on purpose, so its volume counts
+    identities.insert(folder, QStringLiteral("uuid:neu"));
+    auto protection = make();
+    protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}});
+    protection->setBackupInventory(Listing{{path("x/a.jpg"), print(5, "aa")}});
+    protection->setPlan(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}});
+    protection->recountCopies();
+    ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
+    const int starts = protection->compareStarts;
+
+    protection->chooseBackupFolder(folder);
+    EXPECT_EQ(defaults().string(Protection::backupFolderKey), folder);
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), QStringLiteral("uuid:neu"));
+    EXPECT_EQ(protection->backupFolder(), folder);
+    EXPECT_FALSE(protection->backupInventory());
+    EXPECT_FALSE(protection->plan());
+    EXPECT_FALSE(protection->copies());
+    EXPECT_EQ(protection->compareStarts, starts + 1);
+    EXPECT_TRUE(protection->isBackupAvailable());
+
+    identities.clear();
+    protection->endWork();
+    protection->chooseBackupFolder(folder);
+    EXPECT_FALSE(defaults().contains(Protection::backupVolumeKey));
+}
+
+// ---- copy counts and verdicts ----------------------------------------------------------------
+
+TEST_F(ProtectionTest, CopiesCountEveryPlaceThatHoldsTheContent)
+{
+    const Listing inventory{{path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("c.jpg"), print(7, "cc")}};
+    const QList<LibraryFile> files{{path("a.jpg"), 5, {}}, {path("b.jpg"), 6, {}}, {path("c.jpg"), 7, {}}};
+    const Listing backup{{path("elsewhere/A.JPG"), print(5, "aa")}};
+    const Listing drive{{path("Kelvast/b.jpg"), print(6, "bb")}, {path("Kelvast/a.jpg"), print(5, "aa")}};
+    const Listing extra{{path("work/c.jpg"), print(7, "cc")}};
+    using Verdict = kelvast::CopyStatus::Verdict;
+    struct Row {
+        const char* name;
+        std::optional<Listing> library;
+        std::optional<Listing> backup;
+        std::optional<Listing> drive;
+        bool connected;
+        QList<Listing> extras;
+        std::optional<QHash<RelativePath, qint64>> copies;
+        Verdict verdict;
+    };
+    const QList<Row> rows = {
+        {"only the backup", inventory, backup, std::nullopt, false, {},
+         QHash<RelativePath, qint64>{{path("a.jpg"), 2}, {path("b.jpg"), 1}, {path("c.jpg"), 1}}, Verdict::singleCopies},
+        {"OneDrive kept while signed out", inventory, backup, drive, false, {},
+         QHash<RelativePath, qint64>{{path("a.jpg"), 2}, {path("b.jpg"), 1}, {path("c.jpg"), 1}}, Verdict::singleCopies},
+        {"every place", inventory, backup, drive, true, {extra},
+         QHash<RelativePath, qint64>{{path("a.jpg"), 3}, {path("b.jpg"), 2}, {path("c.jpg"), 2}}, Verdict::safe},
+        {"no other place", inventory, std::nullopt, drive, false, {}, std::nullopt, Verdict::notCompared},
+        {"no library inventory", std::nullopt, backup, drive, true, {extra}, std::nullopt, Verdict::notCompared},
+    };
+    for (const Row& row : rows) {
+        library.open(QStringLiteral("/home/anna/Bilder/Bibliothek"), files);
+        oneDrive.setState(row.connected ? kelvast::OneDriveService::State::connected
+                                        : kelvast::OneDriveService::State::signedOut);
+        auto protection = make();
+        protection->extraInventories = [&row] { return row.extras; };
+        protection->setLibraryInventory(row.library);
+        protection->setBackupInventory(row.backup);
+        protection->setDrive(row.drive ? std::optional(remoteOf(*row.drive)) : std::nullopt);
+        protection->recountCopies();
+        EXPECT_EQ(protection->copies(), row.copies) << row.name;
+        EXPECT_EQ(protection->status().verdict, row.verdict) << row.name;
+        EXPECT_EQ(protection->backupContents().has_value(), row.backup.has_value()) << row.name;
+        EXPECT_EQ(protection->oneDriveContents().has_value(), row.connected && row.drive) << row.name;
+        if (row.copies) {
+            EXPECT_EQ(protection->copyCount(path("b.jpg")), row.copies->value(path("b.jpg"))) << row.name;
+        }
+        EXPECT_FALSE(protection->copyCount(path("fehlt.jpg"))) << row.name;
+    }
+}
+
+TEST_F(ProtectionTest, SigningOutOfOneDriveForgetsItsResults)
+{
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    auto protection = make();
+    protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}});
+    protection->setDrive(remoteOf(Listing{{path("a.jpg"), print(5, "aa")}}));
+    protection->setCloudPlan(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}});
+    protection->recountCopies();
+    ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
+    QSignalSpy compared(protection.get(), &Protection::compared);
+    oneDrive.setState(kelvast::OneDriveService::State::signedOut);
+    protection->forgetCloud();
+    EXPECT_FALSE(protection->drive());
+    EXPECT_FALSE(protection->cloudPlan());
+    EXPECT_FALSE(protection->copies());
+    EXPECT_FALSE(protection->oneDriveContents());
+    EXPECT_EQ(compared.count(), 1);
+}
+
+// ---- what is still to do ----------------------------------------------------------------------
+
+TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
+{
+    auto protection = make();
+    const kelvast::Transfer inScope = upload("2024/a.jpg", "2024/a.jpg");
+    const kelvast::Transfer outOfScope = upload("2023/b.jpg", "2023/b.jpg");
+    const kelvast::Transfer filtered = upload("2024/work.jpg", "2024/work.jpg");
+    const kelvast::Transfer heldBack = upload("2024/moved.jpg", "2024/moved.jpg");
+    const kelvast::Transfer download = upload("2024/d.jpg", "2024/d.jpg", kelvast::Side::remote);
+    protection->setCloudPlan(kelvast::SyncPlan{{inScope, outOfScope, filtered, heldBack, download}});
+    protection->setCloudScope(kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
+    protection->cloudUploadFilter = [](const kelvast::Transfer& t) { return t.source != path("2024/work.jpg"); };
+    oneDrive.heldBack = {path("2024/moved.jpg")};
+
+    EXPECT_TRUE(protection->uploadsToRun().isEmpty()); // not connected
+    EXPECT_TRUE(protection->uploadGroups().isEmpty());
+    EXPECT_TRUE(protection->pendingTransfers().isEmpty());
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    // The scope is upload-only: the copy back into the library never runs.
+    EXPECT_EQ(protection->pendingCloudUploads(), (QList<kelvast::Transfer>{inScope, heldBack}));
+    EXPECT_EQ(protection->uploadsToRun(), (QList<kelvast::Transfer>{inScope}));
+    EXPECT_EQ(protection->pendingTransfers(), (QList<kelvast::Transfer>{inScope, heldBack}));
+    EXPECT_FALSE(protection->uploadGroups().isEmpty());
+    EXPECT_FALSE(protection->pendingBackupCopies());
+}
+
+TEST_F(ProtectionTest, MissingDrivesAreTheOnesTheNextRunNeeds)
+{
+    const QString backup = QStringLiteral("/media/anna/Sicherung/Kopie"); // not plugged in
+    struct Row {
+        const char* name;
+        QString libraryFolder;
+        bool pendingCopies;
+        bool interrupted;
+        bool connected;
+        QStringList drives;
+    };
+    const QString reachable = tempPath(QStringLiteral("Bibliothek"));
+    ASSERT_TRUE(QDir().mkpath(reachable));
+    const QList<Row> rows = {
+        {"nothing pending", reachable, false, false, false, {}},
+        {"copies pending", reachable, true, false, false, {QStringLiteral("Sicherung")}},
+        {"interrupted", reachable, false, true, false, {QStringLiteral("Sicherung")}},
+        {"OneDrive connected", reachable, true, true, true, {}},
+        {"library unplugged too", QStringLiteral("/media/anna/SSD/Bibliothek"), false, false, true,
+         {QStringLiteral("SSD")}},
+        {"both unplugged", QStringLiteral("/media/anna/SSD/Bibliothek"), true, false, false,
+         {QStringLiteral("SSD"), QStringLiteral("Sicherung")}},
+    };
+    for (const Row& row : rows) {
+        library.open(row.libraryFolder);
+        oneDrive.setState(row.connected ? kelvast::OneDriveService::State::connected
+                                        : kelvast::OneDriveService::State::signedOut);
+        defaults().setString(Protection::backupFolderKey, backup);
+        auto protection = make();
+        protection->setPlan(kelvast::SyncPlan{row.pendingCopies ? QList<kelvast::Transfer>{upload("a.jpg", "a.jpg")}
+                                                                : QList<kelvast::Transfer>{}});
+        if (row.interrupted)
+            protection->setInterruption(Protection::Interruption{{}, 0, 1, QDateTime::currentDateTimeUtc()});
+        EXPECT_EQ(protection->missingDrives(), row.drives) << row.name;
+        protection->setInterruption(std::nullopt);
+    }
+}
+
+TEST_F(ProtectionTest, TheDepartureCheckCountsNewFilesOnceAtTheirSizeNow)
+{
+    const QList<LibraryFile> files{{path("a.jpg"), 5, {}}, {path("b.jpg"), 6, {}}, {path("neu.jpg"), 4000000, {}},
+                                   {path("grown.jpg"), 2000000, {}}};
+    library.open(QStringLiteral("/home/anna/Bilder/Bibliothek"), files);
+    auto protection = make();
+    EXPECT_FALSE(protection->departureCheck()); // before the first comparison
+    protection->setLibraryInventory(
+        Listing{{path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("grown.jpg"), print(100, "gg")}});
+    protection->setBackupInventory(Listing{{path("a.jpg"), print(5, "aa")}, {path("grown.jpg"), print(100, "gg")}});
+    protection->recountCopies();
+
+    struct Row {
+        const char* name;
+        std::optional<double> serviceSpeed;
+        bool copyingToOneDrive;
+        double bytesPerSecond;
+        bool measured;
+    };
+    const QList<Row> rows = {
+        {"unmeasured", std::nullopt, false, kelvast::DepartureCheck::assumedWiFiBytesPerSecond, false},
+        {"the service's speed", 5e6, true, 5e6, true},
+        {"the own speed while uploading", std::nullopt, true, 1e6, true},
+    };
+    for (const Row& row : rows) {
+        oneDrive.speed = row.serviceSpeed;
+        protection->setSpeed(1e6);
+        protection->setPhase(row.copyingToOneDrive ? Protection::Phase::copying : Protection::Phase::idle,
+                             row.copyingToOneDrive ? QStringLiteral("OneDrive") : QString());
+        const auto check = protection->departureCheck();
+        ASSERT_TRUE(check) << row.name;
+        // b.jpg (6), the new file (4,000,000) and the grown one at its size
+        // now (2,000,000): its new content lies nowhere else yet.
+        EXPECT_EQ(check->singleFiles, 3) << row.name;
+        EXPECT_EQ(check->singleBytes, 6000006) << row.name;
+        EXPECT_EQ(check->bytesPerSecond, row.bytesPerSecond) << row.name;
+        EXPECT_EQ(check->speedIsMeasured, row.measured) << row.name;
+    }
+}
+
+// ---- the backup folder check ------------------------------------------------------------------
+
+TEST_F(ProtectionTest, ABackupFolderMustBeASecondPlace)
+{
+    const QString same = QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+    const QString itself = QStringLiteral("Das ist die Bibliothek selbst. Wähl einen Ordner auf einer anderen Platte.");
+    const QString inside = QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
+    const QString around = QStringLiteral("Die Bibliothek liegt in diesem Ordner. Wähl einen Ordner auf einer anderen Platte.");
+    struct Row {
+        const char* name;
+        std::optional<QString> libraryFolder;
+        QString folder;
+        std::optional<QString> answer;
+    };
+    const QList<Row> rows = {
+        {"itself with a trailing slash", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/Bibliothek/"), itself},
+        {"itself through ./", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/./Bibliothek"), itself},
+        {"inside", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/Bibliothek/Backup"), inside},
+        {"around", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD"), around},
+        {"Foto beside Fotos on one volume", QStringLiteral("/media/anna/A/Fotos"), QStringLiteral("/media/anna/A/Foto"), same},
+        {"two USB disks", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/Sicherung/Kopie"), std::nullopt},
+        {"no identity, both on this computer", QStringLiteral("/srv/Bibliothek"), QStringLiteral("/home/anna/Backup"), same},
+        {"no identity, another drive", QStringLiteral("/srv/Bibliothek"), QStringLiteral("/media/anna/X/Backup"), std::nullopt},
+        {"no library", std::nullopt, QStringLiteral("/media/anna/SSD/Bibliothek"), std::nullopt},
+    };
+    identities = {{QStringLiteral("/media/anna/SSD"), QStringLiteral("uuid:ssd")},
+                  {QStringLiteral("/media/anna/A"), QStringLiteral("uuid:a")},
+                  {QStringLiteral("/media/anna/Sicherung"), QStringLiteral("uuid:sicherung")}};
+    for (const Row& row : rows) {
+        library.open(row.libraryFolder);
+        auto protection = make();
+        protection->sameDisk = [p = protection.get()](const QString& a, const QString& b) {
+            return p->volumeUUID(a) == p->volumeUUID(b);
+        };
+        EXPECT_EQ(protection->validateBackupFolder(row.folder), row.answer) << row.name;
+    }
+}
+
+// Two partitions of one disk and an LVM volume over two disks, from a fake
+// mount table and sysfs tree: the whole disks decide, not the volumes.
+TEST_F(ProtectionTest, AnotherPartitionOfTheLibraryDiskIsTheSameDisk)
+{
+    const QString base = QFileInfo(tempPath(QString())).canonicalFilePath();
+    kelvast::platform::VolumeSources sources;
+    sources.mountInfo = base + QStringLiteral("/mountinfo");
+    sources.byUuid = base + QStringLiteral("/by-uuid");
+    sources.sysDevBlock = base + QStringLiteral("/keine");
+    sources.sysBlock = base + QStringLiteral("/sys-block");
+    for (const char* folder : {"m/teil1/Bibliothek", "m/teil2/Backup", "m/andere/Backup", "m/lvm/Backup", "by-uuid",
+                               "sys-block/sdb/sdb1", "sys-block/sdb/sdb2", "sys-block/sdc/sdc1", "sys-block/sdd/sdd1",
+                               "sys-block/dm-1/slaves/sdb2", "sys-block/dm-1/slaves/sdd1", "sys-block/vda"})
+        ASSERT_TRUE(QDir(base).mkpath(QString::fromLatin1(folder)));
+    const QByteArray root = QFile::encodeName(base);
+    QFile table(sources.mountInfo);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("1 0 254:0 / / rw - ext4 /dev/vda rw\n"
+                "2 1 8:17 / " + root + "/m/teil1 rw - ext4 /dev/sdb1 rw\n"
+                "3 1 8:18 / " + root + "/m/teil2 rw - ext4 /dev/sdb2 rw\n"
+                "4 1 8:33 / " + root + "/m/andere rw - ext4 /dev/sdc1 rw\n"
+                "5 1 253:1 / " + root + "/m/lvm rw - ext4 /dev/dm-1 rw\n");
+    table.close();
+
+    library.open(base + QStringLiteral("/m/teil1/Bibliothek"));
+    auto protection = make();
+    protection->volumeIdentityOf = [sources](const QString& p) { return kelvast::platform::volumeIdentity(p, sources); };
+    protection->sameDisk = [sources](const QString& a, const QString& b) {
+        return kelvast::platform::onSameDisk(a, b, sources);
+    };
+    const QString same = QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+    EXPECT_NE(protection->volumeUUID(base + QStringLiteral("/m/teil2/Backup")),
+              protection->volumeUUID(base + QStringLiteral("/m/teil1/Bibliothek")));
+    EXPECT_EQ(protection->validateBackupFolder(base + QStringLiteral("/m/teil2/Backup")), same);
+    EXPECT_EQ(protection->validateBackupFolder(base + QStringLiteral("/m/lvm/Backup")), same);
+    EXPECT_EQ(protection->validateBackupFolder(base + QStringLiteral("/m/andere/Backup")), std::nullopt);
+}
+
+// ---- another library while a pass runs ---------------------------------------------------------
+
+TEST_F(ProtectionTest, AnotherLibraryCancelsTheRunningPassAndStartsANewOne)
+{
+    library.open(QStringLiteral("/media/anna/SSD/Bibliothek"), {{path("a.jpg"), 5, {}}});
+    defaults().setString(Protection::backupFolderKey, QStringLiteral("/media/anna/Sicherung"));
+    auto protection = make();
+    protection->setPlannedLibrary(library.folder());
+    protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}});
+    protection->setBackupInventory(Listing{{path("a.jpg"), print(5, "aa")}});
+    protection->recountCopies();
+    protection->startCompare();
+    const std::shared_ptr<CancelFlag> first = protection->running;
+    ASSERT_TRUE(first);
+    ASSERT_EQ(protection->compareStarts, 1);
+
+    // Every result goes before anyone hears of the first one going.
+    bool sawPartial = false;
+    const auto check = [&] {
+        sawPartial = sawPartial || protection->libraryInventory() || protection->backupInventory()
+            || protection->copies();
+    };
+    for (auto signal : {&Protection::inventoryChanged, &Protection::backupInventoryChanged, &Protection::copiesChanged})
+        QObject::connect(protection.get(), signal, protection.get(), check);
+    library.open(QStringLiteral("/media/anna/Andere/Bibliothek"));
+    protection->restartIfLibraryChanged();
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_FALSE(sawPartial);
+    EXPECT_FALSE(protection->libraryInventory());
+    EXPECT_FALSE(protection->copies());
+    EXPECT_FALSE(protection->plannedLibrary());
+    EXPECT_EQ(protection->compareStarts, 2); // only noted while busy
+    EXPECT_EQ(protection->running, first);
+
+    protection->endWork();
+    EXPECT_EQ(protection->compareStarts, 3);
+    ASSERT_TRUE(protection->running);
+    EXPECT_NE(protection->running, first);
+    EXPECT_EQ(protection->passLibrary, QStringLiteral("/media/anna/Andere/Bibliothek"));
+    protection->endWork();
+    EXPECT_EQ(protection->compareStarts, 3); // nothing more was asked for
+    EXPECT_EQ(protection->phase(), Protection::Phase::idle);
+}
+
+// ---- the network -------------------------------------------------------------------------------
+
+TEST(NetworkMonitorTest, ReportsChangeTheFlagsOnlyWhenTheyDiffer)
+{
+    using Reach = QNetworkInformation::Reachability;
+    struct Step {
+        Reach reachability;
+        bool metered;
+        bool online;
+        bool expensive;
+        int changes; // calls so far
+    };
+    struct Row {
+        const char* name;
+        QList<Step> steps;
+    };
+    const QList<Row> rows = {
+        {"unchanged report", {{Reach::Online, false, true, false, 0}}},
+        {"metered only", {{Reach::Online, true, true, true, 1}}},
+        {"local and site count as online", {{Reach::Local, false, true, false, 0}, {Reach::Site, false, true, false, 0}}},
+        {"unknown keeps offline",
+         {{Reach::Disconnected, false, false, false, 1}, {Reach::Unknown, false, false, false, 1},
+          {Reach::Online, false, true, false, 2}}},
+        {"offline and online twice",
+         {{Reach::Disconnected, false, false, false, 1}, {Reach::Online, false, true, false, 2},
+          {Reach::Disconnected, false, false, false, 3}, {Reach::Online, false, true, false, 4}}},
+    };
+    for (const Row& row : rows) {
+        auto* source = new NetworkSource;
+        NetworkMonitor monitor(source);
+        int changes = 0;
+        QObject::connect(&monitor, &NetworkMonitor::changed, [&changes] { ++changes; });
+        for (const Step& step : row.steps) {
+            const int before = changes;
+            emit source->reported(step.reachability, step.metered);
+            EXPECT_EQ(changes, before) << row.name; // applied as a step of its own
+            QCoreApplication::processEvents();
+            EXPECT_EQ(monitor.isOnline(), step.online) << row.name;
+            EXPECT_EQ(monitor.isExpensive(), step.expensive) << row.name;
+            EXPECT_FALSE(monitor.isConstrained()) << row.name;
+            EXPECT_EQ(changes, step.changes) << row.name;
+        }
+    }
+}
+
+TEST(NetworkMonitorTest, AConstrainedOnlyChangeIsOneChange)
+{
+    NetworkMonitor monitor(new NetworkSource);
+    int changes = 0;
+    QObject::connect(&monitor, &NetworkMonitor::changed, [&changes] { ++changes; });
+    monitor.apply(true, false, true);
+    EXPECT_TRUE(monitor.isConstrained());
+    EXPECT_EQ(changes, 1);
+    monitor.apply(true, false, true);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(NetworkMonitorTest, AReportForAMonitorThatIsGoneDoesNothing)
+{
+    auto* source = new NetworkSource;
+    auto monitor = std::make_unique<NetworkMonitor>(source);
+    QObject keeper;
+    source->setParent(&keeper); // outlives the monitor
+    emit source->reported(QNetworkInformation::Reachability::Disconnected, true);
+    monitor.reset();
+    QCoreApplication::processEvents(); // nothing to run, nothing crashes
+    SUCCEED();
+}

@@ -28,10 +28,11 @@ const QSet<QString>& videoExtensions()
 
 // The names cameras give their clips, each anchored at the start of the
 // lower-cased name and tried in this order. "\d" means any decimal digit,
-// as in ICU's syntax, hence the Unicode properties.
+// as in ICU's syntax, hence the Unicode properties. Compiled once per thread:
+// Qt promises reentrancy, not sharing one expression between threads.
 const std::array<QRegularExpression, 16>& videoNamePatterns()
 {
-    static const std::array<QRegularExpression, 16> patterns = [] {
+    thread_local const std::array<QRegularExpression, 16> patterns = [] {
         const char* sources[16] = {
             R"(^c\d{4})",    R"(^g[xh]\d{6})", R"(^gopr\d{4})", R"(^gp\d{6})",         R"(^dji_)",
             R"(^img_\d)",    R"(^vid_\d{8})",  R"(^pxl_\d{8})", R"(^mvi_\d)",          R"(^mov_\d)",

@@ -107,6 +107,10 @@ TEST(OrganizeDuplicatesTest, CandidatesNarrowByNameSizeAndPlaces)
     EXPECT_EQ(kept({copy(mac, "p.jpg", 500'000), copy(driveA, "p.jpg", 500'000)}, {}), 0);
     EXPECT_EQ(kept({copy(mac, "p.jpg", 0), copy(driveA, "p.jpg", 0)}, kinds), 0);
     EXPECT_EQ(kept({copy(driveA, "p.jpg", 2'000'000), copy(driveA, "p.jpg", 2'000'001)}, kinds), 0);
+    // Names compare after the full lower-case mapping, also across ASCII.
+    EXPECT_EQ(kept({copy(driveA, "a/\xC3\x84rger.MOV", 2'000'000), copy(driveA, "b/\xC3\xA4rger.mov", 2'000'000)}, kinds), 1);
+    EXPECT_EQ(kept({copy(driveA, "a/\xE2\x84\xAA.mov", 2'000'000), copy(driveA, "b/K.mov", 2'000'000)}, kinds), 1);
+    EXPECT_EQ(kept({copy(driveA, "a/\xC3\x84.mov", 2'000'000), copy(driveA, "b/a.mov", 2'000'000)}, kinds), 0);
 
     // Buckets by key as text: for equal names 2000000 before 300000.
     const QList<QList<File>> buckets = OrganizeDuplicates::candidates(

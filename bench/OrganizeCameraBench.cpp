@@ -3,7 +3,7 @@
 // run (`exiv2 -q -g Exif.Image.Make <files>`).
 //   project:   OrganizeCamera::make for each file (exiv2 library, no pixels);
 //   reference: the exiv2 tool over all files at once.
-// One file in ten has no maker. Target: the project at least as fast per
+// Every file has a maker (the tool fails on a file without one). Target: the project at least as fast per
 // file as the tool.
 // Run from a Release build:  bench_OrganizeCamera [files]
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -43,8 +43,7 @@ bool makeFiles(const QTemporaryDir& folder, int count, std::vector<QString>& pat
             auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
             image->readMetadata();
             Exiv2::ExifData exif;
-            if (i % 10 != 0)
-                exif["Exif.Image.Make"] = "Kamerawerk ";
+            exif["Exif.Image.Make"] = "Kamerawerk ";
             exif["Exif.Image.Model"] = "Modell 7";
             exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:11:12";
             image->setExifData(exif);
@@ -73,14 +72,15 @@ int main(int argc, char** argv)
         std::printf("could not write the JPEG files\n");
         return 1;
     }
-    const int withMaker = count - (count + 9) / 10;
-    std::printf("Camera maker of %d JPEGs (%d with a maker).\n"
+    const int withMaker = count;
+    std::printf("Camera maker of %d JPEGs.\n"
                 "project: OrganizeCamera::make of each file.\n"
                 "reference: exiv2 -q -g Exif.Image.Make over all files in one run.\n",
-                count, withMaker);
+                count);
 
     bench::Command tool;
     tool.args = {"exiv2", "-q", "-g", "Exif.Image.Make"};
+    tool.output = QFile::encodeName(folder.filePath(QStringLiteral("exiv2-output.txt"))).toStdString();
     for (const QString& path : paths)
         tool.args.push_back(QFile::encodeName(path).toStdString());
 

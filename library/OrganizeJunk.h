@@ -7,8 +7,16 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
+
+namespace kelvast {
+struct OrganizePlace;
+namespace OrganizeDuplicates {
+struct Group;
+}
+} // namespace kelvast
 
 namespace kelvast::OrganizeJunk {
 
@@ -33,6 +41,20 @@ std::optional<Kind> kindFromString(const QString& rawValue);
 const QList<Kind>& allKinds();
 inline size_t qHash(Kind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
 
+/// The German heading of a kind ("DaVinci-Cache und Proxys").
+QString title(Kind kind);
+/// Why this is junk.
+QString explanation(Kind kind);
+/// What the user does by hand.
+QString howTo(Kind kind);
+/// Whether a program rebuilds it by itself.
+bool isRegenerable(Kind kind);
+
+/// The name rule: the kind of junk a file or folder is from its name (its
+/// last path component) alone; only the first seven kinds come out of it.
+/// Pure; safe on any thread.
+std::optional<Kind> classify(QStringView name, bool isDirectory);
+
 /// One finding on a place.
 struct Item {
     Kind kind = Kind::resolveCache;
@@ -48,5 +70,47 @@ struct Item {
 };
 
 size_t qHash(const Item& item, size_t seed = 0);
+
+/// One line of a category.
+struct Entry {
+    /// The root of the place.
+    QString place;
+    QString placeName;
+    /// Relative to the place root.
+    QString path;
+    /// The space the line stands for.
+    qint64 bytes = 0;
+    /// How many files or folders it stands for.
+    int count = 0;
+
+    /// `place`, "|", `path`.
+    QString id() const { return place + QLatin1Char('|') + path; }
+
+    bool operator==(const Entry&) const = default;
+};
+
+size_t qHash(const Entry& entry, size_t seed = 0);
+
+/// The junk of one kind over all places.
+struct Category {
+    Kind kind = Kind::resolveCache;
+    QList<Entry> entries;
+
+    /// The kind's raw value.
+    QString id() const { return toString(kind); }
+    qint64 bytes() const;
+    int count() const;
+
+    bool operator==(const Category&) const = default;
+};
+
+size_t qHash(const Category& category, size_t seed = 0);
+
+/// The junk of all places and the duplicate groups folded into one category
+/// per kind that has entries. On each place the two newest Lightroom backups
+/// are kept out; camera proxies, partial downloads and installers are
+/// gathered by parent folder. Entries by bytes (largest first), then path;
+/// categories by bytes, then count (largest first), then raw value.
+QList<Category> categories(const QList<OrganizePlace>& places, const QList<OrganizeDuplicates::Group>& duplicates);
 
 } // namespace kelvast::OrganizeJunk

@@ -315,6 +315,25 @@ std::optional<OrganizeKind> classify(QStringView name, bool isDirectory)
     return classifyFile(lower);
 }
 
+QString lowered(QStringView name)
+{
+    QString result(name.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return unicode::lowercase(name.toString());
+        *out++ = QChar(detail_OrganizeKind::lowered(u));
+    }
+    return result;
+}
+
+QStringView extension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : name.sliced(dot + 1);
+}
+
 } // namespace organizekind
 
 } // namespace kelvast

@@ -63,6 +63,13 @@ const std::array<OrganizeKind, organizeKindCount>& allCases();
 /// after the full Unicode lower-case mapping. Pure; safe on any thread.
 std::optional<OrganizeKind> classify(QStringView name, bool isDirectory);
 
+/// The full Unicode lower-case mapping of a name (unicode::lowercase),
+/// without a trip through ICU for names of plain ASCII.
+QString lowered(QStringView name);
+
+/// The text after the last "." of a name; empty when there is none.
+QStringView extension(QStringView name);
+
 } // namespace organizekind
 
 /// A dictionary from OrganizeKind to a number, kept as a fixed array: a kind

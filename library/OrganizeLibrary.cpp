@@ -1,8 +1,225 @@
 #include "library/OrganizeLibrary.h"
 
+#include "core/Saturating.h"
+#include "core/Unicode.h"
+
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace kelvast::OrganizeLibrary {
+
+namespace detail_OrganizeLibrary {
+
+// Counting stops at this folder depth below the library root.
+constexpr int deepestLevel = 4;
+
+QSet<QString> wordSet(std::initializer_list<const char*> words)
+{
+    QSet<QString> set;
+    for (const char* word : words)
+        set.insert(QString::fromUtf8(word));
+    return set;
+}
+
+QList<QStringView> pieces(const QString& path)
+{
+    return QStringView(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+QString joined(const QList<QStringView>& parts, qsizetype count)
+{
+    QString result;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            result += QLatin1Char('/');
+        result += parts[i];
+    }
+    return result;
+}
+
+QString preparedName(const QString& name) { return organizekind::lowered(unicode::trimmedSpaces(name)); }
+
+int bumped(int value) { return value < std::numeric_limits<int>::max() ? value + 1 : value; }
+
+} // namespace detail_OrganizeLibrary
+
+QString Folder::name() const
+{
+    const QList<QStringView> parts = detail_OrganizeLibrary::pieces(path);
+    return parts.isEmpty() ? QString() : parts.last().toString();
+}
+
+size_t qHash(const Folder& folder, size_t seed)
+{
+    return qHashMulti(seed, folder.path, folder.files, folder.bytes, folder.photos, folder.raws, folder.videos,
+                      folder.material, folder.markers);
+}
+
+size_t qHash(const Inventory& inventory, size_t seed)
+{
+    // Independent of the dictionary's order, as equality is.
+    size_t sum = 0;
+    for (const Folder& folder : inventory.folders)
+        sum += qHash(folder, 0);
+    return qHashMulti(seed, sum, inventory.folders.size());
+}
+
+void Inventory::add(const QString& file, qint64 bytes, std::optional<OrganizeKind> kind)
+{
+    using namespace detail_OrganizeLibrary;
+    const QList<QStringView> parts = pieces(file);
+    const qsizetype count = parts.size();
+    if (count < 2)
+        return;
+    const QString extension = organizekind::extension(organizekind::lowered(parts.last())).toString();
+    const bool isMaterial = kind == OrganizeKind::audio || materialExtensions().contains(extension);
+    const bool isMarker = kind == OrganizeKind::davinciProject || kind == OrganizeKind::davinciArchive
+                          || projectExtensions().contains(extension);
+    QString key;
+    for (qsizetype i = 1; i <= std::min<qsizetype>(count - 1, deepestLevel); ++i) {
+        if (i > 1)
+            key += QLatin1Char('/');
+        key += parts[i - 1];
+        auto it = folders.find(key);
+        if (it == folders.end())
+            it = folders.insert(key, Folder(key));
+        Folder& folder = *it;
+        folder.files = bumped(folder.files);
+        folder.bytes = saturatingAdd(folder.bytes, bytes);
+        if (kind == OrganizeKind::video)
+            folder.videos = bumped(folder.videos);
+        if (kind == OrganizeKind::photo)
+            folder.photos = bumped(folder.photos);
+        if (kind == OrganizeKind::rawPhoto) {
+            folder.raws = bumped(folder.raws);
+            folder.photos = bumped(folder.photos);
+        }
+        if (isMaterial)
+            folder.material = bumped(folder.material);
+        if (isMarker && i == count - 1)
+            folder.markers = bumped(folder.markers);
+    }
+}
+
+void Inventory::add(const QString& directory)
+{
+    using namespace detail_OrganizeLibrary;
+    const QList<QStringView> parts = pieces(directory);
+    const qsizetype count = parts.size();
+    if (count < 1 || count > deepestLevel)
+        return;
+    if (!folders.contains(directory))
+        folders.insert(directory, Folder(directory));
+    if (count >= 2 && markerFolders().contains(organizekind::lowered(parts.last()))) {
+        const QString parent = joined(parts, count - 1);
+        auto it = folders.find(parent);
+        if (it == folders.end())
+            it = folders.insert(parent, Folder(parent));
+        it->markers = bumped(it->markers);
+    }
+}
+
+QString toString(Role role)
+{
+    switch (role) {
+    case Role::adventure:
+        return QStringLiteral("adventure");
+    case Role::project:
+        return QStringLiteral("project");
+    case Role::material:
+        return QStringLiteral("material");
+    }
+    return QStringLiteral("adventure");
+}
+
+const QSet<QString>& containerNames()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
+        {"import", "imports", "importe", "adventure", "adventures", "abenteuer", "ohne namen", "unsortiert",
+         "unsorted", "reisen", "trips"});
+    return set;
+}
+
+const QSet<QString>& projectNames()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
+        {"davinci", "davinci resolve", "resolve", "premiere", "premiere pro", "final cut", "schnitt"});
+    return set;
+}
+
+const QSet<QString>& materialNames()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
+        {"luts", "lut", "music", "musik", "sfx", "effects", "effekte", "overlays", "material", "assets", "templates",
+         "vorlagen", "stock", "fonts", "schriften"});
+    return set;
+}
+
+const QSet<QString>& footageNames()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
+        {"motion", "footage", "sound", "sounds", "audio", "grafik", "graphics"});
+    return set;
+}
+
+const QSet<QString>& markerFolders()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet({"resolve projects", "resolve disk database"});
+    return set;
+}
+
+const QSet<QString>& projectExtensions()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet({"drp", "dra", "prproj", "fcpbundle", "fcpxml"});
+    return set;
+}
+
+const QSet<QString>& materialExtensions()
+{
+    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
+        {"cube", "3dl", "look", "lut", "drfx", "setting", "mogrt", "aep", "motn", "moti", "moef", "ttf", "otf"});
+    return set;
+}
+
+Role role(const Folder& folder, const Inventory& inventory)
+{
+    const QString name = detail_OrganizeLibrary::preparedName(folder.name());
+    if (projectNames().contains(name))
+        return Role::project;
+    if (folder.markers > 0 && folder.raws == 0)
+        return Role::project;
+    if (materialNames().contains(name))
+        return Role::material;
+    const double share = folder.files > 0 ? double(folder.material) / double(folder.files) : 0.0;
+    if (footageNames().contains(name)) {
+        if (share > 0.3)
+            return Role::material;
+        for (const Folder& child : children(folder.path, inventory))
+            if (materialNames().contains(organizekind::lowered(child.name())))
+                return Role::material;
+    }
+    if (share > 0.6 && qint64(folder.photos) + qint64(folder.videos) == 0)
+        return Role::material;
+    return Role::adventure;
+}
+
+bool isUntouchable(const QString& name)
+{
+    const QString lower = organizekind::lowered(name);
+    return lower.startsWith(QLatin1Char('.')) || lower.startsWith(QLatin1String("_gsdata_"))
+           || lower.startsWith(QLatin1Char('$')) || lower == QLatin1String("system volume information");
+}
+
+bool isContainer(const QString& name)
+{
+    QString prepared = detail_OrganizeLibrary::preparedName(name);
+    qsizetype underscores = 0;
+    while (underscores < prepared.size() && prepared[underscores] == QLatin1Char('_'))
+        ++underscores;
+    prepared.remove(0, underscores);
+    return containerNames().contains(prepared);
+}
 
 std::optional<int> yearOfFolder(QStringView name)
 {
@@ -20,5 +237,36 @@ std::optional<int> yearOfFolder(QStringView name)
 }
 
 bool isYearFolder(QStringView name) { return yearOfFolder(name).has_value(); }
+
+QList<Folder> children(const QString& path, const Inventory& inventory)
+{
+    using namespace detail_OrganizeLibrary;
+    // The library top ("") has the top-level folders as its children.
+    const qsizetype depth = pieces(path).size() + 1;
+    const QString prefix = path.isEmpty() ? QString() : path + QLatin1Char('/');
+    QList<Folder> result;
+    for (const Folder& folder : inventory.folders)
+        if (folder.path.startsWith(prefix) && pieces(folder.path).size() == depth)
+            result.push_back(folder);
+    std::sort(result.begin(), result.end(), [](const Folder& a, const Folder& b) {
+        return unicode::compareFinderOrder(a.path, b.path) < 0;
+    });
+    return result;
+}
+
+QList<Folder> yearFolders(const Inventory& inventory)
+{
+    using namespace detail_OrganizeLibrary;
+    QList<Folder> result;
+    for (const Folder& folder : inventory.folders) {
+        const QList<QStringView> parts = pieces(folder.path);
+        if (parts.size() == 1 && isYearFolder(parts.first()))
+            result.push_back(folder);
+    }
+    std::sort(result.begin(), result.end(), [](const Folder& a, const Folder& b) {
+        return unicode::compareCodePoints(a.path, b.path) < 0;
+    });
+    return result;
+}
 
 } // namespace kelvast::OrganizeLibrary

@@ -1,4 +1,4 @@
 #include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
-#include "KelvastCloud/MorvaneAccountModel.h"

@@ -73,8 +73,8 @@ public:
             done();
     }
     /// Copies to the work destination what it is missing.
-    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals, SecuringProgress progress,
-                             std::function<void()> done)
+    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals,
+                             SecuringProgress progress, std::function<void()> done)
     {
         Q_UNUSED(values);
         Q_UNUSED(uploadSignals);
@@ -136,8 +136,8 @@ public:
             done();
     }
     /// Copies to every further target what it is missing.
-    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals, SecuringProgress progress,
-                             std::function<void()> done)
+    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals,
+                             SecuringProgress progress, std::function<void()> done)
     {
         Q_UNUSED(values);
         Q_UNUSED(uploadSignals);
@@ -151,8 +151,7 @@ public:
     {
         QList<Listing> listings;
         for (const CloudConnection& connection : m_list)
-            if (const auto status = m_statuses.constFind(connection.id);
-                status != m_statuses.cend() && status->remote)
+            if (const auto status = m_statuses.constFind(connection.id); status != m_statuses.cend() && status->remote)
                 listings.append(*status->remote);
         return listings;
     }

@@ -32,8 +32,7 @@ struct Reply {
 };
 
 // The whole buffer through read() or write(), interrupted calls repeated.
-template <typename Buffer, typename Call>
-bool transferAll(int fd, Buffer* data, size_t size, Call call)
+template <typename Buffer, typename Call> bool transferAll(int fd, Buffer* data, size_t size, Call call)
 {
     auto* p = reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char*, char*>>(data);
     while (size > 0) {
@@ -100,7 +99,7 @@ Reply spawnAndWait(const std::vector<std::string>& args, const std::string& outp
     posix_spawn_file_actions_destroy(&actions);
     if (reply.spawnError != 0)
         return reply;
-    rusage usage {};
+    rusage usage{};
     while (::wait4(pid, &reply.status, 0, &usage) < 0 && errno == EINTR) {
     }
     reply.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -242,13 +241,13 @@ Run measure(const std::function<void(Run&)>& work)
 {
     ::malloc_trim(0);
     const bool peakReset = resetPeakResident();
-    rusage before {};
+    rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     Run run;
     work(run);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage after {};
+    rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     run.cpuSeconds = cpuSecondsOf(after) - cpuSecondsOf(before);
     run.peakKiB = peakReset ? std::max(run.peakKiB, peakResidentKiB()) : -1;

@@ -115,8 +115,8 @@ void compareScans(int rounds)
         return;
     }
     const bench::Summary cold = bench::compare(
-        "card scan, 250,000 entries, cold (caches dropped before each side)", rounds,
-        [] { return scanCard(true); }, [] { return findCard(true); });
+        "card scan, 250,000 entries, cold (caches dropped before each side)", rounds, [] { return scanCard(true); },
+        [] { return findCard(true); });
     bench::printTarget("cold card scan within 1.5 times find", cold.ok && cold.ratio <= 1.5);
 }
 
@@ -142,7 +142,8 @@ const CheckData& checkData()
             kelvast::CardItem item;
             // Every third card file is in the library already, every fifth clashes.
             const int number = i % 3 == 0 ? i * 50 : 600000 + i;
-            item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100MSDCF/DSC%1.ARW").arg(number, 6, 10, QLatin1Char('0')));
+            item.path = *kelvast::RelativePath::make(
+                QStringLiteral("DCIM/100MSDCF/DSC%1.ARW").arg(number, 6, 10, QLatin1Char('0')));
             item.kind = kelvast::MediaKind::photo;
             item.group = item.path.string().toLower();
             item.size = 20000000 + (number % 5000) + (i % 5 == 0 ? 1 : 0);

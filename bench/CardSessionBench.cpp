@@ -164,7 +164,8 @@ MountedVolume volumeOf(const QString& root, const QList<CardItem>& items)
 {
     CameraCard card;
     card.items = items;
-    return MountedVolume{root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card, std::nullopt, std::nullopt};
+    return MountedVolume{
+        root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card, std::nullopt, std::nullopt};
 }
 
 std::int64_t option(int argc, char** argv, const char* name, std::int64_t fallback)
@@ -258,11 +259,11 @@ int main(int argc, char** argv)
             [&] {
                 clean();
                 const auto start = std::chrono::steady_clock::now();
-                bench::Run run = bench::runCommands(
-                    {{{"cp", "-r", QFile::encodeName(card + QStringLiteral("/DCIM")).toStdString(),
-                       QFile::encodeName(copies).toStdString()},
-                      {}},
-                     {{"sync"}, {}}});
+                bench::Run run =
+                    bench::runCommands({{{"cp", "-r", QFile::encodeName(card + QStringLiteral("/DCIM")).toStdString(),
+                                          QFile::encodeName(copies).toStdString()},
+                                         {}},
+                                        {{"sync"}, {}}});
                 run.ok = run.ok && readCold(QFile::encodeName(copies).toStdString()) == cardBytes;
                 run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 return run;
@@ -293,9 +294,9 @@ int main(int argc, char** argv)
             }
             items.append(cardItem(QStringLiteral("DCIM/100CANON/") + name, size, int(n)));
             listed.append(LibraryFile{*RelativePath::make(QStringLiteral("2026/Alpen/") + name), size, std::nullopt});
-            cmps.push_back({{"cmp", "-s", QFile::encodeName(onCard).toStdString(),
-                             QFile::encodeName(inLibrary).toStdString()},
-                            {}});
+            cmps.push_back(
+                {{"cmp", "-s", QFile::encodeName(onCard).toStdString(), QFile::encodeName(inLibrary).toStdString()},
+                 {}});
         }
         std::printf("content check: %lld pairs of %lld MiB\n", static_cast<long long>(pairs),
                     static_cast<long long>(pairMiB));

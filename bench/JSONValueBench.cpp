@@ -46,8 +46,8 @@ QByteArray makeBody(qsizetype size)
             + R"(,"favorit":)" + (n % 7 == 0 ? "true" : "false") + R"(,"notiz":)"
             + (n % 3 == 0 ? std::string("null") : R"("Licht \"weich\", Wind aus Süd\n2. Versuch")")
             + R"(,"ort":{"breite":)" + std::to_string(46.0 + double(n % 1000) / 997.0) + R"(,"laenge":)"
-            + std::to_string(8.0 + double(n % 777) / 331.0) + R"(},"schlagworte":["Reise","Berge",")" + places[(n >> 8) % 6]
-            + R"("]})";
+            + std::to_string(8.0 + double(n % 777) / 331.0) + R"(},"schlagworte":["Reise","Berge",")"
+            + places[(n >> 8) % 6] + R"("]})";
     }
     out += "]}}}";
     return QByteArray(out.data(), qsizetype(out.size()));

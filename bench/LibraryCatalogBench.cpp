@@ -17,10 +17,14 @@ namespace {
 
 QList<LibraryFile> generatedLibrary(int count)
 {
-    const QStringList inner{QString(), QStringLiteral("Auswahl/"), QStringLiteral("100MSDCF/"), QStringLiteral("Export/"),
-                            QStringLiteral("Drohne/"), QStringLiteral("Tag 2/Handy/")};
-    const QStringList names{QStringLiteral("DSC_%1.JPG"), QStringLiteral("C%1.MP4"), QStringLiteral("IMG_%1.HEIC"),
-                            QStringLiteral("A7_%1.ARW"), QStringLiteral("DJI_%1.MP4"), QStringLiteral("Bild %1.jpg"),
+    const QStringList inner{QString(),
+                            QStringLiteral("Auswahl/"),
+                            QStringLiteral("100MSDCF/"),
+                            QStringLiteral("Export/"),
+                            QStringLiteral("Drohne/"),
+                            QStringLiteral("Tag 2/Handy/")};
+    const QStringList names{QStringLiteral("DSC_%1.JPG"), QStringLiteral("C%1.MP4"),    QStringLiteral("IMG_%1.HEIC"),
+                            QStringLiteral("A7_%1.ARW"),  QStringLiteral("DJI_%1.MP4"), QStringLiteral("Bild %1.jpg"),
                             QStringLiteral("x%1.xmp")};
     QList<LibraryFile> files;
     files.reserve(count);
@@ -30,7 +34,8 @@ QList<LibraryFile> generatedLibrary(int count)
         const QString year = QString::number(2018 + trip % 9);
         const QString path = year + QStringLiteral("/Reise %1/").arg(trip) + inner[i % inner.size()]
             + names[i % names.size()].arg(i % 10000, 4, 10, QLatin1Char('0'));
-        files.push_back(LibraryFile{*RelativePath::make(path), 1'000'000 + i, base.addSecs(qint64(trip) * 86400 * 7 + i % 250 * 60)});
+        files.push_back(LibraryFile{*RelativePath::make(path), 1'000'000 + i,
+                                    base.addSecs(qint64(trip) * 86400 * 7 + i % 250 * 60)});
     }
     return files;
 }

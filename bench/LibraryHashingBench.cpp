@@ -94,7 +94,8 @@ int main(int argc, char** argv)
     std::vector<LibraryFile> files;
     files.reserve(size_t(fileCount));
     for (int i = 0; i < fileCount; ++i) {
-        const QString relative = QStringLiteral("%1/Reise %2/IMG_%3.CR3").arg(2020 + i % 5).arg(i % 40).arg(i, 5, 10, QLatin1Char('0'));
+        const QString relative =
+            QStringLiteral("%1/Reise %2/IMG_%3.CR3").arg(2020 + i % 5).arg(i % 40).arg(i, 5, 10, QLatin1Char('0'));
         const QString full = root + QLatin1Char('/') + relative;
         QDir().mkpath(full.section(QLatin1Char('/'), 0, -2));
         for (qsizetype o = 0; o + 8 <= block.size(); o += 8) {

@@ -43,8 +43,7 @@ QList<LibraryFile> generatedLibrary(qsizetype count)
         const QString year = QString::number(2018 + trip % 9);
         const QString name = i % 2 == 0 ? QStringLiteral("DSC%1.ARW").arg(i, 7, 10, QLatin1Char('0'))
                                         : QStringLiteral("C%1.MP4").arg(i, 7, 10, QLatin1Char('0'));
-        const QString path =
-            year + QStringLiteral("/Reise %1/Tag %2/").arg(trip).arg(i / 50 % 8) + name;
+        const QString path = year + QStringLiteral("/Reise %1/Tag %2/").arg(trip).arg(i / 50 % 8) + name;
         files.append(LibraryFile{*RelativePath::make(path), 1'000'000 + i,
                                  base.addSecs(qint64(trip) * 86400 * 7 + i % 400 * 60)});
     }
@@ -60,8 +59,7 @@ MetadataCache generatedCache(const QList<LibraryFile>& files)
         metadata.captured = file.modified;
         metadata.make = QStringLiteral("SONY");
         metadata.model = QStringLiteral("ILCE-7M4");
-        cache.entries.insert(file.path.string(),
-                             {file.size, json::secondsSince1970(*file.modified), metadata});
+        cache.entries.insert(file.path.string(), {file.size, json::secondsSince1970(*file.modified), metadata});
     }
     return cache;
 }

@@ -57,7 +57,8 @@ public:
     }
     ~FloorServer()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -114,17 +115,18 @@ int roundTrip(quint16 port, const QByteArray& request)
 QByteArray post(const QByteArray& body, const QString& key)
 {
     return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer "
-           + key.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        + key.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 QByteArray largeCall(qsizetype size)
 {
-    QByteArray body = R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"zaehle","arguments":{"medien":[)";
+    QByteArray body =
+        R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"zaehle","arguments":{"medien":[)";
     for (int i = 0; body.size() < size - 200; ++i) {
         if (i > 0)
             body += ',';
         body += R"({"pfad":"2024/Lofoten/Tag )" + QByteArray::number(i % 30) + "/DSC" + QByteArray::number(10000 + i)
-                + R"(.ARW","bewertung":)" + QByteArray::number(i % 6) + R"(,"notiz":"Licht \"weich\", Wind aus Süd"})";
+            + R"(.ARW","bewertung":)" + QByteArray::number(i % 6) + R"(,"notiz":"Licht \"weich\", Wind aus Süd"})";
     }
     body += "]}}}";
     return body;
@@ -172,8 +174,8 @@ int main(int argc, char** argv)
     MCPToolDefinition tool;
     tool.name = QStringLiteral("zaehle");
     tool.inputSchema = JSONValue::Object{{QStringLiteral("type"), "object"}};
-    MCPHTTPServer server(MCPServerCore(QStringLiteral("kelvast"), QStringLiteral("0"), QString(), kKey, {tool}, counting),
-                         0);
+    MCPHTTPServer server(
+        MCPServerCore(QStringLiteral("kelvast"), QStringLiteral("0"), QString(), kKey, {tool}, counting), 0);
     const quint16 port = server.start();
     FloorServer floor;
 

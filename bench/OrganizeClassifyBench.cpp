@@ -108,8 +108,8 @@ std::vector<Entry> generate(long long count, int folders)
         e.bytes = qint64(random() % 60000000);
         e.folder = int(std::min<long long>(i / perFolder, folders - 1));
         if (random() % 10 != 0)
-            e.date = QDateTime::fromMSecsSinceEpoch(start + step * e.folder + qint64(random() % std::uint64_t(twoMonths)),
-                                                    Qt::UTC);
+            e.date = QDateTime::fromMSecsSinceEpoch(
+                start + step * e.folder + qint64(random() % std::uint64_t(twoMonths)), Qt::UTC);
         entries.push_back(std::move(e));
     }
     return entries;
@@ -137,8 +137,7 @@ int main(int argc, char** argv)
     // Warm the tables and the calendar outside the timing.
     {
         OrganizeFolder warm;
-        warm.add(*organizekind::classify(QStringLiteral("a.jpg"), false), 1,
-                 QDateTime::currentDateTimeUtc());
+        warm.add(*organizekind::classify(QStringLiteral("a.jpg"), false), 1, QDateTime::currentDateTimeUtc());
     }
 
     long long checkFiles = 0;

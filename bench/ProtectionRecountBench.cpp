@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     drive.inventory.reserve(count);
     for (long long i = 0; i < count; ++i) {
         const qint64 size = 1000000 + (i % 5000) * 1000;
-        const RelativePath path = *RelativePath::make(QStringLiteral("%1/%2/IMG_%3.JPG").arg(2000 + i % 25).arg(i % 400).arg(i));
+        const RelativePath path =
+            *RelativePath::make(QStringLiteral("%1/%2/IMG_%3.JPG").arg(2000 + i % 25).arg(i % 400).arg(i));
         files.append(LibraryFile{path, size, {}});
         library.insert(path, printOf(i, size));
         const RelativePath elsewhere = *RelativePath::make(QStringLiteral("Kopie/%1.jpg").arg(i));

@@ -238,7 +238,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // loaded machine the wall time of the plan stretches with the load.
 double threadCpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
@@ -331,7 +331,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string dir(made);
-    Files files{dir + "/local.txt",    dir + "/remote.txt",   dir + "/local.sorted",
+    Files files{dir + "/local.txt",     dir + "/remote.txt",   dir + "/local.sorted",
                 dir + "/remote.sorted", dir + "/unpaired.txt", dir + "/planned.txt"};
 
     std::printf("Union plan, %lld entries per side, from lines \"<path>\\t<size> <digest>\".\n"
@@ -348,8 +348,8 @@ int main(int argc, char** argv)
         std::snprintf(title, sizeof title, "overlap %d %%", overlap);
         const bench::Summary summary = bench::compare(
             title, rounds, [&] { return projectRun(files, count); }, [&] { return referenceRun(files); });
-        std::printf("  transfers planned %lld, lines join left unpaired %lld\n",
-                    (long long)summary.figure("transfers"), countLines(files.unpaired));
+        std::printf("  transfers planned %lld, lines join left unpaired %lld\n", (long long)summary.figure("transfers"),
+                    countLines(files.unpaired));
         const bool fast = summary.figure("plan s") < 1.0;
         const bool close = summary.ratio <= 1.5;
         const bool small = summary.projectPeakKiB <= 2 * summary.referencePeakKiB;
@@ -361,8 +361,8 @@ int main(int argc, char** argv)
         allMet = allMet && fast && close && small && summary.ok;
     }
 
-    for (const std::string* file : {&files.local, &files.remote, &files.localSorted, &files.remoteSorted,
-                                    &files.unpaired, &files.planned})
+    for (const std::string* file :
+         {&files.local, &files.remote, &files.localSorted, &files.remoteSorted, &files.unpaired, &files.planned})
         ::unlink(file->c_str());
     ::rmdir(dir.c_str());
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");

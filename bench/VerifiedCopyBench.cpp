@@ -144,7 +144,8 @@ bench::Run projectSide(const Setup& setup)
     jobs.reserve(setup.names.size());
     for (const QString& name : setup.names) {
         const QString from = setup.sources + QLatin1Char('/') + name;
-        jobs.append(kelvast::CopyJob{from, setup.out + QLatin1Char('/') + name, QFileInfo(from).size(), std::nullopt, target});
+        jobs.append(
+            kelvast::CopyJob{from, setup.out + QLatin1Char('/') + name, QFileInfo(from).size(), std::nullopt, target});
     }
     return bench::measure([&](bench::Run& run) {
         const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(jobs, setup.concurrency, nullptr, nullptr);
@@ -172,9 +173,9 @@ bench::Run referenceSide(const Setup& setup)
     });
     if (run.ok) {
         dropCachedPages(setup.out);
-        const bench::Run hashed = bench::runCommands({{{"xargs", "-0", "-a", setup.copyList.toStdString(), "-P",
-                                                        parallel, "-n", batch, "xxhsum", "-q", "-H2"},
-                                                       "/dev/null"}});
+        const bench::Run hashed = bench::runCommands(
+            {{{"xargs", "-0", "-a", setup.copyList.toStdString(), "-P", parallel, "-n", batch, "xxhsum", "-q", "-H2"},
+              "/dev/null"}});
         run.cpuSeconds += hashed.cpuSeconds;
         run.peakKiB = std::max(run.peakKiB, hashed.peakKiB);
         run.ok = hashed.ok;

@@ -184,7 +184,8 @@ bool timeExportMatching(int rounds)
         candidate.id = QUuid::createUuid();
         candidate.title = places[c % 5] + QLatin1Char(' ') + QString::number(c);
         for (int i = 0; i < 20; ++i)
-            candidate.items.append(QStringLiteral("2025/Bali/Tag %1/DSC%2.ARW").arg(c / 50).arg(c * 20 + i, 5, 10, QLatin1Char('0')));
+            candidate.items.append(
+                QStringLiteral("2025/Bali/Tag %1/DSC%2.ARW").arg(c / 50).arg(c * 20 + i, 5, 10, QLatin1Char('0')));
         candidates.append(candidate);
     }
     // Edited copies of items, exports named by title, and strangers.

@@ -61,9 +61,15 @@ std::optional<AppVersion> AppVersion::fromString(const QString& text)
     return version;
 }
 
-qint64(AppVersion::major)() const { return detail_appversion::partAt(parts, 0); }
+qint64(AppVersion::major)() const
+{
+    return detail_appversion::partAt(parts, 0);
+}
 
-qint64(AppVersion::minor)() const { return detail_appversion::partAt(parts, 1); }
+qint64(AppVersion::minor)() const
+{
+    return detail_appversion::partAt(parts, 1);
+}
 
 bool AppVersion::operator==(const AppVersion& other) const
 {

@@ -102,7 +102,10 @@ CivilDate civilFromDays(qint64 z)
     return {y + (m <= 2 ? 1 : 0), m, d};
 }
 
-bool isLeapYear(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(qint64 y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(qint64 y, int m)
 {
@@ -211,7 +214,10 @@ std::unique_ptr<icu::Calendar> makeCalendar(std::unique_ptr<icu::TimeZone> zone,
     return cal;
 }
 
-bool validWeekRule(int value) { return value >= 1 && value <= 7; }
+bool validWeekRule(int value)
+{
+    return value >= 1 && value <= 7;
+}
 
 } // namespace detail_calendar
 
@@ -220,9 +226,11 @@ bool DateInterval::contains(const QDateTime& date) const
     return date.isValid() && start <= date && date < end;
 }
 
-Calendar::Calendar(std::unique_ptr<icu::Calendar> calendar) : m_calendar(std::move(calendar)) {}
+Calendar::Calendar(std::unique_ptr<icu::Calendar> calendar) : m_calendar(std::move(calendar))
+{}
 
-Calendar::Calendar(const Calendar& other) : m_calendar(other.clone()) {}
+Calendar::Calendar(const Calendar& other) : m_calendar(other.clone())
+{}
 
 Calendar& Calendar::operator=(const Calendar& other)
 {
@@ -234,8 +242,7 @@ Calendar& Calendar::operator=(const Calendar& other)
 // A moved-from calendar is given a fresh UTC calendar, so every Calendar
 // object stays usable.
 Calendar::Calendar(Calendar&& other) noexcept : m_calendar(other.clone())
-{
-}
+{}
 
 Calendar& Calendar::operator=(Calendar&& other) noexcept
 {
@@ -273,7 +280,8 @@ std::optional<Calendar> Calendar::create(const QTimeZone& zone, int firstWeekday
 
 Calendar Calendar::utc()
 {
-    auto cal = detail_calendar::makeCalendar(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), monday, 4);
+    auto cal =
+        detail_calendar::makeCalendar(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), monday, 4);
     Q_ASSERT(cal);
     return Calendar(std::move(cal));
 }
@@ -310,9 +318,15 @@ QTimeZone Calendar::timeZone() const
     return QTimeZone(m_calendar->getTimeZone().getRawOffset() / 1000);
 }
 
-int Calendar::firstWeekday() const { return int(m_calendar->getFirstDayOfWeek()); }
+int Calendar::firstWeekday() const
+{
+    return int(m_calendar->getFirstDayOfWeek());
+}
 
-int Calendar::minimumDaysInFirstWeek() const { return int(m_calendar->getMinimalDaysInFirstWeek()); }
+int Calendar::minimumDaysInFirstWeek() const
+{
+    return int(m_calendar->getMinimalDaysInFirstWeek());
+}
 
 Calendar Calendar::withFirstWeekday(int weekday) const
 {
@@ -409,9 +423,8 @@ std::optional<QDateTime> Calendar::addingDays(const QDateTime& date, qint64 days
     if (days > maxDays || days < -maxDays)
         return std::nullopt;
     auto cal = clone();
-    return detail_calendar::changingWall(*cal, date, [days](const detail_calendar::Wall& wall) {
-        return detail_calendar::wallPlusDays(wall, days);
-    });
+    return detail_calendar::changingWall(
+        *cal, date, [days](const detail_calendar::Wall& wall) { return detail_calendar::wallPlusDays(wall, days); });
 }
 
 std::optional<QDateTime> Calendar::addingWeeks(const QDateTime& date, qint64 weeks) const
@@ -497,7 +510,8 @@ std::optional<qint64> Calendar::daysBetween(const QDateTime& from, const QDateTi
     const auto b = detail_calendar::wallOf(*cal, *toWhen);
     if (!a || !b)
         return std::nullopt;
-    qint64 days = detail_calendar::daysFromCivil(b->year, b->month, b->day) - detail_calendar::daysFromCivil(a->year, a->month, a->day);
+    qint64 days = detail_calendar::daysFromCivil(b->year, b->month, b->day)
+        - detail_calendar::daysFromCivil(a->year, a->month, a->day);
     // A later time of day at `from` than at `to` leaves the last day incomplete.
     if (days > 0) {
         const auto candidate = addingDays(from, days);

@@ -74,14 +74,14 @@ public:
 
     /// The parts of an instant as seen in the calendar's time zone.
     struct Components {
-        int year = 0;              ///< e.g. 2026
-        int month = 0;             ///< 1 ... 12
-        int day = 0;               ///< day of the month, 1 ... 31
-        int weekday = 0;           ///< 1 = Sunday ... 7 = Saturday
-        int hour = 0;              ///< 0 ... 23
-        int minute = 0;            ///< 0 ... 59
-        int second = 0;            ///< 0 ... 59
-        int weekOfYear = 0;        ///< by this calendar's first weekday and minimum days
+        int year = 0; ///< e.g. 2026
+        int month = 0; ///< 1 ... 12
+        int day = 0; ///< day of the month, 1 ... 31
+        int weekday = 0; ///< 1 = Sunday ... 7 = Saturday
+        int hour = 0; ///< 0 ... 23
+        int minute = 0; ///< 0 ... 59
+        int second = 0; ///< 0 ... 59
+        int weekOfYear = 0; ///< by this calendar's first weekday and minimum days
         int yearForWeekOfYear = 0; ///< the year that week belongs to (30 Dec 2024 is week 1 of 2025 in ISO rules)
         bool operator==(const Components&) const = default;
     };

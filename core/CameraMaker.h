@@ -38,13 +38,17 @@ enum class CameraMaker {
 
 /// Every maker in declaration order.
 inline constexpr std::array<CameraMaker, 18> allCameraMakers{
-    CameraMaker::sony,   CameraMaker::canon,      CameraMaker::nikon,      CameraMaker::fujifilm, CameraMaker::panasonic,
-    CameraMaker::olympus, CameraMaker::leica,     CameraMaker::hasselblad, CameraMaker::pentax,   CameraMaker::sigma,
-    CameraMaker::blackmagic, CameraMaker::red,    CameraMaker::dji,        CameraMaker::gopro,    CameraMaker::insta360,
-    CameraMaker::apple,  CameraMaker::samsung,    CameraMaker::google,
+    CameraMaker::sony,      CameraMaker::canon,   CameraMaker::nikon,      CameraMaker::fujifilm,
+    CameraMaker::panasonic, CameraMaker::olympus, CameraMaker::leica,      CameraMaker::hasselblad,
+    CameraMaker::pentax,    CameraMaker::sigma,   CameraMaker::blackmagic, CameraMaker::red,
+    CameraMaker::dji,       CameraMaker::gopro,   CameraMaker::insta360,   CameraMaker::apple,
+    CameraMaker::samsung,   CameraMaker::google,
 };
 
-inline size_t qHash(CameraMaker maker, size_t seed = 0) noexcept { return ::qHash(int(maker), seed); }
+inline size_t qHash(CameraMaker maker, size_t seed = 0) noexcept
+{
+    return ::qHash(int(maker), seed);
+}
 
 namespace cameramaker {
 

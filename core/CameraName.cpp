@@ -38,8 +38,8 @@ QString splitWords(const QString& model)
     for (qsizetype i = 0; i < scalars.size(); ++i) {
         const char32_t c = scalars[i];
         if (i > 0) {
-            const bool upperBeforeLower = unicode::isUppercase(c) && i + 1 < scalars.size()
-                && unicode::isLowercase(scalars[i + 1]);
+            const bool upperBeforeLower =
+                unicode::isUppercase(c) && i + 1 < scalars.size() && unicode::isLowercase(scalars[i + 1]);
             const bool numberAfterLetter = unicode::isNumber(c) && unicode::isLetter(scalars[i - 1]);
             if (upperBeforeLower || numberAfterLetter)
                 out.push_back(U' ');
@@ -66,8 +66,7 @@ QString polishSony(const QString& model)
     if (!upper.startsWith(QLatin1String("ILCE-")))
         return model;
     const QString rest = upper.mid(5);
-    static const QRegularExpression mark(QStringLiteral("M(\\d+)$"),
-                                         QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression mark(QStringLiteral("M(\\d+)$"), QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = mark.match(rest);
     if (!match.hasMatch())
         return QLatin1Char('A') + rest;
@@ -129,24 +128,23 @@ const QStringList& CameraName::sonyModelPrefixes()
 const QStringList& CameraName::romanNumerals()
 {
     static const QStringList numerals = {
-        QStringLiteral("I"),  QStringLiteral("II"),   QStringLiteral("III"), QStringLiteral("IV"),
-        QStringLiteral("V"),  QStringLiteral("VI"),   QStringLiteral("VII"), QStringLiteral("VIII"),
-        QStringLiteral("IX"), QStringLiteral("X"),
+        QStringLiteral("I"),  QStringLiteral("II"),  QStringLiteral("III"),  QStringLiteral("IV"), QStringLiteral("V"),
+        QStringLiteral("VI"), QStringLiteral("VII"), QStringLiteral("VIII"), QStringLiteral("IX"), QStringLiteral("X"),
     };
     return numerals;
 }
 
-std::pair<std::optional<QString>, std::optional<QString>>
-CameraName::resolved(const std::optional<QString>& make, const std::optional<QString>& model,
-                     const std::optional<QString>& software)
+std::pair<std::optional<QString>, std::optional<QString>> CameraName::resolved(const std::optional<QString>& make,
+                                                                               const std::optional<QString>& model,
+                                                                               const std::optional<QString>& software)
 {
     const bool noModel = !model || unicode::trimmedSpaces(*model).isEmpty();
     if (software && noModel) {
         const QString s = unicode::trimmedSpaces(*software);
         if (unicode::uppercase(s).startsWith(QLatin1String("DJI ")) && s.toUcs4().size() > 4) {
             const QList<uint> scalars = s.toUcs4();
-            const QString rest = QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + 4,
-                                                   scalars.size() - 4);
+            const QString rest =
+                QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + 4, scalars.size() - 4);
             return {make ? *make : QStringLiteral("DJI"), rest};
         }
     }
@@ -162,8 +160,7 @@ std::optional<CameraMaker> CameraName::maker(const QString& brand)
     return std::nullopt;
 }
 
-std::optional<QString> CameraName::brandName(const std::optional<QString>& make,
-                                             const std::optional<QString>& model)
+std::optional<QString> CameraName::brandName(const std::optional<QString>& make, const std::optional<QString>& model)
 {
     const QString mk = make ? unicode::lowercase(*make) : QString();
     const QString md = model ? unicode::lowercase(*model) : QString();
@@ -193,8 +190,7 @@ std::optional<QString> CameraName::brandName(const std::optional<QString>& make,
     return std::nullopt;
 }
 
-std::optional<QString> CameraName::display(const std::optional<QString>& make,
-                                           const std::optional<QString>& model,
+std::optional<QString> CameraName::display(const std::optional<QString>& make, const std::optional<QString>& model,
                                            const std::optional<QString>& software)
 {
     const auto [resolvedMake, resolvedModel] = resolved(make, model, software);
@@ -205,8 +201,7 @@ std::optional<QString> CameraName::display(const std::optional<QString>& make,
         return std::nullopt;
 
     const std::optional<QString> brand = brandName(resolvedMake, m);
-    if (brand && m.size() >= brand->size()
-        && unicode::lowercase(m.left(brand->size())) == unicode::lowercase(*brand)) {
+    if (brand && m.size() >= brand->size() && unicode::lowercase(m.left(brand->size())) == unicode::lowercase(*brand)) {
         m = unicode::trimmedSpaces(m.mid(brand->size()));
     }
 

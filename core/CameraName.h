@@ -36,23 +36,21 @@ struct CameraName {
     static const QStringList& romanNumerals();
 
     /// The readable name; absent without a usable model.
-    static std::optional<QString> display(const std::optional<QString>& make,
-                                          const std::optional<QString>& model,
+    static std::optional<QString> display(const std::optional<QString>& make, const std::optional<QString>& model,
                                           const std::optional<QString>& software);
 
     /// Make and model, with the model taken from a "DJI …" software text
     /// when the file has no model.
-    static std::pair<std::optional<QString>, std::optional<QString>>
-    resolved(const std::optional<QString>& make, const std::optional<QString>& model,
-             const std::optional<QString>& software);
+    static std::pair<std::optional<QString>, std::optional<QString>> resolved(const std::optional<QString>& make,
+                                                                              const std::optional<QString>& model,
+                                                                              const std::optional<QString>& software);
 
     /// The maker a brand name of `brandName` belongs to ("Ricoh" and
     /// "Pentax" to pentax, "Apple" to apple); absent for any other text.
     static std::optional<CameraMaker> maker(const QString& brand);
 
     /// The brand shown for a make and model; absent when nothing tells it.
-    static std::optional<QString> brandName(const std::optional<QString>& make,
-                                            const std::optional<QString>& model);
+    static std::optional<QString> brandName(const std::optional<QString>& make, const std::optional<QString>& model);
 };
 
 } // namespace kelvast

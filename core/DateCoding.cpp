@@ -4,9 +4,18 @@ namespace kelvast::json {
 
 namespace detail_DateCoding {
 
-Json encode1970(const QDateTime& date) { return Json(secondsSince1970(date)); }
-Json encode2001(const QDateTime& date) { return Json(secondsSince2001(date)); }
-Json encodeIso(const QDateTime& date) { return Json(isoString(date).toStdString()); }
+Json encode1970(const QDateTime& date)
+{
+    return Json(secondsSince1970(date));
+}
+Json encode2001(const QDateTime& date)
+{
+    return Json(secondsSince2001(date));
+}
+Json encodeIso(const QDateTime& date)
+{
+    return Json(isoString(date).toStdString());
+}
 
 } // namespace detail_DateCoding
 

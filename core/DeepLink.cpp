@@ -94,7 +94,8 @@ std::optional<DeepLink> DeepLink::parse(const QString& input)
     if (prefix == QLatin1String("trip"))
         return DeepLink{Adventure{rest}};
 
-    if (prefix == QLatin1String("auftrag") || prefix == QLatin1String("sammlung") || prefix == QLatin1String("ordner")) {
+    if (prefix == QLatin1String("auftrag") || prefix == QLatin1String("sammlung")
+        || prefix == QLatin1String("ordner")) {
         const auto uuid = parseUuid(rest);
         if (!uuid)
             return std::nullopt;

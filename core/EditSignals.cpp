@@ -43,8 +43,8 @@ bool EditSignals::operator==(const EditSignals& other) const
         || !equalOptional(software, other.software) || !equalOptional(creatorTool, other.creatorTool)
         || !equalOptional(derivedFrom, other.derivedFrom) || !equalOptional(documentID, other.documentID)
         || !equalOptional(originalDocumentID, other.originalDocumentID)
-        || !equalOptional(originalFileName, other.originalFileName)
-        || !equalOptional(cameraSerial, other.cameraSerial) || encoders.size() != other.encoders.size())
+        || !equalOptional(originalFileName, other.originalFileName) || !equalOptional(cameraSerial, other.cameraSerial)
+        || encoders.size() != other.encoders.size())
         return false;
     for (qsizetype i = 0; i < encoders.size(); ++i) {
         if (!unicode::canonicallyEqual(encoders[i], other.encoders[i]))

@@ -21,7 +21,10 @@ struct EditVerdict {
     std::optional<EditingTool> tool;
 
     static EditVerdict original() { return EditVerdict{Kind::original, std::nullopt}; }
-    static EditVerdict edited(std::optional<EditingTool> tool = std::nullopt) { return EditVerdict{Kind::edited, tool}; }
+    static EditVerdict edited(std::optional<EditingTool> tool = std::nullopt)
+    {
+        return EditVerdict{Kind::edited, tool};
+    }
     static EditVerdict unclear() { return EditVerdict{Kind::unclear, std::nullopt}; }
 
     bool isEdited() const { return kind == Kind::edited; }

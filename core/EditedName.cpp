@@ -12,8 +12,7 @@ namespace detail_editedname {
 
 // Calls `visit` with each word of `text` (its lower-cased runs of letters
 // and numbers) until it returns true; answers whether it did.
-template <typename Visit>
-bool forEachWord(const QString& text, Visit&& visit)
+template <typename Visit> bool forEachWord(const QString& text, Visit&& visit)
 {
     const QStringList words = unicode::letterNumberRuns(unicode::lowercase(text));
     return std::any_of(words.begin(), words.end(), visit);
@@ -24,11 +23,10 @@ bool forEachWord(const QString& text, Visit&& visit)
 const QSet<QString>& EditedName::folderWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("export"),     QStringLiteral("exports"), QStringLiteral("exported"),
-        QStringLiteral("edit"),       QStringLiteral("edits"),   QStringLiteral("edited"),
-        QStringLiteral("bearbeitet"), QStringLiteral("final"),   QStringLiteral("finals"),
-        QStringLiteral("insta"),      QStringLiteral("instagram"), QStringLiteral("web"),
-        QStringLiteral("v2"),         QStringLiteral("v3"),      QStringLiteral("v4"),
+        QStringLiteral("export"), QStringLiteral("exports"), QStringLiteral("exported"),   QStringLiteral("edit"),
+        QStringLiteral("edits"),  QStringLiteral("edited"),  QStringLiteral("bearbeitet"), QStringLiteral("final"),
+        QStringLiteral("finals"), QStringLiteral("insta"),   QStringLiteral("instagram"),  QStringLiteral("web"),
+        QStringLiteral("v2"),     QStringLiteral("v3"),      QStringLiteral("v4"),
     };
     return words;
 }
@@ -57,7 +55,8 @@ QSet<QString> EditedName::words(const QString& text)
 bool EditedName::isEditedFolder(const QString& folderName)
 {
     const QSet<QString>& members = folderWords();
-    return detail_editedname::forEachWord(folderName, [&members](const QString& word) { return members.contains(word); });
+    return detail_editedname::forEachWord(folderName,
+                                          [&members](const QString& word) { return members.contains(word); });
 }
 
 } // namespace kelvast
@@ -84,7 +83,8 @@ bool EditedName::looksEdited(const RelativePath& path, qsizetype skippingFolders
         start = end + 1;
     }
     const QSet<QString>& members = fileNameWords();
-    return detail_editedname::forEachWord(path.stem(), [&members](const QString& word) { return members.contains(word); });
+    return detail_editedname::forEachWord(path.stem(),
+                                          [&members](const QString& word) { return members.contains(word); });
 }
 
 } // namespace kelvast

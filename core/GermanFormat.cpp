@@ -135,8 +135,8 @@ const icu::number::LocalizedNumberFormatter& byteFormatter(int unit)
         std::vector<icu::number::LocalizedNumberFormatter> list;
         for (const ByteUnit& u : byteUnits) {
             UErrorCode status = U_ZERO_ERROR;
-            list.push_back(icu::number::NumberFormatter::forSkeleton(icu::UnicodeString(u.skeleton), status)
-                               .locale(locale()));
+            list.push_back(
+                icu::number::NumberFormatter::forSkeleton(icu::UnicodeString(u.skeleton), status).locale(locale()));
         }
         return list;
     }();
@@ -215,7 +215,8 @@ QString bytes(qint64 count)
 {
     if (count == 0) {
         UErrorCode status = U_ZERO_ERROR;
-        QString text = detail_germanformat::fromIcu(detail_germanformat::byteFormatter(1).formatInt(0, status).toString(status));
+        QString text =
+            detail_germanformat::fromIcu(detail_germanformat::byteFormatter(1).formatInt(0, status).toString(status));
         if (U_FAILURE(status) || !text.startsWith(QLatin1Char('0')))
             return detail_germanformat::spelledOutZero() + QStringLiteral(" kB");
         return detail_germanformat::plainSpaces(detail_germanformat::spelledOutZero() + text.mid(1));
@@ -234,10 +235,12 @@ QString bytes(qint64 count)
         if (scaled < limit || unit == lastUnit)
             break;
     }
-    const std::string decimal = detail_germanformat::decimalText(negative, scaled, detail_germanformat::byteUnits[unit].fractionDigits);
+    const std::string decimal =
+        detail_germanformat::decimalText(negative, scaled, detail_germanformat::byteUnits[unit].fractionDigits);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text =
-        detail_germanformat::byteFormatter(unit).formatDecimal(icu::StringPiece(decimal.c_str()), status).toString(status);
+    const icu::UnicodeString text = detail_germanformat::byteFormatter(unit)
+                                        .formatDecimal(icu::StringPiece(decimal.c_str()), status)
+                                        .toString(status);
     if (U_FAILURE(status))
         return QString::number(count) + QStringLiteral(" Byte");
     return detail_germanformat::plainSpaces(detail_germanformat::fromIcu(text));
@@ -263,7 +266,8 @@ QString duration(double seconds)
         return QStringLiteral("etwa ") + detail_germanformat::roundedText(minutes) + QStringLiteral(" Min");
     const double hours = std::round(seconds / 3600);
     if (hours <= 23)
-        return QStringLiteral("etwa ") + detail_germanformat::roundedText(std::max(hours, 1.0)) + QStringLiteral(" Std.");
+        return QStringLiteral("etwa ") + detail_germanformat::roundedText(std::max(hours, 1.0))
+            + QStringLiteral(" Std.");
     const double days = std::round(seconds / 86400);
     if (days == 1)
         return QStringLiteral("etwa 1 Tag");

@@ -13,10 +13,16 @@ namespace detail_gridzoom {
 
 constexpr qint64 maxIndex = std::numeric_limits<qint64>::max();
 
-qint64 itemCount(qint64 count) { return count > 0 ? count : 0; }
+qint64 itemCount(qint64 count)
+{
+    return count > 0 ? count : 0;
+}
 
 // Sums of item counts saturate instead of overflowing.
-qint64 addCounts(qint64 a, qint64 b) { return a > maxIndex - b ? maxIndex : a + b; }
+qint64 addCounts(qint64 a, qint64 b)
+{
+    return a > maxIndex - b ? maxIndex : a + b;
+}
 
 // A real number cut toward zero into an int; absent when it is not finite.
 std::optional<int> truncatedInt(double value)
@@ -31,7 +37,10 @@ std::optional<int> truncatedInt(double value)
     return int(cut);
 }
 
-int clampStep(qint64 step) { return step < 0 ? 0 : step > 6 ? 6 : int(step); }
+int clampStep(qint64 step)
+{
+    return step < 0 ? 0 : step > 6 ? 6 : int(step);
+}
 
 } // namespace detail_gridzoom
 
@@ -55,10 +64,13 @@ std::optional<qint64> GridNavigation::next(std::optional<qint64> from, GridDirec
     const qint64 c = columns < 2 ? 1 : columns;
 
     switch (direction) {
-    case GridDirection::left: return index > 0 ? index - 1 : 0;
-    case GridDirection::right: return index < total - 1 ? index + 1 : total - 1;
+    case GridDirection::left:
+        return index > 0 ? index - 1 : 0;
+    case GridDirection::right:
+        return index < total - 1 ? index + 1 : total - 1;
     case GridDirection::up:
-    case GridDirection::down: break;
+    case GridDirection::down:
+        break;
     }
 
     // The section that holds the index, its start and its count.
@@ -142,9 +154,15 @@ const std::array<GridZoom::Layout, 7>& GridZoom::layouts()
     return all;
 }
 
-QString GridZoom::defaultsKey() { return QStringLiteral("gridZoom"); }
+QString GridZoom::defaultsKey()
+{
+    return QStringLiteral("gridZoom");
+}
 
-GridZoom GridZoom::atStep(qint64 step) { return GridZoom{detail_gridzoom::clampStep(step)}; }
+GridZoom GridZoom::atStep(qint64 step)
+{
+    return GridZoom{detail_gridzoom::clampStep(step)};
+}
 
 GridZoom GridZoom::fromStored(std::optional<qint64> step)
 {
@@ -153,7 +171,10 @@ GridZoom GridZoom::fromStored(std::optional<qint64> step)
     return standard();
 }
 
-GridZoom::Layout GridZoom::layout() const { return layouts()[std::size_t(detail_gridzoom::clampStep(step))]; }
+GridZoom::Layout GridZoom::layout() const
+{
+    return layouts()[std::size_t(detail_gridzoom::clampStep(step))];
+}
 
 bool GridZoom::isCompact() const
 {
@@ -233,14 +254,20 @@ QList<qint64> GridZoom::spread(qint64 count, qint64 limit)
     return result;
 }
 
-GridZoom GridZoom::read(const platform::Defaults& defaults) { return fromStored(defaults.integer(defaultsKey())); }
+GridZoom GridZoom::read(const platform::Defaults& defaults)
+{
+    return fromStored(defaults.integer(defaultsKey()));
+}
 
 void GridZoom::write(platform::Defaults& defaults) const
 {
     defaults.setInteger(defaultsKey(), detail_gridzoom::clampStep(step));
 }
 
-size_t qHash(GridDirection direction, size_t seed) noexcept { return ::qHash(int(direction), seed); }
+size_t qHash(GridDirection direction, size_t seed) noexcept
+{
+    return ::qHash(int(direction), seed);
+}
 
 size_t qHash(const GridZoom::Layout& layout, size_t seed) noexcept
 {
@@ -249,6 +276,9 @@ size_t qHash(const GridZoom::Layout& layout, size_t seed) noexcept
     return qHashMulti(seed, 0, layout.gridColumns);
 }
 
-size_t qHash(const GridZoom& zoom, size_t seed) noexcept { return qHashMulti(seed, zoom.step); }
+size_t qHash(const GridZoom& zoom, size_t seed) noexcept
+{
+    return qHashMulti(seed, zoom.step);
+}
 
 } // namespace kelvast

@@ -24,8 +24,8 @@ double decodeDouble(const Json& object, const char* key)
 void to_json(Json& j, const ImageStats& stats)
 {
     j = Json{{"meanLuminance", stats.meanLuminance}, {"contrast", stats.contrast},
-                {"shadowClip", stats.shadowClip},       {"highlightClip", stats.highlightClip},
-                {"sharpness", stats.sharpness},         {"edgeBalance", stats.edgeBalance}};
+             {"shadowClip", stats.shadowClip},       {"highlightClip", stats.highlightClip},
+             {"sharpness", stats.sharpness},         {"edgeBalance", stats.edgeBalance}};
 }
 
 void from_json(const Json& j, ImageStats& stats)

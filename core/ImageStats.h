@@ -29,8 +29,8 @@ struct ImageStats {
 
 inline size_t qHash(const ImageStats& stats, size_t seed = 0) noexcept
 {
-    return qHashMulti(seed, stats.meanLuminance, stats.contrast, stats.shadowClip, stats.highlightClip,
-                      stats.sharpness, stats.edgeBalance);
+    return qHashMulti(seed, stats.meanLuminance, stats.contrast, stats.shadowClip, stats.highlightClip, stats.sharpness,
+                      stats.edgeBalance);
 }
 
 /// One number per field under the field's name; all six required when read.

@@ -83,8 +83,7 @@ const Json* optionalMember(const Json& object, const char* key);
 
 namespace nlohmann {
 
-template <>
-struct adl_serializer<QString> {
+template <> struct adl_serializer<QString> {
     static void to_json(json& j, const QString& value) { j = value.toStdString(); }
     static void from_json(const json& j, QString& value)
     {
@@ -95,8 +94,7 @@ struct adl_serializer<QString> {
     }
 };
 
-template <>
-struct adl_serializer<QStringList> {
+template <> struct adl_serializer<QStringList> {
     static void to_json(json& j, const QStringList& value)
     {
         j = json::array();
@@ -113,8 +111,7 @@ struct adl_serializer<QStringList> {
     }
 };
 
-template <typename T>
-struct adl_serializer<std::optional<T>> {
+template <typename T> struct adl_serializer<std::optional<T>> {
     static void to_json(json& j, const std::optional<T>& value)
     {
         if (value)

@@ -22,8 +22,7 @@ private:
 };
 
 /// Gives a concrete error its clone() and raise(): `class E : public ErrorBase<E, KelvastError>`.
-template <typename Derived, typename Base = KelvastError>
-class ErrorBase : public Base {
+template <typename Derived, typename Base = KelvastError> class ErrorBase : public Base {
 public:
     using Base::Base;
     void raise() const override { throw static_cast<const Derived&>(*this); }

@@ -41,7 +41,6 @@ size_t qHash(const LibraryFile& file, size_t seed = 0);
 
 } // namespace kelvast
 
-template <>
-struct std::hash<kelvast::LibraryFile> {
+template <> struct std::hash<kelvast::LibraryFile> {
     size_t operator()(const kelvast::LibraryFile& file) const { return kelvast::qHash(file); }
 };

@@ -17,12 +17,10 @@ namespace kelvast {
 
 /// One element of a lenient list: the value, or nothing when it could not be
 /// read. Reading never fails.
-template <typename T>
-struct Lossy {
+template <typename T> struct Lossy {
     std::optional<T> value;
 
-    template <typename DecodeElement>
-    static Lossy read(const Json& element, DecodeElement&& decodeElement)
+    template <typename DecodeElement> static Lossy read(const Json& element, DecodeElement&& decodeElement)
     {
         try {
             return Lossy{decodeElement(element)};
@@ -34,15 +32,13 @@ struct Lossy {
 
 /// The same helper under the name the stored forms of posts and snapshots
 /// use: one element read leniently.
-template <typename T>
-using Lenient = Lossy<T>;
+template <typename T> using Lenient = Lossy<T>;
 
 namespace json {
 
 /// The result of a lenient list: the readable elements in file order and how
 /// many were dropped.
-template <typename T>
-struct LossyList {
+template <typename T> struct LossyList {
     QList<T> values;
     int skipped = 0;
 };

@@ -57,7 +57,18 @@ const QSet<QString>& rawExtensions()
 const QSet<QString>& imageExtensions()
 {
     static const QSet<QString> set = detail_MediaKind::makeSet({
-        "jpg", "jpeg", "heic", "heif", "hif", "avif", "tif", "tiff", "png", "insp", "psd", "psb",
+        "jpg",
+        "jpeg",
+        "heic",
+        "heif",
+        "hif",
+        "avif",
+        "tif",
+        "tiff",
+        "png",
+        "insp",
+        "psd",
+        "psb",
     });
     return set;
 }
@@ -71,7 +82,18 @@ const QSet<QString>& editedOnlyExtensions()
 const QSet<QString>& videoExtensions()
 {
     static const QSet<QString> set = detail_MediaKind::makeSet({
-        "mp4", "mov", "m4v", "mxf", "mts", "m2ts", "braw", "r3d", "crm", "ari", "insv", "360",
+        "mp4",
+        "mov",
+        "m4v",
+        "mxf",
+        "mts",
+        "m2ts",
+        "braw",
+        "r3d",
+        "crm",
+        "ari",
+        "insv",
+        "360",
     });
     return set;
 }
@@ -79,7 +101,16 @@ const QSet<QString>& videoExtensions()
 const QSet<QString>& sidecarExtensions()
 {
     static const QSet<QString> set = detail_MediaKind::makeSet({
-        "xml", "xmp", "lrv", "lrf", "thm", "srt", "wav", "aae", "rmd", "sidecar",
+        "xml",
+        "xmp",
+        "lrv",
+        "lrf",
+        "thm",
+        "srt",
+        "wav",
+        "aae",
+        "rmd",
+        "sidecar",
     });
     return set;
 }

@@ -41,11 +41,11 @@ bool isRaw(const QString& fileExtension);
 
 /// Lowercase extensions without the dot. Built once, shared, never changed;
 /// safe to read from any thread.
-const QSet<QString>& rawExtensions();        // 24 RAW photo formats
-const QSet<QString>& imageExtensions();      // 12 other photo formats
+const QSet<QString>& rawExtensions(); // 24 RAW photo formats
+const QSet<QString>& imageExtensions(); // 12 other photo formats
 const QSet<QString>& editedOnlyExtensions(); // formats only edited versions have (also photos)
-const QSet<QString>& videoExtensions();      // 12 video formats
-const QSet<QString>& sidecarExtensions();    // 10 sidecar formats
+const QSet<QString>& videoExtensions(); // 12 video formats
+const QSet<QString>& sidecarExtensions(); // 10 sidecar formats
 /// The union of the RAW and other photo formats (36).
 const QSet<QString>& photoExtensions();
 
@@ -75,7 +75,6 @@ size_t qHash(const MediaMetadata& value, size_t seed = 0);
 
 } // namespace kelvast
 
-template <>
-struct std::hash<kelvast::MediaMetadata> {
+template <> struct std::hash<kelvast::MediaMetadata> {
     size_t operator()(const kelvast::MediaMetadata& value) const { return kelvast::qHash(value); }
 };

@@ -9,8 +9,7 @@
 
 namespace kelvast {
 
-template <typename T>
-size_t hashOptional(const std::optional<T>& value, size_t seed)
+template <typename T> size_t hashOptional(const std::optional<T>& value, size_t seed)
 {
     return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
 }

@@ -17,8 +17,8 @@ struct PixelSize {
     enum class Orientation { portrait, landscape, square };
 
     /// Every orientation, in the order they are listed.
-    static constexpr std::array<Orientation, 3> allOrientations{
-        Orientation::portrait, Orientation::landscape, Orientation::square};
+    static constexpr std::array<Orientation, 3> allOrientations{Orientation::portrait, Orientation::landscape,
+                                                                Orientation::square};
 
     qint64 width = 0;
     qint64 height = 0;

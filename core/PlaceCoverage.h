@@ -46,9 +46,9 @@ size_t qHash(const PlaceCoverage& coverage, size_t seed = 0);
 /// Whether everything is secured twice.
 struct SecureStatus {
     enum class Kind {
-        single,        ///< `count` files exist at one place only
-        twice,         ///< every file exists at two places
-        unchecked,     ///< the places have not been compared yet
+        single, ///< `count` files exist at one place only
+        twice, ///< every file exists at two places
+        unchecked, ///< the places have not been compared yet
         noSecondPlace, ///< there is no second place to keep copies at
     };
 

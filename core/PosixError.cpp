@@ -52,7 +52,8 @@ constexpr ErrnoText kErrnoTexts[] = {
 
 } // namespace detail_posixerror
 
-PosixError::PosixError(int code) : m_code(posix::normalisedErrno(code)) {}
+PosixError::PosixError(int code) : m_code(posix::normalisedErrno(code))
+{}
 
 QString PosixError::message() const
 {

@@ -13,8 +13,7 @@ constexpr std::size_t blockWords = QuickXorHash::laneCount / sizeof(std::uint64_
 bool isBase64Letter(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+'
-        || u == u'/';
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' || u == u'/';
 }
 
 // Standard base64 with padding: a multiple of four characters from the
@@ -134,24 +133,18 @@ QuickXorDigest QuickXorHash::hash(std::span<const std::uint8_t> bytes)
     return hash(bytes.data(), bytes.size());
 }
 
-Fingerprint::Fingerprint(qint64 size, const QString& digest)
-    : size(size)
-    , digest(digest.toLower())
-{
-}
+Fingerprint::Fingerprint(qint64 size, const QString& digest) : size(size), digest(digest.toLower())
+{}
 
-Fingerprint::Fingerprint(qint64 size, const QuickXorDigest& digest)
-    : size(size)
-    , digest(digest.hex())
-{
-}
+Fingerprint::Fingerprint(qint64 size, const QuickXorDigest& digest) : size(size), digest(digest.hex())
+{}
 
 std::optional<Fingerprint> Fingerprint::fromQuickXorBase64(qint64 size, const QString& quickXorBase64)
 {
     if (!detail_QuickXorHash::isStrictBase64(quickXorBase64))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(quickXorBase64.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(quickXorBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 20)
         return std::nullopt;
     return Fingerprint(size, QString::fromLatin1(decoded.decoded.toHex()));

@@ -55,11 +55,11 @@ public:
     /// Any other range of bytes: contiguous storage is used directly, other
     /// ranges are first copied into one buffer.
     template <std::ranges::input_range R>
-        requires(sizeof(std::ranges::range_value_t<R>) == 1
-                 && std::is_integral_v<std::ranges::range_value_t<R>>
-                 && !std::is_convertible_v<const R&, std::span<const std::uint8_t>>
-                 && !std::is_convertible_v<const R&, const QByteArray&>)
-    void update(const R& range)
+    requires(
+        sizeof(std::ranges::range_value_t<R>) == 1
+        && std::is_integral_v<std::ranges::range_value_t<
+            R>> && !std::is_convertible_v<const R&, std::span<const std::uint8_t>> && !std::is_convertible_v<const R&, const QByteArray&>) void update(const R&
+                                                                                                                                                           range)
     {
         if constexpr (std::ranges::contiguous_range<R> && std::ranges::sized_range<R>) {
             update(std::ranges::data(range), std::size_t(std::ranges::size(range)));
@@ -118,12 +118,10 @@ size_t qHash(const Fingerprint& fingerprint, size_t seed = 0);
 
 } // namespace kelvast
 
-template <>
-struct std::hash<kelvast::QuickXorDigest> {
+template <> struct std::hash<kelvast::QuickXorDigest> {
     size_t operator()(const kelvast::QuickXorDigest& d) const { return kelvast::qHash(d); }
 };
 
-template <>
-struct std::hash<kelvast::Fingerprint> {
+template <> struct std::hash<kelvast::Fingerprint> {
     size_t operator()(const kelvast::Fingerprint& f) const { return kelvast::qHash(f); }
 };

@@ -19,7 +19,10 @@ enum class Realm {
 /// The raw value, also the identifier: "personal" or "work".
 QString toString(Realm realm);
 /// The identifier (the raw value).
-inline QString id(Realm realm) { return toString(realm); }
+inline QString id(Realm realm)
+{
+    return toString(realm);
+}
 /// "Privat" or "Arbeit".
 QString title(Realm realm);
 /// The name of the symbol image shown beside the title.

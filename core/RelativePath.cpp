@@ -11,8 +11,7 @@ namespace detail_RelativePath {
 
 // Already normal: the text is kept as it is. Units are UTF-16 or UTF-8;
 // "/", "." and NUL are the same single unit in both.
-template <typename Unit>
-bool isNormalUnits(const Unit* text, qsizetype size)
+template <typename Unit> bool isNormalUnits(const Unit* text, qsizetype size)
 {
     if (size == 0 || text[0] == Unit('/') || text[size - 1] == Unit('/'))
         return false;
@@ -61,10 +60,8 @@ std::optional<QString> normalise(const QString& text)
 } // namespace detail_RelativePath
 
 RelativePath::RelativePath(QString normal)
-    : m_string(std::move(normal))
-    , m_nfc(unicode::isNfc(m_string) ? m_string : unicode::nfc(m_string))
-{
-}
+    : m_string(std::move(normal)), m_nfc(unicode::isNfc(m_string) ? m_string : unicode::nfc(m_string))
+{}
 
 std::optional<RelativePath> RelativePath::make(const QString& text)
 {

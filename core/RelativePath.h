@@ -116,8 +116,7 @@ size_t qHash(const RelativePath& path, size_t seed = 0);
 
 } // namespace kelvast
 
-template <>
-struct std::hash<kelvast::RelativePath> {
+template <> struct std::hash<kelvast::RelativePath> {
     size_t operator()(const kelvast::RelativePath& path) const { return kelvast::qHash(path); }
 };
 
@@ -126,8 +125,7 @@ namespace nlohmann {
 /// A relative path is stored as one plain string. Reading a text that does
 /// not normalise throws DecodingError with the detail
 /// "Kein gültiger relativer Pfad: <text>".
-template <>
-struct adl_serializer<kelvast::RelativePath> {
+template <> struct adl_serializer<kelvast::RelativePath> {
     static void to_json(json& j, const kelvast::RelativePath& path);
     static kelvast::RelativePath from_json(const json& j);
 };

@@ -21,16 +21,24 @@ QList<SetupJourney::Step> SetupJourney::steps() const
 bool SetupJourney::isDone(Step step) const
 {
     switch (step) {
-    case Step::welcome: return facts.modeChosen;
-    case Step::account: return facts.signedIn;
-    case Step::library: return facts.libraryChosen;
-    case Step::card: return facts.cardSecured;
-    case Step::phone: return facts.phonePaired;
-    case Step::exports: return facts.exportFolderChosen;
+    case Step::welcome:
+        return facts.modeChosen;
+    case Step::account:
+        return facts.signedIn;
+    case Step::library:
+        return facts.libraryChosen;
+    case Step::card:
+        return facts.cardSecured;
+    case Step::phone:
+        return facts.phonePaired;
+    case Step::exports:
+        return facts.exportFolderChosen;
     case Step::brand:
         return facts.brandHasInstagram && (facts.instagramConnected || !facts.canConnectInstagram);
-    case Step::claude: return facts.claudeOn;
-    case Step::postPlan: return facts.hasPost;
+    case Step::claude:
+        return facts.claudeOn;
+    case Step::postPlan:
+        return facts.hasPost;
     }
     return false;
 }
@@ -54,7 +62,10 @@ QList<SetupJourney::Step> SetupJourney::open() const
     return result;
 }
 
-bool SetupJourney::isComplete() const { return open().isEmpty(); }
+bool SetupJourney::isComplete() const
+{
+    return open().isEmpty();
+}
 
 std::optional<SetupJourney::Step> SetupJourney::pickNext(const QList<Step>& openSteps) const
 {
@@ -67,7 +78,10 @@ std::optional<SetupJourney::Step> SetupJourney::pickNext(const QList<Step>& open
     return std::nullopt;
 }
 
-std::optional<SetupJourney::Step> SetupJourney::next() const { return pickNext(open()); }
+std::optional<SetupJourney::Step> SetupJourney::next() const
+{
+    return pickNext(open());
+}
 
 Trail SetupJourney::trail() const
 {
@@ -93,8 +107,8 @@ std::optional<QString> SetupJourney::todayLine() const
     const QString count = remaining.size() == 1 ? QStringLiteral("ein Schritt")
                                                 : QString::number(remaining.size()) + QStringLiteral(" Schritte");
     const bool towardsPost = steps().contains(Step::postPlan) && !facts.hasPost;
-    const QString ending = towardsPost ? QStringLiteral(" bis zum ersten Post.")
-                                       : QStringLiteral(", dann ist Quorvel eingerichtet.");
+    const QString ending =
+        towardsPost ? QStringLiteral(" bis zum ersten Post.") : QStringLiteral(", dann ist Quorvel eingerichtet.");
     return QStringLiteral("Noch ") + count + ending;
 }
 
@@ -106,9 +120,18 @@ std::optional<QString> SetupJourney::todayDetail() const
     return QStringLiteral("Als Nächstes: ") + title(*picked);
 }
 
-QString SetupJourney::skippedKey() { return QStringLiteral("setupSkipped"); }
-QString SetupJourney::lineHiddenKey() { return QStringLiteral("setupLineHidden"); }
-QString SetupJourney::cardKey() { return QStringLiteral("setupCardSecured"); }
+QString SetupJourney::skippedKey()
+{
+    return QStringLiteral("setupSkipped");
+}
+QString SetupJourney::lineHiddenKey()
+{
+    return QStringLiteral("setupLineHidden");
+}
+QString SetupJourney::cardKey()
+{
+    return QStringLiteral("setupCardSecured");
+}
 
 QStringList SetupJourney::stored(const std::set<Step>& steps)
 {
@@ -177,15 +200,24 @@ QString toString(SetupJourney::Step step)
 {
     using S = SetupJourney::Step;
     switch (step) {
-    case S::welcome: return QStringLiteral("welcome");
-    case S::account: return QStringLiteral("account");
-    case S::library: return QStringLiteral("library");
-    case S::card: return QStringLiteral("card");
-    case S::phone: return QStringLiteral("phone");
-    case S::exports: return QStringLiteral("exports");
-    case S::brand: return QStringLiteral("brand");
-    case S::claude: return QStringLiteral("claude");
-    case S::postPlan: return QStringLiteral("postPlan");
+    case S::welcome:
+        return QStringLiteral("welcome");
+    case S::account:
+        return QStringLiteral("account");
+    case S::library:
+        return QStringLiteral("library");
+    case S::card:
+        return QStringLiteral("card");
+    case S::phone:
+        return QStringLiteral("phone");
+    case S::exports:
+        return QStringLiteral("exports");
+    case S::brand:
+        return QStringLiteral("brand");
+    case S::claude:
+        return QStringLiteral("claude");
+    case S::postPlan:
+        return QStringLiteral("postPlan");
     }
     return {};
 }
@@ -203,15 +235,24 @@ QString mark(SetupJourney::Step step)
 {
     using S = SetupJourney::Step;
     switch (step) {
-    case S::welcome: return QStringLiteral("Start");
-    case S::account: return QStringLiteral("Konto");
-    case S::library: return QStringLiteral("Bibliothek");
-    case S::card: return QStringLiteral("Karte");
-    case S::phone: return QStringLiteral("iPhone");
-    case S::exports: return QStringLiteral("Exporte");
-    case S::brand: return QStringLiteral("Marke");
-    case S::claude: return QStringLiteral("Claude");
-    case S::postPlan: return QStringLiteral("Postplan");
+    case S::welcome:
+        return QStringLiteral("Start");
+    case S::account:
+        return QStringLiteral("Konto");
+    case S::library:
+        return QStringLiteral("Bibliothek");
+    case S::card:
+        return QStringLiteral("Karte");
+    case S::phone:
+        return QStringLiteral("iPhone");
+    case S::exports:
+        return QStringLiteral("Exporte");
+    case S::brand:
+        return QStringLiteral("Marke");
+    case S::claude:
+        return QStringLiteral("Claude");
+    case S::postPlan:
+        return QStringLiteral("Postplan");
     }
     return {};
 }
@@ -220,15 +261,24 @@ QString title(SetupJourney::Step step)
 {
     using S = SetupJourney::Step;
     switch (step) {
-    case S::welcome: return QStringLiteral("So arbeitest du");
-    case S::account: return QStringLiteral("Quorvel-Konto");
-    case S::library: return QStringLiteral("Bibliothek");
-    case S::card: return QStringLiteral("Erste Karte sichern");
-    case S::phone: return QStringLiteral("iPhone koppeln");
-    case S::exports: return QStringLiteral("Export-Ordner");
-    case S::brand: return QStringLiteral("Marke mit Instagram");
-    case S::claude: return QStringLiteral("Claude verbinden");
-    case S::postPlan: return QStringLiteral("Erster Postplan");
+    case S::welcome:
+        return QStringLiteral("So arbeitest du");
+    case S::account:
+        return QStringLiteral("Quorvel-Konto");
+    case S::library:
+        return QStringLiteral("Bibliothek");
+    case S::card:
+        return QStringLiteral("Erste Karte sichern");
+    case S::phone:
+        return QStringLiteral("iPhone koppeln");
+    case S::exports:
+        return QStringLiteral("Export-Ordner");
+    case S::brand:
+        return QStringLiteral("Marke mit Instagram");
+    case S::claude:
+        return QStringLiteral("Claude verbinden");
+    case S::postPlan:
+        return QStringLiteral("Erster Postplan");
     }
     return {};
 }
@@ -237,23 +287,41 @@ QString question(SetupJourney::Step step)
 {
     using S = SetupJourney::Step;
     switch (step) {
-    case S::welcome: return QStringLiteral("Willkommen bei Quorvel.");
-    case S::account: return QStringLiteral("Melde dich bei Quorvel an.");
-    case S::library: return QStringLiteral("Wo liegen deine Fotos?");
-    case S::card: return QStringLiteral("Sichere deine erste Karte.");
-    case S::phone: return QStringLiteral("Kopple dein iPhone.");
-    case S::exports: return QStringLiteral("Wohin exportierst du?");
-    case S::brand: return QStringLiteral("Für wen postest du?");
-    case S::claude: return QStringLiteral("Verbinde Claude.");
-    case S::postPlan: return QStringLiteral("Plan den ersten Post.");
+    case S::welcome:
+        return QStringLiteral("Willkommen bei Quorvel.");
+    case S::account:
+        return QStringLiteral("Melde dich bei Quorvel an.");
+    case S::library:
+        return QStringLiteral("Wo liegen deine Fotos?");
+    case S::card:
+        return QStringLiteral("Sichere deine erste Karte.");
+    case S::phone:
+        return QStringLiteral("Kopple dein iPhone.");
+    case S::exports:
+        return QStringLiteral("Wohin exportierst du?");
+    case S::brand:
+        return QStringLiteral("Für wen postest du?");
+    case S::claude:
+        return QStringLiteral("Verbinde Claude.");
+    case S::postPlan:
+        return QStringLiteral("Plan den ersten Post.");
     }
     return {};
 }
 
-bool isSocial(SetupJourney::Step step) { return int(step) >= int(SetupJourney::Step::phone); }
+bool isSocial(SetupJourney::Step step)
+{
+    return int(step) >= int(SetupJourney::Step::phone);
+}
 
-size_t qHash(SetupJourney::Step step, size_t seed) noexcept { return ::qHash(toString(step), seed); }
-size_t qHash(SetupJourney::State state, size_t seed) noexcept { return ::qHash(int(state), seed); }
+size_t qHash(SetupJourney::Step step, size_t seed) noexcept
+{
+    return ::qHash(toString(step), seed);
+}
+size_t qHash(SetupJourney::State state, size_t seed) noexcept
+{
+    return ::qHash(int(state), seed);
+}
 
 size_t qHash(const SetupJourney::Facts& f, size_t seed) noexcept
 {

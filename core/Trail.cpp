@@ -8,8 +8,7 @@ namespace detail_trail {
 
 QString stepOf(qsizetype index, qsizetype count)
 {
-    return QStringLiteral("Schritt ") + QString::number(index + 1) + QStringLiteral(" von ")
-           + QString::number(count);
+    return QStringLiteral("Schritt ") + QString::number(index + 1) + QStringLiteral(" von ") + QString::number(count);
 }
 
 } // namespace detail_trail
@@ -36,7 +35,10 @@ qsizetype Trail::doneCount() const
     return count;
 }
 
-bool Trail::isSummitReached() const { return !marks.isEmpty() && doneCount() == marks.size(); }
+bool Trail::isSummitReached() const
+{
+    return !marks.isEmpty() && doneCount() == marks.size();
+}
 
 double Trail::summitFill() const
 {
@@ -53,8 +55,12 @@ QString Trail::accessibilityLabel(qsizetype index) const
     const bool isNext = next() == index;
     QStringList parts{detail_trail::stepOf(index, marks.size()), mark.title};
     switch (mark.state) {
-    case MarkState::done: parts.append(QStringLiteral("erledigt")); break;
-    case MarkState::single: parts.append(QStringLiteral("gibt es nur einmal")); break;
+    case MarkState::done:
+        parts.append(QStringLiteral("erledigt"));
+        break;
+    case MarkState::single:
+        parts.append(QStringLiteral("gibt es nur einmal"));
+        break;
     case MarkState::open:
         if (!isNext)
             parts.append(QStringLiteral("offen"));
@@ -73,7 +79,7 @@ QString Trail::accessibilitySummary() const
     if (!first)
         return summit;
     return QString::number(doneCount()) + QStringLiteral(" von ") + QString::number(marks.size())
-           + QStringLiteral(" erledigt, als Nächstes ") + marks[*first].title;
+        + QStringLiteral(" erledigt, als Nächstes ") + marks[*first].title;
 }
 
 Trail::SidebarSignal Trail::sidebarSignal(bool isSelected, bool isHovering) const
@@ -125,11 +131,20 @@ void StepTrail::markRead()
         answered.insert(step->id);
 }
 
-bool StepTrail::isFirst() const { return position == 0; }
+bool StepTrail::isFirst() const
+{
+    return position == 0;
+}
 
-bool StepTrail::isSummary() const { return position == steps.size(); }
+bool StepTrail::isSummary() const
+{
+    return position == steps.size();
+}
 
-bool StepTrail::isPassable(const Step& step) const { return step.isOptional || answered.contains(step.id); }
+bool StepTrail::isPassable(const Step& step) const
+{
+    return step.isOptional || answered.contains(step.id);
+}
 
 bool StepTrail::canAdvance() const
 {
@@ -221,10 +236,19 @@ QString StepTrail::accessibilityLabel() const
 
 // ---------------------------------------------------------------------------
 
-size_t qHash(Trail::MarkState state, size_t seed) noexcept { return ::qHash(int(state), seed); }
-size_t qHash(Trail::SidebarSignal signal, size_t seed) noexcept { return ::qHash(int(signal), seed); }
+size_t qHash(Trail::MarkState state, size_t seed) noexcept
+{
+    return ::qHash(int(state), seed);
+}
+size_t qHash(Trail::SidebarSignal signal, size_t seed) noexcept
+{
+    return ::qHash(int(signal), seed);
+}
 
-size_t qHash(const Trail::Mark& mark, size_t seed) noexcept { return qHashMulti(seed, mark.title, mark.state); }
+size_t qHash(const Trail::Mark& mark, size_t seed) noexcept
+{
+    return qHashMulti(seed, mark.title, mark.state);
+}
 
 size_t qHash(const Trail& trail, size_t seed) noexcept
 {

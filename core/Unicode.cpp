@@ -81,8 +81,14 @@ std::optional<QString> fromStrictUtf8(QByteArrayView bytes)
     return text;
 }
 
-QString nfc(const QString& text) { return normalize(nfcInstance(), text); }
-QString nfd(const QString& text) { return normalize(nfdInstance(), text); }
+QString nfc(const QString& text)
+{
+    return normalize(nfcInstance(), text);
+}
+QString nfd(const QString& text)
+{
+    return normalize(nfdInstance(), text);
+}
 
 bool isNfc(const QString& text)
 {
@@ -152,16 +158,27 @@ bool containsControlOrFormat(const QString& text)
     return false;
 }
 
-bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(UChar32(scalar)); }
-bool isLetter(char32_t scalar) { return u_isalpha(UChar32(scalar)); }
-bool isDecimalDigit(char32_t scalar) { return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER; }
-bool isMark(char32_t scalar) { return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0; }
+bool isWhitespace(char32_t scalar)
+{
+    return u_isUWhiteSpace(UChar32(scalar));
+}
+bool isLetter(char32_t scalar)
+{
+    return u_isalpha(UChar32(scalar));
+}
+bool isDecimalDigit(char32_t scalar)
+{
+    return u_charType(UChar32(scalar)) == U_DECIMAL_DIGIT_NUMBER;
+}
+bool isMark(char32_t scalar)
+{
+    return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0;
+}
 
 namespace detail_unicode {
 
 // Calls `cluster(begin, end)` for each extended grapheme cluster, in order.
-template <typename F>
-void forEachGrapheme(const QString& text, F cluster)
+template <typename F> void forEachGrapheme(const QString& text, F cluster)
 {
     if (text.isEmpty())
         return;
@@ -201,7 +218,6 @@ QStringList graphemes(const QString& text)
     return clusters;
 }
 
-
 int compareScalars(const QString& a, const QString& b)
 {
     // UTF-16 code-unit order differs from scalar order only where surrogates
@@ -227,8 +243,8 @@ int compareScalars(const QString& a, const QString& b)
     while (m < common && p[m] == q[m])
         ++m;
     const auto isSurrogate = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
-    const bool nearSurrogate = (m > 0 && isSurrogate(p[m - 1])) || (m < na && isSurrogate(p[m]))
-        || (m < nb && isSurrogate(q[m]));
+    const bool nearSurrogate =
+        (m > 0 && isSurrogate(p[m - 1])) || (m < na && isSurrogate(p[m])) || (m < nb && isSurrogate(q[m]));
     if (!nearSurrogate) {
         if (m < common)
             return p[m] < q[m] ? -1 : 1;
@@ -292,8 +308,7 @@ namespace detail_unicode {
 
 // The text without the scalars at both ends for which `trim` holds; the
 // rest is the very same UTF-16 (a lone surrogate stays what it is).
-template <typename F>
-QString trimmedBy(const QString& text, F trim)
+template <typename F> QString trimmedBy(const QString& text, F trim)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype size = text.size();
@@ -334,9 +349,14 @@ QString uppercase(const QString& text)
     return fromIcu(s);
 }
 
-bool isUppercase(char32_t scalar) { return u_isUUppercase(UChar32(scalar)); }
-bool isLowercase(char32_t scalar) { return u_isULowercase(UChar32(scalar)); }
-
+bool isUppercase(char32_t scalar)
+{
+    return u_isUUppercase(UChar32(scalar));
+}
+bool isLowercase(char32_t scalar)
+{
+    return u_isULowercase(UChar32(scalar));
+}
 
 bool isNumber(char32_t scalar)
 {

@@ -11,11 +11,16 @@ namespace kelvast {
 QString toString(UsageMode mode)
 {
     switch (mode) {
-    case UsageMode::solo: return QStringLiteral("solo");
-    case UsageMode::team: return QStringLiteral("team");
-    case UsageMode::soloClients: return QStringLiteral("soloClients");
-    case UsageMode::teamClients: return QStringLiteral("teamClients");
-    case UsageMode::backupOnly: return QStringLiteral("backupOnly");
+    case UsageMode::solo:
+        return QStringLiteral("solo");
+    case UsageMode::team:
+        return QStringLiteral("team");
+    case UsageMode::soloClients:
+        return QStringLiteral("soloClients");
+    case UsageMode::teamClients:
+        return QStringLiteral("teamClients");
+    case UsageMode::backupOnly:
+        return QStringLiteral("backupOnly");
     }
     return {};
 }
@@ -36,16 +41,24 @@ UsageMode usageModeFromStored(const std::optional<QString>& text)
     return usageModeFromString(*text).value_or(standardUsageMode);
 }
 
-QString usageModeDefaultsKey() { return QStringLiteral("usageMode"); }
+QString usageModeDefaultsKey()
+{
+    return QStringLiteral("usageMode");
+}
 
 QString title(UsageMode mode)
 {
     switch (mode) {
-    case UsageMode::solo: return QStringLiteral("Allein");
-    case UsageMode::team: return QStringLiteral("Im Team");
-    case UsageMode::soloClients: return QStringLiteral("Allein für Kunden");
-    case UsageMode::teamClients: return QStringLiteral("Team für Kunden");
-    case UsageMode::backupOnly: return QStringLiteral("Nur sichern");
+    case UsageMode::solo:
+        return QStringLiteral("Allein");
+    case UsageMode::team:
+        return QStringLiteral("Im Team");
+    case UsageMode::soloClients:
+        return QStringLiteral("Allein für Kunden");
+    case UsageMode::teamClients:
+        return QStringLiteral("Team für Kunden");
+    case UsageMode::backupOnly:
+        return QStringLiteral("Nur sichern");
     }
     return {};
 }
@@ -53,11 +66,16 @@ QString title(UsageMode mode)
 QString detail(UsageMode mode)
 {
     switch (mode) {
-    case UsageMode::solo: return QStringLiteral("Du sicherst, wählst aus und postest selbst.");
-    case UsageMode::team: return QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab.");
-    case UsageMode::soloClients: return QStringLiteral("Du lieferst Projekte an Kunden ab.");
-    case UsageMode::teamClients: return QStringLiteral("Ihr arbeitet zusammen an Projekten für Kunden.");
-    case UsageMode::backupOnly: return QStringLiteral("Karte rein, zweimal sichern, fertig. Ohne Aufträge.");
+    case UsageMode::solo:
+        return QStringLiteral("Du sicherst, wählst aus und postest selbst.");
+    case UsageMode::team:
+        return QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab.");
+    case UsageMode::soloClients:
+        return QStringLiteral("Du lieferst Projekte an Kunden ab.");
+    case UsageMode::teamClients:
+        return QStringLiteral("Ihr arbeitet zusammen an Projekten für Kunden.");
+    case UsageMode::backupOnly:
+        return QStringLiteral("Karte rein, zweimal sichern, fertig. Ohne Aufträge.");
     }
     return {};
 }
@@ -65,22 +83,39 @@ QString detail(UsageMode mode)
 QString symbol(UsageMode mode)
 {
     switch (mode) {
-    case UsageMode::solo: return QStringLiteral("person");
-    case UsageMode::team: return QStringLiteral("person.2");
-    case UsageMode::soloClients: return QStringLiteral("briefcase");
-    case UsageMode::teamClients: return QStringLiteral("person.2.badge.gearshape");
-    case UsageMode::backupOnly: return QStringLiteral("externaldrive.badge.checkmark");
+    case UsageMode::solo:
+        return QStringLiteral("person");
+    case UsageMode::team:
+        return QStringLiteral("person.2");
+    case UsageMode::soloClients:
+        return QStringLiteral("briefcase");
+    case UsageMode::teamClients:
+        return QStringLiteral("person.2.badge.gearshape");
+    case UsageMode::backupOnly:
+        return QStringLiteral("externaldrive.badge.checkmark");
     }
     return {};
 }
 
-bool isTeam(UsageMode mode) { return mode == UsageMode::team || mode == UsageMode::teamClients; }
+bool isTeam(UsageMode mode)
+{
+    return mode == UsageMode::team || mode == UsageMode::teamClients;
+}
 
-bool forClients(UsageMode mode) { return mode == UsageMode::soloClients || mode == UsageMode::teamClients; }
+bool forClients(UsageMode mode)
+{
+    return mode == UsageMode::soloClients || mode == UsageMode::teamClients;
+}
 
-ModeProfile profile(UsageMode mode) { return ModeProfile::forMode(mode); }
+ModeProfile profile(UsageMode mode)
+{
+    return ModeProfile::forMode(mode);
+}
 
-size_t qHash(UsageMode mode, size_t seed) noexcept { return ::qHash(toString(mode), seed); }
+size_t qHash(UsageMode mode, size_t seed) noexcept
+{
+    return ::qHash(toString(mode), seed);
+}
 
 UsageMode readUsageMode(const platform::Defaults& defaults)
 {
@@ -98,8 +133,10 @@ void writeUsageMode(platform::Defaults& defaults, UsageMode mode)
 QString toString(Workspace workspace)
 {
     switch (workspace) {
-    case Workspace::secure: return QStringLiteral("secure");
-    case Workspace::marketing: return QStringLiteral("marketing");
+    case Workspace::secure:
+        return QStringLiteral("secure");
+    case Workspace::marketing:
+        return QStringLiteral("marketing");
     }
     return {};
 }
@@ -120,13 +157,18 @@ Workspace workspaceFromStored(const std::optional<QString>& text)
     return Workspace::secure;
 }
 
-QString workspaceDefaultsKey() { return QStringLiteral("workspace"); }
+QString workspaceDefaultsKey()
+{
+    return QStringLiteral("workspace");
+}
 
 QString title(Workspace workspace)
 {
     switch (workspace) {
-    case Workspace::secure: return QStringLiteral("Medien");
-    case Workspace::marketing: return QStringLiteral("Social");
+    case Workspace::secure:
+        return QStringLiteral("Medien");
+    case Workspace::marketing:
+        return QStringLiteral("Social");
     }
     return {};
 }
@@ -134,8 +176,10 @@ QString title(Workspace workspace)
 QString symbol(Workspace workspace)
 {
     switch (workspace) {
-    case Workspace::secure: return QStringLiteral("photo.on.rectangle.angled");
-    case Workspace::marketing: return QStringLiteral("megaphone");
+    case Workspace::secure:
+        return QStringLiteral("photo.on.rectangle.angled");
+    case Workspace::marketing:
+        return QStringLiteral("megaphone");
     }
     return {};
 }
@@ -143,13 +187,18 @@ QString symbol(Workspace workspace)
 QString detail(Workspace workspace)
 {
     switch (workspace) {
-    case Workspace::secure: return QStringLiteral("Karte sichern, Backup, Ordnen und deine Abenteuer.");
-    case Workspace::marketing: return QStringLiteral("Postplan, Aufträge, Marken und der Weg bis zum Post.");
+    case Workspace::secure:
+        return QStringLiteral("Karte sichern, Backup, Ordnen und deine Abenteuer.");
+    case Workspace::marketing:
+        return QStringLiteral("Postplan, Aufträge, Marken und der Weg bis zum Post.");
     }
     return {};
 }
 
-size_t qHash(Workspace workspace, size_t seed) noexcept { return ::qHash(toString(workspace), seed); }
+size_t qHash(Workspace workspace, size_t seed) noexcept
+{
+    return ::qHash(toString(workspace), seed);
+}
 
 Workspace readWorkspace(const platform::Defaults& defaults)
 {
@@ -237,9 +286,15 @@ ModeProfile ModeProfile::forMode(UsageMode mode)
     return p;
 }
 
-bool ModeProfile::shows(Area area) const { return areas.count(area) != 0; }
+bool ModeProfile::shows(Area area) const
+{
+    return areas.count(area) != 0;
+}
 
-bool ModeProfile::showsShotWishes() const { return mode != UsageMode::backupOnly; }
+bool ModeProfile::showsShotWishes() const
+{
+    return mode != UsageMode::backupOnly;
+}
 
 Workspace ModeProfile::workspace(Workspace wanted) const
 {
@@ -257,11 +312,16 @@ QString toString(ModeProfile::Area area)
 {
     using A = ModeProfile::Area;
     switch (area) {
-    case A::assignments: return QStringLiteral("assignments");
-    case A::handoff: return QStringLiteral("handoff");
-    case A::posting: return QStringLiteral("posting");
-    case A::team: return QStringLiteral("team");
-    case A::clients: return QStringLiteral("clients");
+    case A::assignments:
+        return QStringLiteral("assignments");
+    case A::handoff:
+        return QStringLiteral("handoff");
+    case A::posting:
+        return QStringLiteral("posting");
+    case A::team:
+        return QStringLiteral("team");
+    case A::clients:
+        return QStringLiteral("clients");
     }
     return {};
 }
@@ -270,14 +330,22 @@ QString toString(ModeProfile::SidebarEntry entry)
 {
     using E = ModeProfile::SidebarEntry;
     switch (entry) {
-    case E::today: return QStringLiteral("today");
-    case E::organize: return QStringLiteral("organize");
-    case E::assignments: return QStringLiteral("assignments");
-    case E::postPlan: return QStringLiteral("postPlan");
-    case E::brands: return QStringLiteral("brands");
-    case E::projects: return QStringLiteral("projects");
-    case E::adventures: return QStringLiteral("adventures");
-    case E::collections: return QStringLiteral("collections");
+    case E::today:
+        return QStringLiteral("today");
+    case E::organize:
+        return QStringLiteral("organize");
+    case E::assignments:
+        return QStringLiteral("assignments");
+    case E::postPlan:
+        return QStringLiteral("postPlan");
+    case E::brands:
+        return QStringLiteral("brands");
+    case E::projects:
+        return QStringLiteral("projects");
+    case E::adventures:
+        return QStringLiteral("adventures");
+    case E::collections:
+        return QStringLiteral("collections");
     }
     return {};
 }
@@ -286,9 +354,12 @@ QString toString(ModeProfile::NewItem item)
 {
     using N = ModeProfile::NewItem;
     switch (item) {
-    case N::adventure: return QStringLiteral("adventure");
-    case N::assignment: return QStringLiteral("assignment");
-    case N::collection: return QStringLiteral("collection");
+    case N::adventure:
+        return QStringLiteral("adventure");
+    case N::assignment:
+        return QStringLiteral("assignment");
+    case N::collection:
+        return QStringLiteral("collection");
     }
     return {};
 }
@@ -305,8 +376,8 @@ std::optional<ModeProfile::Area> modeProfileAreaFromString(const QString& text)
 std::optional<ModeProfile::SidebarEntry> sidebarEntryFromString(const QString& text)
 {
     using E = ModeProfile::SidebarEntry;
-    for (E entry : {E::today, E::organize, E::assignments, E::postPlan, E::brands, E::projects, E::adventures,
-                    E::collections}) {
+    for (E entry :
+         {E::today, E::organize, E::assignments, E::postPlan, E::brands, E::projects, E::adventures, E::collections}) {
         if (toString(entry) == text)
             return entry;
     }
@@ -346,9 +417,18 @@ ModeProfile::SidebarEntry home(Workspace workspace)
     return workspace == Workspace::marketing ? ModeProfile::SidebarEntry::postPlan : ModeProfile::SidebarEntry::today;
 }
 
-size_t qHash(ModeProfile::Area area, size_t seed) noexcept { return ::qHash(toString(area), seed); }
-size_t qHash(ModeProfile::SidebarEntry entry, size_t seed) noexcept { return ::qHash(toString(entry), seed); }
-size_t qHash(ModeProfile::NewItem item, size_t seed) noexcept { return ::qHash(toString(item), seed); }
+size_t qHash(ModeProfile::Area area, size_t seed) noexcept
+{
+    return ::qHash(toString(area), seed);
+}
+size_t qHash(ModeProfile::SidebarEntry entry, size_t seed) noexcept
+{
+    return ::qHash(toString(entry), seed);
+}
+size_t qHash(ModeProfile::NewItem item, size_t seed) noexcept
+{
+    return ::qHash(toString(item), seed);
+}
 
 size_t qHash(const ModeProfile::Station& station, size_t seed) noexcept
 {
@@ -357,8 +437,7 @@ size_t qHash(const ModeProfile::Station& station, size_t seed) noexcept
 
 size_t qHash(const ModeProfile::Words& w, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, w.adventure, w.adventures, w.newAdventure, w.publish, w.posted, w.postDate,
-                      w.dueQuestion);
+    seed = qHashMulti(seed, w.adventure, w.adventures, w.newAdventure, w.publish, w.posted, w.postDate, w.dueQuestion);
     seed = hashOptional(w.person, seed);
     seed = hashOptional(w.review, seed);
     seed = hashOptional(w.client, seed);

@@ -28,8 +28,8 @@ struct ModeProfile;
 enum class UsageMode { solo, team, soloClients, teamClients, backupOnly };
 
 /// The five modes in declared order.
-inline constexpr std::array<UsageMode, 5> allUsageModes{
-    UsageMode::solo, UsageMode::team, UsageMode::soloClients, UsageMode::teamClients, UsageMode::backupOnly};
+inline constexpr std::array<UsageMode, 5> allUsageModes{UsageMode::solo, UsageMode::team, UsageMode::soloClients,
+                                                        UsageMode::teamClients, UsageMode::backupOnly};
 
 /// The raw value (also the mode's id), e.g. "soloClients".
 QString toString(UsageMode mode);
@@ -134,8 +134,8 @@ struct ModeProfile {
 };
 
 inline constexpr std::array<ModeProfile::Area, 5> allModeProfileAreas{
-    ModeProfile::Area::assignments, ModeProfile::Area::handoff, ModeProfile::Area::posting,
-    ModeProfile::Area::team, ModeProfile::Area::clients};
+    ModeProfile::Area::assignments, ModeProfile::Area::handoff, ModeProfile::Area::posting, ModeProfile::Area::team,
+    ModeProfile::Area::clients};
 
 QString toString(ModeProfile::Area area);
 QString toString(ModeProfile::SidebarEntry entry);

@@ -229,8 +229,9 @@ std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& versio
         }
         if (!candidates.empty()) {
             const OriginalCandidate* chosen = closestInTime(candidates, clues.captured);
-            return matched(chosen, within(clues.captured, chosen->captured, sameMoment) ? MatchConfidence::certain
-                                                                                        : MatchConfidence::likely);
+            return matched(chosen,
+                           within(clues.captured, chosen->captured, sameMoment) ? MatchConfidence::certain
+                                                                                : MatchConfidence::likely);
         }
     }
 
@@ -260,8 +261,9 @@ std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& versio
             }
         }
         if (best) {
-            return matched(best, within(clues.captured, best->captured, nearMoment) ? MatchConfidence::certain
-                                                                                   : MatchConfidence::likely);
+            return matched(best,
+                           within(clues.captured, best->captured, nearMoment) ? MatchConfidence::certain
+                                                                              : MatchConfidence::likely);
         }
     }
     return std::nullopt;

@@ -37,20 +37,17 @@ QList<QStringView> tokens(QStringView stem)
 const QSet<QString>& versionWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("bearbeitet"), QStringLiteral("edit"),   QStringLiteral("edited"),
-        QStringLiteral("export"),     QStringLiteral("enhanced"), QStringLiteral("nr"),
-        QStringLiteral("hdr"),        QStringLiteral("pano"),   QStringLiteral("final"),
-        QStringLiteral("insta"),      QStringLiteral("web"),    QStringLiteral("kopie"),
-        QStringLiteral("copy"),       QStringLiteral("retusche"), QStringLiteral("sw"),
-        QStringLiteral("bw"),         QStringLiteral("crop"),   QStringLiteral("small"),
-        QStringLiteral("klein"),
+        QStringLiteral("bearbeitet"), QStringLiteral("edit"),     QStringLiteral("edited"), QStringLiteral("export"),
+        QStringLiteral("enhanced"),   QStringLiteral("nr"),       QStringLiteral("hdr"),    QStringLiteral("pano"),
+        QStringLiteral("final"),      QStringLiteral("insta"),    QStringLiteral("web"),    QStringLiteral("kopie"),
+        QStringLiteral("copy"),       QStringLiteral("retusche"), QStringLiteral("sw"),     QStringLiteral("bw"),
+        QStringLiteral("crop"),       QStringLiteral("small"),    QStringLiteral("klein"),
     };
     return words;
 }
 
 // Calls `visit` with every scalar of the text.
-template <typename Visit>
-void forEachScalar(QStringView text, Visit&& visit)
+template <typename Visit> void forEachScalar(QStringView text, Visit&& visit)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t scalar = text[i].unicode();

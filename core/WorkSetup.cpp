@@ -5,7 +5,10 @@
 
 namespace kelvast {
 
-QString WorkSetup::defaultsKey() { return QStringLiteral("workSetup"); }
+QString WorkSetup::defaultsKey()
+{
+    return QStringLiteral("workSetup");
+}
 
 const WorkSetup& WorkSetup::standard()
 {
@@ -16,11 +19,16 @@ const WorkSetup& WorkSetup::standard()
 WorkSetup WorkSetup::forMode(UsageMode mode)
 {
     switch (mode) {
-    case UsageMode::solo: return {Who::alone, {Kind::socialMedia}, false};
-    case UsageMode::team: return {Who::team, {Kind::socialMedia}, false};
-    case UsageMode::soloClients: return {Who::alone, {Kind::clients}, false};
-    case UsageMode::teamClients: return {Who::team, {Kind::clients}, false};
-    case UsageMode::backupOnly: return {Who::alone, {}, true};
+    case UsageMode::solo:
+        return {Who::alone, {Kind::socialMedia}, false};
+    case UsageMode::team:
+        return {Who::team, {Kind::socialMedia}, false};
+    case UsageMode::soloClients:
+        return {Who::alone, {Kind::clients}, false};
+    case UsageMode::teamClients:
+        return {Who::team, {Kind::clients}, false};
+    case UsageMode::backupOnly:
+        return {Who::alone, {}, true};
     }
     return standard();
 }
@@ -98,7 +106,10 @@ UsageMode WorkSetup::mode() const
     return clients ? UsageMode::teamClients : UsageMode::team;
 }
 
-bool WorkSetup::involvesTeam() const { return kelvast::involvesTeam(who) && !backupOnly; }
+bool WorkSetup::involvesTeam() const
+{
+    return kelvast::involvesTeam(who) && !backupOnly;
+}
 
 QString WorkSetup::summary() const
 {
@@ -106,9 +117,15 @@ QString WorkSetup::summary() const
         return QStringLiteral("Nur sichern");
     QString head;
     switch (who) {
-    case Who::alone: head = QStringLiteral("Allein"); break;
-    case Who::team: head = QStringLiteral("Im Team"); break;
-    case Who::both: head = QStringLiteral("Allein und im Team"); break;
+    case Who::alone:
+        head = QStringLiteral("Allein");
+        break;
+    case Who::team:
+        head = QStringLiteral("Im Team");
+        break;
+    case Who::both:
+        head = QStringLiteral("Allein und im Team");
+        break;
     }
     QStringList titles;
     for (Kind kind : allWorkSetupKinds) {
@@ -156,9 +173,12 @@ void WorkSetup::write(platform::Defaults& defaults) const
 QString toString(WorkSetup::Who who)
 {
     switch (who) {
-    case WorkSetup::Who::alone: return QStringLiteral("alone");
-    case WorkSetup::Who::team: return QStringLiteral("team");
-    case WorkSetup::Who::both: return QStringLiteral("both");
+    case WorkSetup::Who::alone:
+        return QStringLiteral("alone");
+    case WorkSetup::Who::team:
+        return QStringLiteral("team");
+    case WorkSetup::Who::both:
+        return QStringLiteral("both");
     }
     return {};
 }
@@ -175,9 +195,12 @@ std::optional<WorkSetup::Who> workSetupWhoFromString(const QString& text)
 QString title(WorkSetup::Who who)
 {
     switch (who) {
-    case WorkSetup::Who::alone: return QStringLiteral("Ich allein");
-    case WorkSetup::Who::team: return QStringLiteral("Mit Team");
-    case WorkSetup::Who::both: return QStringLiteral("Beides");
+    case WorkSetup::Who::alone:
+        return QStringLiteral("Ich allein");
+    case WorkSetup::Who::team:
+        return QStringLiteral("Mit Team");
+    case WorkSetup::Who::both:
+        return QStringLiteral("Beides");
     }
     return {};
 }
@@ -185,8 +208,10 @@ QString title(WorkSetup::Who who)
 QString detail(WorkSetup::Who who)
 {
     switch (who) {
-    case WorkSetup::Who::alone: return QStringLiteral("Du sicherst, wählst aus und postest selbst.");
-    case WorkSetup::Who::team: return QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab.");
+    case WorkSetup::Who::alone:
+        return QStringLiteral("Du sicherst, wählst aus und postest selbst.");
+    case WorkSetup::Who::team:
+        return QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab.");
     case WorkSetup::Who::both:
         return QStringLiteral("Privat allein, für die Arbeit im Team. Jedes mit eigener Sicht.");
     }
@@ -196,9 +221,12 @@ QString detail(WorkSetup::Who who)
 QString symbol(WorkSetup::Who who)
 {
     switch (who) {
-    case WorkSetup::Who::alone: return QStringLiteral("person");
-    case WorkSetup::Who::team: return QStringLiteral("person.2");
-    case WorkSetup::Who::both: return QStringLiteral("person.and.person");
+    case WorkSetup::Who::alone:
+        return QStringLiteral("person");
+    case WorkSetup::Who::team:
+        return QStringLiteral("person.2");
+    case WorkSetup::Who::both:
+        return QStringLiteral("person.and.person");
     }
     return {};
 }
@@ -206,22 +234,32 @@ QString symbol(WorkSetup::Who who)
 QStringList symbols(WorkSetup::Who who)
 {
     switch (who) {
-    case WorkSetup::Who::alone: return {QStringLiteral("person")};
-    case WorkSetup::Who::team: return {QStringLiteral("person.2")};
-    case WorkSetup::Who::both: return {QStringLiteral("person.crop.circle"), QStringLiteral("building.2")};
+    case WorkSetup::Who::alone:
+        return {QStringLiteral("person")};
+    case WorkSetup::Who::team:
+        return {QStringLiteral("person.2")};
+    case WorkSetup::Who::both:
+        return {QStringLiteral("person.crop.circle"), QStringLiteral("building.2")};
     }
     return {};
 }
 
-bool involvesTeam(WorkSetup::Who who) { return who == WorkSetup::Who::team || who == WorkSetup::Who::both; }
+bool involvesTeam(WorkSetup::Who who)
+{
+    return who == WorkSetup::Who::team || who == WorkSetup::Who::both;
+}
 
 QString toString(WorkSetup::Kind kind)
 {
     switch (kind) {
-    case WorkSetup::Kind::socialMedia: return QStringLiteral("socialMedia");
-    case WorkSetup::Kind::clients: return QStringLiteral("clients");
-    case WorkSetup::Kind::stock: return QStringLiteral("stock");
-    case WorkSetup::Kind::podcast: return QStringLiteral("podcast");
+    case WorkSetup::Kind::socialMedia:
+        return QStringLiteral("socialMedia");
+    case WorkSetup::Kind::clients:
+        return QStringLiteral("clients");
+    case WorkSetup::Kind::stock:
+        return QStringLiteral("stock");
+    case WorkSetup::Kind::podcast:
+        return QStringLiteral("podcast");
     }
     return {};
 }
@@ -238,10 +276,14 @@ std::optional<WorkSetup::Kind> workSetupKindFromString(const QString& text)
 QString title(WorkSetup::Kind kind)
 {
     switch (kind) {
-    case WorkSetup::Kind::socialMedia: return QStringLiteral("Social Media");
-    case WorkSetup::Kind::clients: return QStringLiteral("Kundenaufträge");
-    case WorkSetup::Kind::stock: return QStringLiteral("Stock");
-    case WorkSetup::Kind::podcast: return QStringLiteral("Podcast");
+    case WorkSetup::Kind::socialMedia:
+        return QStringLiteral("Social Media");
+    case WorkSetup::Kind::clients:
+        return QStringLiteral("Kundenaufträge");
+    case WorkSetup::Kind::stock:
+        return QStringLiteral("Stock");
+    case WorkSetup::Kind::podcast:
+        return QStringLiteral("Podcast");
     }
     return {};
 }
@@ -249,10 +291,14 @@ QString title(WorkSetup::Kind kind)
 QString detail(WorkSetup::Kind kind)
 {
     switch (kind) {
-    case WorkSetup::Kind::socialMedia: return QStringLiteral("Posts, Reels und Stories planen und posten");
-    case WorkSetup::Kind::clients: return QStringLiteral("Shootings für Kunden, Abgabe zum Termin");
-    case WorkSetup::Kind::stock: return QStringLiteral("Bilder für Plattformen wie Unsplash");
-    case WorkSetup::Kind::podcast: return QStringLiteral("Folgen, Cover und Clips");
+    case WorkSetup::Kind::socialMedia:
+        return QStringLiteral("Posts, Reels und Stories planen und posten");
+    case WorkSetup::Kind::clients:
+        return QStringLiteral("Shootings für Kunden, Abgabe zum Termin");
+    case WorkSetup::Kind::stock:
+        return QStringLiteral("Bilder für Plattformen wie Unsplash");
+    case WorkSetup::Kind::podcast:
+        return QStringLiteral("Folgen, Cover und Clips");
     }
     return {};
 }
@@ -260,16 +306,26 @@ QString detail(WorkSetup::Kind kind)
 QString symbol(WorkSetup::Kind kind)
 {
     switch (kind) {
-    case WorkSetup::Kind::socialMedia: return QStringLiteral("paperplane");
-    case WorkSetup::Kind::clients: return QStringLiteral("briefcase");
-    case WorkSetup::Kind::stock: return QStringLiteral("photo.stack");
-    case WorkSetup::Kind::podcast: return QStringLiteral("mic");
+    case WorkSetup::Kind::socialMedia:
+        return QStringLiteral("paperplane");
+    case WorkSetup::Kind::clients:
+        return QStringLiteral("briefcase");
+    case WorkSetup::Kind::stock:
+        return QStringLiteral("photo.stack");
+    case WorkSetup::Kind::podcast:
+        return QStringLiteral("mic");
     }
     return {};
 }
 
-size_t qHash(WorkSetup::Who who, size_t seed) noexcept { return ::qHash(toString(who), seed); }
-size_t qHash(WorkSetup::Kind kind, size_t seed) noexcept { return ::qHash(toString(kind), seed); }
+size_t qHash(WorkSetup::Who who, size_t seed) noexcept
+{
+    return ::qHash(toString(who), seed);
+}
+size_t qHash(WorkSetup::Kind kind, size_t seed) noexcept
+{
+    return ::qHash(toString(kind), seed);
+}
 
 size_t qHash(const WorkSetup& setup, size_t seed) noexcept
 {

@@ -64,7 +64,7 @@ struct WorkSetup {
 };
 
 inline constexpr std::array<WorkSetup::Who, 3> allWorkSetupWhos{WorkSetup::Who::alone, WorkSetup::Who::team,
-                                                                 WorkSetup::Who::both};
+                                                                WorkSetup::Who::both};
 inline constexpr std::array<WorkSetup::Kind, 4> allWorkSetupKinds{
     WorkSetup::Kind::socialMedia, WorkSetup::Kind::clients, WorkSetup::Kind::stock, WorkSetup::Kind::podcast};
 

@@ -136,7 +136,7 @@ public:
 
 private:
     struct Folder {
-        std::uint64_t named = 0;   // names made in it so far
+        std::uint64_t named = 0; // names made in it so far
         std::uint64_t flushed = 0; // names a finished flush covers
         bool flushing = false;
     };
@@ -221,8 +221,7 @@ QString reasonText(const std::exception_ptr& error)
 }
 
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
-                    const std::function<void(const BatchProgress&)>& progress,
-                    const std::function<bool()>& isCancelled)
+                    const std::function<void(const BatchProgress&)>& progress, const std::function<bool()>& isCancelled)
 {
     using namespace detail_batchcopier;
     qint64 totalBytes = 0;

@@ -26,8 +26,7 @@ void write(const QString& path, const QByteArray& bytes);
 
 /// Loads a cache document of type `Cache` (with a static `fromJson`): a
 /// missing, unreadable or damaged file gives an empty cache.
-template <typename Cache>
-Cache load(const QString& path)
+template <typename Cache> Cache load(const QString& path)
 {
     const auto bytes = read(path);
     if (!bytes)

@@ -63,7 +63,8 @@ std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::op
     }
     // The computer's zone by the one calendar: Qt's local time loses a wall
     // time that falls into the spring gap.
-    const std::optional<QDateTime> moment = local.date(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    const std::optional<QDateTime> moment =
+        local.date(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
     if (!moment)
         return std::nullopt;
     return moment->toUTC();
@@ -72,9 +73,9 @@ std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::op
 std::optional<QDateTime> parseContainerDate(const QString& text)
 {
     using namespace detail_capturedate;
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})[T ]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?"
-        "(Z|([+-])([0-9]{2}):?([0-9]{2}))?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})[T ]([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]{1,9}))?"
+                       "(Z|([+-])([0-9]{2}):?([0-9]{2}))?$"));
     const auto match = pattern.match(text.trimmed());
     if (!match.hasMatch())
         return std::nullopt;

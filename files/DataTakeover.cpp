@@ -176,8 +176,9 @@ bool isUuidText(const QString& text)
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != QLatin1Char('-'))
                 return false;
-        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-                       || (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
+        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                     || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                     || (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
             return false;
         }
     }
@@ -192,7 +193,7 @@ const std::array<const char*, 5>& neverCopied()
 
 struct SourceFile {
     Native relative; // as on disk, "/" between components
-    QString text;    // for reports
+    QString text; // for reports
 };
 
 /// Lists the regular files below `source` depth first, each folder in
@@ -391,7 +392,7 @@ int writeNewFile(const Native& path, const QByteArray& bytes)
 /// can be undone when a later step fails.
 struct DestinationChange {
     enum class Kind { none, removedEmpty, movedWhole, movedEntries } kind = Kind::none;
-    Native keptAside;            // the set-aside folder
+    Native keptAside; // the set-aside folder
     std::vector<Native> entries; // for movedEntries: names moved into it
 };
 
@@ -505,7 +506,8 @@ std::optional<Report> report(const QString& folder)
 
 QString setAsideBase(const QString& name, const QDateTime& now)
 {
-    return name + QStringLiteral(".vorher-") + QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd-HHmmss"));
+    return name + QStringLiteral(".vorher-")
+        + QLocale::c().toString(now.toLocalTime(), QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
 Report run(const QString& sourceFolder, const QString& destinationFolder, const QDateTime& now)
@@ -627,7 +629,8 @@ Report run(const QString& sourceFolder, const QString& destinationFolder, const 
             std::vector<Native> copied;
             if (const int error = list(staging, copied); error != 0)
                 posix::throwError(error);
-            std::stable_partition(copied.begin(), copied.end(), [&](const Native& n) { return n != native(markerName()); });
+            std::stable_partition(copied.begin(), copied.end(),
+                                  [&](const Native& n) { return n != native(markerName()); });
             std::vector<Native> moved;
             for (const Native& entry : copied) {
                 if (const int error = moveNoReplace(join(staging, entry), join(destination, entry)); error != 0) {

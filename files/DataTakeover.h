@@ -48,10 +48,10 @@ std::optional<Report> decode(const QByteArray& bytes);
 class Problem : public ErrorBase<Problem> {
 public:
     enum class Case {
-        copyFailed,       // a folder could not be listed, a file not copied or read for its proof
-        mismatch,         // a copy differs from its source
+        copyFailed, // a folder could not be listed, a file not copied or read for its proof
+        mismatch, // a copy differs from its source
         notTheDataFolder, // the source is not the earlier data folder
-        alreadyDone,      // the destination already holds a readable report
+        alreadyDone, // the destination already holds a readable report
     };
     Problem(Case c, QString path = {}) : m_case(c), m_path(std::move(path)) {}
     Case problemCase() const { return m_case; }

@@ -27,8 +27,8 @@ std::optional<QString> trimmedOrAbsent(const std::optional<QString>& text)
 
 // Pieces of a container item's identifier that mark software, encoders and
 // writing applications.
-constexpr const char* encoderPieces[] = {"swr", "software", "/too", "encoder", "tool",
-                                         "hdlr", "handler", "writing", "application"};
+constexpr const char* encoderPieces[] = {"swr",  "software", "/too",    "encoder",    "tool",
+                                         "hdlr", "handler",  "writing", "application"};
 
 void photo(const QString& path, EditSignals& clues)
 {

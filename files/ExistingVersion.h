@@ -16,7 +16,7 @@ namespace kelvast::ExistingVersion {
 struct Decision {
     enum class Kind {
         useExisting, // a file with the same fingerprint lies at `url`; copy nothing
-        copy,        // nothing lay at `url` when asked; copy there
+        copy, // nothing lay at `url` when asked; copy there
     };
     Kind kind = Kind::copy;
     QString url;

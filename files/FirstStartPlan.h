@@ -31,8 +31,8 @@ std::optional<Step> stepFromString(const QString& text);
 
 /// What became of the earlier version's data.
 enum class OldData {
-    none,      // nothing found
-    waiting,   // found, neither taken over nor declined
+    none, // nothing found
+    waiting, // found, neither taken over nor declined
     takenOver,
     declined,
 };

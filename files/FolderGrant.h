@@ -65,9 +65,9 @@ public:
     /// The outcome of resolving a stored grant.
     struct Resolution {
         enum class Kind {
-            granted,     // leads to the wanted folder or one containing it
-            elsewhere,   // leads to another folder, or to the root
-            missing,     // nothing stored under the key
+            granted, // leads to the wanted folder or one containing it
+            elsewhere, // leads to another folder, or to the root
+            missing, // nothing stored under the key
             unreachable, // stored, but it cannot be resolved
         };
         Kind kind = Kind::missing;
@@ -101,10 +101,10 @@ public:
 
     /// How a picked folder relates to the wanted one.
     enum class Pick {
-        exact,     // the wanted folder itself
-        covers,    // a folder that contains the wanted one
+        exact, // the wanted folder itself
+        covers, // a folder that contains the wanted one
         different, // neither
-        root,      // the root of the file system
+        root, // the root of the file system
     };
 
     FolderGrant(GrantStore& store, FolderBookmarks& bookmarks) : m_store(&store), m_bookmarks(&bookmarks) {}

@@ -49,16 +49,16 @@ struct Folder {
 
 /// What the walk found at one name of a folder.
 enum class Found {
-    file,            ///< a regular file
-    link,            ///< a symbolic link, never followed
-    special,         ///< a FIFO, socket or device
-    unreadable,      ///< its attributes could not be read (`error`)
-    leftOut,         ///< "lost+found" at the root of a file system, not looked at
+    file, ///< a regular file
+    link, ///< a symbolic link, never followed
+    special, ///< a FIFO, socket or device
+    unreadable, ///< its attributes could not be read (`error`)
+    leftOut, ///< "lost+found" at the root of a file system, not looked at
     // Folders the walk does not enter:
-    tooDeep,         ///< deeper than `maxDepth`
+    tooDeep, ///< deeper than `maxDepth`
     otherFileSystem, ///< on another device than the start
-    replaced,        ///< no longer the folder that was looked at (now a link, a file or another folder)
-    unopenable,      ///< could not be opened or examined (`error`)
+    replaced, ///< no longer the folder that was looked at (now a link, a file or another folder)
+    unopenable, ///< could not be opened or examined (`error`)
 };
 
 /// One name as the walk found it.

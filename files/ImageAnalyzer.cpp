@@ -30,7 +30,8 @@ std::vector<unsigned char> ImageAnalyzer::grayBytes(const QImage& image, int wid
             // Premultiplied over black: the colour values are already composed.
             const QRgb p = row[x];
             const double luma = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
-            bytes[size_t(y) * size_t(width) + size_t(x)] = static_cast<unsigned char>(std::clamp(std::lround(luma), 0L, 255L));
+            bytes[size_t(y) * size_t(width) + size_t(x)] =
+                static_cast<unsigned char>(std::clamp(std::lround(luma), 0L, 255L));
         }
     }
     return bytes;

@@ -117,10 +117,9 @@ const QRegularExpression& partialNamePattern()
 QStringList find(const QString& folder, double olderThan, const QDateTime& now)
 {
     QStringList found;
-    detail_leftoverpartials::walk(folder, olderThan, now,
-                                  [&](int, const std::string&, const QString& path, const struct stat&) {
-                                      found.append(path);
-                                  });
+    detail_leftoverpartials::walk(
+        folder, olderThan, now,
+        [&](int, const std::string&, const QString& path, const struct stat&) { found.append(path); });
     return found;
 }
 

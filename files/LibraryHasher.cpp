@@ -111,8 +111,9 @@ std::optional<Result> inventory(const QString& root, const std::vector<LibraryFi
                 const std::lock_guard guard(lock);
                 if (measured) {
                     state.result.insert(file.path, *measured);
-                    state.cache.entries.insert(file.path.string(),
-                                               {measured->size, FingerprintCache::seconds(file.modified), measured->digest});
+                    state.cache.entries.insert(
+                        file.path.string(),
+                        {measured->size, FingerprintCache::seconds(file.modified), measured->digest});
                 }
                 ++state.reads;
                 ++state.progress.done;

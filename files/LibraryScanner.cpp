@@ -106,7 +106,8 @@ public:
 
     bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat&) override
     {
-        return !isSkippedFolder(folder.entries[index].name) && !PackageFolders::isPackage(*m_places.back().verdicts[index].name);
+        return !isSkippedFolder(folder.entries[index].name)
+            && !PackageFolders::isPackage(*m_places.back().verdicts[index].name);
     }
 
     bool entered(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Folder&) override

@@ -43,7 +43,8 @@ void quietImageReaders(QLoggingCategory* category)
     }
 }
 
-void ignoreRawDataError(void*, const char*, const int) {}
+void ignoreRawDataError(void*, const char*, const int)
+{}
 
 } // namespace detail_medialibraries
 
@@ -60,7 +61,8 @@ void prepareMediaLibraries()
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize(detail_medialibraries::lockXmpToolkit, &detail_medialibraries::xmpToolkitLock);
         Exiv2::enableBMFF(true);
-        detail_medialibraries::previousFilter = QLoggingCategory::installFilter(detail_medialibraries::quietImageReaders);
+        detail_medialibraries::previousFilter =
+            QLoggingCategory::installFilter(detail_medialibraries::quietImageReaders);
     });
 }
 

@@ -11,10 +11,26 @@ namespace kelvast::PackageFolders {
 
 /// The extensions, lowercase and without the dot.
 inline constexpr const char* kExtensions[] = {
-    "app",           "bundle",       "framework",            "plugin",    "pkg",
-    "mpkg",          "rtfd",         "fcpbundle",            "fcpxmld",   "photoslibrary",
-    "photolibrary",  "aplibrary",    "migratedphotolibrary", "lrdata",    "lrlibrary",
-    "imovielibrary", "tvlibrary",    "musiclibrary",         "logicx",    "dvdmedia",
+    "app",
+    "bundle",
+    "framework",
+    "plugin",
+    "pkg",
+    "mpkg",
+    "rtfd",
+    "fcpbundle",
+    "fcpxmld",
+    "photoslibrary",
+    "photolibrary",
+    "aplibrary",
+    "migratedphotolibrary",
+    "lrdata",
+    "lrlibrary",
+    "imovielibrary",
+    "tvlibrary",
+    "musiclibrary",
+    "logicx",
+    "dvdmedia",
 };
 
 /// True when a folder of this name is a package.

@@ -136,8 +136,7 @@ QImage withLibRaw(const QString& path, int maxPixel)
             image = QImage::fromData(thumb->data, int(thumb->data_size), "JPEG");
         } else if (thumb && thumb->type == LIBRAW_IMAGE_BITMAP && thumb->colors == 3 && thumb->bits == 8
                    && qint64(thumb->data_size) >= qint64(thumb->width) * thumb->height * 3) {
-            image = QImage(thumb->data, thumb->width, thumb->height, thumb->width * 3, QImage::Format_RGB888)
-                        .copy();
+            image = QImage(thumb->data, thumb->width, thumb->height, thumb->width * 3, QImage::Format_RGB888).copy();
         }
         if (thumb)
             LibRaw::dcraw_clear_mem(thumb);
@@ -157,9 +156,9 @@ QImage withLibRaw(const QString& path, int maxPixel)
         return {};
     QImage image;
     if (developed->type == LIBRAW_IMAGE_BITMAP && developed->colors == 3 && developed->bits == 8)
-        image = QImage(developed->data, developed->width, developed->height, developed->width * 3,
-                       QImage::Format_RGB888)
-                    .copy();
+        image =
+            QImage(developed->data, developed->width, developed->height, developed->width * 3, QImage::Format_RGB888)
+                .copy();
     LibRaw::dcraw_clear_mem(developed);
     // dcraw_process already turned the developed picture upright.
     return fitWithin(image, maxPixel);
@@ -185,14 +184,29 @@ QImage withExiv2Preview(const QString& path, int maxPixel)
         if (orientation != image->exifData().end() && orientation->count() > 0) {
             const QTransform quarter = QTransform().rotate(90);
             switch (orientation->toLong(0)) {
-            case 2: picture = picture.mirrored(true, false); break;
-            case 3: picture = picture.transformed(QTransform().rotate(180)); break;
-            case 4: picture = picture.mirrored(false, true); break;
-            case 5: picture = picture.transformed(quarter).mirrored(true, false); break;
-            case 6: picture = picture.transformed(quarter); break;
-            case 7: picture = picture.transformed(quarter).mirrored(false, true); break;
-            case 8: picture = picture.transformed(QTransform().rotate(270)); break;
-            default: break;
+            case 2:
+                picture = picture.mirrored(true, false);
+                break;
+            case 3:
+                picture = picture.transformed(QTransform().rotate(180));
+                break;
+            case 4:
+                picture = picture.mirrored(false, true);
+                break;
+            case 5:
+                picture = picture.transformed(quarter).mirrored(true, false);
+                break;
+            case 6:
+                picture = picture.transformed(quarter);
+                break;
+            case 7:
+                picture = picture.transformed(quarter).mirrored(false, true);
+                break;
+            case 8:
+                picture = picture.transformed(QTransform().rotate(270));
+                break;
+            default:
+                break;
             }
         }
         return fitWithin(picture, maxPixel);

@@ -123,7 +123,8 @@ PixelSizeReader::Measurement PixelSizeReader::measure(const QString& path)
     result.fileOpened = canOpenRegularFile(path);
     if (!result.fileOpened)
         return result;
-    result.pixels = *kind == MediaKind::photo ? detail_pixelsizereader::photo(path) : detail_pixelsizereader::video(path);
+    result.pixels =
+        *kind == MediaKind::photo ? detail_pixelsizereader::photo(path) : detail_pixelsizereader::video(path);
     return result;
 }
 

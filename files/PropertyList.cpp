@@ -144,7 +144,10 @@ private:
         }
         if (name == QLatin1String("data")) {
             QByteArray compact = text().toLatin1();
-            compact.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\t', QByteArray()).replace('\r', QByteArray());
+            compact.replace(' ', QByteArray())
+                .replace('\n', QByteArray())
+                .replace('\t', QByteArray())
+                .replace('\r', QByteArray());
             const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 fail(QStringLiteral("Kein Base64 in <data>"));

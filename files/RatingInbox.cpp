@@ -122,8 +122,8 @@ QString write(const Ratings& ratings, const QString& name, const QString& librar
     if (bytes.size() > maximumFileSize)
         posix::throwError(EFBIG);
     const QString target = inbox + QLatin1Char('/') + name;
-    if (const int error = posix::replaceAtomically(QFile::encodeName(target).toStdString(), bytes.constData(),
-                                                   size_t(bytes.size()));
+    if (const int error =
+            posix::replaceAtomically(QFile::encodeName(target).toStdString(), bytes.constData(), size_t(bytes.size()));
         error != 0)
         posix::throwError(error);
     return target;
@@ -176,7 +176,9 @@ std::vector<Entry> entries(const QString& library)
         return result;
     }
     names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString& n) { return !n.endsWith(QLatin1String(".json")) || n.startsWith(QLatin1Char('.')); }),
+                               [](const QString& n) {
+                                   return !n.endsWith(QLatin1String(".json")) || n.startsWith(QLatin1Char('.'));
+                               }),
                 names.end());
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });

@@ -24,10 +24,10 @@ public:
     class Refused : public ErrorBase<Refused> {
     public:
         enum class Reason {
-            outsideRoot,    // the path is absolute, has a ".." or a NUL, or is empty
+            outsideRoot, // the path is absolute, has a ".." or a NUL, or is empty
             notRegularFile, // a link, folder, FIFO, device or socket where a file was expected
-            notFolder,      // a link or file where a folder was expected
-            tooLarge,       // larger than the cap
+            notFolder, // a link or file where a folder was expected
+            tooLarge, // larger than the cap
         };
         explicit Refused(Reason reason) : m_reason(reason) {}
         Reason reason() const { return m_reason; }

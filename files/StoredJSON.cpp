@@ -53,8 +53,8 @@ QString StoredJSON::setAsideName(const QString& fileName, const QDateTime& now, 
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         stem = fileName.left(dot);
-    QString name = stem + QStringLiteral(".defekt-")
-        + QLocale::c().toString(now.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString name =
+        stem + QStringLiteral(".defekt-") + QLocale::c().toString(now.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     if (attempt > 0)
         name += QLatin1Char('-') + QString::number(attempt);
     return name + QStringLiteral(".json");
@@ -68,8 +68,8 @@ std::optional<QString> StoredJSON::setAside(const QString& path, const QByteArra
     // so no half-written copy ever carries a set-aside name.
     for (int attempt = 0; attempt <= 99; ++attempt) {
         const QString target = folder + QLatin1Char('/') + setAsideName(info.fileName(), now, attempt);
-        const int result = posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(),
-                                            size_t(bytes.size()));
+        const int result =
+            posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(), size_t(bytes.size()));
         if (result == 0)
             return target;
         if (result != EEXIST)

@@ -18,8 +18,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include <exception>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -28,13 +28,12 @@ namespace kelvast {
 
 namespace StoredJSON {
 
-template <typename T>
-class Outcome {
+template <typename T> class Outcome {
 public:
     enum class Kind {
-        loaded,     // the file was read and decoded
+        loaded, // the file was read and decoded
         unreadable, // it exists but cannot be read or decoded
-        missing,    // no file at the path
+        missing, // no file at the path
     };
 
     static Outcome loaded(T value)
@@ -119,8 +118,7 @@ QString describe(const std::exception& error);
 
 /// Reads the file at `path`. `decode` turns the bytes into the value or
 /// throws. Never throws itself.
-template <typename T, typename Decode>
-Outcome<T> read(const QString& path, const QDateTime& now, Decode&& decode)
+template <typename T, typename Decode> Outcome<T> read(const QString& path, const QDateTime& now, Decode&& decode)
 {
     detail::Raw raw = detail::readRaw(path);
     if (raw.kind == detail::RawKind::missing)

@@ -19,7 +19,8 @@ Level toMedium(int descriptor, const QString& path)
 
 } // namespace DiskSync
 
-UncachedFile::UncachedFile(const QString& creatingPath) : UncachedFile(AT_FDCWD, creatingPath, creatingPath) {}
+UncachedFile::UncachedFile(const QString& creatingPath) : UncachedFile(AT_FDCWD, creatingPath, creatingPath)
+{}
 
 UncachedFile::UncachedFile(int folder, const QString& name, const QString& path) : m_path(path)
 {

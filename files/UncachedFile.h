@@ -20,7 +20,7 @@ namespace kelvast {
 namespace DiskSync {
 
 enum class Level {
-    fullSync,  // the drive was told to put its own cache on the medium
+    fullSync, // the drive was told to put its own cache on the medium
     fsyncOnly, // only an ordinary flush was possible
 };
 
@@ -66,9 +66,9 @@ private:
     int m_descriptor = -1;
     QString m_path;
     bool m_isOpen = false;
-    off_t m_written = 0;     // bytes appended so far
-    off_t m_handedOver = 0;  // bytes handed to the disk so far
-    off_t m_lastStart = 0;   // the window handed over last, still in flight
+    off_t m_written = 0; // bytes appended so far
+    off_t m_handedOver = 0; // bytes handed to the disk so far
+    off_t m_lastStart = 0; // the window handed over last, still in flight
     off_t m_lastLength = 0;
     int m_writeBackError = 0; // the first failed wait for a handed-over window
 };

@@ -135,8 +135,7 @@ using Side = DriveError::Side;
 
 // Runs one step of the copy; a failed system call in it is an error of
 // `side` (for EIO: naming the drive of `path`).
-template <typename Step>
-auto onSide(Side side, const QString& path, Step&& step)
+template <typename Step> auto onSide(Side side, const QString& path, Step&& step)
 {
     try {
         return step();
@@ -336,10 +335,8 @@ Unflushed::~Unflushed()
 }
 
 Unflushed::Unflushed(Unflushed&& other) noexcept
-    : m_fingerprint(other.m_fingerprint)
-    , m_folder(std::exchange(other.m_folder, -1))
-{
-}
+    : m_fingerprint(other.m_fingerprint), m_folder(std::exchange(other.m_folder, -1))
+{}
 
 Unflushed& Unflushed::operator=(Unflushed&& other) noexcept
 {
@@ -366,7 +363,8 @@ Fingerprint detail_verifiedcopier::copyInto(const QString& from, const QString& 
         throw VerifiedCopyError::destinationExists(to);
 
     Descriptor folder;
-    if (const int error = posix::makeFolders(target.descriptor(), QFile::encodeName(*below).toStdString(), &folder.fd)) {
+    if (const int error =
+            posix::makeFolders(target.descriptor(), QFile::encodeName(*below).toStdString(), &folder.fd)) {
         target.ensure();
         DriveError::raiseFor(error, Side::writing, to);
     }

@@ -53,8 +53,7 @@ bool VerifiedCopyError::operator==(const VerifiedCopyError& other) const
 
 DriveError::DriveError(int code, Side side, QString drive)
     : ErrorBase<DriveError, PosixError>(code), m_side(side), m_drive(std::move(drive))
-{
-}
+{}
 
 void DriveError::raiseFor(int code, Side side, const QString& path)
 {

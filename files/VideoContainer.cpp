@@ -106,8 +106,8 @@ std::optional<double> VideoContainer::durationSeconds() const
     if (m_context->duration != AV_NOPTS_VALUE && m_context->duration > 0)
         return double(m_context->duration) / AV_TIME_BASE;
     const AVStream* stream = videoStream();
-    if (stream && stream->duration != AV_NOPTS_VALUE && stream->duration > 0
-        && stream->time_base.num > 0 && stream->time_base.den > 0)
+    if (stream && stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.num > 0
+        && stream->time_base.den > 0)
         return double(stream->duration) * av_q2d(stream->time_base);
     return std::nullopt;
 }

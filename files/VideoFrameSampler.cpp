@@ -85,11 +85,11 @@ double seconds(int64_t timestamp, AVRational base)
 
 QImage toImage(const AVFrame* frame, int width, int height)
 {
-    if (frame->width <= 0 || frame->height <= 0 || frame->width > largestFrameSide
-        || frame->height > largestFrameSide || width <= 0 || height <= 0)
+    if (frame->width <= 0 || frame->height <= 0 || frame->width > largestFrameSide || frame->height > largestFrameSide
+        || width <= 0 || height <= 0)
         return {};
-    SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                        height, AV_PIX_FMT_RGB32, SWS_AREA, nullptr, nullptr, nullptr);
+    SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                        AV_PIX_FMT_RGB32, SWS_AREA, nullptr, nullptr, nullptr);
     if (!scaler)
         return {};
     QImage image(width, height, QImage::Format_RGB32);
@@ -135,8 +135,8 @@ std::optional<QSizeF> VideoFrameSampler::size(const QString& path)
     return QSizeF(width, height);
 }
 
-QList<VideoFrameSampler::Frame> VideoFrameSampler::frames(const QString& path, const QList<double>& times,
-                                                          int maxSide, std::stop_token stop)
+QList<VideoFrameSampler::Frame> VideoFrameSampler::frames(const QString& path, const QList<double>& times, int maxSide,
+                                                          std::stop_token stop)
 {
     using namespace detail_videoframesampler;
     QList<Frame> result;

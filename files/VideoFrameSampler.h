@@ -19,8 +19,8 @@ public:
     /// One sampled frame.
     struct Frame {
         double requested = 0; ///< the time asked for, in seconds
-        double actual = 0;    ///< the time of the delivered frame, in seconds
-        QImage image;         ///< upright, no side larger than the maximum asked for
+        double actual = 0; ///< the time of the delivered frame, in seconds
+        QImage image; ///< upright, no side larger than the maximum asked for
         bool operator==(const Frame&) const = default;
     };
 
@@ -35,8 +35,7 @@ public:
     /// bounds both sides of each picture (0 or less: the natural size). A
     /// stop request is honoured before every frame; the frames found so far
     /// are returned.
-    static QList<Frame> frames(const QString& path, const QList<double>& times, int maxSide,
-                               std::stop_token stop = {});
+    static QList<Frame> frames(const QString& path, const QList<double>& times, int maxSide, std::stop_token stop = {});
 
     /// Displayed size: the first video track's size turned by its display
     /// matrix (a quarter turn swaps the sides). Absent without a video track.

@@ -35,9 +35,9 @@ Guard::Guard(ChosenFolder folder) : m_folder(std::move(folder))
             throw PosixError(*error);
         throw VolumeMissingError(m_folder.path);
     };
-    const platform::FolderPlacement placement =
-        m_folder.volume.isEmpty() ? platform::FolderPlacement::volumeMissing
-                                  : platform::placementOf(m_folder.path, m_folder.volume);
+    const platform::FolderPlacement placement = m_folder.volume.isEmpty()
+        ? platform::FolderPlacement::volumeMissing
+        : platform::placementOf(m_folder.path, m_folder.volume);
     if (placement == platform::FolderPlacement::volumeMissing)
         refuse(std::nullopt);
     // The disk is there; the folder itself is not (or cannot be opened).
@@ -71,9 +71,8 @@ bool Guard::leadsTo(const QString& path, int descriptor) const
 {
     struct stat held {};
     struct stat now {};
-    return posix::fstat(descriptor, &held) == 0
-        && posix::stat(QFile::encodeName(path).constData(), &now) == 0 && held.st_dev == m_opened.st_dev
-        && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
+    return posix::fstat(descriptor, &held) == 0 && posix::stat(QFile::encodeName(path).constData(), &now) == 0
+        && held.st_dev == m_opened.st_dev && now.st_dev == held.st_dev && now.st_ino == held.st_ino;
 }
 
 } // namespace VolumeCheck

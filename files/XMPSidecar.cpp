@@ -55,8 +55,8 @@ int clampRating(int rating)
 /// while the name is free.
 void createNew(const QString& target, const QByteArray& content)
 {
-    const int failure = posix::createNew(QFile::encodeName(target).toStdString(), content.constData(),
-                                         size_t(content.size()));
+    const int failure =
+        posix::createNew(QFile::encodeName(target).toStdString(), content.constData(), size_t(content.size()));
     if (failure != 0)
         posix::throwError(failure);
 }
@@ -83,11 +83,11 @@ QByteArray XMPSidecar::sidecarContent(int rating)
                              " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
                              "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
                              "   xmp:CreatorTool=\"Kelvast\" xmp:Rating=\"")
-           + value
-           + QByteArrayLiteral("\"/>\n"
-                               " </rdf:RDF>\n"
-                               "</x:xmpmeta>\n"
-                               "<?xpacket end=\"w\"?>");
+        + value
+        + QByteArrayLiteral("\"/>\n"
+                            " </rdf:RDF>\n"
+                            "</x:xmpmeta>\n"
+                            "<?xpacket end=\"w\"?>");
 }
 
 bool XMPSidecar::supports(const QString& recordingPath)

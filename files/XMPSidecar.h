@@ -18,8 +18,8 @@ namespace kelvast {
 class XMPSidecar {
 public:
     enum class Outcome {
-        written,      ///< the sidecar now holds the rating
-        keptForeign,  ///< a sidecar we may not or cannot change was left as it was
+        written, ///< the sidecar now holds the rating
+        keptForeign, ///< a sidecar we may not or cannot change was left as it was
         notSupported, ///< the recording's format gets no sidecar; nothing was touched
     };
 

@@ -139,8 +139,8 @@ GlanceTrail CopyActivityContent::trail() const
 
 Json CopyActivityContent::toJson() const
 {
-    Json o{{"phase", rawValue(phase)},         {"doneFiles", doneFiles},     {"totalFiles", totalFiles},
-           {"doneBytes", doneBytes},           {"totalBytes", totalBytes},   {"failedFiles", failedFiles},
+    Json o{{"phase", rawValue(phase)},    {"doneFiles", doneFiles},   {"totalFiles", totalFiles},
+           {"doneBytes", doneBytes},      {"totalBytes", totalBytes}, {"failedFiles", failedFiles},
            {"cardReleased", cardReleased}};
     if (remainingSeconds) {
         if (!std::isfinite(*remainingSeconds))
@@ -184,8 +184,7 @@ size_t qHash(const CopyActivityContent& c, size_t seed) noexcept
 
 ActivityThrottle::ActivityThrottle(double interval, double minimumGap, int percentStep)
     : m_interval(interval), m_minimumGap(minimumGap), m_percentStep(percentStep)
-{
-}
+{}
 
 bool ActivityThrottle::admit(const CopyActivityContent& content, const QDateTime& now)
 {

@@ -18,11 +18,11 @@ namespace kelvast {
 
 struct CopyActivityContent {
     enum class Phase {
-        copying,      // the copy runs
-        paused,       // the user paused it
-        interrupted,  // it stopped and waits for the application
+        copying, // the copy runs
+        paused, // the user paused it
+        interrupted, // it stopped and waits for the application
         driveMissing, // the card or the target drive is gone
-        finished,     // the copy has ended
+        finished, // the copy has ended
     };
 
     Phase phase = Phase::copying;

@@ -63,8 +63,8 @@ Json post(const GlancePost& p)
 
 Json copy(const GlanceCopy& c)
 {
-    return Json{{"cardName", c.cardName},   {"destination", c.destination}, {"doneFiles", c.doneFiles},
-                {"totalFiles", c.totalFiles}, {"doneBytes", c.doneBytes},     {"totalBytes", c.totalBytes},
+    return Json{{"cardName", c.cardName},        {"destination", c.destination}, {"doneFiles", c.doneFiles},
+                {"totalFiles", c.totalFiles},    {"doneBytes", c.doneBytes},     {"totalBytes", c.totalBytes},
                 {"updatedAt", date(c.updatedAt)}};
 }
 
@@ -86,8 +86,7 @@ std::optional<T> optionalValue(const Json& object, const char* key, Decode&& dec
 }
 
 /// A member whose failure costs only the member.
-template <typename T, typename Decode>
-std::optional<T> tolerant(const Json& object, const char* key, Decode&& decode)
+template <typename T, typename Decode> std::optional<T> tolerant(const Json& object, const char* key, Decode&& decode)
 {
     const Json* member = json::optionalMember(object, key);
     if (!member)
@@ -228,7 +227,8 @@ QString GlanceSnapshot::fileName()
     return QStringLiteral("glance.json");
 }
 
-GlanceSnapshot::GlanceSnapshot(QDateTime writtenAt) : writtenAt(std::move(writtenAt)) {}
+GlanceSnapshot::GlanceSnapshot(QDateTime writtenAt) : writtenAt(std::move(writtenAt))
+{}
 
 // ---- Reading and writing ---------------------------------------------------
 
@@ -406,7 +406,8 @@ QString GlanceSnapshot::cardAnswer(const QDateTime& now, const Calendar& calenda
             "Noch ist keine Karte frei. Frei ist sie, wenn alles geprüft in der Bibliothek und in OneDrive liegt.");
     return CardName::subject(release->cardName) + QStringLiteral(" ist frei seit ")
         + GlanceFormat::moment(release->releasedAt, now, calendar) + QStringLiteral(": ")
-        + GlanceFormat::files(release->files) + QStringLiteral(", ") + QStringLiteral("geprüft in Bibliothek und OneDrive.");
+        + GlanceFormat::files(release->files) + QStringLiteral(", ")
+        + QStringLiteral("geprüft in Bibliothek und OneDrive.");
 }
 
 QList<QDateTime> GlanceSnapshot::refreshDates(const QDateTime& now, const Calendar& calendar) const

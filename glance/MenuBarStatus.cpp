@@ -11,8 +11,7 @@ namespace kelvast {
 
 MenuBarStatus::Input::Input(QString sentence, QString detail, QString idleTitle)
     : sentence(std::move(sentence)), detail(std::move(detail)), idleTitle(std::move(idleTitle))
-{
-}
+{}
 
 std::optional<double> MenuBarStatus::clamped(std::optional<double> progress)
 {
@@ -40,9 +39,8 @@ MenuBarStatus::MenuBarStatus(const Input& input)
         return;
     }
     if (const auto& locked = input.lockedCard) {
-        sentence = CardName::isGeneric(*locked)
-            ? QStringLiteral("Quorvel darf die Karte noch nicht lesen.")
-            : QStringLiteral("Quorvel darf die Karte ") + CardName::quoted(*locked)
+        sentence = CardName::isGeneric(*locked) ? QStringLiteral("Quorvel darf die Karte noch nicht lesen.")
+                                                : QStringLiteral("Quorvel darf die Karte ") + CardName::quoted(*locked)
                 + QStringLiteral(" noch nicht lesen.");
         detail = MacNotice::readOnlyPromise();
         isProblem = false;
@@ -140,8 +138,8 @@ struct Wording {
         const auto named = namedCard(o.name);
         QString text = QStringLiteral("Quorvel sichert ");
         if (o.files > 0)
-            text += GlanceFormat::files(o.files) + QStringLiteral(" von ")
-                + named.value_or(QStringLiteral("der Karte")) + QLatin1Char('.');
+            text += GlanceFormat::files(o.files) + QStringLiteral(" von ") + named.value_or(QStringLiteral("der Karte"))
+                + QLatin1Char('.');
         else
             text += named.value_or(QStringLiteral("die Karte")) + QStringLiteral(" weiter.");
         return text + QStringLiteral(" Frei ist die Karte erst, wenn alles zweimal geprüft liegt.");

@@ -19,11 +19,11 @@ namespace kelvast {
 struct MenuBarStatus {
     /// What the status button does.
     enum class Step {
-        allowCard,  // ask for read access to the locked card
+        allowCard, // ask for read access to the locked card
         secureCard, // start securing the card
-        showCard,   // show the card
-        runNext,    // run the next step
-        showToday,  // show the home page
+        showCard, // show the card
+        runNext, // run the next step
+        showToday, // show the home page
     };
 
     /// A mounted card that the status speaks about.

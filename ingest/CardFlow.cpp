@@ -49,9 +49,15 @@ Trail CardFlow::trail(const Progress& p)
     QString third;
     switch (p.secondPlace) {
     case SecondPlace::none:
-    case SecondPlace::backup: third = QStringLiteral("Backup"); break;
-    case SecondPlace::oneDrive: third = QStringLiteral("OneDrive"); break;
-    case SecondPlace::both: third = QStringLiteral("Backup · OneDrive"); break;
+    case SecondPlace::backup:
+        third = QStringLiteral("Backup");
+        break;
+    case SecondPlace::oneDrive:
+        third = QStringLiteral("OneDrive");
+        break;
+    case SecondPlace::both:
+        third = QStringLiteral("Backup · OneDrive");
+        break;
     }
     using S = Trail::MarkState;
     Trail t;
@@ -72,13 +78,20 @@ Trail CardFlow::trail(const Progress& p)
 QString toString(CardFlow::Step step)
 {
     switch (step) {
-    case CardFlow::Step::copy: return QStringLiteral("copy");
-    case CardFlow::Step::checkContents: return QStringLiteral("checkContents");
-    case CardFlow::Step::secureOnward: return QStringLiteral("secureOnward");
-    case CardFlow::Step::waitForCopies: return QStringLiteral("waitForCopies");
-    case CardFlow::Step::needsSecondPlace: return QStringLiteral("needsSecondPlace");
-    case CardFlow::Step::stuck: return QStringLiteral("stuck");
-    case CardFlow::Step::free: return QStringLiteral("free");
+    case CardFlow::Step::copy:
+        return QStringLiteral("copy");
+    case CardFlow::Step::checkContents:
+        return QStringLiteral("checkContents");
+    case CardFlow::Step::secureOnward:
+        return QStringLiteral("secureOnward");
+    case CardFlow::Step::waitForCopies:
+        return QStringLiteral("waitForCopies");
+    case CardFlow::Step::needsSecondPlace:
+        return QStringLiteral("needsSecondPlace");
+    case CardFlow::Step::stuck:
+        return QStringLiteral("stuck");
+    case CardFlow::Step::free:
+        return QStringLiteral("free");
     }
     return {};
 }

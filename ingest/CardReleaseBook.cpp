@@ -29,8 +29,7 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-template <typename T>
-T decodeInteger(const Json& value, const char* what)
+template <typename T> T decodeInteger(const Json& value, const char* what)
 {
     if (!value.is_number_integer())
         throw DecodingError(QStringLiteral("Ganze Zahl erwartet: ") + QLatin1String(what));

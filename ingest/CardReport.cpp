@@ -32,7 +32,8 @@ const OutcomeRow kOutcomes[] = {
     {CardReport::Outcome::unreadable, "unreadable", "ließ sich nicht vergleichen", false, true, 4},
     {CardReport::Outcome::link, "link", "Verknüpfung, bleibt auf der Karte", false, true, 0},
     {CardReport::Outcome::blocked, "blocked", "nicht lesbar, bleibt auf der Karte", false, true, 1},
-    {CardReport::Outcome::nameClash, "nameClash", "heißt wie eine andere Aufnahme, bleibt auf der Karte", false, true, 2},
+    {CardReport::Outcome::nameClash, "nameClash", "heißt wie eine andere Aufnahme, bleibt auf der Karte", false, true,
+     2},
 };
 
 const OutcomeRow& rowOf(CardReport::Outcome o)
@@ -65,8 +66,14 @@ char32_t visibleScalar(char32_t c)
 bool isFormulaStart(char32_t c)
 {
     switch (c) {
-    case U'=': case U'+': case U'-': case U'@':
-    case 0xFF1D: case 0xFF0B: case 0xFF0D: case 0xFF20:
+    case U'=':
+    case U'+':
+    case U'-':
+    case U'@':
+    case 0xFF1D:
+    case 0xFF0B:
+    case 0xFF0D:
+    case 0xFF20:
         return true;
     default:
         return false;
@@ -93,11 +100,26 @@ QString yesNo(const std::optional<bool>& flag)
 
 } // namespace detail_cardreport
 
-QString cardreport::toString(CardReport::Outcome o) { return QLatin1String(detail_cardreport::rowOf(o).stored); }
-QString cardreport::label(CardReport::Outcome o) { return QString::fromUtf8(detail_cardreport::rowOf(o).label); }
-bool cardreport::isVerified(CardReport::Outcome o) { return detail_cardreport::rowOf(o).verified; }
-bool cardreport::isOnlyOnCard(CardReport::Outcome o) { return detail_cardreport::rowOf(o).onlyOnCard; }
-int cardreport::onlyOnCardPosition(CardReport::Outcome o) { return detail_cardreport::rowOf(o).position; }
+QString cardreport::toString(CardReport::Outcome o)
+{
+    return QLatin1String(detail_cardreport::rowOf(o).stored);
+}
+QString cardreport::label(CardReport::Outcome o)
+{
+    return QString::fromUtf8(detail_cardreport::rowOf(o).label);
+}
+bool cardreport::isVerified(CardReport::Outcome o)
+{
+    return detail_cardreport::rowOf(o).verified;
+}
+bool cardreport::isOnlyOnCard(CardReport::Outcome o)
+{
+    return detail_cardreport::rowOf(o).onlyOnCard;
+}
+int cardreport::onlyOnCardPosition(CardReport::Outcome o)
+{
+    return detail_cardreport::rowOf(o).position;
+}
 
 std::optional<CardReport::Outcome> cardreport::outcomeFromString(const QString& text)
 {
@@ -143,7 +165,10 @@ QString CardReport::method()
                           "(QuickXorHash) mit dem, was es von der Karte gelesen hat.");
 }
 
-QString CardReport::Row::displayPath() const { return visible(cardPath); }
+QString CardReport::Row::displayPath() const
+{
+    return visible(cardPath);
+}
 
 std::optional<QString> CardReport::Row::displayLibraryPath() const
 {
@@ -320,7 +345,8 @@ std::optional<QString> CardReport::remainderSentence() const
     if (k == 1)
         return QStringLiteral("Eine Datei heißt wie eine andere Aufnahme in der Bibliothek und bleibt auf der Karte.");
     if (k >= 2)
-        return n(k) + QStringLiteral(" Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte.");
+        return n(k)
+            + QStringLiteral(" Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte.");
     group(Outcome::different, k);
     if (k == 1)
         return QStringLiteral("Eine Datei in der Bibliothek weicht von der Karte ab.");
@@ -341,13 +367,14 @@ QString CardReport::text(const QTimeZone& zone) const
     lines << QStringLiteral("Quorvel · Sicherungsbericht · Karte „") + visible(cardName) + QStringLiteral("“");
     lines << QStringLiteral("Erstellt: ") + GermanFormat::dayTime(createdAt, zone);
     lines << (releasedAt ? QStringLiteral("Die Karte ist frei seit ") + GermanFormat::dayTime(*releasedAt, zone)
-                               + QLatin1Char('.')
+                      + QLatin1Char('.')
                          : QStringLiteral("Die Karte ist noch nicht frei."));
     lines << summary();
     lines << QString();
     lines << QStringLiteral("Bibliothek: ") + visible(libraryName);
     lines << QStringLiteral("Backup: ") + (backupName ? visible(*backupName) : QStringLiteral("nicht eingerichtet"));
-    lines << QStringLiteral("OneDrive: ") + (hasOneDrive ? QStringLiteral("verglichen") : QStringLiteral("nicht verglichen"));
+    lines << QStringLiteral("OneDrive: ")
+            + (hasOneDrive ? QStringLiteral("verglichen") : QStringLiteral("nicht verglichen"));
     lines << QString();
     lines << method();
     lines << QStringLiteral("Für OneDrive zählt die Prüfsumme, die OneDrive nach dem Hochladen selbst meldet.");
@@ -359,9 +386,13 @@ QString CardReport::text(const QTimeZone& zone) const
             lines << cell(r.cardPath) + QLatin1Char('\t') + cardreport::label(r.outcome);
         lines << QString();
     }
-    lines << QStringList{QStringLiteral("Datei auf der Karte"), QStringLiteral("Größe (Bytes)"),
-                         QStringLiteral("Prüfsumme (QuickXorHash)"), QStringLiteral("Geprüft"),
-                         QStringLiteral("Ergebnis"), QStringLiteral("In der Bibliothek"), QStringLiteral("Backup"),
+    lines << QStringList{QStringLiteral("Datei auf der Karte"),
+                         QStringLiteral("Größe (Bytes)"),
+                         QStringLiteral("Prüfsumme (QuickXorHash)"),
+                         QStringLiteral("Geprüft"),
+                         QStringLiteral("Ergebnis"),
+                         QStringLiteral("In der Bibliothek"),
+                         QStringLiteral("Backup"),
                          QStringLiteral("OneDrive")}
                  .join(QLatin1Char('\t'));
     for (const Row& r : rows) {
@@ -377,8 +408,8 @@ QString CardReport::text(const QTimeZone& zone) const
     }
     if (!skipped.isEmpty()) {
         lines << QString();
-        lines << QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (") + n(skipped.size())
-                + QStringLiteral("):");
+        lines << QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (")
+                + n(skipped.size()) + QStringLiteral("):");
         for (const QString& s : skipped)
             lines << cell(s);
     }
@@ -463,8 +494,11 @@ Json CardReport::Row::toJson(const json::DateCoding& dates) const
 
 Json CardReport::toJson(const json::DateCoding& dates) const
 {
-    Json j{{"cardName", cardName}, {"cardID", cardID}, {"createdAt", dates.encode(createdAt)},
-           {"libraryName", libraryName}, {"hasOneDrive", hasOneDrive}};
+    Json j{{"cardName", cardName},
+           {"cardID", cardID},
+           {"createdAt", dates.encode(createdAt)},
+           {"libraryName", libraryName},
+           {"hasOneDrive", hasOneDrive}};
     if (releasedAt)
         j["releasedAt"] = dates.encode(*releasedAt);
     if (backupName)
@@ -511,7 +545,8 @@ size_t qHash(const CardReport::Row& r, size_t seed)
 {
     size_t h = qHashMulti(seed, r.cardPath, r.size, int(r.outcome), r.libraryPath.value_or(QString()),
                           r.checksum.value_or(QString()));
-    return qHashMulti(h, r.checkedAt ? r.checkedAt->toMSecsSinceEpoch() : -1, int(r.inBackup.value_or(false)) + 2 * r.inBackup.has_value(),
+    return qHashMulti(h, r.checkedAt ? r.checkedAt->toMSecsSinceEpoch() : -1,
+                      int(r.inBackup.value_or(false)) + 2 * r.inBackup.has_value(),
                       int(r.inOneDrive.value_or(false)) + 2 * r.inOneDrive.has_value());
 }
 

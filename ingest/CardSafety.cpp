@@ -67,8 +67,7 @@ CardSafety::ReleaseCheck CardSafety::releaseCheck(const QList<ImportCheckResult>
         return ReleaseCheck::pending;
     for (const ImportCheckResult& r : results) {
         const auto check = contents.constFind(r.item.path);
-        if (check != contents.constEnd()
-            && (*check == ContentCheck::different || *check == ContentCheck::unreadable))
+        if (check != contents.constEnd() && (*check == ContentCheck::different || *check == ContentCheck::unreadable))
             return ReleaseCheck::revoke;
     }
     const Verdict v = verdict(results, copies, contents);
@@ -103,9 +102,12 @@ bool CardSafety::fits(qint64 bytes, qint64 available, qint64 reserve)
 QString toString(CardSafety::ContentCheck check)
 {
     switch (check) {
-    case CardSafety::ContentCheck::identical: return QStringLiteral("identical");
-    case CardSafety::ContentCheck::different: return QStringLiteral("different");
-    case CardSafety::ContentCheck::unreadable: return QStringLiteral("unreadable");
+    case CardSafety::ContentCheck::identical:
+        return QStringLiteral("identical");
+    case CardSafety::ContentCheck::different:
+        return QStringLiteral("different");
+    case CardSafety::ContentCheck::unreadable:
+        return QStringLiteral("unreadable");
     }
     return {};
 }
@@ -113,9 +115,12 @@ QString toString(CardSafety::ContentCheck check)
 QString toString(CardSafety::ReleaseCheck check)
 {
     switch (check) {
-    case CardSafety::ReleaseCheck::release: return QStringLiteral("release");
-    case CardSafety::ReleaseCheck::pending: return QStringLiteral("pending");
-    case CardSafety::ReleaseCheck::revoke: return QStringLiteral("revoke");
+    case CardSafety::ReleaseCheck::release:
+        return QStringLiteral("release");
+    case CardSafety::ReleaseCheck::pending:
+        return QStringLiteral("pending");
+    case CardSafety::ReleaseCheck::revoke:
+        return QStringLiteral("revoke");
     }
     return {};
 }

@@ -55,8 +55,11 @@ QString vendorRaw(const VendorRow& row)
 const QSet<QString>& systemNames()
 {
     static const QSet<QString> names{
-        QStringLiteral("SYSTEM VOLUME INFORMATION"), QStringLiteral("$RECYCLE.BIN"),
-        QStringLiteral("THUMBS.DB"), QStringLiteral("DESKTOP.INI"), QStringLiteral("_GSDATA_"),
+        QStringLiteral("SYSTEM VOLUME INFORMATION"),
+        QStringLiteral("$RECYCLE.BIN"),
+        QStringLiteral("THUMBS.DB"),
+        QStringLiteral("DESKTOP.INI"),
+        QStringLiteral("_GSDATA_"),
     };
     return names;
 }
@@ -175,15 +178,18 @@ bool mayLieInPackage(const RelativePath& path)
         || folders.contains(QLatin1String(".rdc"), Qt::CaseInsensitive);
 }
 
-QString sonyHint() { return QStringLiteral("PRIVATE/M4ROOT"); }
+QString sonyHint()
+{
+    return QStringLiteral("PRIVATE/M4ROOT");
+}
 
 std::optional<CameraVendor> vendorFromDcimNames(const QStringList& names)
 {
     static const std::pair<const char*, CameraVendor> suffixes[] = {
-        {"MSDCF", CameraVendor::sony},    {"CANON", CameraVendor::canon},   {"NIKON", CameraVendor::nikon},
+        {"MSDCF", CameraVendor::sony},     {"CANON", CameraVendor::canon},     {"NIKON", CameraVendor::nikon},
         {"_FUJI", CameraVendor::fujifilm}, {"_PANA", CameraVendor::panasonic}, {"OLYMP", CameraVendor::olympus},
-        {"LEICA", CameraVendor::leica},   {"SIGMA", CameraVendor::sigma},   {"GOPRO", CameraVendor::gopro},
-        {"MEDIA", CameraVendor::dji},     {"APPLE", CameraVendor::apple},
+        {"LEICA", CameraVendor::leica},    {"SIGMA", CameraVendor::sigma},     {"GOPRO", CameraVendor::gopro},
+        {"MEDIA", CameraVendor::dji},      {"APPLE", CameraVendor::apple},
     };
     QStringList upperNames;
     upperNames.reserve(names.size());
@@ -281,7 +287,8 @@ public:
             // The file system's own folder at the root of a Linux-formatted
             // card: left out like the camera's housekeeping files.
             const QString& name = place.verdicts[index].shown;
-            if (const auto path = RelativePath::make(place.relative ? place.relative->string() + QLatin1Char('/') + name : name))
+            if (const auto path =
+                    RelativePath::make(place.relative ? place.relative->string() + QLatin1Char('/') + name : name))
                 m_walk.skipped.push_back(*path);
             return;
         }
@@ -432,7 +439,8 @@ void removeProxies(QList<CardItem>& items, QList<RelativePath>& skipped)
         const QString ext = lower(text.mid(dot + 1));
         return ext == QLatin1String("lrf") || ext == QLatin1String("lrv");
     };
-    if (std::none_of(items.cbegin(), items.cend(), [&](const CardItem& i) { return !i.isBlocked && isProxyExtension(i); }))
+    if (std::none_of(items.cbegin(), items.cend(),
+                     [&](const CardItem& i) { return !i.isBlocked && isProxyExtension(i); }))
         return;
     QHash<QString, QSet<QString>> videoNames;
     for (const CardItem& item : items) {
@@ -658,9 +666,15 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     if (!root.valid())
         throw PosixError(errno);
     switch (found->first) {
-    case CardMarker::canonCinema: vendor = CameraVendor::canon; break;
-    case CardMarker::red: vendor = CameraVendor::red; break;
-    case CardMarker::blackmagic: vendor = CameraVendor::blackmagic; break;
+    case CardMarker::canonCinema:
+        vendor = CameraVendor::canon;
+        break;
+    case CardMarker::red:
+        vendor = CameraVendor::red;
+        break;
+    case CardMarker::blackmagic:
+        vendor = CameraVendor::blackmagic;
+        break;
     case CardMarker::dcim: {
         if (isDirectoryAt(root.get(), "PRIVATE") && isDirectoryAt(root.get(), sonyHint().toUtf8().constData())) {
             vendor = CameraVendor::sony;

@@ -104,9 +104,15 @@ ImportCheck::Summary::Summary(const QList<ImportCheckResult>& results)
 {
     for (const auto& r : results) {
         switch (r.which) {
-        case ImportCheckResult::Case::alreadyThere: ++alreadyThere; break;
-        case ImportCheckResult::Case::missing: ++missing; break;
-        case ImportCheckResult::Case::nameClash: ++nameClashes; break;
+        case ImportCheckResult::Case::alreadyThere:
+            ++alreadyThere;
+            break;
+        case ImportCheckResult::Case::missing:
+            ++missing;
+            break;
+        case ImportCheckResult::Case::nameClash:
+            ++nameClashes;
+            break;
         }
     }
 }

@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QStringView>
 #include <QString>
+#include <QStringView>
 #include <cstddef>
 #include <optional>
 
@@ -49,7 +49,8 @@ struct ImportCheck {
         qint64 nameClashes = 0;
         Summary() = default;
         Summary(qint64 alreadyThere, qint64 missing, qint64 nameClashes)
-            : alreadyThere(alreadyThere), missing(missing), nameClashes(nameClashes) {}
+            : alreadyThere(alreadyThere), missing(missing), nameClashes(nameClashes)
+        {}
         explicit Summary(const QList<ImportCheckResult>& results);
         bool operator==(const Summary&) const = default;
     };

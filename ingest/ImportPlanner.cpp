@@ -197,8 +197,8 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
         const ImportCheckResult& r = results.at(i);
         if (r.item.kind == MediaKind::sidecar || r.item.isBlocked)
             continue;
-        const bool wanted = r.which == ImportCheckResult::Case::missing
-            || (r.isAlreadyThere() && isDifferent(r.item, contents));
+        const bool wanted =
+            r.which == ImportCheckResult::Case::missing || (r.isAlreadyThere() && isDifferent(r.item, contents));
         if (!wanted)
             continue;
         const QString d = shotFolder(r.item);

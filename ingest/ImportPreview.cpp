@@ -136,9 +136,8 @@ QString ImportPreview::suggestedTripFolder(const QList<CardItem>& items, const s
 
 ImportPreview ImportPreview::make(const QList<CardItem>& items, const QList<LibraryFile>& library,
                                   const std::optional<QString>& tripFolder, const QTimeZone& timeZone,
-                                  const CardSafety::Contents& contents,
-                                  const QHash<RelativePath, RelativePath>& known, const QList<TripSpan>& spans,
-                                  const QDateTime& now)
+                                  const CardSafety::Contents& contents, const QHash<RelativePath, RelativePath>& known,
+                                  const QList<TripSpan>& spans, const QDateTime& now)
 {
     using namespace detail_importpreview;
     ImportPreview preview;
@@ -297,9 +296,8 @@ ImportPreview ImportPreview::make(const QList<CardItem>& items, const QList<Libr
         o.bytes += step.item.size;
     }
     preview.outside = groups.values();
-    std::sort(preview.outside.begin(), preview.outside.end(), [](const Outside& a, const Outside& b) {
-        return unicode::compareCodePoints(a.folder, b.folder) < 0;
-    });
+    std::sort(preview.outside.begin(), preview.outside.end(),
+              [](const Outside& a, const Outside& b) { return unicode::compareCodePoints(a.folder, b.folder) < 0; });
     return preview;
 }
 

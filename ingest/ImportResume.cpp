@@ -65,9 +65,12 @@ bool ImportResume::applies(const QList<CardItem>& items) const
 QString toString(ImportResume::Reason reason)
 {
     switch (reason) {
-    case ImportResume::Reason::paused: return QStringLiteral("paused");
-    case ImportResume::Reason::interrupted: return QStringLiteral("interrupted");
-    case ImportResume::Reason::driveMissing: return QStringLiteral("driveMissing");
+    case ImportResume::Reason::paused:
+        return QStringLiteral("paused");
+    case ImportResume::Reason::interrupted:
+        return QStringLiteral("interrupted");
+    case ImportResume::Reason::driveMissing:
+        return QStringLiteral("driveMissing");
     }
     return {};
 }
@@ -82,8 +85,8 @@ std::optional<ImportResume::Reason> reasonFromString(const QString& text)
 
 Json ImportResume::toJson() const
 {
-    return Json{{"card", card.toJson()},     {"tripFolder", tripFolder}, {"doneFiles", doneFiles},
-                {"totalFiles", totalFiles}, {"doneBytes", doneBytes},   {"totalBytes", totalBytes},
+    return Json{{"card", card.toJson()},      {"tripFolder", tripFolder},        {"doneFiles", doneFiles},
+                {"totalFiles", totalFiles},   {"doneBytes", doneBytes},          {"totalBytes", totalBytes},
                 {"reason", toString(reason)}, {"at", json::secondsSince2001(at)}};
 }
 

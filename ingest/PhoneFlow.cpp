@@ -21,11 +21,16 @@ PhoneFlow::Step PhoneFlow::next(const State& s)
     if (s.isUploading)
         return Step::of(C::uploading);
     switch (s.library) {
-    case Library::notChosen: return Step::of(C::chooseLibrary);
-    case Library::offline: return Step::of(C::findLibrary);
-    case Library::reading: return Step::of(C::wait);
-    case Library::unreadable: return Step::of(C::readLibraryAgain);
-    case Library::ready: break;
+    case Library::notChosen:
+        return Step::of(C::chooseLibrary);
+    case Library::offline:
+        return Step::of(C::findLibrary);
+    case Library::reading:
+        return Step::of(C::wait);
+    case Library::unreadable:
+        return Step::of(C::readLibraryAgain);
+    case Library::ready:
+        break;
     }
     if (s.canResume)
         return Step::of(C::resume);
@@ -55,9 +60,12 @@ QString PhoneFlow::headline(const State& s)
     using C = Step::Case;
     const Step step = next(s);
     switch (step.which) {
-    case C::chooseLibrary: return QStringLiteral("Wähl die Bibliothek auf deiner SSD.");
-    case C::findLibrary: return QStringLiteral("Steck die SSD mit der Bibliothek an.");
-    case C::readLibraryAgain: return QStringLiteral("Die SSD ließ sich nicht ganz lesen.");
+    case C::chooseLibrary:
+        return QStringLiteral("Wähl die Bibliothek auf deiner SSD.");
+    case C::findLibrary:
+        return QStringLiteral("Steck die SSD mit der Bibliothek an.");
+    case C::readLibraryAgain:
+        return QStringLiteral("Die SSD ließ sich nicht ganz lesen.");
     case C::wait:
         if (s.isCopying)
             return QStringLiteral("Sichere die Karte …");
@@ -68,20 +76,26 @@ QString PhoneFlow::headline(const State& s)
         if (s.cloud == Cloud::signingIn)
             return QStringLiteral("Anmeldung läuft …");
         return QStringLiteral("Ich vergleiche mit OneDrive …");
-    case C::resume: return QStringLiteral("Sichern angehalten.");
-    case C::chooseCard: return QStringLiteral("Steck die Karte an.");
+    case C::resume:
+        return QStringLiteral("Sichern angehalten.");
+    case C::chooseCard:
+        return QStringLiteral("Steck die Karte an.");
     case C::secure:
         if (step.newFiles == 1)
             return QStringLiteral("Auf der Karte ist 1 Datei neu.");
         return QStringLiteral("Auf der Karte sind ") + GermanFormat::number(step.newFiles)
             + QStringLiteral(" Dateien neu.");
-    case C::rate: return QStringLiteral("Sichere die Karte …");
+    case C::rate:
+        return QStringLiteral("Sichere die Karte …");
     case C::connectOneDrive:
     case C::upload:
     case C::waitForWiFi:
-    case C::recheck: return QStringLiteral("Die Karte ist noch nicht frei.");
-    case C::uploading: return QStringLiteral("Lade nach OneDrive hoch …");
-    case C::free: return QStringLiteral("Die Karte ist frei.");
+    case C::recheck:
+        return QStringLiteral("Die Karte ist noch nicht frei.");
+    case C::uploading:
+        return QStringLiteral("Lade nach OneDrive hoch …");
+    case C::free:
+        return QStringLiteral("Die Karte ist frei.");
     }
     return {};
 }
@@ -92,7 +106,8 @@ Trail PhoneFlow::trail(const State& s)
     Trail t;
     t.summit = QStringLiteral("frei");
     if (s.isReleased) {
-        t.marks = {{QStringLiteral("SD-Karte"), M::done}, {QStringLiteral("Bibliothek"), M::done},
+        t.marks = {{QStringLiteral("SD-Karte"), M::done},
+                   {QStringLiteral("Bibliothek"), M::done},
                    {QStringLiteral("OneDrive"), M::done}};
         return t;
     }
@@ -102,7 +117,8 @@ Trail PhoneFlow::trail(const State& s)
         card = M::done;
         library = (s.newFiles > 0 || s.isCopying) ? M::single : M::done;
     }
-    t.marks = {{QStringLiteral("SD-Karte"), card}, {QStringLiteral("Bibliothek"), library},
+    t.marks = {{QStringLiteral("SD-Karte"), card},
+               {QStringLiteral("Bibliothek"), library},
                {QStringLiteral("OneDrive"), M::open}};
     return t;
 }
@@ -156,9 +172,12 @@ QString PhoneNotice::identifier() const
 {
     switch (which) {
     case Case::secured:
-    case Case::interrupted: return QStringLiteral("kelvast.sichern");
-    case Case::cardFree: return QStringLiteral("kelvast.frei");
-    case Case::uploadStuck: return QStringLiteral("kelvast.upload");
+    case Case::interrupted:
+        return QStringLiteral("kelvast.sichern");
+    case Case::cardFree:
+        return QStringLiteral("kelvast.frei");
+    case Case::uploadStuck:
+        return QStringLiteral("kelvast.upload");
     }
     return {};
 }
@@ -170,9 +189,12 @@ QString PhoneNotice::title() const
     case Case::secured:
         return notSecured <= 0 ? QStringLiteral("Die Karte ist gesichert.")
                                : fileCount(notSecured) + QStringLiteral(" nicht gesichert.");
-    case Case::interrupted: return QStringLiteral("Sichern angehalten.");
-    case Case::cardFree: return cardName + QStringLiteral(" ist frei.");
-    case Case::uploadStuck: return QStringLiteral("Der Upload wartet.");
+    case Case::interrupted:
+        return QStringLiteral("Sichern angehalten.");
+    case Case::cardFree:
+        return cardName + QStringLiteral(" ist frei.");
+    case Case::uploadStuck:
+        return QStringLiteral("Der Upload wartet.");
     }
     return {};
 }
@@ -192,14 +214,22 @@ QString PhoneNotice::body() const
             + (cardOrDriveMissing ? QStringLiteral(" Karte oder SSD fehlt. Steck sie wieder an.")
                                   : QStringLiteral(" Öffne Quorvel, dann geht es weiter."));
     case Case::cardFree:
-        return fileCount(files) + QStringLiteral(" geprüft in Bibliothek und OneDrive. Formatieren tust du in der Kamera.");
+        return fileCount(files)
+            + QStringLiteral(" geprüft in Bibliothek und OneDrive. Formatieren tust du in der Kamera.");
     case Case::uploadStuck: {
         QString text = fileCount(missing) + QLatin1Char(' ')
-            + (missing == 1 ? QStringLiteral("fehlt") : QStringLiteral("fehlen")) + QStringLiteral(" noch in OneDrive.");
+            + (missing == 1 ? QStringLiteral("fehlt") : QStringLiteral("fehlen"))
+            + QStringLiteral(" noch in OneDrive.");
         switch (stop) {
-        case UploadStop::waitingForWiFi: text += QStringLiteral(" Im WLAN geht es weiter."); break;
-        case UploadStop::driveMissing: text += QStringLiteral(" Steck die SSD wieder an."); break;
-        case UploadStop::interrupted: text += QStringLiteral(" Öffne Quorvel, dann geht es weiter."); break;
+        case UploadStop::waitingForWiFi:
+            text += QStringLiteral(" Im WLAN geht es weiter.");
+            break;
+        case UploadStop::driveMissing:
+            text += QStringLiteral(" Steck die SSD wieder an.");
+            break;
+        case UploadStop::interrupted:
+            text += QStringLiteral(" Öffne Quorvel, dann geht es weiter.");
+            break;
         }
         return text;
     }

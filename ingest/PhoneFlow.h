@@ -34,8 +34,20 @@ struct PhoneFlow {
 
     struct Step {
         enum class Case {
-            chooseLibrary, findLibrary, readLibraryAgain, wait, resume, chooseCard, secure, rate,
-            connectOneDrive, upload, waitForWiFi, uploading, recheck, free,
+            chooseLibrary,
+            findLibrary,
+            readLibraryAgain,
+            wait,
+            resume,
+            chooseCard,
+            secure,
+            rate,
+            connectOneDrive,
+            upload,
+            waitForWiFi,
+            uploading,
+            recheck,
+            free,
         };
         Case which = Case::wait;
         /// The number of new files of `secure`; 0 otherwise.

@@ -19,8 +19,8 @@ size_t qHash(const RatableShot& s, size_t seed)
 
 QList<RatableShot> RatableShots::make(const QList<ImportStep>& steps)
 {
-    static const QSet<QString> previewExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                                 QStringLiteral("heic"), QStringLiteral("heif")};
+    static const QSet<QString> previewExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("heic"),
+                                                 QStringLiteral("heif")};
     QStringList order;
     QHash<QString, QList<const ImportStep*>> groups;
     for (const ImportStep& step : steps) {

@@ -89,7 +89,10 @@ QString joined(const QString& folder, const QString& name)
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
-bool codePointLess(const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; }
+bool codePointLess(const QString& a, const QString& b)
+{
+    return unicode::compareCodePoints(a, b) < 0;
+}
 
 // Regular files with their sizes; links and packages stay (not followed,
 // not entered), and so do folders the walk does not enter (too deep, on
@@ -176,9 +179,15 @@ size_t qHash(const Key& key, size_t seed)
     return qHashMulti(seed, int(key.keyCase), key.name, key.kind ? int(*key.kind) : -1);
 }
 
-bool isImport(const QString& title) { return title.toLower().startsWith(QLatin1String("import")); }
+bool isImport(const QString& title)
+{
+    return title.toLower().startsWith(QLatin1String("import"));
+}
 
-bool canMerge(const Trip& trip) { return !trip.folder.isEmpty() && !OrganizeLibrary::isYearFolder(trip.folder); }
+bool canMerge(const Trip& trip)
+{
+    return !trip.folder.isEmpty() && !OrganizeLibrary::isYearFolder(trip.folder);
+}
 
 bool isObvious(const Candidate& candidate, const Trip& source)
 {
@@ -211,7 +220,8 @@ bool similarNames(const QString& a, const QString& b)
     return distance(x, y) <= m / 5;
 }
 
-std::optional<qint64> dayGap(const std::optional<DateRange>& a, const std::optional<DateRange>& b, const Calendar& calendar)
+std::optional<qint64> dayGap(const std::optional<DateRange>& a, const std::optional<DateRange>& b,
+                             const Calendar& calendar)
 {
     if (!a || !b)
         return std::nullopt;
@@ -235,7 +245,8 @@ QList<Candidate> candidates(const Trip& source, const QList<Trip>& trips, const 
     QList<Candidate> result;
     for (const Trip& t : trips) {
         if (t.folder.isEmpty() || OrganizeLibrary::isYearFolder(t.folder) || t.folder == source.folder
-            || t.folder.startsWith(source.folder + QLatin1Char('/')) || source.folder.startsWith(t.folder + QLatin1Char('/')))
+            || t.folder.startsWith(source.folder + QLatin1Char('/'))
+            || source.folder.startsWith(t.folder + QLatin1Char('/')))
             continue;
         const std::optional<qint64> gap = dayGap(sourceRange, t.dateRange(), calendar);
         int score = 0;
@@ -393,7 +404,8 @@ std::optional<File> partner(const File& file, const QList<File>& source)
     for (const File& f : source)
         if (f.kind && parentOf(f.path) == parent)
             siblings.push_back(&f);
-    std::stable_sort(siblings.begin(), siblings.end(), [](const File* a, const File* b) { return codePointLess(a->path, b->path); });
+    std::stable_sort(siblings.begin(), siblings.end(),
+                     [](const File* a, const File* b) { return codePointLess(a->path, b->path); });
     for (const File* f : siblings)
         if (variants.contains(stemOf(nameOf(f->path))))
             return *f;

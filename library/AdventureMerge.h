@@ -36,7 +36,8 @@ bool canMerge(const Trip& trip);
 bool isObvious(const Candidate& candidate, const Trip& source);
 bool isImport(const QString& title);
 bool similarNames(const QString& a, const QString& b);
-std::optional<qint64> dayGap(const std::optional<DateRange>& a, const std::optional<DateRange>& b, const Calendar& calendar);
+std::optional<qint64> dayGap(const std::optional<DateRange>& a, const std::optional<DateRange>& b,
+                             const Calendar& calendar);
 /// Levenshtein distance over characters.
 qsizetype editDistance(const QString& a, const QString& b);
 

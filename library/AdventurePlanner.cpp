@@ -12,7 +12,10 @@ namespace kelvast {
 
 namespace detail_AdventurePlanner {
 
-bool trimmedAway(char32_t c) { return c == U'.' || unicode::isWhitespace(c); }
+bool trimmedAway(char32_t c)
+{
+    return c == U'.' || unicode::isWhitespace(c);
+}
 
 QString underRoot(const QString& root, const QString& path)
 {
@@ -30,7 +33,10 @@ std::optional<ExistingPath> existing(const QString& location)
     return S_ISDIR(info.st_mode) ? ExistingPath::directory : ExistingPath::file;
 }
 
-QDateTime distantPast() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
 
 std::optional<QDateTime> lenientDate(const Json& o, const char* key)
 {

@@ -10,8 +10,8 @@
 
 namespace kelvast {
 
-CampaignProject::CampaignProject(QUuid id_, QString name_, std::optional<QUuid> parentID_, const QList<RelativePath>& items_,
-                                 std::optional<QDateTime> created_)
+CampaignProject::CampaignProject(QUuid id_, QString name_, std::optional<QUuid> parentID_,
+                                 const QList<RelativePath>& items_, std::optional<QDateTime> created_)
     : id(id_), name(std::move(name_)), parentID(parentID_), created(std::move(created_))
 {
     add(items_);
@@ -216,7 +216,10 @@ std::optional<CampaignProject> CampaignProjectList::create(const QString& name, 
     return p;
 }
 
-CampaignProject CampaignProjectList::create(const QString& name, const QDateTime& at) { return *create(name, std::nullopt, at); }
+CampaignProject CampaignProjectList::create(const QString& name, const QDateTime& at)
+{
+    return *create(name, std::nullopt, at);
+}
 
 void CampaignProjectList::rename(const QUuid& id, const QString& name)
 {
@@ -292,7 +295,8 @@ Json CampaignProjectList::toJson() const
 CampaignProjectList CampaignProjectList::fromJson(const Json& value)
 {
     const Json& o = LibraryDocument::object(value);
-    CampaignProjectList list(LibraryDocument::lossyList<CampaignProject>(o, "projects", &CampaignProject::fromJson).values);
+    CampaignProjectList list(
+        LibraryDocument::lossyList<CampaignProject>(o, "projects", &CampaignProject::fromJson).values);
     list.schemaVersion = LibraryDocument::optionalInteger(o, "schemaVersion").value_or(1);
     return list;
 }

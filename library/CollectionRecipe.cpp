@@ -11,13 +11,15 @@ namespace detail_CollectionRecipe {
 QStringList sortedPlain(const QSet<QString>& set)
 {
     QStringList list(set.begin(), set.end());
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    std::sort(list.begin(), list.end(),
+              [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
     return list;
 }
 
 bool coversAll(const std::set<CollectionRecipe::What>& what)
 {
-    return what.empty() || what == std::set<CollectionRecipe::What>{CollectionRecipe::What::photos, CollectionRecipe::What::videos};
+    return what.empty()
+        || what == std::set<CollectionRecipe::What>{CollectionRecipe::What::photos, CollectionRecipe::What::videos};
 }
 
 QString whatPhrase(const std::set<CollectionRecipe::What>& what)
@@ -78,7 +80,8 @@ std::optional<CollectionRecipe::Stars> recipeStarsFromString(const QString& text
 
 QString label(CollectionRecipe::Stars stars)
 {
-    static const char* const labels[] = {"beliebig bewertet", "ab 3 Sternen", "ab 4 Sternen", "mit 5 Sternen", "noch unbewertet"};
+    static const char* const labels[] = {"beliebig bewertet", "ab 3 Sternen", "ab 4 Sternen", "mit 5 Sternen",
+                                         "noch unbewertet"};
     return QString::fromUtf8(labels[int(stars)]);
 }
 
@@ -139,28 +142,31 @@ CollectionRule lengthRule(CollectionRecipe::Length length)
     return CollectionRule::duration(std::nullopt, std::nullopt);
 }
 
-CollectionRecipe::CollectionRecipe(std::set<What> what_, Stars stars_, QSet<QString> adventures_, std::optional<bool> posted_,
-                                   std::optional<bool> singleCopy_, std::optional<bool> edited_,
-                                   std::set<PixelSize::Orientation> orientations_)
-    : what(std::move(what_)), stars(stars_), adventures(std::move(adventures_)), posted(posted_), singleCopy(singleCopy_),
-      edited(edited_), orientations(std::move(orientations_))
-{
-}
+CollectionRecipe::CollectionRecipe(std::set<What> what_, Stars stars_, QSet<QString> adventures_,
+                                   std::optional<bool> posted_, std::optional<bool> singleCopy_,
+                                   std::optional<bool> edited_, std::set<PixelSize::Orientation> orientations_)
+    : what(std::move(what_)), stars(stars_), adventures(std::move(adventures_)), posted(posted_),
+      singleCopy(singleCopy_), edited(edited_), orientations(std::move(orientations_))
+{}
 
 QList<CollectionRecipe::Clause> CollectionRecipe::clauses() const
 {
     using namespace detail_CollectionRecipe;
     QList<Clause> list;
     if (posted)
-        list.push_back({{CollectionRule::posted(*posted)}, *posted ? QStringLiteral("schon gepostet") : QStringLiteral("noch nie gepostet")});
+        list.push_back({{CollectionRule::posted(*posted)},
+                        *posted ? QStringLiteral("schon gepostet") : QStringLiteral("noch nie gepostet")});
     if (rejected)
-        list.push_back({{CollectionRule::rating(*rejected ? RatingCondition::rejected() : RatingCondition::notRejected())},
-                        *rejected ? QStringLiteral("nur Ausschuss") : QStringLiteral("kein Ausschuss")});
+        list.push_back(
+            {{CollectionRule::rating(*rejected ? RatingCondition::rejected() : RatingCondition::notRejected())},
+             *rejected ? QStringLiteral("nur Ausschuss") : QStringLiteral("kein Ausschuss")});
     if (singleCopy)
-        list.push_back({{CollectionRule::singleCopy(*singleCopy)},
-                        *singleCopy ? QStringLiteral("nur einmal gesichert") : QStringLiteral("mindestens zweimal gesichert")});
+        list.push_back(
+            {{CollectionRule::singleCopy(*singleCopy)},
+             *singleCopy ? QStringLiteral("nur einmal gesichert") : QStringLiteral("mindestens zweimal gesichert")});
     if (edited)
-        list.push_back({{CollectionRule::edited(*edited)}, *edited ? QStringLiteral("bearbeitet") : QStringLiteral("nur Originale")});
+        list.push_back({{CollectionRule::edited(*edited)},
+                        *edited ? QStringLiteral("bearbeitet") : QStringLiteral("nur Originale")});
     if (!orientations.empty()) {
         Clause clause;
         QStringList labels;
@@ -173,12 +179,15 @@ QList<CollectionRecipe::Clause> CollectionRecipe::clauses() const
         list.push_back(clause);
     }
     if (inTask)
-        list.push_back({{CollectionRule::usedInTask(*inTask)}, *inTask ? QStringLiteral("in einem Auftrag") : QStringLiteral("in keinem Auftrag")});
+        list.push_back({{CollectionRule::usedInTask(*inTask)},
+                        *inTask ? QStringLiteral("in einem Auftrag") : QStringLiteral("in keinem Auftrag")});
     if (inOneDrive)
-        list.push_back({{CollectionRule::inOneDrive(*inOneDrive)}, *inOneDrive ? QStringLiteral("in OneDrive") : QStringLiteral("fehlt in OneDrive")});
+        list.push_back({{CollectionRule::inOneDrive(*inOneDrive)},
+                        *inOneDrive ? QStringLiteral("in OneDrive") : QStringLiteral("fehlt in OneDrive")});
     if (!devices.empty() || !cameras.isEmpty()) {
         QList<Device> sorted(devices.begin(), devices.end());
-        std::sort(sorted.begin(), sorted.end(), [](Device a, Device b) { return unicode::compareCodePoints(label(a), label(b)) < 0; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](Device a, Device b) { return unicode::compareCodePoints(label(a), label(b)) < 0; });
         Clause clause;
         QStringList names;
         for (Device d : sorted) {
@@ -327,7 +336,8 @@ std::optional<CollectionRecipe> CollectionRecipe::fromGroups(const QList<RuleGro
                     break;
                 }
                 case F::kind:
-                    recipe.what.insert(std::get<MediaChoice>(rule.value) == MediaChoice::photo ? What::photos : What::videos);
+                    recipe.what.insert(std::get<MediaChoice>(rule.value) == MediaChoice::photo ? What::photos
+                                                                                               : What::videos);
                     break;
                 case F::fileType:
                     switch (std::get<FileType>(rule.value)) {

@@ -24,7 +24,8 @@ struct CollectionRecipe {
     enum class What { photos, videos, raw, jpeg };
     static constexpr std::array<What, 4> allWhats{What::photos, What::videos, What::raw, What::jpeg};
     enum class Stars { any, atLeast3, atLeast4, five, unrated };
-    static constexpr std::array<Stars, 5> allStars{Stars::any, Stars::atLeast3, Stars::atLeast4, Stars::five, Stars::unrated};
+    static constexpr std::array<Stars, 5> allStars{Stars::any, Stars::atLeast3, Stars::atLeast4, Stars::five,
+                                                   Stars::unrated};
     enum class Length { upToStory, upToMinute, overMinute };
     static constexpr std::array<Length, 3> allLengths{Length::upToStory, Length::upToMinute, Length::overMinute};
 
@@ -48,7 +49,8 @@ struct CollectionRecipe {
 
     CollectionRecipe() = default;
     CollectionRecipe(std::set<What> what, Stars stars, QSet<QString> adventures, std::optional<bool> posted,
-                     std::optional<bool> singleCopy, std::optional<bool> edited, std::set<PixelSize::Orientation> orientations);
+                     std::optional<bool> singleCopy, std::optional<bool> edited,
+                     std::set<PixelSize::Orientation> orientations);
     /// The recipe behind rule groups of a recipe's shape; absent otherwise.
     static std::optional<CollectionRecipe> fromGroups(const QList<RuleGroup>& groups);
 

@@ -56,7 +56,8 @@ std::optional<double> optionalNumber(const Json& o, const char* key)
     return member->get<double>();
 }
 
-bool flag(const Json& o) { 
+bool flag(const Json& o)
+{
     const Json& v = json::required(o, "value");
     if (!v.is_boolean())
         throw DecodingError(QStringLiteral("Wahrheitswert erwartet: value"));
@@ -120,7 +121,10 @@ std::optional<FileType> fileTypeOf(const RelativePath& path)
     return std::nullopt;
 }
 
-QString toString(MediaChoice choice) { return choice == MediaChoice::photo ? QStringLiteral("photo") : QStringLiteral("video"); }
+QString toString(MediaChoice choice)
+{
+    return choice == MediaChoice::photo ? QStringLiteral("photo") : QStringLiteral("video");
+}
 
 std::optional<MediaChoice> mediaChoiceFromString(const QString& text)
 {
@@ -131,7 +135,10 @@ std::optional<MediaChoice> mediaChoiceFromString(const QString& text)
     return std::nullopt;
 }
 
-QString label(MediaChoice choice) { return choice == MediaChoice::photo ? QStringLiteral("Foto") : QStringLiteral("Video"); }
+QString label(MediaChoice choice)
+{
+    return choice == MediaChoice::photo ? QStringLiteral("Foto") : QStringLiteral("Video");
+}
 
 QString toString(CollectionRule::Field field)
 {
@@ -222,12 +229,10 @@ CollectionContext::CollectionContext(QList<Trip> trips_, QHash<QString, qint64> 
     setTrips(std::move(trips_));
 }
 
-CollectionContext CollectionContext::fromFiles(const QList<LibraryFile>& files,
-                                               const QHash<RelativePath, MediaMetadata>& metadata,
-                                               QHash<QString, qint64> ratings, QHash<RelativePath, PixelSize> dimensions,
-                                               QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
-                                               std::optional<QHash<RelativePath, qint64>> copies,
-                                               std::optional<QSet<RelativePath>> edited)
+CollectionContext CollectionContext::fromFiles(
+    const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata, QHash<QString, qint64> ratings,
+    QHash<RelativePath, PixelSize> dimensions, QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
+    std::optional<QHash<RelativePath, qint64>> copies, std::optional<QSet<RelativePath>> edited)
 {
     return CollectionContext(TripCatalog::trips(files, metadata), std::move(ratings), std::move(dimensions),
                              std::move(usage), std::move(posted), std::move(copies), std::move(edited));
@@ -255,7 +260,10 @@ std::optional<qint64> CollectionContext::rating(const RelativePath& path) const
     return *it;
 }
 
-QString CollectionRule::label() const { return label(QTimeZone::systemTimeZone()); }
+QString CollectionRule::label() const
+{
+    return label(QTimeZone::systemTimeZone());
+}
 
 QString CollectionRule::label(const QTimeZone& timeZone) const
 {
@@ -310,7 +318,8 @@ QString CollectionRule::label(const QTimeZone& timeZone) const
     case Field::usedInTask:
         return std::get<bool>(value) ? QStringLiteral("in einem Auftrag") : QStringLiteral("in keinem Auftrag");
     case Field::singleCopy:
-        return std::get<bool>(value) ? QStringLiteral("nur einmal gesichert") : QStringLiteral("mindestens zweimal gesichert");
+        return std::get<bool>(value) ? QStringLiteral("nur einmal gesichert")
+                                     : QStringLiteral("mindestens zweimal gesichert");
     case Field::edited:
         return std::get<bool>(value) ? QStringLiteral("bearbeitet") : QStringLiteral("Original");
     case Field::fileType:
@@ -362,7 +371,7 @@ bool CollectionRule::matches(const CollectionHit& hit, const CollectionContext& 
         return hit.facts.camera && detail_CollectionRule::sameName(std::get<QString>(value), *hit.facts.camera);
     case Field::kind:
         return std::get<MediaChoice>(value) == MediaChoice::photo ? hit.facts.kind == MediaKind::photo
-                                                                   : hit.facts.kind == MediaKind::video;
+                                                                  : hit.facts.kind == MediaKind::video;
     case Field::orientation: {
         auto it = context.dimensions.constFind(p);
         if (it == context.dimensions.constEnd())

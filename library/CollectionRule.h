@@ -79,7 +79,8 @@ struct CollectionContext {
     CollectionContext(QList<Trip> trips, QHash<QString, qint64> ratings, QHash<RelativePath, PixelSize> dimensions,
                       QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
                       std::optional<QHash<RelativePath, qint64>> copies, std::optional<QSet<RelativePath>> edited);
-    static CollectionContext fromFiles(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata,
+    static CollectionContext fromFiles(const QList<LibraryFile>& files,
+                                       const QHash<RelativePath, MediaMetadata>& metadata,
                                        QHash<QString, qint64> ratings, QHash<RelativePath, PixelSize> dimensions,
                                        QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
                                        std::optional<QHash<RelativePath, qint64>> copies,
@@ -110,9 +111,9 @@ struct CollectionRule {
         inOneDrive,
     };
     static constexpr std::array<Field, 15> allFields{
-        Field::rating,     Field::adventure, Field::stage,      Field::kind,   Field::orientation,
-        Field::captured,   Field::posted,    Field::usedInTask, Field::singleCopy, Field::edited,
-        Field::fileType,   Field::device,    Field::camera,     Field::duration, Field::inOneDrive,
+        Field::rating,   Field::adventure, Field::stage,      Field::kind,       Field::orientation,
+        Field::captured, Field::posted,    Field::usedInTask, Field::singleCopy, Field::edited,
+        Field::fileType, Field::device,    Field::camera,     Field::duration,   Field::inOneDrive,
     };
 
     struct Bounds {

@@ -93,7 +93,10 @@ QList<EditedVersion> EditedVersionIndex::unmatched() const
     return list;
 }
 
-QList<EditedVersion> EditedVersionIndex::versions(const RelativePath& path) const { return m_byOriginal.value(path); }
+QList<EditedVersion> EditedVersionIndex::versions(const RelativePath& path) const
+{
+    return m_byOriginal.value(path);
+}
 
 QHash<RelativePath, QList<EditedVersion>> EditedVersionIndex::versions(const QList<RelativePath>& paths) const
 {
@@ -191,8 +194,9 @@ std::optional<EditedLedger::Entry> EditedLedger::entry(const RelativePath& path,
 void EditedLedger::set(const EditSignals& clues, const std::optional<PerceptualHash>& hash, const RelativePath& path,
                        qint64 size, const std::optional<QDateTime>& modified)
 {
-    entries.insert(path.string(), Entry{size, modified ? std::optional<double>(json::secondsSince1970(*modified)) : std::nullopt,
-                                        clues, hash});
+    entries.insert(
+        path.string(),
+        Entry{size, modified ? std::optional<double>(json::secondsSince1970(*modified)) : std::nullopt, clues, hash});
 }
 
 void EditedLedger::prune(const QSet<RelativePath>& keep)
@@ -228,7 +232,8 @@ EditedLedger EditedLedger::decode(const QByteArray& bytes)
         for (auto it = map.begin(); it != map.end(); ++it) {
             const Json& e = it.value();
             const Json& size = json::required(e, "size");
-            if (!size.is_number_integer() || (size.is_number_unsigned() && size.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+            if (!size.is_number_integer()
+                || (size.is_number_unsigned() && size.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
                 throw DecodingError(QStringLiteral("Ganze Zahl erwartet: size"));
             Entry entry;
             entry.size = size.get<qint64>();

@@ -99,8 +99,8 @@ struct EditedLedger {
     qsizetype count() const { return entries.size(); }
     /// The cached entry while size and modification time are unchanged.
     std::optional<Entry> entry(const RelativePath& path, qint64 size, const std::optional<QDateTime>& modified) const;
-    void set(const EditSignals& clues, const std::optional<PerceptualHash>& hash, const RelativePath& path,
-             qint64 size, const std::optional<QDateTime>& modified);
+    void set(const EditSignals& clues, const std::optional<PerceptualHash>& hash, const RelativePath& path, qint64 size,
+             const std::optional<QDateTime>& modified);
     void prune(const QSet<RelativePath>& keep);
 
     /// Compact JSON; dates inside the signals as seconds since 2001,

@@ -19,9 +19,15 @@ QByteArray encode(const Json& value)
     return bytes;
 }
 
-Json decode(const QByteArray& bytes) { return json::parse(bytes); }
+Json decode(const QByteArray& bytes)
+{
+    return json::parse(bytes);
+}
 
-Json encodeDate(const QDateTime& date) { return json::isoString(date); }
+Json encodeDate(const QDateTime& date)
+{
+    return json::isoString(date);
+}
 
 QDateTime decodeDate(const Json& value)
 {
@@ -89,6 +95,9 @@ std::optional<qint64> optionalInteger(const Json& object, const char* key)
     throw DecodingError(QStringLiteral("Ganze Zahl erwartet: ") + QString::fromUtf8(key));
 }
 
-QString requiredText(const Json& object, const char* key) { return json::required(object, key).get<QString>(); }
+QString requiredText(const Json& object, const char* key)
+{
+    return json::required(object, key).get<QString>();
+}
 
 } // namespace kelvast::LibraryDocument

@@ -51,8 +51,8 @@ void save(const Json& value, const QString& path);
 template <typename T, typename Decode>
 std::optional<T> load(const QString& path, const QDateTime& now, Decode&& decodeValue)
 {
-    StoredJSON::Outcome<T> outcome = StoredJSON::read<T>(
-        path, now, [&decodeValue](const QByteArray& bytes) { return decodeValue(decode(bytes)); });
+    StoredJSON::Outcome<T> outcome =
+        StoredJSON::read<T>(path, now, [&decodeValue](const QByteArray& bytes) { return decodeValue(decode(bytes)); });
     return outcome.value();
 }
 

@@ -105,7 +105,10 @@ void LogicalFolder::move(const QList<RelativePath>& paths, const std::optional<R
     items = result;
 }
 
-void LogicalFolder::restore(const QList<RelativePath>& paths) { items = detail_LogicalFolder::collapsed(paths); }
+void LogicalFolder::restore(const QList<RelativePath>& paths)
+{
+    items = detail_LogicalFolder::collapsed(paths);
+}
 
 QList<ResolvedReference> LogicalFolder::resolve(const QList<LibraryFile>& files) const
 {
@@ -168,7 +171,8 @@ LogicalFolder LogicalFolder::fromJson(const Json& value)
     return folder;
 }
 
-LogicalFolderList::LogicalFolderList(QList<LogicalFolder> folders_) : folders(std::move(folders_)) {}
+LogicalFolderList::LogicalFolderList(QList<LogicalFolder> folders_) : folders(std::move(folders_))
+{}
 
 const LogicalFolder* LogicalFolderList::folder(const QUuid& id) const
 {

@@ -8,8 +8,8 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QRegularExpression>
-#include <QVarLengthArray>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -122,8 +122,8 @@ MediaClassifier::FolderTraits examine(const QString& name)
     MediaClassifier::FolderTraits traits;
     const QSet<QString> words = EditedName::words(name);
     traits.excluded = sharesWord(words, MediaClassifier::excludedFolderWords());
-    bool candidate = !words.isEmpty() && !sharesWord(words, MediaClassifier::stageStopWords())
-        && !CardPackage::isPackageName(name);
+    bool candidate =
+        !words.isEmpty() && !sharesWord(words, MediaClassifier::stageStopWords()) && !CardPackage::isPackageName(name);
     if (candidate) {
         for (const QRegularExpression& pattern : cameraFolderPatterns()) {
             if (pattern.match(name).hasMatch()) {
@@ -185,7 +185,10 @@ QString upperName(QStringView name)
 
 } // namespace detail_MediaClassifier
 
-void to_json(Json& j, Device device) { j = toString(device); }
+void to_json(Json& j, Device device)
+{
+    j = toString(device);
+}
 
 void from_json(const Json& j, Device& device)
 {
@@ -218,9 +221,9 @@ const QSet<QString>& stageStopWords()
 {
     static const QSet<QString> words = [] {
         QSet<QString> set = detail_MediaClassifier::setOf(
-            {"fotos", "foto",  "photos",  "photo",   "bilder", "bild",   "images", "pictures", "jpg",
-             "jpeg",  "raw",   "raws",    "videos",  "video",  "clips",  "clip",   "footage",  "dcim",
-             "contents", "private", "m4root", "sub", "avchd", "bdmv", "stream"});
+            {"fotos",    "foto",    "photos", "photo",  "bilder", "bild",  "images", "pictures", "jpg",
+             "jpeg",     "raw",     "raws",   "videos", "video",  "clips", "clip",   "footage",  "dcim",
+             "contents", "private", "m4root", "sub",    "avchd",  "bdmv",  "stream"});
         set.unite(EditedName::folderWords());
         set.unite(excludedFolderWords());
         for (const auto& row : detail_MediaClassifier::deviceWords())
@@ -233,10 +236,10 @@ const QSet<QString>& stageStopWords()
 const QStringList& editingSoftware()
 {
     static const QStringList names{
-        QStringLiteral("lightroom"), QStringLiteral("photoshop"),  QStringLiteral("capture one"),
-        QStringLiteral("davinci"),   QStringLiteral("final cut"),  QStringLiteral("premiere"),
-        QStringLiteral("snapseed"),  QStringLiteral("vsco"),       QStringLiteral("luminar"),
-        QStringLiteral("darktable"), QStringLiteral("affinity"),   QStringLiteral("pixelmator"),
+        QStringLiteral("lightroom"),     QStringLiteral("photoshop"), QStringLiteral("capture one"),
+        QStringLiteral("davinci"),       QStringLiteral("final cut"), QStringLiteral("premiere"),
+        QStringLiteral("snapseed"),      QStringLiteral("vsco"),      QStringLiteral("luminar"),
+        QStringLiteral("darktable"),     QStringLiteral("affinity"),  QStringLiteral("pixelmator"),
         QStringLiteral("after effects"),
     };
     return names;
@@ -371,7 +374,10 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
     return MediaFacts{*kind, captured, device, camera, edited, stage};
 }
 
-QString capitalizingFirst(const QString& text) { return detail_MediaClassifier::firstUpper(text); }
+QString capitalizingFirst(const QString& text)
+{
+    return detail_MediaClassifier::firstUpper(text);
+}
 
 } // namespace MediaClassifier
 

@@ -31,11 +31,20 @@ using Device = CameraMaker;
 inline constexpr const auto& allDevices = allCameraMakers;
 
 /// The stored raw value ("sony").
-inline QString toString(Device device) { return cameramaker::rawValue(device); }
+inline QString toString(Device device)
+{
+    return cameramaker::rawValue(device);
+}
 /// Exact (case-sensitive) match of a raw value.
-inline std::optional<Device> deviceFromString(const QString& text) { return cameramaker::fromRawValue(text); }
+inline std::optional<Device> deviceFromString(const QString& text)
+{
+    return cameramaker::fromRawValue(text);
+}
 /// The German display name ("iPhone" for apple).
-inline QString label(Device device) { return cameramaker::label(device); }
+inline QString label(Device device)
+{
+    return cameramaker::label(device);
+}
 
 void to_json(Json& j, Device device);
 void from_json(const Json& j, Device& device);
@@ -58,10 +67,10 @@ namespace MediaClassifier {
 /// What the classifier knows about one folder name; the same name gives the
 /// same answer anywhere in the library.
 struct FolderTraits {
-    bool excluded = false;        ///< shares a word with the excluded folder words
-    bool stageCandidate = false;  ///< may be a work stage
+    bool excluded = false; ///< shares a word with the excluded folder words
+    bool stageCandidate = false; ///< may be a work stage
     std::optional<Device> device; ///< first device-word entry the name shares a word with
-    bool edited = false;          ///< an export or edit folder
+    bool edited = false; ///< an export or edit folder
 };
 
 /// Folder traits by folder name, shared by the calls of one catalogue run so
@@ -96,7 +105,6 @@ QString capitalizingFirst(const QString& text);
 
 } // namespace kelvast
 
-template <>
-struct std::hash<kelvast::MediaFacts> {
+template <> struct std::hash<kelvast::MediaFacts> {
     size_t operator()(const kelvast::MediaFacts& facts) const { return kelvast::qHash(facts); }
 };

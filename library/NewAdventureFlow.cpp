@@ -71,7 +71,8 @@ namespace NewCollectionFlow {
 
 QList<StepTrail::Step> steps(bool rule)
 {
-    QList<StepTrail::Step> list{{QStringLiteral("mode"), QStringLiteral("Art"), QStringLiteral("Von Hand oder nach Regel?"), false}};
+    QList<StepTrail::Step> list{
+        {QStringLiteral("mode"), QStringLiteral("Art"), QStringLiteral("Von Hand oder nach Regel?"), false}};
     if (rule)
         list.push_back({QStringLiteral("rule"), QStringLiteral("Regel"), QStringLiteral("Was soll hinein?"), false});
     list.push_back({QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Wie soll sie heißen?"), false});

@@ -20,8 +20,8 @@ namespace detail_OrganizeCamera {
 
 const QSet<QString>& videoExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("mts"),  QStringLiteral("m2ts"), QStringLiteral("insv"),
-                                   QStringLiteral("360"),  QStringLiteral("braw"), QStringLiteral("r3d"),
+    static const QSet<QString> set{QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("insv"),
+                                   QStringLiteral("360"), QStringLiteral("braw"), QStringLiteral("r3d"),
                                    QStringLiteral("mxf")};
     return set;
 }
@@ -34,15 +34,14 @@ const std::array<QRegularExpression, 16>& videoNamePatterns()
 {
     thread_local const std::array<QRegularExpression, 16> patterns = [] {
         const char* sources[16] = {
-            R"(^c\d{4})",    R"(^g[xh]\d{6})", R"(^gopr\d{4})", R"(^gp\d{6})",         R"(^dji_)",
-            R"(^img_\d)",    R"(^vid_\d{8})",  R"(^pxl_\d{8})", R"(^mvi_\d)",          R"(^mov_\d)",
-            R"(^r\d+_\d+)",  R"(^[a-z]\d{3}c\d{3})",            R"(^mah\d{5})",        R"(^dsc_?\d{4})",
-            R"(^\d{8}_\d{6})", R"(^p\d{7})",
+            R"(^c\d{4})",    R"(^g[xh]\d{6})", R"(^gopr\d{4})",   R"(^gp\d{6})", R"(^dji_)",     R"(^img_\d)",
+            R"(^vid_\d{8})", R"(^pxl_\d{8})",  R"(^mvi_\d)",      R"(^mov_\d)",  R"(^r\d+_\d+)", R"(^[a-z]\d{3}c\d{3})",
+            R"(^mah\d{5})",  R"(^dsc_?\d{4})", R"(^\d{8}_\d{6})", R"(^p\d{7})",
         };
         std::array<QRegularExpression, 16> compiled;
         for (std::size_t i = 0; i < compiled.size(); ++i) {
-            compiled[i] = QRegularExpression(QString::fromLatin1(sources[i]),
-                                             QRegularExpression::UseUnicodePropertiesOption);
+            compiled[i] =
+                QRegularExpression(QString::fromLatin1(sources[i]), QRegularExpression::UseUnicodePropertiesOption);
             compiled[i].optimize();
         }
         return compiled;
@@ -52,9 +51,9 @@ const std::array<QRegularExpression, 16>& videoNamePatterns()
 
 const QSet<QString>& codeProjectNames()
 {
-    static const QSet<QString> set{QStringLiteral(".git"),           QStringLiteral("package.json"),
-                                   QStringLiteral("package.swift"),  QStringLiteral("node_modules"),
-                                   QStringLiteral("cargo.toml"),     QStringLiteral("pyproject.toml"),
+    static const QSet<QString> set{QStringLiteral(".git"),          QStringLiteral("package.json"),
+                                   QStringLiteral("package.swift"), QStringLiteral("node_modules"),
+                                   QStringLiteral("cargo.toml"),    QStringLiteral("pyproject.toml"),
                                    QStringLiteral("go.mod")};
     return set;
 }
@@ -70,7 +69,10 @@ bool isDng(const QString& name)
     return organizekind::extension(organizekind::lowered(name)) == QLatin1String("dng");
 }
 
-QString decoded(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+QString decoded(const std::string& name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
 
 // The lower-cased name without the text from its last "." on.
 QString stemOf(const QString& lowerName)
@@ -84,8 +86,7 @@ QString stemOf(const QString& lowerName)
 // done, so a sidecar pairs only with a camera file beside it.
 class OriginalsWalker : public FolderWalk::Visitor {
 public:
-    OriginalsWalker(QString root, QSet<QString> except)
-        : m_root(std::move(root)), m_except(std::move(except))
+    OriginalsWalker(QString root, QSet<QString> except) : m_root(std::move(root)), m_except(std::move(except))
     {
         m_frames.push_back(Frame{});
     }
@@ -213,9 +214,15 @@ private:
 
 } // namespace detail_OrganizeCamera
 
-size_t qHash(const File& file, size_t seed) { return qHashMulti(seed, file.relative, file.bytes, file.isSidecar); }
+size_t qHash(const File& file, size_t seed)
+{
+    return qHashMulti(seed, file.relative, file.bytes, file.isSidecar);
+}
 
-bool isPresetFolder(const QString& name) { return organizekind::lowered(name).contains(QLatin1String("preset")); }
+bool isPresetFolder(const QString& name)
+{
+    return organizekind::lowered(name).contains(QLatin1String("preset"));
+}
 
 Verdict verdict(const QString& name, qint64 bytes)
 {

@@ -95,9 +95,7 @@ private:
     static std::uint64_t hashOf(QStringView name, qint64 bytes, QString& lowered)
     {
         std::uint64_t h = 14695981039346656037ull;
-        const auto mix = [&h](char16_t u) {
-            h = (h ^ u) * 1099511628211ull;
-        };
+        const auto mix = [&h](char16_t u) { h = (h ^ u) * 1099511628211ull; };
         if (isAscii(name)) {
             for (const QChar c : name)
                 mix(asciiLower(c.unicode()));
@@ -132,7 +130,10 @@ private:
     std::vector<int> m_next;
 };
 
-bool textLess(const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; }
+bool textLess(const QString& a, const QString& b)
+{
+    return unicode::compareCodePoints(a, b) < 0;
+}
 
 bool byPlaceThenPath(const File& a, const File& b)
 {
@@ -190,8 +191,8 @@ Group group(QList<File> copies, const PlaceKinds& kinds)
         }
     }
     QList<File> macExtras;
-    const bool keptElsewhere = std::any_of(kept.begin(), kept.end(),
-                                           [&](const File& file) { return !isMac(kinds, file.place); });
+    const bool keptElsewhere =
+        std::any_of(kept.begin(), kept.end(), [&](const File& file) { return !isMac(kinds, file.place); });
     if (keptElsewhere) {
         for (const File& file : kept)
             if (isMac(kinds, file.place))
@@ -200,8 +201,8 @@ Group group(QList<File> copies, const PlaceKinds& kinds)
                          [](const File& a, const File& b) { return textLess(a.path, b.path); });
     }
     result.verdict = !samePlace.isEmpty() ? Verdict::samePlace
-                     : !macExtras.isEmpty() ? Verdict::macCopy
-                                            : Verdict::backup;
+        : !macExtras.isEmpty()            ? Verdict::macCopy
+                                          : Verdict::backup;
     result.extra = std::move(samePlace);
     result.extra.append(macExtras);
     result.files = std::move(copies);
@@ -210,7 +211,10 @@ Group group(QList<File> copies, const PlaceKinds& kinds)
 
 } // namespace detail_OrganizeDuplicates
 
-QString File::name() const { return detail_OrganizeDuplicates::nameOf(path).toString(); }
+QString File::name() const
+{
+    return detail_OrganizeDuplicates::nameOf(path).toString();
+}
 
 size_t qHash(const File& file, size_t seed)
 {

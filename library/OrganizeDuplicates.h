@@ -45,7 +45,10 @@ enum class Verdict {
     backup,
 };
 
-inline size_t qHash(Verdict verdict, size_t seed = 0) noexcept { return ::qHash(int(verdict), seed); }
+inline size_t qHash(Verdict verdict, size_t seed = 0) noexcept
+{
+    return ::qHash(int(verdict), seed);
+}
 
 struct Group {
     /// File name of the first copy, in its own letter case.

@@ -84,9 +84,9 @@ std::optional<int> countedYear(const QDateTime& date)
 const QSet<QString>& areaNames()
 {
     static const QSet<QString> names{
-        QStringLiteral("bibliothek"), QStringLiteral("projekte"), QStringLiteral("fotos"),
+        QStringLiteral("bibliothek"), QStringLiteral("projekte"),  QStringLiteral("fotos"),
         QStringLiteral("videos"),     QStringLiteral("lightroom"), QStringLiteral("eingang"),
-        QStringLiteral("library"),    QStringLiteral("projects"), QStringLiteral("photos"),
+        QStringLiteral("library"),    QStringLiteral("projects"),  QStringLiteral("photos"),
     };
     return names;
 }
@@ -100,10 +100,8 @@ int clampedCount(qint64 sum)
 
 using namespace detail_OrganizeFolder;
 
-OrganizeFolder::OrganizeFolder(QString path)
-    : path(std::move(path))
-{
-}
+OrganizeFolder::OrganizeFolder(QString path) : path(std::move(path))
+{}
 
 void OrganizeFolder::add(OrganizeKind kind, qint64 size, const std::optional<QDateTime>& date)
 {

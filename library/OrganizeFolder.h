@@ -61,7 +61,10 @@ struct OrganizeFolder {
     bool operator==(const OrganizeFolder&) const = default;
 };
 
-inline size_t qHash(OrganizeFolder::Main main, size_t seed = 0) noexcept { return ::qHash(int(main), seed); }
+inline size_t qHash(OrganizeFolder::Main main, size_t seed = 0) noexcept
+{
+    return ::qHash(int(main), seed);
+}
 size_t qHash(const OrganizeFolder& folder, size_t seed = 0);
 
 } // namespace kelvast

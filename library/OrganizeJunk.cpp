@@ -45,10 +45,9 @@ QString toString(Kind kind)
 
 const QList<Kind>& allKinds()
 {
-    static const QList<Kind> kinds{Kind::resolveCache,     Kind::lightroomPreviews, Kind::lightroomBackups,
-                                   Kind::editorCache,      Kind::cameraProxies,     Kind::partialDownloads,
-                                   Kind::installers,       Kind::duplicates,        Kind::macCopies,
-                                   Kind::emptyFolders};
+    static const QList<Kind> kinds{
+        Kind::resolveCache,     Kind::lightroomPreviews, Kind::lightroomBackups, Kind::editorCache, Kind::cameraProxies,
+        Kind::partialDownloads, Kind::installers,        Kind::duplicates,       Kind::macCopies,   Kind::emptyFolders};
     return kinds;
 }
 
@@ -68,7 +67,10 @@ size_t qHash(const Item& item, size_t seed)
 
 namespace detail_OrganizeJunk {
 
-QString platformWord(const char* macWord) { return PlatformWords::word(QString::fromUtf8(macWord)); }
+QString platformWord(const char* macWord)
+{
+    return PlatformWords::word(QString::fromUtf8(macWord));
+}
 
 const QSet<QString>& resolveCacheFolders()
 {
@@ -175,7 +177,7 @@ QString explanation(Kind kind)
                               "derselben Platte. Eine Kopie reicht.");
     case Kind::macCopies:
         return QStringLiteral("Liegt auch auf einem Laufwerk. Die Kopie auf dem ") + platformWord("Mac")
-               + QStringLiteral(" kann weg, sobald das Original an zwei Orten gesichert ist.");
+            + QStringLiteral(" kann weg, sobald das Original an zwei Orten gesichert ist.");
     case Kind::emptyFolders:
         return QStringLiteral("Ordner ohne Dateien. Meist Reste vom Verschieben.");
     }
@@ -193,19 +195,19 @@ QString howTo(Kind kind)
         return QStringLiteral("Lightroom schließen, dann den Ordner „… Previews.lrdata“ in den Papierkorb.");
     case Kind::lightroomBackups:
         return QStringLiteral("Im ") + platformWord("Finder")
-               + QStringLiteral(" die älteren Backup-Ordner in den Papierkorb legen.");
+            + QStringLiteral(" die älteren Backup-Ordner in den Papierkorb legen.");
     case Kind::editorCache:
         return QStringLiteral("Premiere: Einstellungen › Mediencache › Löschen. Final Cut: Ablage › Generierte "
                               "Dateien löschen.");
     case Kind::cameraProxies:
         return QStringLiteral("Im ") + platformWord("Finder")
-               + QStringLiteral(" löschen, die MP4-Dateien daneben bleiben.");
+            + QStringLiteral(" löschen, die MP4-Dateien daneben bleiben.");
     case Kind::duplicates:
         return QStringLiteral("Im ") + platformWord("Finder")
-               + QStringLiteral(" eine Kopie behalten, die andere in den Papierkorb.");
+            + QStringLiteral(" eine Kopie behalten, die andere in den Papierkorb.");
     case Kind::macCopies:
-        return QStringLiteral("Erst prüfen, ob es zweimal gesichert ist, dann die Kopie auf dem ")
-               + platformWord("Mac") + QStringLiteral(" in den Papierkorb.");
+        return QStringLiteral("Erst prüfen, ob es zweimal gesichert ist, dann die Kopie auf dem ") + platformWord("Mac")
+            + QStringLiteral(" in den Papierkorb.");
     case Kind::partialDownloads:
     case Kind::installers:
     case Kind::emptyFolders:

@@ -39,7 +39,10 @@ QString toString(Kind kind);
 std::optional<Kind> kindFromString(const QString& rawValue);
 /// Every kind in declaration order.
 const QList<Kind>& allKinds();
-inline size_t qHash(Kind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
+inline size_t qHash(Kind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
+}
 
 /// The German heading of a kind ("DaVinci-Cache und Proxys").
 QString title(Kind kind);

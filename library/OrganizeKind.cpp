@@ -9,7 +9,10 @@ namespace kelvast {
 
 namespace detail_OrganizeKind {
 
-inline char16_t lowered(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
+inline char16_t lowered(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
 
 // The rules compare lower-cased names. A name of plain ASCII is read as it
 // is, each letter lowered where it is compared (no copy); any other name is
@@ -18,8 +21,7 @@ inline char16_t lowered(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t
 // character lies that can begin a stock word ("-" or "p").
 class LoweredName {
 public:
-    explicit LoweredName(QStringView name)
-        : m_view(name.utf16(), std::size_t(name.size()))
+    explicit LoweredName(QStringView name) : m_view(name.utf16(), std::size_t(name.size()))
     {
         if (!scan()) {
             m_text = unicode::lowercase(name.toString());
@@ -33,10 +35,7 @@ public:
     /// The name, lower-cased up to its ASCII capitals.
     std::u16string_view view() const { return m_view; }
     /// The text after the last ".", empty when there is none.
-    std::u16string_view extension() const
-    {
-        return m_dot == npos ? std::u16string_view() : m_view.substr(m_dot + 1);
-    }
+    std::u16string_view extension() const { return m_dot == npos ? std::u16string_view() : m_view.substr(m_dot + 1); }
     /// From the first "-" or "p" on; empty when there is none.
     std::u16string_view stockCandidates() const
     {
@@ -184,8 +183,8 @@ const ExtensionRule* findExtension(std::u16string_view extension)
 
 // Screenshots, screen recordings, messenger and generated images.
 constexpr std::array<std::string_view, 12> otherPrefixes{
-    "bildschirmfoto",  "bildschirmaufnahme", "screenshot",     "screen shot",    "screen recording", "screenrecording",
-    "simulator screen", "cleanshot",         "whatsapp image", "whatsapp video", "chatgpt image",    "dall-e",
+    "bildschirmfoto",   "bildschirmaufnahme", "screenshot",     "screen shot",    "screen recording", "screenrecording",
+    "simulator screen", "cleanshot",          "whatsapp image", "whatsapp video", "chatgpt image",    "dall-e",
 };
 
 // Downloads from stock sites.
@@ -287,11 +286,21 @@ namespace organizekind {
 const std::array<OrganizeKind, organizeKindCount>& allCases()
 {
     static constexpr std::array<OrganizeKind, organizeKindCount> cases{
-        OrganizeKind::rawPhoto,         OrganizeKind::photo,          OrganizeKind::video,
-        OrganizeKind::audio,            OrganizeKind::davinciProject, OrganizeKind::davinciArchive,
-        OrganizeKind::davinciCache,     OrganizeKind::lightroomCatalog, OrganizeKind::lightroomPreviews,
-        OrganizeKind::lightroomBackup,  OrganizeKind::sidecar,        OrganizeKind::proxy,
-        OrganizeKind::photosLibrary,    OrganizeKind::document,       OrganizeKind::other,
+        OrganizeKind::rawPhoto,
+        OrganizeKind::photo,
+        OrganizeKind::video,
+        OrganizeKind::audio,
+        OrganizeKind::davinciProject,
+        OrganizeKind::davinciArchive,
+        OrganizeKind::davinciCache,
+        OrganizeKind::lightroomCatalog,
+        OrganizeKind::lightroomPreviews,
+        OrganizeKind::lightroomBackup,
+        OrganizeKind::sidecar,
+        OrganizeKind::proxy,
+        OrganizeKind::photosLibrary,
+        OrganizeKind::document,
+        OrganizeKind::other,
     };
     return cases;
 }

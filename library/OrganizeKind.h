@@ -48,7 +48,10 @@ inline constexpr std::size_t organizeKindCount = 15;
 
 /// The raw value: the case name ("rawPhoto", "davinciProject", …).
 QString toString(OrganizeKind kind);
-inline size_t qHash(OrganizeKind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
+inline size_t qHash(OrganizeKind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
+}
 
 namespace organizekind {
 
@@ -76,8 +79,7 @@ QStringView extension(QStringView name);
 /// is either present with its value or absent, as in a hash map, so two
 /// tables are equal exactly when they hold the same kinds with the same
 /// values.
-template <typename Value>
-class OrganizeKindTable {
+template <typename Value> class OrganizeKindTable {
 public:
     /// The value of `kind`; 0 when absent.
     Value value(OrganizeKind kind) const { return m_values[index(kind)]; }

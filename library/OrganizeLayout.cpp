@@ -46,11 +46,13 @@ bool isPureYearName(const QString& name)
 
 using namespace detail_OrganizeLayout;
 
-QString OrganizeLayout::libraryArea() { return QStringLiteral("Bibliothek"); }
+QString OrganizeLayout::libraryArea()
+{
+    return QStringLiteral("Bibliothek");
+}
 
 OrganizeLayout::OrganizeLayout(OrganizeTemplate::ID templateId, std::optional<QString> library)
-    : m_template(templateId)
-    , m_library(std::move(library))
+    : m_template(templateId), m_library(std::move(library))
 {
     if (m_library && m_library->isEmpty())
         m_library.reset();

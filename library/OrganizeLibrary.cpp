@@ -38,9 +38,15 @@ QString joined(const QList<QStringView>& parts, qsizetype count)
     return result;
 }
 
-QString preparedName(const QString& name) { return organizekind::lowered(unicode::trimmedSpaces(name)); }
+QString preparedName(const QString& name)
+{
+    return organizekind::lowered(unicode::trimmedSpaces(name));
+}
 
-int bumped(int value) { return value < std::numeric_limits<int>::max() ? value + 1 : value; }
+int bumped(int value)
+{
+    return value < std::numeric_limits<int>::max() ? value + 1 : value;
+}
 
 } // namespace detail_OrganizeLibrary
 
@@ -75,7 +81,7 @@ void Inventory::add(const QString& file, qint64 bytes, std::optional<OrganizeKin
     const QString extension = organizekind::extension(organizekind::lowered(parts.last())).toString();
     const bool isMaterial = kind == OrganizeKind::audio || materialExtensions().contains(extension);
     const bool isMarker = kind == OrganizeKind::davinciProject || kind == OrganizeKind::davinciArchive
-                          || projectExtensions().contains(extension);
+        || projectExtensions().contains(extension);
     QString key;
     for (qsizetype i = 1; i <= std::min<qsizetype>(count - 1, deepestLevel); ++i) {
         if (i > 1)
@@ -135,9 +141,9 @@ QString toString(Role role)
 
 const QSet<QString>& containerNames()
 {
-    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
-        {"import", "imports", "importe", "adventure", "adventures", "abenteuer", "ohne namen", "unsortiert",
-         "unsorted", "reisen", "trips"});
+    static const QSet<QString> set =
+        detail_OrganizeLibrary::wordSet({"import", "imports", "importe", "adventure", "adventures", "abenteuer",
+                                         "ohne namen", "unsortiert", "unsorted", "reisen", "trips"});
     return set;
 }
 
@@ -150,16 +156,16 @@ const QSet<QString>& projectNames()
 
 const QSet<QString>& materialNames()
 {
-    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
-        {"luts", "lut", "music", "musik", "sfx", "effects", "effekte", "overlays", "material", "assets", "templates",
-         "vorlagen", "stock", "fonts", "schriften"});
+    static const QSet<QString> set =
+        detail_OrganizeLibrary::wordSet({"luts", "lut", "music", "musik", "sfx", "effects", "effekte", "overlays",
+                                         "material", "assets", "templates", "vorlagen", "stock", "fonts", "schriften"});
     return set;
 }
 
 const QSet<QString>& footageNames()
 {
-    static const QSet<QString> set = detail_OrganizeLibrary::wordSet(
-        {"motion", "footage", "sound", "sounds", "audio", "grafik", "graphics"});
+    static const QSet<QString> set =
+        detail_OrganizeLibrary::wordSet({"motion", "footage", "sound", "sounds", "audio", "grafik", "graphics"});
     return set;
 }
 
@@ -208,7 +214,7 @@ bool isUntouchable(const QString& name)
 {
     const QString lower = organizekind::lowered(name);
     return lower.startsWith(QLatin1Char('.')) || lower.startsWith(QLatin1String("_gsdata_"))
-           || lower.startsWith(QLatin1Char('$')) || lower == QLatin1String("system volume information");
+        || lower.startsWith(QLatin1Char('$')) || lower == QLatin1String("system volume information");
 }
 
 bool isContainer(const QString& name)
@@ -236,7 +242,10 @@ std::optional<int> yearOfFolder(QStringView name)
     return value;
 }
 
-bool isYearFolder(QStringView name) { return yearOfFolder(name).has_value(); }
+bool isYearFolder(QStringView name)
+{
+    return yearOfFolder(name).has_value();
+}
 
 QList<Folder> children(const QString& path, const Inventory& inventory)
 {
@@ -248,9 +257,8 @@ QList<Folder> children(const QString& path, const Inventory& inventory)
     for (const Folder& folder : inventory.folders)
         if (folder.path.startsWith(prefix) && pieces(folder.path).size() == depth)
             result.push_back(folder);
-    std::sort(result.begin(), result.end(), [](const Folder& a, const Folder& b) {
-        return unicode::compareFinderOrder(a.path, b.path) < 0;
-    });
+    std::sort(result.begin(), result.end(),
+              [](const Folder& a, const Folder& b) { return unicode::compareFinderOrder(a.path, b.path) < 0; });
     return result;
 }
 
@@ -263,9 +271,8 @@ QList<Folder> yearFolders(const Inventory& inventory)
         if (parts.size() == 1 && isYearFolder(parts.first()))
             result.push_back(folder);
     }
-    std::sort(result.begin(), result.end(), [](const Folder& a, const Folder& b) {
-        return unicode::compareCodePoints(a.path, b.path) < 0;
-    });
+    std::sort(result.begin(), result.end(),
+              [](const Folder& a, const Folder& b) { return unicode::compareCodePoints(a.path, b.path) < 0; });
     return result;
 }
 

@@ -74,7 +74,10 @@ enum class Role {
 
 /// The raw value: "adventure", "project", "material".
 QString toString(Role role);
-inline size_t qHash(Role role, size_t seed = 0) noexcept { return ::qHash(int(role), seed); }
+inline size_t qHash(Role role, size_t seed = 0) noexcept
+{
+    return ::qHash(int(role), seed);
+}
 
 /// The word lists, lower case.
 const QSet<QString>& containerNames();

@@ -41,13 +41,19 @@ Character characterAt(QStringView text, qsizetype i)
     return ch;
 }
 
-bool isAsciiDigit(const Character& ch) { return !ch.hasMarks && ch.base >= U'0' && ch.base <= U'9'; }
+bool isAsciiDigit(const Character& ch)
+{
+    return !ch.hasMarks && ch.base >= U'0' && ch.base <= U'9';
+}
 
 } // namespace detail_OrganizeName
 
 using namespace detail_OrganizeName;
 
-QString untitled() { return QStringLiteral("Ohne Namen"); }
+QString untitled()
+{
+    return QStringLiteral("Ohne Namen");
+}
 
 std::optional<int> year(QStringView name)
 {
@@ -89,8 +95,8 @@ QString title(QStringView name)
     qsizetype i = 0;
     while (i < name.size()) {
         const Character ch = characterAt(name, i);
-        const bool separator = !ch.hasMarks
-            && (ch.base == U'-' || ch.base == U'_' || ch.base == U'.' || ch.base == U' ');
+        const bool separator =
+            !ch.hasMarks && (ch.base == U'-' || ch.base == U'_' || ch.base == U'.' || ch.base == U' ');
         if (!separator && !unicode::isNumber(ch.base))
             break;
         i += ch.length;

@@ -10,11 +10,8 @@
 namespace kelvast {
 
 OrganizePlace::OrganizePlace(QString root, QString name, Kind kind)
-    : root(std::move(root))
-    , name(std::move(name))
-    , kind(kind)
-{
-}
+    : root(std::move(root)), name(std::move(name)), kind(kind)
+{}
 
 const QList<OrganizePlace::MacFolder>& OrganizePlace::macFolders()
 {
@@ -117,7 +114,10 @@ std::optional<OrganizePlace::Kind> kindFromString(const QString& rawValue)
 
 } // namespace organizeplace
 
-size_t qHash(const OrganizePlace::Loose& loose, size_t seed) { return qHashMulti(seed, loose.path, loose.bytes); }
+size_t qHash(const OrganizePlace::Loose& loose, size_t seed)
+{
+    return qHashMulti(seed, loose.path, loose.bytes);
+}
 
 size_t qHash(const OrganizePlace& place, size_t seed)
 {

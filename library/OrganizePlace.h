@@ -96,7 +96,10 @@ struct OrganizePlace {
 
 /// The raw value: "mac", "drive", "folder".
 QString toString(OrganizePlace::Kind kind);
-inline size_t qHash(OrganizePlace::Kind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
+inline size_t qHash(OrganizePlace::Kind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
+}
 size_t qHash(const OrganizePlace::Loose& loose, size_t seed = 0);
 size_t qHash(const OrganizePlace& place, size_t seed = 0);
 

@@ -9,7 +9,10 @@ namespace detail_OrganizeTemplate {
 using Step = OrganizeTemplate::GuideStep;
 using Rule = OrganizeTemplate::Rule;
 
-QString word(const char* macWord) { return PlatformWords::word(QString::fromUtf8(macWord)); }
+QString word(const char* macWord)
+{
+    return PlatformWords::word(QString::fromUtf8(macWord));
+}
 
 // The rule every layout with a Lightroom area shares.
 Rule catalogRule()
@@ -45,12 +48,11 @@ OrganizeTemplate davinciTemplate()
     OrganizeTemplate t;
     t.id = OrganizeTemplate::ID::davinci;
     t.title = QStringLiteral("DaVinci Resolve");
-    t.summary =
-        QStringLiteral("Ein Ordner je Projekt, nach Jahr und Monat, innen immer dieselben fünf Ordner.");
-    t.tree = {QStringLiteral("Projekte"),           QStringLiteral("  2026"),
-              QStringLiteral("    2026-11 Japan Film"), QStringLiteral("      01 Footage"),
-              QStringLiteral("      02 Audio"),     QStringLiteral("      03 Grafik"),
-              QStringLiteral("      04 Projekt"),   QStringLiteral("      05 Export")};
+    t.summary = QStringLiteral("Ein Ordner je Projekt, nach Jahr und Monat, innen immer dieselben fünf Ordner.");
+    t.tree = {
+        QStringLiteral("Projekte"),         QStringLiteral("  2026"),         QStringLiteral("    2026-11 Japan Film"),
+        QStringLiteral("      01 Footage"), QStringLiteral("      02 Audio"), QStringLiteral("      03 Grafik"),
+        QStringLiteral("      04 Projekt"), QStringLiteral("      05 Export")};
     t.folders = {QStringLiteral("Projekte/_Vorlage/01 Footage"), QStringLiteral("Projekte/_Vorlage/02 Audio"),
                  QStringLiteral("Projekte/_Vorlage/03 Grafik"), QStringLiteral("Projekte/_Vorlage/04 Projekt"),
                  QStringLiteral("Projekte/_Vorlage/05 Export")};
@@ -105,11 +107,10 @@ OrganizeTemplate ssdTemplate()
     OrganizeTemplate t;
     t.id = OrganizeTemplate::ID::ssd;
     t.title = QStringLiteral("Ganze SSD");
-    t.summary =
-        QStringLiteral("Oben vier Bereiche: Bibliothek, Projekte, Lightroom und ein Eingang für Unsortiertes.");
-    t.tree = {QStringLiteral("Bibliothek"), QStringLiteral("  2026"),       QStringLiteral("    Japan"),
-              QStringLiteral("Projekte"),   QStringLiteral("  2026"),       QStringLiteral("    Japan Film"),
-              QStringLiteral("  Material"), QStringLiteral("Lightroom"),    QStringLiteral("  Katalog"),
+    t.summary = QStringLiteral("Oben vier Bereiche: Bibliothek, Projekte, Lightroom und ein Eingang für Unsortiertes.");
+    t.tree = {QStringLiteral("Bibliothek"), QStringLiteral("  2026"),    QStringLiteral("    Japan"),
+              QStringLiteral("Projekte"),   QStringLiteral("  2026"),    QStringLiteral("    Japan Film"),
+              QStringLiteral("  Material"), QStringLiteral("Lightroom"), QStringLiteral("  Katalog"),
               QStringLiteral("  Backups"),  QStringLiteral("Eingang")};
     t.folders = {QStringLiteral("Bibliothek"), QStringLiteral("Projekte/Material"), QStringLiteral("Lightroom/Katalog"),
                  QStringLiteral("Lightroom/Backups"), QStringLiteral("Eingang")};
@@ -188,9 +189,15 @@ const Texts& textsOf(OrganizeTemplate::ID id)
 
 using namespace detail_OrganizeTemplate;
 
-QString OrganizeTemplate::audience() const { return textsOf(id).audience; }
+QString OrganizeTemplate::audience() const
+{
+    return textsOf(id).audience;
+}
 
-const QList<OrganizeTemplate::Rule>& OrganizeTemplate::rules() const { return textsOf(id).rules; }
+const QList<OrganizeTemplate::Rule>& OrganizeTemplate::rules() const
+{
+    return textsOf(id).rules;
+}
 
 const QList<OrganizeTemplate>& OrganizeTemplate::all()
 {
@@ -199,10 +206,22 @@ const QList<OrganizeTemplate>& OrganizeTemplate::all()
     return templates;
 }
 
-const OrganizeTemplate& OrganizeTemplate::kelvast() { return of(ID::kelvast); }
-const OrganizeTemplate& OrganizeTemplate::davinci() { return of(ID::davinci); }
-const OrganizeTemplate& OrganizeTemplate::lightroom() { return of(ID::lightroom); }
-const OrganizeTemplate& OrganizeTemplate::ssd() { return of(ID::ssd); }
+const OrganizeTemplate& OrganizeTemplate::kelvast()
+{
+    return of(ID::kelvast);
+}
+const OrganizeTemplate& OrganizeTemplate::davinci()
+{
+    return of(ID::davinci);
+}
+const OrganizeTemplate& OrganizeTemplate::lightroom()
+{
+    return of(ID::lightroom);
+}
+const OrganizeTemplate& OrganizeTemplate::ssd()
+{
+    return of(ID::ssd);
+}
 
 const OrganizeTemplate& OrganizeTemplate::of(ID id)
 {
@@ -242,9 +261,15 @@ QString toString(OrganizeTemplate::ID id)
     return QStringLiteral("kelvast");
 }
 
-size_t qHash(const OrganizeTemplate::GuideStep& step, size_t seed) { return qHashMulti(seed, step.title, step.text); }
+size_t qHash(const OrganizeTemplate::GuideStep& step, size_t seed)
+{
+    return qHashMulti(seed, step.title, step.text);
+}
 
-size_t qHash(const OrganizeTemplate::Rule& rule, size_t seed) { return qHashMulti(seed, rule.what, rule.path, rule.why); }
+size_t qHash(const OrganizeTemplate::Rule& rule, size_t seed)
+{
+    return qHashMulti(seed, rule.what, rule.path, rule.why);
+}
 
 size_t qHash(const OrganizeTemplate& layout, size_t seed)
 {

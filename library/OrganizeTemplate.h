@@ -70,7 +70,10 @@ struct OrganizeTemplate {
 /// The raw value of a template id ("kelvast", "davinci", "lightroom", "ssd").
 QString toString(OrganizeTemplate::ID id);
 
-inline size_t qHash(OrganizeTemplate::ID id, size_t seed = 0) noexcept { return ::qHash(int(id), seed); }
+inline size_t qHash(OrganizeTemplate::ID id, size_t seed = 0) noexcept
+{
+    return ::qHash(int(id), seed);
+}
 size_t qHash(const OrganizeTemplate::GuideStep& step, size_t seed = 0);
 size_t qHash(const OrganizeTemplate::Rule& rule, size_t seed = 0);
 size_t qHash(const OrganizeTemplate& layout, size_t seed = 0);

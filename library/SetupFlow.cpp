@@ -88,7 +88,8 @@ QString LibraryCandidate::detail() const
 
 const QList<StepTrail::Step>& library()
 {
-    static const QList<StepTrail::Step> steps{detail_SetupFlow::step("library", "Bibliothek", "Wo liegen deine Fotos?", false)};
+    static const QList<StepTrail::Step> steps{
+        detail_SetupFlow::step("library", "Bibliothek", "Wo liegen deine Fotos?", false)};
     return steps;
 }
 
@@ -107,7 +108,8 @@ const QList<StepTrail::Step>& firstRun()
 
 const QList<StepTrail::Step>& team()
 {
-    static const QList<StepTrail::Step> steps{detail_SetupFlow::step("team", "Team", "Wie kommt dein Team zusammen?", true)};
+    static const QList<StepTrail::Step> steps{
+        detail_SetupFlow::step("team", "Team", "Wie kommt dein Team zusammen?", true)};
     return steps;
 }
 
@@ -156,9 +158,8 @@ QList<Drive> backupDrives(const QList<Drive>& drives, const std::optional<QStrin
         }
         result.push_back(drive);
     }
-    std::stable_sort(result.begin(), result.end(), [](const Drive& a, const Drive& b) {
-        return a.available.value_or(0) > b.available.value_or(0);
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Drive& a, const Drive& b) { return a.available.value_or(0) > b.available.value_or(0); });
     return result;
 }
 

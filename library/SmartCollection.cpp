@@ -65,7 +65,10 @@ int SmartCollection::count(const CollectionContext& context) const
     return n;
 }
 
-QString SmartCollection::summary() const { return summary(QTimeZone::systemTimeZone()); }
+QString SmartCollection::summary() const
+{
+    return summary(QTimeZone::systemTimeZone());
+}
 
 QString SmartCollection::summary(const QTimeZone& timeZone) const
 {
@@ -185,25 +188,36 @@ void SmartCollectionList::save(const QString& supportFolder) const
 const QList<CollectionSuggestion>& CollectionSuggestion::all()
 {
     static const QList<CollectionSuggestion> suggestions{
-        {QStringLiteral("five-stars-unposted"), QStringLiteral("5 Sterne, noch nie gepostet"),
+        {QStringLiteral("five-stars-unposted"),
+         QStringLiteral("5 Sterne, noch nie gepostet"),
          QStringLiteral("Deine besten Bilder, die noch keiner gesehen hat."),
-         {RuleGroup({CollectionRule::rating(RatingCondition::exactly(5))}), RuleGroup({CollectionRule::posted(false)})}},
-        {QStringLiteral("videos-four-stars"), QStringLiteral("Videos mit 4+ Sternen"),
+         {RuleGroup({CollectionRule::rating(RatingCondition::exactly(5))}),
+          RuleGroup({CollectionRule::posted(false)})}},
+        {QStringLiteral("videos-four-stars"),
+         QStringLiteral("Videos mit 4+ Sternen"),
          QStringLiteral("Material für das nächste Reel."),
-         {RuleGroup({CollectionRule::kind(MediaChoice::video)}), RuleGroup({CollectionRule::rating(RatingCondition::atLeast(4))})}},
-        {QStringLiteral("single-copy"), QStringLiteral("Nur einmal gesichert"),
-         QStringLiteral("Was noch keine zweite geprüfte Kopie hat."), {RuleGroup({CollectionRule::singleCopy(true)})}},
-        {QStringLiteral("portrait-four-stars"), QStringLiteral("Hochformat ab 4 Sternen"),
+         {RuleGroup({CollectionRule::kind(MediaChoice::video)}),
+          RuleGroup({CollectionRule::rating(RatingCondition::atLeast(4))})}},
+        {QStringLiteral("single-copy"),
+         QStringLiteral("Nur einmal gesichert"),
+         QStringLiteral("Was noch keine zweite geprüfte Kopie hat."),
+         {RuleGroup({CollectionRule::singleCopy(true)})}},
+        {QStringLiteral("portrait-four-stars"),
+         QStringLiteral("Hochformat ab 4 Sternen"),
          QStringLiteral("Passt ohne Zuschnitt in Story und Reel."),
          {RuleGroup({CollectionRule::orientation(PixelSize::Orientation::portrait)}),
           RuleGroup({CollectionRule::rating(RatingCondition::atLeast(4))})}},
-        {QStringLiteral("unrated-originals"), QStringLiteral("Noch nicht bewertet"),
+        {QStringLiteral("unrated-originals"),
+         QStringLiteral("Noch nicht bewertet"),
          QStringLiteral("Originale, die du noch nicht durchgesehen hast."),
          {RuleGroup({CollectionRule::rating(RatingCondition::unrated())}), RuleGroup({CollectionRule::edited(false)})}},
     };
     return suggestions;
 }
 
-SmartCollection CollectionSuggestion::makeCollection() const { return SmartCollection{QUuid::createUuid(), name, groups}; }
+SmartCollection CollectionSuggestion::makeCollection() const
+{
+    return SmartCollection{QUuid::createUuid(), name, groups};
+}
 
 } // namespace kelvast

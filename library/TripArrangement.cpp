@@ -29,7 +29,10 @@ QHash<QString, Value> readMap(const Json& o, const char* key, Decode&& decode)
     return map;
 }
 
-QString text(const Json& value) { return value.get<QString>(); }
+QString text(const Json& value)
+{
+    return value.get<QString>();
+}
 
 } // namespace detail_TripArrangement
 
@@ -95,9 +98,15 @@ std::optional<LibraryFile> ArrangedLibrary::cover(const Trip& trip) const
     return trip.cover();
 }
 
-TripKind ArrangedLibrary::kind(const Trip& trip) const { return kinds.value(trip.folder, trip.kind); }
+TripKind ArrangedLibrary::kind(const Trip& trip) const
+{
+    return kinds.value(trip.folder, trip.kind);
+}
 
-QList<TripGroup> TripArrangement::groups() const { return TripGroup::builtIn() + customGroups; }
+QList<TripGroup> TripArrangement::groups() const
+{
+    return TripGroup::builtIn() + customGroups;
+}
 
 std::optional<TripGroup> TripArrangement::group(const QString& id) const
 {
@@ -139,7 +148,8 @@ void TripArrangement::renameGroup(const QString& id, const QString& name)
 
 void TripArrangement::removeGroup(const QString& id)
 {
-    const bool present = std::any_of(customGroups.begin(), customGroups.end(), [&id](const TripGroup& g) { return g.id == id; });
+    const bool present =
+        std::any_of(customGroups.begin(), customGroups.end(), [&id](const TripGroup& g) { return g.id == id; });
     if (!present)
         return;
     customGroups.removeIf([&id](const TripGroup& g) { return g.id == id; });
@@ -158,7 +168,10 @@ void TripArrangement::move(const QString& tripFolder, const QString& groupID)
         membership.insert(tripFolder, groupID);
 }
 
-TripSort TripArrangement::sort(const QString& groupID) const { return sorts.value(groupID, TripSort::date); }
+TripSort TripArrangement::sort(const QString& groupID) const
+{
+    return sorts.value(groupID, TripSort::date);
+}
 
 void TripArrangement::setSort(TripSort sort, const QString& groupID)
 {
@@ -168,7 +181,10 @@ void TripArrangement::setSort(TripSort sort, const QString& groupID)
         sorts.insert(groupID, sort);
 }
 
-bool TripArrangement::isCollapsed(const QString& groupID) const { return collapsed.contains(groupID); }
+bool TripArrangement::isCollapsed(const QString& groupID) const
+{
+    return collapsed.contains(groupID);
+}
 
 void TripArrangement::setCollapsed(bool collapse, const QString& groupID)
 {
@@ -178,7 +194,10 @@ void TripArrangement::setCollapsed(bool collapse, const QString& groupID)
         collapsed.remove(groupID);
 }
 
-void TripArrangement::markUsed(const QString& tripFolder, const QDateTime& at) { lastUsed.insert(tripFolder, at); }
+void TripArrangement::markUsed(const QString& tripFolder, const QDateTime& at)
+{
+    lastUsed.insert(tripFolder, at);
+}
 
 ArrangedLibrary TripArrangement::apply(const QList<Trip>& trips) const
 {
@@ -195,7 +214,8 @@ ArrangedLibrary TripArrangement::apply(const QList<Trip>& trips) const
         QList<qsizetype> members;
         for (qsizetype i = 0; i < trips.size(); ++i) {
             auto it = membership.constFind(trips[i].folder);
-            const QString effective = it != membership.constEnd() && ids.contains(*it) ? *it : detail_TripArrangement::adventuresID;
+            const QString effective =
+                it != membership.constEnd() && ids.contains(*it) ? *it : detail_TripArrangement::adventuresID;
             if (effective == g.id)
                 members.push_back(i);
         }
@@ -308,9 +328,15 @@ TripArrangement TripArrangement::fromJson(const Json& value)
     }
 }
 
-QByteArray TripArrangement::encode() const { return json::compact(toJson()); }
+QByteArray TripArrangement::encode() const
+{
+    return json::compact(toJson());
+}
 
-TripArrangement TripArrangement::decode(const QByteArray& bytes) { return fromJson(json::parse(bytes)); }
+TripArrangement TripArrangement::decode(const QByteArray& bytes)
+{
+    return fromJson(json::parse(bytes));
+}
 
 TripArrangement TripArrangement::load(const QString& supportFolder, const QDateTime& now)
 {

@@ -41,8 +41,7 @@ bool isCollection(const QString& folder, const QString& title)
     return title.startsWith(QLatin1String("Lose Dateien"));
 }
 
-template <typename Value, typename Key>
-QList<std::pair<Value, int>> countInOrder(const Trip& trip, Key&& key)
+template <typename Value, typename Key> QList<std::pair<Value, int>> countInOrder(const Trip& trip, Key&& key)
 {
     QList<std::pair<Value, int>> counts;
     QHash<Value, qsizetype> index;
@@ -105,7 +104,10 @@ QString label(TripKind kind)
     return {};
 }
 
-void to_json(Json& j, TripKind kind) { j = toString(kind); }
+void to_json(Json& j, TripKind kind)
+{
+    j = toString(kind);
+}
 
 void from_json(const Json& j, TripKind& kind)
 {
@@ -150,7 +152,10 @@ std::optional<int> Trip::dayCount(const Calendar& calendar) const
     return int(*days) + 1;
 }
 
-std::optional<int> Trip::dayCount() const { return dayCount(Calendar::system()); }
+std::optional<int> Trip::dayCount() const
+{
+    return dayCount(Calendar::system());
+}
 
 std::optional<LibraryFile> Trip::cover() const
 {
@@ -179,7 +184,10 @@ qint64 Trip::totalBytes() const
     return sum;
 }
 
-int Trip::mediaCount() const { return int(photos.size() + videos.size()); }
+int Trip::mediaCount() const
+{
+    return int(photos.size() + videos.size());
+}
 
 int Trip::editedCount() const
 {
@@ -192,7 +200,8 @@ int Trip::editedCount() const
 QList<Trip::Count> Trip::stages() const
 {
     QList<Count> result;
-    for (const auto& [name, count] : detail_TripCatalog::countInOrder<QString>(*this, [](const MediaFacts& f) { return f.stage; }))
+    for (const auto& [name, count] :
+         detail_TripCatalog::countInOrder<QString>(*this, [](const MediaFacts& f) { return f.stage; }))
         result.push_back({name, count});
     return result;
 }
@@ -200,7 +209,8 @@ QList<Trip::Count> Trip::stages() const
 QList<Trip::Count> Trip::cameras() const
 {
     QList<Count> result;
-    for (const auto& [name, count] : detail_TripCatalog::countInOrder<QString>(*this, [](const MediaFacts& f) { return f.camera; }))
+    for (const auto& [name, count] :
+         detail_TripCatalog::countInOrder<QString>(*this, [](const MediaFacts& f) { return f.camera; }))
         result.push_back({name, count});
     return result;
 }
@@ -208,7 +218,8 @@ QList<Trip::Count> Trip::cameras() const
 QList<Trip::DeviceCount> Trip::devices() const
 {
     QList<DeviceCount> result;
-    for (const auto& [device, count] : detail_TripCatalog::countInOrder<Device>(*this, [](const MediaFacts& f) { return f.device; }))
+    for (const auto& [device, count] :
+         detail_TripCatalog::countInOrder<Device>(*this, [](const MediaFacts& f) { return f.device; }))
         result.push_back({device, count});
     return result;
 }
@@ -224,11 +235,11 @@ namespace TripCatalog {
 const QSet<QString>& collectionWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("import"),     QStringLiteral("imports"),   QStringLiteral("motion"),
-        QStringLiteral("misc"),       QStringLiteral("sonstiges"), QStringLiteral("archiv"),
+        QStringLiteral("import"),     QStringLiteral("imports"),    QStringLiteral("motion"),
+        QStringLiteral("misc"),       QStringLiteral("sonstiges"),  QStringLiteral("archiv"),
         QStringLiteral("archive"),    QStringLiteral("unsortiert"), QStringLiteral("unsorted"),
-        QStringLiteral("inbox"),      QStringLiteral("temp"),      QStringLiteral("adventure"),
-        QStringLiteral("adventures"), QStringLiteral("abenteuer"), QStringLiteral("diverses"),
+        QStringLiteral("inbox"),      QStringLiteral("temp"),       QStringLiteral("adventure"),
+        QStringLiteral("adventures"), QStringLiteral("abenteuer"),  QStringLiteral("diverses"),
         QStringLiteral("stuff"),
     };
     return words;

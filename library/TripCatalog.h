@@ -35,7 +35,10 @@ std::optional<TripKind> tripKindFromString(const QString& text);
 QString label(TripKind kind);
 void to_json(Json& j, TripKind kind);
 void from_json(const Json& j, TripKind& kind);
-inline size_t qHash(TripKind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
+inline size_t qHash(TripKind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
+}
 
 struct Trip {
     struct Count {

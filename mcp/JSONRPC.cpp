@@ -5,8 +5,7 @@ namespace kelvast {
 namespace detail_jsonrpc {
 
 // An optional member read as T; missing and null are both absent.
-template <typename T>
-std::optional<T> optionalMember(const Json& json, const char* key)
+template <typename T> std::optional<T> optionalMember(const Json& json, const char* key)
 {
     if (const Json* member = json::optionalMember(json, key))
         return member->get<T>();
@@ -60,8 +59,7 @@ void from_json(const Json& json, JSONRPCID& id)
 
 JSONRPCRequest::JSONRPCRequest(std::optional<JSONRPCID> id, QString method, std::optional<JSONValue> params)
     : id(std::move(id)), method(std::move(method)), params(std::move(params))
-{
-}
+{}
 
 size_t qHash(const JSONRPCRequest& request, size_t seed)
 {
@@ -97,8 +95,7 @@ void from_json(const Json& json, JSONRPCRequest& request)
 
 JSONRPCError::JSONRPCError(qint64 code, QString message, std::optional<JSONValue> data)
     : code(code), message(std::move(message)), data(std::move(data))
-{
-}
+{}
 
 QString JSONRPCError::errorDescription() const
 {
@@ -138,13 +135,11 @@ void from_json(const Json& json, JSONRPCError& error)
 
 JSONRPCResponse::JSONRPCResponse(std::optional<JSONRPCID> id, std::optional<JSONValue> result)
     : id(std::move(id)), result(std::move(result))
-{
-}
+{}
 
 JSONRPCResponse::JSONRPCResponse(std::optional<JSONRPCID> id, JSONRPCError error)
     : id(std::move(id)), error(std::move(error))
-{
-}
+{}
 
 size_t qHash(const JSONRPCResponse& response, size_t seed)
 {

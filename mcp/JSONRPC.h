@@ -25,10 +25,7 @@ struct JSONRPCID {
 
     JSONRPCID() : value(qint64(0)) {}
     template <typename I>
-        requires(std::integral<I> && !std::same_as<I, bool>)
-    JSONRPCID(I number) : value(qint64(number))
-    {
-    }
+    requires(std::integral<I> && !std::same_as<I, bool>) JSONRPCID(I number) : value(qint64(number)) {}
     JSONRPCID(QString text) : value(std::move(text)) {}
     JSONRPCID(const char* text) : value(QString::fromUtf8(text)) {}
 

@@ -8,8 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -156,13 +156,27 @@ void writeString(Output& out, const QString& text)
             }
             *w++ = '\\';
             switch (c) {
-            case '"': *w++ = '"'; break;
-            case '\\': *w++ = '\\'; break;
-            case '\b': *w++ = 'b'; break;
-            case '\f': *w++ = 'f'; break;
-            case '\n': *w++ = 'n'; break;
-            case '\r': *w++ = 'r'; break;
-            case '\t': *w++ = 't'; break;
+            case '"':
+                *w++ = '"';
+                break;
+            case '\\':
+                *w++ = '\\';
+                break;
+            case '\b':
+                *w++ = 'b';
+                break;
+            case '\f':
+                *w++ = 'f';
+                break;
+            case '\n':
+                *w++ = 'n';
+                break;
+            case '\r':
+                *w++ = 'r';
+                break;
+            case '\t':
+                *w++ = 't';
+                break;
             default:
                 *w++ = 'u';
                 *w++ = '0';
@@ -311,7 +325,7 @@ struct JSONValueReader {
     struct Frame {
         bool isObject = false;
         size_t start = 0; // its first element or member on the stack
-        QString key;      // its own key in the object around it
+        QString key; // its own key in the object around it
     };
 
     std::vector<Frame> frames;

@@ -114,20 +114,15 @@ public:
     JSONValue() noexcept : m_value(nullptr) {}
     JSONValue(std::nullptr_t) noexcept : m_value(nullptr) {}
     template <typename B>
-        requires std::same_as<B, bool>
-    JSONValue(B value) noexcept : m_value(value)
-    {
-    }
+    requires std::same_as<B, bool> JSONValue(B value)
+    noexcept : m_value(value) {}
     template <typename I>
-        requires(std::integral<I> && !std::same_as<I, bool> && (std::is_signed_v<I> || sizeof(I) < sizeof(qint64)))
-    JSONValue(I value) noexcept : m_value(qint64(value))
-    {
-    }
+    requires(std::integral<I> && !std::same_as<I, bool> && (std::is_signed_v<I> || sizeof(I) < sizeof(qint64)))
+        JSONValue(I value)
+    noexcept : m_value(qint64(value)) {}
     template <typename F>
-        requires std::floating_point<F>
-    JSONValue(F value) noexcept : m_value(double(value))
-    {
-    }
+    requires std::floating_point<F> JSONValue(F value)
+    noexcept : m_value(double(value)) {}
     JSONValue(QString value) : m_value(std::move(value)) {}
     /// UTF-8 text.
     JSONValue(const char* text) : m_value(QString::fromUtf8(text)) {}
@@ -161,18 +156,16 @@ public:
     /// A record as a value: written by its serializer and read by the rules
     /// above. Throws JSONEncodingError when the record cannot be written,
     /// DecodingError when what it wrote cannot be read.
-    template <typename T>
-    static JSONValue encode(const T& record);
+    template <typename T> static JSONValue encode(const T& record);
     /// The value as a record, read by the record's serializer; throws the
     /// record reader's DecodingError (missing member, wrong type, …), or
     /// JSONEncodingError when the value cannot be written (a non-finite
     /// number).
-    template <typename T>
-    T decode() const;
+    template <typename T> T decode() const;
 
     enum class Style {
         compact, // no white space between tokens
-        pretty,  // two-space indentation, one member or element per line, "key" : value
+        pretty, // two-space indentation, one member or element per line, "key" : value
     };
     /// The value as UTF-8 JSON text, keys sorted; throws JSONEncodingError
     /// when it holds a non-finite number.
@@ -236,8 +229,7 @@ inline size_t qHash(const JSONValue& value, size_t seed = 0)
 void to_json(Json& json, const JSONValue& value);
 void from_json(const Json& json, JSONValue& value);
 
-template <typename T>
-JSONValue JSONValue::encode(const T& record)
+template <typename T> JSONValue JSONValue::encode(const T& record)
 {
     Json json;
     try {
@@ -248,8 +240,7 @@ JSONValue JSONValue::encode(const T& record)
     return fromJson(json, Purpose::writing, 0);
 }
 
-template <typename T>
-T JSONValue::decode() const
+template <typename T> T JSONValue::decode() const
 {
     const Json json = toJson();
     try {
@@ -260,8 +251,7 @@ T JSONValue::decode() const
 }
 
 /// Hash of an optional member: absent hashes apart from every present value.
-template <typename T>
-size_t qHash(const std::optional<T>& value, size_t seed)
+template <typename T> size_t qHash(const std::optional<T>& value, size_t seed)
 {
     using ::qHash;
     return value ? qHash(*value, QtPrivate::QHashCombine()(seed, 1)) : QtPrivate::QHashCombine()(seed, 0);

@@ -164,8 +164,7 @@ MCPHTTPServer::Response MCPHTTPServer::respond(const Request& request, const MCP
 
 QByteArray MCPHTTPServer::httpResponse(int status, Headers headers, const QByteArray& body)
 {
-    std::stable_sort(headers.begin(), headers.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QByteArray bytes;
     bytes.reserve(128 + body.size());
     bytes += "HTTP/1.1 ";
@@ -401,10 +400,8 @@ private:
 
 MCPHTTPServer::MCPHTTPServer(MCPServerCore core, int port, qint64 maxBodySize,
                              std::chrono::milliseconds connectionTimeout)
-    : m_core(std::move(core)), m_requestedPort(port), m_maxBodySize(maxBodySize),
-      m_connectionTimeout(connectionTimeout)
-{
-}
+    : m_core(std::move(core)), m_requestedPort(port), m_maxBodySize(maxBodySize), m_connectionTimeout(connectionTimeout)
+{}
 
 MCPHTTPServer::~MCPHTTPServer()
 {
@@ -437,7 +434,8 @@ quint16 MCPHTTPServer::start()
         listener, [&] { listening = listener->listen(quint16(m_requestedPort), bound, error, text); },
         Qt::BlockingQueuedConnection);
     if (!listening || bound == 0) {
-        QMetaObject::invokeMethod(listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
         thread->quit();
         thread->wait();
         delete thread;
@@ -466,7 +464,8 @@ void MCPHTTPServer::stop()
     }
     if (!thread)
         return;
-    QMetaObject::invokeMethod(listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        listener, [listener] { listener->shutDown(); }, Qt::BlockingQueuedConnection);
     thread->quit();
     thread->wait();
     delete thread;

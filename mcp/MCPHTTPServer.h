@@ -49,8 +49,8 @@ public:
     /// no texts: the caller words the message.
     enum class ServerError {
         alreadyRunning, // started while listening
-        invalidPort,    // the requested number is no port
-        stopped,        // the listener was closed before it was ready, or reports no port
+        invalidPort, // the requested number is no port
+        stopped, // the listener was closed before it was ready, or reports no port
     };
 
     /// The error of `start`: one of ServerError, or the platform's socket
@@ -60,8 +60,7 @@ public:
         explicit StartError(ServerError error) : m_serverError(error) {}
         StartError(QAbstractSocket::SocketError error, QString platformText)
             : m_socketError(error), m_platformText(std::move(platformText))
-        {
-        }
+        {}
         std::optional<ServerError> serverError() const { return m_serverError; }
         std::optional<QAbstractSocket::SocketError> socketError() const { return m_socketError; }
         /// The platform's text for a platform error, else empty.
@@ -90,7 +89,7 @@ public:
         enum class Kind { request, needMore, failure };
         Kind kind = Kind::needMore;
         Request request; // for `request`
-        int status = 0;  // for `failure`
+        int status = 0; // for `failure`
 
         static ParseResult needMore() { return {}; }
         static ParseResult failure(int status) { return {Kind::failure, {}, status}; }

@@ -65,11 +65,10 @@ const QStringList& MCPServerCore::supportedProtocolVersions()
 
 MCPServerCore::MCPServerCore(QString name, QString version, QString instructions, QString token,
                              QList<MCPToolDefinition> tools, MCPToolHandler handler, QSet<QString> earlierToolNames)
-    : m_data(std::make_shared<const Data>(Data{std::move(name), std::move(version), std::move(instructions),
-                                               token.toUtf8(), std::move(tools), std::move(handler),
-                                               std::move(earlierToolNames)}))
-{
-}
+    : m_data(
+        std::make_shared<const Data>(Data{std::move(name), std::move(version), std::move(instructions), token.toUtf8(),
+                                          std::move(tools), std::move(handler), std::move(earlierToolNames)}))
+{}
 
 bool MCPServerCore::constantTimeEqual(const QByteArray& a, const QByteArray& b) noexcept
 {
@@ -212,7 +211,8 @@ JSONValue MCPServerCore::dispatch(const QString& method, const JSONValue* params
         }
         return Object{
             {QStringLiteral("protocolVersion"), version},
-            {QStringLiteral("capabilities"), Object{{QStringLiteral("tools"), Object{{QStringLiteral("listChanged"), false}}}}},
+            {QStringLiteral("capabilities"),
+             Object{{QStringLiteral("tools"), Object{{QStringLiteral("listChanged"), false}}}}},
             {QStringLiteral("serverInfo"),
              Object{{QStringLiteral("name"), m_data->name}, {QStringLiteral("version"), m_data->version}}},
             {QStringLiteral("instructions"), m_data->instructions},

@@ -62,8 +62,8 @@ public:
     /// `earlierToolNames`: further names a call may use (the catalog's
     /// earlier tool names); they are never listed and reach the handler as
     /// sent, which resolves them. Nothing is validated.
-    MCPServerCore(QString name, QString version, QString instructions, QString token,
-                  QList<MCPToolDefinition> tools, MCPToolHandler handler, QSet<QString> earlierToolNames = {});
+    MCPServerCore(QString name, QString version, QString instructions, QString token, QList<MCPToolDefinition> tools,
+                  MCPToolHandler handler, QSet<QString> earlierToolNames = {});
 
     const QString& name() const { return m_data->name; }
     const QString& version() const { return m_data->version; }

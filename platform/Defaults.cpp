@@ -151,8 +151,7 @@ Defaults* g_installed = nullptr;
 
 using namespace detail_defaults;
 
-Defaults::Defaults(QString filePath, QObject* parent)
-    : QObject(parent), m_filePath(std::move(filePath))
+Defaults::Defaults(QString filePath, QObject* parent) : QObject(parent), m_filePath(std::move(filePath))
 {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(200);
@@ -180,7 +179,10 @@ Defaults& Defaults::standard()
     return *builtIn;
 }
 
-void Defaults::setStandard(Defaults* store) { g_installed = store; }
+void Defaults::setStandard(Defaults* store)
+{
+    g_installed = store;
+}
 
 void Defaults::setReadOnly(bool readOnly)
 {
@@ -231,8 +233,8 @@ bool writeNewFile(const QString& path, const QByteArray& bytes)
         ::unlink(native.constData());
         return false;
     }
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -287,13 +289,21 @@ void Defaults::load()
         m_fileUnreadable = true;
 }
 
-bool Defaults::contains(const QString& key) const { return m_values.contains(key); }
-QStringList Defaults::keys() const { return m_values.keys(); }
-QVariant Defaults::value(const QString& key) const { return m_values.value(key); }
+bool Defaults::contains(const QString& key) const
+{
+    return m_values.contains(key);
+}
+QStringList Defaults::keys() const
+{
+    return m_values.keys();
+}
+QVariant Defaults::value(const QString& key) const
+{
+    return m_values.value(key);
+}
 
 namespace detail_defaults {
-template <typename T>
-std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType::Type type)
+template <typename T> std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType::Type type)
 {
     const auto it = values.constFind(key);
     if (it == values.constEnd() || it->typeId() != type)
@@ -302,23 +312,71 @@ std::optional<T> typed(const QVariantMap& values, const QString& key, QMetaType:
 }
 } // namespace detail_defaults
 
-std::optional<QString> Defaults::string(const QString& key) const { return typed<QString>(m_values, key, QMetaType::QString); }
-std::optional<QByteArray> Defaults::data(const QString& key) const { return typed<QByteArray>(m_values, key, QMetaType::QByteArray); }
-std::optional<qint64> Defaults::integer(const QString& key) const { return typed<qint64>(m_values, key, QMetaType::LongLong); }
-std::optional<double> Defaults::doubleValue(const QString& key) const { return typed<double>(m_values, key, QMetaType::Double); }
-std::optional<bool> Defaults::boolean(const QString& key) const { return typed<bool>(m_values, key, QMetaType::Bool); }
-std::optional<QDateTime> Defaults::date(const QString& key) const { return typed<QDateTime>(m_values, key, QMetaType::QDateTime); }
-std::optional<QVariantList> Defaults::array(const QString& key) const { return typed<QVariantList>(m_values, key, QMetaType::QVariantList); }
-std::optional<QVariantMap> Defaults::dictionary(const QString& key) const { return typed<QVariantMap>(m_values, key, QMetaType::QVariantMap); }
+std::optional<QString> Defaults::string(const QString& key) const
+{
+    return typed<QString>(m_values, key, QMetaType::QString);
+}
+std::optional<QByteArray> Defaults::data(const QString& key) const
+{
+    return typed<QByteArray>(m_values, key, QMetaType::QByteArray);
+}
+std::optional<qint64> Defaults::integer(const QString& key) const
+{
+    return typed<qint64>(m_values, key, QMetaType::LongLong);
+}
+std::optional<double> Defaults::doubleValue(const QString& key) const
+{
+    return typed<double>(m_values, key, QMetaType::Double);
+}
+std::optional<bool> Defaults::boolean(const QString& key) const
+{
+    return typed<bool>(m_values, key, QMetaType::Bool);
+}
+std::optional<QDateTime> Defaults::date(const QString& key) const
+{
+    return typed<QDateTime>(m_values, key, QMetaType::QDateTime);
+}
+std::optional<QVariantList> Defaults::array(const QString& key) const
+{
+    return typed<QVariantList>(m_values, key, QMetaType::QVariantList);
+}
+std::optional<QVariantMap> Defaults::dictionary(const QString& key) const
+{
+    return typed<QVariantMap>(m_values, key, QMetaType::QVariantMap);
+}
 
-void Defaults::setString(const QString& key, const QString& value) { setValue(key, QVariant(value)); }
-void Defaults::setData(const QString& key, const QByteArray& value) { setValue(key, QVariant(value)); }
-void Defaults::setInteger(const QString& key, qint64 value) { setValue(key, QVariant(value)); }
-void Defaults::setDouble(const QString& key, double value) { setValue(key, QVariant(value)); }
-void Defaults::setBool(const QString& key, bool value) { setValue(key, QVariant(value)); }
-void Defaults::setDate(const QString& key, const QDateTime& value) { setValue(key, QVariant(value)); }
-void Defaults::setArray(const QString& key, const QVariantList& value) { setValue(key, QVariant(value)); }
-void Defaults::setDictionary(const QString& key, const QVariantMap& value) { setValue(key, QVariant(value)); }
+void Defaults::setString(const QString& key, const QString& value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setData(const QString& key, const QByteArray& value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setInteger(const QString& key, qint64 value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setDouble(const QString& key, double value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setBool(const QString& key, bool value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setDate(const QString& key, const QDateTime& value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setArray(const QString& key, const QVariantList& value)
+{
+    setValue(key, QVariant(value));
+}
+void Defaults::setDictionary(const QString& key, const QVariantMap& value)
+{
+    setValue(key, QVariant(value));
+}
 
 bool Defaults::setValue(const QString& key, const QVariant& value)
 {
@@ -367,8 +425,14 @@ void Defaults::remove(const QString& key)
 }
 
 namespace detail_defaults {
-QString asidePrefix(const QString& key) { return key + QStringLiteral(".defekt-"); }
-bool sameValue(const QVariant& a, const QVariant& b) { return a.typeId() == b.typeId() && a == b; }
+QString asidePrefix(const QString& key)
+{
+    return key + QStringLiteral(".defekt-");
+}
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return a.typeId() == b.typeId() && a == b;
+}
 } // namespace detail_defaults
 
 QString Defaults::keepAside(const QString& key, const QDateTime& now)

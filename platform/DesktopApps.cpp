@@ -69,7 +69,7 @@ QStringList DesktopApps::searchFolders()
     using detail_desktopapps::absoluteFolders;
     const QString home = qEnvironmentVariable("XDG_DATA_HOME");
     QStringList dataFolders = {QDir::isAbsolutePath(home) ? QDir::cleanPath(home)
-                                                         : QDir::homePath() + QStringLiteral("/.local/share")};
+                                                          : QDir::homePath() + QStringLiteral("/.local/share")};
     QStringList shared = absoluteFolders(qEnvironmentVariable("XDG_DATA_DIRS"));
     if (shared.isEmpty())
         shared = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};

@@ -44,8 +44,8 @@ struct DesktopApp {
 class DesktopApps {
 public:
     /// Starts a program detached; true when it started.
-    using Launcher = std::function<bool(const QString& program, const QStringList& arguments,
-                                        const QString& workingDirectory)>;
+    using Launcher =
+        std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDirectory)>;
 
     /// The process-wide lookup. Its results are kept until the application
     /// becomes active again (a program may have been installed meanwhile).

@@ -31,11 +31,21 @@ QString unescapeString(const QString& value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case 's': text.append(QLatin1Char(' ')); break;
-        case 'n': text.append(QLatin1Char('\n')); break;
-        case 't': text.append(QLatin1Char('\t')); break;
-        case 'r': text.append(QLatin1Char('\r')); break;
-        case '\\': text.append(QLatin1Char('\\')); break;
+        case 's':
+            text.append(QLatin1Char(' '));
+            break;
+        case 'n':
+            text.append(QLatin1Char('\n'));
+            break;
+        case 't':
+            text.append(QLatin1Char('\t'));
+            break;
+        case 'r':
+            text.append(QLatin1Char('\r'));
+            break;
+        case '\\':
+            text.append(QLatin1Char('\\'));
+            break;
         default:
             // Not an escape of the string type: kept as written.
             text.append(c);
@@ -51,11 +61,20 @@ QString escapeString(const QString& text)
     value.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': value.append(QStringLiteral("\\\\")); break;
-        case '\n': value.append(QStringLiteral("\\n")); break;
-        case '\t': value.append(QStringLiteral("\\t")); break;
-        case '\r': value.append(QStringLiteral("\\r")); break;
-        default: value.append(c);
+        case '\\':
+            value.append(QStringLiteral("\\\\"));
+            break;
+        case '\n':
+            value.append(QStringLiteral("\\n"));
+            break;
+        case '\t':
+            value.append(QStringLiteral("\\t"));
+            break;
+        case '\r':
+            value.append(QStringLiteral("\\r"));
+            break;
+        default:
+            value.append(c);
         }
     }
     return value;
@@ -169,12 +188,22 @@ std::optional<QString> fillArgument(const QString& argument, const QString* targ
         const QChar code = argument.at(++i);
         const QString* value = nullptr;
         switch (code.unicode()) {
-        case '%': text.append(QLatin1Char('%')); removedAll = false; continue;
+        case '%':
+            text.append(QLatin1Char('%'));
+            removedAll = false;
+            continue;
         case 'u':
-        case 'f': value = target; break;
-        case 'c': value = &values.name; break;
-        case 'k': value = &values.location; break;
-        default: break; // every other code is removed
+        case 'f':
+            value = target;
+            break;
+        case 'c':
+            value = &values.name;
+            break;
+        case 'k':
+            value = &values.location;
+            break;
+        default:
+            break; // every other code is removed
         }
         if (value && !value->isEmpty()) {
             text.append(*value);
@@ -217,7 +246,8 @@ QStringList expandFieldCodes(const QStringList& arguments, const QStringList& ta
         if (targets.isEmpty() && (argument == QLatin1String("%u") || argument == QLatin1String("%f")))
             continue;
         const QString none;
-        if (std::optional<QString> filled = fillArgument(argument, targets.isEmpty() ? &none : &targets.first(), values))
+        if (std::optional<QString> filled =
+                fillArgument(argument, targets.isEmpty() ? &none : &targets.first(), values))
             expanded.append(*filled);
     }
     return expanded;

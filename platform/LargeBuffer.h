@@ -30,8 +30,7 @@ inline void preferHugePages(const void* data, std::size_t bytes)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-template <typename T>
-void reserve(std::vector<T>& v, std::size_t count)
+template <typename T> void reserve(std::vector<T>& v, std::size_t count)
 {
     v.reserve(count);
     preferHugePages(v.data(), v.capacity() * sizeof(T));
@@ -39,8 +38,7 @@ void reserve(std::vector<T>& v, std::size_t count)
 
 /// A zeroed array of plain values for the large tables, mapped with huge
 /// pages when big.
-template <typename T>
-class LargeArray {
+template <typename T> class LargeArray {
 public:
     LargeArray() = default;
     LargeArray(const LargeArray&) = delete;

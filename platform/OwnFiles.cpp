@@ -21,8 +21,9 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode)
         return errno ? errno : EIO;
     const QString temporary = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return posix::replaceAtomicallyVia(QFile::encodeName(path).toStdString(), QFile::encodeName(temporary).toStdString(),
-                                       bytes.constData(), size_t(bytes.size()), mode_t(mode));
+    return posix::replaceAtomicallyVia(QFile::encodeName(path).toStdString(),
+                                       QFile::encodeName(temporary).toStdString(), bytes.constData(),
+                                       size_t(bytes.size()), mode_t(mode));
 }
 
 int readRegularFile(const QString& path, QByteArray& bytes, qint64 cap)

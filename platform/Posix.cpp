@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -63,7 +63,7 @@ std::string descriptorPath(int fd)
 struct Decision {
     bool fail = false;
     int error = 0;
-    size_t limit = 0;            // 0: no limit
+    size_t limit = 0; // 0: no limit
     bool flip = false;
     bool swap = false;
     size_t delayMs = 0;
@@ -157,8 +157,7 @@ Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
     return d;
 }
 
-template <typename F>
-auto retryOnEintr(F&& f)
+template <typename F> auto retryOnEintr(F&& f)
 {
     for (;;) {
         auto r = f();
@@ -739,8 +738,7 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
 int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link)
 {
     bytes.clear();
-    const int fd = openat(dirfd, name,
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::refuse ? O_NOFOLLOW : 0));
+    const int fd = openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::refuse ? O_NOFOLLOW : 0));
     if (fd < 0)
         return errno == ELOOP && link == LastLink::refuse ? kNotRegularFile : errno;
     struct Closer {

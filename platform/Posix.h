@@ -175,8 +175,7 @@ enum class LastLink { refuse, follow };
 /// grow meanwhile). Returns 0 and the content in `bytes`; kNotRegularFile
 /// for a link, folder, FIFO, device or socket; kTooLarge when the file holds
 /// more than `cap` bytes; else the errno of the failing call.
-int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes,
-                    LastLink link = LastLink::refuse);
+int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link = LastLink::refuse);
 /// The same for a path.
 int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes, LastLink link = LastLink::refuse);
 
@@ -210,34 +209,34 @@ std::string lastComponent(const std::string& path);
 namespace faults {
 
 enum class Call {
-    open,      // open, openat
+    open, // open, openat
     close,
-    read,      // read, readFull, preadFull
-    write,     // writeAll, pwriteAll
-    fsync,     // fsync (also of folders)
+    read, // read, readFull, preadFull
+    write, // writeAll, pwriteAll
+    fsync, // fsync (also of folders)
     fdatasync,
     fstat,
-    stat,      // stat, lstat, fstatat
+    stat, // stat, lstat, fstatat
     renameat2,
     rename,
     link,
-    unlink,    // unlink, unlinkat
-    mkdir,     // mkdir, mkdirat
+    unlink, // unlink, unlinkat
+    mkdir, // mkdir, mkdirat
     fadvise,
     syncFileRange,
     flock,
     readdir,
     statx,
-    resolve,   // realPath, pathOfDescriptor
+    resolve, // realPath, pathOfDescriptor
 };
 
 enum class Effect {
-    fail,          // the call fails with `error` (EINTR is repeated by the wrapper)
+    fail, // the call fails with `error` (EINTR is repeated by the wrapper)
     shortTransfer, // read/write move at most `limit` bytes in this call
-    flipByte,      // a successful read returns one byte changed
-    swapBlocks,    // a read of at least 320 bytes returns bytes 0..159 and 160..319 swapped
-    delay,         // the call waits `limit` milliseconds, then runs normally
-    run,           // the call first runs `action` on the calling thread, then runs normally
+    flipByte, // a successful read returns one byte changed
+    swapBlocks, // a read of at least 320 bytes returns bytes 0..159 and 160..319 swapped
+    delay, // the call waits `limit` milliseconds, then runs normally
+    run, // the call first runs `action` on the calling thread, then runs normally
 };
 
 struct Fault {
@@ -259,10 +258,26 @@ struct Fault {
     std::function<void()> action;
 
     // Chainable settings: `fail(Call::read, EIO).skipping(2).onPath("b.bin")`.
-    Fault& skipping(int calls) { after = calls; return *this; }
-    Fault& times(int calls) { count = calls; return *this; }
-    Fault& always() { count = -1; return *this; }
-    Fault& onPath(std::string part) { pathContains = std::move(part); return *this; }
+    Fault& skipping(int calls)
+    {
+        after = calls;
+        return *this;
+    }
+    Fault& times(int calls)
+    {
+        count = calls;
+        return *this;
+    }
+    Fault& always()
+    {
+        count = -1;
+        return *this;
+    }
+    Fault& onPath(std::string part)
+    {
+        pathContains = std::move(part);
+        return *this;
+    }
 };
 
 /// The call fails with `error`.

@@ -102,8 +102,7 @@ bool covers(const QString& mountPoint, const QString& path)
 {
     if (mountPoint == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
-    return path == mountPoint
-        || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
+    return path == mountPoint || (path.startsWith(mountPoint) && path.at(mountPoint.size()) == QLatin1Char('/'));
 }
 
 } // namespace detail_volumeidentity
@@ -111,8 +110,8 @@ bool covers(const QString& mountPoint, const QString& path)
 QString blockDeviceName(const MountEntry& mount, const VolumeSources& sources)
 {
     if (mount.major != 0) {
-        const QString link = sources.sysDevBlock + QLatin1Char('/') + QString::number(mount.major)
-            + QLatin1Char(':') + QString::number(mount.minor);
+        const QString link = sources.sysDevBlock + QLatin1Char('/') + QString::number(mount.major) + QLatin1Char(':')
+            + QString::number(mount.minor);
         const QString target = QFileInfo(link).canonicalFilePath();
         if (!target.isEmpty())
             return QFileInfo(target).fileName();
@@ -183,7 +182,8 @@ QStringList disksBelow(const QString& device, const VolumeSources& sources, int 
     if (QFileInfo::exists(block.filePath(device))) {
         const QDir slaves(block.filePath(device) + QStringLiteral("/slaves"));
         QStringList disks;
-        for (const QString& lower : slaves.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (const QString& lower :
+             slaves.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
             for (const QString& disk : disksBelow(lower, sources, depth + 1)) {
                 if (!disks.contains(disk))
                     disks << disk;

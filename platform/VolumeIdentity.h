@@ -22,10 +22,10 @@ namespace kelvast::platform {
 struct MountEntry {
     int major = 0;
     int minor = 0;
-    QString root;       // the folder of the filesystem that is mounted here
+    QString root; // the folder of the filesystem that is mounted here
     QString mountPoint; // where it is mounted (escapes resolved)
     QString fsType;
-    QString source;     // e.g. "/dev/sdb1", "tmpfs", "server:/share"
+    QString source; // e.g. "/dev/sdb1", "tmpfs", "server:/share"
     /// The mount's options followed by those of its filesystem ("rw",
     /// "nosuid", "errors=remount-ro", …), escapes resolved.
     QStringList options;
@@ -61,12 +61,12 @@ struct VolumeSources {
 
 /// The volume that holds a path.
 struct Volume {
-    QString identity;   // "uuid:…" or "fs:<type>|<source>"
-    QString uuid;       // empty when udev names none
+    QString identity; // "uuid:…" or "fs:<type>|<source>"
+    QString uuid; // empty when udev names none
     QString mountPoint;
     QString fsType;
     QString source;
-    int major = 0;      // device number of the mount as the kernel lists it
+    int major = 0; // device number of the mount as the kernel lists it
     int minor = 0;
     /// Name of the whole device below /sys/block ("sda" for "sda1", "nvme0n1"
     /// for "nvme0n1p2"); empty when the volume is no block device (tmpfs, NFS).
@@ -138,7 +138,7 @@ std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources
 
 /// Whether a folder still lies on the volume it was chosen on.
 enum class FolderPlacement {
-    onVolume,      // the folder exists on the chosen volume
+    onVolume, // the folder exists on the chosen volume
     folderMissing, // the chosen volume is there, the folder is not
     volumeMissing, // the path now lies on another volume (an unplugged disk
                    // leaves its empty mount-point folder on the system disk)
@@ -147,7 +147,6 @@ enum class FolderPlacement {
 /// Checks `folder` against the identity text recorded when it was chosen.
 /// Never a plain existence test: an empty mount-point folder on the root
 /// disk is `volumeMissing`, not an empty library.
-FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity,
-                            const VolumeSources& sources = {});
+FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources = {});
 
 } // namespace kelvast::platform

@@ -70,7 +70,8 @@ UploadRule::Scope decodeScope(const Json& value)
 {
     if (!value.is_object())
         throw DecodingError(QStringLiteral("Regelbereich ist kein Objekt"));
-    const int cases = int(value.contains("adventure")) + int(value.contains("starred")) + int(value.contains("assignments"));
+    const int cases =
+        int(value.contains("adventure")) + int(value.contains("starred")) + int(value.contains("assignments"));
     if (cases != 1)
         throw DecodingError(QStringLiteral("Regelbereich braucht genau einen Fall"));
     if (value.contains("adventure")) {
@@ -157,8 +158,8 @@ void CloudRouting::setStarsToWork(std::optional<qint64> stars)
 {
     rules.removeIf([](const UploadRule& rule) { return rule.scope.kind == UploadRule::Scope::Kind::starred; });
     if (stars)
-        rules.append(UploadRule{QUuid::createUuid(), UploadRule::Scope::starred(std::clamp<qint64>(*stars, 1, 5)),
-                                {Realm::work}});
+        rules.append(UploadRule{
+            QUuid::createUuid(), UploadRule::Scope::starred(std::clamp<qint64>(*stars, 1, 5)), {Realm::work}});
 }
 
 bool CloudRouting::assignmentsToWork() const

@@ -101,8 +101,7 @@ bool isAsciiText(QStringView text)
 // capital ones unless they count).
 struct HexDigits {
     std::uint8_t value[256];
-    constexpr explicit HexDigits(bool capitals)
-        : value{}
+    constexpr explicit HexDigits(bool capitals) : value{}
     {
         for (int c = 0; c < 256; ++c)
             value[c] = 16;
@@ -176,8 +175,7 @@ struct SortItem {
 // are compared once per group instead of once per comparison; sixteen bytes
 // travel with each item, so the paths themselves are read once per sixteen
 // bytes of depth.
-template <typename Entry>
-std::vector<std::uint32_t> sortedOrder(const std::vector<Entry>& entries, const char* bytes)
+template <typename Entry> std::vector<std::uint32_t> sortedOrder(const std::vector<Entry>& entries, const char* bytes)
 {
     const std::size_t n = entries.size();
     std::vector<SortItem> items;
@@ -210,8 +208,8 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<Entry>& entries, const 
         std::size_t first;
         std::size_t last;
         std::size_t depth; // items[first, last) agree on their first `depth` bytes
-        int part;          // the chunk the round looks at: bytes depth + 8 * part on
-        bool loaded;       // the chunks hold bytes from `depth` on
+        int part; // the chunk the round looks at: bytes depth + 8 * part on
+        bool loaded; // the chunks hold bytes from `depth` on
     };
     std::vector<Task> tasks{{0, n, 0, 0, false}};
     while (!tasks.empty()) {
@@ -580,7 +578,8 @@ CompactListing CompactListing::Builder::build()
         appendBytes(name.data(), size_t(name.size()));
         appendBytes(bytes + first.offset + first.length, firstExtra.spelledLength);
         if (e.folder & textDigestFlag)
-            appendBytes(bytes + content.offset + content.length + contentExtra.spelledLength, contentExtra.digestLength);
+            appendBytes(bytes + content.offset + content.length + contentExtra.spelledLength,
+                        contentExtra.digestLength);
         listing.m_entries.push_back(e);
         k = last + 1;
     }

@@ -10,7 +10,7 @@
 namespace kelvast {
 
 QHash<RelativePath, qint64> CopyCounter::copies(const QHash<RelativePath, Fingerprint>& library,
-                                               const QList<QHash<RelativePath, Fingerprint>>& elsewhere)
+                                                const QList<QHash<RelativePath, Fingerprint>>& elsewhere)
 {
     QList<QSet<Fingerprint>> places;
     places.reserve(elsewhere.size());
@@ -51,8 +51,8 @@ CopyStatus CopyStatus::evaluate(const QList<LibraryFile>& library,
     for (const LibraryFile& file : library) {
         const auto fingerprint = inventory->constFind(file.path);
         const auto count = copies->constFind(file.path);
-        const bool compared = fingerprint != inventory->cend() && fingerprint->size == file.size
-            && count != copies->cend();
+        const bool compared =
+            fingerprint != inventory->cend() && fingerprint->size == file.size && count != copies->cend();
         if (!compared) {
             ++status.uncomparedFiles;
             status.uncomparedBytes = saturatingAdd(status.uncomparedBytes, file.size);

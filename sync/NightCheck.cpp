@@ -42,26 +42,33 @@ NightCheck::Item organizeItem(const NightCheck::Organize& organize)
 {
     using K = NightCheck::Organize::Kind;
     using S = NightCheck::State;
-    const auto item = [](S state, QString text) { return NightCheck::Item{NightCheck::Kind::organize, state, std::move(text)}; };
+    const auto item = [](S state, QString text) {
+        return NightCheck::Item{NightCheck::Kind::organize, state, std::move(text)};
+    };
     switch (organize.kind) {
     case K::notSetUp:
-        return item(S::warning, QStringLiteral("Ordnen ist noch nicht eingerichtet. Richte es vorher ein, dann geht "
-                                               "gleich die fertige Ordnung nach OneDrive."));
+        return item(S::warning,
+                    QStringLiteral("Ordnen ist noch nicht eingerichtet. Richte es vorher ein, dann geht "
+                                   "gleich die fertige Ordnung nach OneDrive."));
     case K::open:
-        return item(S::warning, QStringLiteral("Ordnen: ")
-                                    + (organize.count == 1 ? QStringLiteral("1 Schritt")
-                                                           : QString::number(organize.count) + QStringLiteral(" Schritte"))
-                                    + QStringLiteral(" offen. Räum vorher auf, dann ")
-                                    + QStringLiteral("geht gleich die fertige Ordnung nach OneDrive."));
+        return item(S::warning,
+                    QStringLiteral("Ordnen: ")
+                        + (organize.count == 1 ? QStringLiteral("1 Schritt")
+                                               : QString::number(organize.count) + QStringLiteral(" Schritte"))
+                        + QStringLiteral(" offen. Räum vorher auf, dann ")
+                        + QStringLiteral("geht gleich die fertige Ordnung nach OneDrive."));
     case K::clean:
         return item(S::ok, PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" und SSD sind aufgeräumt."));
     case K::checking:
-        return item(S::blocked, QStringLiteral("Ordnen prüft gerade ") + PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" und SSD …"));
+        return item(S::blocked,
+                    QStringLiteral("Ordnen prüft gerade ") + PlatformWords::word(QStringLiteral("Mac"))
+                        + QStringLiteral(" und SSD …"));
     case K::planned:
         return item(S::ok, organize.text);
     case K::busy:
-        return item(S::blocked, QStringLiteral("Schließ ") + joinedNames(organize.names)
-                                    + QStringLiteral(", dann kann Ordnen Kataloge und Projekte umziehen."));
+        return item(S::blocked,
+                    QStringLiteral("Schließ ") + joinedNames(organize.names)
+                        + QStringLiteral(", dann kann Ordnen Kataloge und Projekte umziehen."));
     }
     return item(S::ok, {});
 }
@@ -71,17 +78,10 @@ NightCheck::Item organizeItem(const NightCheck::Organize& organize)
 NightCheck::Input::Input(bool isOnPower_, bool libraryReachable_, QString libraryName_, bool oneDriveConnected_,
                          std::optional<qint64> freeBytes_, qint64 neededBytes_, qint64 neededFiles_, bool isMetered_,
                          std::optional<double> bytesPerSecond_)
-    : isOnPower(isOnPower_)
-    , libraryReachable(libraryReachable_)
-    , libraryName(std::move(libraryName_))
-    , oneDriveConnected(oneDriveConnected_)
-    , freeBytes(freeBytes_)
-    , neededBytes(neededBytes_)
-    , neededFiles(neededFiles_)
-    , isMetered(isMetered_)
-    , bytesPerSecond(bytesPerSecond_)
-{
-}
+    : isOnPower(isOnPower_), libraryReachable(libraryReachable_), libraryName(std::move(libraryName_)),
+      oneDriveConnected(oneDriveConnected_), freeBytes(freeBytes_), neededBytes(neededBytes_),
+      neededFiles(neededFiles_), isMetered(isMetered_), bytesPerSecond(bytesPerSecond_)
+{}
 
 bool NightCheck::canStart() const
 {
@@ -100,13 +100,13 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
         check.items.append(organizeItem(*input.organize));
 
     if (input.cardFiles >= 1) {
-        const QString cards = fileCount(input.cardFiles) + QStringLiteral(" (") + GermanFormat::bytes(input.cardBytes)
-            + QLatin1Char(')');
+        const QString cards =
+            fileCount(input.cardFiles) + QStringLiteral(" (") + GermanFormat::bytes(input.cardBytes) + QLatin1Char(')');
         const qint64 room = saturatingAdd(input.cardBytes, cardMargin);
         if (!input.libraryFreeBytes) {
             check.items.append({Kind::cards, State::warning,
-                                QStringLiteral("Ob ") + cards + QStringLiteral(" von den Karten auf ") + input.libraryName
-                                    + QStringLiteral(" passen, ist unbekannt.")});
+                                QStringLiteral("Ob ") + cards + QStringLiteral(" von den Karten auf ")
+                                    + input.libraryName + QStringLiteral(" passen, ist unbekannt.")});
         } else if (*input.libraryFreeBytes < room) {
             check.items.append({Kind::cards, State::warning,
                                 QStringLiteral("Für ") + cards + QStringLiteral(" von den Karten fehlen auf ")
@@ -126,22 +126,28 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
     }
 
     if (input.cloudOrder)
-        check.items.append({Kind::cloudOrder, input.cloudOrder->isOK ? State::ok : State::warning, input.cloudOrder->text});
+        check.items.append(
+            {Kind::cloudOrder, input.cloudOrder->isOK ? State::ok : State::warning, input.cloudOrder->text});
 
     check.items.append(input.isOnPower
-                           ? Item{Kind::power, State::ok, QStringLiteral("Am Strom. Der ") + PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" bleibt wach, solange es läuft.")}
+                           ? Item{Kind::power, State::ok,
+                                  QStringLiteral("Am Strom. Der ") + PlatformWords::word(QStringLiteral("Mac"))
+                                      + QStringLiteral(" bleibt wach, solange es läuft.")}
                            : Item{Kind::power, State::warning,
-                                  QStringLiteral("Kein Netzteil. Schließ den ") + PlatformWords::word(QStringLiteral("Mac"))
+                                  QStringLiteral("Kein Netzteil. Schließ den ")
+                                      + PlatformWords::word(QStringLiteral("Mac"))
                                       + QStringLiteral(" an und lass den Deckel offen, sonst schläft er ein.")});
-    check.items.append(input.libraryReachable
-                           ? Item{Kind::library, State::ok, input.libraryName + QStringLiteral(" ist angesteckt.")}
-                           : Item{Kind::library, State::blocked, input.libraryName + QStringLiteral(" ist nicht angesteckt.")});
+    check.items.append(
+        input.libraryReachable
+            ? Item{Kind::library, State::ok, input.libraryName + QStringLiteral(" ist angesteckt.")}
+            : Item{Kind::library, State::blocked, input.libraryName + QStringLiteral(" ist nicht angesteckt.")});
     check.items.append(input.oneDriveConnected
                            ? Item{Kind::cloud, State::ok, QStringLiteral("OneDrive ist verbunden.")}
                            : Item{Kind::cloud, State::blocked, QStringLiteral("OneDrive ist nicht verbunden.")});
 
     if (!input.freeBytes) {
-        check.items.append({Kind::space, State::warning, QStringLiteral("Wie viel Platz in OneDrive frei ist, ist noch unbekannt.")});
+        check.items.append(
+            {Kind::space, State::warning, QStringLiteral("Wie viel Platz in OneDrive frei ist, ist noch unbekannt.")});
     } else if (*input.freeBytes < check.neededBytes) {
         check.items.append({Kind::space, State::warning,
                             QStringLiteral("Für alles fehlen in OneDrive ")
@@ -156,10 +162,10 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
                                 + QLatin1Char('.')});
     }
 
-    check.items.append(input.isMetered
-                           ? Item{Kind::network, State::warning,
-                                  QStringLiteral("Das Netz ist ein Hotspot oder Handy-Tarif. Über Nacht besser im WLAN.")}
-                           : Item{Kind::network, State::ok, QStringLiteral("Im WLAN oder am Kabel.")});
+    check.items.append(
+        input.isMetered ? Item{Kind::network, State::warning,
+                               QStringLiteral("Das Netz ist ein Hotspot oder Handy-Tarif. Über Nacht besser im WLAN.")}
+                        : Item{Kind::network, State::ok, QStringLiteral("Im WLAN oder am Kabel.")});
 
     // A speed that is not a number counts as not measured.
     double speed = assumedBytesPerSecond;

@@ -16,7 +16,6 @@ namespace detail_NightLog {
 
 const platform::DefaultsKeys::Registration registration({NightLog::defaultsKey});
 
-
 QString fileCount(qint64 count)
 {
     if (count == 1)
@@ -66,8 +65,7 @@ using namespace detail_NightLog;
 
 NightLog::NightLog(QDateTime started_, qint64 plannedFiles_, qint64 plannedBytes_)
     : started(std::move(started_)), plannedFiles(plannedFiles_), plannedBytes(plannedBytes_)
-{
-}
+{}
 
 void NightLog::note(const QString& text, const QDateTime& at)
 {
@@ -200,8 +198,8 @@ NightLog NightLog::fromJson(const Json& value)
         for (const Json& e : events) {
             if (!e.is_object())
                 throw DecodingError(QStringLiteral("Ereignis ist kein Objekt"));
-            log.events.append(Event{json::decodeSeconds2001(json::required(e, "at")),
-                                    json::required(e, "text").get<QString>()});
+            log.events.append(
+                Event{json::decodeSeconds2001(json::required(e, "at")), json::required(e, "text").get<QString>()});
         }
         if (const Json* v = json::optionalMember(value, "finished"))
             log.finished = json::decodeSeconds2001(*v);

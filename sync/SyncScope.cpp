@@ -12,8 +12,7 @@ namespace kelvast {
 
 SyncScope::SyncScope(Direction direction_, std::optional<QSet<QString>> folders_)
     : direction(direction_), folders(std::move(folders_))
-{
-}
+{}
 
 SyncPlan SyncScope::apply(const SyncPlan& plan) const
 {

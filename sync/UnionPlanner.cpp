@@ -6,8 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,8 @@ qsizetype SyncPlan::uploadCount() const
 
 qsizetype SyncPlan::downloadCount() const
 {
-    return std::count_if(transfers.cbegin(), transfers.cend(), [](const Transfer& t) { return t.from == Side::remote; });
+    return std::count_if(transfers.cbegin(), transfers.cend(),
+                         [](const Transfer& t) { return t.from == Side::remote; });
 }
 
 SyncPlan SyncPlan::filtered(const std::function<bool(const Transfer&)>& keep) const
@@ -49,7 +50,8 @@ SyncPlan SyncPlan::filtered(const std::function<bool(const Transfer&)>& keep) co
 
 SyncPlan SyncPlan::skippingUploads(const QSet<Fingerprint>& contents) const
 {
-    return filtered([&contents](const Transfer& t) { return t.from == Side::remote || !contents.contains(t.fingerprint); });
+    return filtered(
+        [&contents](const Transfer& t) { return t.from == Side::remote || !contents.contains(t.fingerprint); });
 }
 
 namespace detail_UnionPlanner {
@@ -153,8 +155,7 @@ public:
 
     /// The slot of the entry of hash `h` that `same` accepts (given its
     /// index into the entry list), or the free slot where it belongs.
-    template <typename Same>
-    size_t find(std::uint32_t h, Same&& same) const
+    template <typename Same> size_t find(std::uint32_t h, Same&& same) const
     {
         size_t i = home(h);
         while (m_slots[i].index && !(m_slots[i].hash == h && same(m_slots[i].index - 1)))
@@ -198,11 +199,8 @@ struct Sides {
     std::uint32_t total = 0;
 
     Sides(const CompactListing& a, const CompactListing& b)
-        : listings{&a, &b}
-        , first(std::uint32_t(a.size()))
-        , total(std::uint32_t(a.size() + b.size()))
-    {
-    }
+        : listings{&a, &b}, first(std::uint32_t(a.size())), total(std::uint32_t(a.size() + b.size()))
+    {}
     const CompactListing& listing(std::uint32_t g) const { return g < first ? *listings[0] : *listings[1]; }
     qsizetype index(std::uint32_t g) const { return g < first ? qsizetype(g) : qsizetype(g - first); }
     std::uint32_t base(int side) const { return side == 0 ? 0 : first; }
@@ -263,8 +261,7 @@ private:
 // the entry it came from when a probe needs it.
 class NameTable {
 public:
-    explicit NameTable(const Sides& sides)
-        : m_sides(sides)
+    explicit NameTable(const Sides& sides) : m_sides(sides)
     {
         const std::uint32_t total = sides.total;
         // Names not spelled in ASCII are kept in their folded form.
@@ -443,12 +440,7 @@ enum NameKind : std::uint8_t {
 
 // The tables of one plan, built once for both of its steps.
 struct Tables {
-    explicit Tables(const CompactListing& a, const CompactListing& b)
-        : sides(a, b)
-        , contents(sides)
-        , names(sides)
-    {
-    }
+    explicit Tables(const CompactListing& a, const CompactListing& b) : sides(a, b), contents(sides), names(sides) {}
     Sides sides;
     ContentTable contents;
     NameTable names;
@@ -458,11 +450,7 @@ struct Tables {
 // file, a folder or both.
 class TakenNames {
 public:
-    explicit TakenNames(NameTable& names)
-        : m_names(names)
-        , m_kinds(names.count(), 0)
-    {
-    }
+    explicit TakenNames(NameTable& names) : m_names(names), m_kinds(names.count(), 0) {}
 
     std::uint8_t kinds(std::uint32_t id) const { return id < m_kinds.size() ? m_kinds[id] : 0; }
     std::uint8_t kinds(const QString& key) const

@@ -13,10 +13,10 @@
 #include "sync/CompactListing.h"
 
 #include <QHash>
-#include <QTypeInfo>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTypeInfo>
 
 #include <cstdint>
 #include <functional>

@@ -58,10 +58,22 @@ QString FakeVolumeTree::usbBus(int bus)
         + QStringLiteral("-1:1.0/host6/target6:0:0/6:0:0:0");
 }
 
-QString FakeVolumeTree::mmcBus() { return QStringLiteral("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa"); }
-QString FakeVolumeTree::sataBus() { return QStringLiteral("pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0"); }
-QString FakeVolumeTree::nvmeBus() { return QStringLiteral("pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0"); }
-QString FakeVolumeTree::virtioBus() { return QStringLiteral("pci0000:00/0000:00:04.0/virtio1"); }
+QString FakeVolumeTree::mmcBus()
+{
+    return QStringLiteral("platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa");
+}
+QString FakeVolumeTree::sataBus()
+{
+    return QStringLiteral("pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0");
+}
+QString FakeVolumeTree::nvmeBus()
+{
+    return QStringLiteral("pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0");
+}
+QString FakeVolumeTree::virtioBus()
+{
+    return QStringLiteral("pci0000:00/0000:00:04.0/virtio1");
+}
 
 void FakeVolumeTree::addDisk(const QString& name, const QString& busPath, bool removable, int major, int minor)
 {

@@ -36,7 +36,7 @@ QList<QStringList> group(const QList<Shot>& shots, double maxGap)
     for (const Dated& current : dated) {
         const Shot& shot = shots[current.index];
         const bool joins = previous && detail_burstgrouper::sameDevice(shot.device, shots[previous->index].device)
-                           && (double(current.msecs) - double(previous->msecs)) / 1000.0 <= maxGap;
+            && (double(current.msecs) - double(previous->msecs)) / 1000.0 <= maxGap;
         if (joins)
             groups.last().append(shot.path);
         else

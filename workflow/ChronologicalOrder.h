@@ -24,8 +24,7 @@ struct Entry {
 /// Sorts the entries; `pathOf(index)` gives an entry's path. Sorted by time
 /// first, then each run of equal times by path, so paths are compared once
 /// per run instead of at every step of the sort.
-template <typename PathOf>
-void sort(std::vector<Entry>& entries, PathOf&& pathOf)
+template <typename PathOf> void sort(std::vector<Entry>& entries, PathOf&& pathOf)
 {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.undated != b.undated)

@@ -46,8 +46,7 @@ double openingScore(const FrameScore& frame, const Scales& scales)
 }
 
 /// The frame with the highest score; equal scores go to the smaller second.
-template <typename Score>
-const FrameScore& best(const QList<const FrameScore*>& frames, Score&& score)
+template <typename Score> const FrameScore& best(const QList<const FrameScore*>& frames, Score&& score)
 {
     const FrameScore* winner = frames.front();
     double winnerScore = score(*winner);

@@ -21,7 +21,7 @@ AspectFormat builtIn(const char* id, double width, double height, const char* us
 double keptInside(double origin, double size)
 {
     const double raised = std::max(0.0, origin); // max(0, NaN) is 0
-    return std::min(raised, 1.0 - size);         // min(v, NaN) is v
+    return std::min(raised, 1.0 - size); // min(v, NaN) is v
 }
 
 bool subjectInside(const UnitRect& frame, const std::optional<UnitRect>& subject)
@@ -246,8 +246,7 @@ UnitRect scaled(const UnitRect& frame, double factor)
     // The unclamped new size keeps the centre.
     const double x = frame.x + frame.width * 0.5 - grownWidth * 0.5;
     const double y = frame.y + frame.height * 0.5 - grownHeight * 0.5;
-    return UnitRect{detail_cropplanner::keptInside(x, width), detail_cropplanner::keptInside(y, height), width,
-                    height};
+    return UnitRect{detail_cropplanner::keptInside(x, width), detail_cropplanner::keptInside(y, height), width, height};
 }
 
 } // namespace CropPlanner

@@ -26,7 +26,7 @@ QString slugOfNormal(const QString& normalText)
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(' ') || c == QLatin1Char('(')
-           || c == QLatin1Char('.');
+        || c == QLatin1Char('.');
 }
 
 // The character at `at` is one of the separators and stands alone: no

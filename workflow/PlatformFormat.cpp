@@ -33,9 +33,15 @@ PlatformFormat entry(const char* id, const char* platform, const char* name, con
                      QStringList alternatives, std::optional<qint64> width, std::optional<qint64> height,
                      const char* link, const QString& note)
 {
-    return PlatformFormat{QString::fromUtf8(id),      QString::fromUtf8(platform), QString::fromUtf8(name),
-                          QString::fromUtf8(format),  std::move(alternatives),     width,
-                          height,                     QString::fromUtf8(link),     note};
+    return PlatformFormat{QString::fromUtf8(id),
+                          QString::fromUtf8(platform),
+                          QString::fromUtf8(name),
+                          QString::fromUtf8(format),
+                          std::move(alternatives),
+                          width,
+                          height,
+                          QString::fromUtf8(link),
+                          note};
 }
 
 std::optional<qint64> optionalInteger(const Json& object, const char* key)
@@ -87,9 +93,9 @@ const PlatformFormat& PlatformFormat::instagramReels()
 
 const PlatformFormat& PlatformFormat::facebookFeed()
 {
-    static const PlatformFormat value =
-        detail_platformformat::entry("facebook-feed", "Facebook", "Feed", "4:5", {}, 1440, 1800,
-                                     detail_platformformat::source::facebookFeed, QStringLiteral("Mindestens 600 Pixel breit."));
+    static const PlatformFormat value = detail_platformformat::entry(
+        "facebook-feed", "Facebook", "Feed", "4:5", {}, 1440, 1800, detail_platformformat::source::facebookFeed,
+        QStringLiteral("Mindestens 600 Pixel breit."));
     return value;
 }
 
@@ -142,16 +148,15 @@ const PlatformFormat& PlatformFormat::linkedInFeed()
         "linkedin-feed", "LinkedIn", "Bild", "1.91:1",
         {QStringLiteral("1:1"), QStringLiteral("4:5"), QStringLiteral("2:3")}, 1200, 628,
         detail_platformformat::source::linkedInFeed,
-        QStringLiteral(
-            "1:1 mit 1.200 × 1.200 für Desktop und Mobil, 4:5 (720 × 900) und 2:3 (600 × 900) nur mobil."));
+        QStringLiteral("1:1 mit 1.200 × 1.200 für Desktop und Mobil, 4:5 (720 × 900) und 2:3 (600 × 900) nur mobil."));
     return value;
 }
 
 const QList<PlatformFormat>& PlatformFormat::all()
 {
-    static const QList<PlatformFormat> value{instagramFeed(),  instagramStory(), instagramReels(), facebookFeed(),
-                                             youtubeVideo(),   youtubeShorts(),  youtubeThumbnail(), tiktok(),
-                                             pinterest(),      linkedInFeed()};
+    static const QList<PlatformFormat> value{instagramFeed(), instagramStory(), instagramReels(),   facebookFeed(),
+                                             youtubeVideo(),  youtubeShorts(),  youtubeThumbnail(), tiktok(),
+                                             pinterest(),     linkedInFeed()};
     return value;
 }
 
@@ -183,7 +188,7 @@ size_t qHash(const PlatformFormat& format, size_t seed) noexcept
 
 void to_json(Json& j, const PlatformFormat& format)
 {
-    j = Json{{"id", format.id},         {"platform", format.platform}, {"name", format.name},
+    j = Json{{"id", format.id},         {"platform", format.platform},         {"name", format.name},
              {"format", format.format}, {"alternatives", format.alternatives}, {"source", format.source}};
     if (format.width)
         j["width"] = *format.width;

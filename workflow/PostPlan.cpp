@@ -78,7 +78,10 @@ QString aspect(PostFormat format)
     return {};
 }
 
-void to_json(Json& j, PostFormat format) { j = toString(format); }
+void to_json(Json& j, PostFormat format)
+{
+    j = toString(format);
+}
 
 void from_json(const Json& j, PostFormat& format)
 {
@@ -123,7 +126,10 @@ QString label(PostStatus status)
     return {};
 }
 
-void to_json(Json& j, PostStatus status) { j = toString(status); }
+void to_json(Json& j, PostStatus status)
+{
+    j = toString(status);
+}
 
 void from_json(const Json& j, PostStatus& status)
 {
@@ -168,7 +174,10 @@ QString label(HandoffTool tool)
     return {};
 }
 
-void to_json(Json& j, HandoffTool tool) { j = toString(tool); }
+void to_json(Json& j, HandoffTool tool)
+{
+    j = toString(tool);
+}
 
 void from_json(const Json& j, HandoffTool& tool)
 {

@@ -43,7 +43,10 @@ QString label(PostFormat format);
 /// for reel and story.
 QString aspect(PostFormat format);
 
-inline size_t qHash(PostFormat format, size_t seed = 0) noexcept { return ::qHash(int(format), seed); }
+inline size_t qHash(PostFormat format, size_t seed = 0) noexcept
+{
+    return ::qHash(int(format), seed);
+}
 
 /// Stored as the raw value; any other text fails to decode.
 void to_json(Json& j, PostFormat format);
@@ -65,7 +68,10 @@ std::optional<PostStatus> postStatusFromString(const QString& text);
 /// "geplant", "in Bearbeitung", "bearbeitet", "veröffentlicht".
 QString label(PostStatus status);
 
-inline size_t qHash(PostStatus status, size_t seed = 0) noexcept { return ::qHash(int(status), seed); }
+inline size_t qHash(PostStatus status, size_t seed = 0) noexcept
+{
+    return ::qHash(int(status), seed);
+}
 
 void to_json(Json& j, PostStatus status);
 void from_json(const Json& j, PostStatus& status);
@@ -85,7 +91,10 @@ std::optional<HandoffTool> handoffToolFromString(const QString& text);
 /// "Lightroom Classic", "Lightroom", "DaVinci Resolve", "Edits".
 QString label(HandoffTool tool);
 
-inline size_t qHash(HandoffTool tool, size_t seed = 0) noexcept { return ::qHash(int(tool), seed); }
+inline size_t qHash(HandoffTool tool, size_t seed = 0) noexcept
+{
+    return ::qHash(int(tool), seed);
+}
 
 void to_json(Json& j, HandoffTool tool);
 void from_json(const Json& j, HandoffTool& tool);

@@ -17,7 +17,8 @@ using Edge = BlockedZone::Edge;
 QList<BlockedZone> instagramZones()
 {
     return {BlockedZone{Edge::top, UnitRect{0, 0, 1, 0.14}}, BlockedZone{Edge::right, UnitRect{0.94, 0.14, 0.06, 0.51}},
-            BlockedZone{Edge::bottom, UnitRect{0, 0.65, 1, 0.35}}, BlockedZone{Edge::left, UnitRect{0, 0.14, 0.06, 0.51}}};
+            BlockedZone{Edge::bottom, UnitRect{0, 0.65, 1, 0.35}},
+            BlockedZone{Edge::left, UnitRect{0, 0.14, 0.06, 0.51}}};
 }
 
 } // namespace detail_safezoneprofile
@@ -68,7 +69,10 @@ size_t qHash(const BlockedZone& zone, size_t seed) noexcept
     return qHashMulti(seed, zone.edge, zone.rect);
 }
 
-void to_json(Json& j, BlockedZone::Edge edge) { j = toString(edge); }
+void to_json(Json& j, BlockedZone::Edge edge)
+{
+    j = toString(edge);
+}
 
 void from_json(const Json& j, BlockedZone::Edge& edge)
 {
@@ -137,13 +141,13 @@ const SafeZoneProfile& SafeZoneProfile::instagramStory()
 const SafeZoneProfile& SafeZoneProfile::tiktok()
 {
     using detail_safezoneprofile::Edge;
-    static const SafeZoneProfile value{
-        QStringLiteral("tiktok"),
-        QStringLiteral("TikTok"),
-        QStringLiteral("9:16"),
-        {BlockedZone{Edge::top, UnitRect{0, 0, 1, 0.08}}, BlockedZone{Edge::right, UnitRect{0.86, 0.32, 0.14, 0.44}},
-         BlockedZone{Edge::bottom, UnitRect{0, 0.76, 1, 0.24}}},
-        std::nullopt};
+    static const SafeZoneProfile value{QStringLiteral("tiktok"),
+                                       QStringLiteral("TikTok"),
+                                       QStringLiteral("9:16"),
+                                       {BlockedZone{Edge::top, UnitRect{0, 0, 1, 0.08}},
+                                        BlockedZone{Edge::right, UnitRect{0.86, 0.32, 0.14, 0.44}},
+                                        BlockedZone{Edge::bottom, UnitRect{0, 0.76, 1, 0.24}}},
+                                       std::nullopt};
     return value;
 }
 

@@ -40,7 +40,10 @@ inline constexpr std::array<BlockedZone::Edge, 4> allBlockedZoneEdges{
 QString toString(BlockedZone::Edge edge);
 std::optional<BlockedZone::Edge> blockedZoneEdgeFromString(const QString& text);
 
-inline size_t qHash(BlockedZone::Edge edge, size_t seed = 0) noexcept { return ::qHash(int(edge), seed); }
+inline size_t qHash(BlockedZone::Edge edge, size_t seed = 0) noexcept
+{
+    return ::qHash(int(edge), seed);
+}
 size_t qHash(const BlockedZone& zone, size_t seed = 0) noexcept;
 
 /// {"edge": raw value, "rect": UnitRect}; both required, any other edge text

@@ -57,17 +57,22 @@ QString Step::title() const
 {
     using detail_todayagenda::counted;
     switch (m_kind) {
-    case Kind::resume: return QStringLiteral("Die Sicherung ist angehalten.");
-    case Kind::plugIn: return QStringLiteral("Steck „") + m_driveName + QStringLiteral("“ an.");
-    case Kind::setUpBackup: return QStringLiteral("Deine Bibliothek liegt nur an einem Ort.");
-    case Kind::compare: return QStringLiteral("Noch nicht verglichen.");
+    case Kind::resume:
+        return QStringLiteral("Die Sicherung ist angehalten.");
+    case Kind::plugIn:
+        return QStringLiteral("Steck „") + m_driveName + QStringLiteral("“ an.");
+    case Kind::setUpBackup:
+        return QStringLiteral("Deine Bibliothek liegt nur an einem Ort.");
+    case Kind::compare:
+        return QStringLiteral("Noch nicht verglichen.");
     case Kind::secure:
         return counted(m_count, QStringLiteral("Eine Datei"), QStringLiteral(" Dateien"))
-               + QStringLiteral(" gibt es nur einmal.");
+            + QStringLiteral(" gibt es nur einmal.");
     case Kind::excluded:
         return counted(m_count, QStringLiteral("Ein Abenteuer wird nicht gesichert."),
                        QStringLiteral(" Abenteuer werden nicht gesichert."));
-    case Kind::reconnectOneDrive: return QStringLiteral("Die Anmeldung bei OneDrive ist abgelaufen.");
+    case Kind::reconnectOneDrive:
+        return QStringLiteral("Die Anmeldung bei OneDrive ist abgelaufen.");
     case Kind::overdue:
         return counted(m_count, QStringLiteral("Ein Auftrag ist überfällig."),
                        QStringLiteral(" Aufträge sind überfällig."));
@@ -79,7 +84,8 @@ QString Step::title() const
     case Kind::fetchFromOneDrive:
         return counted(m_count, QStringLiteral("Eine Datei liegt nur in OneDrive."),
                        QStringLiteral(" Dateien liegen nur in OneDrive."));
-    case Kind::departureCheck: return QStringLiteral("Vor der Abreise: Schafft der Upload es?");
+    case Kind::departureCheck:
+        return QStringLiteral("Vor der Abreise: Schafft der Upload es?");
     }
     return {};
 }
@@ -87,18 +93,29 @@ QString Step::title() const
 std::optional<QString> Step::action() const
 {
     switch (m_kind) {
-    case Kind::resume: return QStringLiteral("Weiter");
-    case Kind::plugIn: return std::nullopt;
-    case Kind::setUpBackup: return QStringLiteral("OneDrive verbinden");
-    case Kind::compare: return QStringLiteral("Prüfen");
-    case Kind::secure: return QStringLiteral("Sichern");
-    case Kind::excluded: return QStringLiteral("Wieder sichern");
-    case Kind::reconnectOneDrive: return QStringLiteral("Neu anmelden");
+    case Kind::resume:
+        return QStringLiteral("Weiter");
+    case Kind::plugIn:
+        return std::nullopt;
+    case Kind::setUpBackup:
+        return QStringLiteral("OneDrive verbinden");
+    case Kind::compare:
+        return QStringLiteral("Prüfen");
+    case Kind::secure:
+        return QStringLiteral("Sichern");
+    case Kind::excluded:
+        return QStringLiteral("Wieder sichern");
+    case Kind::reconnectOneDrive:
+        return QStringLiteral("Neu anmelden");
     case Kind::overdue:
-    case Kind::dueThisWeek: return QStringLiteral("Ansehen");
-    case Kind::newExports: return QStringLiteral("Planen");
-    case Kind::fetchFromOneDrive: return QStringLiteral("Holen");
-    case Kind::departureCheck: return QStringLiteral("Abreise-Check");
+    case Kind::dueThisWeek:
+        return QStringLiteral("Ansehen");
+    case Kind::newExports:
+        return QStringLiteral("Planen");
+    case Kind::fetchFromOneDrive:
+        return QStringLiteral("Holen");
+    case Kind::departureCheck:
+        return QStringLiteral("Abreise-Check");
     }
     return std::nullopt;
 }

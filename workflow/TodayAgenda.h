@@ -99,8 +99,7 @@ public:
 private:
     explicit Step(Kind kind, qint64 count = 0, QString driveName = {})
         : m_kind(kind), m_count(count), m_driveName(std::move(driveName))
-    {
-    }
+    {}
 
     Kind m_kind;
     qint64 m_count = 0;

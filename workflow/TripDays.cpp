@@ -16,7 +16,10 @@ namespace detail_tripdays {
 
 using Indices = std::vector<qsizetype>;
 
-bool isDated(const Shot& shot) { return shot.captured && shot.captured->isValid(); }
+bool isDated(const Shot& shot)
+{
+    return shot.captured && shot.captured->isValid();
+}
 
 using Timed = ChronologicalOrder::Entry;
 
@@ -33,8 +36,7 @@ Timed timed(const QList<Shot>& shots, qsizetype index)
 }
 
 // The shots that pass `keep`, in chronological order, with their times.
-template <typename Keep>
-std::vector<Timed> chronologicalWhere(const QList<Shot>& shots, Keep&& keep)
+template <typename Keep> std::vector<Timed> chronologicalWhere(const QList<Shot>& shots, Keep&& keep)
 {
     std::vector<Timed> keys;
     keys.reserve(size_t(shots.size()));

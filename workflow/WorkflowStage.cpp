@@ -19,10 +19,14 @@ std::optional<WorkflowStage> workflowStageFromTrailIndex(qint64 index)
 QString label(WorkflowStage stage)
 {
     switch (stage) {
-    case WorkflowStage::secure: return QStringLiteral("Sichern");
-    case WorkflowStage::select: return QStringLiteral("Auswählen");
-    case WorkflowStage::handoff: return QStringLiteral("Übergeben");
-    case WorkflowStage::publish: return QStringLiteral("Posten");
+    case WorkflowStage::secure:
+        return QStringLiteral("Sichern");
+    case WorkflowStage::select:
+        return QStringLiteral("Auswählen");
+    case WorkflowStage::handoff:
+        return QStringLiteral("Übergeben");
+    case WorkflowStage::publish:
+        return QStringLiteral("Posten");
     }
     return {};
 }

@@ -20,11 +20,14 @@ namespace kelvast {
 enum class WorkflowStage { secure = 1, select = 2, handoff = 3, publish = 4 };
 
 /// All four stages, in order.
-inline constexpr std::array<WorkflowStage, 4> allWorkflowStages{
-    WorkflowStage::secure, WorkflowStage::select, WorkflowStage::handoff, WorkflowStage::publish};
+inline constexpr std::array<WorkflowStage, 4> allWorkflowStages{WorkflowStage::secure, WorkflowStage::select,
+                                                                WorkflowStage::handoff, WorkflowStage::publish};
 
 /// The stage number: 1 ... 4.
-inline int rawValue(WorkflowStage stage) { return int(stage); }
+inline int rawValue(WorkflowStage stage)
+{
+    return int(stage);
+}
 /// The stage with this number; absent for anything but 1 ... 4.
 std::optional<WorkflowStage> workflowStageFromRawValue(qint64 value);
 /// The stage at this position of the full trail (0 secure ... 3 publish);
@@ -40,7 +43,10 @@ QString label(WorkflowStage stage, const ModeProfile& profile);
 /// whose number names no stage is skipped; one listed twice comes twice).
 QList<WorkflowStage> workflowStages(const ModeProfile& profile);
 
-inline size_t qHash(WorkflowStage stage, size_t seed = 0) noexcept { return ::qHash(int(stage), seed); }
+inline size_t qHash(WorkflowStage stage, size_t seed = 0) noexcept
+{
+    return ::qHash(int(stage), seed);
+}
 
 /// Stored as its number; any other number, or anything not a whole number,
 /// fails to decode.

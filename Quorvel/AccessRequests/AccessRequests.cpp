@@ -1,12 +1,12 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/FolderAccess/GrantPrompt.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/FolderAccess/GrantPrompt.h"
 #include "glance/CardName.h"
 
 #include <QHBoxLayout>
@@ -59,7 +59,10 @@ AccessRequests::AccessRequests(AppModel* model, QWidget* parent) : QWidget(paren
     rebuild();
 }
 
-GrantPrompt* AccessRequests::prompt() const { return m_model ? &m_model->grantRequests().listPrompt() : nullptr; }
+GrantPrompt* AccessRequests::prompt() const
+{
+    return m_model ? &m_model->grantRequests().listPrompt() : nullptr;
+}
 
 std::optional<QString> AccessRequests::problem() const
 {
@@ -196,8 +199,7 @@ void AccessRequests::showProblem()
 
 // ---- LibraryAccessButton ---------------------------------------------------
 
-LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted,
-                                         QWidget* parent)
+LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted, QWidget* parent)
     : QWidget(parent), m_model(model), m_quiet(quiet), m_onGranted(std::move(onGranted))
 {
     setObjectName(QStringLiteral("libraryAccessButton"));

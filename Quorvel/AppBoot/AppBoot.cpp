@@ -2,12 +2,12 @@
 
 #include "Quorvel/AppBoot/FirstStartFlow.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
-#include "platform/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "files/DataTakeover.h"
 #include "files/Posix.h"
 #include "files/SettingsTakeover.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,7 +21,10 @@ namespace quorvel {
 
 namespace detail_appboot {
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
 
 void writeValue(QString& out, const QVariant& value)
 {
@@ -37,7 +40,8 @@ void writeValue(QString& out, const QVariant& value)
         out += QStringLiteral("<real>") + QString::number(value.toDouble(), 'g', 17) + QStringLiteral("</real>");
         break;
     case QMetaType::QByteArray:
-        out += QStringLiteral("<data>") + QString::fromLatin1(value.toByteArray().toBase64()) + QStringLiteral("</data>");
+        out +=
+            QStringLiteral("<data>") + QString::fromLatin1(value.toByteArray().toBase64()) + QStringLiteral("</data>");
         break;
     case QMetaType::QDateTime:
         out += QStringLiteral("<date>") + value.toDateTime().toUTC().toString(Qt::ISODate) + QStringLiteral("</date>");
@@ -77,7 +81,8 @@ const QString filteredKey = QStringLiteral("einstellungenGefiltert");
 
 } // namespace detail_appboot
 
-AppBoot::AppBoot(QObject* parent) : AppBoot(ModelFactory{}, parent) {}
+AppBoot::AppBoot(QObject* parent) : AppBoot(ModelFactory{}, parent)
+{}
 
 AppBoot::AppBoot(ModelFactory makeModel, QObject* parent) : QObject(parent), m_makeModel(std::move(makeModel))
 {
@@ -91,7 +96,10 @@ AppBoot::AppBoot(ModelFactory makeModel, QObject* parent) : QObject(parent), m_m
 
 AppBoot::~AppBoot() = default;
 
-bool AppBoot::isSandboxed() { return FolderAccess::isSandboxed(); }
+bool AppBoot::isSandboxed()
+{
+    return FolderAccess::isSandboxed();
+}
 
 void AppBoot::startModel()
 {
@@ -213,8 +221,8 @@ QStringList AppBoot::filterSettingsOnce(kelvast::platform::Defaults& defaults, b
     kelvast::platform::DefaultsKeys::add(QStringList(taken.begin(), taken.end()));
     const QStringList registered = kelvast::platform::DefaultsKeys::all();
     const QSet<QString> known(registered.begin(), registered.end());
-    QStringList candidates = kelvast::SettingsTakeover::keysToRemove(defaults.keys(), known,
-                                                                     kelvast::SettingsTakeover::knownPrefixes());
+    QStringList candidates =
+        kelvast::SettingsTakeover::keysToRemove(defaults.keys(), known, kelvast::SettingsTakeover::knownPrefixes());
     QStringList removed;
     for (const QString& key : candidates) {
         if (!kelvast::platform::DefaultsKeys::isKnown(key))

@@ -20,10 +20,7 @@ const QString settingsStillMissing = QStringLiteral("Fehlen noch: Heimatzeit, Ba
 }
 
 FirstStartFlow::FirstStartFlow(AppBoot& boot)
-    : QObject(&boot),
-      m_boot(&boot),
-      m_steps(boot.firstSteps()),
-      m_places(storedFolderPlaces()),
+    : QObject(&boot), m_boot(&boot), m_steps(boot.firstSteps()), m_places(storedFolderPlaces()),
       m_destination(SupportFile::supportFolder())
 {
     otherInstanceRunning = [] { return AppBoot::anotherInstanceRunning(); };

@@ -4,7 +4,10 @@
 
 namespace quorvel {
 
-bool AppModel::libraryNeedsAccess() const { return m_library->needsAccess(); }
+bool AppModel::libraryNeedsAccess() const
+{
+    return m_library->needsAccess();
+}
 
 std::optional<QString> AppModel::grantMissingAccess()
 {

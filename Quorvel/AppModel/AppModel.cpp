@@ -4,11 +4,11 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
-#include "platform/DefaultsKeys.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -28,30 +28,65 @@ QPointer<AppModel>& currentModel()
 }
 
 const kelvast::platform::DefaultsKeys::Registration registration({
-    QStringLiteral("realm"), QStringLiteral("gridZoom"), QStringLiteral("setupSkipped"),
-    QStringLiteral("setupLineHidden"), QStringLiteral("setupCardSecured"), QStringLiteral("workbenchLastPhoneAt"),
-    QStringLiteral("workbenchSharesTeam"), QStringLiteral("usageMode"), QStringLiteral("workSetup"),
-    QStringLiteral("workspace"), QStringLiteral("showsInspector"), QStringLiteral("wizardOnCard"),
-    QStringLiteral("seenCards"), QStringLiteral("organizeSetUp"), QStringLiteral("onboardingDone"),
-    QStringLiteral("lastSeenVersion"), QStringLiteral("ersterStartErledigt"), QStringLiteral("umstiegAbgelehnt"),
-    QStringLiteral("einstellungenGefiltert"), QStringLiteral("settingsPane"), QStringLiteral("automationEnabled"),
+    QStringLiteral("realm"),
+    QStringLiteral("gridZoom"),
+    QStringLiteral("setupSkipped"),
+    QStringLiteral("setupLineHidden"),
+    QStringLiteral("setupCardSecured"),
+    QStringLiteral("workbenchLastPhoneAt"),
+    QStringLiteral("workbenchSharesTeam"),
+    QStringLiteral("usageMode"),
+    QStringLiteral("workSetup"),
+    QStringLiteral("workspace"),
+    QStringLiteral("showsInspector"),
+    QStringLiteral("wizardOnCard"),
+    QStringLiteral("seenCards"),
+    QStringLiteral("organizeSetUp"),
+    QStringLiteral("onboardingDone"),
+    QStringLiteral("lastSeenVersion"),
+    QStringLiteral("ersterStartErledigt"),
+    QStringLiteral("umstiegAbgelehnt"),
+    QStringLiteral("einstellungenGefiltert"),
+    QStringLiteral("settingsPane"),
+    QStringLiteral("automationEnabled"),
 });
 
 } // namespace detail_appmodel
 
 // ---- standard services ------------------------------------------------------
 
-std::unique_ptr<VolumeMonitor> AppServices::makeVolumeMonitor() { return std::make_unique<VolumeMonitor>(); }
-std::unique_ptr<LibraryStore> AppServices::makeLibraryStore() { return std::make_unique<LibraryStore>(); }
+std::unique_ptr<VolumeMonitor> AppServices::makeVolumeMonitor()
+{
+    return std::make_unique<VolumeMonitor>();
+}
+std::unique_ptr<LibraryStore> AppServices::makeLibraryStore()
+{
+    return std::make_unique<LibraryStore>();
+}
 std::unique_ptr<kelvast::OneDriveService> AppServices::makeOneDrive()
 {
     return std::make_unique<kelvast::OneDriveService>();
 }
-std::unique_ptr<Ratings> AppServices::makeRatings() { return std::make_unique<Ratings>(); }
-std::unique_ptr<CardReleaseStore> AppServices::makeReleases() { return std::make_unique<CardReleaseStore>(); }
-std::unique_ptr<WorkflowStore> AppServices::makeWorkflow() { return std::make_unique<WorkflowStore>(); }
-std::unique_ptr<ExportWatchStore> AppServices::makeExportWatch() { return std::make_unique<ExportWatchStore>(); }
-std::unique_ptr<AutomationService> AppServices::makeAutomation() { return std::make_unique<AutomationService>(); }
+std::unique_ptr<Ratings> AppServices::makeRatings()
+{
+    return std::make_unique<Ratings>();
+}
+std::unique_ptr<CardReleaseStore> AppServices::makeReleases()
+{
+    return std::make_unique<CardReleaseStore>();
+}
+std::unique_ptr<WorkflowStore> AppServices::makeWorkflow()
+{
+    return std::make_unique<WorkflowStore>();
+}
+std::unique_ptr<ExportWatchStore> AppServices::makeExportWatch()
+{
+    return std::make_unique<ExportWatchStore>();
+}
+std::unique_ptr<AutomationService> AppServices::makeAutomation()
+{
+    return std::make_unique<AutomationService>();
+}
 std::unique_ptr<kelvast::WorkCloudService> AppServices::makeWorkCloud()
 {
     return std::make_unique<kelvast::WorkCloudService>();
@@ -60,7 +95,10 @@ std::unique_ptr<kelvast::CloudTargetsService> AppServices::makeCloudTargets()
 {
     return std::make_unique<kelvast::CloudTargetsService>();
 }
-std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher() { return std::make_unique<OrganizeWatcher>(); }
+std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher()
+{
+    return std::make_unique<OrganizeWatcher>();
+}
 std::unique_ptr<Protection> AppServices::makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
 {
     return std::make_unique<Protection>(library, oneDrive);
@@ -79,7 +117,7 @@ std::unique_ptr<kelvast::TeamService> AppServices::makeTeam(kelvast::OneDriveSer
     return std::make_unique<kelvast::TeamService>(oneDrive);
 }
 std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
-                                                         LibraryStore& library)
+                                                          LibraryStore& library)
 {
     return std::make_unique<CardSession>(volume, card, library);
 }
@@ -243,8 +281,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         m_assignments->load(*folder);
         m_brands->load(*folder);
     }
-    m_oneDrive->defaultFolder = m_library->folder() ? LibraryLocation(*m_library->folder()).folderName
-                                                    : QStringLiteral("Kelvast");
+    m_oneDrive->defaultFolder =
+        m_library->folder() ? LibraryLocation(*m_library->folder()).folderName : QStringLiteral("Kelvast");
     m_oneDrive->onConnected = [this] {
         queued([](AppModel& model) {
             model.m_protection->startCompare();
@@ -324,9 +362,15 @@ AppModel::~AppModel()
         detail_appmodel::currentModel() = nullptr;
 }
 
-AppModel* AppModel::current() { return detail_appmodel::currentModel().data(); }
+AppModel* AppModel::current()
+{
+    return detail_appmodel::currentModel().data();
+}
 
-void AppModel::queued(std::function<void(AppModel&)> action) { postQueued<AppModel>(this, std::move(action)); }
+void AppModel::queued(std::function<void(AppModel&)> action)
+{
+    postQueued<AppModel>(this, std::move(action));
+}
 
 // ---- state ------------------------------------------------------------------
 
@@ -404,7 +448,10 @@ void AppModel::setWorkbenchSharesTeam(bool shares)
     assign(m_workbenchSharesTeam, shares, &AppModel::workbenchSharesTeamChanged);
 }
 
-kelvast::Workspace AppModel::activeWorkspace() const { return kelvast::profile(m_usageMode).workspace(m_workspace); }
+kelvast::Workspace AppModel::activeWorkspace() const
+{
+    return kelvast::profile(m_usageMode).workspace(m_workspace);
+}
 
 QList<MountedVolume> AppModel::lockedVolumes() const
 {
@@ -547,7 +594,8 @@ std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() cons
 {
     if (const auto own = m_nightOrganize->nightState())
         return own;
-    const std::optional<QString> setUp = kelvast::platform::Defaults::standard().string(QStringLiteral("organizeSetUp"));
+    const std::optional<QString> setUp =
+        kelvast::platform::Defaults::standard().string(QStringLiteral("organizeSetUp"));
     if (!setUp || setUp->isEmpty())
         return kelvast::NightCheck::Organize::notSetUp();
     const int open = m_organizeWatcher->openSteps();
@@ -625,11 +673,14 @@ kelvast::SyncPlan AppModel::admitTargetPlan(const kelvast::SyncPlan& plan)
 {
     NetworkMonitor& network = m_protection->network();
     return kelvast::UploadPriority::admitted(plan, uploadSignals(), QDateTime::currentDateTimeUtc(),
-                                             network.isExpensive() || network.isConstrained(),
-                                             meteredUploadSetting(), 604800.0);
+                                             network.isExpensive() || network.isConstrained(), meteredUploadSetting(),
+                                             604800.0);
 }
 
-UploadSignals AppModel::uploadSignals() { return uploadSignals(kelvast::platform::BootClock::seconds()); }
+UploadSignals AppModel::uploadSignals()
+{
+    return uploadSignals(kelvast::platform::BootClock::seconds());
+}
 
 UploadSignals AppModel::uploadSignals(double bootSeconds)
 {
@@ -668,8 +719,8 @@ void AppModel::sweepLeftovers(const QString& folder)
             AppNotices::shared().addMessage(text);
         emit sweepFinished(key, result.files, result.bytes);
     });
-    watcher->setFuture(
-        QtConcurrent::run([key, now] { return kelvast::LeftoverPartials::sweep(key, LeftoverSweep::minimumAge, now); }));
+    watcher->setFuture(QtConcurrent::run(
+        [key, now] { return kelvast::LeftoverPartials::sweep(key, LeftoverSweep::minimumAge, now); }));
 }
 
 // ---- where an adventure's recordings lie ------------------------------------
@@ -747,11 +798,10 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
                         1.0, StationState::complete(), std::nullopt});
 
     if (const auto backup = m_protection->backupFolder(); !backup) {
-        places.append(comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"),
-                                    std::nullopt));
+        places.append(
+            comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"), std::nullopt));
     } else {
-        const QString why =
-            m_protection->isBackupAvailable() ? notCompared : QStringLiteral("nicht angesteckt");
+        const QString why = m_protection->isBackupAvailable() ? notCompared : QStringLiteral("nicht angesteckt");
         places.append(comparedPlace(QStringLiteral("Backup"), locationLabel(backup), why,
                                     kelvast::PlaceCoverage::of(prints, m_protection->backupContents())));
     }
@@ -785,9 +835,15 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
 
 // ---- work side and realms ---------------------------------------------------
 
-bool AppModel::hasTeam() const { return m_team->accounts().hasWork() || !m_team->connections().isEmpty(); }
+bool AppModel::hasTeam() const
+{
+    return m_team->accounts().hasWork() || !m_team->connections().isEmpty();
+}
 
-kelvast::Realm AppModel::activeRealm() const { return hasTeam() ? m_realm : kelvast::Realm::personal; }
+kelvast::Realm AppModel::activeRealm() const
+{
+    return hasTeam() ? m_realm : kelvast::Realm::personal;
+}
 
 kelvast::RealmSet AppModel::realmsOfAdventure(const QString& folder) const
 {

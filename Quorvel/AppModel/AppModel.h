@@ -15,6 +15,7 @@
 // once per real change and never for a write that changes nothing, so a view
 // connects to exactly what it shows.
 
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
@@ -26,17 +27,16 @@
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
-#include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "Quorvel/Services/StationState.h"
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
-#include "core/SetupJourney.h"
 #include "core/PlaceCoverage.h"
 #include "core/Realm.h"
+#include "core/SetupJourney.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
 
@@ -372,8 +372,7 @@ signals:
     void sweepFinished(const QString& folder, int files, qint64 bytes);
 
 private:
-    template <typename T>
-    void assign(T& member, const T& value, void (AppModel::*changed)())
+    template <typename T> void assign(T& member, const T& value, void (AppModel::*changed)())
     {
         if (member == value)
             return;

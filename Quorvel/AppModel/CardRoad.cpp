@@ -19,14 +19,9 @@ constexpr int maximumSeenCards = 200;
 
 CardRoad::CardRoad(AppServices& services, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
                    Protection& protection, QObject* parent)
-    : QObject(parent),
-      m_services(&services),
-      m_monitor(&monitor),
-      m_library(&library),
-      m_releases(&releases),
+    : QObject(parent), m_services(&services), m_monitor(&monitor), m_library(&library), m_releases(&releases),
       m_protection(&protection)
-{
-}
+{}
 
 QMap<QString, CardSession*> CardRoad::sessions() const
 {

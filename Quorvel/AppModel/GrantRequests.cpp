@@ -9,8 +9,7 @@ namespace quorvel {
 
 GrantRequests::GrantRequests(VolumeMonitor& monitor, LibraryStore& library, Protection& protection, QObject* parent)
     : QObject(parent), m_monitorService(&monitor), m_libraryService(&library), m_protection(&protection)
-{
-}
+{}
 
 void GrantRequests::setFolderAccess(FolderAccess* access)
 {
@@ -33,10 +32,14 @@ void GrantRequests::followUp()
 bool GrantRequests::requestFolder(const AccessPlace& place)
 {
     QPointer<GrantRequests> self(this);
-    return m_list.ask(place.url, place.explanation(), place.readsOnly(), std::nullopt, true, [self] {
-        if (self)
-            self->followUp();
-    }).kind == FolderAccess::Answer::Kind::granted;
+    return m_list
+               .ask(place.url, place.explanation(), place.readsOnly(), std::nullopt, true,
+                    [self] {
+                        if (self)
+                            self->followUp();
+                    })
+               .kind
+        == FolderAccess::Answer::Kind::granted;
 }
 
 bool GrantRequests::requestCard(const MountedVolume& volume)

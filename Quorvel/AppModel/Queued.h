@@ -12,8 +12,7 @@
 
 namespace quorvel {
 
-template <typename T>
-void postQueued(T* target, std::function<void(T&)> action)
+template <typename T> void postQueued(T* target, std::function<void(T&)> action)
 {
     QPointer<T> weak(target);
     QMetaObject::invokeMethod(

@@ -1,9 +1,9 @@
 #include "Quorvel/AppUpdates/AppUpdates.h"
 
-#include "platform/DefaultsKeys.h"
 #include "core/AppVersion.h"
 #include "core/UpdateFeed.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,7 +17,10 @@ const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral
 constexpr int dayMs = 24 * 60 * 60 * 1000;
 } // namespace detail_appupdates
 
-QString AppUpdates::automaticKey() { return QStringLiteral("SUEnableAutomaticChecks"); }
+QString AppUpdates::automaticKey()
+{
+    return QStringLiteral("SUEnableAutomaticChecks");
+}
 
 AppUpdates::AppUpdates(const QVariantMap& info, const QString& currentVersion, QObject* parent)
     : QObject(parent), m_current(currentVersion)

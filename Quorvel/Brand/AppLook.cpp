@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
-#include <QPointer>
 #include <QStyleFactory>
 #include <QWidget>
 

@@ -12,7 +12,8 @@
 
 namespace quorvel {
 
-FadeShiftEffect::FadeShiftEffect(QObject* parent) : QGraphicsEffect(parent) {}
+FadeShiftEffect::FadeShiftEffect(QObject* parent) : QGraphicsEffect(parent)
+{}
 
 void FadeShiftEffect::setOpacity(double opacity)
 {
@@ -78,8 +79,8 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
 void fadeWidget(QWidget* widget, double from, double to, std::function<void()> done)
 {
     // One fade per widget: the running one stops where it is.
-    for (QVariantAnimation* running : widget->findChildren<QVariantAnimation*>(QStringLiteral("fadeWidget"),
-                                                                               Qt::FindDirectChildrenOnly))
+    for (QVariantAnimation* running :
+         widget->findChildren<QVariantAnimation*>(QStringLiteral("fadeWidget"), Qt::FindDirectChildrenOnly))
         delete running;
     auto* effect = new FadeShiftEffect(widget);
     effect->setOpacity(from);
@@ -88,13 +89,12 @@ void fadeWidget(QWidget* widget, double from, double to, std::function<void()> d
     animation->setObjectName(QStringLiteral("fadeWidget"));
     QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
                      [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
-    QObject::connect(animation, &QVariantAnimation::finished, widget,
-                     [widget, animation, done = std::move(done)] {
-                         widget->setGraphicsEffect(nullptr);
-                         animation->deleteLater();
-                         if (done)
-                             done();
-                     });
+    QObject::connect(animation, &QVariantAnimation::finished, widget, [widget, animation, done = std::move(done)] {
+        widget->setGraphicsEffect(nullptr);
+        animation->deleteLater();
+        if (done)
+            done();
+    });
     Motion::run(*animation, Motion::animationFor(Motion::gentle), from, to);
 }
 

@@ -24,51 +24,97 @@ const QHash<QString, Asset>& assets()
     static const QHash<QString, Asset> table = {
         // The mark: a rounded shield with a rising peak cut out of it.
         {QStringLiteral("MorvaneMark"),
-         {{64, 64}, QStringLiteral("<path fill-rule='evenodd' fill='{T}' d='M32 3 L56 12 V31 C56 46 46 56 32 61 C18 56 8 46 8 31 V12 Z "
-                                   "M17 42 L28 26 L34 34 L39 28 L47 42 Z'/>")}},
+         {{64, 64},
+          QStringLiteral(
+              "<path fill-rule='evenodd' fill='{T}' d='M32 3 L56 12 V31 C56 46 46 56 32 61 C18 56 8 46 8 31 V12 Z "
+              "M17 42 L28 26 L34 34 L39 28 L47 42 Z'/>")}},
         {QStringLiteral("MorvaneMarkSmall"),
-         {{32, 32}, QStringLiteral("<path fill-rule='evenodd' fill='{T}' d='M16 1.5 L28.5 6 V15.5 C28.5 23 23.5 28 16 30.5 C8.5 28 3.5 23 3.5 15.5 V6 Z "
-                                   "M8 22 L14 13 L17.5 17.5 L20 14.5 L24.5 22 Z'/>")}},
+         {{32, 32},
+          QStringLiteral("<path fill-rule='evenodd' fill='{T}' d='M16 1.5 L28.5 6 V15.5 C28.5 23 23.5 28 16 30.5 C8.5 "
+                         "28 3.5 23 3.5 15.5 V6 Z "
+                         "M8 22 L14 13 L17.5 17.5 L20 14.5 L24.5 22 Z'/>")}},
         {QStringLiteral("IlluSichern"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='26' y='44' width='52' height='36' rx='6' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<rect x='42' y='36' width='52' height='36' rx='6' fill='{P}' stroke='{I}' stroke-width='3'/><path d='M56 54l8 8 16-16' fill='none' stroke='{O}' stroke-width='5' stroke-linecap='round' stroke-linejoin='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='26' y='44' width='52' height='36' rx='6' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>"
+                         "<rect x='42' y='36' width='52' height='36' rx='6' fill='{P}' stroke='{I}' "
+                         "stroke-width='3'/><path d='M56 54l8 8 16-16' fill='none' stroke='{O}' stroke-width='5' "
+                         "stroke-linecap='round' stroke-linejoin='round'/>")}},
         {QStringLiteral("IlluAuswaehlen"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><rect x='22' y='32' width='34' height='26' rx='4' fill='{R}'/><rect x='64' y='32' width='34' height='26' rx='4' fill='{A}'/>"
-                                     "<rect x='22' y='64' width='34' height='26' rx='4' fill='{R}'/><rect x='64' y='64' width='34' height='26' rx='4' fill='{R}'/><path d='M74 45l6 6 10-12' fill='none' stroke='{P}' stroke-width='4' stroke-linecap='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><rect x='22' y='32' width='34' height='26' rx='4' "
+                         "fill='{R}'/><rect x='64' y='32' width='34' height='26' rx='4' fill='{A}'/>"
+                         "<rect x='22' y='64' width='34' height='26' rx='4' fill='{R}'/><rect x='64' y='64' width='34' "
+                         "height='26' rx='4' fill='{R}'/><path d='M74 45l6 6 10-12' fill='none' stroke='{P}' "
+                         "stroke-width='4' stroke-linecap='round'/>")}},
         {QStringLiteral("IlluUebergeben"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='24' y='40' width='40' height='40' rx='6' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<path d='M70 60h28M86 48l12 12-12 12' fill='none' stroke='{A}' stroke-width='5' stroke-linecap='round' stroke-linejoin='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='24' y='40' width='40' height='40' rx='6' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>"
+                         "<path d='M70 60h28M86 48l12 12-12 12' fill='none' stroke='{A}' stroke-width='5' "
+                         "stroke-linecap='round' stroke-linejoin='round'/>")}},
         {QStringLiteral("IlluPosten"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{m}'/><rect x='36' y='24' width='48' height='72' rx='8' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<rect x='42' y='32' width='36' height='36' rx='3' fill='{M}'/><path d='M44 78h32M44 86h20' stroke='{F}' stroke-width='3' stroke-linecap='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{m}'/><rect x='36' y='24' width='48' height='72' rx='8' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>"
+                         "<rect x='42' y='32' width='36' height='36' rx='3' fill='{M}'/><path d='M44 78h32M44 86h20' "
+                         "stroke='{F}' stroke-width='3' stroke-linecap='round'/>")}},
         {QStringLiteral("IlluFertig"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><circle cx='60' cy='60' r='30' fill='{O}'/>"
-                                     "<path d='M46 61l10 10 19-21' fill='none' stroke='{P}' stroke-width='6' stroke-linecap='round' stroke-linejoin='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><circle cx='60' cy='60' r='30' fill='{O}'/>"
+                         "<path d='M46 61l10 10 19-21' fill='none' stroke='{P}' stroke-width='6' "
+                         "stroke-linecap='round' stroke-linejoin='round'/>")}},
         {QStringLiteral("IlluWissen"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><path d='M28 36h26c4 0 6 3 6 6v46c0-3-2-6-6-6H28z' fill='{P}' stroke='{I}' stroke-width='3' stroke-linejoin='round'/>"
-                                     "<path d='M92 36H66c-4 0-6 3-6 6v46c0-3 2-6 6-6h26z' fill='{P}' stroke='{I}' stroke-width='3' stroke-linejoin='round'/><path d='M68 50h16M68 60h16' stroke='{A}' stroke-width='3' stroke-linecap='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><path d='M28 36h26c4 0 6 3 6 "
+                         "6v46c0-3-2-6-6-6H28z' fill='{P}' stroke='{I}' stroke-width='3' stroke-linejoin='round'/>"
+                         "<path d='M92 36H66c-4 0-6 3-6 6v46c0-3 2-6 6-6h26z' fill='{P}' stroke='{I}' stroke-width='3' "
+                         "stroke-linejoin='round'/><path d='M68 50h16M68 60h16' stroke='{A}' stroke-width='3' "
+                         "stroke-linecap='round'/>")}},
         {QStringLiteral("IlluEinrichten"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><path d='M30 44h60M30 60h60M30 76h60' stroke='{R}' stroke-width='5' stroke-linecap='round'/>"
-                                     "<circle cx='48' cy='44' r='7' fill='{P}' stroke='{I}' stroke-width='3'/><circle cx='74' cy='60' r='7' fill='{P}' stroke='{A}' stroke-width='3'/><circle cx='56' cy='76' r='7' fill='{P}' stroke='{I}' stroke-width='3'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><path d='M30 44h60M30 60h60M30 76h60' "
+                         "stroke='{R}' stroke-width='5' stroke-linecap='round'/>"
+                         "<circle cx='48' cy='44' r='7' fill='{P}' stroke='{I}' stroke-width='3'/><circle cx='74' "
+                         "cy='60' r='7' fill='{P}' stroke='{A}' stroke-width='3'/><circle cx='56' cy='76' r='7' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>")}},
         {QStringLiteral("IlluOrdnen"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><path d='M26 42a5 5 0 0 1 5-5h18l6 6h34a5 5 0 0 1 5 5v34a5 5 0 0 1-5 5H31a5 5 0 0 1-5-5z' fill='{P}' stroke='{I}' stroke-width='3' stroke-linejoin='round'/>"
-                                     "<rect x='40' y='56' width='14' height='18' rx='2' fill='{A}'/><rect x='58' y='56' width='14' height='18' rx='2' fill='{O}'/><rect x='76' y='56' width='8' height='18' rx='2' fill='{R}'/>")}},
+         {{120, 120},
+          QStringLiteral(
+              "<circle cx='60' cy='60' r='54' fill='{W}'/><path d='M26 42a5 5 0 0 1 5-5h18l6 6h34a5 5 0 0 1 5 5v34a5 5 "
+              "0 0 1-5 5H31a5 5 0 0 1-5-5z' fill='{P}' stroke='{I}' stroke-width='3' stroke-linejoin='round'/>"
+              "<rect x='40' y='56' width='14' height='18' rx='2' fill='{A}'/><rect x='58' y='56' width='14' "
+              "height='18' rx='2' fill='{O}'/><rect x='76' y='56' width='8' height='18' rx='2' fill='{R}'/>")}},
         {QStringLiteral("IlluVideo"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='24' y='38' width='56' height='44' rx='7' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<path d='M80 52l18-10v36L80 68z' fill='{A}'/><path d='M45 50l14 10-14 10z' fill='{I}'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='24' y='38' width='56' height='44' rx='7' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>"
+                         "<path d='M80 52l18-10v36L80 68z' fill='{A}'/><path d='M45 50l14 10-14 10z' fill='{I}'/>")}},
         {QStringLiteral("IlluFotos"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><rect x='26' y='34' width='68' height='52' rx='7' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<path d='M30 80l18-18 12 12 10-8 20 14z' fill='{O}'/><circle cx='76' cy='50' r='6' fill='{S}'/>")}},
+         {{120, 120},
+          QStringLiteral(
+              "<circle cx='60' cy='60' r='54' fill='{W}'/><rect x='26' y='34' width='68' height='52' rx='7' fill='{P}' "
+              "stroke='{I}' stroke-width='3'/>"
+              "<path d='M30 80l18-18 12 12 10-8 20 14z' fill='{O}'/><circle cx='76' cy='50' r='6' fill='{S}'/>")}},
         {QStringLiteral("IlluLaufwerk"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='22' y='46' width='76' height='30' rx='8' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<circle cx='84' cy='61' r='4' fill='{O}'/><path d='M32 61h30' stroke='{R}' stroke-width='4' stroke-linecap='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='22' y='46' width='76' height='30' rx='8' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>"
+                         "<circle cx='84' cy='61' r='4' fill='{O}'/><path d='M32 61h30' stroke='{R}' stroke-width='4' "
+                         "stroke-linecap='round'/>")}},
         {QStringLiteral("IlluGuide"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{W}'/><path d='M24 86l24-40 14 20 10-12 24 32z' fill='{R}'/>"
-                                     "<path d='M34 82c10-4 14-14 26-16s18-14 26-22' fill='none' stroke='{A}' stroke-width='3' stroke-dasharray='5 5' stroke-linecap='round'/><circle cx='86' cy='42' r='6' fill='{S}'/>")}},
+         {{120, 120},
+          QStringLiteral(
+              "<circle cx='60' cy='60' r='54' fill='{W}'/><path d='M24 86l24-40 14 20 10-12 24 32z' fill='{R}'/>"
+              "<path d='M34 82c10-4 14-14 26-16s18-14 26-22' fill='none' stroke='{A}' stroke-width='3' "
+              "stroke-dasharray='5 5' stroke-linecap='round'/><circle cx='86' cy='42' r='6' fill='{S}'/>")}},
         {QStringLiteral("IlluAuftrag"),
-         {{120, 120}, QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='34' y='26' width='52' height='68' rx='6' fill='{P}' stroke='{I}' stroke-width='3'/>"
-                                     "<rect x='48' y='20' width='24' height='12' rx='4' fill='{A}'/><path d='M44 52l5 5 9-10M44 72l5 5 9-10' fill='none' stroke='{O}' stroke-width='4' stroke-linecap='round'/>"
-                                     "<path d='M64 54h14M64 74h14' stroke='{F}' stroke-width='3' stroke-linecap='round'/>")}},
+         {{120, 120},
+          QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='34' y='26' width='52' height='68' rx='6' "
+                         "fill='{P}' stroke='{I}' stroke-width='3'/>"
+                         "<rect x='48' y='20' width='24' height='12' rx='4' fill='{A}'/><path d='M44 52l5 5 9-10M44 "
+                         "72l5 5 9-10' fill='none' stroke='{O}' stroke-width='4' stroke-linecap='round'/>"
+                         "<path d='M64 54h14M64 74h14' stroke='{F}' stroke-width='3' stroke-linecap='round'/>")}},
     };
     return table;
 }
@@ -83,11 +129,18 @@ QByteArray svg(const QString& name, const QColor& tint)
         return {};
     QString body = it->body;
     const QColor t = tint.isValid() ? tint : Palette::inkStrong();
-    const std::pair<const char*, QColor> colours[] = {
-        {"{T}", t}, {"{I}", Palette::ink()}, {"{A}", Palette::accent()}, {"{a}", Palette::accentTint()},
-        {"{W}", Palette::well()}, {"{R}", Palette::rule()}, {"{O}", Palette::ok()}, {"{M}", Palette::magenta()},
-        {"{m}", Palette::magentaTint()}, {"{S}", Palette::signal()}, {"{P}", Palette::paper()},
-        {"{F}", Palette::inkFaint()}};
+    const std::pair<const char*, QColor> colours[] = {{"{T}", t},
+                                                      {"{I}", Palette::ink()},
+                                                      {"{A}", Palette::accent()},
+                                                      {"{a}", Palette::accentTint()},
+                                                      {"{W}", Palette::well()},
+                                                      {"{R}", Palette::rule()},
+                                                      {"{O}", Palette::ok()},
+                                                      {"{M}", Palette::magenta()},
+                                                      {"{m}", Palette::magentaTint()},
+                                                      {"{S}", Palette::signal()},
+                                                      {"{P}", Palette::paper()},
+                                                      {"{F}", Palette::inkFaint()}};
     for (const auto& [key, colour] : colours)
         body.replace(QLatin1String(key), colour.name(QColor::HexRgb));
     return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 %1 %2' width='%1' height='%2'>%3</svg>")

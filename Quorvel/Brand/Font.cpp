@@ -37,23 +37,32 @@ void forget()
 double Font::axisValue(Weight weight)
 {
     switch (weight) {
-    case Weight::ultraLight: return 200;
-    case Weight::thin: return 250;
-    case Weight::light: return 300;
-    case Weight::medium: return 500;
-    case Weight::semibold: return 600;
-    case Weight::bold: return 700;
-    case Weight::heavy: return 800;
-    case Weight::black: return 900;
-    case Weight::regular: break;
+    case Weight::ultraLight:
+        return 200;
+    case Weight::thin:
+        return 250;
+    case Weight::light:
+        return 300;
+    case Weight::medium:
+        return 500;
+    case Weight::semibold:
+        return 600;
+    case Weight::bold:
+        return 700;
+    case Weight::heavy:
+        return 800;
+    case Weight::black:
+        return 900;
+    case Weight::regular:
+        break;
     }
     return 400;
 }
 
 QString Font::styleName(double axis)
 {
-    static const char* const names[] = {"Thin", "ExtraLight", "Light", "Regular", "Medium",
-                                        "SemiBold", "Bold", "ExtraBold", "Black"};
+    static const char* const names[] = {"Thin",     "ExtraLight", "Light",     "Regular", "Medium",
+                                        "SemiBold", "Bold",       "ExtraBold", "Black"};
     // Nearest hundred; halfway values (650) round up like the axis would
     // render them heavier.
     const int step = std::clamp(int(std::floor(axis / 100.0 + 0.5)), 1, 9);

@@ -83,11 +83,11 @@ void ReduceMotion::followPortal(const QDBusConnection& bus)
     // QtDBus matches the slot by its normalised signature (no blanks) and
     // only once the variant type is known to the meta-type system.
     qRegisterMetaType<QDBusVariant>();
-    static const char* const slot = SLOT(portalSettingChanged(QString,QString,QDBusVariant));
+    static const char* const slot = SLOT(portalSettingChanged(QString, QString, QDBusVariant));
     connection.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), &instance(),
                        slot);
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                      QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     call << animationGroup << animationKey;
     auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call, 2000), &instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &instance(), [](QDBusPendingCallWatcher* done) {

@@ -17,24 +17,96 @@ QColor rgb255(int r, int g, int b)
 using detail_palette::rgb255;
 
 // Function-local statics: created once on first use, thread-safe initialisation.
-const QColor& paper() { static const QColor c = rgb255(0xFC, 0xFF, 0xFF); return c; }
-const QColor& well() { static const QColor c = rgb255(0xF0, 0xF5, 0xF7); return c; }
-const QColor& ink() { static const QColor c = rgb255(0x11, 0x12, 0x13); return c; }
-const QColor& inkMuted() { static const QColor c = rgb255(0x5E, 0x61, 0x63); return c; }
-const QColor& hairline() { static const QColor c = rgb255(0xE1, 0xE8, 0xEB); return c; }
-const QColor& rule() { static const QColor c = rgb255(0xD5, 0xDE, 0xE2); return c; }
-const QColor& accentTint() { static const QColor c = rgb255(0xE3, 0xF3, 0xFA); return c; }
-const QColor& ok() { static const QColor c = rgb255(0x2E, 0x6B, 0x47); return c; }
-const QColor& inkStrong() { static const QColor c = rgb255(0x11, 0x12, 0x13); return c; }
-const QColor& accent() { static const QColor c = rgb255(0x03, 0x77, 0xA1); return c; }
-const QColor& magenta() { static const QColor c = rgb255(0xC4, 0x2A, 0x85); return c; }
-const QColor& magentaTint() { static const QColor c = rgb255(0xFB, 0xE8, 0xF2); return c; }
-const QColor& signal() { static const QColor c = rgb255(0xE5, 0x48, 0x4D); return c; }
-const QColor& alert() { static const QColor c = rgb255(0xB3, 0x26, 0x1E); return c; }
-const QColor& inkFaint() { static const QColor c = rgb255(0x8A, 0x8D, 0x8F); return c; }
-const QColor& canvas() { static const QColor c = paper(); return c; }
-const QColor& clear() { static const QColor c = QColor::fromRgbF(0, 0, 0, 0); return c; }
-const QColor& white() { static const QColor c = rgb255(0xFF, 0xFF, 0xFF); return c; }
+const QColor& paper()
+{
+    static const QColor c = rgb255(0xFC, 0xFF, 0xFF);
+    return c;
+}
+const QColor& well()
+{
+    static const QColor c = rgb255(0xF0, 0xF5, 0xF7);
+    return c;
+}
+const QColor& ink()
+{
+    static const QColor c = rgb255(0x11, 0x12, 0x13);
+    return c;
+}
+const QColor& inkMuted()
+{
+    static const QColor c = rgb255(0x5E, 0x61, 0x63);
+    return c;
+}
+const QColor& hairline()
+{
+    static const QColor c = rgb255(0xE1, 0xE8, 0xEB);
+    return c;
+}
+const QColor& rule()
+{
+    static const QColor c = rgb255(0xD5, 0xDE, 0xE2);
+    return c;
+}
+const QColor& accentTint()
+{
+    static const QColor c = rgb255(0xE3, 0xF3, 0xFA);
+    return c;
+}
+const QColor& ok()
+{
+    static const QColor c = rgb255(0x2E, 0x6B, 0x47);
+    return c;
+}
+const QColor& inkStrong()
+{
+    static const QColor c = rgb255(0x11, 0x12, 0x13);
+    return c;
+}
+const QColor& accent()
+{
+    static const QColor c = rgb255(0x03, 0x77, 0xA1);
+    return c;
+}
+const QColor& magenta()
+{
+    static const QColor c = rgb255(0xC4, 0x2A, 0x85);
+    return c;
+}
+const QColor& magentaTint()
+{
+    static const QColor c = rgb255(0xFB, 0xE8, 0xF2);
+    return c;
+}
+const QColor& signal()
+{
+    static const QColor c = rgb255(0xE5, 0x48, 0x4D);
+    return c;
+}
+const QColor& alert()
+{
+    static const QColor c = rgb255(0xB3, 0x26, 0x1E);
+    return c;
+}
+const QColor& inkFaint()
+{
+    static const QColor c = rgb255(0x8A, 0x8D, 0x8F);
+    return c;
+}
+const QColor& canvas()
+{
+    static const QColor c = paper();
+    return c;
+}
+const QColor& clear()
+{
+    static const QColor c = QColor::fromRgbF(0, 0, 0, 0);
+    return c;
+}
+const QColor& white()
+{
+    static const QColor c = rgb255(0xFF, 0xFF, 0xFF);
+    return c;
+}
 
 QColor withOpacity(const QColor& token, double opacity)
 {

@@ -59,7 +59,8 @@ void Popover::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int a = detail_popover::arrow;
-    QRectF body = QRectF(rect()).adjusted(2, m_edge == ArrowEdge::top ? a : 2, -2, m_edge == ArrowEdge::bottom ? -a : -2);
+    QRectF body =
+        QRectF(rect()).adjusted(2, m_edge == ArrowEdge::top ? a : 2, -2, m_edge == ArrowEdge::bottom ? -a : -2);
     paintSurface(painter, body, SurfaceEdge::raised, 12, Palette::paper());
     QPainterPath tip;
     const double cx = width() / 2.0;

@@ -19,10 +19,14 @@ namespace quorvel {
 QColor MarkState::tint() const
 {
     switch (kind) {
-    case Kind::copies: return count >= 2 ? Palette::ok() : Palette::signal();
-    case Kind::filling: return Palette::ok();
-    case Kind::empty: return Palette::rule();
-    case Kind::logo: break;
+    case Kind::copies:
+        return count >= 2 ? Palette::ok() : Palette::signal();
+    case Kind::filling:
+        return Palette::ok();
+    case Kind::empty:
+        return Palette::rule();
+    case Kind::logo:
+        break;
     }
     return Palette::inkStrong();
 }
@@ -30,8 +34,10 @@ QColor MarkState::tint() const
 QString MarkState::accessibilityValue() const
 {
     switch (kind) {
-    case Kind::logo: return {};
-    case Kind::empty: return QStringLiteral("noch nichts");
+    case Kind::logo:
+        return {};
+    case Kind::empty:
+        return QStringLiteral("noch nichts");
     case Kind::copies:
         if (count <= 1)
             return QStringLiteral("gibt es nur einmal");
@@ -39,8 +45,8 @@ QString MarkState::accessibilityValue() const
     case Kind::filling: {
         if (!std::isfinite(fraction))
             return QStringLiteral("sichert");
-        return QStringLiteral("sichert, ") + QString::number(qint64(std::round(fraction * 100))) +
-               QStringLiteral(" Prozent");
+        return QStringLiteral("sichert, ") + QString::number(qint64(std::round(fraction * 100)))
+            + QStringLiteral(" Prozent");
     }
     }
     return {};
@@ -59,8 +65,8 @@ void paintMark(QPainter& painter, const QRectF& square, const QColor& tint, doub
     if (part <= 0)
         return;
     painter.save();
-    painter.setClipRect(QRectF(square.left(), square.bottom() - square.height() * part, square.width(),
-                               square.height() * part));
+    painter.setClipRect(
+        QRectF(square.left(), square.bottom() - square.height() * part, square.width(), square.height() * part));
     Artwork::paint(painter, square, markImageName(square.width()), tint);
     painter.restore();
 }
@@ -109,8 +115,7 @@ void StatusMark::setState(const MarkState& state)
         m_fillingAnimation.start();
     }
 
-    const bool eitherFilling =
-        old.kind == MarkState::Kind::filling || state.kind == MarkState::Kind::filling;
+    const bool eitherFilling = old.kind == MarkState::Kind::filling || state.kind == MarkState::Kind::filling;
     if (eitherFilling || ReduceMotion::isOn()) {
         // Shown at once (under reduce motion the colour changes as a whole);
         // a running rise stops where it is.
@@ -244,8 +249,7 @@ QPainterPath pieSlice(const QRectF& rect, double fraction)
     return path;
 }
 
-StationDot::StationDot(StationState state, double size, QWidget* parent)
-    : QWidget(parent), m_state(state), m_size(size)
+StationDot::StationDot(StationState state, double size, QWidget* parent) : QWidget(parent), m_state(state), m_size(size)
 {
     setFixedSize(sizeHint());
 }

@@ -20,7 +20,7 @@ namespace quorvel {
 struct MarkState {
     enum class Kind { logo, copies, empty, filling };
     Kind kind = Kind::logo;
-    int count = 0;       ///< for `copies`
+    int count = 0; ///< for `copies`
     double fraction = 0; ///< for `filling`
 
     static MarkState logo() { return {Kind::logo, 0, 0}; }

@@ -28,8 +28,8 @@ void surfaceEdgeOverlay(QPainter& painter, SurfaceEdge edge, const QRectF& rect,
 void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width);
 
 /// The soft shadow of a raised surface: `ink` at opacity 0.05, blur 6, offset (0, 1).
-void paintSurfaceShadow(QPainter& painter, const QRectF& rect, double radius, double opacity = 0.05,
-                        double blur = 6, QPointF offset = {0, 1});
+void paintSurfaceShadow(QPainter& painter, const QRectF& rect, double radius, double opacity = 0.05, double blur = 6,
+                        QPointF offset = {0, 1});
 
 /// Fill, shadow and edge of a surface in one go.
 void paintSurface(QPainter& painter, const QRectF& rect, SurfaceEdge edge, double radius, const QColor& fill);

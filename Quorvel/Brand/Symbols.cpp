@@ -18,48 +18,162 @@ namespace detail_symbols {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> t = {
-        {QStringLiteral("checkmark"), QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5' fill='none' stroke='C' stroke-width='2.4' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M7.5 12.3l3.2 3.2 5.8-6.5' fill='none' stroke='P' stroke-width='2.2' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("film"), QStringLiteral("<rect x='3.5' y='4.5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M7.5 4.5v15M16.5 4.5v15M3.5 9h4M3.5 15h4M16.5 9h4M16.5 15h4' stroke='C' stroke-width='1.6'/>")},
-        {QStringLiteral("photo"), QStringLiteral("<rect x='3' y='4.5' width='18' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='8.5' cy='9.5' r='1.8' fill='C'/><path d='M4 17.5l5-5 3.5 3.5 2.5-2.5 5 4.5' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
-        {QStringLiteral("sun.horizon"), QStringLiteral("<path d='M6.5 16a5.5 5.5 0 0 1 11 0' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19h18M12 5v2.5M5.2 8.7l1.7 1.7M18.8 8.7l-1.7 1.7M2.5 15.5H5M19 15.5h2.5' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
-        {QStringLiteral("chevron.right"), QStringLiteral("<path d='M9 5l7 7-7 7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("chevron.left"), QStringLiteral("<path d='M15 5l-7 7 7 7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("chevron.down"), QStringLiteral("<path d='M5 9l7 7 7-7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("chevron.compact.right"), QStringLiteral("<path d='M10 4.5l4.5 7.5-4.5 7.5' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("xmark"), QStringLiteral("<path d='M6 6l12 12M18 6L6 18' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
-        {QStringLiteral("plus"), QStringLiteral("<path d='M12 5v14M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
-        {QStringLiteral("minus"), QStringLiteral("<path d='M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
-        {QStringLiteral("exclamationmark"), QStringLiteral("<path d='M12 4.2v10.2' stroke='C' stroke-width='3.8' stroke-linecap='round'/><circle cx='12' cy='19.6' r='2.2' fill='C'/>")},
-        {QStringLiteral("flag"), QStringLiteral("<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 3.2 4.6H6' fill='none' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
-        {QStringLiteral("flag.fill"), QStringLiteral("<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
-        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M12 9.5v5' stroke='C' stroke-width='1.8' stroke-linecap='round'/><circle cx='12' cy='17.3' r='1.1' fill='C'/>")},
-        {QStringLiteral("externaldrive"), QStringLiteral("<rect x='3' y='7' width='18' height='10' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='17' cy='12' r='1.2' fill='C'/>")},
-        {QStringLiteral("icloud"), QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .4-8A5.5 5.5 0 0 0 7.3 9.2 4.7 4.7 0 0 0 7 18.5z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
-        {QStringLiteral("laptopcomputer"), QStringLiteral("<rect x='5' y='5' width='14' height='10' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 18.5h19' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
-        {QStringLiteral("calendar"), QStringLiteral("<rect x='3.5' y='5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M3.5 9.5h17M8 3v4M16 3v4' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
-        {QStringLiteral("folder"), QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
-        {QStringLiteral("doc"), QStringLiteral("<path d='M6 3h8l4 4v14H6z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M14 3v4h4' fill='none' stroke='C' stroke-width='1.8'/>")},
-        {QStringLiteral("gearshape"), QStringLiteral("<circle cx='12' cy='12' r='3.2' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
-        {QStringLiteral("magnifyingglass"), QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
-        {QStringLiteral("clock"), QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.5V12l3 2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
-        {QStringLiteral("star.fill"), QStringLiteral("<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' fill='C'/>")},
-        {QStringLiteral("arrow.up.right"), QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("sdcard"), QStringLiteral("<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
-        {QStringLiteral("rectangle.3.group"), QStringLiteral("<rect x='3' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='13' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='8' y='13' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/>")},
-        {QStringLiteral("sparkles.rectangle.stack"), QStringLiteral("<rect x='3' y='8' width='15' height='12' rx='2' fill='none' stroke='C' stroke-width='1.8'/><path d='M6 5h12a2 2 0 0 1 2 2v9' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M10.5 10.5l.8 1.9 1.9.8-1.9.8-.8 1.9-.8-1.9-1.9-.8 1.9-.8z' fill='C'/>")},
-        {QStringLiteral("rectangle.stack"), QStringLiteral("<rect x='3' y='9' width='18' height='11' rx='2' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.5 6h13M8 3.5h8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("calendar.badge.clock"), QStringLiteral("<rect x='3' y='5' width='14' height='14' rx='2' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 9.5h14M7 3v3.5M13 3v3.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='17.5' cy='17' r='4.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M17.5 14.8V17l1.5 1' fill='none' stroke='C' stroke-width='1.5' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("folder.badge.gearshape"), QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='17.5' cy='17' r='2' fill='none' stroke='C' stroke-width='1.5'/><path d='M17.5 12.8v1.5M17.5 19.7v1.5M13.3 17h1.5M20.2 17h1.5M14.5 14l1 1M19.5 19l1 1M14.5 20l1-1M19.5 15l1-1' stroke='C' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("mountain.2"), QStringLiteral("<path d='M2.5 19l6-10 4 6.5M9.5 19l6.5-11 5.5 11z' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("externaldrive.badge.xmark"), QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M16.5 15.5l5 5M21.5 15.5l-5 5' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("info.circle"), QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 11v6' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='12' cy='7.8' r='1.2' fill='C'/>")},
-        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("<rect x='6.5' y='7' width='14.5' height='12' rx='2' fill='none' stroke='C' stroke-width='1.8'/><path d='M3.5 15.5L3 8.3a2 2 0 0 1 1.8-2.1l9.7-1.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='11' cy='11' r='1.4' fill='C'/><path d='M7.5 17.5l4-3.5 2.8 2.5 2-1.8 3.7 3' fill='none' stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("megaphone"), QStringLiteral("<path d='M4 10v4a1 1 0 0 0 1 1h3l8 4.5v-15L8 9H5a1 1 0 0 0-1 1z' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M8 15l1.5 5M19 9.5a3.5 3.5 0 0 1 0 5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("person.crop.circle"), QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><circle cx='12' cy='10' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M6.5 18.5a6.5 6.5 0 0 1 11 0' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("building.2"), QStringLiteral("<path d='M3.5 20.5V6l8-3v17.5M11.5 8.5l9 3v9M2 20.5h20' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M6.5 8h2M6.5 11.5h2M6.5 15h2M14.5 13h3M14.5 16.5h3' stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
-        {QStringLiteral("lock"), QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='none' stroke='C' stroke-width='1.8'/><path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='12' cy='15.5' r='1.3' fill='C'/>")},
-        {QStringLiteral("ellipsis"), QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle cx='18' cy='12' r='1.7' fill='C'/>")},
+        {QStringLiteral("checkmark"),
+         QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5' fill='none' stroke='C' stroke-width='2.4' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("checkmark.circle.fill"),
+         QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M7.5 12.3l3.2 3.2 5.8-6.5' fill='none' "
+                        "stroke='P' stroke-width='2.2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("film"),
+         QStringLiteral(
+             "<rect x='3.5' y='4.5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path "
+             "d='M7.5 4.5v15M16.5 4.5v15M3.5 9h4M3.5 15h4M16.5 9h4M16.5 15h4' stroke='C' stroke-width='1.6'/>")},
+        {QStringLiteral("photo"),
+         QStringLiteral("<rect x='3' y='4.5' width='18' height='15' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='8.5' cy='9.5' r='1.8' fill='C'/><path d='M4 17.5l5-5 3.5 3.5 "
+                        "2.5-2.5 5 4.5' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("sun.horizon"),
+         QStringLiteral("<path d='M6.5 16a5.5 5.5 0 0 1 11 0' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 "
+                        "19h18M12 5v2.5M5.2 8.7l1.7 1.7M18.8 8.7l-1.7 1.7M2.5 15.5H5M19 15.5h2.5' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("chevron.right"),
+         QStringLiteral("<path d='M9 5l7 7-7 7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron.left"),
+         QStringLiteral("<path d='M15 5l-7 7 7 7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron.down"),
+         QStringLiteral("<path d='M5 9l7 7 7-7' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("chevron.compact.right"),
+         QStringLiteral("<path d='M10 4.5l4.5 7.5-4.5 7.5' fill='none' stroke='C' stroke-width='2' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("xmark"),
+         QStringLiteral("<path d='M6 6l12 12M18 6L6 18' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("plus"),
+         QStringLiteral("<path d='M12 5v14M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("minus"),
+         QStringLiteral("<path d='M5 12h14' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("exclamationmark"),
+         QStringLiteral("<path d='M12 4.2v10.2' stroke='C' stroke-width='3.8' stroke-linecap='round'/><circle cx='12' "
+                        "cy='19.6' r='2.2' fill='C'/>")},
+        {QStringLiteral("flag"),
+         QStringLiteral(
+             "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 "
+             "3.2 4.6H6' fill='none' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("flag.fill"),
+         QStringLiteral(
+             "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 "
+             "3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("exclamationmark.triangle"),
+         QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M12 9.5v5' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><circle cx='12' cy='17.3' r='1.1' fill='C'/>")},
+        {QStringLiteral("externaldrive"),
+         QStringLiteral("<rect x='3' y='7' width='18' height='10' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='17' cy='12' r='1.2' fill='C'/>")},
+        {QStringLiteral("icloud"),
+         QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .4-8A5.5 5.5 0 0 0 7.3 9.2 4.7 4.7 0 0 0 7 18.5z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("laptopcomputer"),
+         QStringLiteral(
+             "<rect x='5' y='5' width='14' height='10' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><path "
+             "d='M2.5 18.5h19' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("calendar"),
+         QStringLiteral(
+             "<rect x='3.5' y='5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path "
+             "d='M3.5 9.5h17M8 3v4M16 3v4' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("folder"),
+         QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("doc"),
+         QStringLiteral("<path d='M6 3h8l4 4v14H6z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M14 3v4h4' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("gearshape"),
+         QStringLiteral("<circle cx='12' cy='12' r='3.2' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 "
+                        "2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 "
+                        "7.4l2.1-2.1' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("magnifyingglass"),
+         QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 "
+                        "15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("clock"),
+         QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 "
+                        "7.5V12l3 2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("star.fill"),
+         QStringLiteral(
+             "<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' fill='C'/>")},
+        {QStringLiteral("arrow.up.right"),
+         QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("sdcard"),
+         QStringLiteral(
+             "<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path "
+             "d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
+        {QStringLiteral("rectangle.3.group"),
+         QStringLiteral(
+             "<rect x='3' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='13' "
+             "y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='8' y='13' "
+             "width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("sparkles.rectangle.stack"),
+         QStringLiteral("<rect x='3' y='8' width='15' height='12' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M6 5h12a2 2 0 0 1 2 2v9' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M10.5 10.5l.8 1.9 "
+                        "1.9.8-1.9.8-.8 1.9-.8-1.9-1.9-.8 1.9-.8z' fill='C'/>")},
+        {QStringLiteral("rectangle.stack"),
+         QStringLiteral("<rect x='3' y='9' width='18' height='11' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M5.5 6h13M8 3.5h8' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("calendar.badge.clock"),
+         QStringLiteral("<rect x='3' y='5' width='14' height='14' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M3 9.5h14M7 3v3.5M13 3v3.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='17.5' cy='17' "
+                        "r='4.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M17.5 14.8V17l1.5 1' fill='none' "
+                        "stroke='C' stroke-width='1.5' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("folder.badge.gearshape"),
+         QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle "
+                        "cx='17.5' cy='17' r='2' fill='none' stroke='C' stroke-width='1.5'/><path d='M17.5 "
+                        "12.8v1.5M17.5 19.7v1.5M13.3 17h1.5M20.2 17h1.5M14.5 14l1 1M19.5 19l1 1M14.5 20l1-1M19.5 "
+                        "15l1-1' stroke='C' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("mountain.2"),
+         QStringLiteral("<path d='M2.5 19l6-10 4 6.5M9.5 19l6.5-11 5.5 11z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("externaldrive.badge.xmark"),
+         QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M16.5 15.5l5 5M21.5 "
+                        "15.5l-5 5' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("info.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 11v6' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='12' "
+                        "cy='7.8' r='1.2' fill='C'/>")},
+        {QStringLiteral("photo.on.rectangle.angled"),
+         QStringLiteral("<rect x='6.5' y='7' width='14.5' height='12' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M3.5 15.5L3 8.3a2 2 0 0 1 1.8-2.1l9.7-1.2' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='11' "
+                        "cy='11' r='1.4' fill='C'/><path d='M7.5 17.5l4-3.5 2.8 2.5 2-1.8 3.7 3' fill='none' "
+                        "stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("megaphone"),
+         QStringLiteral(
+             "<path d='M4 10v4a1 1 0 0 0 1 1h3l8 4.5v-15L8 9H5a1 1 0 0 0-1 1z' fill='none' stroke='C' "
+             "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M8 15l1.5 5M19 9.5a3.5 3.5 0 "
+             "0 1 0 5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("person.crop.circle"),
+         QStringLiteral(
+             "<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><circle cx='12' cy='10' r='3' "
+             "fill='none' stroke='C' stroke-width='1.8'/><path d='M6.5 18.5a6.5 6.5 0 0 1 11 0' fill='none' stroke='C' "
+             "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("building.2"),
+         QStringLiteral(
+             "<path d='M3.5 20.5V6l8-3v17.5M11.5 8.5l9 3v9M2 20.5h20' fill='none' stroke='C' stroke-width='1.8' "
+             "stroke-linecap='round' stroke-linejoin='round'/><path d='M6.5 8h2M6.5 11.5h2M6.5 15h2M14.5 13h3M14.5 "
+             "16.5h3' stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("lock"),
+         QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='12' cy='15.5' r='1.3' fill='C'/>")},
+        {QStringLiteral("ellipsis"),
+         QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle "
+                        "cx='18' cy='12' r='1.7' fill='C'/>")},
     };
     return t;
 }
@@ -71,7 +185,8 @@ QByteArray svgFor(const QString& name, const QColor& colour)
     QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' opacity='%1'>%2</svg>")
                       .arg(colour.alphaF(), 0, 'f', 3)
                       .arg(body.isEmpty() ? QStringLiteral("<circle cx='12' cy='12' r='4' fill='C'/>") : body);
-    svg.replace(QStringLiteral("'P'"), QStringLiteral("'") + Palette::paper().name(QColor::HexRgb) + QStringLiteral("'"));
+    svg.replace(QStringLiteral("'P'"),
+                QStringLiteral("'") + Palette::paper().name(QColor::HexRgb) + QStringLiteral("'"));
     svg.replace(QStringLiteral("'C'"), QStringLiteral("'") + hex + QStringLiteral("'"));
     return svg.toUtf8();
 }
@@ -105,7 +220,7 @@ QImage rendered(const QString& name, const QColor& colour, int pixels, double ra
 {
     static QHash<QString, QImage> cache;
     const QString key = name + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|')
-                        + QString::number(pixels) + QLatin1Char('@') + QString::number(ratio);
+        + QString::number(pixels) + QLatin1Char('@') + QString::number(ratio);
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);

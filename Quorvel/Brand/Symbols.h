@@ -5,9 +5,9 @@
 // icons, drawn from SVG in any palette colour. One table for the whole app.
 
 #include <QColor>
-#include <QPointF>
 #include <QIcon>
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>

@@ -25,14 +25,26 @@ QString skeleton(const QDateTime& date, const char* fields, const QTimeZone& zon
 using detail_germandate::current;
 using detail_germandate::skeleton;
 
-QString dayMonthShort(const QDateTime& date) { return skeleton(date, "dMMM", current()); }
+QString dayMonthShort(const QDateTime& date)
+{
+    return skeleton(date, "dMMM", current());
+}
 QString weekdayDayMonth(const QDateTime& date, const std::optional<QTimeZone>& timeZone)
 {
     return skeleton(date, "EEEdMMM", timeZone && timeZone->isValid() ? *timeZone : current());
 }
-QString weekdayDay(const QDateTime& date) { return skeleton(date, "EEEd", current()); }
-QString dayMonthShortYear(const QDateTime& date) { return skeleton(date, "dMMMy", current()); }
-QString dateTime(const QDateTime& date) { return skeleton(date, "dMMMyjm", current()); }
+QString weekdayDay(const QDateTime& date)
+{
+    return skeleton(date, "EEEd", current());
+}
+QString dayMonthShortYear(const QDateTime& date)
+{
+    return skeleton(date, "dMMMy", current());
+}
+QString dateTime(const QDateTime& date)
+{
+    return skeleton(date, "dMMMyjm", current());
+}
 
 QString time(const QDateTime& date, const std::optional<QTimeZone>& timeZone)
 {
@@ -60,7 +72,8 @@ QString relative(const QDateTime& date, const QDateTime& now)
         const auto calendar = kelvast::Calendar::system();
         const auto from = calendar.startOfDay(now);
         const auto to = calendar.startOfDay(date);
-        const double days = (from && to) ? std::round(double(from->secsTo(*to)) / 86400.0) : std::trunc(seconds / 86400);
+        const double days =
+            (from && to) ? std::round(double(from->secsTo(*to)) / 86400.0) : std::trunc(seconds / 86400);
         if (std::abs(days) < 7) {
             value = days;
             unit = UDAT_REL_UNIT_DAY;

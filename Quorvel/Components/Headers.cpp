@@ -202,10 +202,11 @@ void CompactHeader::refresh()
                        .arg(headColour.name(), m_headline.toHtmlEscaped());
     if (!m_headline.isEmpty() && !m_detailText.isEmpty())
         html += QLatin1Char(' ');
-    html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Palette::inkMuted().name(), m_detailText.toHtmlEscaped());
+    html += QStringLiteral("<span style=\"color:%1\">%2</span>")
+                .arg(Palette::inkMuted().name(), m_detailText.toHtmlEscaped());
     m_line->setText(html);
-    m_line->setAccessibleName(m_headline + (m_headline.isEmpty() || m_detailText.isEmpty() ? QString() : QStringLiteral(" ")) +
-                              m_detailText);
+    m_line->setAccessibleName(
+        m_headline + (m_headline.isEmpty() || m_detailText.isEmpty() ? QString() : QStringLiteral(" ")) + m_detailText);
 }
 
 // Section header

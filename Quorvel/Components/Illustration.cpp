@@ -11,19 +11,32 @@ namespace quorvel {
 QString toString(Illustration illustration)
 {
     switch (illustration) {
-    case Illustration::sichern: return QStringLiteral("IlluSichern");
-    case Illustration::auswaehlen: return QStringLiteral("IlluAuswaehlen");
-    case Illustration::uebergeben: return QStringLiteral("IlluUebergeben");
-    case Illustration::posten: return QStringLiteral("IlluPosten");
-    case Illustration::fertig: return QStringLiteral("IlluFertig");
-    case Illustration::wissen: return QStringLiteral("IlluWissen");
-    case Illustration::einrichten: return QStringLiteral("IlluEinrichten");
-    case Illustration::ordnen: return QStringLiteral("IlluOrdnen");
-    case Illustration::video: return QStringLiteral("IlluVideo");
-    case Illustration::fotos: return QStringLiteral("IlluFotos");
-    case Illustration::laufwerk: return QStringLiteral("IlluLaufwerk");
-    case Illustration::guide: return QStringLiteral("IlluGuide");
-    case Illustration::auftrag: return QStringLiteral("IlluAuftrag");
+    case Illustration::sichern:
+        return QStringLiteral("IlluSichern");
+    case Illustration::auswaehlen:
+        return QStringLiteral("IlluAuswaehlen");
+    case Illustration::uebergeben:
+        return QStringLiteral("IlluUebergeben");
+    case Illustration::posten:
+        return QStringLiteral("IlluPosten");
+    case Illustration::fertig:
+        return QStringLiteral("IlluFertig");
+    case Illustration::wissen:
+        return QStringLiteral("IlluWissen");
+    case Illustration::einrichten:
+        return QStringLiteral("IlluEinrichten");
+    case Illustration::ordnen:
+        return QStringLiteral("IlluOrdnen");
+    case Illustration::video:
+        return QStringLiteral("IlluVideo");
+    case Illustration::fotos:
+        return QStringLiteral("IlluFotos");
+    case Illustration::laufwerk:
+        return QStringLiteral("IlluLaufwerk");
+    case Illustration::guide:
+        return QStringLiteral("IlluGuide");
+    case Illustration::auftrag:
+        return QStringLiteral("IlluAuftrag");
     }
     return {};
 }

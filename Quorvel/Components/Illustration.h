@@ -11,7 +11,19 @@
 namespace quorvel {
 
 enum class Illustration {
-    sichern, auswaehlen, uebergeben, posten, fertig, wissen, einrichten, ordnen, video, fotos, laufwerk, guide, auftrag
+    sichern,
+    auswaehlen,
+    uebergeben,
+    posten,
+    fertig,
+    wissen,
+    einrichten,
+    ordnen,
+    video,
+    fotos,
+    laufwerk,
+    guide,
+    auftrag
 };
 
 /// The raw value, also the asset name ("IlluSichern").

@@ -32,6 +32,9 @@ QString withKeys(const QString& text, const KeyCommand& command)
     return text + QStringLiteral(" (") + command.keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
-QList<KeyCommand> all() { return {settings(), toggleInspector(), allAssignments(), quit()}; }
+QList<KeyCommand> all()
+{
+    return {settings(), toggleInspector(), allAssignments(), quit()};
+}
 
 } // namespace quorvel::KeyCommands

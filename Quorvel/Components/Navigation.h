@@ -37,7 +37,11 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    virtual void selectionWillChange(int from, int to) { (void)from; (void)to; }
+    virtual void selectionWillChange(int from, int to)
+    {
+        (void)from;
+        (void)to;
+    }
     QStringList m_labels;
     int m_selection;
 };

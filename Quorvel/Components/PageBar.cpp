@@ -191,7 +191,10 @@ void PageBar::setValue(const PageBarKey::Value& value)
     rebuildItems();
 }
 
-QList<PageCrumb> PageBar::shownCrumbs() const { return m_value.crumbs.value_or(m_content.crumbs); }
+QList<PageCrumb> PageBar::shownCrumbs() const
+{
+    return m_value.crumbs.value_or(m_content.crumbs);
+}
 
 void PageBar::setScrolled(bool scrolled)
 {
@@ -282,8 +285,7 @@ void PageBar::paintEvent(QPaintEvent*)
 
 // --- OfflineBanner -------------------------------------------------------
 
-OfflineBanner::OfflineBanner(const QString& drive, bool isLocked, QWidget* parent)
-    : QWidget(parent), m_locked(isLocked)
+OfflineBanner::OfflineBanner(const QString& drive, bool isLocked, QWidget* parent) : QWidget(parent), m_locked(isLocked)
 {
     setObjectName(QStringLiteral("OfflineBanner"));
     auto* row = new QHBoxLayout(this);
@@ -322,9 +324,15 @@ QString OfflineBanner::symbol(bool isLocked)
     return isLocked ? QStringLiteral("lock") : QStringLiteral("externaldrive.badge.xmark");
 }
 
-QString OfflineBanner::titleText() const { return m_title->text(); }
+QString OfflineBanner::titleText() const
+{
+    return m_title->text();
+}
 
-QString OfflineBanner::detailText() const { return m_detail->text(); }
+QString OfflineBanner::detailText() const
+{
+    return m_detail->text();
+}
 
 void OfflineBanner::paintEvent(QPaintEvent*)
 {
@@ -404,7 +412,10 @@ QString Page::bannerDrive(const LibraryStore& library)
     return QStringLiteral("Die Bibliothek");
 }
 
-QString Page::titleOf(const PageBarContent& bar) { return bar.crumbs.isEmpty() ? QString() : bar.crumbs.last().title; }
+QString Page::titleOf(const PageBarContent& bar)
+{
+    return bar.crumbs.isEmpty() ? QString() : bar.crumbs.last().title;
+}
 
 void Page::resizeEvent(QResizeEvent* event)
 {
@@ -422,8 +433,7 @@ void Page::showEvent(QShowEvent* event)
 
 void Page::updateBanner()
 {
-    const bool applies =
-        m_showsBanner && m_library && m_library->state() == LibraryStore::State::offline;
+    const bool applies = m_showsBanner && m_library && m_library->state() == LibraryStore::State::offline;
     const QString drive = m_library ? bannerDrive(*m_library) : QString();
     const bool locked = m_library && m_library->needsAccess();
     if (m_banner && (!applies || m_banner->titleText() != OfflineBanner::title(drive, locked))) {
@@ -454,6 +464,9 @@ void Page::updateScrolled()
     m_bar->setScrolled(scrolled);
 }
 
-void Page::updateBar() { m_bar->setValue(m_environment->combined()); }
+void Page::updateBar()
+{
+    m_bar->setValue(m_environment->combined());
+}
 
 } // namespace quorvel

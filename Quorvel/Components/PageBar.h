@@ -135,8 +135,8 @@ class Page : public QScrollArea {
     Q_OBJECT
 public:
     /// `library` may be null (no banner then); `width` limits the content column.
-    Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width,
-         QWidget* content, QWidget* parent = nullptr);
+    Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width, QWidget* content,
+         QWidget* parent = nullptr);
 
     PageBar* bar() const { return m_bar; }
     QWidget* content() const { return m_content; }

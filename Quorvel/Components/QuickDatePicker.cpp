@@ -18,13 +18,8 @@ using kelvast::QuickDate::Option;
 
 QuickDatePicker::QuickDatePicker(std::optional<QDateTime> date, int hour, bool allowsNone, bool includesTime,
                                  Adjust adjust, Setter set, QWidget* parent)
-    : QWidget(parent),
-      m_date(std::move(date)),
-      m_hour(hour),
-      m_allowsNone(allowsNone),
-      m_includesTime(includesTime),
-      m_adjust(std::move(adjust)),
-      m_set(std::move(set))
+    : QWidget(parent), m_date(std::move(date)), m_hour(hour), m_allowsNone(allowsNone), m_includesTime(includesTime),
+      m_adjust(std::move(adjust)), m_set(std::move(set))
 {
     setObjectName(QStringLiteral("QuickDatePicker"));
     new FlowLayout(this, 6);
@@ -44,11 +39,20 @@ void QuickDatePicker::setClock(std::function<QDateTime()> now, std::optional<Cal
     rebuild();
 }
 
-Calendar QuickDatePicker::calendar() const { return m_calendar ? *m_calendar : Calendar::system(); }
+Calendar QuickDatePicker::calendar() const
+{
+    return m_calendar ? *m_calendar : Calendar::system();
+}
 
-QDateTime QuickDatePicker::now() const { return m_now ? m_now() : QDateTime::currentDateTimeUtc(); }
+QDateTime QuickDatePicker::now() const
+{
+    return m_now ? m_now() : QDateTime::currentDateTimeUtc();
+}
 
-QList<Option> QuickDatePicker::options() const { return kelvast::QuickDate::options(now(), m_hour, calendar()); }
+QList<Option> QuickDatePicker::options() const
+{
+    return kelvast::QuickDate::options(now(), m_hour, calendar());
+}
 
 void QuickDatePicker::report(const std::optional<QDateTime>& date)
 {
@@ -114,8 +118,8 @@ void QuickDatePicker::choose(const Option& option)
         // The day of the option at the time of the current value.
         const Calendar cal = calendar();
         const QTime time = m_date->toTimeZone(cal.timeZone()).time();
-        const auto kept = cal.settingTime(option.date, time.isValid() ? time.hour() : m_hour,
-                                          time.isValid() ? time.minute() : 0, 0);
+        const auto kept =
+            cal.settingTime(option.date, time.isValid() ? time.hour() : m_hour, time.isValid() ? time.minute() : 0, 0);
         report(kept ? *kept : option.date);
         return;
     }

@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorvel {
@@ -26,8 +26,6 @@ constexpr double iconSide = 14;
 constexpr double iconGap = 5;
 const std::array<Realm, 2> realms{Realm::personal, Realm::work};
 } // namespace detail_realmswitch
-
-
 
 RealmSwitch::RealmSwitch(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
@@ -64,13 +62,17 @@ QString RealmSwitch::help()
                           "dabei nicht.");
 }
 
-Realm RealmSwitch::active() const { return m_model ? m_model->realm() : Realm::personal; }
+Realm RealmSwitch::active() const
+{
+    return m_model ? m_model->realm() : Realm::personal;
+}
 
 QRectF RealmSwitch::segmentRect(qsizetype index) const
 {
     const double inner = std::max(0.0, width() - 2 * detail_realmswitch::padding - detail_realmswitch::spacing);
     const double each = inner / 2;
-    return {detail_realmswitch::padding + double(index) * (each + detail_realmswitch::spacing), detail_realmswitch::padding, each, detail_realmswitch::segmentHeight};
+    return {detail_realmswitch::padding + double(index) * (each + detail_realmswitch::spacing),
+            detail_realmswitch::padding, each, detail_realmswitch::segmentHeight};
 }
 
 QSize RealmSwitch::sizeHint() const
@@ -78,8 +80,11 @@ QSize RealmSwitch::sizeHint() const
     const QFontMetricsF metrics(font());
     double widest = 0;
     for (Realm realm : detail_realmswitch::realms)
-        widest = std::max(widest, metrics.horizontalAdvance(title(realm)) + detail_realmswitch::iconSide + detail_realmswitch::iconGap + 24);
-    return {int(std::ceil(2 * widest + detail_realmswitch::spacing + 2 * detail_realmswitch::padding)), int(detail_realmswitch::segmentHeight + 2 * detail_realmswitch::padding)};
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(title(realm)) + detail_realmswitch::iconSide
+                              + detail_realmswitch::iconGap + 24);
+    return {int(std::ceil(2 * widest + detail_realmswitch::spacing + 2 * detail_realmswitch::padding)),
+            int(detail_realmswitch::segmentHeight + 2 * detail_realmswitch::padding)};
 }
 
 void RealmSwitch::press(qsizetype index)
@@ -132,11 +137,15 @@ void RealmSwitch::paintEvent(QPaintEvent*)
             painter.fillPath(capsuleShape(frame), Palette::withOpacity(Palette::ink(), on));
         const QColor colour = Palette::blend(Palette::ink(), Palette::paper(), on);
         const double labelWidth = metrics.horizontalAdvance(title(realm));
-        const double left = frame.center().x() - (detail_realmswitch::iconSide + detail_realmswitch::iconGap + labelWidth) / 2;
-        Symbols::paint(painter, QRectF(left, frame.center().y() - detail_realmswitch::iconSide / 2, detail_realmswitch::iconSide, detail_realmswitch::iconSide),
+        const double left =
+            frame.center().x() - (detail_realmswitch::iconSide + detail_realmswitch::iconGap + labelWidth) / 2;
+        Symbols::paint(painter,
+                       QRectF(left, frame.center().y() - detail_realmswitch::iconSide / 2, detail_realmswitch::iconSide,
+                              detail_realmswitch::iconSide),
                        symbol(realm), colour);
         painter.setPen(colour);
-        painter.drawText(QRectF(left + detail_realmswitch::iconSide + detail_realmswitch::iconGap, frame.top(), labelWidth + 2, frame.height()),
+        painter.drawText(QRectF(left + detail_realmswitch::iconSide + detail_realmswitch::iconGap, frame.top(),
+                                labelWidth + 2, frame.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, title(realm));
     }
 }

@@ -38,8 +38,9 @@ SidebarSelectionStyle::SidebarSelectionStyle(QAbstractItemView* view)
         palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
     }
     view->setPalette(palette);
-    if (!view->itemDelegate() || QString::fromLatin1(view->itemDelegate()->metaObject()->className()) ==
-                                     QStringLiteral("QStyledItemDelegate"))
+    if (!view->itemDelegate()
+        || QString::fromLatin1(view->itemDelegate()->metaObject()->className())
+            == QStringLiteral("QStyledItemDelegate"))
         view->setItemDelegate(new detail_sidebarselectionstyle::PlainDelegate(view));
     view->viewport()->installEventFilter(this);
     if (auto* tree = qobject_cast<QTreeView*>(view)) {
@@ -49,7 +50,10 @@ SidebarSelectionStyle::SidebarSelectionStyle(QAbstractItemView* view)
     attach();
 }
 
-void SidebarSelectionStyle::refresh() { m_view->viewport()->update(); }
+void SidebarSelectionStyle::refresh()
+{
+    m_view->viewport()->update();
+}
 
 void SidebarSelectionStyle::attach()
 {
@@ -64,7 +68,10 @@ void SidebarSelectionStyle::withoutHighlight(QStyleOptionViewItem& option)
     option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
 }
 
-QRectF SidebarSelectionStyle::pillRect(const QRectF& row) { return row.adjusted(10, 1, -10, -1); }
+QRectF SidebarSelectionStyle::pillRect(const QRectF& row)
+{
+    return row.adjusted(10, 1, -10, -1);
+}
 
 void SidebarSelectionStyle::paintPill(QPainter& painter, const QRectF& pill)
 {

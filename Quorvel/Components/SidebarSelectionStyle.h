@@ -7,8 +7,8 @@
 // reach the row beneath by construction. It follows selection changes,
 // expanding and collapsing, scrolling and resizing.
 
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QRectF>
 
 class QAbstractItemView;

@@ -16,17 +16,28 @@ namespace quorvel {
 QString toString(StatusPill::Style style)
 {
     switch (style) {
-    case StatusPill::Style::status: return QStringLiteral("status");
-    case StatusPill::Style::blocked: return QStringLiteral("blocked");
-    case StatusPill::Style::review: return QStringLiteral("review");
-    case StatusPill::Style::approved: return QStringLiteral("approved");
-    case StatusPill::Style::neutral: return QStringLiteral("neutral");
-    case StatusPill::Style::ok: return QStringLiteral("ok");
-    case StatusPill::Style::warn: return QStringLiteral("warn");
-    case StatusPill::Style::alert: return QStringLiteral("alert");
-    case StatusPill::Style::running: return QStringLiteral("running");
-    case StatusPill::Style::hint: return QStringLiteral("hint");
-    case StatusPill::Style::visible: return QStringLiteral("visible");
+    case StatusPill::Style::status:
+        return QStringLiteral("status");
+    case StatusPill::Style::blocked:
+        return QStringLiteral("blocked");
+    case StatusPill::Style::review:
+        return QStringLiteral("review");
+    case StatusPill::Style::approved:
+        return QStringLiteral("approved");
+    case StatusPill::Style::neutral:
+        return QStringLiteral("neutral");
+    case StatusPill::Style::ok:
+        return QStringLiteral("ok");
+    case StatusPill::Style::warn:
+        return QStringLiteral("warn");
+    case StatusPill::Style::alert:
+        return QStringLiteral("alert");
+    case StatusPill::Style::running:
+        return QStringLiteral("running");
+    case StatusPill::Style::hint:
+        return QStringLiteral("hint");
+    case StatusPill::Style::visible:
+        return QStringLiteral("visible");
     }
     return {};
 }
@@ -75,17 +86,28 @@ void RunningDot::paintEvent(QPaintEvent*)
 QColor StatusPill::foreground(Style style)
 {
     switch (style) {
-    case Style::status: return Palette::inkStrong();
-    case Style::blocked: return Palette::alert();
-    case Style::review: return Palette::ink();
-    case Style::approved: return Palette::inkStrong();
-    case Style::neutral: return Palette::inkMuted();
-    case Style::ok: return Palette::ok();
-    case Style::warn: return Palette::ink();
-    case Style::alert: return Palette::alert();
-    case Style::running: return Palette::accent();
-    case Style::hint: return Palette::accent();
-    case Style::visible: return Palette::magenta();
+    case Style::status:
+        return Palette::inkStrong();
+    case Style::blocked:
+        return Palette::alert();
+    case Style::review:
+        return Palette::ink();
+    case Style::approved:
+        return Palette::inkStrong();
+    case Style::neutral:
+        return Palette::inkMuted();
+    case Style::ok:
+        return Palette::ok();
+    case Style::warn:
+        return Palette::ink();
+    case Style::alert:
+        return Palette::alert();
+    case Style::running:
+        return Palette::accent();
+    case Style::hint:
+        return Palette::accent();
+    case Style::visible:
+        return Palette::magenta();
     }
     return Palette::ink();
 }
@@ -93,17 +115,28 @@ QColor StatusPill::foreground(Style style)
 QColor StatusPill::background(Style style)
 {
     switch (style) {
-    case Style::status: return Palette::withOpacity(Palette::ok(), 0.12);
-    case Style::blocked: return Palette::withOpacity(Palette::signal(), 0.14);
-    case Style::review: return Palette::accentTint();
-    case Style::approved: return Palette::withOpacity(Palette::ok(), 0.12);
-    case Style::neutral: return Palette::withOpacity(Palette::rule(), 0.7);
-    case Style::ok: return Palette::withOpacity(Palette::ok(), 0.12);
-    case Style::warn: return Palette::withOpacity(Palette::signal(), 0.14);
-    case Style::alert: return Palette::withOpacity(Palette::alert(), 0.1);
-    case Style::running: return Palette::accentTint();
-    case Style::hint: return Palette::accentTint();
-    case Style::visible: return Palette::magentaTint();
+    case Style::status:
+        return Palette::withOpacity(Palette::ok(), 0.12);
+    case Style::blocked:
+        return Palette::withOpacity(Palette::signal(), 0.14);
+    case Style::review:
+        return Palette::accentTint();
+    case Style::approved:
+        return Palette::withOpacity(Palette::ok(), 0.12);
+    case Style::neutral:
+        return Palette::withOpacity(Palette::rule(), 0.7);
+    case Style::ok:
+        return Palette::withOpacity(Palette::ok(), 0.12);
+    case Style::warn:
+        return Palette::withOpacity(Palette::signal(), 0.14);
+    case Style::alert:
+        return Palette::withOpacity(Palette::alert(), 0.1);
+    case Style::running:
+        return Palette::accentTint();
+    case Style::hint:
+        return Palette::accentTint();
+    case Style::visible:
+        return Palette::magentaTint();
     }
     return Palette::well();
 }

@@ -30,8 +30,6 @@ constexpr double iconSide = 15;
 constexpr double iconGap = 6;
 } // namespace detail_workspaceswitch
 
-
-
 WorkspaceSwitch::WorkspaceSwitch(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("WorkspaceSwitch"));
@@ -62,7 +60,8 @@ QString WorkspaceSwitch::title(Workspace workspace)
 
 QString WorkspaceSwitch::symbol(Workspace workspace)
 {
-    return workspace == Workspace::marketing ? QStringLiteral("megaphone") : QStringLiteral("photo.on.rectangle.angled");
+    return workspace == Workspace::marketing ? QStringLiteral("megaphone")
+                                             : QStringLiteral("photo.on.rectangle.angled");
 }
 
 QString WorkspaceSwitch::help(Workspace workspace)
@@ -76,14 +75,18 @@ QList<Workspace> WorkspaceSwitch::workspaces() const
     return m_model ? kelvast::profile(m_model->usageMode()).workspaces : QList<Workspace>{Workspace::secure};
 }
 
-Workspace WorkspaceSwitch::active() const { return m_model ? m_model->activeWorkspace() : Workspace::secure; }
+Workspace WorkspaceSwitch::active() const
+{
+    return m_model ? m_model->activeWorkspace() : Workspace::secure;
+}
 
 double WorkspaceSwitch::segmentWidth(qsizetype index) const
 {
     const auto all = workspaces();
     if (index < 0 || index >= all.size())
         return 0;
-    const double label = QFontMetricsF(font()).horizontalAdvance(title(all[index])) + detail_workspaceswitch::iconSide + detail_workspaceswitch::iconGap;
+    const double label = QFontMetricsF(font()).horizontalAdvance(title(all[index])) + detail_workspaceswitch::iconSide
+        + detail_workspaceswitch::iconGap;
     return std::max(detail_workspaceswitch::minimumWidth, std::ceil(label)) + 2 * detail_workspaceswitch::sidePadding;
 }
 
@@ -99,7 +102,8 @@ QSize WorkspaceSwitch::sizeHint() const
 {
     const auto count = workspaces().size();
     const QRectF last = segmentRect(count - 1);
-    return {int(std::ceil(last.right() + detail_workspaceswitch::padding)), int(detail_workspaceswitch::segmentHeight + 2 * detail_workspaceswitch::padding)};
+    return {int(std::ceil(last.right() + detail_workspaceswitch::padding)),
+            int(detail_workspaceswitch::segmentHeight + 2 * detail_workspaceswitch::padding)};
 }
 
 qsizetype WorkspaceSwitch::segmentAt(const QPointF& point) const
@@ -201,11 +205,15 @@ void WorkspaceSwitch::paintEvent(QPaintEvent*)
         const QRectF frame = segmentRect(i);
         const QColor colour = all[i] == current ? Palette::ink() : Palette::inkFaint();
         const double labelWidth = metrics.horizontalAdvance(title(all[i]));
-        const double left = frame.center().x() - (detail_workspaceswitch::iconSide + detail_workspaceswitch::iconGap + labelWidth) / 2;
-        Symbols::paint(painter, QRectF(left, frame.center().y() - detail_workspaceswitch::iconSide / 2, detail_workspaceswitch::iconSide, detail_workspaceswitch::iconSide),
+        const double left =
+            frame.center().x() - (detail_workspaceswitch::iconSide + detail_workspaceswitch::iconGap + labelWidth) / 2;
+        Symbols::paint(painter,
+                       QRectF(left, frame.center().y() - detail_workspaceswitch::iconSide / 2,
+                              detail_workspaceswitch::iconSide, detail_workspaceswitch::iconSide),
                        symbol(all[i]), colour);
         painter.setPen(colour);
-        painter.drawText(QRectF(left + detail_workspaceswitch::iconSide + detail_workspaceswitch::iconGap, frame.top(), labelWidth + 2, frame.height()),
+        painter.drawText(QRectF(left + detail_workspaceswitch::iconSide + detail_workspaceswitch::iconGap, frame.top(),
+                                labelWidth + 2, frame.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, title(all[i]));
     }
 }

@@ -115,8 +115,8 @@ QString CropEditor::accessibleLabel() const
 QString CropEditor::accessibleValue() const
 {
     if (m_profile)
-        return QStringLiteral("Verdeckte Bereiche von ") + m_profile->name +
-               QStringLiteral(" schraffiert. Das Original bleibt unverändert.");
+        return QStringLiteral("Verdeckte Bereiche von ") + m_profile->name
+            + QStringLiteral(" schraffiert. Das Original bleibt unverändert.");
     return QStringLiteral("Das Original bleibt unverändert.");
 }
 

@@ -26,12 +26,21 @@ struct Program {
 const std::array<Program, 3>& programs()
 {
     static const std::array<Program, 3> table{{
-        {EditorApp::lightroomClassic, QStringLiteral("lightroomClassic"), QStringLiteral("Lightroom Classic"),
-         QStringLiteral("com.adobe.LightroomClassicCC7"), {}},
-        {EditorApp::lightroom, QStringLiteral("lightroom"), QStringLiteral("Lightroom"),
-         QStringLiteral("com.adobe.lightroomCC"), {}},
-        {EditorApp::davinci, QStringLiteral("davinci"), QStringLiteral("DaVinci Resolve"),
-         QStringLiteral("com.blackmagic-design.DaVinciResolve"), {QStringLiteral("com.blackmagicdesign.resolve.desktop")}},
+        {EditorApp::lightroomClassic,
+         QStringLiteral("lightroomClassic"),
+         QStringLiteral("Lightroom Classic"),
+         QStringLiteral("com.adobe.LightroomClassicCC7"),
+         {}},
+        {EditorApp::lightroom,
+         QStringLiteral("lightroom"),
+         QStringLiteral("Lightroom"),
+         QStringLiteral("com.adobe.lightroomCC"),
+         {}},
+        {EditorApp::davinci,
+         QStringLiteral("davinci"),
+         QStringLiteral("DaVinci Resolve"),
+         QStringLiteral("com.blackmagic-design.DaVinciResolve"),
+         {QStringLiteral("com.blackmagicdesign.resolve.desktop")}},
     }};
     return table;
 }

@@ -1,11 +1,11 @@
 #include "Quorvel/FirstStart/FirstStartView.h"
 
+#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -150,10 +150,9 @@ QWidget* FirstStartView::makePage(Step step)
                                      QStringLiteral("folder"), page));
         if (!flow.report()) {
             auto* cards = new QHBoxLayout;
-            auto* takeOver = new ChoiceCard(QStringLiteral("Daten übernehmen"),
-                                            QStringLiteral("Kopiert und prüft deine bisherigen Daten."),
-                                            QStringLiteral("folder"),
-                                            flow.choice() == DataChoice::takeOver, 0, nullptr, page);
+            auto* takeOver = new ChoiceCard(
+                QStringLiteral("Daten übernehmen"), QStringLiteral("Kopiert und prüft deine bisherigen Daten."),
+                QStringLiteral("folder"), flow.choice() == DataChoice::takeOver, 0, nullptr, page);
             takeOver->setObjectName(QStringLiteral("takeOver"));
             auto* fresh = new ChoiceCard(
                 QStringLiteral("Neu anfangen"),
@@ -200,7 +199,8 @@ QWidget* FirstStartView::makePage(Step step)
     }
     case Step::settings: {
         layout->addWidget(explanation(
-            QStringLiteral("Heimatzeit, Backup und bekannte Karten liegen in einer eigenen Datei. Sie ist schon markiert."),
+            QStringLiteral(
+                "Heimatzeit, Backup und bekannte Karten liegen in einer eigenen Datei. Sie ist schon markiert."),
             page));
         const std::optional<QString> file = AppBoot::oldPreferencesFile();
         layout->addWidget(placeLabel(file ? QFileInfo(*file).fileName() : QString(),

@@ -27,7 +27,8 @@ QString AccessPlace::explanation() const
     case Step::library:
         return QStringLiteral("Erlaub Quorvel den Ordner mit deiner Bibliothek. Quorvel liest und schreibt nur dort.");
     case Step::backup:
-        return QStringLiteral("Erlaub Quorvel den Ordner mit deinem Backup. Quorvel legt dort nur dazu und löscht nie.");
+        return QStringLiteral(
+            "Erlaub Quorvel den Ordner mit deinem Backup. Quorvel legt dort nur dazu und löscht nie.");
     case Step::exports:
         return QStringLiteral("Erlaub Quorvel deinen Export-Ordner. Quorvel liest dort nur.");
     }

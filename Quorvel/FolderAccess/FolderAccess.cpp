@@ -13,7 +13,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-
 #include <vector>
 
 namespace quorvel {
@@ -108,8 +107,7 @@ FolderAccess::FilePicker& standardFilePicker()
 FolderAccess::FolderAccess()
     : m_store(std::make_unique<detail_folderaccess::StandardDefaultsGrantStore>()),
       m_bookmarks(std::make_unique<kelvast::PathBookmarks>())
-{
-}
+{}
 
 FolderAccess::~FolderAccess() = default;
 

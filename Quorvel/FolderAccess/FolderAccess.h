@@ -121,8 +121,8 @@ public:
     /// run). The folder itself or one containing it is granted (and kept
     /// when `remember`: under `key`, else the default key); another folder
     /// or the root is refused.
-    Answer requestGrant(const QString& folder, const QString& message, bool readOnly,
-                        const std::optional<QString>& key, bool remember);
+    Answer requestGrant(const QString& folder, const QString& message, bool readOnly, const std::optional<QString>& key,
+                        bool remember);
 
     /// For a folder that must be written. Outside a confined run it is
     /// granted at once; so it is when its nearest existing folder can be read

@@ -4,7 +4,8 @@
 
 namespace quorvel {
 
-GrantPrompt::GrantPrompt(QObject* parent) : QObject(parent) {}
+GrantPrompt::GrantPrompt(QObject* parent) : QObject(parent)
+{}
 
 void GrantPrompt::setProblem(const std::optional<QString>& problem)
 {
@@ -24,8 +25,8 @@ void GrantPrompt::startFresh()
 }
 
 FolderAccess::Answer GrantPrompt::ask(const QString& folder, const QString& message, bool readOnly,
-                                     const std::optional<QString>& key, bool remember,
-                                     const std::function<void()>& granted)
+                                      const std::optional<QString>& key, bool remember,
+                                      const std::function<void()>& granted)
 {
     // The panel runs its own event loop: whoever made this prompt may be
     // gone when it closes.

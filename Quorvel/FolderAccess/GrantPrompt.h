@@ -39,8 +39,9 @@ public:
     /// and handles the answer; `granted` runs after a grant. Answers how the
     /// request ended. When the prompt is gone once the panel closes, nothing
     /// is handled and the answer is `cancelled`.
-    FolderAccess::Answer ask(const QString& folder, const QString& message, bool readOnly, const std::optional<QString>& key,
-             bool remember, const std::function<void()>& granted = {});
+    FolderAccess::Answer ask(const QString& folder, const QString& message, bool readOnly,
+                             const std::optional<QString>& key, bool remember,
+                             const std::function<void()>& granted = {});
 
 signals:
     void problemChanged();

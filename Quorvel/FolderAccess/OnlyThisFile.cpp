@@ -8,8 +8,7 @@ namespace quorvel {
 
 OnlyThisFile::OnlyThisFile(const QString& path, QObject* parent)
     : QSortFilterProxyModel(parent), m_path(SupportFile::standardizedPath(path))
-{
-}
+{}
 
 bool OnlyThisFile::enables(const QString& filePath, bool isFolder) const
 {

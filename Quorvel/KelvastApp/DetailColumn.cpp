@@ -32,7 +32,10 @@ const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral
 constexpr int notFoundWidth = 960;
 constexpr int inspectorWidth = 300;
 
-QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces); }
+QString idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
 
 /// The raised card the page sits on.
 class PageCard : public QWidget {
@@ -52,8 +55,6 @@ protected:
     }
 };
 } // namespace detail_detailcolumn
-
-
 
 // --- Look-ups -------------------------------------------------------------
 
@@ -333,8 +334,8 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
     m_backAction->setObjectName(QStringLiteral("allAssignments"));
     m_backAction->setShortcut(KeyCommands::allAssignments().keys);
     m_backAction->setShortcutContext(Qt::WindowShortcut);
-    m_backAction->setToolTip(KeyCommands::withKeys(QStringLiteral("Zurück zu allen Aufträgen"),
-                                                   KeyCommands::allAssignments()));
+    m_backAction->setToolTip(
+        KeyCommands::withKeys(QStringLiteral("Zurück zu allen Aufträgen"), KeyCommands::allAssignments()));
     connect(m_backAction, &QAction::triggered, this, [this] { select(SidebarSelection::assignments()); });
     m_toolbar->addAction(m_backAction);
     addAction(m_backAction);
@@ -428,8 +429,8 @@ void DetailColumn::refresh()
     const DetailPage next = DetailPage::forSelection(m_selection, m_records);
     const kelvast::ModeProfile::Words words =
         kelvast::profile(m_model ? m_model->usageMode() : kelvast::UsageMode::solo).words;
-    const PageBarContent bar = DetailPage::barContent(m_selection, m_records, words,
-                                                      [this] { select(SidebarSelection::assignments()); });
+    const PageBarContent bar =
+        DetailPage::barContent(m_selection, m_records, words, [this] { select(SidebarSelection::assignments()); });
     const bool keep = m_hasPage && m_page && next.kind == m_shown.kind && next.identity == m_shown.identity;
     if (keep) {
         m_page->setBarContent(bar);
@@ -452,7 +453,10 @@ void DetailColumn::refresh()
     updateSelectionBar();
 }
 
-bool DetailColumn::isInspectorShown() const { return !m_inspector->isHidden(); }
+bool DetailColumn::isInspectorShown() const
+{
+    return !m_inspector->isHidden();
+}
 
 void DetailColumn::updateInspector()
 {
@@ -468,8 +472,7 @@ void DetailColumn::updateInspector()
 
 void DetailColumn::updateToolbar()
 {
-    const bool twoWorkspaces =
-        m_model && kelvast::profile(m_model->usageMode()).workspaces.size() >= 2;
+    const bool twoWorkspaces = m_model && kelvast::profile(m_model->usageMode()).workspaces.size() >= 2;
     m_switchAction->setVisible(twoWorkspaces);
     const bool inspectorPage = DetailPage::hasInspector(m_selection);
     m_inspectorAction->setVisible(inspectorPage);
@@ -511,8 +514,8 @@ void DetailColumn::placeSelectionBar()
 {
     const QSize size = m_selectionBar->sizeHint().expandedTo(QSize(1, 1));
     const QRect card = m_card->geometry().translated(m_split->pos());
-    m_selectionBar->setGeometry(card.center().x() - size.width() / 2, card.bottom() - size.height() - 16,
-                                size.width(), size.height());
+    m_selectionBar->setGeometry(card.center().x() - size.width() / 2, card.bottom() - size.height() - 16, size.width(),
+                                size.height());
 }
 
 void DetailColumn::maskPage()

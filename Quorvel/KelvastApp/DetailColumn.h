@@ -9,6 +9,7 @@
 // assignment). Everything is derived from the selection and the model; a page
 // is replaced only when its kind or identity changes.
 
+#include "KelvastCloud/TeamService.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/PendingServices.h"
@@ -18,7 +19,6 @@
 #include "library/LogicalFolder.h"
 #include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
-#include "KelvastCloud/TeamService.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -6,13 +6,13 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/Components/FolderPanel.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -24,8 +24,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -66,10 +66,17 @@ QIcon trayIcon()
 
 } // namespace detail_kelvastapp
 
-KelvastApp::KelvastApp(QObject* parent) : QObject(parent) {}
+KelvastApp::KelvastApp(QObject* parent) : QObject(parent)
+{}
 
-MainWindow* KelvastApp::mainWindow() const { return m_main; }
-SettingsWindow* KelvastApp::settingsWindow() const { return m_settings; }
+MainWindow* KelvastApp::mainWindow() const
+{
+    return m_main;
+}
+SettingsWindow* KelvastApp::settingsWindow() const
+{
+    return m_settings;
+}
 
 KelvastApp::~KelvastApp()
 {

@@ -3,9 +3,9 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
-#include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
 #include <QCloseEvent>
@@ -71,7 +71,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QuitGuard::closeWindow(event, closeHides, onQuitRequested);
 }
 
-void MainWindow::installSheets() { m_sheets = new MainWindowSheets(this, m_model); }
+void MainWindow::installSheets()
+{
+    m_sheets = new MainWindowSheets(this, m_model);
+}
 
 void MainWindow::openURL(const QString& url)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window: the detail column with its toolbar (on "Heute" until the
-// sidebar is built); without a model, the notices of the application. Closing it leaves the application running in the tray;
-// without a tray, closing it quits (through the quit guard).
+// sidebar is built); without a model, the notices of the application. Closing it leaves the application running in the
+// tray; without a tray, closing it quits (through the quit guard).
 
 #include "Quorvel/Components/AppFacts.h"
 
@@ -10,7 +10,6 @@
 #include <QPointer>
 
 #include <functional>
-
 
 namespace quorvel {
 

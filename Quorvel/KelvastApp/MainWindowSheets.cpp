@@ -15,8 +15,7 @@ namespace detail_mainwindowsheets {
 const QString onboardingDoneKey = QStringLiteral("onboardingDone");
 }
 
-MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model)
-    : QObject(window), m_window(window), m_model(model)
+MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(window), m_window(window), m_model(model)
 {
     // Which sheet shows follows the setup request and the asked-for help.
     if (model) {
@@ -28,8 +27,14 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model)
     update();
 }
 
-OnboardingView* MainWindowSheets::onboarding() const { return m_onboarding; }
-HelpSheetView* MainWindowSheets::help() const { return m_help; }
+OnboardingView* MainWindowSheets::onboarding() const
+{
+    return m_onboarding;
+}
+HelpSheetView* MainWindowSheets::help() const
+{
+    return m_help;
+}
 
 bool MainWindowSheets::eventFilter(QObject* watched, QEvent* event)
 {

@@ -66,39 +66,36 @@ void TodayView::refresh()
 }
 
 AdventurePage::AdventurePage(AppModel*, kelvast::Trip trip, QWidget* parent) : QWidget(parent), m_trip(std::move(trip))
-{
-}
+{}
 
 PreparedAdventurePage::PreparedAdventurePage(AppModel*, kelvast::PlannedAdventure adventure, QWidget* parent)
     : QWidget(parent), m_adventure(std::move(adventure))
-{
-}
+{}
 
 AssignmentsPage::AssignmentsPage(AppModel*, std::optional<QUuid> initialProject, QWidget* parent)
     : QWidget(parent), m_initialProject(std::move(initialProject))
-{
-}
+{}
 
-AssignmentDetailPage::AssignmentDetailPage(AppModel*, QUuid id, QWidget* parent) : QWidget(parent), m_id(id) {}
+AssignmentDetailPage::AssignmentDetailPage(AppModel*, QUuid id, QWidget* parent) : QWidget(parent), m_id(id)
+{}
 
-PostPlanPage::PostPlanPage(AppModel*, QWidget* parent) : QWidget(parent) {}
+PostPlanPage::PostPlanPage(AppModel*, QWidget* parent) : QWidget(parent)
+{}
 
-OrganizePage::OrganizePage(AppModel*, QWidget* parent) : QWidget(parent) {}
+OrganizePage::OrganizePage(AppModel*, QWidget* parent) : QWidget(parent)
+{}
 
 CollectionPage::CollectionPage(AppModel*, kelvast::SmartCollection collection, QWidget* parent)
     : QWidget(parent), m_collection(std::move(collection))
-{
-}
+{}
 
 FolderPage::FolderPage(AppModel*, kelvast::LogicalFolder folder, QWidget* parent)
     : QWidget(parent), m_folder(std::move(folder))
-{
-}
+{}
 
 ProjectPage::ProjectPage(AppModel*, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent)
     : QWidget(parent), m_project(std::move(project)), m_includesSubprojects(includesSubprojects)
-{
-}
+{}
 
 ImageInspector::ImageInspector(AppModel*, QWidget* parent) : QWidget(parent)
 {

@@ -1,13 +1,14 @@
 #pragma once
-// Neutral placeholders for the pages of the detail column until their parts of the program are built: each takes what its page will take and shows nothing it cannot know.
+// Neutral placeholders for the pages of the detail column until their parts of the program are built: each takes what
+// its page will take and shows nothing it cannot know.
 
 #include "KelvastCloud/TeamService.h"
+#include "Quorvel/Services/InterfaceTypes.h"
 #include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
 #include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
-#include "Quorvel/Services/InterfaceTypes.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -116,8 +117,7 @@ class ProjectPage : public QWidget {
     Q_OBJECT
 public:
     /// `includesSubprojects` is the stored setting "projectIncludesSubprojects".
-    ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects,
-                QWidget* parent = nullptr);
+    ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent = nullptr);
     const kelvast::CampaignProject& project() const { return m_project; }
     bool includesSubprojects() const { return m_includesSubprojects; }
 

@@ -42,7 +42,8 @@ SettingsWindow::SettingsWindow(AppUpdates* updates, QWidget* parent) : QWidget(p
         note->setEnabled(false);
         auto* check = new SecondaryButton(QStringLiteral("Nach Updates suchen …"), this);
         check->setEnabled(updates->canCheck());
-        connect(updates, &AppUpdates::canCheckChanged, check, [check, updates] { check->setEnabled(updates->canCheck()); });
+        connect(updates, &AppUpdates::canCheckChanged, check,
+                [check, updates] { check->setEnabled(updates->canCheck()); });
         connect(check, &QAbstractButton::clicked, updates, &AppUpdates::checkForUpdates);
         layout->addWidget(automatic);
         layout->addWidget(note);

@@ -55,7 +55,10 @@ bool SingleInstanceServer::listen(const QString& path)
     return m_server->listen(path);
 }
 
-QString SingleInstanceServer::errorString() const { return m_server->errorString(); }
+QString SingleInstanceServer::errorString() const
+{
+    return m_server->errorString();
+}
 
 void SingleInstanceServer::accept()
 {
@@ -97,8 +100,8 @@ void SingleInstanceServer::serve(QLocalSocket* socket)
             return;
         }
         const QByteArray request = buffer->left(end);
-        const nlohmann::json value = nlohmann::json::parse(request.constData(), request.constData() + request.size(),
-                                                           nullptr, false);
+        const nlohmann::json value =
+            nlohmann::json::parse(request.constData(), request.constData() + request.size(), nullptr, false);
         if (!value.is_object() || !value.contains("kind") || value["kind"] != "open" || !value.contains("arguments")
             || !value["arguments"].is_array()) {
             detail_singleinstance::answer(socket, false, "unknown request");
@@ -127,8 +130,8 @@ std::optional<QString> socketPath()
     const QFileInfo info(folder);
     if (!info.isDir() || info.isSymLink() || info.ownerId() != kelvast::platform::UserAccount::userId())
         return std::nullopt;
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (info.permissions() & others)
         return std::nullopt;
     return QDir(folder).filePath(QStringLiteral("quorvel-%1.socket").arg(kelvast::platform::UserAccount::userId()));
@@ -170,8 +173,8 @@ Forward forward(const QString& path, const QStringList& arguments, int timeoutMs
             return Forward::noAnswer;
     }
     const QByteArray first = reply.left(reply.indexOf('\n'));
-    const nlohmann::json value = nlohmann::json::parse(first.constData(), first.constData() + first.size(), nullptr,
-                                                       false);
+    const nlohmann::json value =
+        nlohmann::json::parse(first.constData(), first.constData() + first.size(), nullptr, false);
     if (value.is_object() && value.contains("ok") && value["ok"] == true)
         return Forward::delivered;
     return Forward::refused;

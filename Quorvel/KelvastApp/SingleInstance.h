@@ -2,10 +2,9 @@
 
 // One running instance per user: the first start listens on a local socket
 // in $XDG_RUNTIME_DIR (owner-only); a second start hands its arguments over
-// and exits. Without a private runtime folder there is no channel at all. One JSON object per line, one request per connection, each
-// answered: {"kind":"open","arguments":[…]} → {"ok":true}. Peers of another
-// user are closed unanswered; a request longer than 64 KiB or slower than
-// five seconds is dropped.
+// and exits. Without a private runtime folder there is no channel at all. One JSON object per line, one request per
+// connection, each answered: {"kind":"open","arguments":[…]} → {"ok":true}. Peers of another user are closed
+// unanswered; a request longer than 64 KiB or slower than five seconds is dropped.
 
 #include <QObject>
 #include <QPointer>
@@ -58,9 +57,9 @@ QString noRuntimeFolderMessage();
 
 enum class Forward {
     delivered, // the running instance took the arguments
-    noServer,  // nobody listens: this is the first instance
-    noAnswer,  // something listens but did not answer in time
-    refused,   // the running instance answered with an error
+    noServer, // nobody listens: this is the first instance
+    noAnswer, // something listens but did not answer in time
+    refused, // the running instance answered with an error
 };
 
 /// Hands the arguments to the instance listening at `path`. Blocking; waits

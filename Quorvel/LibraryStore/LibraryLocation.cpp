@@ -20,16 +20,17 @@ QString lastComponent(const QString& folder)
     return path.section(QLatin1Char('/'), -1);
 }
 
-QString thisComputer() { return kelvast::PlatformWords::word(QStringLiteral("diesem Mac")); }
+QString thisComputer()
+{
+    return kelvast::PlatformWords::word(QStringLiteral("diesem Mac"));
+}
 
 } // namespace detail_librarylocation
 
 LibraryLocation::LibraryLocation(const QString& folder)
-    : url(folder),
-      driveName(driveOf(folder.isEmpty() ? folder : SupportFile::standardizedPath(folder))),
+    : url(folder), driveName(driveOf(folder.isEmpty() ? folder : SupportFile::standardizedPath(folder))),
       folderName(detail_librarylocation::lastComponent(folder))
-{
-}
+{}
 
 QString LibraryLocation::driveOf(const QString& standardizedPath)
 {

@@ -5,8 +5,8 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
-#include "files/MetadataCache.h"
 #include "core/KelvastError.h"
+#include "files/MetadataCache.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -57,25 +57,22 @@ QThreadPool& metadataPool()
 /// Hands the future's result to `handler` on the owner's thread once it is
 /// there; nothing when the owner went first. (Qt 6.4's `QFuture::then` with
 /// a context asserts when the context is gone before the work ends.)
-template <typename T, typename Handler>
-void whenDone(QObject* owner, const QFuture<T>& future, Handler handler)
+template <typename T, typename Handler> void whenDone(QObject* owner, const QFuture<T>& future, Handler handler)
 {
     auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
-                     [watcher, handler = std::move(handler)]() mutable {
-                         watcher->deleteLater();
-                         // Taken, not copied: the future keeps nothing of it.
-                         QFuture<T> done = watcher->future();
-                         if (done.resultCount() > 0)
-                             handler(done.takeResult());
-                     });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, handler = std::move(handler)]() mutable {
+        watcher->deleteLater();
+        // Taken, not copied: the future keeps nothing of it.
+        QFuture<T> done = watcher->future();
+        if (done.resultCount() > 0)
+            handler(done.takeResult());
+    });
     watcher->setFuture(future);
 }
 
 /// Lets the last references to large lists go on the pool, so their
 /// elements are not destroyed on the GUI thread.
-template <typename... Values>
-void releaseOnPool(Values&&... values)
+template <typename... Values> void releaseOnPool(Values&&... values)
 {
     (void)QtConcurrent::run([... held = std::move(values)] {});
 }
@@ -93,8 +90,7 @@ QList<LibraryFile> mediaOf(const QList<LibraryFile>& files)
 }
 
 /// Whether two values are the same: the same shared data, else equal.
-template <typename Container>
-bool same(const Container& a, const Container& b)
+template <typename Container> bool same(const Container& a, const Container& b)
 {
     return a.isSharedWith(b) || a == b;
 }
@@ -266,12 +262,14 @@ LibraryStore::Environment LibraryStore::Environment::standard()
     return environment;
 }
 
-LibraryStore::LibraryStore() : LibraryStore(Environment::standard()) {}
+LibraryStore::LibraryStore() : LibraryStore(Environment::standard())
+{}
 
 LibraryStore::LibraryStore(Environment environment) : m_environment(std::move(environment))
 {
-    const std::function<kelvast::TripArrangement(const QByteArray&)> decodeArrangement =
-        [](const QByteArray& bytes) { return kelvast::TripArrangement::decode(bytes); };
+    const std::function<kelvast::TripArrangement(const QByteArray&)> decodeArrangement = [](const QByteArray& bytes) {
+        return kelvast::TripArrangement::decode(bytes);
+    };
     if (auto stored = SupportFile::load<kelvast::TripArrangement>(m_environment.arrangementFile, decodeArrangement))
         m_arrangement = std::move(*stored);
     const std::optional<QString> stored = kelvast::platform::Defaults::standard().string(folderKey());
@@ -287,13 +285,25 @@ LibraryStore::~LibraryStore()
     cancelMetadata();
 }
 
-QString LibraryStore::snapshotFile(const QString& folder) { return SupportFile::url(QStringLiteral("snapshots"), folder); }
+QString LibraryStore::snapshotFile(const QString& folder)
+{
+    return SupportFile::url(QStringLiteral("snapshots"), folder);
+}
 
-QString LibraryStore::metadataFile(const QString& folder) { return SupportFile::url(QStringLiteral("metadata"), folder); }
+QString LibraryStore::metadataFile(const QString& folder)
+{
+    return SupportFile::url(QStringLiteral("metadata"), folder);
+}
 
-QString LibraryStore::folderKey() { return QStringLiteral("libraryFolderPath"); }
+QString LibraryStore::folderKey()
+{
+    return QStringLiteral("libraryFolderPath");
+}
 
-QString LibraryStore::volumeKey() { return QStringLiteral("libraryVolumeUUID"); }
+QString LibraryStore::volumeKey()
+{
+    return QStringLiteral("libraryVolumeUUID");
+}
 
 // ---- setters -------------------------------------------------------------------
 
@@ -409,28 +419,28 @@ void LibraryStore::refresh()
     const QList<LibraryFile> filesBefore = m_files;
     const QList<Trip> tripsBefore = m_trips;
     const QString snapshotPath = snapshotFile(folder);
-    QFuture<ScanResult> work = QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore,
-                                                  snapshotPath] {
-        ScanResult result;
-        result.folder = folder;
-        result.filesBefore = filesBefore;
-        result.tripsBefore = tripsBefore;
-        try {
-            result.scan = list(folder, volume && !volume->isEmpty() ? volume : std::nullopt);
-            if (result.scan->isComplete())
-                SupportFile::saveBytes(Snapshot{folder, result.scan->files}.encode(), snapshotPath);
-            result.trips = kelvast::TripCatalog::trips(result.scan->files, metadata);
-            result.media = detail_librarystore::mediaOf(result.scan->files);
-            result.sameFiles = result.scan->files == filesBefore;
-            result.sameTrips = result.trips == tripsBefore;
-        } catch (const std::exception& error) {
-            result.scan.reset();
-            result.trips.clear();
-            result.media.clear();
-            result.error = detail_librarystore::describe(error);
-        }
-        return result;
-    });
+    QFuture<ScanResult> work =
+        QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore, snapshotPath] {
+            ScanResult result;
+            result.folder = folder;
+            result.filesBefore = filesBefore;
+            result.tripsBefore = tripsBefore;
+            try {
+                result.scan = list(folder, volume && !volume->isEmpty() ? volume : std::nullopt);
+                if (result.scan->isComplete())
+                    SupportFile::saveBytes(Snapshot{folder, result.scan->files}.encode(), snapshotPath);
+                result.trips = kelvast::TripCatalog::trips(result.scan->files, metadata);
+                result.media = detail_librarystore::mediaOf(result.scan->files);
+                result.sameFiles = result.scan->files == filesBefore;
+                result.sameTrips = result.trips == tripsBefore;
+            } catch (const std::exception& error) {
+                result.scan.reset();
+                result.trips.clear();
+                result.media.clear();
+                result.error = detail_librarystore::describe(error);
+            }
+            return result;
+        });
     detail_librarystore::whenDone(this, work, [this](ScanResult result) {
         apply(result);
         // What the result still holds (an unused list, the lists it was
@@ -461,8 +471,8 @@ void LibraryStore::apply(ScanResult& result)
     if (complete) {
         setScanProblem(std::nullopt);
     } else {
-        const QString places = kelvast::GermanFormat::number(scan.problems.size())
-            + QStringLiteral(" Stellen in ") + drive + QStringLiteral(" ließen sich nicht lesen. ");
+        const QString places = kelvast::GermanFormat::number(scan.problems.size()) + QStringLiteral(" Stellen in ")
+            + drive + QStringLiteral(" ließen sich nicht lesen. ");
         if (!m_files.isEmpty()) {
             setScanProblem(places
                            + QStringLiteral("Bis zum nächsten vollständigen Durchlauf zeigt Quorvel den letzten "
@@ -524,8 +534,7 @@ void LibraryStore::loadSnapshot()
     const QString path = snapshotFile(folder);
     QFuture<kelvast::MetadataCache> cacheRead;
     if (QFileInfo::exists(path))
-        cacheRead = QtConcurrent::run(
-            [file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
+        cacheRead = QtConcurrent::run([file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
     std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
     if (!snapshot || snapshot->folder != folder) {
         cacheRead.waitForFinished();
@@ -572,8 +581,7 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
     const auto metadataOf = m_environment.metadataOf;
     QFuture<MetadataOutcome> work = QtConcurrent::run(
         &detail_librarystore::metadataPool(),
-        [pass, cacheFile, folder, files = std::move(files), media = std::move(media), before, tripsBefore,
-         metadataOf] {
+        [pass, cacheFile, folder, files = std::move(files), media = std::move(media), before, tripsBefore, metadataOf] {
             MetadataOutcome outcome;
             kelvast::MetadataCache cache = kelvast::MetadataCache::load(cacheFile);
             Metadata found;

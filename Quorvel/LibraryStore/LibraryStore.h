@@ -85,8 +85,7 @@ public:
     struct Environment {
         /// Lists the folder; `volume` is the identity it must still lie on.
         /// Throws when the folder cannot be listed.
-        std::function<kelvast::LibraryScanner::Scan(const QString& folder, const std::optional<QString>& volume)>
-            list;
+        std::function<kelvast::LibraryScanner::Scan(const QString& folder, const std::optional<QString>& volume)> list;
         /// The identity of the volume the folder lies on now.
         std::function<std::optional<QString>(const QString& folder)> volumeOf;
         /// Whether the folder still lies on the volume with that identity.
@@ -212,8 +211,7 @@ protected:
     kelvast::TripArrangement m_arrangement;
 
 private:
-    template <typename T>
-    void assign(T& member, const T& value, void (LibraryStore::*changed)())
+    template <typename T> void assign(T& member, const T& value, void (LibraryStore::*changed)())
     {
         if (member == value)
             return;
@@ -229,8 +227,7 @@ private:
     bool checkReach(const QString& folder);
     void loadSnapshot();
     void apply(ScanResult& result);
-    void startMetadata(const QString& folder, QList<kelvast::LibraryFile> files,
-                       QList<kelvast::LibraryFile> media);
+    void startMetadata(const QString& folder, QList<kelvast::LibraryFile> files, QList<kelvast::LibraryFile> media);
     void cancelMetadata();
     void finishMetadata(const std::shared_ptr<MetadataPass>& pass, std::optional<Metadata> result,
                         std::optional<QList<kelvast::Trip>> trips, bool metadataSame, bool tripsSame);

@@ -18,7 +18,8 @@ NetworkSource* NetworkSource::desktop(QObject* parent)
     return source;
 }
 
-NetworkMonitor::NetworkMonitor(QObject* parent) : NetworkMonitor(NetworkSource::desktop(), parent) {}
+NetworkMonitor::NetworkMonitor(QObject* parent) : NetworkMonitor(NetworkSource::desktop(), parent)
+{}
 
 NetworkMonitor::NetworkMonitor(NetworkSource* source, QObject* parent) : QObject(parent)
 {

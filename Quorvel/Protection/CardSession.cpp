@@ -30,8 +30,7 @@ using kelvast::RelativePath;
 /// Runs `action` on the GUI thread, after what is queued there already.
 /// Posted to the application object, which outlives every session: the
 /// action itself checks whether its session is still there.
-template <typename Action>
-void onGuiThread(Action action)
+template <typename Action> void onGuiThread(Action action)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
 }
@@ -110,8 +109,7 @@ CardSession::Environment CardSession::Environment::standard()
 
 CardSession::CardSession(const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library)
     : CardSession(volume, card, library, Environment::standard())
-{
-}
+{}
 
 CardSession::CardSession(const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library,
                          Environment environment)
@@ -144,12 +142,18 @@ void CardSession::stopComparison()
 
 // ---- setters ---------------------------------------------------------------------
 
-void CardSession::setWantsRelease(bool wants) { assign(m_wantsRelease, wants, &CardSession::wantsReleaseChanged); }
+void CardSession::setWantsRelease(bool wants)
+{
+    assign(m_wantsRelease, wants, &CardSession::wantsReleaseChanged);
+}
 void CardSession::setSecuredOnward(bool secured)
 {
     assign(m_securedOnward, secured, &CardSession::securedOnwardChanged);
 }
-void CardSession::setCopyFailed(bool failed) { assign(m_copyFailed, failed, &CardSession::copyFailedChanged); }
+void CardSession::setCopyFailed(bool failed)
+{
+    assign(m_copyFailed, failed, &CardSession::copyFailedChanged);
+}
 void CardSession::setChosenTripFolder(const std::optional<QString>& folder)
 {
     assign(m_chosenTripFolder, folder, &CardSession::chosenTripFolderChanged);
@@ -166,7 +170,10 @@ void CardSession::setVerifyProgress(const std::optional<VerifyProgress>& progres
 {
     assign(m_verifyProgress, progress, &CardSession::verifyProgressChanged);
 }
-void CardSession::setImporting(bool importing) { assign(m_isImporting, importing, &CardSession::isImportingChanged); }
+void CardSession::setImporting(bool importing)
+{
+    assign(m_isImporting, importing, &CardSession::isImportingChanged);
+}
 void CardSession::setCheckedGeneration(qint64 generation)
 {
     assign(m_checkedGeneration, generation, &CardSession::checkedGenerationChanged);
@@ -317,8 +324,8 @@ void CardSession::refresh()
 
     QPointer<CardSession> self(this);
     QThreadPool::globalInstance()->start(
-        [self, comparison, items = card.items, files = library->files(), trips = library->trips(),
-         checks = contents(), known = m_knownPlaces, spans = tripSpans(), timeZone = m_environment.timeZone(),
+        [self, comparison, items = card.items, files = library->files(), trips = library->trips(), checks = contents(),
+         known = m_knownPlaces, spans = tripSpans(), timeZone = m_environment.timeZone(),
          before = m_environment.beforeComparison] {
             if (before)
                 before(comparison->generation);
@@ -331,8 +338,7 @@ void CardSession::refresh()
                         return trip->folder;
                     return std::nullopt;
                 };
-                comparison->suggestion =
-                    ImportPreview::suggestedTripFolder(newShots, std::nullopt, matching, timeZone);
+                comparison->suggestion = ImportPreview::suggestedTripFolder(newShots, std::nullopt, matching, timeZone);
                 const QString destination = comparison->chosen.value_or(comparison->suggestion);
                 comparison->preview = ImportPreview::make(items, files, destination, timeZone, checks, known, spans);
             }
@@ -415,8 +421,7 @@ void CardSession::startImport()
     run->libraryRoot = *library->folder();
     // The volume the library was chosen on, as the store remembers it; else
     // the one it lies on when the copies start.
-    run->libraryVolume =
-        kelvast::platform::Defaults::standard().string(LibraryStore::volumeKey()).value_or(QString());
+    run->libraryVolume = kelvast::platform::Defaults::standard().string(LibraryStore::volumeKey()).value_or(QString());
     for (const kelvast::ImportStep& step : std::as_const(m_plan.steps)) {
         kelvast::CopyJob job;
         job.source = fileURL(volume.url, step.item.path);
@@ -437,52 +442,50 @@ void CardSession::startImport()
     QPointer<CardSession> self(this);
     QPointer<LibraryStore> store(library);
     const QString cacheFile = SupportFile::url(QStringLiteral("fingerprints"), run->libraryRoot);
-    importPool().start(
-        [self, store, run, cacheFile, copied = m_environment.copied] {
-            // Both roots are held to the volumes they lie on now: a disk that
-            // goes away leaves its mount point, and nothing may land there.
-            const kelvast::ChosenFolder cardRoot{run->volumeRoot,
-                                                 kelvast::VolumeCheck::identityOf(run->volumeRoot).value_or(QString())};
-            if (run->libraryVolume.isEmpty())
-                run->libraryVolume = kelvast::VolumeCheck::identityOf(run->libraryRoot).value_or(QString());
-            const kelvast::ChosenFolder libraryRoot{run->libraryRoot, run->libraryVolume};
-            QList<kelvast::CopyJob> jobs = run->jobs;
-            for (kelvast::CopyJob& job : jobs)
-                job.target = libraryRoot;
-            const std::shared_ptr<CancelFlag> flag = run->flag;
-            const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(
-                jobs, 2,
-                [self, flag, copied](const kelvast::BatchProgress& progress) {
-                    if (copied)
-                        copied(progress);
-                    onGuiThread([self, flag, progress] {
-                        if (self)
-                            self->importProgressArrived(flag, progress);
-                    });
-                },
-                [flag, cardRoot, libraryRoot] { return importShouldStop(*flag, cardRoot, libraryRoot); });
-            if (!report.verified.isEmpty()) {
-                std::map<QString, kelvast::Fingerprint> verified;
-                for (auto it = report.verified.cbegin(); it != report.verified.cend(); ++it)
-                    verified.emplace(it.key(), it.value());
-                try {
-                    kelvast::FingerprintStore::update(cacheFile, [&](kelvast::FingerprintCache& cache) {
-                        cache.record(verified, run->libraryRoot);
-                    });
-                } catch (...) {
-                    // A cache that cannot be written only costs a later re-read.
-                }
+    importPool().start([self, store, run, cacheFile, copied = m_environment.copied] {
+        // Both roots are held to the volumes they lie on now: a disk that
+        // goes away leaves its mount point, and nothing may land there.
+        const kelvast::ChosenFolder cardRoot{run->volumeRoot,
+                                             kelvast::VolumeCheck::identityOf(run->volumeRoot).value_or(QString())};
+        if (run->libraryVolume.isEmpty())
+            run->libraryVolume = kelvast::VolumeCheck::identityOf(run->libraryRoot).value_or(QString());
+        const kelvast::ChosenFolder libraryRoot{run->libraryRoot, run->libraryVolume};
+        QList<kelvast::CopyJob> jobs = run->jobs;
+        for (kelvast::CopyJob& job : jobs)
+            job.target = libraryRoot;
+        const std::shared_ptr<CancelFlag> flag = run->flag;
+        const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(
+            jobs, 2,
+            [self, flag, copied](const kelvast::BatchProgress& progress) {
+                if (copied)
+                    copied(progress);
+                onGuiThread([self, flag, progress] {
+                    if (self)
+                        self->importProgressArrived(flag, progress);
+                });
+            },
+            [flag, cardRoot, libraryRoot] { return importShouldStop(*flag, cardRoot, libraryRoot); });
+        if (!report.verified.isEmpty()) {
+            std::map<QString, kelvast::Fingerprint> verified;
+            for (auto it = report.verified.cbegin(); it != report.verified.cend(); ++it)
+                verified.emplace(it.key(), it.value());
+            try {
+                kelvast::FingerprintStore::update(
+                    cacheFile, [&](kelvast::FingerprintCache& cache) { cache.record(verified, run->libraryRoot); });
+            } catch (...) {
+                // A cache that cannot be written only costs a later re-read.
             }
-            onGuiThread([self, store, run, report] {
-                if (self) {
-                    self->finishImport(run, report);
-                } else if (store) {
-                    // The session went while it imported: the copies stand and
-                    // the library shows them.
-                    store->refresh();
-                }
-            });
+        }
+        onGuiThread([self, store, run, report] {
+            if (self) {
+                self->finishImport(run, report);
+            } else if (store) {
+                // The session went while it imported: the copies stand and
+                // the library shows them.
+                store->refresh();
+            }
         });
+    });
 }
 
 void CardSession::importProgressArrived(const std::shared_ptr<CancelFlag>& run, const kelvast::BatchProgress& progress)

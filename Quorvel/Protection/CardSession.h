@@ -289,8 +289,7 @@ private:
     struct ImportRun;
     struct VerifyRun;
 
-    template <typename T>
-    void assign(T& member, const T& value, void (CardSession::*changed)())
+    template <typename T> void assign(T& member, const T& value, void (CardSession::*changed)())
     {
         if (member == value)
             return;
@@ -308,7 +307,6 @@ private:
                        const std::optional<kelvast::RelativePath>& matched);
     void endVerify();
     QString fileURL(const QString& root, const kelvast::RelativePath& path) const;
-
 };
 
 } // namespace quorvel

@@ -23,7 +23,10 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     Protection::interruptionKey,
 });
 
-kelvast::platform::Defaults& defaults() { return kelvast::platform::Defaults::standard(); }
+kelvast::platform::Defaults& defaults()
+{
+    return kelvast::platform::Defaults::standard();
+}
 
 /// The stored scope's folders, always upload-only; the whole library when
 /// nothing readable is stored.
@@ -197,7 +200,10 @@ void Protection::setInterruption(const std::optional<Interruption>& interruption
         emit interruptionChanged();
 }
 
-bool Protection::isCloudConnected() const { return m_oneDrive->isConnected(); }
+bool Protection::isCloudConnected() const
+{
+    return m_oneDrive->isConnected();
+}
 
 // ---- derived facts --------------------------------------------------------------
 
@@ -231,11 +237,20 @@ bool Protection::backupOnOtherVolume() const
     return current && *current != *stored;
 }
 
-bool Protection::hasSecondPlace() const { return m_backupFolder.has_value() || isCloudConnected(); }
+bool Protection::hasSecondPlace() const
+{
+    return m_backupFolder.has_value() || isCloudConnected();
+}
 
-bool Protection::planMatchesLibrary() const { return m_plannedLibrary && m_plannedLibrary == m_library->folder(); }
+bool Protection::planMatchesLibrary() const
+{
+    return m_plannedLibrary && m_plannedLibrary == m_library->folder();
+}
 
-bool Protection::isCloudHeld(const QDateTime& now) const { return m_cloudHeldUntil && *m_cloudHeldUntil > now; }
+bool Protection::isCloudHeld(const QDateTime& now) const
+{
+    return m_cloudHeldUntil && *m_cloudHeldUntil > now;
+}
 
 std::optional<qint64> Protection::copyCount(const kelvast::RelativePath& path) const
 {
@@ -320,7 +335,8 @@ std::optional<kelvast::DepartureCheck> Protection::departureCheck() const
             extended = *m_libraryInventory;
             listing = &extended;
         }
-        extended.insert(file.path, kelvast::Fingerprint(file.size, QStringLiteral("unverglichen:") + file.path.string()));
+        extended.insert(file.path,
+                        kelvast::Fingerprint(file.size, QStringLiteral("unverglichen:") + file.path.string()));
         if (m_copies->contains(file.path)) {
             if (counts != &reduced) {
                 reduced = *m_copies;
@@ -378,7 +394,8 @@ std::optional<QString> Protection::validateBackupFolder(const QString& folder) c
     else
         same = LibraryLocation::driveOf(b.chopped(1)) == LibraryLocation::driveOf(l.chopped(1));
     if (same)
-        return QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+        return QStringLiteral(
+            "Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     return std::nullopt;
 }
 

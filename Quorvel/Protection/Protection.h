@@ -16,9 +16,9 @@
 #include "core/QuickXorHash.h"
 #include "sync/CopyStatus.h"
 #include "sync/DepartureCheck.h"
-#include "sync/SyncScope.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
+#include "sync/SyncScope.h"
 #include "sync/UnionPlanner.h"
 #include "sync/UploadPriority.h"
 
@@ -274,7 +274,10 @@ signals:
 protected:
     // Each notifies only when the value really changes.
     void setPhase(Phase phase, const QString& place = {});
-    void setBackupFolder(const std::optional<QString>& folder) { assign(m_backupFolder, folder, &Protection::backupChanged); }
+    void setBackupFolder(const std::optional<QString>& folder)
+    {
+        assign(m_backupFolder, folder, &Protection::backupChanged);
+    }
     void setLibraryInventory(const std::optional<kelvast::Listing>& inventory)
     {
         assign(m_libraryInventory, inventory, &Protection::inventoryChanged);
@@ -283,8 +286,14 @@ protected:
     {
         assign(m_backupInventory, inventory, &Protection::backupInventoryChanged);
     }
-    void setRemote(const std::optional<kelvast::RemoteInventory>& remote) { assign(m_remote, remote, &Protection::remoteChanged); }
-    void setDrive(const std::optional<kelvast::RemoteInventory>& drive) { assign(m_drive, drive, &Protection::driveChanged); }
+    void setRemote(const std::optional<kelvast::RemoteInventory>& remote)
+    {
+        assign(m_remote, remote, &Protection::remoteChanged);
+    }
+    void setDrive(const std::optional<kelvast::RemoteInventory>& drive)
+    {
+        assign(m_drive, drive, &Protection::driveChanged);
+    }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
         assign(m_backupContents, contents, &Protection::copiesChanged);
@@ -298,13 +307,28 @@ protected:
         assign(m_copies, copies, &Protection::copiesChanged);
     }
     void setPlan(const std::optional<kelvast::SyncPlan>& plan) { assign(m_plan, plan, &Protection::planChanged); }
-    void setCloudPlan(const std::optional<kelvast::SyncPlan>& plan) { assign(m_cloudPlan, plan, &Protection::cloudPlanChanged); }
-    void setBackupProblem(const std::optional<QString>& text) { assign(m_backupProblem, text, &Protection::problemsChanged); }
-    void setOneDriveProblem(const std::optional<QString>& text) { assign(m_oneDriveProblem, text, &Protection::problemsChanged); }
-    void setLastChecked(const std::optional<QDateTime>& at) { assign(m_lastChecked, at, &Protection::lastCheckedChanged); }
+    void setCloudPlan(const std::optional<kelvast::SyncPlan>& plan)
+    {
+        assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
+    }
+    void setBackupProblem(const std::optional<QString>& text)
+    {
+        assign(m_backupProblem, text, &Protection::problemsChanged);
+    }
+    void setOneDriveProblem(const std::optional<QString>& text)
+    {
+        assign(m_oneDriveProblem, text, &Protection::problemsChanged);
+    }
+    void setLastChecked(const std::optional<QDateTime>& at)
+    {
+        assign(m_lastChecked, at, &Protection::lastCheckedChanged);
+    }
     void setUnreadableFiles(qint64 count) { assign(m_unreadableFiles, count, &Protection::unreadableFilesChanged); }
     void setCloudWaitsForWiFi(bool waits) { assign(m_cloudWaitsForWiFi, waits, &Protection::cloudWaitsForWiFiChanged); }
-    void setCompare(const std::optional<CompareProgress>& progress) { assign(m_compare, progress, &Protection::compareChanged); }
+    void setCompare(const std::optional<CompareProgress>& progress)
+    {
+        assign(m_compare, progress, &Protection::compareChanged);
+    }
     void setSpeed(const std::optional<double>& speed) { assign(m_speed, speed, &Protection::speedChanged); }
     void setPlannedLibrary(const std::optional<QString>& folder) { m_plannedLibrary = folder; }
 
@@ -319,8 +343,7 @@ protected:
     kelvast::OneDriveService* m_oneDrive;
 
 private:
-    template <typename T>
-    void assign(T& member, const T& value, void (Protection::*changed)())
+    template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)
             return;

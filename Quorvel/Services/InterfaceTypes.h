@@ -1,5 +1,6 @@
 #pragma once
-// Neutral placeholder types until the pages that open these sheets and prompts are built: they carry only what the model stores.
+// Neutral placeholder types until the pages that open these sheets and prompts are built: they carry only what the
+// model stores.
 
 #include "Quorvel/Services/SidebarSelection.h"
 #include "core/LibraryFile.h"

@@ -4,9 +4,9 @@
 #include "Quorvel/Protection/Protection.h"
 #include "core/LibraryFile.h"
 
-#include <QObject>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -70,8 +70,7 @@ class OrganizeCloudModel {
 public:
     OrganizeCloudModel(Protection& protection, kelvast::OneDriveService& oneDrive)
         : m_protection(&protection), m_oneDrive(&oneDrive)
-    {
-    }
+    {}
 
     /// None before the first check.
     const std::optional<OrganizeCloudSummary>& summary() const { return m_summary; }

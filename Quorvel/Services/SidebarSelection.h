@@ -16,7 +16,19 @@ namespace quorvel {
 
 struct SidebarSelection {
     /// In declaration order; the hash mixes in this position.
-    enum class Case { today, trip, team, assignments, postPlan, assignment, collection, folder, prepared, organize, project };
+    enum class Case {
+        today,
+        trip,
+        team,
+        assignments,
+        postPlan,
+        assignment,
+        collection,
+        folder,
+        prepared,
+        organize,
+        project
+    };
     Case which = Case::today;
     /// The adventure's folder for `trip` and `prepared` (a library-relative path, compared exactly).
     QString folder;
@@ -48,8 +60,7 @@ size_t qHash(const SidebarSelection& selection, size_t seed = 0) noexcept;
 
 } // namespace quorvel
 
-template <>
-struct std::hash<quorvel::SidebarSelection> {
+template <> struct std::hash<quorvel::SidebarSelection> {
     size_t operator()(const quorvel::SidebarSelection& selection) const noexcept { return quorvel::qHash(selection); }
 };
 

@@ -107,8 +107,8 @@ void ChoiceCard::animate()
 
 int ChoiceCard::heightForWidth(int width) const
 {
-    const int natural = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                      : layout()->totalSizeHint().height();
+    const int natural =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
     return m_hasPreview ? natural : std::max(118, natural);
 }
 
@@ -167,8 +167,8 @@ void ChoiceCard::paintEvent(QPaintEvent*)
     strokeInside(painter, r, 16, borderColour(), 2);
     if (m_check > 0) {
         painter.setOpacity(m_check);
-        Symbols::paint(painter, QRectF(r.right() - 12 - 18, r.top() + 12, 18, 18), QStringLiteral("checkmark.circle.fill"),
-                       Palette::accent());
+        Symbols::paint(painter, QRectF(r.right() - 12 - 18, r.top() + 12, 18, 18),
+                       QStringLiteral("checkmark.circle.fill"), Palette::accent());
     }
 }
 

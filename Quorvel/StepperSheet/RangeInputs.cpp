@@ -81,8 +81,8 @@ void QuickRangePicker::rebuild()
     });
     flow->addWidget(m_openChip);
     const bool custom = m_start.has_value() && !matching;
-    const QString title = custom ? kelvast::QuickDate::rangeLabel(*m_start, m_end.value_or(*m_start), cal)
-                                 : QStringLiteral("Zeitraum …");
+    const QString title =
+        custom ? kelvast::QuickDate::rangeLabel(*m_start, m_end.value_or(*m_start), cal) : QStringLiteral("Zeitraum …");
     m_customChip = new QuickChip(title, custom, true, this);
     connect(m_customChip, &QAbstractButton::clicked, this, &QuickRangePicker::openCustom);
     flow->addWidget(m_customChip);
@@ -123,9 +123,8 @@ void QuickRangePicker::openCustom()
     m_toCalendar->setAccessibleName(QStringLiteral("Bis"));
     m_toCalendar->setMinimumDate(fromDay);
     m_toCalendar->setSelectedDate(toDay < fromDay ? fromDay : toDay);
-    connect(m_fromCalendar, &QCalendarWidget::selectionChanged, this, [this] {
-        m_toCalendar->setMinimumDate(m_fromCalendar->selectedDate());
-    });
+    connect(m_fromCalendar, &QCalendarWidget::selectionChanged, this,
+            [this] { m_toCalendar->setMinimumDate(m_fromCalendar->selectedDate()); });
     row->addWidget(m_fromCalendar, 0, Qt::AlignTop);
     row->addWidget(m_toCalendar, 0, Qt::AlignTop);
     innerColumn->addLayout(row);

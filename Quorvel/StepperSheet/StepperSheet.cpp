@@ -61,8 +61,9 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
     m_trailBox = new QWidget(this);
     auto* trailRow = new QHBoxLayout(m_trailBox);
     trailRow->setContentsMargins(0, 0, 0, 0);
-    m_trailView = new TrailView(m_trail.trail(), TrailView::Size::medium, m_trail.position,
-                                [this](qsizetype index) { jump(index); }, m_trailBox);
+    m_trailView = new TrailView(
+        m_trail.trail(), TrailView::Size::medium, m_trail.position, [this](qsizetype index) { jump(index); },
+        m_trailBox);
     trailRow->addWidget(m_trailView, 0, Qt::AlignHCenter);
     header->addWidget(m_trailBox);
     stack->addLayout(header);
@@ -187,12 +188,36 @@ void StepperSheet::setTrail(const StepTrail& trail)
     refresh();
 }
 
-void StepperSheet::setBusy(bool busy) { m_busy = busy; refresh(); }
-void StepperSheet::setHidesAdvance(bool hides) { m_hidesAdvance = hides; refresh(); }
-void StepperSheet::setCanCancel(bool canCancel) { m_canCancel = canCancel; refresh(); }
-void StepperSheet::setFinishDisabled(bool disabled) { m_finishDisabled = disabled; refresh(); }
-void StepperSheet::setDone(bool done) { m_done = done; refresh(); }
-void StepperSheet::setSummaryLabel(const std::optional<QString>& label) { m_summaryLabel = label; refresh(); }
+void StepperSheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+void StepperSheet::setHidesAdvance(bool hides)
+{
+    m_hidesAdvance = hides;
+    refresh();
+}
+void StepperSheet::setCanCancel(bool canCancel)
+{
+    m_canCancel = canCancel;
+    refresh();
+}
+void StepperSheet::setFinishDisabled(bool disabled)
+{
+    m_finishDisabled = disabled;
+    refresh();
+}
+void StepperSheet::setDone(bool done)
+{
+    m_done = done;
+    refresh();
+}
+void StepperSheet::setSummaryLabel(const std::optional<QString>& label)
+{
+    m_summaryLabel = label;
+    refresh();
+}
 
 void StepperSheet::setProblem(const std::optional<QString>& problem, const std::optional<StepperProblemAction>& action)
 {

@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-AppNotices::AppNotices(QObject* parent) : QObject(parent) {}
+AppNotices::AppNotices(QObject* parent) : QObject(parent)
+{}
 
 AppNotices& AppNotices::shared()
 {
@@ -71,13 +72,15 @@ void AppNotices::dismiss(const QString& text)
 void AppNotices::post(const QString& text)
 {
     AppNotices* notices = &shared();
-    QMetaObject::invokeMethod(notices, [notices, text] { notices->addMessage(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        notices, [notices, text] { notices->addMessage(text); }, Qt::QueuedConnection);
 }
 
 void AppNotices::noteDamagedSetting(const QString& key, const QString& keptAs)
 {
-    post(QStringLiteral("Die Einstellung „") + key + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung ist als „")
-         + keptAs + QStringLiteral("“ aufgehoben."));
+    post(QStringLiteral("Die Einstellung „") + key
+         + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung ist als „") + keptAs
+         + QStringLiteral("“ aufgehoben."));
 }
 
 void AppNotices::clearForTesting()

@@ -6,10 +6,9 @@
 namespace quorvel::DefaultsRecords {
 
 namespace detail_defaultsrecords {
-const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("cardReleases"), QStringLiteral("cloudRouting"),
-                                               QStringLiteral("cloudWorkTarget"), QStringLiteral("teamAccounts"),
-                                               QStringLiteral("teamConnections"),
-                                               QStringLiteral("cloudConnections")});
+const kelvast::platform::DefaultsKeys::Registration registration(
+    {QStringLiteral("cardReleases"), QStringLiteral("cloudRouting"), QStringLiteral("cloudWorkTarget"),
+     QStringLiteral("teamAccounts"), QStringLiteral("teamConnections"), QStringLiteral("cloudConnections")});
 }
 
 QString keepDamaged(const QString& key, kelvast::platform::Defaults& store, const QDateTime& now)

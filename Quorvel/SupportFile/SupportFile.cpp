@@ -134,8 +134,9 @@ void markUnreadable(const QString& path)
 
 void noteUnreadable(const QString& path)
 {
-    AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
-                     + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist."));
+    AppNotices::post(
+        QStringLiteral("„") + detail_supportfile::fileNameOf(path)
+        + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist."));
 }
 
 void noteSetAside(const QString& path, const QString& keptAs)

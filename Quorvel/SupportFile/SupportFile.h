@@ -23,9 +23,9 @@ namespace quorvel {
 
 /// What became of the attempt to take the single-instance lock.
 enum class LockState {
-    held,          // this process holds the lock
+    held, // this process holds the lock
     heldElsewhere, // another running instance holds it
-    cannotOpen,    // the lock file cannot be opened or locked at all
+    cannotOpen, // the lock file cannot be opened or locked at all
 };
 
 struct LockAttempt {
@@ -68,8 +68,7 @@ QString lockProblemMessage(const QString& reason);
 
 /// The guarded read: the value, or nothing when the file is missing or
 /// cannot be read (the user is told in the second case). Never throws.
-template <typename T>
-std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode);
+template <typename T> std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode);
 
 /// The guarded write of compact JSON. False without the instance lock, for
 /// a file that could not be read in this run, or when writing failed (the
@@ -83,8 +82,7 @@ void noteUnreadable(const QString& path);
 void noteSetAside(const QString& path, const QString& keptAs);
 } // namespace detail
 
-template <typename T>
-std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode)
+template <typename T> std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode)
 {
     auto outcome = kelvast::StoredJSON::read<T>(path, QDateTime::currentDateTimeUtc(), decode);
     if (outcome.value())

@@ -55,7 +55,8 @@ DataTableHeader::DataTableHeader(QList<DataColumn> columns, QWidget* parent)
         label->setObjectName(column.id);
         addInColumn(row, label, column);
     }
-    if (m_columns.isEmpty() || std::all_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c.width.has_value(); }))
+    if (m_columns.isEmpty()
+        || std::all_of(m_columns.begin(), m_columns.end(), [](const auto& c) { return c.width.has_value(); }))
         row->addStretch();
     setAccessibleName(QString());
 }
@@ -66,8 +67,8 @@ void DataTableHeader::paintEvent(QPaintEvent*)
     painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::hairline());
 }
 
-DataTableRow::DataTableRow(int index, std::function<void()> action,
-                           const QList<std::pair<QWidget*, DataColumn>>& cells, QWidget* parent)
+DataTableRow::DataTableRow(int index, std::function<void()> action, const QList<std::pair<QWidget*, DataColumn>>& cells,
+                           QWidget* parent)
     : QWidget(parent), m_index(index), m_action(std::move(action))
 {
     auto* row = new QHBoxLayout(this);

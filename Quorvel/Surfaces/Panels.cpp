@@ -100,9 +100,12 @@ void PanelCard::paintEvent(QPaintEvent*)
 QColor KPIStrip::toneColour(KPI::Tone tone)
 {
     switch (tone) {
-    case KPI::Tone::ok: return Palette::ok();
-    case KPI::Tone::alert: return Palette::signal();
-    case KPI::Tone::plain: break;
+    case KPI::Tone::ok:
+        return Palette::ok();
+    case KPI::Tone::alert:
+        return Palette::signal();
+    case KPI::Tone::plain:
+        break;
     }
     return Palette::ink();
 }
@@ -136,9 +139,10 @@ void KPIStrip::rebuild()
         auto* column = new QVBoxLayout(figure);
         column->setContentsMargins(p == 0 ? 0 : 16, 0, 16, 0);
         column->setSpacing(4);
-        column->addWidget(makeLabel(shown[p].label, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), figure));
-        auto* value = new detail_panels::FittingLabel(shown[p].value, kerned(Font::figures(20, Font::Weight::semibold), -0.3),
-                                                      0.8, figure);
+        column->addWidget(
+            makeLabel(shown[p].label, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), figure));
+        auto* value = new detail_panels::FittingLabel(
+            shown[p].value, kerned(Font::figures(20, Font::Weight::semibold), -0.3), 0.8, figure);
         setLabelColour(value, toneColour(shown[p].tone));
         value->setObjectName(QStringLiteral("value"));
         column->addWidget(value);

@@ -47,7 +47,8 @@ const QList<int>& ThumbnailCache::previewLadder()
 
 QString ThumbnailCache::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Brevlin/thumbnails");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/Brevlin/thumbnails");
 }
 
 ThumbnailCache& ThumbnailCache::shared()
@@ -85,9 +86,8 @@ QString ThumbnailCache::memoryKey(const QString& path, double side)
 
 QString ThumbnailCache::stampOf(qint64 size, const std::optional<QDateTime>& modified)
 {
-    const qint64 seconds = modified && modified->isValid()
-                               ? qint64(std::floor(double(modified->toMSecsSinceEpoch()) / 1000.0))
-                               : 0;
+    const qint64 seconds =
+        modified && modified->isValid() ? qint64(std::floor(double(modified->toMSecsSinceEpoch()) / 1000.0)) : 0;
     return QString::number(size) + QLatin1Char('-') + QString::number(seconds);
 }
 
@@ -212,13 +212,12 @@ void ThumbnailCache::run(const QString& path, int side, bool fellBack)
     m_pool.start([this, path, side, key, known, folder, fellBack] {
         const std::optional<QString> stamp = known ? known : readStamp(path);
         if (!stamp) {
-            QMetaObject::invokeMethod(this, [this, key, path, side] { finish(key, std::nullopt, true, path, side); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, key, path, side] { finish(key, std::nullopt, true, path, side); }, Qt::QueuedConnection);
             return;
         }
-        const QString file = folder + QLatin1Char('/') +
-                             kelvast::QuickXorHash::hash(diskKey(path, *stamp, side).toUtf8()).hex() +
-                             QStringLiteral(".jpg");
+        const QString file = folder + QLatin1Char('/')
+            + kelvast::QuickXorHash::hash(diskKey(path, *stamp, side).toUtf8()).hex() + QStringLiteral(".jpg");
         if (QFileInfo::exists(file)) {
             m_diskLoads.fetch_add(1);
             if (auto fromDisk = loadFromDisk(file)) {
@@ -301,10 +300,13 @@ void ThumbnailCache::preview(const QString& path, QObject* context, Result done)
                 }
             }
         }
-        QMetaObject::invokeMethod(this, [guard, done, result] {
-            if (guard && done)
-                done(result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [guard, done, result] {
+                if (guard && done)
+                    done(result);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -318,12 +320,15 @@ void ThumbnailCache::largePreview(const QString& path, QObject* context, Result 
     m_pool.start([this, path, guard, done = std::move(done)] {
         m_renders.fetch_add(1);
         auto rendered = render(path, largeSide);
-        QMetaObject::invokeMethod(this, [this, path, guard, done, rendered] {
-            if (rendered)
-                m_large.insert(path, new QImage(*rendered), 1);
-            if (guard && done)
-                done(rendered);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, guard, done, rendered] {
+                if (rendered)
+                    m_large.insert(path, new QImage(*rendered), 1);
+                if (guard && done)
+                    done(rendered);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -351,7 +356,8 @@ qint64 ThumbnailCache::prune(const QString& folder, qint64 above, qint64 downTo)
     qint64 total = 0;
     const auto infos = dir.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : infos) {
-        const QDateTime modified = info.lastModified().isValid() ? info.lastModified() : QDateTime::fromSecsSinceEpoch(0);
+        const QDateTime modified =
+            info.lastModified().isValid() ? info.lastModified() : QDateTime::fromSecsSinceEpoch(0);
         entries.append({info.absoluteFilePath(), info.size(), modified});
         total += info.size();
     }

@@ -31,8 +31,8 @@
 namespace quorvel {
 
 struct ThumbnailLimits {
-    qint64 memoryCost = 167772160;     ///< 160 MiB of decoded pixels
-    qint64 pruneAbove = 2147483648LL;  ///< disk total that starts pruning
+    qint64 memoryCost = 167772160; ///< 160 MiB of decoded pixels
+    qint64 pruneAbove = 2147483648LL; ///< disk total that starts pruning
     qint64 pruneDownTo = 1610612736LL; ///< and where it stops
 };
 

@@ -41,8 +41,7 @@ QStringList standardized(const QStringList& folders)
 VolumeMonitor::VolumeMonitor()
     : VolumeMonitor([](const QStringList& paths) { return VolumeMonitor::scan(paths); },
                     kelvast::platform::VolumeSources{})
-{
-}
+{}
 
 VolumeMonitor::VolumeMonitor(Scan scan, const std::optional<kelvast::platform::VolumeSources>& watch)
     : m_scan(std::move(scan))

@@ -50,8 +50,8 @@ class VolumeMonitor : public QObject {
     Q_OBJECT
 public:
     /// How far a volume may be read: volume path, UUID, name.
-    using Access = std::function<kelvast::CardScanner::Access(const QString&, const std::optional<QString>&,
-                                                              const QString&)>;
+    using Access =
+        std::function<kelvast::CardScanner::Access(const QString&, const std::optional<QString>&, const QString&)>;
     /// One whole scan: the standardised protected paths in, the volumes
     /// out. Runs on a pool thread and must touch nothing shared.
     using Scan = std::function<QList<MountedVolume>(const QStringList& protectedPaths)>;

@@ -143,8 +143,9 @@ TEST_F(AccessRequestsTest, OutsideAConfinedRunOnlyLockedCardsAreListed)
     mount({lockedCard(QStringLiteral("/media/ich/EOS"), QStringLiteral("EOS R5")), MountedVolume{},
            lockedCard(QStringLiteral("/media/ich/NO NAME"), QStringLiteral("NO NAME"))});
     AccessRequests view(m_model.get());
-    EXPECT_EQ(view.rowTexts(), (QStringList{QStringLiteral("Quorvel darf die Karte „EOS R5“ noch nicht lesen."),
-                                            QStringLiteral("Quorvel darf die SD-Karte „NO NAME“ noch nicht lesen.")}));
+    EXPECT_EQ(view.rowTexts(),
+              (QStringList{QStringLiteral("Quorvel darf die Karte „EOS R5“ noch nicht lesen."),
+                           QStringLiteral("Quorvel darf die SD-Karte „NO NAME“ noch nicht lesen.")}));
     EXPECT_FALSE(view.isHidden());
 }
 
@@ -160,9 +161,10 @@ TEST_F(AccessRequestsTest, UnreadableFoldersComeFirstInTheirOrder)
     locked = {library, exports};
     mount({lockedCard(QStringLiteral("/media/ich/K"), QString())});
     AccessRequests view(m_model.get());
-    EXPECT_EQ(view.rowTexts(), (QStringList{QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."),
-                                            QStringLiteral("Quorvel darf den Export-Ordner noch nicht lesen."),
-                                            QStringLiteral("Quorvel darf die Karte noch nicht lesen.")}));
+    EXPECT_EQ(view.rowTexts(),
+              (QStringList{QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."),
+                           QStringLiteral("Quorvel darf den Export-Ordner noch nicht lesen."),
+                           QStringLiteral("Quorvel darf die Karte noch nicht lesen.")}));
     const QList<QAbstractButton*> buttons = rowButtons(&view);
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Zugriff erlauben …"));
@@ -192,7 +194,8 @@ TEST_F(AccessRequestsTest, TheCardPhraseFollowsTheCardName)
     };
     for (const auto& [name, text] : cases)
         EXPECT_EQ(AccessRequests::cardText(name), text) << name.toStdString();
-    EXPECT_EQ(AccessRequests::folderText(Step::data), QStringLiteral("Deine bisherigen Daten liegen noch am alten Ort."));
+    EXPECT_EQ(AccessRequests::folderText(Step::data),
+              QStringLiteral("Deine bisherigen Daten liegen noch am alten Ort."));
     EXPECT_EQ(AccessRequests::folderText(Step::settings),
               QStringLiteral("Deine bisherigen Einstellungen liegen noch am alten Ort."));
     EXPECT_EQ(AccessRequests::folderText(Step::backup), QStringLiteral("Quorvel darf das Backup noch nicht lesen."));
@@ -251,7 +254,8 @@ TEST_F(AccessRequestsTest, AGrantClearsTheRefusalAndFollowsUpInOrder)
     rowButtons(&view).first()->click();
     EXPECT_FALSE(view.problem().has_value());
     EXPECT_EQ(answers(), 1);
-    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh@1"), QStringLiteral("compare@1"), QStringLiteral("rescan@1")}));
+    EXPECT_EQ(followUps(),
+              (QStringList{QStringLiteral("refresh@1"), QStringLiteral("compare@1"), QStringLiteral("rescan@1")}));
     EXPECT_EQ(defaults().array(QStringLiteral("grantFolders")), QVariantList{library});
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.rowTexts().isEmpty());
@@ -307,8 +311,9 @@ TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
     button.button()->click();
     EXPECT_FALSE(button.problem().has_value());
     EXPECT_TRUE(problem->isHidden());
-    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan"),
-                                  QStringLiteral("granted")}));
+    EXPECT_EQ(followUps(),
+              (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan"),
+                           QStringLiteral("granted")}));
     ASSERT_EQ(m_panel.asked.size(), 2);
     EXPECT_EQ(m_panel.asked.last().startFolder, library);
 }
@@ -346,7 +351,8 @@ TEST_F(AccessRequestsTest, TheStandardFollowUpReachesTheModelServices)
     QObject::connect(m_model.get(), &AppModel::libraryUpdated, [&] { ++libraryChanges; });
     QObject::connect(m_model.get(), &AppModel::monitorChanged, [&] { ++volumeReports; });
     m_model->grantRequests().followUp();
-    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan")}));
+    EXPECT_EQ(followUps(),
+              (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan")}));
     EXPECT_TRUE(waitFor([&] { return libraryChanges > 0 && volumeReports > 0; }));
 }
 
@@ -478,7 +484,8 @@ TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
     locked.clear(); // the grant makes it readable
     line.button()->click();
     EXPECT_FALSE(line.problem().has_value());
-    EXPECT_EQ(followUps(), (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan")}));
+    EXPECT_EQ(followUps(),
+              (QStringList{QStringLiteral("refresh"), QStringLiteral("compare"), QStringLiteral("rescan")}));
     ASSERT_EQ(m_panel.asked.size(), 2);
     EXPECT_EQ(m_panel.asked.last().startFolder, library);
     EXPECT_EQ(m_panel.asked.last().message,

@@ -50,8 +50,7 @@ protected:
 };
 
 /// A panel that answers from a queue and records what it was asked.
-template <typename Panel>
-struct ScriptedPanelOf {
+template <typename Panel> struct ScriptedPanelOf {
     QList<std::optional<QString>> answers;
     QList<Panel> asked;
 

@@ -77,9 +77,11 @@ TEST_F(AppBootTest, EachPlaceExplainsItselfAndSaysWhetherItOnlyReads)
     };
     const Case cases[] = {
         {Step::data, true,
-         QStringLiteral("Quorvel kopiert Bewertungen, Abenteuer und Sammlungen aus diesem Ordner. Hier wird nichts verändert.")},
+         QStringLiteral(
+             "Quorvel kopiert Bewertungen, Abenteuer und Sammlungen aus diesem Ordner. Hier wird nichts verändert.")},
         {Step::settings, true,
-         QStringLiteral("Wähl „com.brevlin.quorvel.plist“. Quorvel liest deine Einstellungen daraus. Hier wird nichts verändert.")},
+         QStringLiteral("Wähl „com.brevlin.quorvel.plist“. Quorvel liest deine Einstellungen daraus. Hier wird nichts "
+                        "verändert.")},
         {Step::library, false,
          QStringLiteral("Erlaub Quorvel den Ordner mit deiner Bibliothek. Quorvel liest und schreibt nur dort.")},
         {Step::backup, false,
@@ -92,7 +94,8 @@ TEST_F(AppBootTest, EachPlaceExplainsItselfAndSaysWhetherItOnlyReads)
         EXPECT_EQ(place.explanation(), c.explanation) << place.id().toStdString();
         EXPECT_EQ(place.id(), kelvast::FirstStartPlan::toString(c.step));
     }
-    EXPECT_NE(qHash(AccessPlace{Step::library, QStringLiteral("/a")}), qHash(AccessPlace{Step::backup, QStringLiteral("/a")}));
+    EXPECT_NE(qHash(AccessPlace{Step::library, QStringLiteral("/a")}),
+              qHash(AccessPlace{Step::backup, QStringLiteral("/a")}));
 }
 
 TEST_F(AppBootTest, StoredPlacesFollowTheKeysAndSkipEmptyTexts)
@@ -115,8 +118,7 @@ TEST_F(AppBootTest, UnreadablePlacesExistAndCannotBeReadInAConfinedRunOnly)
     locked = {library, exports};
     EXPECT_TRUE(unreadableFolderPlaces().isEmpty());
     sandboxed(true);
-    EXPECT_EQ(unreadableFolderPlaces(),
-              (QList<AccessPlace>{{Step::library, library}, {Step::exports, exports}}));
+    EXPECT_EQ(unreadableFolderPlaces(), (QList<AccessPlace>{{Step::library, library}, {Step::exports, exports}}));
     // A folder that no longer exists asks for nothing.
     defaults().setString(QStringLiteral("libraryFolderPath"), tempPath(QStringLiteral("weg")));
     locked.insert(tempPath(QStringLiteral("weg")));
@@ -195,13 +197,13 @@ TEST_F(AppBootTest, ThePreferencesFileNeedsAnIdentifierAndMustExist)
 TEST_F(AppBootTest, ImportTakesKnownKeysAndNeverReplacesOrImportsTheFlags)
 {
     defaults().setString(QStringLiteral("realm"), QStringLiteral("personal"));
-    const QString path = makePreferences(QByteArrayLiteral(
-        "<key>realm</key><string>work</string>"
-        "<key>libraryFolderPath</key><string>/Volumes/Foto/Bibliothek</string>"
-        "<key>grantFolders</key><array><string>/x</string></array>"
-        "<key>ersterStartErledigt</key><true/>"
-        "<key>grant.ordner:/x</key><data>AAE=</data>"
-        "<key>fremd</key><integer>4</integer>"));
+    const QString path =
+        makePreferences(QByteArrayLiteral("<key>realm</key><string>work</string>"
+                                          "<key>libraryFolderPath</key><string>/Volumes/Foto/Bibliothek</string>"
+                                          "<key>grantFolders</key><array><string>/x</string></array>"
+                                          "<key>ersterStartErledigt</key><true/>"
+                                          "<key>grant.ordner:/x</key><data>AAE=</data>"
+                                          "<key>fremd</key><integer>4</integer>"));
     ASSERT_TRUE(AppBoot::importSettings(path));
     EXPECT_EQ(defaults().string(QStringLiteral("realm")), QStringLiteral("personal"));
     EXPECT_EQ(defaults().string(QStringLiteral("libraryFolderPath")), QStringLiteral("/Volumes/Foto/Bibliothek"));

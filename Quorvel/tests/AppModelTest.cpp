@@ -231,8 +231,7 @@ inline QString attachedTo(QObject* model)
 }
 
 /// A service that records being attached to the model.
-template <typename Service>
-class AttachRecording : public Service {
+template <typename Service> class AttachRecording : public Service {
 public:
     explicit AttachRecording(QString name) : m_name(std::move(name)) {}
     void attach(QObject* model) override
@@ -442,15 +441,28 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
     // folders it must leave alone, the organize watcher its folders, and the
     // automation bridge and export watch are attached before the model runs.
     EXPECT_EQ(services->log,
-              (QStringList{"VolumeMonitor", "LibraryStore", "OneDriveService", "Ratings", "CardReleaseStore",
-                           "WorkflowStore", "ExportWatchStore", "AutomationService", "WorkCloudService",
-                           "CloudTargetsService", "OrganizeWatcher", "Protection", "NightUploadService",
-                           "OrganizeCloudModel", "TeamService",
+              (QStringList{"VolumeMonitor",
+                           "LibraryStore",
+                           "OneDriveService",
+                           "Ratings",
+                           "CardReleaseStore",
+                           "WorkflowStore",
+                           "ExportWatchStore",
+                           "AutomationService",
+                           "WorkCloudService",
+                           "CloudTargetsService",
+                           "OrganizeWatcher",
+                           "Protection",
+                           "NightUploadService",
+                           "OrganizeCloudModel",
+                           "TeamService",
                            "VolumeMonitor.rescan protecting [/media/u/Archiv/Bibliothek]",
                            "OrganizeWatcher.start protecting [/media/u/Archiv/Bibliothek] library "
                            "/media/u/Archiv/Bibliothek",
-                           "Ratings.load /media/u/Archiv/Bibliothek", "WorkflowStore.load /media/u/Archiv/Bibliothek",
-                           "LibraryStore.refresh", "AutomationService.attach to a model not yet running",
+                           "Ratings.load /media/u/Archiv/Bibliothek",
+                           "WorkflowStore.load /media/u/Archiv/Bibliothek",
+                           "LibraryStore.refresh",
+                           "AutomationService.attach to a model not yet running",
                            "ExportWatchStore.attach to a model not yet running"}));
     EXPECT_EQ(AppModel::current(), &built);
     EXPECT_EQ(services->team->model, &built);
@@ -477,16 +489,19 @@ TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
         QStringList answer;
     };
     const QList<Row> rows{
-        {"library changed", [](LoggingServices& s) { emit s.library->changed(); },
+        {"library changed",
+         [](LoggingServices& s) { emit s.library->changed(); },
          {"libraryUpdated", "Protection.restartIfLibraryChanged"}},
         {"volumes reported", [](LoggingServices& s) { s.monitor->onChange({}); }, {"monitorChanged"}},
         {"comparison finished", [](LoggingServices& s) { emit s.protection->compared(); }, {"comparisonFinished"}},
         {"OneDrive connected", [](LoggingServices& s) { s.oneDrive->onConnected(); }, {"Protection.startCompare"}},
         // Forgetting the OneDrive results counts again and tells of a comparison.
-        {"OneDrive signed out", [](LoggingServices& s) { s.oneDrive->onSignedOut(); },
+        {"OneDrive signed out",
+         [](LoggingServices& s) { s.oneDrive->onSignedOut(); },
          {"comparisonFinished", "Protection.recountCopies"}},
         {"work side changed", [](LoggingServices& s) { s.workCloud->onChange(); }, {"Protection.updateStatus"}},
-        {"further targets changed", [](LoggingServices& s) { s.cloudTargets->onChange(); },
+        {"further targets changed",
+         [](LoggingServices& s) { s.cloudTargets->onChange(); },
          {"Protection.recountCopies"}},
     };
     AppModel& built = build();
@@ -585,7 +600,8 @@ TEST_F(AppModelTest, CardWithoutRecordingsOrNotComparedIsNotAnnounced)
     model->volumesChanged({card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"), false, 0)});
     EXPECT_EQ(announced.count(), 0);
     // Found recordings later: announced then.
-    model->cardRoad().cardSessions().first()->card = card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer")).card.value();
+    model->cardRoad().cardSessions().first()->card =
+        card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer")).card.value();
     model->cardRoad().announceCards();
     EXPECT_EQ(announced.count(), 1);
 }
@@ -640,7 +656,8 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     comparedSessions();
     model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
     CardSession* session = model->cardRoad().cardSessions().first();
-    session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
+    session->identity =
+        kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
     QSignalSpy released(&model->cardRoad(), &CardRoad::cardReleased);
 
     // Every card file lies in the library under the same name, checked byte
@@ -834,12 +851,15 @@ TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlace
         services->protection->setInventory(hashed ? std::optional<kelvast::Listing>(kelvast::Listing{}) : std::nullopt);
         const auto places = model->statusPlaces(trip());
         ASSERT_EQ(names(places), (QStringList{"Bibliothek", "Backup", "OneDrive"}));
-        EXPECT_EQ(places[0], (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
-                                              StationState::complete(), std::nullopt}));
-        EXPECT_EQ(places[1], (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt,
-                                              StationState::offline(), std::nullopt}));
-        EXPECT_EQ(places[2], (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt,
-                                              StationState::offline(), std::nullopt}));
+        EXPECT_EQ(places[0],
+                  (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
+                                   StationState::complete(), std::nullopt}));
+        EXPECT_EQ(places[1],
+                  (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt, StationState::offline(),
+                                   std::nullopt}));
+        EXPECT_EQ(
+            places[2],
+            (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt, StationState::offline(), std::nullopt}));
     }
     // With a backup folder set but nothing hashed the backup says why.
     services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
@@ -954,17 +974,19 @@ TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
     for (const Row& row : rows) {
         services->workCloud->setRouting(routingTo(row.realms));
         services->workCloud->setTarget(row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
-                                                        kelvast::Realm::work, "acc", "drive", "Projekte", "Firma"})
+                                           kelvast::Realm::work, "acc", "drive", "Projekte", "Firma"})
                                                   : std::nullopt);
         EXPECT_EQ(names(model->statusPlaces(trip())), row.names);
     }
     const auto places = model->statusPlaces(trip());
-    EXPECT_EQ(places[3], (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt,
-                                          StationState::offline(), std::nullopt}));
-    EXPECT_EQ(places[4], (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, StationState::partial(0.25),
-                                          kelvast::PlaceCoverage{1, 4}}));
-    EXPECT_EQ(places[5], (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5),
-                                          kelvast::PlaceCoverage{2, 4}}));
+    EXPECT_EQ(places[3],
+              (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt, StationState::offline(),
+                               std::nullopt}));
+    EXPECT_EQ(
+        places[4],
+        (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, StationState::partial(0.25), kelvast::PlaceCoverage{1, 4}}));
+    EXPECT_EQ(places[5],
+              (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5), kelvast::PlaceCoverage{2, 4}}));
 }
 
 // ---- work side and realms ---------------------------------------------------
@@ -1077,7 +1099,8 @@ protected:
         for (int i = 0; i < photos + videos; ++i) {
             const bool photo = i < photos;
             const kelvast::LibraryFile f =
-                file(made.folder + QStringLiteral("/%1.%2").arg(i).arg(photo ? QStringLiteral("jpg") : QStringLiteral("mp4")));
+                file(made.folder
+                     + QStringLiteral("/%1.%2").arg(i).arg(photo ? QStringLiteral("jpg") : QStringLiteral("mp4")));
             (photo ? made.photos : made.videos).append(f);
             kelvast::MediaFacts facts;
             if (day)
@@ -1112,7 +1135,8 @@ TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
     record(true);
     QList<kelvast::Trip> trips;
     for (int i = 0; i < 10; ++i)
-        trips.append(adventure(QStringLiteral("T%1").arg(i), i == 3 ? std::optional<int>() : std::optional<int>(i + 1)));
+        trips.append(
+            adventure(QStringLiteral("T%1").arg(i), i == 3 ? std::optional<int>() : std::optional<int>(i + 1)));
     trips[6] = adventure(QStringLiteral("T6"), 28, 2, 1);
     services->library->setTrips(trips);
     services->library->setReady(QStringLiteral("/lib"), 5);
@@ -1122,10 +1146,12 @@ TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
     ASSERT_EQ(requests.size(), 53);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(requests[i].second, AppModel::coverSides[i % 5]);
-        EXPECT_TRUE(requests[i].first.startsWith(QStringLiteral("/lib/2026/T%1/").arg(i / 5))) << requests[i].first.toStdString();
+        EXPECT_TRUE(requests[i].first.startsWith(QStringLiteral("/lib/2026/T%1/").arg(i / 5)))
+            << requests[i].first.toStdString();
     }
-    EXPECT_EQ(requests.mid(50), (QList<std::pair<QString, double>>{
-                                    {"/lib/2026/T6/0.jpg", 220}, {"/lib/2026/T6/1.jpg", 220}, {"/lib/2026/T6/2.mp4", 220}}));
+    EXPECT_EQ(requests.mid(50),
+              (QList<std::pair<QString, double>>{
+                  {"/lib/2026/T6/0.jpg", 220}, {"/lib/2026/T6/1.jpg", 220}, {"/lib/2026/T6/2.mp4", 220}}));
     EXPECT_FALSE(model->isWarmingPreviews());
 }
 
@@ -1289,8 +1315,8 @@ TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesC
     kelvast::Trip alpen;
     alpen.folder = QStringLiteral("2026/Alpen");
     alpen.photos = {file(QStringLiteral("2026/Alpen/a.jpg")), file(QStringLiteral("2026/Alpen/b.jpg"))};
-    services->protection->setInventory(kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)},
-                                                        {rel("2026/Alpen/b.jpg"), print(1)}});
+    services->protection->setInventory(
+        kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)}, {rel("2026/Alpen/b.jpg"), print(1)}});
     services->protection->setBackup(QStringLiteral("/media/u/Sicherung/Kopie"), true);
 
     // What a places view would show when it hears of the comparison.
@@ -1351,8 +1377,8 @@ TEST_F(FollowUpTest, FreshUploadSignalsTakeValidRatingsAndTheEditedFiles)
     model->libraryChanged();
 
     const UploadSignals fresh = model->freshUploadSignals();
-    EXPECT_EQ(fresh.ratings, (QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 5},
-                                                                   {rel("2026/Alpen/b.jpg"), -1}}));
+    EXPECT_EQ(fresh.ratings,
+              (QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 5}, {rel("2026/Alpen/b.jpg"), -1}}));
     EXPECT_EQ(fresh.edited, (QSet<kelvast::RelativePath>{rel("2026/Alpen/a-bearbeitet.jpg")}));
     EXPECT_TRUE(fresh.deadlines.isEmpty());
     EXPECT_EQ(model->routingContext().ratings, fresh.ratings);
@@ -1383,7 +1409,8 @@ TEST_F(FollowUpTest, OnAMeteredNetworkThatWaitsTheFurtherTargetsGetNoUploads)
 {
     build();
     kelvast::SyncPlan plan;
-    plan.transfers = {upload("2026/Alpen/a.jpg", kelvast::Side::local), upload("2026/Alpen/b.jpg", kelvast::Side::remote)};
+    plan.transfers = {upload("2026/Alpen/a.jpg", kelvast::Side::local),
+                      upload("2026/Alpen/b.jpg", kelvast::Side::remote)};
     services->protection->network().apply(true, false, false);
     EXPECT_EQ(services->cloudTargets->admit(plan).uploadCount(), 1);
     services->protection->network().apply(true, true, false);
@@ -1710,14 +1737,16 @@ TEST_F(AppModelTest, ACardMountedAsAVolumeOpensItsSessionAndUnpluggingEndsIt)
     photo.write(QByteArray(2048, 'j'));
     photo.close();
     const QByteArray root = "21 1 254:0 / / rw - ext4 /dev/vda rw\n";
-    const QByteArray inserted =
-        root + "30 21 179:1 / " + kelvast::testsupport::FakeVolumeTree::escaped(card) + " rw - vfat /dev/mmcblk0p1 rw\n";
+    const QByteArray inserted = root + "30 21 179:1 / " + kelvast::testsupport::FakeVolumeTree::escaped(card)
+        + " rw - vfat /dev/mmcblk0p1 rw\n";
     tree.writeMountInfo(inserted);
 
     const auto sources = tree.sources();
     services->realScan = [sources](const QStringList& paths) {
-        return VolumeMonitor::scan(paths, sources, [](const QString& volume, const std::optional<QString>&,
-                                                      const QString&) { return kelvast::CardScanner::access(volume); });
+        return VolumeMonitor::scan(paths, sources,
+                                   [](const QString& volume, const std::optional<QString>&, const QString&) {
+                                       return kelvast::CardScanner::access(volume);
+                                   });
     };
     services->watchedTable = sources;
     AppModel& built = build();

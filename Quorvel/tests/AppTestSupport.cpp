@@ -45,6 +45,9 @@ const bool homeReady = !homeSetup().home.isEmpty();
 
 } // namespace detail_apptestsupport
 
-QString appTestHome() { return detail_apptestsupport::homeSetup().home; }
+QString appTestHome()
+{
+    return detail_apptestsupport::homeSetup().home;
+}
 
 } // namespace quorvel::testing

@@ -38,10 +38,13 @@ TEST(BrandPaletteTest, TokensHaveTheirValuesAndEqualPairsStayApart)
 
 TEST(BrandFontTest, WeightAxisValues)
 {
-    struct Case { Font::Weight weight; double axis; };
-    const Case cases[] = {{Font::Weight::thin, 250}, {Font::Weight::ultraLight, 200}, {Font::Weight::light, 300},
-                          {Font::Weight::regular, 400}, {Font::Weight::medium, 500}, {Font::Weight::semibold, 600},
-                          {Font::Weight::bold, 700}, {Font::Weight::heavy, 800}, {Font::Weight::black, 900}};
+    struct Case {
+        Font::Weight weight;
+        double axis;
+    };
+    const Case cases[] = {{Font::Weight::thin, 250},    {Font::Weight::ultraLight, 200}, {Font::Weight::light, 300},
+                          {Font::Weight::regular, 400}, {Font::Weight::medium, 500},     {Font::Weight::semibold, 600},
+                          {Font::Weight::bold, 700},    {Font::Weight::heavy, 800},      {Font::Weight::black, 900}};
     for (const Case& c : cases)
         EXPECT_EQ(Font::axisValue(c.weight), c.axis);
     EXPECT_EQ(Font::styleName(600), QStringLiteral("SemiBold"));
@@ -246,7 +249,8 @@ TEST(BrandHelpersTest, FlowLayoutWrapsAndAutoSaveFlushesOnHide)
     int saves = 0;
     QWidget editor;
     editor.show();
-    auto* autosave = new AutoSave(&editor, [&] { ++saves; }, 10000);
+    auto* autosave = new AutoSave(
+        &editor, [&] { ++saves; }, 10000);
     autosave->touch();
     autosave->touch();
     EXPECT_EQ(saves, 0);

@@ -9,10 +9,10 @@
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/CameraName.h"
 #include "files/FileFingerprinter.h"
 #include "files/FingerprintCache.h"
 #include "files/MediaLibraries.h"
-#include "core/CameraName.h"
 #include "files/VolumeCheck.h"
 
 #include <QDir>
@@ -172,7 +172,8 @@ protected:
     {
         kelvast::CameraCard card;
         card.items = items;
-        return MountedVolume{root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card, std::nullopt, std::nullopt};
+        return MountedVolume{
+            root, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3A1F-0C22"), false, card, std::nullopt, std::nullopt};
     }
     TestSession& make(const MountedVolume& volume)
     {
@@ -260,8 +261,8 @@ TEST_F(CardSessionTest, TheDeviceNameComesFromTheFirstMediaFilesOnly)
         made.isBlocked = blocked;
         return made;
     };
-    const std::optional<QString> canon = kelvast::CameraName::display(QStringLiteral("Canon"),
-                                                                      QStringLiteral("Canon EOS R6"), std::nullopt);
+    const std::optional<QString> canon =
+        kelvast::CameraName::display(QStringLiteral("Canon"), QStringLiteral("Canon EOS R6"), std::nullopt);
     ASSERT_TRUE(canon);
     struct Row {
         const char* name;
@@ -407,13 +408,15 @@ TEST_F(CardSessionTest, ALibraryChangeDropsMismatchesAndIdenticalVerdictsWhoseCo
     library.ready(QStringLiteral("/home/u/Bibliothek"), 1);
     TestSession& session = make(volumeWith(items));
     ASSERT_TRUE(waitFor([&] { return session.isChecked(); }));
-    session.remember({{items[0].path, rel(QStringLiteral("2026/A.JPG"))}, {items[1].path, rel(QStringLiteral("2026/B.JPG"))}},
-                     {}, QString());
+    session.remember(
+        {{items[0].path, rel(QStringLiteral("2026/A.JPG"))}, {items[1].path, rel(QStringLiteral("2026/B.JPG"))}}, {},
+        QString());
     session.setContentChecks({{items[0].path, Verification::identical},
                               {items[1].path, Verification::identical},
                               {items[2].path, Verification::different},
                               {items[3].path, Verification::unreadable}});
-    library.ready(QStringLiteral("/home/u/Bibliothek"), 2, {LibraryFile{rel(QStringLiteral("2026/A.JPG")), 10, std::nullopt}});
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 2,
+                  {LibraryFile{rel(QStringLiteral("2026/A.JPG")), 10, std::nullopt}});
     session.refresh();
     EXPECT_EQ(session.contentChecks(), (kelvast::CardSafety::Contents{{items[0].path, Verification::identical}}));
     ASSERT_TRUE(waitFor([&] { return session.isChecked(); }));
@@ -605,52 +608,53 @@ TEST_P(CardImportCaseTest, CopyFailedSaysWhetherTheImportFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CardImportCaseTest,
-    ::testing::Values(
-        ImportCase{"stoppedByTheFlag", nullptr,
-                   [](CardImportTest&, CancelFlag& flag, const kelvast::BatchProgress&) {
-                       flag.cancel(); // as the card sheet's stop action does
-                   },
-                   [](const CardSession& session) {
-                       EXPECT_FALSE(session.copyFailed());
-                       EXPECT_FALSE(session.lastImport()->notStarted.isEmpty());
-                       EXPECT_FALSE(session.copiedVerified().isEmpty());
-                   }},
-        ImportCase{"aCopyFails",
-                   [](CardImportTest& test, const kelvast::ImportPlan& plan) {
-                       // A file the library listing did not know lies where the
-                       // second copy would go: it is never replaced.
-                       writeFile(test.libraryRoot + QLatin1Char('/') + plan.steps.at(1).destination.string(), "alt");
-                   },
-                   nullptr,
-                   [](const CardSession& session) {
-                       EXPECT_TRUE(session.copyFailed());
-                       EXPECT_EQ(session.lastImport()->failed.size(), 1);
-                       EXPECT_EQ(session.copiedVerified().size(), 5);
-                   }},
-        ImportCase{"nothingCopied",
-                   [](CardImportTest& test, const kelvast::ImportPlan&) {
-                       ASSERT_TRUE(QDir(test.cardRoot).removeRecursively());
-                   },
-                   nullptr,
-                   [](const CardSession& session) {
-                       EXPECT_TRUE(session.copyFailed());
-                       EXPECT_TRUE(session.lastImport()->copied.isEmpty());
-                       EXPECT_TRUE(session.lastImport()->failed.isEmpty());
-                       EXPECT_EQ(session.lastImport()->notStarted.size(), 6);
-                   }},
-        ImportCase{"cardPulledAfterSomeFiles", nullptr,
-                   [](CardImportTest& test, CancelFlag&, const kelvast::BatchProgress& progress) {
-                       if (progress.doneFiles == 1)
-                           QDir().rename(test.cardRoot, test.cardRoot + QStringLiteral(".pulled"));
-                   },
-                   [](const CardSession& session) {
-                       const kelvast::BatchCopyReport& report = *session.lastImport();
-                       EXPECT_FALSE(report.copied.isEmpty());
-                       EXPECT_FALSE(report.notStarted.isEmpty());
-                       // A copy in flight when the card went may fail; only then
-                       // did the import fail.
-                       EXPECT_EQ(session.copyFailed(), !report.failed.isEmpty());
-                   }}),
+    ::testing::Values(ImportCase{"stoppedByTheFlag", nullptr,
+                                 [](CardImportTest&, CancelFlag& flag, const kelvast::BatchProgress&) {
+                                     flag.cancel(); // as the card sheet's stop action does
+                                 },
+                                 [](const CardSession& session) {
+                                     EXPECT_FALSE(session.copyFailed());
+                                     EXPECT_FALSE(session.lastImport()->notStarted.isEmpty());
+                                     EXPECT_FALSE(session.copiedVerified().isEmpty());
+                                 }},
+                      ImportCase{"aCopyFails",
+                                 [](CardImportTest& test, const kelvast::ImportPlan& plan) {
+                                     // A file the library listing did not know lies where the
+                                     // second copy would go: it is never replaced.
+                                     writeFile(test.libraryRoot + QLatin1Char('/')
+                                                   + plan.steps.at(1).destination.string(),
+                                               "alt");
+                                 },
+                                 nullptr,
+                                 [](const CardSession& session) {
+                                     EXPECT_TRUE(session.copyFailed());
+                                     EXPECT_EQ(session.lastImport()->failed.size(), 1);
+                                     EXPECT_EQ(session.copiedVerified().size(), 5);
+                                 }},
+                      ImportCase{"nothingCopied",
+                                 [](CardImportTest& test, const kelvast::ImportPlan&) {
+                                     ASSERT_TRUE(QDir(test.cardRoot).removeRecursively());
+                                 },
+                                 nullptr,
+                                 [](const CardSession& session) {
+                                     EXPECT_TRUE(session.copyFailed());
+                                     EXPECT_TRUE(session.lastImport()->copied.isEmpty());
+                                     EXPECT_TRUE(session.lastImport()->failed.isEmpty());
+                                     EXPECT_EQ(session.lastImport()->notStarted.size(), 6);
+                                 }},
+                      ImportCase{"cardPulledAfterSomeFiles", nullptr,
+                                 [](CardImportTest& test, CancelFlag&, const kelvast::BatchProgress& progress) {
+                                     if (progress.doneFiles == 1)
+                                         QDir().rename(test.cardRoot, test.cardRoot + QStringLiteral(".pulled"));
+                                 },
+                                 [](const CardSession& session) {
+                                     const kelvast::BatchCopyReport& report = *session.lastImport();
+                                     EXPECT_FALSE(report.copied.isEmpty());
+                                     EXPECT_FALSE(report.notStarted.isEmpty());
+                                     // A copy in flight when the card went may fail; only then
+                                     // did the import fail.
+                                     EXPECT_EQ(session.copyFailed(), !report.failed.isEmpty());
+                                 }}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 /// Two real file systems standing in for the library disk and the system
@@ -695,7 +699,8 @@ TEST(CardImportStopTest, TheStopTestAsksForTheVolumeNotForAFolder)
     EXPECT_FALSE(CardSession::importShouldStop(running, cardRoot, onDisk));
     EXPECT_TRUE(CardSession::importShouldStop(stopped, cardRoot, onDisk));
     EXPECT_TRUE(CardSession::importShouldStop(running, cardRoot, mountPoint));
-    EXPECT_TRUE(CardSession::importShouldStop(running, {card.path() + QStringLiteral("/weg"), cardRoot.volume}, onDisk));
+    EXPECT_TRUE(
+        CardSession::importShouldStop(running, {card.path() + QStringLiteral("/weg"), cardRoot.volume}, onDisk));
 }
 
 TEST_F(CardImportTest, AnUnpluggedLibraryDiskStopsTheImportAndNothingLandsOnTheSystemDisk)
@@ -818,12 +823,18 @@ TEST_F(CardSessionTest, OneCardFileAgainstItsCandidates)
         std::optional<RelativePath> matched;
     };
     const QList<Row> rows{
-        {"read error, then size mismatch", {candidate("missing.jpg"), candidate("short.jpg")},
-         Verification::unreadable, std::nullopt},
-        {"read error, then match", {candidate("missing.jpg"), candidate("same.jpg")}, Verification::identical,
+        {"read error, then size mismatch",
+         {candidate("missing.jpg"), candidate("short.jpg")},
+         Verification::unreadable,
+         std::nullopt},
+        {"read error, then match",
+         {candidate("missing.jpg"), candidate("same.jpg")},
+         Verification::identical,
          rel(QStringLiteral("same.jpg"))},
         {"blocks swapped 160 bytes apart", {candidate("swapped.jpg")}, Verification::different, std::nullopt},
-        {"different, then match", {candidate("short.jpg"), candidate("same.jpg")}, Verification::identical,
+        {"different, then match",
+         {candidate("short.jpg"), candidate("same.jpg")},
+         Verification::identical,
          rel(QStringLiteral("same.jpg"))},
         {"no candidate", {}, Verification::different, std::nullopt},
     };
@@ -878,9 +889,10 @@ TEST_F(ContentCheckTest, EachFileIsJudgedAndEveryMismatchIsToldAtOnce)
     ASSERT_TRUE(waitFor([&] { return !session.verifyProgress(); }, 30000));
 
     const auto path = [](const char* name) { return rel(QStringLiteral("DCIM/100CANON/") + QLatin1String(name)); };
-    EXPECT_EQ(session.contentChecks(), (kelvast::CardSafety::Contents{{path("A.JPG"), Verification::identical},
-                                                                      {path("B.JPG"), Verification::different},
-                                                                      {path("C.JPG"), Verification::different}}));
+    EXPECT_EQ(session.contentChecks(),
+              (kelvast::CardSafety::Contents{{path("A.JPG"), Verification::identical},
+                                             {path("B.JPG"), Verification::different},
+                                             {path("C.JPG"), Verification::different}}));
     EXPECT_EQ(verifiedAt, (QList<qint64>{2, 3, 3}));
     EXPECT_EQ(session.knownPlaces().value(path("A.JPG")), rel(QStringLiteral("2026/Alpen/A.JPG")));
     EXPECT_EQ(session.checkedAt().size(), 3);

@@ -1,6 +1,6 @@
+#include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
@@ -146,7 +146,8 @@ TEST_F(DefaultsRecordsTest, TheStartTellsOnceWhatBecameOfTheSettingsFile)
         kelvast::platform::Defaults store(path);
         kelvast::platform::Defaults::setStandard(&store);
         const QString expected = store.isFileUnreadable()
-            ? QStringLiteral("„defaults.json“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist.")
+            ? QStringLiteral(
+                "„defaults.json“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist.")
             : QStringLiteral("„defaults.json“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")
                 + QFileInfo(store.setAsidePath()).fileName()
                 + QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.");

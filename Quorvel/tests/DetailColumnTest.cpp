@@ -1,18 +1,18 @@
 // The navigation value and the detail column: which page, bar, banner and
 // width each selection gets, when a page is kept, the inspector, the toolbar.
 
+#include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
-#include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAction>
-#include <QSet>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -38,8 +38,8 @@ TEST(SidebarSelectionTest, EqualityAndBothHashesFollowCaseThenPayload)
     const Row rows[] = {
         {"same adventure", SidebarSelection::trip(alpen), SidebarSelection::trip(alpen), true},
         {"trip vs prepared of one folder", SidebarSelection::trip(alpen), SidebarSelection::prepared(alpen), false},
-        {"folders differing in case", SidebarSelection::trip(alpen), SidebarSelection::trip(QStringLiteral("2026/alpen")),
-         false},
+        {"folders differing in case", SidebarSelection::trip(alpen),
+         SidebarSelection::trip(QStringLiteral("2026/alpen")), false},
         {"collection vs folder with one UUID", SidebarSelection::collection(one), SidebarSelection::logicalFolder(one),
          false},
         {"same collection", SidebarSelection::collection(one), SidebarSelection::collection(one), true},
@@ -87,7 +87,9 @@ struct Records {
         r.collection = [self](const QUuid& id) {
             return self->collection && self->collection->id == id ? self->collection : std::nullopt;
         };
-        r.folder = [self](const QUuid& id) { return self->folder && self->folder->id == id ? self->folder : std::nullopt; };
+        r.folder = [self](const QUuid& id) {
+            return self->folder && self->folder->id == id ? self->folder : std::nullopt;
+        };
         r.project = [self](const QUuid& id) {
             return self->project && self->project->id == id && !self->project->deletedAt ? self->project : std::nullopt;
         };
@@ -152,43 +154,169 @@ TEST_F(DetailColumnTest, EverySelectionGetsItsPageBarBannerAndWidth)
     const Row rows[] = {
         {"absent", std::nullopt, &none, Kind::today, "sun.horizon", {"Heute"}, false, {}, {}},
         {"today", SidebarSelection::today(), &none, Kind::today, "sun.horizon", {"Heute"}, false, {}, {}},
-        {"trip found", SidebarSelection::trip(alpen), &all, Kind::adventure, "mountain.2", {words.adventures, "Alpen"},
-         true, {}, {}},
-        {"trip missing", SidebarSelection::trip(alpen), &none, Kind::notFound, "mountain.2",
-         {words.adventures, words.adventure}, false, 960, adventureGone},
-        {"trip that is only planned", SidebarSelection::trip(planned), &all, Kind::notFound, "mountain.2",
-         {words.adventures, "Geplant"}, false, 960, adventureGone},
-        {"prepared found", SidebarSelection::prepared(planned), &all, Kind::preparedAdventure, "mountain.2",
-         {words.adventures, "Geplant"}, true, {}, {}},
-        {"prepared became an adventure", SidebarSelection::prepared(planned), &becameAdventure, Kind::adventure,
-         "mountain.2", {words.adventures, "Jetzt da"}, true, {}, {}},
-        {"prepared missing", SidebarSelection::prepared(planned), &none, Kind::notFound, "mountain.2",
-         {words.adventures, words.adventure}, false, 960, adventureGone},
-        {"collection found", SidebarSelection::collection(id), &all, Kind::collection, "sparkles.rectangle.stack",
-         {"Sammlungen", "Beste"}, true, {}, {}},
-        {"collection missing", SidebarSelection::collection(id), &none, Kind::notFound, "sparkles.rectangle.stack",
-         {"Sammlungen", "Sammlung"}, false, 960, collectionGone},
-        {"folder found", SidebarSelection::logicalFolder(id), &all, Kind::folder, "rectangle.stack",
-         {"Sammlungen", "Mappe"}, true, {}, {}},
-        {"folder missing", SidebarSelection::logicalFolder(id), &none, Kind::notFound, "rectangle.stack",
-         {"Sammlungen", "Sammlung"}, false, 960, collectionGone},
+        {"trip found",
+         SidebarSelection::trip(alpen),
+         &all,
+         Kind::adventure,
+         "mountain.2",
+         {words.adventures, "Alpen"},
+         true,
+         {},
+         {}},
+        {"trip missing",
+         SidebarSelection::trip(alpen),
+         &none,
+         Kind::notFound,
+         "mountain.2",
+         {words.adventures, words.adventure},
+         false,
+         960,
+         adventureGone},
+        {"trip that is only planned",
+         SidebarSelection::trip(planned),
+         &all,
+         Kind::notFound,
+         "mountain.2",
+         {words.adventures, "Geplant"},
+         false,
+         960,
+         adventureGone},
+        {"prepared found",
+         SidebarSelection::prepared(planned),
+         &all,
+         Kind::preparedAdventure,
+         "mountain.2",
+         {words.adventures, "Geplant"},
+         true,
+         {},
+         {}},
+        {"prepared became an adventure",
+         SidebarSelection::prepared(planned),
+         &becameAdventure,
+         Kind::adventure,
+         "mountain.2",
+         {words.adventures, "Jetzt da"},
+         true,
+         {},
+         {}},
+        {"prepared missing",
+         SidebarSelection::prepared(planned),
+         &none,
+         Kind::notFound,
+         "mountain.2",
+         {words.adventures, words.adventure},
+         false,
+         960,
+         adventureGone},
+        {"collection found",
+         SidebarSelection::collection(id),
+         &all,
+         Kind::collection,
+         "sparkles.rectangle.stack",
+         {"Sammlungen", "Beste"},
+         true,
+         {},
+         {}},
+        {"collection missing",
+         SidebarSelection::collection(id),
+         &none,
+         Kind::notFound,
+         "sparkles.rectangle.stack",
+         {"Sammlungen", "Sammlung"},
+         false,
+         960,
+         collectionGone},
+        {"folder found",
+         SidebarSelection::logicalFolder(id),
+         &all,
+         Kind::folder,
+         "rectangle.stack",
+         {"Sammlungen", "Mappe"},
+         true,
+         {},
+         {}},
+        {"folder missing",
+         SidebarSelection::logicalFolder(id),
+         &none,
+         Kind::notFound,
+         "rectangle.stack",
+         {"Sammlungen", "Sammlung"},
+         false,
+         960,
+         collectionGone},
         {"project found", SidebarSelection::project(id), &all, Kind::project, "folder", {"Kampagne"}, false, {}, {}},
-        {"project deleted", SidebarSelection::project(id), &deleted, Kind::notFound, "folder", {"Projekt"}, false, 960,
+        {"project deleted",
+         SidebarSelection::project(id),
+         &deleted,
+         Kind::notFound,
+         "folder",
+         {"Projekt"},
+         false,
+         960,
          QStringLiteral("Dieses Projekt gibt es nicht mehr.")},
-        {"team connected", SidebarSelection::team(id), &all, Kind::teamAssignments, "rectangle.3.group", {"Aufträge"},
-         false, {}, {}},
-        {"team gone", SidebarSelection::team(id), &none, Kind::notFound, "rectangle.3.group", {"Aufträge"}, false, 960,
+        {"team connected",
+         SidebarSelection::team(id),
+         &all,
+         Kind::teamAssignments,
+         "rectangle.3.group",
+         {"Aufträge"},
+         false,
+         {},
+         {}},
+        {"team gone",
+         SidebarSelection::team(id),
+         &none,
+         Kind::notFound,
+         "rectangle.3.group",
+         {"Aufträge"},
+         false,
+         960,
          QStringLiteral("Das Team-Projekt ist nicht verbunden.")},
-        {"assignment found", SidebarSelection::assignment(id), &all, Kind::assignmentDetail, "rectangle.3.group",
-         {"Aufträge", "Reel Alpen"}, false, {}, {}},
-        {"assignment missing", SidebarSelection::assignment(id), &none, Kind::assignmentDetail, "rectangle.3.group",
-         {"Aufträge", "Auftrag"}, false, {}, {}},
-        {"assignments", SidebarSelection::assignments(), &none, Kind::assignments, "rectangle.3.group", {"Aufträge"},
-         false, {}, {}},
-        {"post plan", SidebarSelection::postPlan(), &none, Kind::postPlan, "calendar.badge.clock", {"Postplan"}, false,
-         {}, {}},
-        {"organize", SidebarSelection::organize(), &none, Kind::organize, "folder.badge.gearshape", {"Ordnen"}, false,
-         {}, {}},
+        {"assignment found",
+         SidebarSelection::assignment(id),
+         &all,
+         Kind::assignmentDetail,
+         "rectangle.3.group",
+         {"Aufträge", "Reel Alpen"},
+         false,
+         {},
+         {}},
+        {"assignment missing",
+         SidebarSelection::assignment(id),
+         &none,
+         Kind::assignmentDetail,
+         "rectangle.3.group",
+         {"Aufträge", "Auftrag"},
+         false,
+         {},
+         {}},
+        {"assignments",
+         SidebarSelection::assignments(),
+         &none,
+         Kind::assignments,
+         "rectangle.3.group",
+         {"Aufträge"},
+         false,
+         {},
+         {}},
+        {"post plan",
+         SidebarSelection::postPlan(),
+         &none,
+         Kind::postPlan,
+         "calendar.badge.clock",
+         {"Postplan"},
+         false,
+         {},
+         {}},
+        {"organize",
+         SidebarSelection::organize(),
+         &none,
+         Kind::organize,
+         "folder.badge.gearshape",
+         {"Ordnen"},
+         false,
+         {},
+         {}},
     };
     AppModel model;
     for (const Row& row : rows) {
@@ -202,8 +330,9 @@ TEST_F(DetailColumnTest, EverySelectionGetsItsPageBarBannerAndWidth)
             titles.append(crumb.title);
             EXPECT_EQ(crumb.id, crumb.title) << row.what;
             // Only the "Aufträge" crumb of an assignment leads somewhere.
-            EXPECT_EQ(bool(crumb.action), row.selection && row.selection->which == Case::assignment &&
-                                              crumb.title == QStringLiteral("Aufträge"))
+            EXPECT_EQ(bool(crumb.action),
+                      row.selection && row.selection->which == Case::assignment
+                          && crumb.title == QStringLiteral("Aufträge"))
                 << row.what;
         }
         EXPECT_EQ(titles, row.crumbs) << row.what;
@@ -299,7 +428,8 @@ TEST_F(DetailColumnTest, InspectorOnlyOnItsPagesAndClosingItByHandIsStored)
     DetailColumn column(&model, records.lookups());
     column.resize(1100, 700);
     column.show();
-    for (const auto& selection : {SidebarSelection::today(), SidebarSelection::team(id), SidebarSelection::assignments()}) {
+    for (const auto& selection :
+         {SidebarSelection::today(), SidebarSelection::team(id), SidebarSelection::assignments()}) {
         column.setSelection(selection);
         EXPECT_FALSE(column.isInspectorShown());
         EXPECT_FALSE(column.inspectorAction()->isVisible());
@@ -308,8 +438,8 @@ TEST_F(DetailColumnTest, InspectorOnlyOnItsPagesAndClosingItByHandIsStored)
     EXPECT_TRUE(column.isInspectorShown());
     EXPECT_TRUE(column.inspectorAction()->isVisible());
     EXPECT_EQ(column.inspectorAction()->toolTip(),
-              QStringLiteral("Informationen ausblenden (") +
-                  KeyCommands::toggleInspector().keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+              QStringLiteral("Informationen ausblenden (")
+                  + KeyCommands::toggleInspector().keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     saveGrab(&column, QStringLiteral("detail-column-inspector"), QSize(1100, 700));
 
     // The toggle hides it and writes the setting.
@@ -356,8 +486,8 @@ TEST_F(DetailColumnTest, ToolbarItemsFollowTheProfileAndThePage)
     EXPECT_TRUE(column.allAssignmentsAction()->isVisible());
     EXPECT_EQ(column.allAssignmentsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+[")));
     EXPECT_EQ(column.allAssignmentsAction()->toolTip(),
-              QStringLiteral("Zurück zu allen Aufträgen (") +
-                  QKeySequence(QStringLiteral("Ctrl+[")).toString(QKeySequence::NativeText) + QLatin1Char(')'));
+              QStringLiteral("Zurück zu allen Aufträgen (")
+                  + QKeySequence(QStringLiteral("Ctrl+[")).toString(QKeySequence::NativeText) + QLatin1Char(')'));
     column.allAssignmentsAction()->trigger();
     EXPECT_EQ(requested, SidebarSelection::assignments());
     EXPECT_FALSE(column.allAssignmentsAction()->isEnabled());

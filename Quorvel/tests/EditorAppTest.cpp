@@ -57,10 +57,11 @@ protected:
                                                 "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.tmp\"\n"
                                                 "mv \"$out.tmp\" \"$out\"\n",
                                                 true));
-        const QString entry = QStringLiteral("[Desktop Entry]\nVersion=1.0\nType=Application\nName=DaVinci Resolve\n"
-                                             "Icon=DV_Resolve\nExec=%1\nTerminal=false\nMimeType=application/x-resolveproj;\n"
-                                             "Categories=AudioVideo;\n")
-                                  .arg(kelvast::platform::DesktopEntry::execValue({program}, {QStringLiteral("%u")}));
+        const QString entry =
+            QStringLiteral("[Desktop Entry]\nVersion=1.0\nType=Application\nName=DaVinci Resolve\n"
+                           "Icon=DV_Resolve\nExec=%1\nTerminal=false\nMimeType=application/x-resolveproj;\n"
+                           "Categories=AudioVideo;\n")
+                .arg(kelvast::platform::DesktopEntry::execValue({program}, {QStringLiteral("%u")}));
         EXPECT_TRUE(kelvast::testing::writeFile(
             tempPath(QStringLiteral("data-system/applications/com.blackmagicdesign.resolve.desktop")), entry.toUtf8()));
         if (refresh)
@@ -84,7 +85,10 @@ TEST_F(EditorAppTest, TheProgramTable)
     const std::vector<Row> rows = {
         {EditorApp::lightroomClassic, "lightroomClassic", "Lightroom Classic", "com.adobe.LightroomClassicCC7", {}},
         {EditorApp::lightroom, "lightroom", "Lightroom", "com.adobe.lightroomCC", {}},
-        {EditorApp::davinci, "davinci", "DaVinci Resolve", "com.blackmagic-design.DaVinciResolve",
+        {EditorApp::davinci,
+         "davinci",
+         "DaVinci Resolve",
+         "com.blackmagic-design.DaVinciResolve",
          {QStringLiteral("com.blackmagicdesign.resolve.desktop")}},
     };
     for (const Row& row : rows) {
@@ -188,8 +192,7 @@ TEST_F(EditorAppTest, NamesReachTheProgramUnchanged)
     const QStringList names = {QStringLiteral("/media/SSD/Tag 1/Clip mit Leerzeichen.mov"),
                                QStringLiteral("/media/SSD/\"Zitat\" 'einfach'.mov"),
                                QStringLiteral("/media/SSD/$(id) `id` $HOME; rm -rf x &.mov"),
-                               QStringLiteral("/media/SSD/-rf"),
-                               QStringLiteral("/media/SSD/100% \\ Ü.mov")};
+                               QStringLiteral("/media/SSD/-rf"), QStringLiteral("/media/SSD/100% \\ Ü.mov")};
     QList<QUrl> urls;
     for (const QString& name : names)
         urls.append(QUrl::fromLocalFile(name));

@@ -18,7 +18,10 @@ using kelvast::UnitRect;
 
 TEST(CodeBoxesTest, DigitsKeepsAsciiDigitsUpToTheLimit)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {{"12a34", "1234"}, {"", ""}, {"1234567", "123456"}, {"١٢٣ 12", "12"}, {"１２3", "3"}};
     for (const Case& c : cases)
         EXPECT_EQ(MorvaneAccountInput::digits(QString::fromUtf8(c.in), 6), QString::fromUtf8(c.out)) << c.in;
@@ -69,7 +72,11 @@ TEST(CodeBoxesTest, PasteTypeAndDelete)
 
 TEST(CropEditorTest, PlannerScalesAndMoves)
 {
-    struct Case { UnitRect in; double factor; UnitRect out; };
+    struct Case {
+        UnitRect in;
+        double factor;
+        UnitRect out;
+    };
     const Case cases[] = {
         {{0.4, 0.4, 0.2, 0.2}, 0.1, {0.45, 0.45, 0.1, 0.1}},
         {{0.2, 0.3, 0.5, 0.25}, 3, {0, 0.175, 1, 0.5}},
@@ -99,14 +106,16 @@ TEST(CropEditorTest, GeometryDragClicksAndPinch)
     EXPECT_EQ(editor.accessibleValue(), QStringLiteral("Das Original bleibt unverändert."));
 
     QList<std::pair<UnitRect, bool>> proposals;
-    QObject::connect(&editor, &CropEditor::changeProposed,
-                     [&](const UnitRect& r, bool finished) { proposals.append({r, finished}); });
+    QObject::connect(&editor, &CropEditor::changeProposed, [&](const UnitRect& r, bool finished) {
+        proposals.append({r, finished});
+    });
 
     // Drag much further than the picture is wide: the frame stops at the right edge.
     QTest::mousePress(&editor, Qt::LeftButton, {}, QPoint(150, 150));
     QTest::mouseMove(&editor, QPoint(160, 150));
     QTest::mouseMove(&editor, QPoint(299, 150));
-    QMouseEvent far(QEvent::MouseMove, QPointF(900, 150), QPointF(900, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent far(QEvent::MouseMove, QPointF(900, 150), QPointF(900, 150), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(&editor, &far);
     EXPECT_TRUE(editor.isActive());
     ASSERT_GE(proposals.size(), 3);
@@ -145,9 +154,12 @@ TEST(CropEditorTest, GeometryDragClicksAndPinch)
 
 TEST(CropEditorTest, ProfileZonesAndEmptyArea)
 {
-    SafeZoneProfile profile{QStringLiteral("instagram-reels"), QStringLiteral("Instagram Reels"), QStringLiteral("9:16"),
-                            {{BlockedZone::Edge::bottom, {0, 0.8, 1, 0.2}}, {BlockedZone::Edge::right, {0.85, 0.3, 0.15, 0.5}}},
-                            std::nullopt};
+    SafeZoneProfile profile{
+        QStringLiteral("instagram-reels"),
+        QStringLiteral("Instagram Reels"),
+        QStringLiteral("9:16"),
+        {{BlockedZone::Edge::bottom, {0, 0.8, 1, 0.2}}, {BlockedZone::Edge::right, {0.85, 0.3, 0.15, 0.5}}},
+        std::nullopt};
     QLabel picture;
     picture.resize(300, 400);
     picture.setAutoFillBackground(true);
@@ -165,8 +177,9 @@ TEST(CropEditorTest, ProfileZonesAndEmptyArea)
     empty.show();
     EXPECT_TRUE(empty.frameRect().isEmpty());
     QList<std::pair<UnitRect, bool>> proposals;
-    QObject::connect(&empty, &CropEditor::changeProposed,
-                     [&](const UnitRect& r, bool finished) { proposals.append({r, finished}); });
+    QObject::connect(&empty, &CropEditor::changeProposed, [&](const UnitRect& r, bool finished) {
+        proposals.append({r, finished});
+    });
     QTest::mousePress(&empty, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseMove(&empty, QPoint(90, 50));
     QTest::mouseRelease(&empty, Qt::LeftButton, {}, QPoint(90, 50));

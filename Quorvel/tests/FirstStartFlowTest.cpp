@@ -1,5 +1,5 @@
-#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppBoot/FirstStartFlow.h"
+#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/FirstStart/FirstStartView.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
@@ -75,9 +75,9 @@ TEST_F(FirstStartFlowTest, FolderStepsCanBeSkippedOrAllowed)
     EXPECT_FALSE(flow.currentStep().has_value());
     EXPECT_EQ(flow.advanceTitle(), QStringLiteral("Quorvel öffnen"));
     EXPECT_EQ(flow.summaryRows(),
-              (QList<std::pair<QString, QString>>{{QStringLiteral("Bibliothek"), QStringLiteral("Erlaubt")},
-                                                  {QStringLiteral("Backup"),
-                                                   QStringLiteral("Fragt Quorvel auf „Heute“ noch einmal")}}));
+              (QList<std::pair<QString, QString>>{
+                  {QStringLiteral("Bibliothek"), QStringLiteral("Erlaubt")},
+                  {QStringLiteral("Backup"), QStringLiteral("Fragt Quorvel auf „Heute“ noch einmal")}}));
     flow.finish();
     EXPECT_NE(boot.model(), nullptr);
     EXPECT_EQ(defaults().boolean(QStringLiteral("ersterStartErledigt")), true);

@@ -21,10 +21,13 @@ TEST_F(FolderAccessTest, APickIsJudgedAgainstTheWantedFolder)
         {wanted, FolderAccess::Answer::granted(wanted)},
         {wanted + QStringLiteral("/"), FolderAccess::Answer::granted(wanted)},
         {parent, FolderAccess::Answer::granted(parent)},
-        {sibling, FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
-        {inside, FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
+        {sibling,
+         FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
+        {inside,
+         FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
         {QStringLiteral("/"),
-         FolderAccess::Answer::refused(QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."))},
+         FolderAccess::Answer::refused(
+             QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."))},
         {std::nullopt, FolderAccess::Answer::cancelled()},
     };
     for (const Case& c : cases) {
@@ -35,7 +38,8 @@ TEST_F(FolderAccessTest, APickIsJudgedAgainstTheWantedFolder)
         EXPECT_EQ(access.requestGrant(wanted, QStringLiteral("Bitte"), false, std::nullopt, false), c.expected)
             << c.picked.value_or(QStringLiteral("<cancel>")).toStdString();
         ASSERT_EQ(panel.asked.size(), 1);
-        EXPECT_EQ(panel.asked.first(), (FolderAccess::Panel{wanted, QStringLiteral("Bitte"), QStringLiteral("Erlauben")}));
+        EXPECT_EQ(panel.asked.first(),
+                  (FolderAccess::Panel{wanted, QStringLiteral("Bitte"), QStringLiteral("Erlauben")}));
     }
 }
 
@@ -173,7 +177,8 @@ TEST_F(FolderAccessTest, AWritableFolderIsAskedForOnlyWhenItsNearestFolderCannot
         {std::nullopt, FolderAccess::Answer::cancelled()},
         {other, FolderAccess::Answer::refused(QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Bibliothek“."))},
         {QStringLiteral("/"),
-         FolderAccess::Answer::refused(QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."))},
+         FolderAccess::Answer::refused(
+             QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Bibliothek“."))},
         {base, FolderAccess::Answer::granted(base)},
     };
     for (const Case& c : cases) {
@@ -212,7 +217,8 @@ TEST_F(FolderAccessTest, AFileGrantTakesOnlyThatFileAndKeepsNothing)
         panel.answers = {wanted, other, std::nullopt, place + QStringLiteral("/./einstellungen.plist")};
         EXPECT_EQ(access.requestFileGrant(wanted, QStringLiteral("Bitte")), FolderAccess::Answer::granted(wanted));
         EXPECT_EQ(access.requestFileGrant(wanted, QStringLiteral("Bitte")),
-                  FolderAccess::Answer::refused(QStringLiteral("Das ist eine andere Datei. Gemeint ist „einstellungen.plist“.")));
+                  FolderAccess::Answer::refused(
+                      QStringLiteral("Das ist eine andere Datei. Gemeint ist „einstellungen.plist“.")));
         EXPECT_EQ(access.requestFileGrant(wanted, QStringLiteral("Bitte")), FolderAccess::Answer::cancelled());
         EXPECT_EQ(access.requestFileGrant(wanted, QStringLiteral("Bitte")), FolderAccess::Answer::granted(wanted));
         ASSERT_EQ(panel.asked.size(), 4);

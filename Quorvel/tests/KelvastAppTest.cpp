@@ -1,6 +1,6 @@
+#include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Components/AppFacts.h"
-#include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/Services/HelpSearch.h"
@@ -69,10 +69,10 @@ TEST_F(KelvastAppTest, SearchResultsContinueOnlyAsALinkIntoARunningModel)
         }
         EXPECT_EQ(KelvastApp::continueActivity(entry.type, entry.identifier), entry.handled) << entry.what;
         if (model) {
-            const std::optional<SidebarSelection> expected =
-                entry.handled ? std::optional(SidebarSelection::assignment(
-                                                QUuid(QStringLiteral("0C7A3B6E-5D1F-4E2A-9B8C-1A2B3C4D5E6F"))))
-                              : std::nullopt;
+            const std::optional<SidebarSelection> expected = entry.handled
+                ? std::optional(
+                    SidebarSelection::assignment(QUuid(QStringLiteral("0C7A3B6E-5D1F-4E2A-9B8C-1A2B3C4D5E6F"))))
+                : std::nullopt;
             EXPECT_EQ(model->requestedSelection(), expected) << entry.what;
             EXPECT_EQ(windowRequests, entry.handled ? 1 : 0) << entry.what;
         }
@@ -126,8 +126,8 @@ class AppUpdatesTest : public AppCoreTest {};
 
 TEST_F(AppUpdatesTest, WithoutAUsableFeedTheUpdatePathStaysOff)
 {
-    for (const QVariant& value : {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("http://x.de/f")),
-                                  QVariant(42)}) {
+    for (const QVariant& value :
+         {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("http://x.de/f")), QVariant(42)}) {
         AppUpdates updates(QVariantMap{{QStringLiteral("SUFeedURL"), value}}, QStringLiteral("1.0"));
         EXPECT_FALSE(updates.hasFeed());
         EXPECT_FALSE(updates.canCheck());

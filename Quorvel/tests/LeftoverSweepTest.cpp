@@ -1,5 +1,5 @@
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QDir>
@@ -51,8 +51,9 @@ TEST_F(LeftoverSweepTest, RemovesOnlyPartialsOlderThanOneDay)
     const QString fresh = makeFile(QStringLiteral("lib/2026/") + partialName(QStringLiteral("IMG_2.JPG")), 10,
                                    LeftoverSweep::minimumAge - 1);
     const QString recording = makeFile(QStringLiteral("lib/2026/Alpen/IMG_1.JPG"), 0, 3 * LeftoverSweep::minimumAge);
-    const QString nearMiss = makeFile(QStringLiteral("lib/") + partialName(QStringLiteral("A.JPG")) + QStringLiteral(".bak"),
-                                      10, 3 * LeftoverSweep::minimumAge);
+    const QString nearMiss =
+        makeFile(QStringLiteral("lib/") + partialName(QStringLiteral("A.JPG")) + QStringLiteral(".bak"), 10,
+                 3 * LeftoverSweep::minimumAge);
     const LeftoverSweep::Result result =
         kelvast::LeftoverPartials::sweep(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge, m_now);
     EXPECT_EQ(result, (LeftoverSweep::Result{1, 1500}));
@@ -64,8 +65,8 @@ TEST_F(LeftoverSweepTest, RemovesOnlyPartialsOlderThanOneDay)
 
 TEST_F(LeftoverSweepTest, NeverFollowsLinksAndRemovesNoFolders)
 {
-    const QString outside = makeFile(QStringLiteral("outside/") + partialName(QStringLiteral("B.JPG")), 10,
-                                     3 * LeftoverSweep::minimumAge);
+    const QString outside =
+        makeFile(QStringLiteral("outside/") + partialName(QStringLiteral("B.JPG")), 10, 3 * LeftoverSweep::minimumAge);
     QDir().mkpath(tempPath(QStringLiteral("lib")));
     // A link named like a partial, and a linked folder holding a partial.
     const QString linkFile = tempPath(QStringLiteral("lib/") + partialName(QStringLiteral("C.JPG")));
@@ -78,7 +79,8 @@ TEST_F(LeftoverSweepTest, NeverFollowsLinksAndRemovesNoFolders)
     QDir().mkpath(folderNamedLikePartial);
     setAge(folderNamedLikePartial, 3 * LeftoverSweep::minimumAge);
 
-    const auto result = kelvast::LeftoverPartials::sweep(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge, m_now);
+    const auto result =
+        kelvast::LeftoverPartials::sweep(tempPath(QStringLiteral("lib")), LeftoverSweep::minimumAge, m_now);
     EXPECT_EQ(result.files, 0);
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFileInfo(linkFile).isSymLink());
@@ -89,8 +91,9 @@ TEST_F(LeftoverSweepTest, MessageWording)
 {
     EXPECT_EQ(LeftoverSweep::message({0, 0}, QStringLiteral("diesem Rechner")), QString());
     const QString one = LeftoverSweep::message({1, 1500000}, QStringLiteral("diesem Rechner"));
-    EXPECT_EQ(one, QStringLiteral("Eine Datei halb kopiert aus einem Abbruch lagen in diesem Rechner (1,5 MB). Quorvel hat "
-                                  "diese eigenen Reste weggeräumt, Aufnahmen bleiben unberührt."));
+    EXPECT_EQ(one,
+              QStringLiteral("Eine Datei halb kopiert aus einem Abbruch lagen in diesem Rechner (1,5 MB). Quorvel hat "
+                             "diese eigenen Reste weggeräumt, Aufnahmen bleiben unberührt."));
     EXPECT_TRUE(LeftoverSweep::message({3, 10}, QStringLiteral("Foto")).startsWith(QStringLiteral("3 Dateien halb")));
 }
 

@@ -1,5 +1,5 @@
-#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AccessTestSupport.h"
 #include "core/KelvastError.h"
@@ -28,7 +28,10 @@ LibraryFile file(const QString& path, qint64 size = 10, std::optional<QDateTime>
     return LibraryFile{*kelvast::RelativePath::make(path), size, std::move(modified)};
 }
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+QDateTime at(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
 
 /// A store whose state a test may set directly.
 class TestStore : public LibraryStore {
@@ -184,13 +187,14 @@ TEST_F(LibraryStoreTest, TheStateMachineFollowsItsTable)
     };
     // Every case starts at generation 1 when files are known, else at 0.
     const Case cases[] = {
-        {"first scan", State::notChosen, false, false, true, Event::refresh, Outcome::complete, State::ready, true, 1, 1, 1},
+        {"first scan", State::notChosen, false, false, true, Event::refresh, Outcome::complete, State::ready, true, 1,
+         1, 1},
         {"first scan incomplete shows its list", State::notChosen, false, false, true, Event::refresh,
          Outcome::incomplete, State::ready, false, 1, 1, 1},
         {"first scan fails", State::notChosen, false, false, true, Event::refresh, Outcome::failed, State::offline,
          false, 0, 1, 1},
-        {"snapshot rescanned", State::ready, true, false, true, Event::refresh, Outcome::complete, State::ready, true, 2,
-         1, 1},
+        {"snapshot rescanned", State::ready, true, false, true, Event::refresh, Outcome::complete, State::ready, true,
+         2, 1, 1},
         {"incomplete keeps the shown list", State::ready, true, true, true, Event::refresh, Outcome::incomplete,
          State::ready, false, 1, 1, 1},
         {"failure keeps the shown list", State::ready, true, true, true, Event::refresh, Outcome::failed, State::ready,
@@ -254,9 +258,10 @@ TEST_F(LibraryStoreTest, TheScanProblemsSayWhatHappenedAndACompleteScanClearsThe
     disk.set(FakeDisk::Outcome::incomplete);
     store->refresh();
     settleAll(*store);
-    EXPECT_EQ(store->scanProblem(),
-              QStringLiteral("2 Stellen in ") + drive
-                  + QStringLiteral(" ließen sich nicht lesen. Quorvel sichert erst nach einem vollständigen Durchlauf."));
+    EXPECT_EQ(
+        store->scanProblem(),
+        QStringLiteral("2 Stellen in ") + drive
+            + QStringLiteral(" ließen sich nicht lesen. Quorvel sichert erst nach einem vollständigen Durchlauf."));
     EXPECT_EQ(store->files().size(), 2);
 
     store->refresh();
@@ -459,8 +464,9 @@ TEST_F(LibraryStoreTest, TheScannerIsGivenTheVolumeAndRefusesAFolderNoLongerOnIt
     EXPECT_EQ(store.state(), State::offline);
     EXPECT_EQ(store.generation(), 0);
     ASSERT_TRUE(store.scanProblem().has_value());
-    EXPECT_EQ(*store.scanProblem(), QStringLiteral("diesem Rechner ließ sich nicht lesen: ")
-                                        + kelvast::VolumeMissingError(library).message());
+    EXPECT_EQ(*store.scanProblem(),
+              QStringLiteral("diesem Rechner ließ sich nicht lesen: ")
+                  + kelvast::VolumeMissingError(library).message());
 
     disk.plug(QStringLiteral("uuid:weg"));
     auto fake = makeStore();
@@ -523,12 +529,13 @@ TEST_F(LibraryStoreTest, NeedsAccessOnlyForAnExistingFolderThatMayNotBeRead)
 
 TEST_F(LibraryStoreTest, TheSnapshotKeepsItsFormAndRefusesWhatIsNotOne)
 {
-    const LibraryStore::Snapshot snapshot{QStringLiteral("/media/ich/SSD/Bibliothek/"),
-                                          {file(QStringLiteral("2026/Alpen/A.JPG"), 5, at(1'700'000'000)),
-                                           file(QStringLiteral("2026/Café.MP4"), 7)}};
+    const LibraryStore::Snapshot snapshot{
+        QStringLiteral("/media/ich/SSD/Bibliothek/"),
+        {file(QStringLiteral("2026/Alpen/A.JPG"), 5, at(1'700'000'000)), file(QStringLiteral("2026/Café.MP4"), 7)}};
     const QByteArray bytes = snapshot.encode();
-    EXPECT_EQ(bytes, QByteArray("{\"files\":[{\"modified\":721692800.0,\"path\":\"2026/Alpen/A.JPG\",\"size\":5},"
-                                "{\"path\":\"2026/Café.MP4\",\"size\":7}],\"folder\":\"/media/ich/SSD/Bibliothek/\"}"));
+    EXPECT_EQ(bytes,
+              QByteArray("{\"files\":[{\"modified\":721692800.0,\"path\":\"2026/Alpen/A.JPG\",\"size\":5},"
+                         "{\"path\":\"2026/Café.MP4\",\"size\":7}],\"folder\":\"/media/ich/SSD/Bibliothek/\"}"));
     EXPECT_EQ(LibraryStore::Snapshot::decode(bytes), snapshot);
     EXPECT_EQ(LibraryStore::Snapshot::decode(R"({"folder":"/b","files":[],"neu":1})"),
               (LibraryStore::Snapshot{QStringLiteral("/b"), {}}));
@@ -653,13 +660,13 @@ TEST_F(LibraryStoreTest, TheMetadataPassTellsItsProgressEveryHundredFilesThenEnd
     };
     LibraryStore store(environment);
     QList<std::optional<LibraryStore::Progress>> seen;
-    QObject::connect(&store, &LibraryStore::metadataProgressChanged,
-                     [&] { seen.append(store.metadataProgress()); });
+    QObject::connect(&store, &LibraryStore::metadataProgressChanged, [&] { seen.append(store.metadataProgress()); });
     store.refresh();
     settleAll(store);
     using Progress = LibraryStore::Progress;
-    EXPECT_EQ(seen, (QList<std::optional<Progress>>{Progress{0, 250}, Progress{0, 250}, Progress{100, 250},
-                                                    Progress{200, 250}, std::nullopt}));
+    EXPECT_EQ(seen,
+              (QList<std::optional<Progress>>{Progress{0, 250}, Progress{0, 250}, Progress{100, 250},
+                                              Progress{200, 250}, std::nullopt}));
     EXPECT_EQ(read, 250);
     EXPECT_EQ(store.metadata().size(), 250);
     ASSERT_EQ(store.trips().size(), 1);

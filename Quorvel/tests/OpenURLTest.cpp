@@ -1,6 +1,6 @@
+#include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
-#include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/WeekStrip.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QLabel>
@@ -25,7 +25,8 @@ TEST(HeadersTest, StatusHeroRowsAndBreathing)
     EXPECT_FALSE(bare.isBreathing());
 
     StatusHero hero(MarkState::empty(), QStringLiteral("Noch nichts gesichert"),
-                    QStringLiteral("Steck eine Karte ein, dann geht es los."), new PrimaryButton(QStringLiteral("Karte wählen")));
+                    QStringLiteral("Steck eine Karte ein, dann geht es los."),
+                    new PrimaryButton(QStringLiteral("Karte wählen")));
     ASSERT_NE(hero.actionRow(), nullptr);
     EXPECT_TRUE(hero.isBreathing());
     EXPECT_EQ(hero.mark()->markSize(), 44);
@@ -91,7 +92,8 @@ TEST(NavigationTest, SegmentThumbSlidesAndStaysNatural)
 {
     QWidget holder;
     auto* layout = new QVBoxLayout(&holder);
-    auto& segment = *new ViewSegment({QStringLiteral("Raster"), QStringLiteral("Liste"), QStringLiteral("Karte mit Orten")}, 0);
+    auto& segment =
+        *new ViewSegment({QStringLiteral("Raster"), QStringLiteral("Liste"), QStringLiteral("Karte mit Orten")}, 0);
     layout->addWidget(&segment, 0, Qt::AlignLeft);
     holder.resize(700, 60);
     holder.show();
@@ -177,8 +179,14 @@ TEST(WeekStripTest, SevenDaysFromTodayWithSortedChips)
     using detail_pageblocks_test::berlin;
     int opens = 0;
     QList<WeekEntry> entries = {
-        {QStringLiteral("a"), QStringLiteral("Schnitt"), berlin(10, 14), WeekEntry::Style::open, std::nullopt, [&] { ++opens; }},
-        {QStringLiteral("b"), QStringLiteral("Dreh am See"), berlin(10, 9), WeekEntry::Style::draft, QStringLiteral("Entwurf"), {}},
+        {QStringLiteral("a"), QStringLiteral("Schnitt"), berlin(10, 14), WeekEntry::Style::open, std::nullopt,
+         [&] { ++opens; }},
+        {QStringLiteral("b"),
+         QStringLiteral("Dreh am See"),
+         berlin(10, 9),
+         WeekEntry::Style::draft,
+         QStringLiteral("Entwurf"),
+         {}},
         {QStringLiteral("c"), QStringLiteral("Gestern"), berlin(9, 12), WeekEntry::Style::done, std::nullopt, {}},
         {QStringLiteral("d"), QStringLiteral("Zu spät"), berlin(17, 12), WeekEntry::Style::open, std::nullopt, {}},
         {QStringLiteral("e"), QStringLiteral("Abgabe"), berlin(16, 23, 30), WeekEntry::Style::done, std::nullopt, {}},

@@ -146,8 +146,9 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
                 PageCrumb{QStringLiteral("Reel"), QStringLiteral("Reel"), [&opened] { opened += 10; }}}},
               false, std::nullopt, content);
     EXPECT_EQ(page.environment()->title(), QStringLiteral("Reel"));
-    EXPECT_EQ(crumbTexts(*page.bar()), (QStringList{QStringLiteral("symbol"), QStringLiteral("button:Aufträge"),
-                                                    QStringLiteral(">"), QStringLiteral("text:Reel")}));
+    EXPECT_EQ(crumbTexts(*page.bar()),
+              (QStringList{QStringLiteral("symbol"), QStringLiteral("button:Aufträge"), QStringLiteral(">"),
+                           QStringLiteral("text:Reel")}));
     auto* button = page.bar()->crumbRow()->findChild<QAbstractButton*>();
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -302,7 +303,6 @@ TEST_F(PageBannerTest, TheBannerNamesTheDriveOrTheMissingGrant)
     locked.refresh();
     ASSERT_TRUE(waitFor([&] { return locked.state() == LibraryStore::State::ready; }));
     EXPECT_EQ(lockedPage.offlineBanner(), nullptr);
-
 }
 
 } // namespace quorvel::testing

@@ -23,8 +23,14 @@ using kelvast::RelativePath;
 
 namespace detail_protectiontest {
 
-RelativePath path(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
-Fingerprint print(qint64 size, const char* digest) { return Fingerprint(size, QString::fromLatin1(digest)); }
+RelativePath path(const char* text)
+{
+    return *RelativePath::make(QString::fromUtf8(text));
+}
+Fingerprint print(qint64 size, const char* digest)
+{
+    return Fingerprint(size, QString::fromLatin1(digest));
+}
 
 class ProtectionLibrary : public LibraryStore {
 public:
@@ -170,7 +176,8 @@ TEST_F(ProtectionTest, StoredScopesLoadUploadOnlyAndKeepTheStoredDirection)
             EXPECT_EQ(loaded.folders, row.loadedFolders) << row.name;
         }
         QSignalSpy changed(protection.get(), &Protection::backupScopeChanged);
-        const kelvast::SyncScope chosen(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2025")});
+        const kelvast::SyncScope chosen(kelvast::SyncScope::Direction::uploadOnly,
+                                        QSet<QString>{QStringLiteral("2025")});
         protection->setBackupScope(chosen);
         protection->setCloudScope(chosen);
         protection->setBackupScope(chosen);
@@ -202,11 +209,14 @@ TEST_F(ProtectionTest, InterruptionsAreStoredInTheirByteForm)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(978307200000) + 700000000500, Qt::UTC);
     Protection::Interruption paused{Protection::Interruption::Paused{}, 3, 10, at};
-    Protection::Interruption missing{Protection::Interruption::DrivesMissing{{QStringLiteral("SSD"), QStringLiteral("Backup")}},
-                                     0, 7, at};
-    EXPECT_EQ(paused.toJson(), kelvast::json::parse(R"({"reason":{"paused":{}},"doneFiles":3,"totalFiles":10,"at":700000000.5})"));
-    EXPECT_EQ(missing.toJson(), kelvast::json::parse(
-                                    R"({"reason":{"drivesMissing":{"_0":["SSD","Backup"]}},"doneFiles":0,"totalFiles":7,"at":700000000.5})"));
+    Protection::Interruption missing{
+        Protection::Interruption::DrivesMissing{{QStringLiteral("SSD"), QStringLiteral("Backup")}}, 0, 7, at};
+    EXPECT_EQ(paused.toJson(),
+              kelvast::json::parse(R"({"reason":{"paused":{}},"doneFiles":3,"totalFiles":10,"at":700000000.5})"));
+    EXPECT_EQ(
+        missing.toJson(),
+        kelvast::json::parse(
+            R"({"reason":{"drivesMissing":{"_0":["SSD","Backup"]}},"doneFiles":0,"totalFiles":7,"at":700000000.5})"));
 
     auto protection = make();
     QSignalSpy changed(protection.get(), &Protection::interruptionChanged);
@@ -349,7 +359,8 @@ TEST_F(ProtectionTest, ChoosingABackupFolderStoresItAndForgetsTheOldBackup)
 
 TEST_F(ProtectionTest, CopiesCountEveryPlaceThatHoldsTheContent)
 {
-    const Listing inventory{{path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("c.jpg"), print(7, "cc")}};
+    const Listing inventory{
+        {path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("c.jpg"), print(7, "cc")}};
     const QList<LibraryFile> files{{path("a.jpg"), 5, {}}, {path("b.jpg"), 6, {}}, {path("c.jpg"), 7, {}}};
     const Listing backup{{path("elsewhere/A.JPG"), print(5, "aa")}};
     const Listing drive{{path("Kelvast/b.jpg"), print(6, "bb")}, {path("Kelvast/a.jpg"), print(5, "aa")}};
@@ -366,12 +377,30 @@ TEST_F(ProtectionTest, CopiesCountEveryPlaceThatHoldsTheContent)
         Verdict verdict;
     };
     const QList<Row> rows = {
-        {"only the backup", inventory, backup, std::nullopt, false, {},
-         QHash<RelativePath, qint64>{{path("a.jpg"), 2}, {path("b.jpg"), 1}, {path("c.jpg"), 1}}, Verdict::singleCopies},
-        {"OneDrive kept while signed out", inventory, backup, drive, false, {},
-         QHash<RelativePath, qint64>{{path("a.jpg"), 2}, {path("b.jpg"), 1}, {path("c.jpg"), 1}}, Verdict::singleCopies},
-        {"every place", inventory, backup, drive, true, {extra},
-         QHash<RelativePath, qint64>{{path("a.jpg"), 3}, {path("b.jpg"), 2}, {path("c.jpg"), 2}}, Verdict::safe},
+        {"only the backup",
+         inventory,
+         backup,
+         std::nullopt,
+         false,
+         {},
+         QHash<RelativePath, qint64>{{path("a.jpg"), 2}, {path("b.jpg"), 1}, {path("c.jpg"), 1}},
+         Verdict::singleCopies},
+        {"OneDrive kept while signed out",
+         inventory,
+         backup,
+         drive,
+         false,
+         {},
+         QHash<RelativePath, qint64>{{path("a.jpg"), 2}, {path("b.jpg"), 1}, {path("c.jpg"), 1}},
+         Verdict::singleCopies},
+        {"every place",
+         inventory,
+         backup,
+         drive,
+         true,
+         {extra},
+         QHash<RelativePath, qint64>{{path("a.jpg"), 3}, {path("b.jpg"), 2}, {path("c.jpg"), 2}},
+         Verdict::safe},
         {"no other place", inventory, std::nullopt, drive, false, {}, std::nullopt, Verdict::notCompared},
         {"no library inventory", std::nullopt, backup, drive, true, {extra}, std::nullopt, Verdict::notCompared},
     };
@@ -426,7 +455,8 @@ TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
     const kelvast::Transfer heldBack = upload("2024/moved.jpg", "2024/moved.jpg");
     const kelvast::Transfer download = upload("2024/d.jpg", "2024/d.jpg", kelvast::Side::remote);
     protection->setCloudPlan(kelvast::SyncPlan{{inScope, outOfScope, filtered, heldBack, download}});
-    protection->setCloudScope(kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
+    protection->setCloudScope(
+        kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
     protection->cloudUploadFilter = [](const kelvast::Transfer& t) { return t.source != path("2024/work.jpg"); };
     oneDrive.heldBack = {path("2024/moved.jpg")};
 
@@ -460,9 +490,17 @@ TEST_F(ProtectionTest, MissingDrivesAreTheOnesTheNextRunNeeds)
         {"copies pending", reachable, true, false, false, {QStringLiteral("Sicherung")}},
         {"interrupted", reachable, false, true, false, {QStringLiteral("Sicherung")}},
         {"OneDrive connected", reachable, true, true, true, {}},
-        {"library unplugged too", QStringLiteral("/media/anna/SSD/Bibliothek"), false, false, true,
+        {"library unplugged too",
+         QStringLiteral("/media/anna/SSD/Bibliothek"),
+         false,
+         false,
+         true,
          {QStringLiteral("SSD")}},
-        {"both unplugged", QStringLiteral("/media/anna/SSD/Bibliothek"), true, false, false,
+        {"both unplugged",
+         QStringLiteral("/media/anna/SSD/Bibliothek"),
+         true,
+         false,
+         false,
          {QStringLiteral("SSD"), QStringLiteral("Sicherung")}},
     };
     for (const Row& row : rows) {
@@ -482,13 +520,15 @@ TEST_F(ProtectionTest, MissingDrivesAreTheOnesTheNextRunNeeds)
 
 TEST_F(ProtectionTest, TheDepartureCheckCountsNewFilesOnceAtTheirSizeNow)
 {
-    const QList<LibraryFile> files{{path("a.jpg"), 5, {}}, {path("b.jpg"), 6, {}}, {path("neu.jpg"), 4000000, {}},
+    const QList<LibraryFile> files{{path("a.jpg"), 5, {}},
+                                   {path("b.jpg"), 6, {}},
+                                   {path("neu.jpg"), 4000000, {}},
                                    {path("grown.jpg"), 2000000, {}}};
     library.open(QStringLiteral("/home/anna/Bilder/Bibliothek"), files);
     auto protection = make();
     EXPECT_FALSE(protection->departureCheck()); // before the first comparison
-    protection->setLibraryInventory(
-        Listing{{path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("grown.jpg"), print(100, "gg")}});
+    protection->setLibraryInventory(Listing{
+        {path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("grown.jpg"), print(100, "gg")}});
     protection->setBackupInventory(Listing{{path("a.jpg"), print(5, "aa")}, {path("grown.jpg"), print(100, "gg")}});
     protection->recountCopies();
 
@@ -524,10 +564,13 @@ TEST_F(ProtectionTest, TheDepartureCheckCountsNewFilesOnceAtTheirSizeNow)
 
 TEST_F(ProtectionTest, ABackupFolderMustBeASecondPlace)
 {
-    const QString same = QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+    const QString same =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     const QString itself = QStringLiteral("Das ist die Bibliothek selbst. Wähl einen Ordner auf einer anderen Platte.");
-    const QString inside = QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
-    const QString around = QStringLiteral("Die Bibliothek liegt in diesem Ordner. Wähl einen Ordner auf einer anderen Platte.");
+    const QString inside =
+        QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
+    const QString around =
+        QStringLiteral("Die Bibliothek liegt in diesem Ordner. Wähl einen Ordner auf einer anderen Platte.");
     struct Row {
         const char* name;
         std::optional<QString> libraryFolder;
@@ -535,14 +578,21 @@ TEST_F(ProtectionTest, ABackupFolderMustBeASecondPlace)
         std::optional<QString> answer;
     };
     const QList<Row> rows = {
-        {"itself with a trailing slash", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/Bibliothek/"), itself},
-        {"itself through ./", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/./Bibliothek"), itself},
-        {"inside", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/Bibliothek/Backup"), inside},
+        {"itself with a trailing slash", QStringLiteral("/media/anna/SSD/Bibliothek"),
+         QStringLiteral("/media/anna/SSD/Bibliothek/"), itself},
+        {"itself through ./", QStringLiteral("/media/anna/SSD/Bibliothek"),
+         QStringLiteral("/media/anna/SSD/./Bibliothek"), itself},
+        {"inside", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD/Bibliothek/Backup"),
+         inside},
         {"around", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/SSD"), around},
-        {"Foto beside Fotos on one volume", QStringLiteral("/media/anna/A/Fotos"), QStringLiteral("/media/anna/A/Foto"), same},
-        {"two USB disks", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/Sicherung/Kopie"), std::nullopt},
-        {"no identity, both on this computer", QStringLiteral("/srv/Bibliothek"), QStringLiteral("/home/anna/Backup"), same},
-        {"no identity, another drive", QStringLiteral("/srv/Bibliothek"), QStringLiteral("/media/anna/X/Backup"), std::nullopt},
+        {"Foto beside Fotos on one volume", QStringLiteral("/media/anna/A/Fotos"), QStringLiteral("/media/anna/A/Foto"),
+         same},
+        {"two USB disks", QStringLiteral("/media/anna/SSD/Bibliothek"), QStringLiteral("/media/anna/Sicherung/Kopie"),
+         std::nullopt},
+        {"no identity, both on this computer", QStringLiteral("/srv/Bibliothek"), QStringLiteral("/home/anna/Backup"),
+         same},
+        {"no identity, another drive", QStringLiteral("/srv/Bibliothek"), QStringLiteral("/media/anna/X/Backup"),
+         std::nullopt},
         {"no library", std::nullopt, QStringLiteral("/media/anna/SSD/Bibliothek"), std::nullopt},
     };
     identities = {{QStringLiteral("/media/anna/SSD"), QStringLiteral("uuid:ssd")},
@@ -576,19 +626,29 @@ TEST_F(ProtectionTest, AnotherPartitionOfTheLibraryDiskIsTheSameDisk)
     QFile table(sources.mountInfo);
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
     table.write("1 0 254:0 / / rw - ext4 /dev/vda rw\n"
-                "2 1 8:17 / " + root + "/m/teil1 rw - ext4 /dev/sdb1 rw\n"
-                "3 1 8:18 / " + root + "/m/teil2 rw - ext4 /dev/sdb2 rw\n"
-                "4 1 8:33 / " + root + "/m/andere rw - ext4 /dev/sdc1 rw\n"
-                "5 1 253:1 / " + root + "/m/lvm rw - ext4 /dev/dm-1 rw\n");
+                "2 1 8:17 / "
+                + root
+                + "/m/teil1 rw - ext4 /dev/sdb1 rw\n"
+                  "3 1 8:18 / "
+                + root
+                + "/m/teil2 rw - ext4 /dev/sdb2 rw\n"
+                  "4 1 8:33 / "
+                + root
+                + "/m/andere rw - ext4 /dev/sdc1 rw\n"
+                  "5 1 253:1 / "
+                + root + "/m/lvm rw - ext4 /dev/dm-1 rw\n");
     table.close();
 
     library.open(base + QStringLiteral("/m/teil1/Bibliothek"));
     auto protection = make();
-    protection->volumeIdentityOf = [sources](const QString& p) { return kelvast::platform::volumeIdentity(p, sources); };
+    protection->volumeIdentityOf = [sources](const QString& p) {
+        return kelvast::platform::volumeIdentity(p, sources);
+    };
     protection->sameDisk = [sources](const QString& a, const QString& b) {
         return kelvast::platform::onSameDisk(a, b, sources);
     };
-    const QString same = QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+    const QString same =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     EXPECT_NE(protection->volumeUUID(base + QStringLiteral("/m/teil2/Backup")),
               protection->volumeUUID(base + QStringLiteral("/m/teil1/Bibliothek")));
     EXPECT_EQ(protection->validateBackupFolder(base + QStringLiteral("/m/teil2/Backup")), same);
@@ -615,8 +675,8 @@ TEST_F(ProtectionTest, AnotherLibraryCancelsTheRunningPassAndStartsANewOne)
     // Every result goes before anyone hears of the first one going.
     bool sawPartial = false;
     const auto check = [&] {
-        sawPartial = sawPartial || protection->libraryInventory() || protection->backupInventory()
-            || protection->copies();
+        sawPartial =
+            sawPartial || protection->libraryInventory() || protection->backupInventory() || protection->copies();
     };
     for (auto signal : {&Protection::inventoryChanged, &Protection::backupInventoryChanged, &Protection::copiesChanged})
         QObject::connect(protection.get(), signal, protection.get(), check);
@@ -659,13 +719,17 @@ TEST(NetworkMonitorTest, ReportsChangeTheFlagsOnlyWhenTheyDiffer)
     const QList<Row> rows = {
         {"unchanged report", {{Reach::Online, false, true, false, 0}}},
         {"metered only", {{Reach::Online, true, true, true, 1}}},
-        {"local and site count as online", {{Reach::Local, false, true, false, 0}, {Reach::Site, false, true, false, 0}}},
+        {"local and site count as online",
+         {{Reach::Local, false, true, false, 0}, {Reach::Site, false, true, false, 0}}},
         {"unknown keeps offline",
-         {{Reach::Disconnected, false, false, false, 1}, {Reach::Unknown, false, false, false, 1},
+         {{Reach::Disconnected, false, false, false, 1},
+          {Reach::Unknown, false, false, false, 1},
           {Reach::Online, false, true, false, 2}}},
         {"offline and online twice",
-         {{Reach::Disconnected, false, false, false, 1}, {Reach::Online, false, true, false, 2},
-          {Reach::Disconnected, false, false, false, 3}, {Reach::Online, false, true, false, 4}}},
+         {{Reach::Disconnected, false, false, false, 1},
+          {Reach::Online, false, true, false, 2},
+          {Reach::Disconnected, false, false, false, 3},
+          {Reach::Online, false, true, false, 4}}},
     };
     for (const Row& row : rows) {
         auto* source = new NetworkSource;

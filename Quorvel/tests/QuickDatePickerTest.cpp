@@ -1,9 +1,9 @@
 // The quick date picker over a fixed moment in Europe/Berlin.
 
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
 
@@ -128,9 +128,9 @@ TEST(QuickDatePickerTest, ChoosingKeepsTheTimeAndNoneClears)
 
     // An adjust function replaces the time handling.
     Picked adjusted;
-    QuickDatePicker custom(at(3, 3, 9, 30), 18, false, true,
-                           [](const QDateTime& d) { return d.addSecs(-3600); },
-                           [&adjusted](std::optional<QDateTime> v) { adjusted.value = v; });
+    QuickDatePicker custom(
+        at(3, 3, 9, 30), 18, false, true, [](const QDateTime& d) { return d.addSecs(-3600); },
+        [&adjusted](std::optional<QDateTime> v) { adjusted.value = v; });
     custom.setClock([] { return at(3, 3, 10); }, berlin());
     QTest::mouseClick(custom.optionChips()[1], Qt::LeftButton);
     EXPECT_EQ(adjusted.value, at(3, 4, 17));

@@ -33,7 +33,8 @@ public:
     }
     static void announce(const QDBusConnection& connection, const QString& group, const QString& key, bool value)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         connection.send(signal);
     }
@@ -68,10 +69,12 @@ TEST_F(ReduceMotionTest, FollowsThePortalWithoutWaitingForIt)
     EXPECT_EQ(portal.reads, 1);
 
     // Later changes of the desktop setting follow; other keys do not.
-    FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), true);
+    FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                         true);
     EXPECT_TRUE(waitFor([] { return !ReduceMotion::isOn(); }));
     FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("clock-format"), false);
-    FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false);
+    FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                         false);
     EXPECT_TRUE(waitFor([] { return ReduceMotion::isOn(); }));
     service.unregisterObject(detail_reducemotiontest::portalPath);
     ReduceMotion::setOn(false);

@@ -35,9 +35,11 @@ TEST(DataTableTest, HeaderAndRowsShareColumns)
     auto* header = new DataTableHeader(columns);
     layout->addWidget(header);
     int clicks = 0;
-    auto* row = new DataTableRow(0, [&] { ++clicks; },
-                                 {{new QLabel(QStringLiteral("Island")), columns[0]}, {new QLabel(QStringLiteral("412")), columns[1]}});
-    auto* quiet = new DataTableRow(1, {}, {{new QLabel(QStringLiteral("Alpen")), columns[0]}, {new QLabel(QStringLiteral("7")), columns[1]}});
+    auto* row = new DataTableRow(
+        0, [&] { ++clicks; },
+        {{new QLabel(QStringLiteral("Island")), columns[0]}, {new QLabel(QStringLiteral("412")), columns[1]}});
+    auto* quiet = new DataTableRow(
+        1, {}, {{new QLabel(QStringLiteral("Alpen")), columns[0]}, {new QLabel(QStringLiteral("7")), columns[1]}});
     layout->addWidget(row);
     layout->addWidget(quiet);
     layout->addStretch();
@@ -70,8 +72,8 @@ TEST(PanelsTest, PanelHeaderKpisAndPlaceBar)
     PanelCard accessoryOnly(std::nullopt, std::nullopt, new QLabel(QStringLiteral("Inhalt")),
                             new SecondaryButton(QStringLiteral("Mehr")));
     EXPECT_NE(accessoryOnly.header(), nullptr);
-    PanelCard card(QStringLiteral("Sicherung"), QStringLiteral("externaldrive"), new PlaceBar(0.42, QStringLiteral("Backup-Platte")),
-                   new SecondaryButton(QStringLiteral("Prüfen")));
+    PanelCard card(QStringLiteral("Sicherung"), QStringLiteral("externaldrive"),
+                   new PlaceBar(0.42, QStringLiteral("Backup-Platte")), new SecondaryButton(QStringLiteral("Prüfen")));
     testing::saveGrab(&card, QStringLiteral("panel-card"), QSize(420, 120));
 
     KPIStrip strip({{QStringLiteral("Dateien"), QStringLiteral("1.204"), KPI::Tone::plain},
@@ -105,10 +107,11 @@ TEST(PanelsTest, PanelHeaderKpisAndPlaceBar)
 namespace detail_sheetparts_test {
 StepTrail threeSteps()
 {
-    return StepTrail({{QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Wie heißt die Reise?"), false},
-                      {QStringLiteral("date"), QStringLiteral("Zeit"), QStringLiteral("Wann warst du unterwegs?"), true},
-                      {QStringLiteral("place"), QStringLiteral("Ort"), QStringLiteral("Wo war das?"), false}},
-                     QStringLiteral("Fertig"));
+    return StepTrail(
+        {{QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("Wie heißt die Reise?"), false},
+         {QStringLiteral("date"), QStringLiteral("Zeit"), QStringLiteral("Wann warst du unterwegs?"), true},
+         {QStringLiteral("place"), QStringLiteral("Ort"), QStringLiteral("Wo war das?"), false}},
+        QStringLiteral("Fertig"));
 }
 QWidget* bodyFor(const std::optional<StepTrail::Step>& step)
 {
@@ -215,8 +218,10 @@ TEST(StepperSheetTest, SingleStepProgressHiddenAdvanceAndReducedMotion)
     EXPECT_EQ(sheet.progressLabel()->text(), QStringLiteral("Bereit"));
 
     int fixes = 0;
-    sheet.setProblem(QStringLiteral("Die Platte ist voll. Gib Platz frei oder wähle eine andere Platte, dann geht es weiter mit dem Sichern."),
-                     StepperProblemAction{QStringLiteral("Andere Platte"), [&] { ++fixes; }});
+    sheet.setProblem(
+        QStringLiteral(
+            "Die Platte ist voll. Gib Platz frei oder wähle eine andere Platte, dann geht es weiter mit dem Sichern."),
+        StepperProblemAction{QStringLiteral("Andere Platte"), [&] { ++fixes; }});
     ASSERT_NE(sheet.problemLabel(), nullptr);
     EXPECT_FALSE(sheet.problemLabel()->isHidden());
     EXPECT_LE(sheet.problemLabel()->maximumWidth(), 220);
@@ -264,8 +269,8 @@ TEST(ChoiceCardsTest, CardStatesAndHeights)
     EXPECT_EQ(unhovered.animationDurationMs(), 200);
     ReduceMotion::setOn(false);
 
-    ChoiceCard longTitle(QStringLiteral("Eine sehr lange Antwort, die nicht in eine Zeile der Karte passt"), std::nullopt,
-                         std::nullopt, false);
+    ChoiceCard longTitle(QStringLiteral("Eine sehr lange Antwort, die nicht in eine Zeile der Karte passt"),
+                         std::nullopt, std::nullopt, false);
     longTitle.resize(200, 118);
     longTitle.show();
     EXPECT_TRUE(longTitle.titleLabel()->text().endsWith(QStringLiteral("…")));
@@ -282,7 +287,8 @@ TEST(ChoiceCardsTest, GridColumnsAndSummaryRows)
     QWidget grid;
     auto* layout = new ChoiceGrid(180, &grid);
     for (const char* title : {"Fotos", "Videos", "Beides", "Später"})
-        layout->addWidget(new ChoiceCard(QString::fromUtf8(title), QStringLiteral("Kurz erklärt"), QStringLiteral("photo"), false));
+        layout->addWidget(
+            new ChoiceCard(QString::fromUtf8(title), QStringLiteral("Kurz erklärt"), QStringLiteral("photo"), false));
     testing::saveGrab(&grid, QStringLiteral("choice-grid"), QSize(600, 270));
     const auto cards = grid.findChildren<ChoiceCard*>();
     EXPECT_EQ(cards[1]->geometry().left(), int(std::lround(572.0 / 3 + 14)));
@@ -302,7 +308,8 @@ TEST(ChoiceCardsTest, GridColumnsAndSummaryRows)
     links[1]->click();
     EXPECT_EQ(changes, QList<int>{1});
 
-    SummaryCard noChange(QStringLiteral("Ohne"), std::nullopt, std::nullopt, {{QStringLiteral("A"), QStringLiteral("1"), 0}});
+    SummaryCard noChange(QStringLiteral("Ohne"), std::nullopt, std::nullopt,
+                         {{QStringLiteral("A"), QStringLiteral("1"), 0}});
     EXPECT_TRUE(noChange.findChildren<LinkButton*>().isEmpty());
     EXPECT_EQ(noChange.rowRules(), QList<bool>{false});
 
@@ -389,7 +396,8 @@ TEST(RangeInputsTest, SuggestionChipsAndBigTextField)
     auto* layout = new QVBoxLayout(&window);
     auto* other = new QLineEdit;
     layout->addWidget(other);
-    auto* field = new BigTextField(QStringLiteral("Wie heißt die Reise?"), QStringLiteral("Island"), 24, [&] { ++submits; });
+    auto* field =
+        new BigTextField(QStringLiteral("Wie heißt die Reise?"), QStringLiteral("Island"), 24, [&] { ++submits; });
     layout->addWidget(field);
     window.show();
     QApplication::setActiveWindow(&window);

@@ -194,8 +194,9 @@ TEST_F(ShellTest, TheInstanceChannelOnlyLivesInAPrivateRuntimeFolder)
     QDir().mkpath(own);
     QDir().mkpath(open);
     QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                    | QFile::ExeOther | QFile::WriteOther);
+    QFile::setPermissions(open,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                              | QFile::WriteOther);
     const QString link = tempPath(QStringLiteral("run-link"));
     QFile::link(own, link);
     struct Case {

@@ -1,6 +1,6 @@
+#include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
-#include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
@@ -18,9 +18,10 @@ protected:
 
     SingleInstance::Forward forwardInThread(const QStringList& arguments, const QString& path = {})
     {
-        QFuture<SingleInstance::Forward> future = QtConcurrent::run([path = path.isEmpty() ? socket() : path, arguments] {
-            return SingleInstance::forward(path, arguments, 3000);
-        });
+        QFuture<SingleInstance::Forward> future =
+            QtConcurrent::run([path = path.isEmpty() ? socket() : path, arguments] {
+                return SingleInstance::forward(path, arguments, 3000);
+            });
         waitFor([&] { return future.isFinished(); });
         return future.result();
     }

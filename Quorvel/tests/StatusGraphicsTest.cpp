@@ -32,19 +32,23 @@ TEST(StatusMarkTest, TintsAndAccessibilityValues)
 
 TEST(StatusMarkTest, RisesInStagesByCopiesAdded)
 {
-    struct Case { MarkState from; MarkState to; int stages; };
+    struct Case {
+        MarkState from;
+        MarkState to;
+        int stages;
+    };
     const Case cases[] = {
-        {MarkState::copies(1), MarkState::copies(2), 1}, {MarkState::copies(2), MarkState::copies(3), 0},
-        {MarkState::copies(2), MarkState::copies(4), 2}, {MarkState::copies(0), MarkState::copies(7), 3},
-        {MarkState::logo(), MarkState::copies(2), 1},    {MarkState::filling(0.5), MarkState::copies(2), 0},
+        {MarkState::copies(1), MarkState::copies(2), 1},    {MarkState::copies(2), MarkState::copies(3), 0},
+        {MarkState::copies(2), MarkState::copies(4), 2},    {MarkState::copies(0), MarkState::copies(7), 3},
+        {MarkState::logo(), MarkState::copies(2), 1},       {MarkState::filling(0.5), MarkState::copies(2), 0},
         {MarkState::copies(2), MarkState::filling(0.2), 0},
     };
     for (const Case& c : cases) {
         StatusMark mark(c.from, 44);
         mark.show();
         mark.setState(c.to);
-        EXPECT_EQ(mark.stages(), c.stages) << c.from.accessibilityValue().toStdString() << " → "
-                                            << c.to.accessibilityValue().toStdString();
+        EXPECT_EQ(mark.stages(), c.stages)
+            << c.from.accessibilityValue().toStdString() << " → " << c.to.accessibilityValue().toStdString();
         if (c.stages > 0) {
             ASSERT_TRUE(mark.previous().has_value());
             EXPECT_EQ(*mark.previous(), c.from);
@@ -113,8 +117,8 @@ TEST(ProgressAndStationTest, TrackClampsAndDotsDraw)
 
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
-    for (const StationState& s : {StationState::complete(), StationState::partial(0.3), StationState::missing(),
-                                  StationState::offline()})
+    for (const StationState& s :
+         {StationState::complete(), StationState::partial(0.3), StationState::missing(), StationState::offline()})
         layout->addWidget(new StationDot(s, 16));
     layout->addWidget(new Wordmark(true, false));
     layout->addWidget(new Wordmark(false, true));
@@ -163,9 +167,10 @@ TEST(StatusPillTest, HeightWidthAndShrinking)
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
     layout->setContentsMargins(4, 4, 4, 4);
-    const StatusPill::Style styles[] = {StatusPill::Style::status, StatusPill::Style::blocked, StatusPill::Style::review,
-                                        StatusPill::Style::neutral, StatusPill::Style::ok, StatusPill::Style::warn,
-                                        StatusPill::Style::alert, StatusPill::Style::running, StatusPill::Style::visible};
+    const StatusPill::Style styles[] = {
+        StatusPill::Style::status,  StatusPill::Style::blocked, StatusPill::Style::review,
+        StatusPill::Style::neutral, StatusPill::Style::ok,      StatusPill::Style::warn,
+        StatusPill::Style::alert,   StatusPill::Style::running, StatusPill::Style::visible};
     for (auto style : styles)
         layout->addWidget(new StatusPill(toString(style), style));
     testing::saveGrab(&row, QStringLiteral("status-pills"));

@@ -1,5 +1,5 @@
-#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QDir>
@@ -89,14 +89,14 @@ TEST_F(SupportFileTest, DamagedFileIsSetAsideAndTheNextSaveWritesAnew)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{kaputt");
     file.close();
-    const auto loaded = SupportFile::load<int>(path, [](const QByteArray& bytes) -> int {
-        return nlohmann::json::parse(bytes.toStdString()).get<int>();
-    });
+    const auto loaded = SupportFile::load<int>(
+        path, [](const QByteArray& bytes) -> int { return nlohmann::json::parse(bytes.toStdString()).get<int>(); });
     EXPECT_FALSE(loaded);
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
     const QString message = AppNotices::shared().messages().first();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("„") + QFileInfo(path).fileName()
-                                   + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")))
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("„") + QFileInfo(path).fileName()
+                           + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")))
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.")));
     EXPECT_TRUE(SupportFile::save(nlohmann::json(5), path));
@@ -137,8 +137,9 @@ protected:
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
         // -o: only flock itself holds the lock, its shell child does not.
-        m_holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), path,
-                                                 QStringLiteral("-c"), QStringLiteral("echo held $$; exec sleep 30")});
+        m_holder.start(QStringLiteral("flock"),
+                       {QStringLiteral("-x"), QStringLiteral("-o"), path, QStringLiteral("-c"),
+                        QStringLiteral("echo held $$; exec sleep 30")});
         if (!m_holder.waitForStarted(3000) || !m_holder.waitForReadyRead(3000))
             return false;
         const QByteArray line = m_holder.readAll().trimmed();

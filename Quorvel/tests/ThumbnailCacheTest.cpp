@@ -1,6 +1,6 @@
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
-#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QDir>
@@ -69,7 +69,8 @@ using namespace detail_thumbnail_test;
 TEST(ThumbnailCacheTest, KeysStampsAndFileNames)
 {
     EXPECT_EQ(ThumbnailCache::memoryKey(QStringLiteral("/a/b.jpg"), 220.9), QStringLiteral("/a/b.jpg#220"));
-    EXPECT_EQ(ThumbnailCache::stampOf(1234, QDateTime::fromMSecsSinceEpoch(1700000000999)), QStringLiteral("1234-1700000000"));
+    EXPECT_EQ(ThumbnailCache::stampOf(1234, QDateTime::fromMSecsSinceEpoch(1700000000999)),
+              QStringLiteral("1234-1700000000"));
     EXPECT_EQ(ThumbnailCache::stampOf(5, std::nullopt), QStringLiteral("5-0"));
     EXPECT_EQ(ThumbnailCache::diskKey(QStringLiteral("/a"), QStringLiteral("1-2"), 360), QStringLiteral("/a#1-2#360"));
     ThumbnailCache cache(QStringLiteral("/tmp/x"));

@@ -183,12 +183,12 @@ TEST_F(VolumeMonitorScan, ListsUserVolumesByNameWithTheirCards)
         QString url;
     };
     const std::vector<Row> rows{
-        {0, false, true, std::nullopt, media(QStringLiteral("Gesperrt"))},   // marker not readable
-        {3, false, false, std::nullopt, media(QStringLiteral("Leer"))},      // no marker
+        {0, false, true, std::nullopt, media(QStringLiteral("Gesperrt"))}, // marker not readable
+        {3, false, false, std::nullopt, media(QStringLiteral("Leer"))}, // no marker
         {4, false, false, std::nullopt, media(QStringLiteral("Leer zwei"))}, // label from udev's database
-        {5, true, false, std::nullopt, media(QStringLiteral("sdg1"))},       // an empty DCIM is a card
-        {6, false, false, std::nullopt, media(QStringLiteral("SSD"))},       // holds the library: not probed
-        {7, false, false, std::nullopt, media(QStringLiteral("Voll"))},      // more entries than the limit
+        {5, true, false, std::nullopt, media(QStringLiteral("sdg1"))}, // an empty DCIM is a card
+        {6, false, false, std::nullopt, media(QStringLiteral("SSD"))}, // holds the library: not probed
+        {7, false, false, std::nullopt, media(QStringLiteral("Voll"))}, // more entries than the limit
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.url.toStdString());
@@ -254,14 +254,14 @@ TEST(VolumeMonitorProtection, AProtectedFolderLiesOnTheVolumeThatHoldsIt)
         bool isProtected;
     };
     const std::vector<Row> rows{
-        {"/media/u/SSD", "/media/u/SSD", true},                    // the folder at the mount point
-        {"/media/u/SSD", "/media/u/SSD/Bibliothek/2024", true},    // deep below it
-        {"/media/u/SSD", "/media/u/SSD2/Backup", false},           // a neighbour with a longer name
+        {"/media/u/SSD", "/media/u/SSD", true}, // the folder at the mount point
+        {"/media/u/SSD", "/media/u/SSD/Bibliothek/2024", true}, // deep below it
+        {"/media/u/SSD", "/media/u/SSD2/Backup", false}, // a neighbour with a longer name
         {"/media/u/SSD2", "/media/u/SSD/Bibliothek", false},
-        {"/media/u/SSD/", "/media/u/SSD/Bibliothek/", true},       // trailing slashes
+        {"/media/u/SSD/", "/media/u/SSD/Bibliothek/", true}, // trailing slashes
         {"/media/u/SSD//", "/media/u/SSD/./Bibliothek", true},
-        {"/media/u/SSD", "/home/u/Lib", true},                     // library reached through a link
-        {"/home/u/Platte", "/media/u/SSD/Bibliothek", true},       // mount point reached through a link
+        {"/media/u/SSD", "/home/u/Lib", true}, // library reached through a link
+        {"/home/u/Platte", "/media/u/SSD/Bibliothek", true}, // mount point reached through a link
         {"/media/u/SSD", "/media/u/SSD/Bibliothek/noch nicht da", true},
         {"/media/u/SSD", "/home/u", false},
     };

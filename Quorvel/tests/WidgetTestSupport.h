@@ -46,8 +46,8 @@ inline QImage saveGrab(QWidget* widget, const QString& name, QSize size = {})
 /// Whether two colours match within a small tolerance per channel.
 inline bool nearColour(const QColor& a, const QColor& b, int tolerance = 6)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace quorvel::testing

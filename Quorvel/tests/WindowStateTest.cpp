@@ -26,9 +26,15 @@ struct PropertyRow {
     std::function<void(AppModel&)> same;
 };
 
-QString nameOf(Signal signal) { return QString::fromLatin1(QMetaMethod::fromSignal(signal).name()); }
+QString nameOf(Signal signal)
+{
+    return QString::fromLatin1(QMetaMethod::fromSignal(signal).name());
+}
 
-MediaItem item(const char* id) { return MediaItem{QString::fromLatin1(id), {}}; }
+MediaItem item(const char* id)
+{
+    return MediaItem{QString::fromLatin1(id), {}};
+}
 
 const QList<PropertyRow>& propertyRows()
 {
@@ -41,7 +47,10 @@ const QList<PropertyRow>& propertyRows()
         {&AppModel::usageModeChanged, [](AppModel& m) { m.setUsageMode(kelvast::UsageMode::team); }, {}},
         // A setup whose mode is the current one: only the setup changes.
         {&AppModel::workSetupChanged,
-         [](AppModel& m) { m.setWorkSetup(WorkSetup{WorkSetup::Who::team, {}, false}); }, {}},
+         [](AppModel& m) {
+             m.setWorkSetup(WorkSetup{WorkSetup::Who::team, {}, false});
+         },
+         {}},
         {&AppModel::workspaceChanged, [](AppModel& m) { m.setWorkspace(kelvast::Workspace::marketing); }, {}},
         {&AppModel::showsInspectorChanged, [](AppModel& m) { m.setShowsInspector(true); }, {}},
         {&AppModel::setupCardSecuredChanged, [](AppModel& m) { m.setSetupCardSecured(true); }, {}},
@@ -53,32 +62,48 @@ const QList<PropertyRow>& propertyRows()
         {&AppModel::collectionSheetChanged, [](AppModel& m) { m.setCollectionSheet(CollectionSheet{}); }, {}},
         {&AppModel::showsNewAdventureChanged, [](AppModel& m) { m.setShowsNewAdventure(true); }, {}},
         {&AppModel::mergeSourceChanged, [](AppModel& m) { m.setMergeSource(kelvast::Trip{}); }, {}},
-        {&AppModel::setupSheetChanged, [](AppModel& m) { m.setSetupSheet(SetupSheet{QStringLiteral("phone")}); },
-         {}},
+        {&AppModel::setupSheetChanged, [](AppModel& m) { m.setSetupSheet(SetupSheet{QStringLiteral("phone")}); }, {}},
         {&AppModel::folderPromptChanged, [](AppModel& m) { m.setFolderPrompt(FolderPrompt{}); }, {}},
-        {&AppModel::viewerChanged, [](AppModel& m) { m.setViewer(ViewerState{{item("a"), item("b")}, 1}); }, {}},
+        {&AppModel::viewerChanged,
+         [](AppModel& m) {
+             m.setViewer(ViewerState{{item("a"), item("b")}, 1});
+         },
+         {}},
         // A set is the same in any order.
         {&AppModel::gridSelectionChanged,
-         [](AppModel& m) { m.setGridSelection({QStringLiteral("a"), QStringLiteral("b")}); },
-         [](AppModel& m) { m.setGridSelection({QStringLiteral("b"), QStringLiteral("a")}); }},
+         [](AppModel& m) {
+             m.setGridSelection({QStringLiteral("a"), QStringLiteral("b")});
+         },
+         [](AppModel& m) {
+             m.setGridSelection({QStringLiteral("b"), QStringLiteral("a")});
+         }},
         {&AppModel::selectionInfoChanged, [](AppModel& m) { m.setSelectionInfo(SelectionInfo{}); }, {}},
         {&AppModel::zoomableGridsChanged, [](AppModel& m) { m.setZoomableGrids(2); }, {}},
         {&AppModel::projectPromptChanged, [](AppModel& m) { m.setProjectPrompt(ProjectPrompt{}); }, {}},
         {&AppModel::projectMediaPickerChanged,
-         [](AppModel& m) { m.setProjectMediaPicker(ProjectPickerRequest{QStringLiteral("p")}); }, {}},
+         [](AppModel& m) { m.setProjectMediaPicker(ProjectPickerRequest{QStringLiteral("p")}); },
+         {}},
         {&AppModel::requestedSelectionChanged,
-         [](AppModel& m) { m.setRequestedSelection(SidebarSelection::assignments()); }, {}},
+         [](AppModel& m) { m.setRequestedSelection(SidebarSelection::assignments()); },
+         {}},
         {&AppModel::showsSyncDetailsChanged, [](AppModel& m) { m.setShowsSyncDetails(true); }, {}},
         {&AppModel::showsDepartureCheckChanged, [](AppModel& m) { m.setShowsDepartureCheck(true); }, {}},
         {&AppModel::showsNightUploadChanged, [](AppModel& m) { m.setShowsNightUpload(true); }, {}},
         {&AppModel::workbenchUntrustedChanged,
-         [](AppModel& m) { m.setWorkbenchUntrusted(WorkbenchDeviceRequest{QStringLiteral("Handy"), 3}); }, {}},
+         [](AppModel& m) {
+             m.setWorkbenchUntrusted(WorkbenchDeviceRequest{QStringLiteral("Handy"), 3});
+         },
+         {}},
         {&AppModel::showsPhonePairingChanged, [](AppModel& m) { m.setShowsPhonePairing(true); }, {}},
         {&AppModel::showsSetupChanged, [](AppModel& m) { m.setShowsSetup(true); }, {}},
         {&AppModel::setupFocusChanged, [](AppModel& m) { m.setSetupFocus(SetupJourney::Step::phone); }, {}},
         {&AppModel::currentSelectionChanged,
-         [](AppModel& m) { m.setCurrentSelection(SidebarSelection::assignments()); }, {}},
-        {&AppModel::toastChanged, [](AppModel& m) { m.setToast(Toast{{}, {}, QStringLiteral("Gesichert"), false}); },
+         [](AppModel& m) { m.setCurrentSelection(SidebarSelection::assignments()); },
+         {}},
+        {&AppModel::toastChanged,
+         [](AppModel& m) {
+             m.setToast(Toast{{}, {}, QStringLiteral("Gesichert"), false});
+         },
          {}},
         {&AppModel::helpSheetChanged, [](AppModel& m) { m.setHelpSheet(HelpSheet::shortcuts); }, {}},
     };

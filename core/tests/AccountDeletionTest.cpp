@@ -9,9 +9,9 @@ TEST(AccountDeletionTest, ContentForAnAddress)
     const AccountDeletion summary(QStringLiteral("Mia.Berg@Example.org "));
     EXPECT_EQ(summary.email, QStringLiteral("Mia.Berg@Example.org "));
     ASSERT_EQ(summary.removed.size(), 1);
-    EXPECT_EQ(summary.removed[0], (AccountDeletion::Point{QStringLiteral("person.crop.circle"),
-                                                          QStringLiteral("Dein Quorvel-Konto"),
-                                                          QStringLiteral("Mia.Berg@Example.org ")}));
+    EXPECT_EQ(summary.removed[0],
+              (AccountDeletion::Point{QStringLiteral("person.crop.circle"), QStringLiteral("Dein Quorvel-Konto"),
+                                      QStringLiteral("Mia.Berg@Example.org ")}));
     EXPECT_EQ(summary.removed[0].id(), QStringLiteral("Dein Quorvel-Konto"));
     const QList<AccountDeletion::Point> kept{
         {QStringLiteral("photo.on.rectangle"), QStringLiteral("Fotos und Videos"),

@@ -81,18 +81,9 @@ TEST(AppVersionTest, WhatsNewIsDueWhenMajorOrMinorGrew)
         bool due;
     };
     const Row rows[] = {
-        {std::nullopt, "2.0", false},
-        {"1.4.9", "1.5.0", true},
-        {"1.5.0", "1.5.3", false},
-        {"2.0", "1.9", false},
-        {"1.5", "1.5", false},
-        {"beta", "2.0", false},
-        {"2.0", "beta", false},
-        {"1.9", "2.0", true},
-        {"1.9.9", "2", true},
-        {"2.3", "3.0", true},
-        {"2.3", "2.10", true},
-        {"", "2.0", false},
+        {std::nullopt, "2.0", false}, {"1.4.9", "1.5.0", true}, {"1.5.0", "1.5.3", false}, {"2.0", "1.9", false},
+        {"1.5", "1.5", false},        {"beta", "2.0", false},   {"2.0", "beta", false},    {"1.9", "2.0", true},
+        {"1.9.9", "2", true},         {"2.3", "3.0", true},     {"2.3", "2.10", true},     {"", "2.0", false},
     };
     for (const Row& row : rows) {
         const std::optional<QString> seen =

@@ -48,14 +48,14 @@ TEST(CalendarTest, SettingTimeAcrossBerlinClockChanges)
     const Row rows[] = {
         // Spring forward: 02:00 CET jumps to 03:00 CEST on 29 March 2026.
         {"2026-03-29T12:00:00Z", 1, 59, "2026-03-29T00:59:00Z"},
-        {"2026-03-29T12:00:00Z", 2, 0, "2026-03-29T01:00:00Z"},  // in the gap: next valid time 03:00
+        {"2026-03-29T12:00:00Z", 2, 0, "2026-03-29T01:00:00Z"}, // in the gap: next valid time 03:00
         {"2026-03-29T12:00:00Z", 2, 30, "2026-03-29T01:00:00Z"}, // in the gap: next valid time 03:00
         {"2026-03-29T12:00:00Z", 3, 0, "2026-03-29T01:00:00Z"},
         {"2026-03-29T12:00:00Z", 9, 0, "2026-03-29T07:00:00Z"},
         {"2026-03-28T12:00:00Z", 9, 0, "2026-03-28T08:00:00Z"},
         // Fall back: 03:00 CEST goes back to 02:00 CET on 25 October 2026.
         {"2026-10-25T12:00:00Z", 1, 30, "2026-10-24T23:30:00Z"},
-        {"2026-10-25T12:00:00Z", 2, 0, "2026-10-25T00:00:00Z"},  // twice: first occurrence (CEST)
+        {"2026-10-25T12:00:00Z", 2, 0, "2026-10-25T00:00:00Z"}, // twice: first occurrence (CEST)
         {"2026-10-25T12:00:00Z", 2, 30, "2026-10-25T00:30:00Z"}, // twice: first occurrence (CEST)
         {"2026-10-25T12:00:00Z", 3, 0, "2026-10-25T02:00:00Z"},
         {"2026-10-25T12:00:00Z", 9, 0, "2026-10-25T08:00:00Z"},
@@ -81,10 +81,8 @@ TEST(CalendarTest, DaysAroundBerlinClockChangesHaveTheirRealLength)
         qint64 hours;
     };
     const Row rows[] = {
-        {"2026-03-28T12:00:00Z", "2026-03-27T23:00:00Z", 24},
-        {"2026-03-29T12:00:00Z", "2026-03-28T23:00:00Z", 23},
-        {"2026-03-30T12:00:00Z", "2026-03-29T22:00:00Z", 24},
-        {"2026-10-25T12:00:00Z", "2026-10-24T22:00:00Z", 25},
+        {"2026-03-28T12:00:00Z", "2026-03-27T23:00:00Z", 24}, {"2026-03-29T12:00:00Z", "2026-03-28T23:00:00Z", 23},
+        {"2026-03-30T12:00:00Z", "2026-03-29T22:00:00Z", 24}, {"2026-10-25T12:00:00Z", "2026-10-24T22:00:00Z", 25},
         {"2026-10-25T23:30:00Z", "2026-10-25T23:00:00Z", 24}, // already 26 October in Berlin
     };
     for (const Row& row : rows) {
@@ -107,13 +105,13 @@ TEST(CalendarTest, AddingDaysKeepsTheWallTimeAcrossClockChanges)
         const char* expected;
     };
     const Row rows[] = {
-        {"2026-03-28T08:00:00Z", 1, "2026-03-29T07:00:00Z"},   // 09:00 CET -> 09:00 CEST (23 h)
+        {"2026-03-28T08:00:00Z", 1, "2026-03-29T07:00:00Z"}, // 09:00 CET -> 09:00 CEST (23 h)
         {"2026-03-29T07:00:00Z", -1, "2026-03-28T08:00:00Z"},
-        {"2026-03-28T01:30:00Z", 1, "2026-03-29T01:00:00Z"},   // 02:30 -> gap -> 03:00 CEST
-        {"2026-03-27T23:00:00Z", 2, "2026-03-29T22:00:00Z"},   // midnight to midnight, 47 h
-        {"2026-10-24T07:00:00Z", 1, "2026-10-25T08:00:00Z"},   // 09:00 CEST -> 09:00 CET (25 h)
-        {"2026-10-24T00:30:00Z", 1, "2026-10-25T00:30:00Z"},   // 02:30 -> first 02:30
-        {"2026-10-26T01:30:00Z", -1, "2026-10-25T00:30:00Z"},  // 02:30 CET back -> first 02:30
+        {"2026-03-28T01:30:00Z", 1, "2026-03-29T01:00:00Z"}, // 02:30 -> gap -> 03:00 CEST
+        {"2026-03-27T23:00:00Z", 2, "2026-03-29T22:00:00Z"}, // midnight to midnight, 47 h
+        {"2026-10-24T07:00:00Z", 1, "2026-10-25T08:00:00Z"}, // 09:00 CEST -> 09:00 CET (25 h)
+        {"2026-10-24T00:30:00Z", 1, "2026-10-25T00:30:00Z"}, // 02:30 -> first 02:30
+        {"2026-10-26T01:30:00Z", -1, "2026-10-25T00:30:00Z"}, // 02:30 CET back -> first 02:30
         {"2026-12-31T11:00:00Z", 1, "2027-01-01T11:00:00Z"},
         {"2024-02-28T11:00:00Z", 1, "2024-02-29T11:00:00Z"},
         {"2026-03-28T08:00:00Z", 0, "2026-03-28T08:00:00Z"},
@@ -143,7 +141,7 @@ TEST(CalendarTest, AddingMonthsClampsTheDayOfTheMonth)
         {"2026-01-15T09:00:00Z", -13, "2024-12-15T09:00:00Z"},
         {"2026-01-15T09:00:00Z", 24, "2028-01-15T09:00:00Z"},
         {"2026-02-28T01:30:00Z", 1, "2026-03-28T01:30:00Z"},
-        {"2026-02-27T23:30:00Z", 1, "2026-03-27T23:30:00Z"},  // 00:30 on 28 Feb -> 00:30 on 28 Mar
+        {"2026-02-27T23:30:00Z", 1, "2026-03-27T23:30:00Z"}, // 00:30 on 28 Feb -> 00:30 on 28 Mar
         {"2026-01-15T09:00:00Z", 10'000'000, "absent"},
     };
     for (const Row& row : rows)
@@ -230,10 +228,10 @@ TEST(CalendarTest, DaysBetweenCountsWholeDays)
         qint64 days;
     };
     const Row rows[] = {
-        {"2026-03-23T22:00:00Z", "2026-03-24T00:00:00Z", 0},  // Mon 23:00 -> Tue 01:00
+        {"2026-03-23T22:00:00Z", "2026-03-24T00:00:00Z", 0}, // Mon 23:00 -> Tue 01:00
         {"2026-03-22T23:00:00Z", "2026-03-23T23:00:00Z", 1},
-        {"2026-03-27T23:00:00Z", "2026-03-29T22:00:00Z", 2},  // 47 hours, two days
-        {"2026-10-24T22:00:00Z", "2026-10-25T23:00:00Z", 1},  // 25 hours, one day
+        {"2026-03-27T23:00:00Z", "2026-03-29T22:00:00Z", 2}, // 47 hours, two days
+        {"2026-10-24T22:00:00Z", "2026-10-25T23:00:00Z", 1}, // 25 hours, one day
         {"2026-03-29T22:00:00Z", "2026-03-27T23:00:00Z", -2},
         {"2026-03-24T00:00:00Z", "2026-03-23T22:00:00Z", 0},
         {"2025-01-01T11:00:00Z", "2026-01-01T11:00:00Z", 365},
@@ -290,7 +288,9 @@ TEST(CalendarTest, CreationChecksZoneAndWeekRules)
     copy = utc;
     EXPECT_EQ(copy.timeZoneId(), utc.timeZoneId());
     EXPECT_FALSE(berlinCalendar().startOfDay(QDateTime()).has_value());
-    EXPECT_FALSE(berlinCalendar().addingDays(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2, Qt::UTC), 1).has_value());
+    EXPECT_FALSE(berlinCalendar()
+                     .addingDays(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2, Qt::UTC), 1)
+                     .has_value());
 }
 
 } // namespace kelvast

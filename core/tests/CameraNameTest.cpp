@@ -68,9 +68,10 @@ TEST(CameraNameTest, DisplayTable)
         {"   ", "X100", nullptr, "X100"},
     };
     for (const Case& c : cases) {
-        const auto got = CameraName::display(cameraNameText(c.make), cameraNameText(c.model), cameraNameText(c.software));
-        EXPECT_EQ(got, cameraNameText(c.expected))
-            << (c.make ? c.make : "-") << " / " << (c.model ? c.model : "-") << " / " << (c.software ? c.software : "-");
+        const auto got =
+            CameraName::display(cameraNameText(c.make), cameraNameText(c.model), cameraNameText(c.software));
+        EXPECT_EQ(got, cameraNameText(c.expected)) << (c.make ? c.make : "-") << " / " << (c.model ? c.model : "-")
+                                                   << " / " << (c.software ? c.software : "-");
     }
 }
 
@@ -83,15 +84,18 @@ TEST(CameraNameTest, ResolvedTakesTheModelFromDjiSoftware)
               (Pair{QStringLiteral("SZ DJI"), QStringLiteral("Mavic 3")}));
     EXPECT_EQ(CameraName::resolved(QStringLiteral("Canon"), QStringLiteral("EOS R5"), QStringLiteral("DJI X")),
               (Pair{QStringLiteral("Canon"), QStringLiteral("EOS R5")}));
-    EXPECT_EQ(CameraName::resolved(std::nullopt, std::nullopt, QStringLiteral("DJIX")), (Pair{std::nullopt, std::nullopt}));
+    EXPECT_EQ(CameraName::resolved(std::nullopt, std::nullopt, QStringLiteral("DJIX")),
+              (Pair{std::nullopt, std::nullopt}));
 }
 
 TEST(CameraNameTest, BrandNameRules)
 {
     EXPECT_EQ(CameraName::brandName(QStringLiteral("RICOH IMAGING COMPANY, LTD."), QStringLiteral("PENTAX K-1")),
               QStringLiteral("Pentax"));
-    EXPECT_EQ(CameraName::brandName(QStringLiteral("FUJI PHOTO FILM CO., LTD."), std::nullopt), QStringLiteral("Fujifilm"));
-    EXPECT_EQ(CameraName::brandName(QStringLiteral("RED Digital Cinema"), QStringLiteral("V-RAPTOR")), QStringLiteral("RED"));
+    EXPECT_EQ(CameraName::brandName(QStringLiteral("FUJI PHOTO FILM CO., LTD."), std::nullopt),
+              QStringLiteral("Fujifilm"));
+    EXPECT_EQ(CameraName::brandName(QStringLiteral("RED Digital Cinema"), QStringLiteral("V-RAPTOR")),
+              QStringLiteral("RED"));
     EXPECT_EQ(CameraName::brandName(std::nullopt, QStringLiteral("dsc-rx100")), QStringLiteral("Sony"));
     EXPECT_EQ(CameraName::brandName(std::nullopt, QStringLiteral("Canon EOS R6")), QStringLiteral("Canon"));
     EXPECT_EQ(CameraName::brandName(std::nullopt, QStringLiteral("EOS R6")), std::nullopt);

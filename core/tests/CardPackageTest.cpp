@@ -7,9 +7,8 @@ using namespace kelvast;
 TEST(CardPackageTest, PackageNames)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"A001_C002.RDC", true}, {"A001.RDM", true},    {"a001.rdm", true},   {"take.1.RDM", true},
-        {".rdm", false},         {"notes.rdm.txt", false}, {"RDM", false},    {"clip.rdc.", false},
-        {"", false},             {"x.Rdc", true},
+        {"A001_C002.RDC", true},  {"A001.RDM", true}, {"a001.rdm", true},   {"take.1.RDM", true}, {".rdm", false},
+        {"notes.rdm.txt", false}, {"RDM", false},     {"clip.rdc.", false}, {"", false},          {"x.Rdc", true},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(CardPackage::isPackageName(QString::fromUtf8(name)), expected) << name;

@@ -12,7 +12,6 @@ inline const QString lowerUuid = QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82
 inline const QString upperUuid = QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
 } // namespace deeplink_test_data
 
-
 TEST(DeepLinkTest, ParsesRoutes)
 {
     const QUuid uuid = QUuid::fromString(deeplink_test_data::lowerUuid);

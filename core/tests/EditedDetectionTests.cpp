@@ -62,9 +62,9 @@ TEST(EditedNameTest, WordsOfAText)
 TEST(EditedNameTest, EditedFolders)
 {
     const std::pair<const char*, bool> cases[]{
-        {"Export", true},    {"Final Selects", true}, {"Finale", false},      {"Web-Auswahl", true},
-        {"V3", true},        {"v5", false},           {"Instagram", true},    {"Alpen", false},
-        {"EDITS 2026", true}, {"Bearbeitet", true},   {"editing", false},     {"", false},
+        {"Export", true},     {"Final Selects", true}, {"Finale", false},   {"Web-Auswahl", true},
+        {"V3", true},         {"v5", false},           {"Instagram", true}, {"Alpen", false},
+        {"EDITS 2026", true}, {"Bearbeitet", true},    {"editing", false},  {"", false},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(EditedName::isEditedFolder(QString::fromUtf8(name)), expected) << name;
@@ -221,8 +221,9 @@ TEST(EditSignalsTest, ToolHintsInOrder)
     clues.encoders = QStringList{QStringLiteral("Lavf60"), QStringLiteral("CapCut")};
     clues.software = QStringLiteral("Software");
     clues.creatorTool = QStringLiteral("Creator");
-    EXPECT_EQ(clues.toolHints(), (QStringList{QStringLiteral("Creator"), QStringLiteral("Software"),
-                                              QStringLiteral("Lavf60"), QStringLiteral("CapCut")}));
+    EXPECT_EQ(clues.toolHints(),
+              (QStringList{QStringLiteral("Creator"), QStringLiteral("Software"), QStringLiteral("Lavf60"),
+                           QStringLiteral("CapCut")}));
 }
 
 TEST(EditSignalsTest, JsonWritesPresentFieldsOnly)
@@ -357,18 +358,28 @@ TEST(VersionNameTest, Analysis)
 TEST(VersionNameTest, CameraNames)
 {
     const std::pair<const char*, bool> cases[]{
-        {"DSC01234.ARW", true},  {"_DSC1234.NEF", true},   {"IMG_1234.JPG", true},
-        {"GX010123.MP4", true},  {"C0001.MP4", true},      {"DJI_0001.DNG", true},
-        {"dscf1234.raf", true},  {"A001C002.mov", false},  {"A0001C02.mov", true},
-        {"PXL_20240101_123456789.jpg", false},             {"IMG_1234 2.jpg", false},
-        {"IMG_123.jpg", false},  {"ABCDE1234.jpg", false}, {"Sonnenuntergang.jpg", false},
-        {"IMG_1234", true},      {".IMG_1234", false},     {"DSC01234-Bearbeitet.jpg", false},
+        {"DSC01234.ARW", true},
+        {"_DSC1234.NEF", true},
+        {"IMG_1234.JPG", true},
+        {"GX010123.MP4", true},
+        {"C0001.MP4", true},
+        {"DJI_0001.DNG", true},
+        {"dscf1234.raf", true},
+        {"A001C002.mov", false},
+        {"A0001C02.mov", true},
+        {"PXL_20240101_123456789.jpg", false},
+        {"IMG_1234 2.jpg", false},
+        {"IMG_123.jpg", false},
+        {"ABCDE1234.jpg", false},
+        {"Sonnenuntergang.jpg", false},
+        {"IMG_1234", true},
+        {".IMG_1234", false},
+        {"DSC01234-Bearbeitet.jpg", false},
         {"ß1234.jpg", true},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(VersionName::looksLikeCameraName(QString::fromUtf8(name)), expected) << name;
 }
-
 
 // A line break after the text is not the end of the text: the version number
 // and the camera pattern must match the whole token or name.
@@ -414,10 +425,12 @@ TEST(EditedDetectorTest, RulesInOrder)
               }),
          EditVerdict::edited(EditingTool::photoshop)},
         {"an encoder",
-         with("C0001.MP4", [](EditSignals& s) { s.encoders = {QStringLiteral("Lavf"), QStringLiteral("DaVinci Resolve")}; }),
+         with("C0001.MP4",
+              [](EditSignals& s) {
+                  s.encoders = {QStringLiteral("Lavf"), QStringLiteral("DaVinci Resolve")};
+              }),
          EditVerdict::edited(EditingTool::davinciResolve)},
-        {"derived from",
-         with("DSC01234.jpg", [](EditSignals& s) { s.derivedFrom = QStringLiteral("xmp.did:1"); }),
+        {"derived from", with("DSC01234.jpg", [](EditSignals& s) { s.derivedFrom = QStringLiteral("xmp.did:1"); }),
          EditVerdict::edited()},
         {"document history differs",
          with("DSC01234.jpg",

@@ -28,7 +28,10 @@ const QTimeZone& gfBerlin()
     return zone;
 }
 
-std::string gfText(const QString& s) { return s.toStdString(); }
+std::string gfText(const QString& s)
+{
+    return s.toStdString();
+}
 
 } // namespace detail_germanformat_tests
 
@@ -37,12 +40,9 @@ using namespace detail_germanformat_tests;
 TEST(GermanFormatTest, NumbersUseGermanDigitGroups)
 {
     const std::pair<qint64, const char*> rows[] = {
-        {0, "0"},
-        {999, "999"},
-        {1000, "1.000"},
-        {1234567, "1.234.567"},
-        {-1234, "-1.234"},
-        {std::numeric_limits<qint64>::min(), "-9.223.372.036.854.775.808"},
+        {0, "0"},          {999, "999"},
+        {1000, "1.000"},   {1234567, "1.234.567"},
+        {-1234, "-1.234"}, {std::numeric_limits<qint64>::min(), "-9.223.372.036.854.775.808"},
     };
     for (const auto& [value, expected] : rows)
         EXPECT_EQ(gfText(GermanFormat::number(value)), expected) << value;
@@ -57,7 +57,7 @@ TEST(GermanFormatTest, ByteCountsInFileStyle)
         {999, "999 Byte"},
         {1000, "1 kB"},
         {1499, "1 kB"},
-        {2500, "2 kB"},                 // the locale data rounds halves to even
+        {2500, "2 kB"}, // the locale data rounds halves to even
         {3500, "4 kB"},
         {999499, "999 kB"},
         {999500, "1 MB"},
@@ -183,13 +183,16 @@ TEST(GermanFormatTest, EveryWeekdayEndsInExactlyOneDot)
 TEST(GermanFormatTest, TextsUsePlainBlanks)
 {
     const QString texts[] = {
-        GermanFormat::bytes(1),          GermanFormat::bytes(2500000000),
-        GermanFormat::bytes(0),          GermanFormat::dayTime(gfInstant("2025-10-03T12:05:00Z"), gfBerlin()),
+        GermanFormat::bytes(1),
+        GermanFormat::bytes(2500000000),
+        GermanFormat::bytes(0),
+        GermanFormat::dayTime(gfInstant("2025-10-03T12:05:00Z"), gfBerlin()),
         GermanFormat::dayYear(gfInstant("2025-10-03T12:05:00Z"), gfBerlin()),
     };
     for (const QString& text : texts) {
         for (QChar c : text)
-            EXPECT_TRUE(c.unicode() < 0x80 || c.isLetter()) << text.toStdString() << " holds U+" << std::hex << int(c.unicode());
+            EXPECT_TRUE(c.unicode() < 0x80 || c.isLetter())
+                << text.toStdString() << " holds U+" << std::hex << int(c.unicode());
     }
 }
 
@@ -224,7 +227,8 @@ TEST(GermanFormatTest, FormatsFromSeveralThreadsAtOnce)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &failures] {
             for (int i = 0; i < 50; ++i) {
-                if (GermanFormat::dayTime(gfInstant("2025-10-03T12:05:00Z"), gfBerlin()) != QStringLiteral("03.10.2025, 14:05")
+                if (GermanFormat::dayTime(gfInstant("2025-10-03T12:05:00Z"), gfBerlin())
+                        != QStringLiteral("03.10.2025, 14:05")
                     || GermanFormat::bytes(1500000) != QStringLiteral("1,5 MB")
                     || GermanFormat::number(1000) != QStringLiteral("1.000"))
                     ++failures[size_t(t)];

@@ -77,12 +77,21 @@ TEST(GridZoomTest, HugeCountsDoNotOverflow)
 TEST(GridZoomTest, ColumnsTilesAndThumbnails)
 {
     const std::tuple<double, double, double, int> columnCases[] = {
-        {1000, 150, 10, 6}, {100, 150, 10, 1}, {0, 150, 10, 1}, {1000, 0, 10, 1},
-        {-5, 150, 10, 1},   {320, 150, 10, 2}, {309, 150, 10, 1}, {1000, 150, -150, 1},
-        {std::nan(""), 150, 10, 1}, {1e12, 1, 0, std::numeric_limits<int>::max()}, {1e300, 1e-300, 0, 1},
+        {1000, 150, 10, 6},
+        {100, 150, 10, 1},
+        {0, 150, 10, 1},
+        {1000, 0, 10, 1},
+        {-5, 150, 10, 1},
+        {320, 150, 10, 2},
+        {309, 150, 10, 1},
+        {1000, 150, -150, 1},
+        {std::nan(""), 150, 10, 1},
+        {1e12, 1, 0, std::numeric_limits<int>::max()},
+        {1e300, 1e-300, 0, 1},
     };
     for (const auto& [width, minimum, spacing, expected] : columnCases)
-        EXPECT_EQ(GridNavigation::columns(width, minimum, spacing), expected) << width << " " << minimum << " " << spacing;
+        EXPECT_EQ(GridNavigation::columns(width, minimum, spacing), expected)
+            << width << " " << minimum << " " << spacing;
 
     EXPECT_NEAR(GridZoom::tileWidth(1000, 6, 10), 158.3333333, 1e-6);
     EXPECT_DOUBLE_EQ(GridZoom::tileWidth(1000, 1, 10), 1000);
@@ -91,7 +100,7 @@ TEST(GridZoomTest, ColumnsTilesAndThumbnails)
     EXPECT_DOUBLE_EQ(GridZoom::tileWidth(-1, 6, 10), 0);
 
     const std::pair<double, int> sides[] = {{110, 110}, {110.5, 220}, {220, 220}, {300, 360}, {360, 360},
-                                            {361, 540}, {5000, 540}, {0, 220},   {-3, 220},   {1, 110}};
+                                            {361, 540}, {5000, 540},  {0, 220},   {-3, 220},  {1, 110}};
     for (const auto& [tile, side] : sides)
         EXPECT_EQ(GridZoom::thumbnailSide(tile), side) << tile;
     EXPECT_EQ(GridZoom::thumbnailSides, (std::array<int, 4>{110, 220, 360, 540}));
@@ -100,8 +109,8 @@ TEST(GridZoomTest, ColumnsTilesAndThumbnails)
 TEST(GridZoomTest, ZoomSteps)
 {
     const std::pair<int, GridZoom::Layout> layouts[] = {
-        {0, GridZoom::Layout::grid(3)},  {1, GridZoom::Layout::grid(4)},  {2, GridZoom::Layout::grid(6)},
-        {3, GridZoom::Layout::grid(8)},  {4, GridZoom::Layout::grid(11)}, {5, GridZoom::Layout::grid(14)},
+        {0, GridZoom::Layout::grid(3)}, {1, GridZoom::Layout::grid(4)},  {2, GridZoom::Layout::grid(6)},
+        {3, GridZoom::Layout::grid(8)}, {4, GridZoom::Layout::grid(11)}, {5, GridZoom::Layout::grid(14)},
         {6, GridZoom::Layout::days()},
     };
     for (const auto& [step, layout] : layouts) {
@@ -141,15 +150,16 @@ TEST(GridZoomTest, ZoomSteps)
 
 TEST(GridZoomTest, PinchAndSpread)
 {
-    const std::pair<double, int> pinches[] = {{1.3, 1},  {1.69, 2}, {1.29, 0}, {0.7, -1}, {1.0, 0},
-                                              {0, 0},    {-2, 0},   {2.197, 3}, {1 / 1.3, -1},
-                                              {std::numeric_limits<double>::infinity(), 0},
-                                              {std::nan(""), 0}};
+    const std::pair<double, int> pinches[] = {
+        {1.3, 1},         {1.69, 2}, {1.29, 0},  {0.7, -1},     {1.0, 0},
+        {0, 0},           {-2, 0},   {2.197, 3}, {1 / 1.3, -1}, {std::numeric_limits<double>::infinity(), 0},
+        {std::nan(""), 0}};
     for (const auto& [factor, steps] : pinches)
         EXPECT_EQ(GridZoom::pinchSteps(factor), steps) << factor;
 
     const std::tuple<qint64, qint64, QList<qint64>> spreads[] = {
-        {10, 4, {1, 3, 6, 8}}, {3, 5, {0, 1, 2}}, {7, 1, {3}}, {0, 3, {}}, {3, 0, {}}, {-1, 3, {}}, {4, 4, {0, 1, 2, 3}},
+        {10, 4, {1, 3, 6, 8}}, {3, 5, {0, 1, 2}},    {7, 1, {3}}, {0, 3, {}}, {3, 0, {}},
+        {-1, 3, {}},           {4, 4, {0, 1, 2, 3}},
     };
     for (const auto& [count, limit, indices] : spreads)
         EXPECT_EQ(GridZoom::spread(count, limit), indices) << count << " " << limit;

@@ -28,8 +28,9 @@ TEST(ImageStatsTest, FieldsInOrderEqualityAndJson)
     EXPECT_EQ((QSet<ImageStats>{stats, stats, other}.size()), 2);
 
     const Json j = stats;
-    EXPECT_EQ(json::compact(j), QByteArray(R"({"contrast":0.2,"edgeBalance":0.8,"highlightClip":0.03,)"
-                                           R"("meanLuminance":0.45,"shadowClip":0.01,"sharpness":12.5})"));
+    EXPECT_EQ(json::compact(j),
+              QByteArray(R"({"contrast":0.2,"edgeBalance":0.8,"highlightClip":0.03,)"
+                         R"("meanLuminance":0.45,"shadowClip":0.01,"sharpness":12.5})"));
     EXPECT_EQ(json::parse(json::compact(j)).get<ImageStats>(), stats);
     EXPECT_EQ(json::parse(R"({"meanLuminance":1,"contrast":0,"shadowClip":0,"highlightClip":0,)"
                           R"("sharpness":3,"edgeBalance":1})")
@@ -55,8 +56,9 @@ TEST(ImageStatsTest, NotANumberSurvivesStorage)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const ImageStats flat{0.5, 0, 0, 0, 0, nan};
     const QByteArray text = json::compact(Json(flat));
-    EXPECT_EQ(text, QByteArray(R"({"contrast":0.0,"edgeBalance":null,"highlightClip":0.0,"meanLuminance":0.5,)"
-                               R"("shadowClip":0.0,"sharpness":0.0})"));
+    EXPECT_EQ(text,
+              QByteArray(R"({"contrast":0.0,"edgeBalance":null,"highlightClip":0.0,"meanLuminance":0.5,)"
+                         R"("shadowClip":0.0,"sharpness":0.0})"));
     const ImageStats back = json::parse(text).get<ImageStats>();
     EXPECT_EQ(back.meanLuminance, 0.5);
     EXPECT_TRUE(std::isnan(back.edgeBalance));
@@ -105,7 +107,12 @@ TEST(CameraMarksTest, JsonLeavesOutAnAbsentRating)
 TEST(KeyHintTest, VisibleForTheFirstThreeSessions)
 {
     EXPECT_EQ(KeyHint::visibleSessions, 3);
-    const std::pair<qint64, bool> cases[]{{-1, true}, {0, true}, {1, true}, {2, true}, {3, false}, {4, false},
+    const std::pair<qint64, bool> cases[]{{-1, true},
+                                          {0, true},
+                                          {1, true},
+                                          {2, true},
+                                          {3, false},
+                                          {4, false},
                                           {std::numeric_limits<qint64>::max(), false}};
     for (const auto& [sessions, visible] : cases)
         EXPECT_EQ(KeyHint::isVisible(sessions), visible) << sessions;

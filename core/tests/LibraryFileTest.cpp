@@ -109,7 +109,8 @@ TEST(LibraryFileTest, LibraryReachTexts)
     EXPECT_EQ(missingFiles(LibraryReach::unplugged),
               QStringLiteral("Die SSD ist nicht angesteckt. Die Verweise bleiben, bis du sie selbst entfernst."));
     EXPECT_EQ(missingFiles(LibraryReach::locked),
-              QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen. Die Verweise bleiben, bis du sie selbst entfernst."));
+              QStringLiteral(
+                  "Quorvel darf die Bibliothek noch nicht lesen. Die Verweise bleiben, bis du sie selbst entfernst."));
     EXPECT_EQ(fetchHint(LibraryReach::unplugged),
               QStringLiteral("Holen geht, wenn die SSD mit der Bibliothek angesteckt ist."));
     EXPECT_EQ(fetchHint(LibraryReach::locked),

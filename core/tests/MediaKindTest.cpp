@@ -14,19 +14,15 @@ TEST(MediaKindTest, KindFollowsExtensionInAnyCase)
         bool raw;
     };
     const Case cases[] = {
-        {"JPG", MediaKind::photo, false},  {"Jpg", MediaKind::photo, false},
-        {"jpg", MediaKind::photo, false},  {"CR3", MediaKind::photo, true},
-        {"HEIC", MediaKind::photo, false}, {"PSD", MediaKind::photo, false},
-        {"psb", MediaKind::photo, false},  {"dng", MediaKind::photo, true},
-        {"3FR", MediaKind::photo, true},   {"MOV", MediaKind::video, false},
-        {"braw", MediaKind::video, false}, {"R3D", MediaKind::video, false},
-        {"360", MediaKind::video, false},  {"LRV", MediaKind::sidecar, false},
-        {"THM", MediaKind::sidecar, false}, {"XMP", MediaKind::sidecar, false},
-        {"WAV", MediaKind::sidecar, false}, {"sidecar", MediaKind::sidecar, false},
-        {"mp3", std::nullopt, false},      {"pdf", std::nullopt, false},
-        {"txt", std::nullopt, false},      {"", std::nullopt, false},
-        {".jpg", std::nullopt, false},     {" jpg", std::nullopt, false},
-        {"jpg ", std::nullopt, false},     {".cr3", std::nullopt, false},
+        {"JPG", MediaKind::photo, false},   {"Jpg", MediaKind::photo, false},   {"jpg", MediaKind::photo, false},
+        {"CR3", MediaKind::photo, true},    {"HEIC", MediaKind::photo, false},  {"PSD", MediaKind::photo, false},
+        {"psb", MediaKind::photo, false},   {"dng", MediaKind::photo, true},    {"3FR", MediaKind::photo, true},
+        {"MOV", MediaKind::video, false},   {"braw", MediaKind::video, false},  {"R3D", MediaKind::video, false},
+        {"360", MediaKind::video, false},   {"LRV", MediaKind::sidecar, false}, {"THM", MediaKind::sidecar, false},
+        {"XMP", MediaKind::sidecar, false}, {"WAV", MediaKind::sidecar, false}, {"sidecar", MediaKind::sidecar, false},
+        {"mp3", std::nullopt, false},       {"pdf", std::nullopt, false},       {"txt", std::nullopt, false},
+        {"", std::nullopt, false},          {".jpg", std::nullopt, false},      {" jpg", std::nullopt, false},
+        {"jpg ", std::nullopt, false},      {".cr3", std::nullopt, false},
     };
     for (const Case& c : cases) {
         const QString ext = QString::fromUtf8(c.extension);

@@ -11,8 +11,7 @@ using namespace kelvast;
 namespace {
 
 // A 9 × 8 grid whose value at (row, column) is `value(row, column)`.
-template <typename F>
-std::vector<float> perceptualGrid(F value)
+template <typename F> std::vector<float> perceptualGrid(F value)
 {
     std::vector<float> grid;
     for (int row = 0; row < 8; ++row)
@@ -47,8 +46,7 @@ TEST(PerceptualHashTest, DifferenceHashOfSimpleGrids)
         // Only the bottom-right pair (columns 7 and 8 of row 7) falls: bit 0.
         {"bottom right", perceptualGrid([](int r, int c) { return r == 7 && c == 8 ? -1.0f : 0.0f; }), 1},
         // Row 1 falls everywhere: the second byte from the top.
-        {"row 1", perceptualGrid([](int r, int c) { return r == 1 ? float(-c) : 0.0f; }),
-         std::uint64_t(0xFF) << 48},
+        {"row 1", perceptualGrid([](int r, int c) { return r == 1 ? float(-c) : 0.0f; }), std::uint64_t(0xFF) << 48},
         // Column 0 of each row is brighter than column 1: the highest bit of every byte.
         {"column 0", perceptualGrid([](int, int c) { return c == 0 ? 1.0f : 0.0f; }), 0x8080808080808080ull},
         // Only the order counts, not the scale.

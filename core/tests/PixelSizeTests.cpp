@@ -40,14 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelSizeOrientationCase{99, 100, PixelSize::Orientation::square},
                     PixelSizeOrientationCase{98, 100, PixelSize::Orientation::portrait},
                     PixelSizeOrientationCase{2, 1, PixelSize::Orientation::landscape},
-                    PixelSizeOrientationCase{0, 100, std::nullopt},
-                    PixelSizeOrientationCase{100, 0, std::nullopt},
+                    PixelSizeOrientationCase{0, 100, std::nullopt}, PixelSizeOrientationCase{100, 0, std::nullopt},
                     PixelSizeOrientationCase{-5, 10, std::nullopt},
                     // Sides far beyond any real picture must not overflow.
-                    PixelSizeOrientationCase{std::numeric_limits<qint64>::max(), 1,
-                                             PixelSize::Orientation::landscape},
-                    PixelSizeOrientationCase{std::numeric_limits<qint64>::max(),
-                                             std::numeric_limits<qint64>::max() - 1,
+                    PixelSizeOrientationCase{std::numeric_limits<qint64>::max(), 1, PixelSize::Orientation::landscape},
+                    PixelSizeOrientationCase{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 1,
                                              PixelSize::Orientation::square}));
 
 TEST(PixelSizeTest, OrientationRawValuesAndLabels)
@@ -90,9 +87,9 @@ TEST(PixelSizeTest, JsonRoundTripAndRequiredKeys)
     EXPECT_EQ(json::compact(j), QByteArray(R"({"height":-4024,"width":6048})"));
     EXPECT_EQ(json::parse(json::compact(j)).get<PixelSize>(), size);
 
-    for (const char* text : {R"({"width":1})", R"({"height":1})", R"({"width":1.5,"height":2})",
-                             R"({"width":"1","height":2})", R"({"width":9223372036854775808,"height":2})",
-                             R"([1,2])", "null"}) {
+    for (const char* text :
+         {R"({"width":1})", R"({"height":1})", R"({"width":1.5,"height":2})", R"({"width":"1","height":2})",
+          R"({"width":9223372036854775808,"height":2})", R"([1,2])", "null"}) {
         EXPECT_THROW(json::parse(QByteArray(text)).get<PixelSize>(), DecodingError) << text;
     }
 }

@@ -56,8 +56,8 @@ TEST(RelativePathTest, StrictRejectsControlAndFormatCharacters)
     EXPECT_TRUE(RelativePath::make(QStringLiteral("a\tb.jpg")));
     EXPECT_FALSE(RelativePath::strict(QStringLiteral("a\tb.jpg")));
     EXPECT_FALSE(RelativePath::strict(QStringLiteral("a\nb.jpg")));
-    EXPECT_FALSE(RelativePath::strict(QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b")));  // zero-width joiner
-    EXPECT_FALSE(RelativePath::strict(QChar(0xFEFF) + QStringLiteral("a")));                         // byte-order mark
+    EXPECT_FALSE(RelativePath::strict(QStringLiteral("a") + QChar(0x200D) + QStringLiteral("b"))); // zero-width joiner
+    EXPECT_FALSE(RelativePath::strict(QChar(0xFEFF) + QStringLiteral("a"))); // byte-order mark
     EXPECT_FALSE(RelativePath::strict(QStringLiteral("a") + QChar(0x7F)));
     EXPECT_FALSE(RelativePath::strict(QStringLiteral("a/../b")));
     const auto ok = RelativePath::strict(QStringLiteral("Reise//a.jpg"));
@@ -203,9 +203,12 @@ TEST(RelativePathTest, UrlInsideRoot)
     EXPECT_EQ(path->url(QStringLiteral("/Volumes/SSD")), QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
     EXPECT_EQ(path->url(QStringLiteral("/Volumes/SSD/")), QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
     EXPECT_EQ(path->url(QStringLiteral("/")), QStringLiteral("/Reise/a.jpg"));
-    EXPECT_EQ(path->url(QStringLiteral("/Volumes/SSD"), Hint::notDirectory), QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
-    EXPECT_EQ(path->url(QStringLiteral("/Volumes/SSD"), Hint::checkFileSystem), QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
-    EXPECT_EQ(path->parent()->url(QStringLiteral("/Volumes/SSD"), Hint::isDirectory), QStringLiteral("/Volumes/SSD/Reise/"));
+    EXPECT_EQ(path->url(QStringLiteral("/Volumes/SSD"), Hint::notDirectory),
+              QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
+    EXPECT_EQ(path->url(QStringLiteral("/Volumes/SSD"), Hint::checkFileSystem),
+              QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
+    EXPECT_EQ(path->parent()->url(QStringLiteral("/Volumes/SSD"), Hint::isDirectory),
+              QStringLiteral("/Volumes/SSD/Reise/"));
 
     // Refused: control characters in the path, a relative or empty root, a
     // root with ".." or NUL, and the empty placeholder path.

@@ -63,7 +63,9 @@ TEST(SetupJourneyTest, FreshJourneys)
     EXPECT_EQ(solo.todayDetail(), QStringLiteral("Als Nächstes: Quorvel-Konto"));
 
     const SetupJourney backup{UsageMode::backupOnly, {}, {}};
-    EXPECT_EQ(backup.steps(), (QList<SetupJourney::Step>{SetupJourney::Step::welcome, SetupJourney::Step::account, SetupJourney::Step::library, SetupJourney::Step::card}));
+    EXPECT_EQ(backup.steps(),
+              (QList<SetupJourney::Step>{SetupJourney::Step::welcome, SetupJourney::Step::account,
+                                         SetupJourney::Step::library, SetupJourney::Step::card}));
     EXPECT_EQ(backup.todayLine(), QStringLiteral("Noch 3 Schritte, dann ist Quorvel eingerichtet."));
 
     const Trail trail = solo.trail();
@@ -119,7 +121,7 @@ TEST(SetupJourneyTest, BrandStepRule)
         bool hasInstagram, connected, canConnect, done;
     };
     const Row rows[] = {
-        {true, false, false, true}, {true, false, true, false}, {true, true, true, true},
+        {true, false, false, true}, {true, false, true, false},   {true, true, true, true},
         {false, true, true, false}, {false, false, false, false}, {false, true, false, false},
     };
     for (const Row& r : rows) {
@@ -154,8 +156,9 @@ TEST(SetupJourneyTest, SkippedSteps)
 
 TEST(SetupJourneyTest, StoredSkippedList)
 {
-    EXPECT_EQ(SetupJourney::stored({SetupJourney::Step::postPlan, SetupJourney::Step::account, SetupJourney::Step::welcome}),
-              (QStringList{QStringLiteral("account"), QStringLiteral("postPlan"), QStringLiteral("welcome")}));
+    EXPECT_EQ(
+        SetupJourney::stored({SetupJourney::Step::postPlan, SetupJourney::Step::account, SetupJourney::Step::welcome}),
+        (QStringList{QStringLiteral("account"), QStringLiteral("postPlan"), QStringLiteral("welcome")}));
     EXPECT_EQ(SetupJourney::skippedFrom({QStringLiteral("card"), QStringLiteral("cards"), QStringLiteral("Card")}),
               std::set<SetupJourney::Step>{SetupJourney::Step::card});
     const std::set<SetupJourney::Step> all(allSetupJourneySteps.begin(), allSetupJourneySteps.end());
@@ -167,7 +170,8 @@ TEST(SetupJourneyTest, StoredSkippedList)
 
 TEST(SetupJourneyTest, EqualJourneysHashAlike)
 {
-    const SetupJourney a{UsageMode::team, {true, false, false, false, false, false, false, false, false, false, true},
+    const SetupJourney a{UsageMode::team,
+                         {true, false, false, false, false, false, false, false, false, false, true},
                          {SetupJourney::Step::card, SetupJourney::Step::brand}};
     SetupJourney b = a;
     EXPECT_EQ(a, b);
@@ -190,13 +194,15 @@ TEST_F(SetupJourneyDefaultsTest, SettingsRoundTripAndFallBack)
     SetupJourney::writeSkipped(defaults, {SetupJourney::Step::phone, SetupJourney::Step::brand});
     EXPECT_EQ(defaults.array(QStringLiteral("setupSkipped")),
               (QVariantList{QStringLiteral("brand"), QStringLiteral("phone")}));
-    EXPECT_EQ(SetupJourney::readSkipped(defaults), (std::set<SetupJourney::Step>{SetupJourney::Step::phone, SetupJourney::Step::brand}));
+    EXPECT_EQ(SetupJourney::readSkipped(defaults),
+              (std::set<SetupJourney::Step>{SetupJourney::Step::phone, SetupJourney::Step::brand}));
 
     SetupJourney::writeLineHidden(defaults, true);
     SetupJourney::writeCardSecured(defaults, true);
     ASSERT_TRUE(defaults.sync());
     platform::Defaults reopened(defaults.filePath());
-    EXPECT_EQ(SetupJourney::readSkipped(reopened), (std::set<SetupJourney::Step>{SetupJourney::Step::phone, SetupJourney::Step::brand}));
+    EXPECT_EQ(SetupJourney::readSkipped(reopened),
+              (std::set<SetupJourney::Step>{SetupJourney::Step::phone, SetupJourney::Step::brand}));
     EXPECT_TRUE(SetupJourney::readLineHidden(reopened));
     EXPECT_TRUE(SetupJourney::readCardSecured(reopened));
 

@@ -26,7 +26,6 @@ inline Trail trailOf(std::initializer_list<Trail::MarkState> states)
 
 } // namespace trail_test_data
 
-
 TEST(TrailTest, SumsAndLabels)
 {
     struct Row {
@@ -39,11 +38,13 @@ TEST(TrailTest, SumsAndLabels)
     };
     const Row rows[] = {
         {trail_test_data::trailOf({}), std::nullopt, 0, false, 0.0, QStringLiteral("noch leer")},
-        {trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open}), 1, 1, false, 1.0 / 3.0,
-         QStringLiteral("1 von 3 erledigt, als Nächstes Auswählen")},
-        {trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::done}), std::nullopt, 2, true, 1.0, QStringLiteral("Fertig")},
-        {trail_test_data::trailOf({Trail::MarkState::open, Trail::MarkState::done, Trail::MarkState::open, Trail::MarkState::done}), 0, 2, false, 0.5,
-         QStringLiteral("2 von 4 erledigt, als Nächstes Sichern")},
+        {trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open}), 1, 1,
+         false, 1.0 / 3.0, QStringLiteral("1 von 3 erledigt, als Nächstes Auswählen")},
+        {trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::done}), std::nullopt, 2, true, 1.0,
+         QStringLiteral("Fertig")},
+        {trail_test_data::trailOf(
+             {Trail::MarkState::open, Trail::MarkState::done, Trail::MarkState::open, Trail::MarkState::done}),
+         0, 2, false, 0.5, QStringLiteral("2 von 4 erledigt, als Nächstes Sichern")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.summary.toStdString());
@@ -57,7 +58,8 @@ TEST(TrailTest, SumsAndLabels)
 
 TEST(TrailTest, MarkLabels)
 {
-    const Trail trail = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open, Trail::MarkState::single});
+    const Trail trail = trail_test_data::trailOf(
+        {Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open, Trail::MarkState::single});
     EXPECT_EQ(trail.accessibilityLabel(0), QStringLiteral("Schritt 1 von 4, Sichern, erledigt"));
     EXPECT_EQ(trail.accessibilityLabel(1),
               QStringLiteral("Schritt 2 von 4, Auswählen, gibt es nur einmal, als Nächstes"));
@@ -72,7 +74,8 @@ TEST(TrailTest, MarkLabels)
 
 TEST(TrailTest, SidebarSignal)
 {
-    const Trail withSingle = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open});
+    const Trail withSingle =
+        trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::single, Trail::MarkState::open});
     const Trail plain = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::open});
     const Trail empty = trail_test_data::trailOf({});
     using S = Trail::SidebarSignal;
@@ -113,7 +116,8 @@ TEST(TrailTest, RequiredStepsHoldTheWay)
 
 TEST(TrailTest, OptionalStepsCanBeSkipped)
 {
-    StepTrail st(trail_test_data::threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a")}, QStringLiteral("b"));
+    StepTrail st(trail_test_data::threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a")},
+                 QStringLiteral("b"));
     EXPECT_EQ(st.position, 1);
     EXPECT_TRUE(st.canSkip());
     EXPECT_EQ(st.advanceTitle(), QStringLiteral("Überspringen"));
@@ -167,7 +171,8 @@ TEST(TrailTest, DrawnTrailOfAStepTrail)
     EXPECT_EQ(drawn.marks[2], (Trail::Mark{QStringLiteral("Drei"), Trail::MarkState::done}));
 
     // The current step stays open even when answered; optional earlier steps count as done.
-    StepTrail optional(trail_test_data::threeSteps(true), QStringLiteral("Fertig"), {QStringLiteral("a"), QStringLiteral("c")});
+    StepTrail optional(trail_test_data::threeSteps(true), QStringLiteral("Fertig"),
+                       {QStringLiteral("a"), QStringLiteral("c")});
     optional.position = 2;
     drawn = optional.trail();
     EXPECT_EQ(drawn.marks[0].state, Trail::MarkState::done);
@@ -183,8 +188,10 @@ TEST(TrailTest, DrawnTrailOfAStepTrail)
 
 TEST(TrailTest, EqualTrailsHashAlike)
 {
-    const StepTrail a(trail_test_data::threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("a"), QStringLiteral("c")});
-    const StepTrail b(trail_test_data::threeSteps(), QStringLiteral("Fertig"), {QStringLiteral("c"), QStringLiteral("a")});
+    const StepTrail a(trail_test_data::threeSteps(), QStringLiteral("Fertig"),
+                      {QStringLiteral("a"), QStringLiteral("c")});
+    const StepTrail b(trail_test_data::threeSteps(), QStringLiteral("Fertig"),
+                      {QStringLiteral("c"), QStringLiteral("a")});
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(qHash(a.trail()), qHash(b.trail()));

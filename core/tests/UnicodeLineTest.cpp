@@ -6,8 +6,8 @@ namespace kelvast {
 
 TEST(UnicodeLineTest, ControlsAndLineOrParagraphSeparatorsButNoFormatCharacters)
 {
-    for (const char32_t scalar : {U'\0', U'\t', U'\n', U'\r', char32_t(0x7F), char32_t(0x85), char32_t(0x2028),
-                                  char32_t(0x2029)})
+    for (const char32_t scalar :
+         {U'\0', U'\t', U'\n', U'\r', char32_t(0x7F), char32_t(0x85), char32_t(0x2028), char32_t(0x2029)})
         EXPECT_TRUE(unicode::isControlLineOrParagraphSeparator(scalar)) << int(scalar);
     for (const char32_t scalar : {U'a', U' ', char32_t(0xA0), char32_t(0x200D), char32_t(0xFEFF), char32_t(0x1F600)})
         EXPECT_FALSE(unicode::isControlLineOrParagraphSeparator(scalar)) << int(scalar);
@@ -40,9 +40,9 @@ TEST(UnicodeTrimTest, TrimsTheEndsAndKeepsTheRestAsItWas)
 TEST(UnicodeTrimTest, GraphemesAreWhatAUserCountsAsCharacters)
 {
     const QString text = QStringLiteral("Bu\u0308ro \U0001F44D\U0001F3FD!");
-    EXPECT_EQ(unicode::graphemes(text), (QStringList{QStringLiteral("B"), QStringLiteral("u\u0308"), QStringLiteral("r"),
-                                                     QStringLiteral("o"), QStringLiteral(" "),
-                                                     QStringLiteral("\U0001F44D\U0001F3FD"), QStringLiteral("!")}));
+    EXPECT_EQ(unicode::graphemes(text),
+              (QStringList{QStringLiteral("B"), QStringLiteral("u\u0308"), QStringLiteral("r"), QStringLiteral("o"),
+                           QStringLiteral(" "), QStringLiteral("\U0001F44D\U0001F3FD"), QStringLiteral("!")}));
     EXPECT_EQ(unicode::graphemeCount(text), 7);
     EXPECT_TRUE(unicode::graphemes(QString()).isEmpty());
 }

@@ -43,10 +43,10 @@ TEST(UnicodeOrderTest, CompareScalarsTable)
         {QString(), QStringLiteral("a"), -1},
         {QStringLiteral("ab"), QStringLiteral("a"), 1},
         {QStringLiteral("Z"), QStringLiteral("a"), -1},
-        {QString(QChar(0xFF5E)), emoji, -1},           // U+FF5E before U+1F600, unlike UTF-16 units
+        {QString(QChar(0xFF5E)), emoji, -1}, // U+FF5E before U+1F600, unlike UTF-16 units
         {QString(QChar(0xE000)) + QStringLiteral("a"), emoji, -1},
         {emoji + QStringLiteral("a"), emoji + QStringLiteral("b"), -1},
-        {QString(lead), QString(QChar(0xFFFD)), 0},     // a lone surrogate reads as U+FFFD
+        {QString(lead), QString(QChar(0xFFFD)), 0}, // a lone surrogate reads as U+FFFD
         {QString(lead) + QStringLiteral("x"), QString(QChar(0xFFFE)), -1},
         {QString(trail) + QString(lead), QString(QChar(0xFFFD)) + QChar(0xFFFD), 0},
         {QString(lead), emoji, -1},
@@ -82,8 +82,12 @@ TEST(UnicodeOrderTest, CompareScalarsMatchesTheScalarsOfEveryText)
 TEST(UnicodeOrderTest, NfcCheckAgreesWithComposition)
 {
     const QStringList texts = {
-        QString(), QStringLiteral("plain ASCII"), QStringLiteral("Caf") + QChar(0x00E9),
-        QStringLiteral("Cafe") + QChar(0x0301), QString(QChar(0x02FF)) + QChar(0x0300), QString(QChar(0x212B)),
+        QString(),
+        QStringLiteral("plain ASCII"),
+        QStringLiteral("Caf") + QChar(0x00E9),
+        QStringLiteral("Cafe") + QChar(0x0301),
+        QString(QChar(0x02FF)) + QChar(0x0300),
+        QString(QChar(0x212B)),
         QString(QChar(0x00FF)) + QChar(0x0308),
     };
     for (const QString& t : texts)
@@ -93,10 +97,21 @@ TEST(UnicodeOrderTest, NfcCheckAgreesWithComposition)
 TEST(UnicodeOrderTest, NormalTextIsWhatMakeKeeps)
 {
     const QStringList texts = {
-        QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("..."), QStringLiteral("..x/.hidden"),
-        QStringLiteral(".a/b."), QString(), QStringLiteral("/a"), QStringLiteral("a/"), QStringLiteral("a//b"),
-        QStringLiteral("."), QStringLiteral("./a"), QStringLiteral("a/./b"), QStringLiteral("a/.."),
-        QStringLiteral("a") + QChar(u'\0'), QStringLiteral("Caf") + QChar(0x00E9) + QStringLiteral("/x"),
+        QStringLiteral("a"),
+        QStringLiteral("a/b"),
+        QStringLiteral("..."),
+        QStringLiteral("..x/.hidden"),
+        QStringLiteral(".a/b."),
+        QString(),
+        QStringLiteral("/a"),
+        QStringLiteral("a/"),
+        QStringLiteral("a//b"),
+        QStringLiteral("."),
+        QStringLiteral("./a"),
+        QStringLiteral("a/./b"),
+        QStringLiteral("a/.."),
+        QStringLiteral("a") + QChar(u'\0'),
+        QStringLiteral("Caf") + QChar(0x00E9) + QStringLiteral("/x"),
     };
     for (const QString& t : texts) {
         const auto made = RelativePath::make(t);

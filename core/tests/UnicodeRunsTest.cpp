@@ -21,9 +21,12 @@ TEST(UnicodeRunsTest, RunsOfLettersAndNumbers)
         // A combining mark stays with its letter; after a separator it separates.
         {"Cafe\xCC\x81-x", {"Cafe\xCC\x81", "x"}},
         {"a -\xCC\x81 b", {"a", "b"}},
-        {"\xCC\x81" "a", {"a"}},
+        {"\xCC\x81"
+         "a",
+         {"a"}},
         // Letters and numbers beyond the basic plane and beyond Latin.
-        {"\xF0\x9D\x90\x80\xE2\x85\xA0x \xE6\x97\xA5\xE6\x9C\xAC", {"\xF0\x9D\x90\x80\xE2\x85\xA0x", "\xE6\x97\xA5\xE6\x9C\xAC"}},
+        {"\xF0\x9D\x90\x80\xE2\x85\xA0x \xE6\x97\xA5\xE6\x9C\xAC",
+         {"\xF0\x9D\x90\x80\xE2\x85\xA0x", "\xE6\x97\xA5\xE6\x9C\xAC"}},
         {"\xF0\x9F\x93\x8D Kintamani", {"Kintamani"}},
     };
     for (const Row& row : rows) {

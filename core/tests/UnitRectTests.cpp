@@ -79,8 +79,8 @@ TEST(UnitRectTest, IntersectionNeedsARealOverlap)
     EXPECT_EQ((UnitRect{0, 0, 0.2, 0.2}.intersection(UnitRect{0.6, 0.6, 0.2, 0.2})), std::nullopt);
     EXPECT_EQ((UnitRect{0.2, 0.2, 0, 0.5}.intersection(UnitRect::full)), std::nullopt);
 
-    expectUnitRectNear(UnitRect{0, 0, 0.6, 0.6}.intersection(UnitRect{0.4, 0.5, 0.6, 0.5}),
-                       {0.4, 0.5, 0.2, 0.1}, "overlap");
+    expectUnitRectNear(UnitRect{0, 0, 0.6, 0.6}.intersection(UnitRect{0.4, 0.5, 0.6, 0.5}), {0.4, 0.5, 0.2, 0.1},
+                       "overlap");
     // Clipped to the picture.
     expectUnitRectNear(UnitRect{-0.2, 0.8, 0.5, 0.5}.intersection(UnitRect::full), {0, 0.8, 0.3, 0.2}, "clip");
     expectUnitRectNear(UnitRect::full.intersection(UnitRect{0.1, 0.1, 0.2, 0.2}), {0.1, 0.1, 0.2, 0.2}, "inside");

@@ -47,7 +47,8 @@ TEST(UpdateFeedTest, ValuesThatAreNotTextGiveNoAddress)
 {
     EXPECT_FALSE(UpdateFeed::url(QVariant()).has_value());
     EXPECT_FALSE(UpdateFeed::url(QVariant(42)).has_value());
-    EXPECT_FALSE(UpdateFeed::url(QVariant(QStringList{QStringLiteral("https://updates.example.org/a.xml")})).has_value());
+    EXPECT_FALSE(
+        UpdateFeed::url(QVariant(QStringList{QStringLiteral("https://updates.example.org/a.xml")})).has_value());
     EXPECT_FALSE(UpdateFeed::url(QVariant(QByteArray("https://updates.example.org/a.xml"))).has_value());
     EXPECT_FALSE(UpdateFeed::url(QVariant(QUrl(QStringLiteral("https://updates.example.org/a.xml")))).has_value());
 }

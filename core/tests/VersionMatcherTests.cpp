@@ -107,29 +107,33 @@ TEST(VersionMatcherTest, RecordedOriginalFileName)
     version.signals_.captured = matcherTime(0);
 
     // Name in another case: certain.
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/Alpen/DSC01230.ARW"),
-                                              matcherOriginal("2026/Alpen/dsc01234.arw")}),
+    EXPECT_EQ(VersionMatcher::match(
+                  version, {matcherOriginal("2026/Alpen/DSC01230.ARW"), matcherOriginal("2026/Alpen/dsc01234.arw")}),
               expectedMatch("2026/Alpen/dsc01234.arw", MatchConfidence::certain));
     // Same stem, other extension: still certain as the only candidate.
     EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/Alpen/DSC01234.dng")}),
               expectedMatch("2026/Alpen/DSC01234.dng", MatchConfidence::certain));
     // Two trips hold a DSC01234.ARW: the one captured nearer wins, likely.
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2025/Dolomiten/DSC01234.ARW", -86'400'000LL * 200),
-                                              matcherOriginal("2026/Alpen/DSC01234.ARW", -5'000)}),
+    EXPECT_EQ(VersionMatcher::match(version,
+                                    {matcherOriginal("2025/Dolomiten/DSC01234.ARW", -86'400'000LL * 200),
+                                     matcherOriginal("2026/Alpen/DSC01234.ARW", -5'000)}),
               expectedMatch("2026/Alpen/DSC01234.ARW", MatchConfidence::likely));
     // An original without capture time loses against one with any.
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/a/DSC01234.ARW"),
-                                              matcherOriginal("2026/b/DSC01234.ARW", -86'400'000LL * 3000)}),
+    EXPECT_EQ(VersionMatcher::match(version,
+                                    {matcherOriginal("2026/a/DSC01234.ARW"),
+                                     matcherOriginal("2026/b/DSC01234.ARW", -86'400'000LL * 3000)}),
               expectedMatch("2026/b/DSC01234.ARW", MatchConfidence::likely));
     // Equal distances: the first in the list.
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/a/DSC01234.ARW", -3'000),
-                                              matcherOriginal("2026/b/DSC01234.ARW", 3'000)}),
-              expectedMatch("2026/a/DSC01234.ARW", MatchConfidence::likely));
+    EXPECT_EQ(
+        VersionMatcher::match(
+            version, {matcherOriginal("2026/a/DSC01234.ARW", -3'000), matcherOriginal("2026/b/DSC01234.ARW", 3'000)}),
+        expectedMatch("2026/a/DSC01234.ARW", MatchConfidence::likely));
     // A version without capture time takes the first candidate.
     version.signals_.captured.reset();
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/a/DSC01234.ARW", -86'400'000),
-                                              matcherOriginal("2026/b/DSC01234.ARW", 0)}),
-              expectedMatch("2026/a/DSC01234.ARW", MatchConfidence::likely));
+    EXPECT_EQ(
+        VersionMatcher::match(
+            version, {matcherOriginal("2026/a/DSC01234.ARW", -86'400'000), matcherOriginal("2026/b/DSC01234.ARW", 0)}),
+        expectedMatch("2026/a/DSC01234.ARW", MatchConfidence::likely));
 
     // Accents composed in one name and decomposed in the other are equal;
     // full lowercase mapping applies.
@@ -208,8 +212,9 @@ TEST(VersionMatcherTest, NameStemAndCaptureTime)
         VersionCandidate version = matcherVersion("Export/DSC01234-Bearbeitet.jpg");
         if (c.versionCapturedMSecs)
             version.signals_.captured = matcherTime(*c.versionCapturedMSecs);
-        EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/Alpen/DSC01233.ARW", 0),
-                                                  matcherOriginal("2026/Alpen/DSC01234.ARW", c.originalCapturedMSecs)}),
+        EXPECT_EQ(VersionMatcher::match(version,
+                                        {matcherOriginal("2026/Alpen/DSC01233.ARW", 0),
+                                         matcherOriginal("2026/Alpen/DSC01234.ARW", c.originalCapturedMSecs)}),
                   expectedMatch("2026/Alpen/DSC01234.ARW", c.expected))
             << c.what;
     }
@@ -226,15 +231,17 @@ TEST(VersionMatcherTest, SameMomentSameCamera)
     version.signals_.captured = matcherTime(0);
     version.signals_.cameraSerial = QStringLiteral("4711");
 
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/Alpen/DSC01233.ARW", -60'000, QStringLiteral("4711")),
-                                              matcherOriginal("2026/Alpen/DSC01234.ARW", -2'000)}),
+    EXPECT_EQ(VersionMatcher::match(version,
+                                    {matcherOriginal("2026/Alpen/DSC01233.ARW", -60'000, QStringLiteral("4711")),
+                                     matcherOriginal("2026/Alpen/DSC01234.ARW", -2'000)}),
               expectedMatch("2026/Alpen/DSC01234.ARW", MatchConfidence::likely));
     EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/Alpen/DSC01234.ARW", -2'500)}), std::nullopt);
     // The nearer of two within the moment; another body's original at the
     // very same moment is never considered.
-    EXPECT_EQ(VersionMatcher::match(version, {matcherOriginal("2026/Alpen/DSC01234.ARW", 1'500, QStringLiteral("4711")),
-                                              matcherOriginal("2026/B/DSC00001.ARW", 0, QStringLiteral("0815")),
-                                              matcherOriginal("2026/Alpen/DSC01235.ARW", -500, QStringLiteral("4711"))}),
+    EXPECT_EQ(VersionMatcher::match(version,
+                                    {matcherOriginal("2026/Alpen/DSC01234.ARW", 1'500, QStringLiteral("4711")),
+                                     matcherOriginal("2026/B/DSC00001.ARW", 0, QStringLiteral("0815")),
+                                     matcherOriginal("2026/Alpen/DSC01235.ARW", -500, QStringLiteral("4711"))}),
               expectedMatch("2026/Alpen/DSC01235.ARW", MatchConfidence::likely));
 
     // Without the version's serial the step is skipped entirely.
@@ -254,8 +261,11 @@ TEST(VersionMatcherTest, PictureDistanceAroundTheThreshold)
         return matcherOriginal(path, capturedMSecs, std::nullopt, std::nullopt, flippedBits(matcherBaseHash, distance));
     };
     const Case cases[]{
-        {"ties go to the first", {at("a/1.jpg", 4), at("a/2.jpg", 4)}, expectedMatch("a/1.jpg", MatchConfidence::likely)},
-        {"smaller distance later in the list", {at("a/1.jpg", 9), at("a/2.jpg", 3), at("a/3.jpg", 3)},
+        {"ties go to the first",
+         {at("a/1.jpg", 4), at("a/2.jpg", 4)},
+         expectedMatch("a/1.jpg", MatchConfidence::likely)},
+        {"smaller distance later in the list",
+         {at("a/1.jpg", 9), at("a/2.jpg", 3), at("a/3.jpg", 3)},
          expectedMatch("a/2.jpg", MatchConfidence::likely)},
         {"10 bits still match", {at("a/1.jpg", 10)}, expectedMatch("a/1.jpg", MatchConfidence::likely)},
         {"11 bits never match", {at("a/1.jpg", 11), at("a/2.jpg", 64)}, std::nullopt},
@@ -263,9 +273,11 @@ TEST(VersionMatcherTest, PictureDistanceAroundTheThreshold)
         {"119 s apart", {at("a/1.jpg", 5, -119'000)}, expectedMatch("a/1.jpg", MatchConfidence::certain)},
         {"120 s apart", {at("a/1.jpg", 5, 120'000)}, expectedMatch("a/1.jpg", MatchConfidence::certain)},
         {"121 s apart", {at("a/1.jpg", 5, -121'000)}, expectedMatch("a/1.jpg", MatchConfidence::likely)},
-        {"nearest hash wins over nearest time", {at("a/1.jpg", 7, 0), at("a/2.jpg", 2, -3'600'000)},
+        {"nearest hash wins over nearest time",
+         {at("a/1.jpg", 7, 0), at("a/2.jpg", 2, -3'600'000)},
          expectedMatch("a/2.jpg", MatchConfidence::likely)},
-        {"originals without hash are passed over", {matcherOriginal("a/0.jpg", 0), at("a/1.jpg", 6, 1'000)},
+        {"originals without hash are passed over",
+         {matcherOriginal("a/0.jpg", 0), at("a/1.jpg", 6, 1'000)},
          expectedMatch("a/1.jpg", MatchConfidence::certain)},
     };
     VersionCandidate version = matcherVersion("Export/Insta-Auswahl.jpg");

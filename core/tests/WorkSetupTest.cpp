@@ -15,10 +15,12 @@ TEST(WorkSetupTest, WhoAndKindTexts)
     EXPECT_EQ(title(WorkSetup::Who::alone), QStringLiteral("Ich allein"));
     EXPECT_EQ(title(WorkSetup::Who::team), QStringLiteral("Mit Team"));
     EXPECT_EQ(title(WorkSetup::Who::both), QStringLiteral("Beides"));
-    EXPECT_EQ(detail(WorkSetup::Who::both), QStringLiteral("Privat allein, für die Arbeit im Team. Jedes mit eigener Sicht."));
+    EXPECT_EQ(detail(WorkSetup::Who::both),
+              QStringLiteral("Privat allein, für die Arbeit im Team. Jedes mit eigener Sicht."));
     EXPECT_EQ(detail(WorkSetup::Who::team), QStringLiteral("Ihr teilt Material, verteilt Aufträge und nehmt ab."));
     EXPECT_EQ(symbol(WorkSetup::Who::both), QStringLiteral("person.and.person"));
-    EXPECT_EQ(symbols(WorkSetup::Who::both), (QStringList{QStringLiteral("person.crop.circle"), QStringLiteral("building.2")}));
+    EXPECT_EQ(symbols(WorkSetup::Who::both),
+              (QStringList{QStringLiteral("person.crop.circle"), QStringLiteral("building.2")}));
     EXPECT_EQ(symbols(WorkSetup::Who::team), QStringList{QStringLiteral("person.2")});
     EXPECT_FALSE(involvesTeam(WorkSetup::Who::alone));
     EXPECT_TRUE(involvesTeam(WorkSetup::Who::team));
@@ -29,9 +31,10 @@ TEST(WorkSetupTest, WhoAndKindTexts)
          QStringLiteral("Posts, Reels und Stories planen und posten"), "paperplane"},
         {WorkSetup::Kind::clients, "clients", QStringLiteral("Kundenaufträge"),
          QStringLiteral("Shootings für Kunden, Abgabe zum Termin"), "briefcase"},
-        {WorkSetup::Kind::stock, "stock", QStringLiteral("Stock"), QStringLiteral("Bilder für Plattformen wie Unsplash"),
-         "photo.stack"},
-        {WorkSetup::Kind::podcast, "podcast", QStringLiteral("Podcast"), QStringLiteral("Folgen, Cover und Clips"), "mic"},
+        {WorkSetup::Kind::stock, "stock", QStringLiteral("Stock"),
+         QStringLiteral("Bilder für Plattformen wie Unsplash"), "photo.stack"},
+        {WorkSetup::Kind::podcast, "podcast", QStringLiteral("Podcast"), QStringLiteral("Folgen, Cover und Clips"),
+         "mic"},
     };
     for (const auto& [kind, raw, kindTitle, kindDetail, kindSymbol] : kinds) {
         EXPECT_EQ(toString(kind), QLatin1String(raw));
@@ -57,7 +60,8 @@ TEST(WorkSetupTest, ModeOfASetup)
 
     for (UsageMode mode : allUsageModes)
         EXPECT_EQ(WorkSetup::forMode(mode).mode(), mode) << toString(mode).toStdString();
-    EXPECT_EQ(WorkSetup::forMode(UsageMode::teamClients), (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
+    EXPECT_EQ(WorkSetup::forMode(UsageMode::teamClients),
+              (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
     EXPECT_EQ(WorkSetup::forMode(UsageMode::backupOnly), (WorkSetup{WorkSetup::Who::alone, {}, true}));
 }
 
@@ -65,10 +69,13 @@ TEST(WorkSetupTest, Summary)
 {
     const std::tuple<WorkSetup, QString> cases[] = {
         {WorkSetup::standard(), QStringLiteral("Allein · Social Media")},
-        {{WorkSetup::Who::both, {WorkSetup::Kind::podcast, WorkSetup::Kind::clients}, false}, QStringLiteral("Allein und im Team · Kundenaufträge, Podcast")},
+        {{WorkSetup::Who::both, {WorkSetup::Kind::podcast, WorkSetup::Kind::clients}, false},
+         QStringLiteral("Allein und im Team · Kundenaufträge, Podcast")},
         {{WorkSetup::Who::team, {}, false}, QStringLiteral("Im Team")},
         {{WorkSetup::Who::team, {WorkSetup::Kind::clients}, true}, QStringLiteral("Nur sichern")},
-        {{WorkSetup::Who::alone, {WorkSetup::Kind::stock, WorkSetup::Kind::socialMedia, WorkSetup::Kind::podcast, WorkSetup::Kind::clients}, false},
+        {{WorkSetup::Who::alone,
+          {WorkSetup::Kind::stock, WorkSetup::Kind::socialMedia, WorkSetup::Kind::podcast, WorkSetup::Kind::clients},
+          false},
          QStringLiteral("Allein · Social Media, Kundenaufträge, Stock, Podcast")},
     };
     for (const auto& [setup, text] : cases)
@@ -106,9 +113,10 @@ TEST(WorkSetupTest, ToggleAndChooseClearBackupOnly)
 
 TEST(WorkSetupTest, StoredFormRoundTrips)
 {
-    const WorkSetup setups[] = {WorkSetup::standard(),
-                                {WorkSetup::Who::both, {WorkSetup::Kind::podcast, WorkSetup::Kind::clients, WorkSetup::Kind::stock}, false},
-                                {WorkSetup::Who::team, {}, true}};
+    const WorkSetup setups[] = {
+        WorkSetup::standard(),
+        {WorkSetup::Who::both, {WorkSetup::Kind::podcast, WorkSetup::Kind::clients, WorkSetup::Kind::stock}, false},
+        {WorkSetup::Who::team, {}, true}};
     for (const WorkSetup& setup : setups) {
         const auto data = setup.encoded();
         ASSERT_TRUE(data);
@@ -139,10 +147,12 @@ TEST(WorkSetupTest, UnreadableDataFallsBack)
         const QByteArray data(text);
         EXPECT_THROW(WorkSetup::decode(data), DecodingError);
         EXPECT_EQ(WorkSetup::fromStored(data, std::nullopt), WorkSetup::standard());
-        EXPECT_EQ(WorkSetup::fromStored(data, UsageMode::teamClients), (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
+        EXPECT_EQ(WorkSetup::fromStored(data, UsageMode::teamClients),
+                  (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
     }
     EXPECT_EQ(WorkSetup::fromStored(std::nullopt, std::nullopt), WorkSetup::standard());
-    EXPECT_EQ(WorkSetup::fromStored(std::nullopt, UsageMode::teamClients), (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
+    EXPECT_EQ(WorkSetup::fromStored(std::nullopt, UsageMode::teamClients),
+              (WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, false}));
 
     // Key order, duplicates and extra keys do not matter.
     EXPECT_EQ(WorkSetup::decode(R"({"backupOnly":true,"extra":1,"kinds":["stock","stock"],"who":"both"})"),

@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
-#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -44,7 +44,8 @@ struct BatchCopierTest : ::testing::Test {
         for (int i = 1; i <= 5; ++i) {
             const QByteArray bytes(i * 1000, char('a' + i));
             jobs.append(CopyJob{makeFile(QStringLiteral("in%1.jpg").arg(i), bytes),
-                                path(QStringLiteral("out/in%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt, chosen()});
+                                path(QStringLiteral("out/in%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt,
+                                chosen()});
         }
         return jobs;
     }
@@ -148,7 +149,8 @@ TEST_F(BatchCopierTest, FailuresCarryGermanReasonsAndStillCount)
         CopyJob{a, path(QStringLiteral("wrong.jpg")), 5, Fingerprint(5, QString(40, QLatin1Char('1'))), chosen()},
     };
     BatchProgress last;
-    const BatchCopyReport report = BatchCopier::run(jobs, 2, [&](const BatchProgress& p) { last = p; }, nullptr);
+    const BatchCopyReport report = BatchCopier::run(
+        jobs, 2, [&](const BatchProgress& p) { last = p; }, nullptr);
     EXPECT_EQ(last, (BatchProgress{4, 4, 23, 23}));
     ASSERT_EQ(report.copied.size(), 1);
     ASSERT_EQ(report.failed.size(), 3);
@@ -186,16 +188,18 @@ TEST_F(BatchCopierTest, EachCopyIsReportedOnlyAfterAFlushOfItsFolderAndFlushesAr
     // A file's own flush marks itself first, so the fault without a path
     // tells a folder's flush from a file's.
     static thread_local bool fileFlush = false;
-    posix::faults::add(posix::faults::run(posix::faults::Call::fsync, [] { fileFlush = true; }).always().onPath("brevlin-partial"));
+    posix::faults::add(
+        posix::faults::run(posix::faults::Call::fsync, [] { fileFlush = true; }).always().onPath("brevlin-partial"));
     posix::faults::add(posix::faults::run(posix::faults::Call::fsync, [&] {
-        if (!std::exchange(fileFlush, false)) {
-            note(QStringLiteral("flush"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    }).always());
-    posix::faults::add(posix::faults::run(posix::faults::Call::renameat2, [&] { note(QStringLiteral("named")); }).always());
-    const BatchCopyReport report =
-        BatchCopier::run(jobs, 8, [&](const BatchProgress&) { note(QStringLiteral("reported")); }, nullptr);
+                           if (!std::exchange(fileFlush, false)) {
+                               note(QStringLiteral("flush"));
+                               std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                           }
+                       }).always());
+    posix::faults::add(
+        posix::faults::run(posix::faults::Call::renameat2, [&] { note(QStringLiteral("named")); }).always());
+    const BatchCopyReport report = BatchCopier::run(
+        jobs, 8, [&](const BatchProgress&) { note(QStringLiteral("reported")); }, nullptr);
     EXPECT_EQ(report.copied.size(), 8);
     EXPECT_EQ(report.verified.size(), 8);
     int named = 0;
@@ -222,12 +226,13 @@ TEST_F(BatchCopierTest, EachCopyIsReportedOnlyAfterAFlushOfItsFolderAndFlushesAr
 TEST_F(BatchCopierTest, AFailedFlushOfTheFolderFailsTheCopiesThatWaitedForIt)
 {
     QDir().mkpath(path(QStringLiteral("out")));
-    const QList<CopyJob> jobs{CopyJob{makeFile(QStringLiteral("one.jpg"), "12345"), path(QStringLiteral("out/one.jpg")), 5,
-                                      std::nullopt, chosen()}};
+    const QList<CopyJob> jobs{CopyJob{makeFile(QStringLiteral("one.jpg"), "12345"), path(QStringLiteral("out/one.jpg")),
+                                      5, std::nullopt, chosen()}};
     // The copy's own file is flushed first, then its folder.
     posix::faults::add(posix::faults::fail(posix::faults::Call::fsync, EIO).skipping(1).onPath("/out"));
     BatchProgress last;
-    const BatchCopyReport report = BatchCopier::run(jobs, 2, [&](const BatchProgress& p) { last = p; }, nullptr);
+    const BatchCopyReport report = BatchCopier::run(
+        jobs, 2, [&](const BatchProgress& p) { last = p; }, nullptr);
     EXPECT_TRUE(report.copied.isEmpty());
     EXPECT_TRUE(report.verified.isEmpty());
     ASSERT_EQ(report.failed.size(), 1);
@@ -246,9 +251,9 @@ TEST_F(BatchCopierTest, ALongListRunsOnAFixedSetOfThreads)
     std::mutex lock;
     std::set<std::thread::id> threads;
     posix::faults::add(posix::faults::run(posix::faults::Call::renameat2, [&] {
-        std::lock_guard guard(lock);
-        threads.insert(std::this_thread::get_id());
-    }).always());
+                           std::lock_guard guard(lock);
+                           threads.insert(std::this_thread::get_id());
+                       }).always());
     const BatchCopyReport report = BatchCopier::run(jobs, 3, nullptr, nullptr);
     EXPECT_EQ(report.copied, jobs);
     EXPECT_GE(threads.size(), 1u);
@@ -267,8 +272,8 @@ TEST(BatchCopierConcurrency, FollowsTheSlowerKindOfDisk)
         std::optional<DiskTraits> destination;
         int copies;
     } cases[] = {
-        {ssd, ssd, 4},      {unknown, unknown, 4}, {card, ssd, 2},      {ssd, card, 2},
-        {card, spinning, 1}, {spinning, ssd, 1},   {ssd, spinning, 1}, {card, unknown, 2},
+        {ssd, ssd, 4},       {unknown, unknown, 4}, {card, ssd, 2},     {ssd, card, 2},
+        {card, spinning, 1}, {spinning, ssd, 1},    {ssd, spinning, 1}, {card, unknown, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BatchCopier::concurrencyFor(c.source, c.destination), c.copies);
@@ -296,26 +301,43 @@ TEST_F(ExistingVersionTest, FindsTheFirstFreeNameOrTheSameContent)
 {
     // Which names are taken, with what content, and the decision expected.
     struct Case {
-        QStringList taken;              // file names lying in the folder
-        QString sameContentAt;          // the one of them with our content
-        QString unreadable;             // the one whose fingerprint fails
+        QStringList taken; // file names lying in the folder
+        QString sameContentAt; // the one of them with our content
+        QString unreadable; // the one whose fingerprint fails
         QString preferred;
         ExistingVersion::Decision expected;
     };
     const QList<Case> cases{
         {{}, {}, {}, QStringLiteral("clip.mov"), ExistingVersion::Decision::copyTo(path(QStringLiteral("clip.mov")))},
-        {{QStringLiteral("clip.mov")}, QStringLiteral("clip.mov"), {}, QStringLiteral("clip.mov"),
+        {{QStringLiteral("clip.mov")},
+         QStringLiteral("clip.mov"),
+         {},
+         QStringLiteral("clip.mov"),
          ExistingVersion::Decision::useExisting(path(QStringLiteral("clip.mov")))},
-        {{QStringLiteral("clip.mov")}, {}, {}, QStringLiteral("clip.mov"),
+        {{QStringLiteral("clip.mov")},
+         {},
+         {},
+         QStringLiteral("clip.mov"),
          ExistingVersion::Decision::copyTo(path(QStringLiteral("clip (0a1b2c3d).mov")))},
-        {{QStringLiteral("clip.mov"), QStringLiteral("clip (0a1b2c3d).mov")}, {}, {}, QStringLiteral("clip.mov"),
+        {{QStringLiteral("clip.mov"), QStringLiteral("clip (0a1b2c3d).mov")},
+         {},
+         {},
+         QStringLiteral("clip.mov"),
          ExistingVersion::Decision::copyTo(path(QStringLiteral("clip (0a1b2c3d-2).mov")))},
-        {{QStringLiteral("clip.mov"), QStringLiteral("clip (0a1b2c3d).mov")}, QStringLiteral("clip (0a1b2c3d).mov"),
-         {}, QStringLiteral("clip.mov"),
+        {{QStringLiteral("clip.mov"), QStringLiteral("clip (0a1b2c3d).mov")},
+         QStringLiteral("clip (0a1b2c3d).mov"),
+         {},
+         QStringLiteral("clip.mov"),
          ExistingVersion::Decision::useExisting(path(QStringLiteral("clip (0a1b2c3d).mov")))},
-        {{QStringLiteral("README")}, {}, {}, QStringLiteral("README"),
+        {{QStringLiteral("README")},
+         {},
+         {},
+         QStringLiteral("README"),
          ExistingVersion::Decision::copyTo(path(QStringLiteral("README (0a1b2c3d)")))},
-        {{QStringLiteral("clip.mov")}, {}, QStringLiteral("clip.mov"), QStringLiteral("clip.mov"),
+        {{QStringLiteral("clip.mov")},
+         {},
+         QStringLiteral("clip.mov"),
+         QStringLiteral("clip.mov"),
          ExistingVersion::Decision::copyTo(path(QStringLiteral("clip (0a1b2c3d).mov")))},
     };
     for (const Case& c : cases) {

@@ -71,8 +71,8 @@ TEST(CameraMarksReader, RatingInBytes)
         {"LONG type passed over", marksTiffBlock(true, 0x4746, 4, 2), std::nullopt},
         {"big-endian tag", marksTiffBlock(false, 0x4746, 3, 5), 5},
         {"too many entries", marksTiffBlock(true, 0x4746, 3, 2, 1000), std::nullopt},
-        {"EXIF block in a JPEG", QByteArray("\xFF\xD8\xFF\xE1\x00\x40", 6) + QByteArray("Exif\0\0", 6)
-                                     + marksTiffBlock(false, 0x4746, 3, 1),
+        {"EXIF block in a JPEG",
+         QByteArray("\xFF\xD8\xFF\xE1\x00\x40", 6) + QByteArray("Exif\0\0", 6) + marksTiffBlock(false, 0x4746, 3, 1),
          1},
         {"truncated header", QByteArray("II*\0\x08", 5), std::nullopt},
         {"nothing", junk, std::nullopt},
@@ -91,9 +91,8 @@ TEST(CameraMarksReader, XmpRatingOfAPhotoIsReadWithoutScanning)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
-    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(64, 48), [](auto&, auto& xmp) {
-        xmp["Xmp.xmp.Rating"] = "4";
-    }));
+    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(64, 48),
+                                          [](auto&, auto& xmp) { xmp["Xmp.xmp.Rating"] = "4"; }));
     EXPECT_EQ(CameraMarksReader::read(path, CameraMarksReader::defaultScanLimit).rating, 4);
     // Even a scan limit of 0 does not hide what the metadata says.
     EXPECT_EQ(CameraMarksReader::read(path, 0).rating, 4);

@@ -131,7 +131,8 @@ TEST(CaptureMetadataVideo, ContainerDatesAndCameraItems)
 TEST(CaptureMetadataVideo, CreationDateWinsOverCommonDateItems)
 {
     // The movie's creation time is the asset's date; the "date" item only fills in.
-    EXPECT_EQ(MediaMetadataReader::read(captureData("day-and-creation.mov"))->captured, captureUtc(2020, 1, 1, 0, 0, 0));
+    EXPECT_EQ(MediaMetadataReader::read(captureData("day-and-creation.mov"))->captured,
+              captureUtc(2020, 1, 1, 0, 0, 0));
     EXPECT_EQ(MediaMetadataReader::read(captureData("day-only.mov"))->captured, captureUtc(2021, 6, 5, 7, 8, 9));
 }
 

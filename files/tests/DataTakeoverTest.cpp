@@ -56,7 +56,8 @@ struct DataTakeoverFiles : ::testing::Test {
     }
     QStringList parentEntries() const
     {
-        QStringList names = QDir(dir.filePath(QStringLiteral("neu"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(dir.filePath(QStringLiteral("neu"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         names.sort();
         return names;
     }
@@ -72,7 +73,8 @@ struct DataTakeoverFiles : ::testing::Test {
         put(source + QStringLiteral("/.DS_Store"), "x");
         put(source + QStringLiteral("/umstieg.json"), "old report");
         put(dir.filePath(QStringLiteral("elsewhere/file.txt")), "outside");
-        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere/file.txt")), source + QStringLiteral("/link.txt")));
+        ASSERT_TRUE(
+            QFile::link(dir.filePath(QStringLiteral("elsewhere/file.txt")), source + QStringLiteral("/link.txt")));
         ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), source + QStringLiteral("/linkdir")));
         ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/leer/tiefer")));
     }
@@ -107,9 +109,10 @@ TEST_F(DataTakeoverFiles, CopiesProvesAndReportsIntoAnAbsentDestination)
                            QStringLiteral("arrangement.json"), QStringLiteral("ratings/"),
                            QStringLiteral("ratings/r.json"), QStringLiteral("umstieg.json")}));
     EXPECT_EQ(contents(destination + QStringLiteral("/a/Caches/c.txt")), QByteArray("deep cache"));
-    EXPECT_EQ(contents(destination + QStringLiteral("/umstieg.json")),
-              QByteArray("{\n  \"bytes\": 18,\n  \"date\": \"2025-01-15T10:30:05Z\",\n  \"files\": 3,\n  \"source\": \"")
-                  + source.toUtf8() + "\"\n}");
+    EXPECT_EQ(
+        contents(destination + QStringLiteral("/umstieg.json")),
+        QByteArray("{\n  \"bytes\": 18,\n  \"date\": \"2025-01-15T10:30:05Z\",\n  \"files\": 3,\n  \"source\": \"")
+            + source.toUtf8() + "\"\n}");
     EXPECT_EQ(DataTakeover::report(destination), report);
     EXPECT_EQ(tree(source), sourceBefore); // only read
     EXPECT_EQ(parentEntries(), QStringList{QStringLiteral("Brevlin")}); // no staging left
@@ -137,7 +140,8 @@ TEST_F(DataTakeoverFiles, WhatStoodAtTheDestinationIsRemovedWhenEmptyOrSetAside)
     const auto report = DataTakeover::run(source, destination, now);
     EXPECT_EQ(report.keptAside, base + QStringLiteral("-2"));
     EXPECT_EQ(contents(dir.filePath(QStringLiteral("neu/")) + base + QStringLiteral("-2/.hidden")), QByteArray("mine"));
-    EXPECT_TRUE(contents(destination + QStringLiteral("/umstieg.json")).contains("\"keptAside\": \"" + (base + QStringLiteral("-2")).toUtf8()));
+    EXPECT_TRUE(contents(destination + QStringLiteral("/umstieg.json"))
+                    .contains("\"keptAside\": \"" + (base + QStringLiteral("-2")).toUtf8()));
     EXPECT_TRUE(base.startsWith(QStringLiteral("Brevlin.vorher-2025-01-15-")));
 }
 
@@ -165,8 +169,9 @@ TEST_F(DataTakeoverFiles, TheLockFileOfTheRunningInstanceStaysInPlace)
     // First only the lock: nothing is set aside.
     auto report = DataTakeover::run(source, destination, now);
     EXPECT_EQ(report.keptAside, std::nullopt);
-    EXPECT_EQ(tree(destination), (QStringList{QStringLiteral(".lock"), QStringLiteral("sammlungen.json"),
-                                              QStringLiteral("umstieg.json")}));
+    EXPECT_EQ(
+        tree(destination),
+        (QStringList{QStringLiteral(".lock"), QStringLiteral("sammlungen.json"), QStringLiteral("umstieg.json")}));
 
     // Then with data of this system beside the lock.
     ASSERT_TRUE(QFile::remove(destination + QStringLiteral("/umstieg.json")));
@@ -175,8 +180,9 @@ TEST_F(DataTakeoverFiles, TheLockFileOfTheRunningInstanceStaysInPlace)
     ASSERT_TRUE(report.keptAside);
     const QString aside = dir.filePath(QStringLiteral("neu/")) + *report.keptAside;
     EXPECT_EQ(tree(aside), (QStringList{QStringLiteral("eigenes.json"), QStringLiteral("sammlungen.json")}));
-    EXPECT_EQ(tree(destination), (QStringList{QStringLiteral(".lock"), QStringLiteral("sammlungen.json"),
-                                              QStringLiteral("umstieg.json")}));
+    EXPECT_EQ(
+        tree(destination),
+        (QStringList{QStringLiteral(".lock"), QStringLiteral("sammlungen.json"), QStringLiteral("umstieg.json")}));
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(lockPath).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -291,7 +297,8 @@ TEST_F(DataTakeoverFiles, LeftoverStagingFoldersAreSweptOnlyWhenTheyEndInAUuid)
     // Only the sources' own signs count; the never-copied names do not.
     const auto report = DataTakeover::run(source, destination, now);
     EXPECT_EQ(report.files, 1);
-    EXPECT_EQ(parentEntries(), (QStringList{QStringLiteral("Brevlin"), QStringLiteral("Brevlin.umstieg-nicht-loeschen")}));
+    EXPECT_EQ(parentEntries(),
+              (QStringList{QStringLiteral("Brevlin"), QStringLiteral("Brevlin.umstieg-nicht-loeschen")}));
 }
 
 TEST_F(DataTakeoverFiles, AnEmptySourceGivesAnEmptyReport)
@@ -309,8 +316,9 @@ TEST(DataTakeoverReport, DecodingAcceptsAnyOrderAndExtraKeys)
     const auto report = DataTakeover::decode(
         R"({"source":"/a","keptAside":null,"extra":1,"date":"2025-01-15T10:30:00Z","bytes":5,"files":1})");
     ASSERT_TRUE(report);
-    EXPECT_EQ(*report, (DataTakeover::Report{1, 5, QStringLiteral("/a"),
-                                             QDateTime(QDate(2025, 1, 15), QTime(10, 30), Qt::UTC), std::nullopt}));
+    EXPECT_EQ(*report,
+              (DataTakeover::Report{1, 5, QStringLiteral("/a"), QDateTime(QDate(2025, 1, 15), QTime(10, 30), Qt::UTC),
+                                    std::nullopt}));
     EXPECT_FALSE(DataTakeover::decode(R"({"source":"/a","date":"2025-01-15T10:30:00Z","bytes":5})"));
     EXPECT_FALSE(DataTakeover::decode(R"({"source":"/a","date":"gestern","bytes":5,"files":1})"));
     EXPECT_FALSE(DataTakeover::decode(R"({"source":1,"date":"2025-01-15T10:30:00Z","bytes":5,"files":1})"));

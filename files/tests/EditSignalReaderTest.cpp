@@ -98,13 +98,15 @@ TEST(EditSignalReader, XmpValueForms)
         EXPECT_EQ(EditSignalReader::xmpValue(QString::fromUtf8(c.tag), QString::fromUtf8(c.packet)), c.expected)
             << c.packet;
 
-    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral(
-                  "<xmpMM:DerivedFrom stRef:instanceID=\"i1\" stRef:documentID=\"d1\"/>")),
+    EXPECT_EQ(EditSignalReader::derivedFrom(
+                  QStringLiteral("<xmpMM:DerivedFrom stRef:instanceID=\"i1\" stRef:documentID=\"d1\"/>")),
               QStringLiteral("d1"));
-    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral(
-                  "<xmpMM:DerivedFrom rdf:parseType=\"Resource\">\n <stRef:instanceID>i2</stRef:instanceID>\n</xmpMM:DerivedFrom>")),
-              QStringLiteral("i2"));
-    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral("<xmpMM:DerivedFrom>plain</xmpMM:DerivedFrom>")), std::nullopt);
+    EXPECT_EQ(
+        EditSignalReader::derivedFrom(QStringLiteral("<xmpMM:DerivedFrom rdf:parseType=\"Resource\">\n "
+                                                     "<stRef:instanceID>i2</stRef:instanceID>\n</xmpMM:DerivedFrom>")),
+        QStringLiteral("i2"));
+    EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral("<xmpMM:DerivedFrom>plain</xmpMM:DerivedFrom>")),
+              std::nullopt);
     EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral("<rdf:Description xmpMM:DerivedFrom=\"alt.psd\"/>")),
               QStringLiteral("alt.psd"));
 }
@@ -117,12 +119,15 @@ TEST(EditSignalReader, VideoEncodersFromFfmpegKeys)
         EditVerdict verdict;
     };
     const std::vector<Case> cases = {
-        {"edit-resolve.mov", {QStringLiteral("DaVinci Resolve"), QStringLiteral("Lavc libx264")},
+        {"edit-resolve.mov",
+         {QStringLiteral("DaVinci Resolve"), QStringLiteral("Lavc libx264")},
          EditVerdict::edited(EditingTool::davinciResolve)},
-        {"edit-capcut.mov", {QStringLiteral("VideoHandler"), QStringLiteral("CapCut")},
+        {"edit-capcut.mov",
+         {QStringLiteral("VideoHandler"), QStringLiteral("CapCut")},
          EditVerdict::edited(EditingTool::capcut)},
         // Software key and handler name hold the same text: listed once.
-        {"edit-finalcut.mov", {QStringLiteral("Final Cut Pro 10.7.1"), QStringLiteral("Lavc libx264")},
+        {"edit-finalcut.mov",
+         {QStringLiteral("Final Cut Pro 10.7.1"), QStringLiteral("Lavc libx264")},
          EditVerdict::edited(EditingTool::finalCut)},
     };
     for (const Case& c : cases) {

@@ -123,9 +123,11 @@ TEST(FingerprintCacheRules, VolumeIdentityTexts)
 {
     using VolumeIdentity::identifier;
     const QDateTime created = cacheDate(1700000000000);
-    EXPECT_EQ(identifier(QStringLiteral("1234-ABCD"), created, QStringLiteral("Card")), QStringLiteral("uuid:1234-ABCD"));
+    EXPECT_EQ(identifier(QStringLiteral("1234-ABCD"), created, QStringLiteral("Card")),
+              QStringLiteral("uuid:1234-ABCD"));
     EXPECT_EQ(identifier(QString(), created, QStringLiteral("Card")), QStringLiteral("created:1700000000.0|Card"));
-    EXPECT_EQ(identifier(std::nullopt, cacheDate(1700000000250), std::nullopt), QStringLiteral("created:1700000000.25|"));
+    EXPECT_EQ(identifier(std::nullopt, cacheDate(1700000000250), std::nullopt),
+              QStringLiteral("created:1700000000.25|"));
     EXPECT_EQ(identifier(std::nullopt, std::nullopt, QStringLiteral("Card")), std::nullopt);
 
     QTemporaryDir dir;
@@ -149,8 +151,13 @@ TEST_F(FingerprintCacheFiles, FileFormatRoundTripsAndDamageLoadsEmpty)
     EXPECT_TRUE(text.contains(R"("b.jpg":{"digest":"cd","size":0})"));
 
     const QByteArray damaged[] = {
-        "{", R"({"volume":"uuid:A"})", R"({"entries":{"a":{"size":1}}})", R"({"entries":{"a":{"digest":"x"}}})",
-        R"({"entries":{"a":{"size":"1","digest":"x"}}})", R"({"entries":[]})", "",
+        "{",
+        R"({"volume":"uuid:A"})",
+        R"({"entries":{"a":{"size":1}}})",
+        R"({"entries":{"a":{"digest":"x"}}})",
+        R"({"entries":{"a":{"size":"1","digest":"x"}}})",
+        R"({"entries":[]})",
+        "",
     };
     for (const QByteArray& bytes : damaged) {
         put(path, bytes);
@@ -167,12 +174,14 @@ TEST_F(FingerprintCacheFiles, FingerprintsFromTheCacheOrTheDisk)
     const QDateTime when = cacheDate(1700000000000);
     const Fingerprint read = cache.fingerprint(library + QStringLiteral("/a.jpg"), cachePath("a.jpg"), 3, when);
     EXPECT_EQ(read, Fingerprint(3, QStringLiteral("6110c31800000000000000000300000000000000")));
-    EXPECT_EQ(cache.entries.value(QStringLiteral("a.jpg")), cacheEntry(3, 1700000000.0, "6110c31800000000000000000300000000000000"));
+    EXPECT_EQ(cache.entries.value(QStringLiteral("a.jpg")),
+              cacheEntry(3, 1700000000.0, "6110c31800000000000000000300000000000000"));
 
     // A hit does not touch the disk: the file is gone, the answer stays.
     ASSERT_TRUE(QFile::remove(library + QStringLiteral("/a.jpg")));
     EXPECT_EQ(cache.fingerprint(library + QStringLiteral("/a.jpg"), cachePath("a.jpg"), 3, when), read);
-    EXPECT_THROW(cache.fingerprint(library + QStringLiteral("/a.jpg"), cachePath("a.jpg"), 3, when.addSecs(1)), PosixError);
+    EXPECT_THROW(cache.fingerprint(library + QStringLiteral("/a.jpg"), cachePath("a.jpg"), 3, when.addSecs(1)),
+                 PosixError);
     EXPECT_EQ(cache.count(), 1);
 }
 
@@ -186,17 +195,19 @@ TEST_F(FingerprintCacheFiles, VerifiedCopiesAreRecordedBelowTheRootOnly)
     cache.entries.insert(QStringLiteral("stale"), cacheEntry(1, 1, "x"));
     const Fingerprint fp(1, QStringLiteral("AA"));
     cache.record({{root + QStringLiteral("/Reise/./a.jpg"), fp},
-                          {file("outside.jpg"), fp},
-                          {root, fp},
-                          {root + QStringLiteral("/../lib2/x.jpg"), fp}},
-                         root);
+                  {file("outside.jpg"), fp},
+                  {root, fp},
+                  {root + QStringLiteral("/../lib2/x.jpg"), fp}},
+                 root);
     EXPECT_EQ(cache.volume, VolumeIdentity::identifier(root));
     ASSERT_EQ(cache.count(), 1); // the entry of the other volume is gone
     const auto entry = cache.entries.value(QStringLiteral("Reise/a.jpg"));
     EXPECT_EQ(entry.size, 1);
     EXPECT_EQ(entry.digest, QStringLiteral("aa"));
     ASSERT_TRUE(entry.modified);
-    EXPECT_NEAR(*entry.modified, double(QFileInfo(root + QStringLiteral("/Reise/a.jpg")).lastModified().toMSecsSinceEpoch()) / 1000, 0.002);
+    EXPECT_NEAR(*entry.modified,
+                double(QFileInfo(root + QStringLiteral("/Reise/a.jpg")).lastModified().toMSecsSinceEpoch()) / 1000,
+                0.002);
 }
 
 TEST_F(FingerprintCacheFiles, StoreMergesTheFileButNeverAnotherVolume)

@@ -1,5 +1,5 @@
-#include "files/FirstStartPlan.h"
 #include "files/FolderGrant.h"
+#include "files/FirstStartPlan.h"
 #include "files/FolderOverlap.h"
 
 #include "platform/Defaults.h"
@@ -88,7 +88,8 @@ TEST(FolderGrantJudge, ComparesNormalFormsAsText)
         EXPECT_EQ(FolderGrant::judge(QString::fromUtf8(c.picked), QString::fromUtf8(c.wanted)), c.pick)
             << c.picked << " / " << c.wanted;
     // Composed and decomposed letters are the same text.
-    EXPECT_EQ(FolderGrant::judge(QStringLiteral("/Volumes/Bu\u0308ro"), QStringLiteral("/Volumes/B\u00fcro")), Pick::exact);
+    EXPECT_EQ(FolderGrant::judge(QStringLiteral("/Volumes/Bu\u0308ro"), QStringLiteral("/Volumes/B\u00fcro")),
+              Pick::exact);
 }
 
 TEST_F(FolderGrantLogic, RememberRefusesTheRootAndStoresOtherFolders)
@@ -183,11 +184,13 @@ TEST(FolderOverlapRule, ASymbolicLinkIntoAFolderOverlapsIt)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Bibliothek/Reise")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Anderswo")));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Bibliothek/Reise")), dir.filePath(QStringLiteral("Verweis"))));
-    EXPECT_TRUE(FolderOverlap::overlaps(dir.filePath(QStringLiteral("Verweis")), dir.filePath(QStringLiteral("Bibliothek"))));
+    EXPECT_TRUE(
+        FolderOverlap::overlaps(dir.filePath(QStringLiteral("Verweis")), dir.filePath(QStringLiteral("Bibliothek"))));
     // A folder below the link that does not exist yet lies inside too.
     EXPECT_TRUE(FolderOverlap::overlaps(dir.filePath(QStringLiteral("Verweis/neu/tief")),
                                         dir.filePath(QStringLiteral("Bibliothek/Reise"))));
-    EXPECT_FALSE(FolderOverlap::overlaps(dir.filePath(QStringLiteral("Verweis")), dir.filePath(QStringLiteral("Anderswo"))));
+    EXPECT_FALSE(
+        FolderOverlap::overlaps(dir.filePath(QStringLiteral("Verweis")), dir.filePath(QStringLiteral("Anderswo"))));
 }
 
 TEST(FirstStartPlanRules, OldDataAndSteps)

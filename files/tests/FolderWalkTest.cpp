@@ -29,15 +29,24 @@ namespace {
 const char* kindName(FolderWalk::Found kind)
 {
     switch (kind) {
-    case FolderWalk::Found::file: return "file";
-    case FolderWalk::Found::link: return "link";
-    case FolderWalk::Found::special: return "special";
-    case FolderWalk::Found::unreadable: return "unreadable";
-    case FolderWalk::Found::leftOut: return "left out";
-    case FolderWalk::Found::tooDeep: return "too deep";
-    case FolderWalk::Found::otherFileSystem: return "other file system";
-    case FolderWalk::Found::replaced: return "replaced";
-    case FolderWalk::Found::unopenable: return "unopenable";
+    case FolderWalk::Found::file:
+        return "file";
+    case FolderWalk::Found::link:
+        return "link";
+    case FolderWalk::Found::special:
+        return "special";
+    case FolderWalk::Found::unreadable:
+        return "unreadable";
+    case FolderWalk::Found::leftOut:
+        return "left out";
+    case FolderWalk::Found::tooDeep:
+        return "too deep";
+    case FolderWalk::Found::otherFileSystem:
+        return "other file system";
+    case FolderWalk::Found::replaced:
+        return "replaced";
+    case FolderWalk::Found::unopenable:
+        return "unopenable";
     }
     return "?";
 }
@@ -267,11 +276,12 @@ TEST(FolderWalkInAMount, DISABLED_WalksAroundTheMount)
 
     // From above: the mounted file system is not entered; "lost+found" of
     // the start, which is no file system's root, is an ordinary folder.
-    EXPECT_EQ(walkFrom(start), (std::vector<std::string>{"disk: other file system", "lost+found/ (depth 1)",
-                                                         "lost+found/kept.txt: file"}));
+    EXPECT_EQ(
+        walkFrom(start),
+        (std::vector<std::string>{"disk: other file system", "lost+found/ (depth 1)", "lost+found/kept.txt: file"}));
     // From the mounted file system's root: its "lost+found" is left out,
     // the one further down is not.
-    EXPECT_EQ(walkFrom(disk), (std::vector<std::string>{"inner/ (depth 1)", "inner/lost+found/ (depth 2)",
-                                                        "inner/lost+found/kept.txt: file", "lost+found: left out",
-                                                        "photo.jpg: file"}));
+    EXPECT_EQ(walkFrom(disk),
+              (std::vector<std::string>{"inner/ (depth 1)", "inner/lost+found/ (depth 2)",
+                                        "inner/lost+found/kept.txt: file", "lost+found: left out", "photo.jpg: file"}));
 }

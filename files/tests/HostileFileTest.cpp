@@ -67,8 +67,8 @@ TEST(MediaReadersHostile, TruncatedFilesGiveAbsentAnswers)
     }
     // RAW names over data LibRaw and exiv2 must reject: a bare TIFF header,
     // and a TIFF header whose directory points far past the end.
-    for (const QByteArray& raw : {QByteArray("II*\0\x08\0\0\0", 8),
-                                  QByteArray("MM\0*\x7f\xff\xff\xf0", 8) + QByteArray(64, '\xff')}) {
+    for (const QByteArray& raw :
+         {QByteArray("II*\0\x08\0\0\0", 8), QByteArray("MM\0*\x7f\xff\xff\xf0", 8) + QByteArray(64, '\xff')}) {
         const QString path = dir.filePath(QStringLiteral("DSC_%1.NEF").arg(raw.size()));
         ASSERT_TRUE(mediafixtures::writeBytes(path, raw));
         EXPECT_EQ(MediaMetadataReader::read(path), MediaMetadata{});

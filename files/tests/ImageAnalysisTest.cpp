@@ -128,9 +128,8 @@ TEST(ImageAnalyzer, ThumbnailIsUprightAndSmall)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hoch.jpg"));
-    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(600, 400), [](auto& exif, auto&) {
-        exif["Exif.Image.Orientation"] = uint16_t(6);
-    }));
+    ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(600, 400),
+                                          [](auto& exif, auto&) { exif["Exif.Image.Orientation"] = uint16_t(6); }));
     const QImage small = ImageAnalyzer::thumbnail(path, 120);
     ASSERT_FALSE(small.isNull());
     EXPECT_EQ(small.size(), QSize(80, 120));
@@ -151,7 +150,8 @@ TEST(PerceptualHasher, SameSubjectSurvivesReencodingAndResizing)
     const QString smaller = dir.filePath(QStringLiteral("kleiner.png"));
     const QString other = dir.filePath(QStringLiteral("anders.jpg"));
     ASSERT_TRUE(mediafixtures::writePhoto(original, picture));
-    ASSERT_TRUE(mediafixtures::writePhoto(smaller, picture.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    ASSERT_TRUE(
+        mediafixtures::writePhoto(smaller, picture.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     ASSERT_TRUE(mediafixtures::writePhoto(other, picture.mirrored(true, false)));
     const auto a = PerceptualHasher::hash(original);
     const auto b = PerceptualHasher::hash(smaller);

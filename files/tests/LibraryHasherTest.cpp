@@ -1,6 +1,6 @@
+#include "files/LibraryHasher.h"
 #include "files/ContentComparer.h"
 #include "files/FileFingerprinter.h"
-#include "files/LibraryHasher.h"
 #include "files/Posix.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ struct LibraryHasherFiles : ::testing::Test {
 TEST(LibraryHasherRules, AdventureFoldersAndFraction)
 {
     using LibraryHasher::adventureFolder;
-    EXPECT_EQ(adventureFolder(*RelativePath::make(QStringLiteral("2024/Island trip/raw/a.dng"))), QStringLiteral("2024/Island trip"));
+    EXPECT_EQ(adventureFolder(*RelativePath::make(QStringLiteral("2024/Island trip/raw/a.dng"))),
+              QStringLiteral("2024/Island trip"));
     EXPECT_EQ(adventureFolder(*RelativePath::make(QStringLiteral("Island trip/a.dng"))), QStringLiteral("Island trip"));
     EXPECT_EQ(adventureFolder(*RelativePath::make(QStringLiteral("a.dng"))), std::nullopt);
     EXPECT_EQ(LibraryHasher::Progress{}.fraction(), 1.0);
@@ -123,9 +124,10 @@ TEST_F(LibraryHasherFiles, ANewerFolderIsReadFirst)
     std::vector<std::optional<QString>> folders;
     for (const auto& p : reports)
         folders.push_back(p.folder);
-    EXPECT_EQ(folders, (std::vector<std::optional<QString>>{QStringLiteral("2024/Coast"), QStringLiteral("2024/Coast"),
-                                                            QStringLiteral("2023/Alps"), QStringLiteral("2023/Alps"),
-                                                            std::nullopt}));
+    EXPECT_EQ(
+        folders,
+        (std::vector<std::optional<QString>>{QStringLiteral("2024/Coast"), QStringLiteral("2024/Coast"),
+                                             QStringLiteral("2023/Alps"), QStringLiteral("2023/Alps"), std::nullopt}));
 }
 
 TEST_F(LibraryHasherFiles, WorkerCountFollowsTheFilesToRead)
@@ -183,8 +185,9 @@ TEST_F(LibraryHasherFiles, CheckpointsGetConsistentSnapshotsAndAreSpacedInTime)
     for (int i = 0; i < 5; ++i)
         files.push_back(add(QStringLiteral("c/%1.jpg").arg(i).toUtf8().constData(), "x"));
     std::vector<qsizetype> sizes;
-    LibraryHasher::inventory(root, files, cache, 1, 2, [&](const FingerprintCache& c) { sizes.push_back(c.count()); },
-                             {}, {}, std::chrono::milliseconds(0));
+    LibraryHasher::inventory(
+        root, files, cache, 1, 2, [&](const FingerprintCache& c) { sizes.push_back(c.count()); }, {}, {},
+        std::chrono::milliseconds(0));
     EXPECT_EQ(sizes, (std::vector<qsizetype>{2, 4}));
 
     // With the default spacing a quick run writes no checkpoint at all; the
@@ -215,8 +218,9 @@ TEST_F(LibraryHasherFiles, CheckpointsGetConsistentSnapshotsAndAreSpacedInTime)
 TEST_F(LibraryHasherFiles, TheShortFormReportsDoneAndBytes)
 {
     std::vector<std::pair<qint64, qint64>> seen;
-    const auto result = LibraryHasher::inventory(root, {add("a.jpg", "12345")}, cache, 250, {},
-                                                 [&](qint64 done, qint64 bytes) { seen.emplace_back(done, bytes); }, {});
+    const auto result =
+        LibraryHasher::inventory(root, {add("a.jpg", "12345")}, cache, 250, {},
+                                 [&](qint64 done, qint64 bytes) { seen.emplace_back(done, bytes); }, {});
     ASSERT_TRUE(result);
     EXPECT_EQ(seen, (std::vector<std::pair<qint64, qint64>>{{1, 5}}));
 }

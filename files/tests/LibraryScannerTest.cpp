@@ -1,6 +1,6 @@
+#include "files/LibraryScanner.h"
 #include "files/FolderNames.h"
 #include "files/LeftoverPartials.h"
-#include "files/LibraryScanner.h"
 #include "files/PackageFolders.h"
 #include "files/Posix.h"
 #include "files/VerifiedCopier.h"
@@ -81,8 +81,8 @@ TEST_F(LibraryScannerTest, BadNamesAndUnicodeTwinsAreProblemsNotSilence)
 {
     makeFile("ok.jpg");
     makeFile("bad\xff.jpg");
-    makeFile("Caf\xc3\xa9.jpg");   // composed
-    makeFile("Cafe\xcc\x81.jpg");  // decomposed: the same name to a user
+    makeFile("Caf\xc3\xa9.jpg"); // composed
+    makeFile("Cafe\xcc\x81.jpg"); // decomposed: the same name to a user
     const LibraryScanner::Scan scan = LibraryScanner::scanChecked(dir.path());
     ASSERT_EQ(scan.files.size(), 2);
     EXPECT_EQ(scan.files[1].path.string(), QStringLiteral("ok.jpg"));
@@ -202,8 +202,8 @@ TEST_F(LibraryScannerTest, AnEmptyFolderLeftAtThePathDuringTheWalkMakesTheScanIn
 
 TEST(PackageFolderNames, AreRecognisedByExtension)
 {
-    for (const char* name : {"Photos Library.photoslibrary", "Projekt.fcpbundle", "Katalog Previews.lrdata",
-                             "Tool.APP", "Old.aplibrary"})
+    for (const char* name :
+         {"Photos Library.photoslibrary", "Projekt.fcpbundle", "Katalog Previews.lrdata", "Tool.APP", "Old.aplibrary"})
         EXPECT_TRUE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
     for (const char* name : {"DCIM", ".app", "app", "Reise.2024", "Urlaub.photos"})
         EXPECT_FALSE(PackageFolders::isPackage(QString::fromUtf8(name))) << name;
@@ -214,9 +214,9 @@ TEST(PackageFolderNames, AreRecognisedByExtension)
 TEST(FolderNamesTest, RefusesUndecodableNamesAndLaterSpellingsOfOneName)
 {
     const std::vector<posix::DirEntry> entries{
-        {"\xc3\xa9.JPG", DT_REG}, {"e\xcc\x81.JPG", DT_REG}, {"K.JPG", DT_REG},
-        {"\xe2\x84\xaa.JPG", DT_REG}, // KELVIN SIGN: composes to "K"
-        {"IMG\xff.JPG", DT_REG},       {"a.JPG", DT_REG},
+        {"\xc3\xa9.JPG", DT_REG}, {"e\xcc\x81.JPG", DT_REG},
+        {"K.JPG", DT_REG},        {"\xe2\x84\xaa.JPG", DT_REG}, // KELVIN SIGN: composes to "K"
+        {"IMG\xff.JPG", DT_REG},  {"a.JPG", DT_REG},
     };
     const std::vector<FolderNames::Verdict> verdicts = FolderNames::check(entries);
     ASSERT_EQ(verdicts.size(), entries.size());
@@ -225,14 +225,17 @@ TEST(FolderNamesTest, RefusesUndecodableNamesAndLaterSpellingsOfOneName)
     EXPECT_EQ(verdicts[0], (FolderNames::Verdict{std::nullopt, QStringLiteral("\u00e9.JPG"), twin.arg(decomposed)}));
     EXPECT_EQ(verdicts[1], (FolderNames::Verdict{decomposed, decomposed, {}}));
     EXPECT_EQ(verdicts[2], (FolderNames::Verdict{QStringLiteral("K.JPG"), QStringLiteral("K.JPG"), {}}));
-    EXPECT_EQ(verdicts[3], (FolderNames::Verdict{std::nullopt, QStringLiteral("\u212a.JPG"), twin.arg(QStringLiteral("K.JPG"))}));
-    EXPECT_EQ(verdicts[4], (FolderNames::Verdict{std::nullopt, QStringLiteral("IMG\ufffd.JPG"),
-                                                 QStringLiteral("Der Name ist kein gültiger UTF-8-Text und wurde nicht gelesen.")}));
+    EXPECT_EQ(verdicts[3],
+              (FolderNames::Verdict{std::nullopt, QStringLiteral("\u212a.JPG"), twin.arg(QStringLiteral("K.JPG"))}));
+    EXPECT_EQ(verdicts[4],
+              (FolderNames::Verdict{std::nullopt, QStringLiteral("IMG\ufffd.JPG"),
+                                    QStringLiteral("Der Name ist kein gültiger UTF-8-Text und wurde nicht gelesen.")}));
     EXPECT_EQ(verdicts[5], (FolderNames::Verdict{QStringLiteral("a.JPG"), QStringLiteral("a.JPG"), {}}));
     // A folder of plain ASCII names takes the short way, with the same answers.
     const std::vector<FolderNames::Verdict> plain = FolderNames::check({{"b", DT_REG}, {"A", DT_DIR}});
-    EXPECT_EQ(plain, (std::vector<FolderNames::Verdict>{{QStringLiteral("b"), QStringLiteral("b"), {}},
-                                                       {QStringLiteral("A"), QStringLiteral("A"), {}}}));
+    EXPECT_EQ(plain,
+              (std::vector<FolderNames::Verdict>{{QStringLiteral("b"), QStringLiteral("b"), {}},
+                                                 {QStringLiteral("A"), QStringLiteral("A"), {}}}));
 }
 
 // ---- Leftover partial copies -------------------------------------------
@@ -286,12 +289,14 @@ TEST_F(LeftoverPartialsTest, AVerifiedEmptyCopyBesideAStalePartialStays)
     VerifiedCopier::copy(path(QStringLiteral("card/EMPTY.JPG")), path(QStringLiteral("lib/EMPTY.JPG")), library);
     makeFile("lib/" + partial("EMPTY.JPG"), "1234567");
     makeFile("lib/" + partial("GONE.JPG"), "89");
-    for (const QByteArray& name : {QByteArray("lib/EMPTY.JPG"), "lib/" + partial("EMPTY.JPG"), "lib/" + partial("GONE.JPG")})
+    for (const QByteArray& name :
+         {QByteArray("lib/EMPTY.JPG"), "lib/" + partial("EMPTY.JPG"), "lib/" + partial("GONE.JPG")})
         age(name, 100000);
 
     // The two ways in: the list and its removal, and the application's sweep.
     const std::pair<const char*, std::function<LeftoverPartials::Removed()>> ways[] = {
-        {"find and remove", [&] { return LeftoverPartials::remove(LeftoverPartials::find(path(QStringLiteral("lib")), 86400, now)); }},
+        {"find and remove",
+         [&] { return LeftoverPartials::remove(LeftoverPartials::find(path(QStringLiteral("lib")), 86400, now)); }},
         {"sweep", [&] { return LeftoverPartials::sweep(path(QStringLiteral("lib")), 86400, now); }},
     };
     for (const auto& [name, run] : ways) {

@@ -53,10 +53,11 @@ bool writeHeic(const QString& path, const QImage& image, int orientation, const 
     heif_image* picture = nullptr;
     heif_encoder* encoder = nullptr;
     heif_image_handle* handle = nullptr;
-    bool ok = heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture)
-                  .code
-              == heif_error_Ok;
-    ok = ok && heif_image_add_plane(picture, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok;
+    bool ok =
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture).code
+        == heif_error_Ok;
+    ok = ok
+        && heif_image_add_plane(picture, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code == heif_error_Ok;
     if (ok) {
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);

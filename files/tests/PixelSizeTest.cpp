@@ -26,8 +26,8 @@ TEST(PixelSizeReader, PhotoOrientationMarkSwapsOnQuarterTurns)
         PixelSize expected;
     };
     for (const Case& c : {Case{"a.jpg", 6, {40, 60}}, Case{"b.jpg", 8, {40, 60}}, Case{"c.jpg", 5, {40, 60}},
-                          Case{"d.jpg", 3, {60, 40}}, Case{"e.jpg", std::nullopt, {60, 40}},
-                          Case{"f.tif", 6, {40, 60}}, Case{"g.png", std::nullopt, {60, 40}}}) {
+                          Case{"d.jpg", 3, {60, 40}}, Case{"e.jpg", std::nullopt, {60, 40}}, Case{"f.tif", 6, {40, 60}},
+                          Case{"g.png", std::nullopt, {60, 40}}}) {
         const QString path = dir.filePath(QString::fromUtf8(c.name));
         mediafixtures::MetadataWriter writer;
         if (c.orientation)
@@ -105,7 +105,8 @@ TEST(PixelSizeCache, StoredForm)
     const QString path = dir.filePath(QStringLiteral("cache/pixel.json"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
     ASSERT_TRUE(mediafixtures::writeBytes(
-        path, R"({"entries":{"a.jpg":{"size":3,"modified":12.5,"pixels":{"width":6,"height":4}},"b.mov":{"size":9}}})"));
+        path,
+        R"({"entries":{"a.jpg":{"size":3,"modified":12.5,"pixels":{"width":6,"height":4}},"b.mov":{"size":9}}})"));
     const PixelSizeCache cache = PixelSizeCache::load(path);
     ASSERT_EQ(cache.entries.size(), 2);
     EXPECT_EQ(cache.entries.value(QStringLiteral("a.jpg")), (PixelSizeCache::Entry{3, 12.5, PixelSize{6, 4}}));

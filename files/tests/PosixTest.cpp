@@ -163,19 +163,17 @@ TEST_P(PosixCommitTest, CommitsAndNeverReplaces)
     EXPECT_EQ(::readlink(dangling.c_str(), buffer, sizeof buffer), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fallbacks, PosixCommitTest,
-    ::testing::Values(
-        CommitCase{"ExclusiveRename", {}},
-        CommitCase{"LinkWhereRenameRefusesTheFlag",
-                   {faults::fail(faults::Call::renameat2, EINVAL).always()}},
-        CommitCase{"PlaceholderWhereHardLinksAreRefused",
-                   {faults::fail(faults::Call::renameat2, EINVAL).always(),
-                    faults::fail(faults::Call::link, EPERM).always()}},
-        CommitCase{"PlaceholderAfterNoSysAndNotSupported",
-                   {faults::fail(faults::Call::renameat2, ENOSYS).always(),
-                    faults::fail(faults::Call::link, ENOTSUP).always()}}),
-    [](const ::testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fallbacks, PosixCommitTest,
+                         ::testing::Values(CommitCase{"ExclusiveRename", {}},
+                                           CommitCase{"LinkWhereRenameRefusesTheFlag",
+                                                      {faults::fail(faults::Call::renameat2, EINVAL).always()}},
+                                           CommitCase{"PlaceholderWhereHardLinksAreRefused",
+                                                      {faults::fail(faults::Call::renameat2, EINVAL).always(),
+                                                       faults::fail(faults::Call::link, EPERM).always()}},
+                                           CommitCase{"PlaceholderAfterNoSysAndNotSupported",
+                                                      {faults::fail(faults::Call::renameat2, ENOSYS).always(),
+                                                       faults::fail(faults::Call::link, ENOTSUP).always()}}),
+                         [](const ::testing::TestParamInfo<CommitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PosixLayerTest, PlaceholderIsRemovedWhenItsRenameFails)
 {

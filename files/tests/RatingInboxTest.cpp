@@ -1,5 +1,5 @@
-#include "files/Posix.h"
 #include "files/RatingInbox.h"
+#include "files/Posix.h"
 #include "files/SafeReader.h"
 
 #include "core/QuickXorHash.h"
@@ -37,7 +37,8 @@ struct RatingInboxFiles : ::testing::Test {
 TEST(RatingInboxNames, SenderFileNames)
 {
     const QDateTime at(QDate(2025, 1, 15), QTime(10, 30), Qt::UTC);
-    EXPECT_EQ(RatingInbox::fileName(QStringLiteral("Mein iPhone"), at), QStringLiteral("Mein-iPhone-20250115T103000Z.json"));
+    EXPECT_EQ(RatingInbox::fileName(QStringLiteral("Mein iPhone"), at),
+              QStringLiteral("Mein-iPhone-20250115T103000Z.json"));
     EXPECT_EQ(RatingInbox::fileName(QStringLiteral("Büro-Handy (2)"), at),
               QStringLiteral("Büro-Handy--2--20250115T103000Z.json"));
     // A decomposed letter stays one character; an emoji becomes one "-".
@@ -60,7 +61,8 @@ TEST(RatingInboxDecode, KeepsValidRatingsOnly)
     EXPECT_EQ(RatingInbox::decode(R"({"version":1,"ratings":[]})"), std::nullopt);
     EXPECT_EQ(RatingInbox::decode("kein json"), std::nullopt);
 
-    const auto dropped = RatingInbox::decode(R"({"version":1,"extra":true,"ratings":{"a":0,"b":6,"c":-2,"d":-1,"e":5}})");
+    const auto dropped =
+        RatingInbox::decode(R"({"version":1,"extra":true,"ratings":{"a":0,"b":6,"c":-2,"d":-1,"e":5}})");
     ASSERT_TRUE(dropped);
     EXPECT_EQ(*dropped, (RatingInbox::Ratings{{RatingInboxFiles::rp("d"), -1}, {RatingInboxFiles::rp("e"), 5}}));
 
@@ -151,8 +153,9 @@ TEST_F(RatingInboxFiles, TheSenderWritesPrettySortedFilesAndOnlyAllowedNames)
     EXPECT_EQ(written, fresh + QStringLiteral("/.kelvast/bewertungen-inbox/a.json"));
     QFile f(written);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("{\n  \"ratings\": {\n    \"Reise/a.jpg\": 5,\n    \"Reise/b.jpg\": -1\n  },\n"
-                                      "  \"version\": 1\n}"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("{\n  \"ratings\": {\n    \"Reise/a.jpg\": 5,\n    \"Reise/b.jpg\": -1\n  },\n"
+                         "  \"version\": 1\n}"));
     const auto entries = RatingInbox::entries(fresh);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].ratings.size(), 2u);

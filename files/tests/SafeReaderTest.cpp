@@ -1,6 +1,6 @@
+#include "files/SafeReader.h"
 #include "files/PathBookmarks.h"
 #include "files/Posix.h"
-#include "files/SafeReader.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST_F(SafeReaderFiles, TheCapIsCheckedBeforeReading)
     const QString huge = root + QStringLiteral("/inbox/huge.json");
     put(huge, "");
     ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(1) << 40), 0);
-    EXPECT_EQ(refusal([&] { SafeReader::readFile(root, QStringLiteral("inbox/huge.json"), 1 << 20); }), Reason::tooLarge);
+    EXPECT_EQ(refusal([&] { SafeReader::readFile(root, QStringLiteral("inbox/huge.json"), 1 << 20); }),
+              Reason::tooLarge);
     EXPECT_EQ(SafeReader::readFile(root, QStringLiteral("inbox/a.json"), 5).size(), 5);
 }
 

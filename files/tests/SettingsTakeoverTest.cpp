@@ -1,5 +1,5 @@
-#include "files/PropertyList.h"
 #include "files/SettingsTakeover.h"
+#include "files/PropertyList.h"
 
 #include "platform/Defaults.h"
 
@@ -15,7 +15,8 @@ namespace {
 QByteArray plistOf(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n<dict>\n"
         + body + "</dict>\n</plist>\n";
 }
@@ -24,16 +25,21 @@ QByteArray plistOf(const QByteArray& body)
 TEST(SettingsTakeoverRules, ImportRemoveAndArrival)
 {
     using namespace SettingsTakeover;
-    const QStringList old{QStringLiteral("realm"),        QStringLiteral("grantFolders"), QStringLiteral("grant.library"),
-                          QStringLiteral("foreignKey"),   QStringLiteral("usageMode"),    QStringLiteral("ersterStartErledigt"),
+    const QStringList old{QStringLiteral("realm"),         QStringLiteral("grantFolders"),
+                          QStringLiteral("grant.library"), QStringLiteral("foreignKey"),
+                          QStringLiteral("usageMode"),     QStringLiteral("ersterStartErledigt"),
                           QStringLiteral("backupScope")};
     EXPECT_EQ(keysToImport(old, {QStringLiteral("usageMode")}, knownKeys(), knownPrefixes(), neverKeys()),
               (QStringList{QStringLiteral("backupScope"), QStringLiteral("grant.library"), QStringLiteral("realm")}));
 
-    const QStringList present{QStringLiteral("oldKey"),          QStringLiteral("NSWindow Frame main"),
-                              QStringLiteral("AppleLanguages"),  QStringLiteral("com.apple.something"),
-                              QStringLiteral("WebKitDeveloperExtras"), QStringLiteral("grant.x"),
-                              QStringLiteral("realm.defekt-1"),  QStringLiteral("foreign.defekt-1"),
+    const QStringList present{QStringLiteral("oldKey"),
+                              QStringLiteral("NSWindow Frame main"),
+                              QStringLiteral("AppleLanguages"),
+                              QStringLiteral("com.apple.something"),
+                              QStringLiteral("WebKitDeveloperExtras"),
+                              QStringLiteral("grant.x"),
+                              QStringLiteral("realm.defekt-1"),
+                              QStringLiteral("foreign.defekt-1"),
                               QStringLiteral("realm")};
     EXPECT_EQ(keysToRemove(present, knownKeys(), knownPrefixes()),
               (QStringList{QStringLiteral("foreign.defekt-1"), QStringLiteral("oldKey")}));
@@ -46,16 +52,17 @@ TEST(SettingsTakeoverRules, ImportRemoveAndArrival)
 
 TEST(SettingsTakeoverPlist, ParsesEveryValueType)
 {
-    const QVariantMap map = PropertyList::parseDictionary(plistOf(
-        "<key>realm</key><string>work &amp; more</string>\n"
-        "<key>homeHour</key><integer>-7</integer>\n"
-        "<key>big</key><integer>9007199254740993</integer>\n"
-        "<key>zoom</key><real>0.25</real>\n"
-        "<key>on</key><true/><key>off</key><false/>\n"
-        "<key>departureAt</key><date>2025-01-15T10:30:00Z</date>\n"
-        "<key>blob</key><data>\n  AAEC\n  /w==\n</data>\n"
-        "<key>list</key><array><string>a</string><integer>2</integer><dict><key>k</key><string>v</string></dict></array>\n"
-        "<key>empty</key><dict/>\n"));
+    const QVariantMap map =
+        PropertyList::parseDictionary(plistOf("<key>realm</key><string>work &amp; more</string>\n"
+                                              "<key>homeHour</key><integer>-7</integer>\n"
+                                              "<key>big</key><integer>9007199254740993</integer>\n"
+                                              "<key>zoom</key><real>0.25</real>\n"
+                                              "<key>on</key><true/><key>off</key><false/>\n"
+                                              "<key>departureAt</key><date>2025-01-15T10:30:00Z</date>\n"
+                                              "<key>blob</key><data>\n  AAEC\n  /w==\n</data>\n"
+                                              "<key>list</key><array><string>a</string><integer>2</"
+                                              "integer><dict><key>k</key><string>v</string></dict></array>\n"
+                                              "<key>empty</key><dict/>\n"));
     EXPECT_EQ(map.value(QStringLiteral("realm")), QVariant(QStringLiteral("work & more")));
     EXPECT_EQ(map.value(QStringLiteral("homeHour")), QVariant(qint64(-7)));
     EXPECT_EQ(map.value(QStringLiteral("big")).toLongLong(), 9007199254740993LL);

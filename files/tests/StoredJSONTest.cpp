@@ -1,5 +1,5 @@
-#include "files/Posix.h"
 #include "files/StoredJSON.h"
+#include "files/Posix.h"
 
 #include "core/Json.h"
 

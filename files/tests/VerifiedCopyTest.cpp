@@ -17,9 +17,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -357,8 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                          const QByteArray more(4096, 'z');
                          ASSERT_EQ(::pwrite(fd, more.constData(), 4096, before.st_size), 4096);
                      }},
-        SourceChange{"Shortened",
-                     [](int fd, const struct stat&) { ASSERT_EQ(::ftruncate(fd, kCopyBlock + 100), 0); }}),
+        SourceChange{"Shortened", [](int fd, const struct stat&) { ASSERT_EQ(::ftruncate(fd, kCopyBlock + 100), 0); }}),
     [](const ::testing::TestParamInfo<SourceChange>& info) { return std::string(info.param.name); });
 
 // A disk error says on which side of the copy it happened, by the drive's
@@ -389,8 +388,7 @@ TEST(VerifiedCopyDriveTest, ADiskErrorNamesTheDriveThatFailed)
         {"copy flush", faults::fail(faults::Call::fsync, EIO).onPath("brevlin-partial"), writing},
         {"read-back", faults::fail(faults::Call::read, EIO).onPath("brevlin-partial"), writing},
         {"commit", faults::fail(faults::Call::renameat2, EIO), writing},
-        {"disk full", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"),
-         posix::germanText(ENOSPC)},
+        {"disk full", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"), posix::germanText(ENOSPC)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,9 +463,9 @@ TEST_F(VerifiedCopyTest, AnUnflushedCopyHasItsNameAndLeavesTheFolderFlushToTheCa
     static thread_local bool fileFlush = false;
     faults::add(faults::run(faults::Call::fsync, [] { fileFlush = true; }).always().onPath("brevlin-partial"));
     faults::add(faults::run(faults::Call::fsync, [&] {
-        if (!std::exchange(fileFlush, false))
-            ++folderFlushes;
-    }).always());
+                    if (!std::exchange(fileFlush, false))
+                        ++folderFlushes;
+                }).always());
     const VolumeCheck::Guard guard(chosen());
     VerifiedCopier::Unflushed copied = VerifiedCopier::copyUnflushed(source, target, guard);
     EXPECT_EQ(copied.fingerprint(), FileFingerprinter::fingerprint(source));

@@ -90,8 +90,8 @@ TEST(VideoFrameSampler, EmptyTimesOrStoppedGiveNothing)
     EXPECT_TRUE(VideoFrameSampler::frames(samplerData("sampler-10s.mp4"), {}, 32).isEmpty());
     std::stop_source stopper;
     stopper.request_stop();
-    EXPECT_TRUE(VideoFrameSampler::frames(samplerData("sampler-10s.mp4"), {1.0, 2.0}, 32, stopper.get_token())
-                    .isEmpty());
+    EXPECT_TRUE(
+        VideoFrameSampler::frames(samplerData("sampler-10s.mp4"), {1.0, 2.0}, 32, stopper.get_token()).isEmpty());
 }
 
 } // namespace kelvast

@@ -32,7 +32,7 @@ struct VolumeSwapTest : ::testing::Test {
     QTemporaryDir systemDisk{QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
                              + QStringLiteral("/kelvast-system-XXXXXX")};
     faults::Scope faultScope;
-    QString library;    // the chosen folder's path (a link)
+    QString library; // the chosen folder's path (a link)
     QString mountPoint; // the empty folder left on the system disk
     ChosenFolder chosen;
 
@@ -134,29 +134,30 @@ TEST_P(VolumeSwapBatchTest, NothingIsWrittenOffTheVolumeAndTheBatchStops)
     EXPECT_EQ(contents(libraryDisk.filePath(QStringLiteral("Library"))), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, VolumeSwapBatchTest,
-    ::testing::Values(
-        SwapCase{"BeforeTheFirstFile", 0,
-                 [](VolumeSwapTest& t) {
-                     t.unplug();
-                     return std::function<void(const BatchProgress&)>();
-                 }},
-        SwapCase{"BetweenTwoFiles", 1,
-                 [](VolumeSwapTest& t) {
-                     return std::function<void(const BatchProgress&)>([&t](const BatchProgress& p) {
-                         if (p.doneFiles == 1)
-                             t.unplug();
-                     });
-                 }},
-        // The third copy is written and flushed; while it is read back the
-        // disk goes, before the copy gets its name.
-        SwapCase{"BetweenWriteAndCommit", 2,
-                 [](VolumeSwapTest& t) {
-                     faults::add(faults::run(faults::Call::read, [&t] { t.unplug(); }).onPath("/.f3.jpg."));
-                     return std::function<void(const BatchProgress&)>();
-                 }}),
-    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, VolumeSwapBatchTest,
+                         ::testing::Values(SwapCase{"BeforeTheFirstFile", 0,
+                                                    [](VolumeSwapTest& t) {
+                                                        t.unplug();
+                                                        return std::function<void(const BatchProgress&)>();
+                                                    }},
+                                           SwapCase{"BetweenTwoFiles", 1,
+                                                    [](VolumeSwapTest& t) {
+                                                        return std::function<void(const BatchProgress&)>(
+                                                            [&t](const BatchProgress& p) {
+                                                                if (p.doneFiles == 1)
+                                                                    t.unplug();
+                                                            });
+                                                    }},
+                                           // The third copy is written and flushed; while it is read back the
+                                           // disk goes, before the copy gets its name.
+                                           SwapCase{"BetweenWriteAndCommit", 2,
+                                                    [](VolumeSwapTest& t) {
+                                                        faults::add(faults::run(faults::Call::read, [&t] {
+                                                                        t.unplug();
+                                                                    }).onPath("/.f3.jpg."));
+                                                        return std::function<void(const BatchProgress&)>();
+                                                    }}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VolumeSwapTest, ASingleCopyChecksTheChosenFolderAndNeverLeavesIt)
 {

@@ -30,15 +30,15 @@ TEST(XMPSidecar, SupportedRecordings)
 
 TEST(XMPSidecar, TemplateIsExact)
 {
-    const QByteArray expected = QByteArrayLiteral(
-        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Kelvast\">\n"
-        " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-        "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-        "   xmp:CreatorTool=\"Kelvast\" xmp:Rating=\"-1\"/>\n"
-        " </rdf:RDF>\n"
-        "</x:xmpmeta>\n"
-        "<?xpacket end=\"w\"?>");
+    const QByteArray expected =
+        QByteArrayLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Kelvast\">\n"
+                          " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                          "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                          "   xmp:CreatorTool=\"Kelvast\" xmp:Rating=\"-1\"/>\n"
+                          " </rdf:RDF>\n"
+                          "</x:xmpmeta>\n"
+                          "<?xpacket end=\"w\"?>");
     EXPECT_EQ(XMPSidecar::sidecarContent(-1), expected);
     EXPECT_EQ(XMPSidecar::sidecarContent(-3), expected);
     EXPECT_TRUE(XMPSidecar::sidecarContent(7).contains("xmp:Rating=\"5\"/>"));
@@ -93,14 +93,17 @@ TEST(XMPSidecar, UpperCaseSidecarIsFoundAndRead)
 
 TEST(XMPSidecar, ForeignAndUnrecognisableSidecarsStayByteForByte)
 {
-    const QByteArray foreignWithRating = "<x:xmpmeta><rdf:Description xmp:CreatorTool=\"Other\" xmp:Rating=\"2\"/></x:xmpmeta>";
-    const QByteArray ownButElement = XMPSidecar::sidecarContent(1).replace("xmp:Rating=\"1\"/>", "/>") + "<xmp:Rating>1</xmp:Rating>";
+    const QByteArray foreignWithRating =
+        "<x:xmpmeta><rdf:Description xmp:CreatorTool=\"Other\" xmp:Rating=\"2\"/></x:xmpmeta>";
+    const QByteArray ownButElement =
+        XMPSidecar::sidecarContent(1).replace("xmp:Rating=\"1\"/>", "/>") + "<xmp:Rating>1</xmp:Rating>";
     const QByteArray ownTwice = XMPSidecar::sidecarContent(1) + "\n<a xmp:Rating=\"2\"/>";
     const QByteArray ownNoRating = "<a xmp:CreatorTool=\"Kelvast\"/>";
     const QByteArray invalidUtf8 = QByteArray("xmp:CreatorTool=\"Kelvast\" xmp:Rating=\"2\" \xFF\xFE", 44);
     QTemporaryDir dir;
     int n = 0;
-    for (const QByteArray& content : {QByteArray(), foreignWithRating, ownButElement, ownTwice, ownNoRating, invalidUtf8}) {
+    for (const QByteArray& content :
+         {QByteArray(), foreignWithRating, ownButElement, ownTwice, ownNoRating, invalidUtf8}) {
         const QString raw = dir.filePath(QStringLiteral("F%1.NEF").arg(++n));
         const QString sidecar = dir.filePath(QStringLiteral("F%1.xmp").arg(n));
         ASSERT_TRUE(mediafixtures::writeBytes(sidecar, content));
@@ -131,7 +134,9 @@ TEST(XMPSidecar, ExtendedOwnSidecarGetsOnlyItsRatingPatched)
     const QString raw = dir.filePath(QStringLiteral("DSC0001.ARW"));
     const QString sidecar = dir.filePath(QStringLiteral("DSC0001.xmp"));
     QByteArray extended = XMPSidecar::sidecarContent(2);
-    extended.replace("xmp:Rating=\"2\"/>", "xmp:Rating=\"2\">\n   <dc:subject><rdf:Bag><rdf:li>Berge</rdf:li></rdf:Bag></dc:subject>\n  </rdf:Description>");
+    extended.replace("xmp:Rating=\"2\"/>",
+                     "xmp:Rating=\"2\">\n   <dc:subject><rdf:Bag><rdf:li>Berge</rdf:li></rdf:Bag></dc:subject>\n  "
+                     "</rdf:Description>");
     ASSERT_TRUE(mediafixtures::writeBytes(sidecar, extended));
     EXPECT_EQ(XMPSidecar::setRating(-1, raw), XMPSidecar::Outcome::written);
     QByteArray expected = extended;
@@ -147,9 +152,9 @@ TEST(XMPSidecar, ReadingForms)
         std::optional<int> expected;
     };
     int n = 0;
-    for (const Case& c : {Case{"xmp:Rating=\"5\"", 5}, Case{"<xmp:Rating> 3 </xmp:Rating>", 3},
-                          Case{"xmp:Rating=\"-3\"", -3}, Case{"xmp:Rating=\"12\"", std::nullopt},
-                          Case{"<rdf:Description/>", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"xmp:Rating=\"5\"", 5}, Case{"<xmp:Rating> 3 </xmp:Rating>", 3}, Case{"xmp:Rating=\"-3\"", -3},
+          Case{"xmp:Rating=\"12\"", std::nullopt}, Case{"<rdf:Description/>", std::nullopt}}) {
         const QString raw = dir.filePath(QStringLiteral("R%1.CR2").arg(++n));
         ASSERT_TRUE(mediafixtures::writeBytes(dir.filePath(QStringLiteral("R%1.xmp").arg(n)), c.content));
         EXPECT_EQ(XMPSidecar::rating(raw), c.expected) << c.content.constData();

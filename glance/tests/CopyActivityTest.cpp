@@ -92,9 +92,9 @@ TEST(CopyActivityTest, TitlesAndDetails)
         EXPECT_EQ(c.title(), QString::fromUtf8(row.title));
         EXPECT_EQ(c.detail(), QString::fromUtf8(row.detail));
         EXPECT_EQ(c.detail(false), QString::fromUtf8(row.detail));
-        EXPECT_EQ(c.detail(true), row.phase == Phase::finished
-                                      ? QString::fromUtf8(row.detail)
-                                      : QStringLiteral("Quorvel meldet sich nicht. Öffne die App."));
+        EXPECT_EQ(c.detail(true),
+                  row.phase == Phase::finished ? QString::fromUtf8(row.detail)
+                                               : QStringLiteral("Quorvel meldet sich nicht. Öffne die App."));
         EXPECT_EQ(c.isFinished(), row.phase == Phase::finished);
         EXPECT_EQ(c.isRunning(), row.phase == Phase::copying);
     }
@@ -112,10 +112,8 @@ TEST(CopyActivityTest, CopyTrail)
         State cloud;
     };
     const Row rows[] = {
-        {Phase::finished, 2, false, State::single, State::open},
-        {Phase::copying, 0, true, State::done, State::done},
-        {Phase::finished, 0, false, State::done, State::open},
-        {Phase::copying, 0, false, State::single, State::open},
+        {Phase::finished, 2, false, State::single, State::open}, {Phase::copying, 0, true, State::done, State::done},
+        {Phase::finished, 0, false, State::done, State::open},   {Phase::copying, 0, false, State::single, State::open},
         {Phase::finished, 2, true, State::done, State::done},
     };
     for (const Row& row : rows) {

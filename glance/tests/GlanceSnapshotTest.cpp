@@ -150,8 +150,7 @@ TEST(GlanceSnapshotTest, ReadOutcomes)
         {"an array", QByteArray("[]"), Kind::unreadable},
         {"perfect", perfect, Kind::loaded},
         {"schema 2", with([](Json& v) { v["schemaVersion"] = 2; }), Kind::newer},
-        {"schema 2 without writtenAt",
-         with([](Json& v) {
+        {"schema 2 without writtenAt", with([](Json& v) {
              v["schemaVersion"] = 2;
              v.erase("writtenAt");
          }),
@@ -241,9 +240,12 @@ TEST(GlanceSnapshotTest, DamageToOneFieldCostsOnlyThatField)
         {"usageMode a number", [](Json& v) { v["usageMode"] = 1; }, [](GlanceSnapshot& s) { s.usageMode.reset(); }},
         {"workSetup an object", [](Json& v) { v["workSetup"] = Json::object(); },
          [](GlanceSnapshot& s) { s.workSetup.reset(); }},
-        {"an unknown key", [](Json& v) { v["later"] = Json::array({1, 2}); }, [](GlanceSnapshot&) {}},
-        {"a date as a whole float", [](Json& v) { v["release"]["releasedAt"] = 1772590000.0; },
+        {"an unknown key",
+         [](Json& v) {
+             v["later"] = Json::array({1, 2});
+         },
          [](GlanceSnapshot&) {}},
+        {"a date as a whole float", [](Json& v) { v["release"]["releasedAt"] = 1772590000.0; }, [](GlanceSnapshot&) {}},
     };
     const QByteArray perfect = full().encoded();
     for (const Row& row : rows) {
@@ -261,8 +263,9 @@ TEST(GlanceSnapshotTest, RandomSnapshotsRoundTrip)
 {
     std::mt19937_64 random(20260304);
     auto chance = [&](int percent) { return int(random() % 100) < percent; };
-    const char32_t pieces[] = {U'a', U'Z', U' ', U'ä', U'ß', U'„', U'“', U'…', U'\n', U'\t', U'"', U'\\', U'/',
-                               U'\u0301', U'\u00A0', U'\u200B', U'😀', U'🏔', U'中', U'\u0001', U'²', U'€'};
+    const char32_t pieces[] = {U'a',  U'Z',    U' ',  U'ä',      U'ß', U'„',      U'“',      U'…',
+                               U'\n', U'\t',   U'"',  U'\\',     U'/', U'\u0301', U'\u00A0', U'\u200B',
+                               U'😀',  U'🏔', U'中', U'\u0001', U'²', U'€'};
     auto text = [&] {
         QString s;
         const int length = int(random() % 12);
@@ -398,9 +401,11 @@ TEST(GlanceSnapshotTest, ModeWords)
         s.usageMode = row.mode;
         EXPECT_EQ(s.isBackupOnly(), row.backupOnly);
         EXPECT_EQ(s.forClients(), row.forClients);
-        EXPECT_EQ(s.nextItemTitle(), row.forClients ? QStringLiteral("Nächste Abgabe") : QStringLiteral("Nächster Auftrag"));
-        EXPECT_EQ(s.assignmentsHint(), row.backupOnly ? std::optional(QStringLiteral("Quorvel sichert nur. Aufträge sind aus."))
-                                                      : std::nullopt);
+        EXPECT_EQ(s.nextItemTitle(),
+                  row.forClients ? QStringLiteral("Nächste Abgabe") : QStringLiteral("Nächster Auftrag"));
+        EXPECT_EQ(s.assignmentsHint(),
+                  row.backupOnly ? std::optional(QStringLiteral("Quorvel sichert nur. Aufträge sind aus."))
+                                 : std::nullopt);
     }
 }
 
@@ -489,10 +494,10 @@ TEST(GlanceSnapshotTest, AssignmentsThisWeek)
     // Havana skips midnight on 10 March 2024: the week still runs Monday to Monday.
     const Calendar havana = zone("America/Havana");
     GlanceSnapshot cuba(instant("2024-03-10T12:00:00-04:00"));
-    cuba.assignments = {assignment(QStringLiteral("1"), QStringLiteral("Montag"), instant("2024-03-04T00:00:00-05:00")),
-                        assignment(QStringLiteral("2"), QStringLiteral("Sonntag"), instant("2024-03-10T23:00:00-04:00")),
-                        assignment(QStringLiteral("3"), QStringLiteral("nächster Montag"),
-                                   instant("2024-03-11T00:00:00-04:00"))};
+    cuba.assignments = {
+        assignment(QStringLiteral("1"), QStringLiteral("Montag"), instant("2024-03-04T00:00:00-05:00")),
+        assignment(QStringLiteral("2"), QStringLiteral("Sonntag"), instant("2024-03-10T23:00:00-04:00")),
+        assignment(QStringLiteral("3"), QStringLiteral("nächster Montag"), instant("2024-03-11T00:00:00-04:00"))};
     QStringList cubaKept;
     for (const GlanceAssignment& a : cuba.assignmentsThisWeek(instant("2024-03-03T12:00:00-05:00"), havana))
         cubaKept.push_back(a.title);
@@ -573,14 +578,16 @@ TEST(GlanceSnapshotTest, CardAnswer)
 
     s.cardTrail.reset();
     s.release = GlanceRelease{QStringLiteral(" Alpen \n"), 1234, instant("2026-03-03T09:00:00+01:00")};
-    EXPECT_EQ(s.cardAnswer(now, berlin),
-              QStringLiteral("„Alpen“ ist frei seit 03.03., 09:00: 1.234 Dateien, geprüft in Bibliothek und OneDrive."));
+    EXPECT_EQ(
+        s.cardAnswer(now, berlin),
+        QStringLiteral("„Alpen“ ist frei seit 03.03., 09:00: 1.234 Dateien, geprüft in Bibliothek und OneDrive."));
 
     // In Havana the release at 23:30 on the day before the skipped midnight
     // is yesterday for 01:30.
     s.release->releasedAt = instant("2024-03-09T23:30:00-05:00");
-    EXPECT_EQ(s.cardAnswer(instant("2024-03-10T01:30:00-04:00"), havana),
-              QStringLiteral("„Alpen“ ist frei seit 09.03., 23:30: 1.234 Dateien, geprüft in Bibliothek und OneDrive."));
+    EXPECT_EQ(
+        s.cardAnswer(instant("2024-03-10T01:30:00-04:00"), havana),
+        QStringLiteral("„Alpen“ ist frei seit 09.03., 23:30: 1.234 Dateien, geprüft in Bibliothek und OneDrive."));
 }
 
 TEST(GlanceSnapshotTest, RefreshDates)
@@ -606,17 +613,32 @@ TEST(GlanceSnapshotTest, RefreshDates)
          "2026-03-04T15:00:00+01:00",
          {"2026-03-05T00:00:00+01:00"},
          {"2026-03-05T00:00:00+01:00", "2026-03-09T00:00:00+01:00"}},
-        {"New Year's Eve", &berlin, "2026-12-31T20:00:00+01:00", {},
+        {"New Year's Eve",
+         &berlin,
+         "2026-12-31T20:00:00+01:00",
+         {},
          {"2027-01-01T00:00:00+01:00", "2027-01-04T00:00:00+01:00"}},
-        {"before clocks go forward", &berlin, "2026-03-28T12:00:00+01:00", {},
+        {"before clocks go forward",
+         &berlin,
+         "2026-03-28T12:00:00+01:00",
+         {},
          {"2026-03-29T00:00:00+01:00", "2026-03-30T00:00:00+02:00"}},
         {"on the day clocks go forward", &berlin, "2026-03-29T12:00:00+02:00", {}, {"2026-03-30T00:00:00+02:00"}},
-        {"before clocks go back", &berlin, "2026-10-24T12:00:00+02:00", {},
+        {"before clocks go back",
+         &berlin,
+         "2026-10-24T12:00:00+02:00",
+         {},
          {"2026-10-25T00:00:00+02:00", "2026-10-26T00:00:00+01:00"}},
         {"the night clocks go back", &berlin, "2026-10-25T02:30:00+01:00", {}, {"2026-10-26T00:00:00+01:00"}},
-        {"Havana: midnight skipped, the next time is 01:00", &havana, "2024-03-09T22:00:00-05:00", {},
+        {"Havana: midnight skipped, the next time is 01:00",
+         &havana,
+         "2024-03-09T22:00:00-05:00",
+         {},
          {"2024-03-10T01:00:00-04:00", "2024-03-11T00:00:00-04:00"}},
-        {"Havana: midnight twice, the first one", &havana, "2024-11-02T22:00:00-04:00", {},
+        {"Havana: midnight twice, the first one",
+         &havana,
+         "2024-11-02T22:00:00-04:00",
+         {},
          {"2024-11-03T00:00:00-04:00", "2024-11-04T00:00:00-05:00"}},
         {"Havana: inside the repeated hour", &havana, "2024-11-03T00:30:00-04:00", {}, {"2024-11-04T00:00:00-05:00"}},
     };

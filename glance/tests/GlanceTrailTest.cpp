@@ -99,9 +99,9 @@ TEST(GlanceTrailTest, RawValues)
 TEST(GlanceTrailTest, DecodingMarksIsLenientAndStagesStrict)
 {
     using State = Trail::MarkState;
-    const GlanceTrail trail = glanceTrail::fromJson(Json::parse(
-        R"({"marks":[{"title":"SD-Karte","state":"done"},{"title":"Bibliothek","state":"half"},)"
-        R"({"title":"OneDrive","state":"single"}],"summit":"frei"})"));
+    const GlanceTrail trail = glanceTrail::fromJson(
+        Json::parse(R"({"marks":[{"title":"SD-Karte","state":"done"},{"title":"Bibliothek","state":"half"},)"
+                    R"({"title":"OneDrive","state":"single"}],"summit":"frei"})"));
     ASSERT_EQ(trail.marks.size(), 3);
     EXPECT_EQ(trail.marks[0].state, State::done);
     EXPECT_EQ(trail.marks[1].state, State::open);

@@ -14,8 +14,8 @@ TEST(MacNoticeTest, TitlesBodiesAndIdentifiers)
         const char* identifier;
     };
     const Row rows[] = {
-        {N{N::AllowCard{std::nullopt}}, "Erlaub Quorvel die Karte.", "Quorvel liest sie nur, geschrieben wird dort nie.",
-         "kelvast.karte"},
+        {N{N::AllowCard{std::nullopt}}, "Erlaub Quorvel die Karte.",
+         "Quorvel liest sie nur, geschrieben wird dort nie.", "kelvast.karte"},
         {N{N::AllowCard{QStringLiteral("NO NAME")}}, "Erlaub Quorvel die Karte.",
          "Quorvel liest sie nur, geschrieben wird dort nie.", "kelvast.karte"},
         {N{N::AllowCard{QStringLiteral("OSMO ACTION 4")}}, "Erlaub Quorvel die Karte „Osmo Action“.",
@@ -45,8 +45,8 @@ TEST(MacNoticeTest, TitlesBodiesAndIdentifiers)
         {N{N::UploadWaits{0}}, "Der Upload wartet.", "Im WLAN geht es weiter.", "kelvast.upload"},
         {N{N::UploadWaits{1}}, "Der Upload wartet.", "1 Datei fehlt noch in OneDrive. Im WLAN geht es weiter.",
          "kelvast.upload"},
-        {N{N::UploadWaits{2000}}, "Der Upload wartet.", "2.000 Dateien fehlen noch in OneDrive. Im WLAN geht es weiter.",
-         "kelvast.upload"},
+        {N{N::UploadWaits{2000}}, "Der Upload wartet.",
+         "2.000 Dateien fehlen noch in OneDrive. Im WLAN geht es weiter.", "kelvast.upload"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.notice.title(), QString::fromUtf8(row.title));
@@ -97,8 +97,7 @@ TEST(MacNoticeWatchTest, Sequences)
     const Sequence sequences[] = {
         {"the first state is silent", {{busy, {}}}},
         {"two imports end, by key",
-         {{busy, {}},
-          {ended, {N{N::CardSecured{10, 0, true}}, N{N::CardSecured{4, 1, false}}}}}},
+         {{busy, {}}, {ended, {N{N::CardSecured{10, 0, true}}, N{N::CardSecured{4, 1, false}}}}}},
         {"an import without files ends silently", {{emptyFinish, {}}, {emptyEnded, {}}}},
         {"an import ends without an outcome", {{emptyFinish, {}}, {State{}, {}}}},
         {"one notice per interruption",
@@ -112,8 +111,7 @@ TEST(MacNoticeWatchTest, Sequences)
          {{busy, {}},
           {State{}, {}},
           {busy, {N{N::Interrupted{5, 10, {QStringLiteral("SSD")}}}, N{N::UploadWaits{3}}}},
-          {ended,
-           {N{N::CardSecured{10, 0, true}}, N{N::CardSecured{4, 1, false}}}}}},
+          {ended, {N{N::CardSecured{10, 0, true}}, N{N::CardSecured{4, 1, false}}}}}},
     };
     for (const Sequence& sequence : sequences) {
         MacNoticeWatch watch;
@@ -142,7 +140,8 @@ TEST(MacLoginItemTest, SwitchSettingsAndHints)
     EXPECT_EQ(MacLoginItem::note(S::off, false), std::nullopt);
     EXPECT_EQ(MacLoginItem::note(S::on, true), std::nullopt);
     // The system's own names are this system's words.
-    EXPECT_EQ(MacLoginItem::note(S::off, true), QStringLiteral("Das ging nicht. Trag Quorvel selbst unter „Autostart“ ein."));
+    EXPECT_EQ(MacLoginItem::note(S::off, true),
+              QStringLiteral("Das ging nicht. Trag Quorvel selbst unter „Autostart“ ein."));
     EXPECT_EQ(MacLoginItem::note(S::needsApproval, true),
               QStringLiteral("Das System wartet noch auf dein Ja unter „Autostart“."));
 }

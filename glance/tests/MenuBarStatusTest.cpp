@@ -19,8 +19,8 @@ MenuBarStatus::Input input()
 
 MenuBarStatus::Card card()
 {
-    return MenuBarStatus::Card{QStringLiteral("Die Karte wird gesichert."), QStringLiteral("Noch 5 Min."),
-                               std::nullopt, std::nullopt, std::nullopt};
+    return MenuBarStatus::Card{QStringLiteral("Die Karte wird gesichert."), QStringLiteral("Noch 5 Min."), std::nullopt,
+                               std::nullopt, std::nullopt};
 }
 
 } // namespace menu_bar_status_test
@@ -58,11 +58,17 @@ TEST(MenuBarStatusTest, Decisions)
              in.card->secureTitle = QStringLiteral("Karte sichern");
          },
          "Die Karte wird gesichert.", "Die SSD ist voll.", true, 1.0, "Karte sichern", Step::secureCard},
-        {"a card's negative progress", [](auto& in) { in.card = card();
-             in.card->progress = -0.2; },
+        {"a card's negative progress",
+         [](auto& in) {
+             in.card = card();
+             in.card->progress = -0.2;
+         },
          "Die Karte wird gesichert.", "Noch 5 Min.", false, 0.0, "Karte ansehen", Step::showCard},
-        {"a card's progress that is no number", [](auto& in) { in.card = card();
-             in.card->progress = std::numeric_limits<double>::quiet_NaN(); },
+        {"a card's progress that is no number",
+         [](auto& in) {
+             in.card = card();
+             in.card->progress = std::numeric_limits<double>::quiet_NaN();
+         },
          "Die Karte wird gesichert.", "Noch 5 Min.", false, std::nullopt, "Karte ansehen", Step::showCard},
         {"a locked card with a generic name",
          [](auto& in) {
@@ -93,8 +99,8 @@ TEST(MenuBarStatusTest, Decisions)
          "Alles liegt zweimal.", "OneDrive wartet auf WLAN.", false, std::nullopt, "Quorvel öffnen", Step::showToday},
         {"idle with a next step", [](auto& in) { in.nextTitle = QStringLiteral("Jetzt sichern"); },
          "Alles liegt zweimal.", "Zuletzt gesichert um 09:00.", false, std::nullopt, "Jetzt sichern", Step::runNext},
-        {"an infinite progress", [](auto& in) { in.progress = std::numeric_limits<double>::infinity(); }, "Alles liegt zweimal.",
-         "Zuletzt gesichert um 09:00.", false, std::nullopt, "Quorvel öffnen", Step::showToday},
+        {"an infinite progress", [](auto& in) { in.progress = std::numeric_limits<double>::infinity(); },
+         "Alles liegt zweimal.", "Zuletzt gesichert um 09:00.", false, std::nullopt, "Quorvel öffnen", Step::showToday},
     };
     for (const Row& row : rows) {
         MenuBarStatus::Input facts = input();
@@ -143,9 +149,12 @@ TEST(MenuBarStatusTest, BackupBlock)
         GlanceSafety safety;
     };
     const Row rows[] = {
-        {1, false, true, GlanceSafety::unknown}, {1, true, true, GlanceSafety::single},
-        {0, true, true, GlanceSafety::single},   {2, false, true, GlanceSafety::safe},
-        {std::nullopt, true, true, GlanceSafety::unknown}, {5, true, false, GlanceSafety::nothing},
+        {1, false, true, GlanceSafety::unknown},
+        {1, true, true, GlanceSafety::single},
+        {0, true, true, GlanceSafety::single},
+        {2, false, true, GlanceSafety::safe},
+        {std::nullopt, true, true, GlanceSafety::unknown},
+        {5, true, false, GlanceSafety::nothing},
         {std::nullopt, false, false, GlanceSafety::nothing},
     };
     for (const Row& row : rows)
@@ -179,8 +188,9 @@ TEST(MacCardAnswerTest, Sentences)
          false, std::nullopt, "Die Karte ist noch nicht frei. Die Karte wird gesichert."},
         {Card{QStringLiteral("Alpen"), QString(), QString(), false}, false, std::nullopt,
          "„Alpen“ ist noch nicht frei."},
-        {std::nullopt, true, Release{QStringLiteral("Alpen"), 3, now}, "Quorvel darf die Karte noch nicht lesen. "
-                                                                        "Erlaub sie einmal in Quorvel."},
+        {std::nullopt, true, Release{QStringLiteral("Alpen"), 3, now},
+         "Quorvel darf die Karte noch nicht lesen. "
+         "Erlaub sie einmal in Quorvel."},
         {std::nullopt, false, std::nullopt,
          "Es steckt keine Karte. Frei ist eine Karte, wenn jede Datei zweimal geprüft liegt."},
         {std::nullopt, false, Release{QStringLiteral("EOS R5"), 1, *berlin.date(2026, 3, 4, 14, 5)},
@@ -189,7 +199,8 @@ TEST(MacCardAnswerTest, Sentences)
          "Die Karte ist frei seit 03.03., 09:00: 1.204 Dateien liegen zweimal geprüft."},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(MacCardAnswer::sentence(row.card, row.locked, row.release, now, berlin), QString::fromUtf8(row.answer));
+        EXPECT_EQ(MacCardAnswer::sentence(row.card, row.locked, row.release, now, berlin),
+                  QString::fromUtf8(row.answer));
 }
 
 TEST(MacSecureAnswerTest, Sentences)

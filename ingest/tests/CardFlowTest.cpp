@@ -1,5 +1,5 @@
-#include "IngestTestSupport.h"
 #include "ingest/CardFlow.h"
+#include "IngestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +21,49 @@ TEST(CardFlowTest, NextStep)
         return s;
     };
     const QList<Row> table = {
-        {"released while busy", st([](auto& s) { s.isReleased = true; s.isBusy = true; s.missing = 3; }), S::free},
-        {"busy with missing files", st([](auto& s) { s.isBusy = true; s.missing = 3; }), S::waitForCopies},
+        {"released while busy", st([](auto& s) {
+             s.isReleased = true;
+             s.isBusy = true;
+             s.missing = 3;
+         }),
+         S::free},
+        {"busy with missing files", st([](auto& s) {
+             s.isBusy = true;
+             s.missing = 3;
+         }),
+         S::waitForCopies},
         {"missing", st([](auto& s) { s.missing = 3; }), S::copy},
-        {"failed copy, unchecked", st([](auto& s) { s.missing = 3; s.copyFailed = true; s.uncheckedAlreadyThere = 1; }), S::checkContents},
-        {"failed copy, no second place", st([](auto& s) { s.missing = 3; s.copyFailed = true; s.hasSecondPlace = false; }), S::needsSecondPlace},
-        {"failed copy, not secured", st([](auto& s) { s.missing = 3; s.copyFailed = true; s.securedOnward = false; }), S::secureOnward},
-        {"failed copy, secured", st([](auto& s) { s.missing = 3; s.copyFailed = true; }), S::stuck},
+        {"failed copy, unchecked", st([](auto& s) {
+             s.missing = 3;
+             s.copyFailed = true;
+             s.uncheckedAlreadyThere = 1;
+         }),
+         S::checkContents},
+        {"failed copy, no second place", st([](auto& s) {
+             s.missing = 3;
+             s.copyFailed = true;
+             s.hasSecondPlace = false;
+         }),
+         S::needsSecondPlace},
+        {"failed copy, not secured", st([](auto& s) {
+             s.missing = 3;
+             s.copyFailed = true;
+             s.securedOnward = false;
+         }),
+         S::secureOnward},
+        {"failed copy, secured", st([](auto& s) {
+             s.missing = 3;
+             s.copyFailed = true;
+         }),
+         S::stuck},
         {"held on card", st([](auto& s) { s.heldOnCard = 2; }), S::stuck},
         {"all sent onward", st([](auto&) {}), S::waitForCopies},
         {"no second place", st([](auto& s) { s.hasSecondPlace = false; }), S::needsSecondPlace},
-        {"negative counts", st([](auto& s) { s.missing = -1; s.heldOnCard = -4; }), S::waitForCopies},
+        {"negative counts", st([](auto& s) {
+             s.missing = -1;
+             s.heldOnCard = -4;
+         }),
+         S::waitForCopies},
         {"failed content check", st([](auto& s) { s.failedChecks = 1; }), S::stuck},
     };
     for (const Row& row : table) {
@@ -56,7 +88,8 @@ TEST(CardFlowTest, UnreadableCheckWithoutStepMakesTheCardStuck)
     state.failedChecks = CardFlow::failedChecks(results, contents, plan);
     EXPECT_EQ(state.failedChecks, 1);
     EXPECT_EQ(CardFlow::next(state), CardFlow::Step::stuck);
-    EXPECT_EQ(CardSafety::releaseCheck(results, QHash<RelativePath, qint64>{}, contents), CardSafety::ReleaseCheck::revoke);
+    EXPECT_EQ(CardSafety::releaseCheck(results, QHash<RelativePath, qint64>{}, contents),
+              CardSafety::ReleaseCheck::revoke);
 
     // A different file gets a second copy planned: that is work, not a dead end.
     const CardSafety::Contents different{{a.path, CardSafety::ContentCheck::identical},

@@ -1,6 +1,6 @@
+#include "ingest/CardReleaseBook.h"
 #include "IngestTestSupport.h"
 #include "core/QuickXorHash.h"
-#include "ingest/CardReleaseBook.h"
 
 #include "platform/Defaults.h"
 
@@ -16,8 +16,8 @@ class CardReleaseBookTest : public ::testing::Test {
 protected:
     QList<CardItem> items{item(QStringLiteral("DCIM/A.ARW"), 10), item(QStringLiteral("DCIM/B.ARW"), 20)};
     CardIdentity card = CardIdentity::make(QStringLiteral("UUID-1"), QStringLiteral("Karte"), items);
-    CardIdentity changed = CardIdentity::make(QStringLiteral("UUID-1"), QStringLiteral("Karte"),
-                                              {item(QStringLiteral("DCIM/A.ARW"), 10)});
+    CardIdentity changed =
+        CardIdentity::make(QStringLiteral("UUID-1"), QStringLiteral("Karte"), {item(QStringLiteral("DCIM/A.ARW"), 10)});
     QDateTime t1 = at("2026-03-01T10:00:00Z");
     QDateTime t2 = at("2026-03-02T10:00:00Z");
 };
@@ -107,11 +107,13 @@ TEST_F(CardReleaseBookTest, FindingRecentAndLatest)
 TEST_F(CardReleaseBookTest, TimeLabel)
 {
     const Calendar berlin = *Calendar::create(QStringLiteral("Europe/Berlin"));
-    EXPECT_EQ(CardRelease::timeLabel(at("2026-11-03T08:05:00Z"), at("2026-11-03T20:00:00Z"), berlin), QStringLiteral("09:05"));
+    EXPECT_EQ(CardRelease::timeLabel(at("2026-11-03T08:05:00Z"), at("2026-11-03T20:00:00Z"), berlin),
+              QStringLiteral("09:05"));
     EXPECT_EQ(CardRelease::timeLabel(at("2026-11-03T08:05:00Z"), at("2026-11-05T20:00:00Z"), berlin),
               QStringLiteral("03.11., 09:05"));
     // 23:30 UTC is already the next day in Berlin.
-    EXPECT_EQ(CardRelease::timeLabel(at("2026-11-03T23:30:00Z"), at("2026-11-04T10:00:00Z"), berlin), QStringLiteral("00:30"));
+    EXPECT_EQ(CardRelease::timeLabel(at("2026-11-03T23:30:00Z"), at("2026-11-04T10:00:00Z"), berlin),
+              QStringLiteral("00:30"));
 }
 
 TEST_F(CardReleaseBookTest, StoredFormRoundTripsWith2001Dates)
@@ -121,12 +123,18 @@ TEST_F(CardReleaseBookTest, StoredFormRoundTripsWith2001Dates)
     const Json j = book.toJson();
     EXPECT_DOUBLE_EQ(j["releases"]["UUID-1"]["releasedAt"].get<double>(), double(t1.toSecsSinceEpoch()) - 978307200.0);
     EXPECT_EQ(CardReleaseBook::decoded(book.encoded()), book);
-    const QByteArray written = R"({"releases":{"k":{"card":{"id":"k","name":"N","files":1,"bytes":5,"signature":"ab"},"releasedAt":100.5}}})";
+    const QByteArray written =
+        R"({"releases":{"k":{"card":{"id":"k","name":"N","files":1,"bytes":5,"signature":"ab"},"releasedAt":100.5}}})";
     const CardReleaseBook read = CardReleaseBook::decoded(written);
-    EXPECT_EQ(read.releases.value(QStringLiteral("k")).releasedAt.toMSecsSinceEpoch(), qint64((978307200.0 + 100.5) * 1000));
-    for (const QByteArray& bad : {QByteArray("[]"), QByteArray("{}"), QByteArray(R"({"releases":{"k":{"card":{"id":"k"},"releasedAt":1}}})"),
-                                 QByteArray(R"({"releases":{"k":{"card":{"id":"other","name":"N","files":1,"bytes":5,"signature":"ab"},"releasedAt":1}}})"),
-                                 QByteArray(R"({"releases":{"k":{"card":{"id":"k","name":"N","files":"1","bytes":5,"signature":"ab"},"releasedAt":1}}})")}) {
+    EXPECT_EQ(read.releases.value(QStringLiteral("k")).releasedAt.toMSecsSinceEpoch(),
+              qint64((978307200.0 + 100.5) * 1000));
+    for (
+        const QByteArray& bad :
+        {QByteArray("[]"), QByteArray("{}"), QByteArray(R"({"releases":{"k":{"card":{"id":"k"},"releasedAt":1}}})"),
+         QByteArray(
+             R"({"releases":{"k":{"card":{"id":"other","name":"N","files":1,"bytes":5,"signature":"ab"},"releasedAt":1}}})"),
+         QByteArray(
+             R"({"releases":{"k":{"card":{"id":"k","name":"N","files":"1","bytes":5,"signature":"ab"},"releasedAt":1}}})")}) {
         EXPECT_THROW(CardReleaseBook::decoded(bad), DecodingError) << bad.toStdString();
     }
 }
@@ -157,7 +165,8 @@ TEST_F(CardReleaseBookTest, DamagedBookIsSetAsideAndNeverReleases)
         EXPECT_EQ(defaults.value(aside), stored);
         // A second start finds the same damage: no second copy.
         EXPECT_TRUE(CardReleaseBook::load(defaults, now.addSecs(60)).releases.isEmpty());
-        EXPECT_FALSE(defaults.contains(QStringLiteral("cardReleases.defekt-") + QString::number(now.toSecsSinceEpoch() + 60)));
+        EXPECT_FALSE(
+            defaults.contains(QStringLiteral("cardReleases.defekt-") + QString::number(now.toSecsSinceEpoch() + 60)));
         defaults.remove(aside);
     }
 }

@@ -1,5 +1,5 @@
-#include "IngestTestSupport.h"
 #include "ingest/CardReport.h"
+#include "IngestTestSupport.h"
 
 #include "core/GermanFormat.h"
 
@@ -67,7 +67,8 @@ TEST_F(CardReportTest, RowsFromTheSessionFacts)
     input.checkedAt = {{copied.path, at("2026-03-01T09:00:00Z")}, {different.path, at("2026-03-01T09:00:00Z")}};
     const Fingerprint fa(10, QStringLiteral("aa"));
     const Fingerprint fb(20, QStringLiteral("bb"));
-    input.fingerprints = {{path("t/A.ARW"), fa}, {path("t/B.ARW"), fb}, {path("t/D.ARW"), Fingerprint(40, QStringLiteral("dd"))}};
+    input.fingerprints = {
+        {path("t/A.ARW"), fa}, {path("t/B.ARW"), fb}, {path("t/D.ARW"), Fingerprint(40, QStringLiteral("dd"))}};
     input.backup = QSet<Fingerprint>{fa};
     input.libraryName = QStringLiteral("Bibliothek");
     input.now = at("2026-03-01T10:00:00Z");
@@ -78,8 +79,9 @@ TEST_F(CardReportTest, RowsFromTheSessionFacts)
     QList<O> outcomes;
     for (const auto& x : r.rows)
         outcomes << x.outcome;
-    EXPECT_EQ(outcomes, (QList<O>{O::copied, O::compared, O::unchecked, O::different, O::unreadable, O::link,
-                                  O::blocked, O::nameClash, O::missing}));
+    EXPECT_EQ(outcomes,
+              (QList<O>{O::copied, O::compared, O::unchecked, O::different, O::unreadable, O::link, O::blocked,
+                        O::nameClash, O::missing}));
     EXPECT_EQ(r.cardName, QStringLiteral("Karte\u240A1"));
     EXPECT_EQ(r.rows.at(0).libraryPath, QStringLiteral("t/A.ARW"));
     EXPECT_EQ(r.rows.at(0).checksum, QStringLiteral("aa"));
@@ -139,9 +141,11 @@ TEST_F(CardReportTest, OnlyOnCardOrderAndSentences)
     CardReport::Row secured = row(QStringLiteral("A"), O::copied, 1500000);
     secured.inOneDrive = true;
     EXPECT_EQ(report({secured}).summary(),
-              QStringLiteral("Die Datei (") + GermanFormat::bytes(1500000) + QStringLiteral(") liegt geprüft an mindestens zwei Orten."));
+              QStringLiteral("Die Datei (") + GermanFormat::bytes(1500000)
+                  + QStringLiteral(") liegt geprüft an mindestens zwei Orten."));
     EXPECT_EQ(report({secured, secured}).summary(),
-              QStringLiteral("Alle 2 Dateien (") + GermanFormat::bytes(3000000) + QStringLiteral(") liegen geprüft an mindestens zwei Orten."));
+              QStringLiteral("Alle 2 Dateien (") + GermanFormat::bytes(3000000)
+                  + QStringLiteral(") liegen geprüft an mindestens zwei Orten."));
     EXPECT_EQ(report({row(QStringLiteral("A"), O::compared)}).summary(),
               QStringLiteral("Die Datei liegt noch nicht geprüft an zwei Orten."));
     EXPECT_EQ(report({row(QStringLiteral("A"), O::missing)}).summary(),
@@ -152,7 +156,8 @@ TEST_F(CardReportTest, OnlyOnCardOrderAndSentences)
     EXPECT_EQ(report(five).summary(), QStringLiteral("Noch keine von 5 Dateien liegt geprüft an zwei Orten."));
     QList<CardReport::Row> many(1234, secured);
     many << row(QStringLiteral("X"), O::missing);
-    EXPECT_EQ(report(many).summary(), QStringLiteral("1.234 von 1.235 Dateien liegen geprüft an zwei Orten. Eine liegt nur auf der Karte."));
+    EXPECT_EQ(report(many).summary(),
+              QStringLiteral("1.234 von 1.235 Dateien liegen geprüft an zwei Orten. Eine liegt nur auf der Karte."));
 
     struct Case {
         QList<CardReport::Row> rows;
@@ -161,17 +166,20 @@ TEST_F(CardReportTest, OnlyOnCardOrderAndSentences)
     const QList<Case> cases = {
         {{row(QStringLiteral("b"), O::link), row(QStringLiteral("a"), O::link), row(QStringLiteral("c"), O::nameClash)},
          QStringLiteral("2 Verknüpfungen bleiben auf der Karte, z. B. „a“. Quorvel folgt Verknüpfungen nie.")},
-        {{row(QStringLiteral("p\n"), O::blocked)}, QStringLiteral("„p\u240A“ ließ sich nicht lesen und bleibt auf der Karte.")},
+        {{row(QStringLiteral("p\n"), O::blocked)},
+         QStringLiteral("„p\u240A“ ließ sich nicht lesen und bleibt auf der Karte.")},
         {{row(QStringLiteral("q"), O::blocked), row(QStringLiteral("p"), O::blocked)},
          QStringLiteral("2 Einträge ließen sich nicht lesen und bleiben auf der Karte, z. B. „p“.")},
         {{row(QStringLiteral("c"), O::nameClash)},
          QStringLiteral("Eine Datei heißt wie eine andere Aufnahme in der Bibliothek und bleibt auf der Karte.")},
         {{row(QStringLiteral("c"), O::nameClash), row(QStringLiteral("d"), O::nameClash)},
          QStringLiteral("2 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte.")},
-        {{row(QStringLiteral("d"), O::different)}, QStringLiteral("Eine Datei in der Bibliothek weicht von der Karte ab.")},
+        {{row(QStringLiteral("d"), O::different)},
+         QStringLiteral("Eine Datei in der Bibliothek weicht von der Karte ab.")},
         {{row(QStringLiteral("d"), O::different), row(QStringLiteral("e"), O::different)},
          QStringLiteral("2 Dateien in der Bibliothek weichen von der Karte ab.")},
-        {{row(QStringLiteral("e"), O::unreadable)}, QStringLiteral("Eine Datei ließ sich nicht mit der Karte vergleichen.")},
+        {{row(QStringLiteral("e"), O::unreadable)},
+         QStringLiteral("Eine Datei ließ sich nicht mit der Karte vergleichen.")},
         {{row(QStringLiteral("e"), O::unreadable), row(QStringLiteral("f"), O::unreadable)},
          QStringLiteral("2 Dateien ließen sich nicht mit der Karte vergleichen.")},
         {{row(QStringLiteral("m"), O::missing)}, std::nullopt},
@@ -204,9 +212,11 @@ TEST_F(CardReportTest, TextFileAndName)
     EXPECT_EQ(lines.at(9), CardReport::method());
     EXPECT_EQ(lines.at(12), QStringLiteral("Nur auf der Karte (1):"));
     EXPECT_EQ(lines.at(13), QStringLiteral("'-neg\tnoch nicht gesichert"));
-    EXPECT_EQ(lines.at(15), QStringLiteral("Datei auf der Karte\tGröße (Bytes)\tPrüfsumme (QuickXorHash)\tGeprüft\tErgebnis\t"
-                                           "In der Bibliothek\tBackup\tOneDrive"));
-    EXPECT_EQ(lines.at(16), QStringLiteral("DCIM/A.ARW\t10\taa\t01.03.2026, 10:00\tkopiert und geprüft\t'=t/A.ARW\tja\tnein"));
+    EXPECT_EQ(lines.at(15),
+              QStringLiteral("Datei auf der Karte\tGröße (Bytes)\tPrüfsumme (QuickXorHash)\tGeprüft\tErgebnis\t"
+                             "In der Bibliothek\tBackup\tOneDrive"));
+    EXPECT_EQ(lines.at(16),
+              QStringLiteral("DCIM/A.ARW\t10\taa\t01.03.2026, 10:00\tkopiert und geprüft\t'=t/A.ARW\tja\tnein"));
     EXPECT_EQ(lines.at(17), QStringLiteral("'-neg\t-5\t\t\tnoch nicht gesichert\t\t\t"));
     EXPECT_EQ(lines.at(19), QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (1):"));
     EXPECT_EQ(lines.at(20), QStringLiteral(".Trashes"));
@@ -225,7 +235,8 @@ TEST_F(CardReportTest, TextFileAndName)
 
     r.cardName = QStringLiteral("A/B:C");
     r.createdAt = at("2026-03-01T23:30:00Z");
-    EXPECT_EQ(r.fileName(QTimeZone(QByteArrayLiteral("UTC"))), QStringLiteral("Sicherungsbericht A-B-C 2026-03-01.txt"));
+    EXPECT_EQ(r.fileName(QTimeZone(QByteArrayLiteral("UTC"))),
+              QStringLiteral("Sicherungsbericht A-B-C 2026-03-01.txt"));
     EXPECT_EQ(r.fileName(berlin), QStringLiteral("Sicherungsbericht A-B-C 2026-03-02.txt"));
 
     QTemporaryDir dir;

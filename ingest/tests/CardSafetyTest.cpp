@@ -1,5 +1,5 @@
-#include "IngestTestSupport.h"
 #include "ingest/CardSafety.h"
+#include "IngestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 using namespace kelvast;
 using ingesttest::item;
 using ingesttest::path;
-
 
 class CardSafetyTest : public ::testing::Test {
 protected:
@@ -109,22 +108,36 @@ TEST_F(CardSafetyTest, ReleaseOnlyWhenEveryFileIsSafe)
         QHash<RelativePath, qint64> counts;
         CardSafety::Contents contents;
         for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("DCIM/F%1.%2").arg(i).arg(pick(2) ? QStringLiteral("ARW") : QStringLiteral("XMP"));
+            const QString name =
+                QStringLiteral("DCIM/F%1.%2").arg(i).arg(pick(2) ? QStringLiteral("ARW") : QStringLiteral("XMP"));
             CardItem it = item(name, pick(4) == 0 ? 0 : 100 + i);
             it.isBlocked = pick(12) == 0;
             const RelativePath lib = path(QStringLiteral("lib/") + name);
             switch (pick(6)) {
-            case 0: results.push_back(ImportCheckResult::missing(it)); break;
-            case 1: results.push_back(ImportCheckResult::nameClash(it, lib)); break;
-            default: results.push_back(ImportCheckResult::alreadyThere(it, lib)); break;
+            case 0:
+                results.push_back(ImportCheckResult::missing(it));
+                break;
+            case 1:
+                results.push_back(ImportCheckResult::nameClash(it, lib));
+                break;
+            default:
+                results.push_back(ImportCheckResult::alreadyThere(it, lib));
+                break;
             }
             if (pick(5) != 0)
                 counts.insert(lib, pick(4));
             switch (pick(7)) {
-            case 0: break;
-            case 1: contents.insert(it.path, CardSafety::ContentCheck::different); break;
-            case 2: contents.insert(it.path, CardSafety::ContentCheck::unreadable); break;
-            default: contents.insert(it.path, CardSafety::ContentCheck::identical); break;
+            case 0:
+                break;
+            case 1:
+                contents.insert(it.path, CardSafety::ContentCheck::different);
+                break;
+            case 2:
+                contents.insert(it.path, CardSafety::ContentCheck::unreadable);
+                break;
+            default:
+                contents.insert(it.path, CardSafety::ContentCheck::identical);
+                break;
             }
         }
         const CardSafety::Copies copies = pick(4) == 0 ? CardSafety::Copies() : CardSafety::Copies(counts);

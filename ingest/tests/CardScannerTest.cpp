@@ -1,5 +1,5 @@
-#include "files/Posix.h"
 #include "ingest/CardScanner.h"
+#include "files/Posix.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,10 +128,10 @@ TEST_F(CardScannerTest, ListsFilesWithKindsGroupsAndSkippedEntries)
     const auto card = CardScanner::scan(root());
     ASSERT_TRUE(card);
     EXPECT_EQ(card->vendor, CameraVendor::sony);
-    EXPECT_EQ(texts(card->skipped),
-              (QStringList{QStringLiteral(".Spotlight-V100"), QStringLiteral(".Trashes"),
-                           QStringLiteral("._DSC0001.ARW"), QStringLiteral("AVF_INFO"),
-                           QStringLiteral("PRIVATE/M4ROOT/THMBNL")}));
+    EXPECT_EQ(
+        texts(card->skipped),
+        (QStringList{QStringLiteral(".Spotlight-V100"), QStringLiteral(".Trashes"), QStringLiteral("._DSC0001.ARW"),
+                     QStringLiteral("AVF_INFO"), QStringLiteral("PRIVATE/M4ROOT/THMBNL")}));
     EXPECT_TRUE(card->unreadable.isEmpty());
     EXPECT_TRUE(card->links.isEmpty());
 
@@ -175,8 +175,9 @@ TEST_F(CardScannerTest, ProxiesOfGoProAndInsta360AreSkipped)
     file(QStringLiteral("DCIM/Camera01/LRV_20240101_120000_01_001.lrv"));
     const auto card = CardScanner::scan(root());
     ASSERT_TRUE(card);
-    EXPECT_EQ(texts(card->skipped), (QStringList{QStringLiteral("DCIM/100GOPRO/GL010123.LRV"),
-                                                 QStringLiteral("DCIM/Camera01/LRV_20240101_120000_01_001.lrv")}));
+    EXPECT_EQ(texts(card->skipped),
+              (QStringList{QStringLiteral("DCIM/100GOPRO/GL010123.LRV"),
+                           QStringLiteral("DCIM/Camera01/LRV_20240101_120000_01_001.lrv")}));
     EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/100GOPRO/GL010123.THM"))->group,
               QStringLiteral("dcim/100gopro/gx010123"));
     EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/Camera01/VID_20240101_120000_00_001.insv"))->group,
@@ -204,8 +205,9 @@ TEST_F(CardScannerTest, HostileEntriesAreListedAndNeverFollowed)
 
     const auto card = CardScanner::scan(root());
     ASSERT_TRUE(card);
-    EXPECT_EQ(texts(card->links), (QStringList{QStringLiteral("DCIM/loop"), QStringLiteral("DCIM/root"),
-                                               QStringLiteral("DCIM/up"), QStringLiteral("photo.jpg")}));
+    EXPECT_EQ(texts(card->links),
+              (QStringList{QStringLiteral("DCIM/loop"), QStringLiteral("DCIM/root"), QStringLiteral("DCIM/up"),
+                           QStringLiteral("photo.jpg")}));
     const QString replaced = QStringLiteral("DCIM/IMG") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral(".JPG");
     EXPECT_EQ(texts(card->unreadable),
               (QStringList{replaced, QStringLiteral("DCIM/bad\nname\x01.JPG"), QStringLiteral("DCIM/pipe.MP4")}));
@@ -279,8 +281,9 @@ TEST_F(CardScannerTest, EntryLimitCountsOnlyWhatTheWalkKeeps)
     } catch (const CardScanner::ScanError& e) {
         EXPECT_EQ(e.limit(), 4);
         EXPECT_EQ(e.which(), CardScanner::ScanError::Case::tooManyFiles);
-        EXPECT_EQ(e.message(), QStringLiteral("Auf dem Datenträger liegen mehr als 4 Dateien und Ordner; er wird "
-                                              "nicht als Speicherkarte gelesen."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Auf dem Datenträger liegen mehr als 4 Dateien und Ordner; er wird "
+                                 "nicht als Speicherkarte gelesen."));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "IngestTestSupport.h"
 #include "ingest/ImportCheck.h"
+#include "IngestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,7 @@ TEST(ImportCheckTest, NumberedCopiesAreCandidatesAndKnownPlacesWin)
     const QList<LibraryFile> library{libraryFile(numbered, 1000), libraryFile(QStringLiteral("a/dsc0001.arw"), 1000),
                                      libraryFile(QStringLiteral("b/DSC0001.ARW"), 5)};
     EXPECT_EQ(ImportCheck::check({card}, {library.first()}, {}), QList{ImportCheckResult::missing(card)});
-    EXPECT_EQ(ImportCheck::candidates(card, library),
-              (QList<RelativePath>{path("a/dsc0001.arw"), path(numbered)}));
+    EXPECT_EQ(ImportCheck::candidates(card, library), (QList<RelativePath>{path("a/dsc0001.arw"), path(numbered)}));
     const QHash<RelativePath, RelativePath> known{{card.path, path(numbered)}};
     EXPECT_EQ(ImportCheck::check({card}, library, known), QList{ImportCheckResult::alreadyThere(card, path(numbered))});
     // A known place whose file changed size is passed over.

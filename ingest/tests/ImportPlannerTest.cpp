@@ -1,5 +1,5 @@
-#include "IngestTestSupport.h"
 #include "ingest/ImportPlanner.h"
+#include "IngestTestSupport.h"
 
 #include "core/Unicode.h"
 
@@ -48,9 +48,11 @@ TEST_F(ImportPlannerTest, NewCardGoesIntoTheTripFolder)
     };
     const ImportPlan plan = planFor(items, {});
     const auto d = destinations(plan);
-    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/DSC0001.ARW")), QStringLiteral("2026/Alpen/fotos/100MSDCF/DSC0001.ARW"));
+    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/DSC0001.ARW")),
+              QStringLiteral("2026/Alpen/fotos/100MSDCF/DSC0001.ARW"));
     EXPECT_EQ(d.value(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001.MP4")), QStringLiteral("2026/Alpen/videos/C0001.MP4"));
-    EXPECT_EQ(d.value(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001M01.XML")), QStringLiteral("2026/Alpen/videos/C0001M01.XML"));
+    EXPECT_EQ(d.value(QStringLiteral("PRIVATE/M4ROOT/CLIP/C0001M01.XML")),
+              QStringLiteral("2026/Alpen/videos/C0001M01.XML"));
     EXPECT_EQ(d.value(QStringLiteral("MISC2/notes.txt")), QStringLiteral("2026/Alpen/sonstiges/MISC2/notes.txt"));
     EXPECT_EQ(d.value(QStringLiteral("ROOT.JPG")), QStringLiteral("2026/Alpen/fotos/ROOT.JPG"));
     EXPECT_EQ(d.value(QStringLiteral("A001_C001.RDM/A001_C001_0101.RDC/A001_C001_0101_001.R3D")),
@@ -70,8 +72,10 @@ TEST_F(ImportPlannerTest, PartlyImportedCardContinuesWhereItWent)
                                 item(QStringLiteral("MISC2/notes.txt"), 10, std::nullopt, true)};
     const QList<LibraryFile> library{libraryFile(QStringLiteral("2025/Rom/fotos/100MSDCF/DSC0001.ARW"))};
     const auto d = destinations(planFor(items, library));
-    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/DSC0002.ARW")), QStringLiteral("2025/Rom/fotos/100MSDCF/DSC0002.ARW"));
-    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/DSC0001.XMP")), QStringLiteral("2025/Rom/fotos/100MSDCF/DSC0001.XMP"));
+    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/DSC0002.ARW")),
+              QStringLiteral("2025/Rom/fotos/100MSDCF/DSC0002.ARW"));
+    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/DSC0001.XMP")),
+              QStringLiteral("2025/Rom/fotos/100MSDCF/DSC0001.XMP"));
     EXPECT_EQ(d.value(QStringLiteral("MISC2/notes.txt")), QStringLiteral("2025/Rom/sonstiges/MISC2/notes.txt"));
     EXPECT_FALSE(d.contains(QStringLiteral("DCIM/100MSDCF/DSC0001.ARW")));
 
@@ -88,11 +92,13 @@ TEST_F(ImportPlannerTest, NumberedNamesNeverOverwrite)
     EXPECT_EQ(d.value(QStringLiteral("B/C0001.MP4")), QStringLiteral("2026/Alpen/videos/C0001 (2).MP4"));
 
     const CardItem notes = item(QStringLiteral("MISC2/notes.txt"), 10, std::nullopt, true);
-    for (const QString& existing : {QStringLiteral("T/sonstiges/MISC2/notes.txt"), QStringLiteral("T/sonstiges/MISC2/NOTES.TXT")}) {
+    for (const QString& existing :
+         {QStringLiteral("T/sonstiges/MISC2/notes.txt"), QStringLiteral("T/sonstiges/MISC2/NOTES.TXT")}) {
         const QList<LibraryFile> library{libraryFile(QStringLiteral("T/fotos/X/IMG.JPG")), libraryFile(existing, 11)};
         const QList<CardItem> items{item(QStringLiteral("X/IMG.JPG")), notes};
         const ImportPlan plan = planFor(items, library);
-        EXPECT_EQ(destinations(plan).value(QStringLiteral("MISC2/notes.txt")), QStringLiteral("T/sonstiges/MISC2/notes (2).txt"));
+        EXPECT_EQ(destinations(plan).value(QStringLiteral("MISC2/notes.txt")),
+                  QStringLiteral("T/sonstiges/MISC2/notes (2).txt"));
     }
 }
 
@@ -140,14 +146,16 @@ TEST_F(ImportPlannerTest, ElsewhereFolderAndSidecarsFollow)
 // the copies went to) must give nothing more to do.
 TEST_F(ImportPlannerTest, PlansNeverOverwriteOnACaseInsensitiveDisk)
 {
-    const QStringList names{QStringLiteral("DSC0001.ARW"), QStringLiteral("dsc0001.arw"), QStringLiteral("DSC0001.JPG"),
-                            QStringLiteral("Caf\u00E9.JPG"), QStringLiteral("Cafe\u0301.jpg"), QStringLiteral("C0001.MP4"),
-                            QStringLiteral("C0001M01.XML"), QStringLiteral("notes.txt"), QStringLiteral("DSC0001 (2).ARW"),
-                            QStringLiteral("STRASSE.JPG"), QStringLiteral("Stra\u00DFe.jpg")};
+    const QStringList names{
+        QStringLiteral("DSC0001.ARW"),   QStringLiteral("dsc0001.arw"),    QStringLiteral("DSC0001.JPG"),
+        QStringLiteral("Caf\u00E9.JPG"), QStringLiteral("Cafe\u0301.jpg"), QStringLiteral("C0001.MP4"),
+        QStringLiteral("C0001M01.XML"),  QStringLiteral("notes.txt"),      QStringLiteral("DSC0001 (2).ARW"),
+        QStringLiteral("STRASSE.JPG"),   QStringLiteral("Stra\u00DFe.jpg")};
     const QStringList cardFolders{QStringLiteral("DCIM/100MSDCF"), QStringLiteral("DCIM/101MSDCF"), QString(),
                                   QStringLiteral("MISC")};
     const QStringList libraryFolders{QStringLiteral("2026/Alpen/fotos/100MSDCF"), QStringLiteral("2026/Alpen/videos"),
-                                     QStringLiteral("2026/alpen/FOTOS/101msdcf"), QStringLiteral("2026/Alpen/sonstiges/MISC")};
+                                     QStringLiteral("2026/alpen/FOTOS/101msdcf"),
+                                     QStringLiteral("2026/Alpen/sonstiges/MISC")};
     std::mt19937 random(7);
     auto pick = [&](qsizetype n) { return qsizetype(random() % quint32(n)); };
     qsizetype numbered = 0;
@@ -167,7 +175,8 @@ TEST_F(ImportPlannerTest, PlansNeverOverwriteOnACaseInsensitiveDisk)
         QList<LibraryFile> library;
         QSet<QString> disk;
         for (int i = 0, n = int(pick(6)); i < n; ++i) {
-            const QString p = libraryFolders.at(pick(libraryFolders.size())) + QLatin1Char('/') + names.at(pick(names.size()));
+            const QString p =
+                libraryFolders.at(pick(libraryFolders.size())) + QLatin1Char('/') + names.at(pick(names.size()));
             const QString identity = RelativePath::identity(p);
             if (disk.contains(identity))
                 continue; // a case-insensitive disk holds one of the twins
@@ -194,8 +203,8 @@ TEST_F(ImportPlannerTest, PlansNeverOverwriteOnACaseInsensitiveDisk)
         }
         const QList<ImportCheckResult> again = ImportCheck::check(items, library, known);
         const ImportPlan second = ImportPlanner::plan(again, path("2026/Alpen"), contents, library, {});
-        ASSERT_TRUE(second.steps.isEmpty()) << "round " << round << ": "
-                                           << second.steps.first().item.path.string().toStdString();
+        ASSERT_TRUE(second.steps.isEmpty())
+            << "round " << round << ": " << second.steps.first().item.path.string().toStdString();
     }
     EXPECT_GT(numbered, 30); // twins and clashes do come up
 }

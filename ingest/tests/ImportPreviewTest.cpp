@@ -1,5 +1,5 @@
-#include "IngestTestSupport.h"
 #include "ingest/ImportPreview.h"
+#include "IngestTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -90,14 +90,17 @@ TEST_F(ImportPreviewTest, SuggestedTripFolder)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(asked, (DateRange{at("2026-03-10T10:00:00Z"), at("2026-03-12T10:00:00Z")}));
     const RecentTripFolder exact{QStringLiteral("2026/Rom"), at("2026-03-07T10:00:00Z")};
-    EXPECT_EQ(ImportPreview::suggestedTripFolder(shots, exact, lookup(QStringLiteral("/abs")), utc), QStringLiteral("2026/Rom"));
+    EXPECT_EQ(ImportPreview::suggestedTripFolder(shots, exact, lookup(QStringLiteral("/abs")), utc),
+              QStringLiteral("2026/Rom"));
     const RecentTripFolder tooOld{QStringLiteral("2026/Rom"), at("2026-03-07T09:59:59Z")};
-    EXPECT_EQ(ImportPreview::suggestedTripFolder(shots, tooOld, lookup(std::nullopt), utc), QStringLiteral("2026/Import 2026-03-10"));
+    EXPECT_EQ(ImportPreview::suggestedTripFolder(shots, tooOld, lookup(std::nullopt), utc),
+              QStringLiteral("2026/Import 2026-03-10"));
     const RecentTripFolder after{QStringLiteral("2026/Rom"), at("2026-03-12T10:00:00Z")};
     EXPECT_EQ(ImportPreview::suggestedTripFolder(shots, after, lookup(std::nullopt), utc), QStringLiteral("2026/Rom"));
     calls = 0;
     const QList<CardItem> undated{item(QStringLiteral("A.JPG"), 100, std::nullopt)};
-    EXPECT_EQ(ImportPreview::suggestedTripFolder(undated, after, lookup(QStringLiteral("x")), utc, at("2026-05-01T10:00:00Z")),
+    EXPECT_EQ(ImportPreview::suggestedTripFolder(undated, after, lookup(QStringLiteral("x")), utc,
+                                                 at("2026-05-01T10:00:00Z")),
               QStringLiteral("2026/Import 2026-05-01"));
     EXPECT_EQ(calls, 0);
     const auto dates = json::DateCoding::secondsSince2001();
@@ -112,12 +115,14 @@ TEST_F(ImportPreviewTest, TripFolderOfThePreview)
               QStringLiteral("2026/Import 2026-05-01"));
     const QList<CardItem> dated{shot(QStringLiteral("DCIM/100MSDCF/A.JPG"), "2026-03-10T10:00:00Z")};
     for (const QString& bad : {QStringLiteral("/abs"), QStringLiteral("a/../b")}) {
-        EXPECT_EQ(ImportPreview::make(dated, {}, bad, utc, {}, {}, {}, now).tripFolder, QStringLiteral("2026/Import 2026-03-10"));
+        EXPECT_EQ(ImportPreview::make(dated, {}, bad, utc, {}, {}, {}, now).tripFolder,
+                  QStringLiteral("2026/Import 2026-03-10"));
     }
     const ImportPreview p = ImportPreview::make(dated, {}, QStringLiteral("2026//Alpen/./"), utc, {}, {}, {}, now);
     EXPECT_EQ(p.tripFolder, QStringLiteral("2026/Alpen"));
     EXPECT_EQ(p.newShots, dated);
-    EXPECT_EQ(destinations(p.plan).value(QStringLiteral("DCIM/100MSDCF/A.JPG")), QStringLiteral("2026/Alpen/fotos/100MSDCF/A.JPG"));
+    EXPECT_EQ(destinations(p.plan).value(QStringLiteral("DCIM/100MSDCF/A.JPG")),
+              QStringLiteral("2026/Alpen/fotos/100MSDCF/A.JPG"));
     EXPECT_TRUE(p.outside.isEmpty());
     EXPECT_EQ(p.summary(), ImportCheck::Summary(0, 1, 0));
     EXPECT_EQ(p.newShotsDateRange(), (DateRange{at("2026-03-10T10:00:00Z"), at("2026-03-10T10:00:00Z")}));
@@ -129,8 +134,9 @@ TEST_F(ImportPreviewTest, ShotsOfAnotherTripGoThere)
     const QList<CardItem> items{shot(QStringLiteral("DCIM/100MSDCF/A.JPG"), "2026-03-10T10:00:00Z"),
                                 shot(QStringLiteral("DCIM/100MSDCF/B.JPG"), "2026-05-20T10:00:00Z"),
                                 item(QStringLiteral("DCIM/100MSDCF/B.XMP"), 5, at("2026-05-20T10:00:00Z"))};
-    const QList<TripSpan> spans{{QStringLiteral("2026/Alpen"), {at("2026-03-09T00:00:00Z"), at("2026-03-11T00:00:00Z")}},
-                                {QStringLiteral("2026/Rom"), {at("2026-05-19T00:00:00Z"), at("2026-05-21T00:00:00Z")}}};
+    const QList<TripSpan> spans{
+        {QStringLiteral("2026/Alpen"), {at("2026-03-09T00:00:00Z"), at("2026-03-11T00:00:00Z")}},
+        {QStringLiteral("2026/Rom"), {at("2026-05-19T00:00:00Z"), at("2026-05-21T00:00:00Z")}}};
     const ImportPreview p = ImportPreview::make(items, {}, QStringLiteral("2026/Alpen"), utc, {}, {}, spans);
     const auto d = destinations(p.plan);
     EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/A.JPG")), QStringLiteral("2026/Alpen/fotos/100MSDCF/A.JPG"));
@@ -148,17 +154,22 @@ TEST_F(ImportPreviewTest, StraysChainOnAClaimedTripAndClusterElsewhere)
     for (int i = 0; i < 6; ++i)
         items << shot(QStringLiteral("DCIM/100MSDCF/S%1.JPG").arg(i), times[i]);
     const QList<LibraryFile> library{libraryFile(QStringLiteral("2026/Alpen/fotos/100MSDCF/OLD.JPG"))};
-    const QList<TripSpan> spans{{QStringLiteral("2026/Alpen"), {at("2026-03-09T10:00:00Z"), at("2026-03-12T10:00:00Z")}}};
+    const QList<TripSpan> spans{
+        {QStringLiteral("2026/Alpen"), {at("2026-03-09T10:00:00Z"), at("2026-03-12T10:00:00Z")}}};
     const ImportPreview p = ImportPreview::make(items, library, QStringLiteral("2026/Alpen"), berlin, {}, {}, spans);
     const auto d = destinations(p.plan);
     EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S0.JPG")), QStringLiteral("2026/Alpen/fotos/100MSDCF/S0.JPG"));
     EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S1.JPG")), QStringLiteral("2026/Alpen/fotos/100MSDCF/S1.JPG"));
     EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S2.JPG")), QStringLiteral("2026/Alpen/fotos/100MSDCF/S2.JPG"));
-    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S3.JPG")), QStringLiteral("2026/Import 2026-03-26/fotos/100MSDCF/S3.JPG"));
-    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S4.JPG")), QStringLiteral("2026/Import 2026-03-26/fotos/100MSDCF/S4.JPG"));
-    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S5.JPG")), QStringLiteral("2026/Import 2026-04-10/fotos/100MSDCF/S5.JPG"));
-    EXPECT_EQ(p.outside, (QList<ImportPreview::Outside>{{QStringLiteral("2026/Import 2026-03-26"), 2, 200},
-                                                        {QStringLiteral("2026/Import 2026-04-10"), 1, 100}}));
+    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S3.JPG")),
+              QStringLiteral("2026/Import 2026-03-26/fotos/100MSDCF/S3.JPG"));
+    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S4.JPG")),
+              QStringLiteral("2026/Import 2026-03-26/fotos/100MSDCF/S4.JPG"));
+    EXPECT_EQ(d.value(QStringLiteral("DCIM/100MSDCF/S5.JPG")),
+              QStringLiteral("2026/Import 2026-04-10/fotos/100MSDCF/S5.JPG"));
+    EXPECT_EQ(p.outside,
+              (QList<ImportPreview::Outside>{{QStringLiteral("2026/Import 2026-03-26"), 2, 200},
+                                             {QStringLiteral("2026/Import 2026-04-10"), 1, 100}}));
 }
 
 TEST_F(ImportPreviewTest, UnclaimedTripLosesAllStraysInGroups)
@@ -166,7 +177,8 @@ TEST_F(ImportPreviewTest, UnclaimedTripLosesAllStraysInGroups)
     const QList<CardItem> items{shot(QStringLiteral("DCIM/A.JPG"), "2026-06-01T10:00:00Z"),
                                 shot(QStringLiteral("DCIM/B.JPG"), "2026-06-04T10:00:00Z"),
                                 shot(QStringLiteral("DCIM/C.JPG"), "2026-06-07T10:00:01Z")};
-    const QList<TripSpan> spans{{QStringLiteral("2026/Alpen"), {at("2026-03-09T10:00:00Z"), at("2026-03-12T10:00:00Z")}}};
+    const QList<TripSpan> spans{
+        {QStringLiteral("2026/Alpen"), {at("2026-03-09T10:00:00Z"), at("2026-03-12T10:00:00Z")}}};
     const ImportPreview p = ImportPreview::make(items, {}, QStringLiteral("2026/Alpen"), utc, {}, {}, spans);
     const auto d = destinations(p.plan);
     EXPECT_EQ(d.value(QStringLiteral("DCIM/A.JPG")), QStringLiteral("2026/Import 2026-06-01/fotos/DCIM/A.JPG"));

@@ -21,7 +21,8 @@ TEST(VolumeFilterTest, UserVolumesAndHeldFolders)
     EXPECT_TRUE(VolumeFilter::isUserVolume({false, false, false, false}));
     const QString card = QStringLiteral("/Volumes/Card");
     EXPECT_FALSE(VolumeFilter::holds(card, {QStringLiteral("/Volumes/Card2/Bibliothek")}));
-    EXPECT_TRUE(VolumeFilter::holds(card, {QStringLiteral("/Volumes/Card2/Bibliothek"), QStringLiteral("/Volumes/Card/DCIM")}));
+    EXPECT_TRUE(
+        VolumeFilter::holds(card, {QStringLiteral("/Volumes/Card2/Bibliothek"), QStringLiteral("/Volumes/Card/DCIM")}));
     EXPECT_TRUE(VolumeFilter::holds(card, {QStringLiteral("/Volumes/Card")}));
     EXPECT_FALSE(VolumeFilter::holds(card, {}));
 }
@@ -66,7 +67,7 @@ TEST(ImportResumeTest, SignatureOfTheFirstSixteenFiles)
     const QList<CardItem> one{item(QStringLiteral("DCIM/A.JPG"), 7)};
     EXPECT_EQ(CardSignature::make(one).digest, QuickXorHash::hash(QByteArray("dcim/a.jpg:7:1767225600")).hex());
 
-    ImportResume resume{CardSignature::make(twenty), QStringLiteral("2026/Alpen"), 3, 20, 300, 2000,
+    ImportResume resume{CardSignature::make(twenty),        QStringLiteral("2026/Alpen"), 3, 20, 300, 2000,
                         ImportResume::Reason::driveMissing, at("2026-03-01T10:00:00Z")};
     QList<CardItem> reversed(twenty.crbegin(), twenty.crend());
     EXPECT_TRUE(resume.applies(reversed));
@@ -166,5 +167,6 @@ TEST(PhoneFlowTest, Notices)
               QStringLiteral("1 Datei fehlt noch in OneDrive. Steck die SSD wieder an."));
     EXPECT_EQ(PhoneNotice::uploadStuck(2, PhoneNotice::UploadStop::waitingForWiFi).body(),
               QStringLiteral("2 Dateien fehlen noch in OneDrive. Im WLAN geht es weiter."));
-    EXPECT_EQ(PhoneNotice::permissionQuestion(), QStringLiteral("Soll Quorvel Bescheid sagen, wenn die Karte gesichert ist?"));
+    EXPECT_EQ(PhoneNotice::permissionQuestion(),
+              QStringLiteral("Soll Quorvel Bescheid sagen, wenn die Karte gesichert ist?"));
 }

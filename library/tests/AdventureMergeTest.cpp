@@ -20,7 +20,8 @@ static Trip mergeTrip(const char* folder, const char* title, std::optional<int> 
     if (range) {
         for (const QDateTime& t : {range->first, range->second}) {
             const QString name = QStringLiteral("%1.jpg").arg(t.toSecsSinceEpoch());
-            const LibraryFile f{*RelativePath::make(trip.folder.isEmpty() ? name : trip.folder + QLatin1Char('/') + name), 1, t};
+            const LibraryFile f{
+                *RelativePath::make(trip.folder.isEmpty() ? name : trip.folder + QLatin1Char('/') + name), 1, t};
             trip.photos.push_back(f);
             trip.facts.insert(f.path, MediaFacts{MediaKind::photo, t, std::nullopt, std::nullopt, false, std::nullopt});
         }
@@ -28,7 +29,10 @@ static Trip mergeTrip(const char* folder, const char* title, std::optional<int> 
     return trip;
 }
 
-static QDateTime mergeDay(int month, int day, int hour = 12) { return QDateTime(QDate(2024, month, day), QTime(hour, 0), Qt::UTC); }
+static QDateTime mergeDay(int month, int day, int hour = 12)
+{
+    return QDateTime(QDate(2024, month, day), QTime(hour, 0), Qt::UTC);
+}
 
 TEST(AdventureMergeTest, SimilarNamesTable)
 {
@@ -38,10 +42,17 @@ TEST(AdventureMergeTest, SimilarNamesTable)
         bool similar;
     };
     const Case cases[] = {
-        {"Island", "Irland", true},         {"Sizilien", "Sardinien", false}, {"Norwegen", "Norwegen 2024", true},
-        {"Lofoten Tour", "Lofoten-Tour", true}, {"Ab", "Abc", false},         {"Rom", "Rom", true},
-        {"Süd", "sud", true},               {"Import 2024-05-03", "Import 2024-05-03", false},
-        {"Alpen", "Alpen Tour", true},      {"!!!", "!!!", false},            {"Kopenhagen", "Koppenhagn", true},
+        {"Island", "Irland", true},
+        {"Sizilien", "Sardinien", false},
+        {"Norwegen", "Norwegen 2024", true},
+        {"Lofoten Tour", "Lofoten-Tour", true},
+        {"Ab", "Abc", false},
+        {"Rom", "Rom", true},
+        {"Süd", "sud", true},
+        {"Import 2024-05-03", "Import 2024-05-03", false},
+        {"Alpen", "Alpen Tour", true},
+        {"!!!", "!!!", false},
+        {"Kopenhagen", "Koppenhagn", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AM::similarNames(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.similar) << c.a << " / " << c.b;
@@ -72,8 +83,9 @@ TEST(AdventureMergeTest, CandidatesRankedAndFiltered)
         order << c.folder;
     // import: same calendar day, not overlapping (gap 0, 4) + same year;
     // Norwegen-Süd: similar name (4) + same year, but 59 days apart.
-    EXPECT_EQ(order, (QStringList{QStringLiteral("2024/import"), QStringLiteral("2024/Norwegen-Süd"), QStringLiteral("2024/Tag 2"),
-                                  QStringLiteral("2024/Tag 10"), QStringLiteral("2023/Ohne")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("2024/import"), QStringLiteral("2024/Norwegen-Süd"),
+                           QStringLiteral("2024/Tag 2"), QStringLiteral("2024/Tag 10"), QStringLiteral("2023/Ohne")}));
     EXPECT_EQ(list[0].score, 5);
     EXPECT_EQ(list[0].gap, 0);
     EXPECT_FALSE(list[0].similarName);
@@ -86,7 +98,8 @@ TEST(AdventureMergeTest, CandidatesRankedAndFiltered)
     EXPECT_EQ(list[4].gap, std::nullopt);
     EXPECT_EQ(list[4].score, 0);
 
-    const Trip importSource = mergeTrip("2024/Import 2024-05-03", "Import 2024-05-03", 2024, std::pair{mergeDay(5, 3), mergeDay(5, 3)});
+    const Trip importSource =
+        mergeTrip("2024/Import 2024-05-03", "Import 2024-05-03", 2024, std::pair{mergeDay(5, 3), mergeDay(5, 3)});
     const auto fromImport = AM::candidates(importSource, trips, calendar);
     ASSERT_FALSE(fromImport.isEmpty());
     EXPECT_FALSE(fromImport[0].similarName);
@@ -96,16 +109,23 @@ TEST(AdventureMergeTest, CandidatesRankedAndFiltered)
     EXPECT_FALSE(AM::canMerge(trips.last()));
     EXPECT_TRUE(AM::canMerge(mergeTrip("1899", "1899", std::nullopt)));
     EXPECT_TRUE(AM::candidates(source, {source}, calendar).isEmpty());
-    EXPECT_EQ(AM::dayGap(DateRange{mergeDay(5, 3, 23), mergeDay(5, 3, 23)}, DateRange{mergeDay(5, 4, 1), mergeDay(5, 4, 1)}, calendar), 1);
-    EXPECT_EQ(AM::dayGap(DateRange{mergeDay(5, 3, 8), mergeDay(5, 3, 9)}, DateRange{mergeDay(5, 3, 10), mergeDay(5, 3, 11)}, calendar), 0);
+    EXPECT_EQ(AM::dayGap(DateRange{mergeDay(5, 3, 23), mergeDay(5, 3, 23)},
+                         DateRange{mergeDay(5, 4, 1), mergeDay(5, 4, 1)}, calendar),
+              1);
+    EXPECT_EQ(AM::dayGap(DateRange{mergeDay(5, 3, 8), mergeDay(5, 3, 9)},
+                         DateRange{mergeDay(5, 3, 10), mergeDay(5, 3, 11)}, calendar),
+              0);
 }
 
 static AM::File mergeFile(const char* path, qint64 size, std::optional<AM::File::Kind> kind = std::nullopt,
                           const char* camera = nullptr, const char* brand = nullptr, bool edited = false)
 {
-    return AM::File{QString::fromUtf8(path), size, kind,
+    return AM::File{QString::fromUtf8(path),
+                    size,
+                    kind,
                     camera ? std::optional<QString>(QString::fromUtf8(camera)) : std::nullopt,
-                    brand ? std::optional<QString>(QString::fromUtf8(brand)) : std::nullopt, edited};
+                    brand ? std::optional<QString>(QString::fromUtf8(brand)) : std::nullopt,
+                    edited};
 }
 
 TEST(AdventureMergeTest, PlanNeverOverwritesAndFollowsTheTarget)
@@ -113,8 +133,10 @@ TEST(AdventureMergeTest, PlanNeverOverwritesAndFollowsTheTarget)
     using K = AM::File::Kind;
     QList<AM::File> target;
     for (int i = 0; i < 10; ++i)
-        target << mergeFile(QStringLiteral("fotos/t%1.ARW").arg(i).toUtf8().constData(), 10, K::photo, "ILCE-7M4", "Sony");
-    target << mergeFile("t10.ARW", 10, K::photo, "ILCE-7M4", "Sony") << mergeFile("t11.ARW", 10, K::photo, "ILCE-7M4", "Sony");
+        target << mergeFile(QStringLiteral("fotos/t%1.ARW").arg(i).toUtf8().constData(), 10, K::photo, "ILCE-7M4",
+                            "Sony");
+    target << mergeFile("t10.ARW", 10, K::photo, "ILCE-7M4", "Sony")
+           << mergeFile("t11.ARW", 10, K::photo, "ILCE-7M4", "Sony");
     target << mergeFile("same.jpg", 5) << mergeFile("other.jpg", 5) << mergeFile("a", 1) << mergeFile("Tag 1/x.jpg", 1);
 
     const QList<AM::File> source{
@@ -167,8 +189,10 @@ TEST(AdventureMergeTest, PlanNeverOverwritesAndFollowsTheTarget)
 TEST(AdventureMergeTest, TiesAndPartners)
 {
     using K = AM::File::Kind;
-    const QList<AM::File> twoDays{mergeFile("Tag 2/a.jpg", 1, K::photo, "X100V"), mergeFile("Tag 1/b.jpg", 1, K::photo, "X100V")};
-    const QList<AM::File> source{mergeFile("new.jpg", 1, K::photo, "X100V"), mergeFile("tag 2/own.jpg", 1, K::photo, "X100V")};
+    const QList<AM::File> twoDays{mergeFile("Tag 2/a.jpg", 1, K::photo, "X100V"),
+                                  mergeFile("Tag 1/b.jpg", 1, K::photo, "X100V")};
+    const QList<AM::File> source{mergeFile("new.jpg", 1, K::photo, "X100V"),
+                                 mergeFile("tag 2/own.jpg", 1, K::photo, "X100V")};
     AM::Plan plan = AM::plan(source, twoDays);
     ASSERT_EQ(plan.moves.size(), 2);
     EXPECT_EQ(plan.moves[0].to, QStringLiteral("Tag 1/new.jpg")); // equal length: code-point order
@@ -176,11 +200,15 @@ TEST(AdventureMergeTest, TiesAndPartners)
     plan = AM::plan(source, twoDays + QList<AM::File>{mergeFile("Tage/c.jpg", 1, K::photo, "X100V")});
     EXPECT_EQ(plan.moves[0].to, QStringLiteral("Tage/new.jpg")); // the shorter path wins
 
-    const QList<AM::File> clips{mergeFile("GX010001.MP4", 1, K::video), mergeFile("GL010001.LRV", 1),
+    const QList<AM::File> clips{mergeFile("GX010001.MP4", 1, K::video),
+                                mergeFile("GL010001.LRV", 1),
                                 mergeFile("VID_20240501_101010_00_001.mp4", 1, K::video),
-                                mergeFile("LRV_20240501_101010_01_001.lrv", 1), mergeFile("IMG_0042.CR3", 1, K::photo),
-                                mergeFile("IMG_0042.JPG", 1, K::photo), mergeFile("IMG_0042.xmp", 1),
-                                mergeFile("sub/IMG_9.xmp", 1), mergeFile("IMG_9.JPG", 1, K::photo)};
+                                mergeFile("LRV_20240501_101010_01_001.lrv", 1),
+                                mergeFile("IMG_0042.CR3", 1, K::photo),
+                                mergeFile("IMG_0042.JPG", 1, K::photo),
+                                mergeFile("IMG_0042.xmp", 1),
+                                mergeFile("sub/IMG_9.xmp", 1),
+                                mergeFile("IMG_9.JPG", 1, K::photo)};
     EXPECT_EQ(AM::partner(clips[1], clips)->path, QStringLiteral("GX010001.MP4"));
     EXPECT_EQ(AM::partner(clips[3], clips)->path, QStringLiteral("VID_20240501_101010_00_001.mp4"));
     EXPECT_EQ(AM::partner(clips[6], clips)->path, QStringLiteral("IMG_0042.CR3"));

@@ -46,7 +46,8 @@ TEST(AdventurePlannerTest, PlanAgainstAMap)
          {PlanState::create, PlanState::blocked, PlanState::blocked, PlanState::blocked}},
         {{{QStringLiteral("2026"), ExistingPath::file}},
          {PlanState::blocked, PlanState::blocked, PlanState::blocked, PlanState::blocked}},
-        {{{QStringLiteral("2026/Alpen/fotos"), ExistingPath::directory}, {QStringLiteral("2026/Alpen/videos"), ExistingPath::file}},
+        {{{QStringLiteral("2026/Alpen/fotos"), ExistingPath::directory},
+          {QStringLiteral("2026/Alpen/videos"), ExistingPath::file}},
          {PlanState::create, PlanState::create, PlanState::exists, PlanState::blocked}},
     };
     for (const Case& c : cases) {
@@ -58,8 +59,9 @@ TEST(AdventurePlannerTest, PlanAgainstAMap)
             paths << d.path;
             states << d.state;
         }
-        EXPECT_EQ(paths, (QStringList{QStringLiteral("2026"), QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen/fotos"),
-                                      QStringLiteral("2026/Alpen/videos")}));
+        EXPECT_EQ(paths,
+                  (QStringList{QStringLiteral("2026"), QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen/fotos"),
+                               QStringLiteral("2026/Alpen/videos")}));
         EXPECT_EQ(states, c.states);
     }
 }
@@ -71,8 +73,9 @@ TEST(AdventurePlannerTest, ExecuteNeverOverwrites)
     auto plan = AdventurePlanner::plan(QStringLiteral("Alpen"), 2026, root.path());
     ASSERT_TRUE(plan);
     auto result = AdventurePlanner::execute(*plan, root.path() + QStringLiteral("/"));
-    EXPECT_EQ(result.created, (QStringList{QStringLiteral("2026"), QStringLiteral("2026/Alpen"),
-                                           QStringLiteral("2026/Alpen/fotos"), QStringLiteral("2026/Alpen/videos")}));
+    EXPECT_EQ(result.created,
+              (QStringList{QStringLiteral("2026"), QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen/fotos"),
+                           QStringLiteral("2026/Alpen/videos")}));
     EXPECT_TRUE(result.skipped.isEmpty());
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("2026/Alpen/videos"))).isDir());
 
@@ -81,8 +84,9 @@ TEST(AdventurePlannerTest, ExecuteNeverOverwrites)
     plan = AdventurePlanner::plan(QStringLiteral("Rom"), 2026, root.path());
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->directories[0].state, PlanState::exists);
-    EXPECT_EQ(plan->blocked(), (QStringList{QStringLiteral("2026/Rom"), QStringLiteral("2026/Rom/fotos"),
-                                            QStringLiteral("2026/Rom/videos")}));
+    EXPECT_EQ(
+        plan->blocked(),
+        (QStringList{QStringLiteral("2026/Rom"), QStringLiteral("2026/Rom/fotos"), QStringLiteral("2026/Rom/videos")}));
     result = AdventurePlanner::execute(*plan, root.path());
     EXPECT_TRUE(result.created.isEmpty());
     EXPECT_EQ(result.skipped, plan->blocked());
@@ -115,16 +119,20 @@ TEST(PlannedAdventureListTest, DocumentAndListOperations)
 {
     const QDateTime created = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC);
     PlannedAdventureList list;
-    list.upsert(PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), created, created, std::nullopt, true});
-    list.upsert(PlannedAdventure{QStringLiteral("2026/Rom"), QStringLiteral("Rom"), created, std::nullopt, std::nullopt, false});
-    list.upsert(PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen neu"), created, std::nullopt, std::nullopt, false});
+    list.upsert(
+        PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), created, created, std::nullopt, true});
+    list.upsert(PlannedAdventure{QStringLiteral("2026/Rom"), QStringLiteral("Rom"), created, std::nullopt, std::nullopt,
+                                 false});
+    list.upsert(PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen neu"), created, std::nullopt,
+                                 std::nullopt, false});
     EXPECT_EQ(list.adventures[0].title, QStringLiteral("Alpen neu"));
     EXPECT_EQ(PlannedAdventureList::fromJson(LibraryDocument::decode(LibraryDocument::encode(list.toJson()))), list);
 
     PlannedAdventureList other;
-    other.adventures = {PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("anders"), created, {}, {}, false},
-                        PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("Rom"), created, {}, {}, false},
-                        PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("zweiter"), created, {}, {}, false}};
+    other.adventures = {
+        PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("anders"), created, {}, {}, false},
+        PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("Rom"), created, {}, {}, false},
+        PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("zweiter"), created, {}, {}, false}};
     const PlannedAdventureList merged = list.merged(other);
     ASSERT_EQ(merged.adventures.size(), 3);
     EXPECT_EQ(merged.adventures[0].title, QStringLiteral("Alpen neu"));
@@ -146,7 +154,8 @@ TEST(PlannedAdventureListTest, DocumentAndListOperations)
     const Json written = old.adventures[0].toJson();
     EXPECT_TRUE(written["team"].get<bool>());
     EXPECT_FALSE(written.contains("teamProject"));
-    EXPECT_TRUE(PlannedAdventureList::fromJson(LibraryDocument::decode(R"({"adventures": [], "setups": [{"folder":"a","title":"a"}]})"))
+    EXPECT_TRUE(PlannedAdventureList::fromJson(
+                    LibraryDocument::decode(R"({"adventures": [], "setups": [{"folder":"a","title":"a"}]})"))
                     .adventures.isEmpty());
     EXPECT_THROW(PlannedAdventureList::fromJson(LibraryDocument::decode(R"({"setups": {}})")), DecodingError);
     EXPECT_THROW(PlannedAdventureList::fromJson(LibraryDocument::decode(R"({"schemaVersion": "1"})")), DecodingError);
@@ -156,9 +165,11 @@ TEST(PlannedAdventureListTest, LoadCombinesBothFiles)
 {
     QTemporaryDir dir;
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC);
-    PlannedAdventureList current({PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), now, {}, {}, false}});
-    PlannedAdventureList older({PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("alt"), now, {}, {}, false},
-                                PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("Rom"), now, {}, {}, true}});
+    PlannedAdventureList current(
+        {PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), now, {}, {}, false}});
+    PlannedAdventureList older(
+        {PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("alt"), now, {}, {}, false},
+         PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("Rom"), now, {}, {}, true}});
     current.save(dir.path());
     LibraryDocument::save(older.toJson(), dir.filePath(PlannedAdventureList::legacyFileName()));
     const PlannedAdventureList loaded = PlannedAdventureList::load(dir.path(), now);

@@ -5,7 +5,10 @@
 
 using namespace kelvast;
 
-static RelativePath projectPath(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
+static RelativePath projectPath(const char* text)
+{
+    return *RelativePath::make(QString::fromUtf8(text));
+}
 
 static QStringList projectNames(const QList<CampaignProject>& list)
 {
@@ -32,8 +35,9 @@ TEST(CampaignProjectTest, TreeQueriesAndEdits)
     QStringList outline;
     for (const auto& [p, depth] : list.outline())
         outline << QStringLiteral("%1:%2").arg(depth).arg(p.name);
-    EXPECT_EQ(outline, (QStringList{QStringLiteral("0:Neues Projekt"), QStringLiteral("0:Sommer"), QStringLiteral("1:Alt"),
-                                    QStringLiteral("1:Projekt 2"), QStringLiteral("1:Projekt 10"), QStringLiteral("2:Enkel")}));
+    EXPECT_EQ(outline,
+              (QStringList{QStringLiteral("0:Neues Projekt"), QStringLiteral("0:Sommer"), QStringLiteral("1:Alt"),
+                           QStringLiteral("1:Projekt 2"), QStringLiteral("1:Projekt 10"), QStringLiteral("2:Enkel")}));
     EXPECT_EQ(projectNames(list.path(grand.id)),
               (QStringList{QStringLiteral("Sommer"), QStringLiteral("Projekt 10"), QStringLiteral("Enkel")}));
 
@@ -48,7 +52,8 @@ TEST(CampaignProjectTest, TreeQueriesAndEdits)
     EXPECT_EQ(list.add({projectPath("a"), projectPath("b"), projectPath("a")}, root.id), 1);
     EXPECT_EQ(list.add({projectPath("a"), projectPath("c")}, grand.id), 2);
     EXPECT_EQ(list.items(root.id, true), (QList<RelativePath>{projectPath("b"), projectPath("a"), projectPath("c")}));
-    EXPECT_EQ(projectNames(list.projects(projectPath("a"))), (QStringList{QStringLiteral("Sommer"), QStringLiteral("Enkel")}));
+    EXPECT_EQ(projectNames(list.projects(projectPath("a"))),
+              (QStringList{QStringLiteral("Sommer"), QStringLiteral("Enkel")}));
     EXPECT_EQ(list.remove(QSet<RelativePath>{projectPath("b"), projectPath("x")}, root.id), 1);
     list.restoreItems({projectPath("c"), projectPath("a"), projectPath("c")}, root.id);
     EXPECT_EQ(list.items(root.id, false), (QList<RelativePath>{projectPath("c"), projectPath("a")}));

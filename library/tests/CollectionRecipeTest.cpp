@@ -24,7 +24,8 @@ TEST(CollectionRecipeTest, SentencesAndNames)
     Recipe alpen;
     alpen.adventures = {QStringLiteral("2026/Alpen"), QStringLiteral("2025/Rom")};
     Recipe rawPosted({Recipe::What::raw}, Recipe::Stars::any, {}, true, std::nullopt, std::nullopt, {});
-    Recipe both({Recipe::What::photos, Recipe::What::videos}, Recipe::Stars::any, {}, std::nullopt, std::nullopt, std::nullopt, {});
+    Recipe both({Recipe::What::photos, Recipe::What::videos}, Recipe::Stars::any, {}, std::nullopt, std::nullopt,
+                std::nullopt, {});
     Recipe many({Recipe::What::videos, Recipe::What::jpeg}, Recipe::Stars::any, {}, std::nullopt, true, false,
                 {PixelSize::Orientation::square, PixelSize::Orientation::portrait});
     many.devices = {Device::sony, Device::apple, Device::canon};
@@ -50,14 +51,16 @@ TEST(CollectionRecipeTest, SentencesAndNames)
     }
     const QList<RuleGroup> groups = many.groups();
     ASSERT_FALSE(groups.isEmpty());
-    EXPECT_EQ(groups[0].anyOf, (QList<CollectionRule>{CollectionRule::kind(MediaChoice::video), CollectionRule::fileType(FileType::jpeg)}));
+    EXPECT_EQ(
+        groups[0].anyOf,
+        (QList<CollectionRule>{CollectionRule::kind(MediaChoice::video), CollectionRule::fileType(FileType::jpeg)}));
     EXPECT_TRUE(both.groups().isEmpty());
 }
 
 TEST(CollectionRecipeTest, GroupsReadBack)
 {
-    Recipe many({Recipe::What::raw, Recipe::What::photos}, Recipe::Stars::five, {QStringLiteral("2026/Alpen")}, true, false,
-                true, {PixelSize::Orientation::landscape});
+    Recipe many({Recipe::What::raw, Recipe::What::photos}, Recipe::Stars::five, {QStringLiteral("2026/Alpen")}, true,
+                false, true, {PixelSize::Orientation::landscape});
     many.inTask = false;
     many.inOneDrive = true;
     many.devices = {Device::dji};
@@ -65,7 +68,8 @@ TEST(CollectionRecipeTest, GroupsReadBack)
     many.capturedTo = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
     many.length = Recipe::Length::upToStory;
     EXPECT_EQ(Recipe::fromGroups(many.groups()), many);
-    Recipe both({Recipe::What::photos, Recipe::What::videos}, Recipe::Stars::any, {}, std::nullopt, std::nullopt, std::nullopt, {});
+    Recipe both({Recipe::What::photos, Recipe::What::videos}, Recipe::Stars::any, {}, std::nullopt, std::nullopt,
+                std::nullopt, {});
     EXPECT_EQ(Recipe::fromGroups(both.groups()), Recipe{});
     Recipe rejects;
     rejects.rejected = true;
@@ -74,7 +78,8 @@ TEST(CollectionRecipeTest, GroupsReadBack)
 
     auto group = [](QList<CollectionRule> rules) { return RuleGroup(std::move(rules)); };
     const QList<QList<RuleGroup>> noRecipe{
-        {group({CollectionRule::adventure(QStringLiteral("a"))}), group({CollectionRule::adventure(QStringLiteral("b"))})},
+        {group({CollectionRule::adventure(QStringLiteral("a"))}),
+         group({CollectionRule::adventure(QStringLiteral("b"))})},
         {group({CollectionRule::rating(RatingCondition::atLeast(2))})},
         {group({CollectionRule::rating(RatingCondition::exactly(3))})},
         {group({CollectionRule::duration(std::nullopt, 30)})},
@@ -85,8 +90,10 @@ TEST(CollectionRecipeTest, GroupsReadBack)
     };
     for (const auto& groups : noRecipe)
         EXPECT_FALSE(Recipe::fromGroups(groups));
-    EXPECT_EQ(Recipe::fromGroups({group({CollectionRule::rating(RatingCondition::exactly(5))})})->stars, Recipe::Stars::five);
-    const auto mixed = Recipe::fromGroups({group({CollectionRule::device(Device::sony), CollectionRule::camera(QStringLiteral("A7"))}), RuleGroup{}});
+    EXPECT_EQ(Recipe::fromGroups({group({CollectionRule::rating(RatingCondition::exactly(5))})})->stars,
+              Recipe::Stars::five);
+    const auto mixed = Recipe::fromGroups(
+        {group({CollectionRule::device(Device::sony), CollectionRule::camera(QStringLiteral("A7"))}), RuleGroup{}});
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->devices, std::set<Device>{Device::sony});
     EXPECT_EQ(mixed->cameras, QSet<QString>{QStringLiteral("A7")});

@@ -8,13 +8,17 @@
 
 using namespace kelvast;
 
-static RelativePath rulePath(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
+static RelativePath rulePath(const char* text)
+{
+    return *RelativePath::make(QString::fromUtf8(text));
+}
 
 static CollectionHit ruleHit(const char* path, MediaKind kind, std::optional<QDateTime> captured = std::nullopt,
                              const char* stage = nullptr, bool edited = false)
 {
-    MediaFacts facts{kind, captured, Device::sony, QStringLiteral("Sony A7 IV"), edited,
-                     stage ? std::optional<QString>(QString::fromUtf8(stage)) : std::nullopt};
+    MediaFacts facts{kind,         captured,
+                     Device::sony, QStringLiteral("Sony A7 IV"),
+                     edited,       stage ? std::optional<QString>(QString::fromUtf8(stage)) : std::nullopt};
     return CollectionHit{LibraryFile{rulePath(path), 1, std::nullopt}, QStringLiteral("2026/Alpen"), facts};
 }
 
@@ -22,7 +26,9 @@ TEST(CollectionRuleTest, MatchTable)
 {
     const QDateTime day = QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC);
     CollectionContext ctx;
-    ctx.ratings = {{QStringLiteral("r5.jpg"), 5}, {QStringLiteral("r0.jpg"), 0}, {QStringLiteral("rej.jpg"), -1},
+    ctx.ratings = {{QStringLiteral("r5.jpg"), 5},
+                   {QStringLiteral("r0.jpg"), 0},
+                   {QStringLiteral("rej.jpg"), -1},
                    {QStringLiteral("r1.jpg"), 1}};
     ctx.dimensions = {{rulePath("r5.jpg"), PixelSize{4000, 6000}}, {rulePath("r0.jpg"), PixelSize{0, 0}}};
     ctx.usage = {{rulePath("r5.jpg"), 2}};
@@ -74,7 +80,7 @@ TEST(CollectionRuleTest, MatchTable)
         {CollectionRule::usedInTask(true), &r5, true},
         {CollectionRule::usedInTask(false), &r0, true},
         {CollectionRule::singleCopy(true), &r0, false}, // copy counts not known yet
-        {CollectionRule::edited(true), &none, true},    // the facts decide without an index
+        {CollectionRule::edited(true), &none, true}, // the facts decide without an index
         {CollectionRule::fileType(FileType::raw), &none, true},
         {CollectionRule::fileType(FileType::jpeg), &r5, true},
         {CollectionRule::fileType(FileType::video), &v60, true},
@@ -87,8 +93,8 @@ TEST(CollectionRuleTest, MatchTable)
         {CollectionRule::inOneDrive(false), &r5, false}, // listing not known yet
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.rule.matches(*c.hit, ctx), c.expected) << c.rule.label(QTimeZone(0)).toStdString() << " / "
-                                                           << c.hit->file.path.string().toStdString();
+        EXPECT_EQ(c.rule.matches(*c.hit, ctx), c.expected)
+            << c.rule.label(QTimeZone(0)).toStdString() << " / " << c.hit->file.path.string().toStdString();
 
     ctx.copies = QHash<RelativePath, qint64>{{rulePath("r5.jpg"), 2}};
     EXPECT_TRUE(CollectionRule::singleCopy(true).matches(r0, ctx));
@@ -174,8 +180,9 @@ TEST(CollectionRuleTest, StoredFormRoundTripsAndRejectsUnknown)
     } catch (const DecodingError& e) {
         EXPECT_EQ(e.detail(), QStringLiteral("Unbekannte Sterne-Regel most"));
     }
-    for (const char* bad : {R"({"type":"posted"})", R"({"type":"device","device":"Sony"})", R"({"type":"kind","kind":"audio"})",
-                            R"({"type":"captured","from":"2026-03-01T09:00:00.5Z"})", R"({"mode":"exactly"})"})
+    for (const char* bad :
+         {R"({"type":"posted"})", R"({"type":"device","device":"Sony"})", R"({"type":"kind","kind":"audio"})",
+          R"({"type":"captured","from":"2026-03-01T09:00:00.5Z"})", R"({"mode":"exactly"})"})
         EXPECT_THROW(CollectionRule::fromJson(Json::parse(bad)), DecodingError) << bad;
 }
 
@@ -205,15 +212,18 @@ TEST(SmartCollectionTest, MembershipHitsCountAndSummary)
     QStringList order;
     for (const CollectionHit& h : all.hits(ctx))
         order << h.file.path.name();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("v.mp4"),
-                                  QStringLiteral("v2.mp4"), QStringLiteral("old.jpg"), QStringLiteral("undated.jpg")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("v.mp4"),
+                           QStringLiteral("v2.mp4"), QStringLiteral("old.jpg"), QStringLiteral("undated.jpg")}));
 
     const SmartCollection videos = CollectionSuggestion::all()[1].makeCollection();
     EXPECT_EQ(videos.count(ctx), 1);
     EXPECT_EQ(videos.hits(ctx)[0].file.path.name(), QStringLiteral("v.mp4"));
     EXPECT_EQ(videos.summary(), QStringLiteral("Video · Sterne ≥ 4"));
-    SmartCollection either{QUuid::createUuid(), QString(),
-                           {RuleGroup({CollectionRule::kind(MediaChoice::photo), CollectionRule::kind(MediaChoice::video)})}};
+    SmartCollection either{
+        QUuid::createUuid(),
+        QString(),
+        {RuleGroup({CollectionRule::kind(MediaChoice::photo), CollectionRule::kind(MediaChoice::video)})}};
     EXPECT_EQ(either.summary(), QStringLiteral("Foto oder Video"));
     EXPECT_NE(videos.id, CollectionSuggestion::all()[1].makeCollection().id);
     EXPECT_TRUE(CollectionSuggestion::all()[3].makeCollection().needsDimensions());
@@ -242,7 +252,8 @@ TEST(SmartCollectionTest, DocumentReadsLenientlyAndKeepsVersion)
     EXPECT_EQ(reel.groups[0], RuleGroup({CollectionRule::kind(MediaChoice::video)}));
     EXPECT_EQ(list.collections[1].name, QString());
 
-    const SmartCollectionList again = SmartCollectionList::fromJson(LibraryDocument::decode(LibraryDocument::encode(list.toJson())));
+    const SmartCollectionList again =
+        SmartCollectionList::fromJson(LibraryDocument::decode(LibraryDocument::encode(list.toJson())));
     EXPECT_EQ(again, list);
     EXPECT_EQ(again.collections[0].skippedRules(), 0);
     EXPECT_EQ(again.schemaVersion, 2);

@@ -5,9 +5,13 @@
 
 using namespace kelvast;
 
-static RelativePath editedPath(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
+static RelativePath editedPath(const char* text)
+{
+    return *RelativePath::make(QString::fromUtf8(text));
+}
 
-static EditSignals editedSignals(const char* name, const char* software, const char* documentID, const char* derivedFrom)
+static EditSignals editedSignals(const char* name, const char* software, const char* documentID,
+                                 const char* derivedFrom)
 {
     EditSignals s;
     s.fileName = QString::fromUtf8(name);
@@ -24,10 +28,14 @@ TEST(EditedVersionIndexTest, BuilderPairsAndIndexAnswers)
 {
     using Input = EditedVersionBuilder::Input;
     const QList<Input> inputs{
-        {editedPath("a/DSC_0001.ARW"), editedSignals("DSC_0001.ARW", "ILCE-7M4 v2.00", "xmp.did:orig", nullptr), std::nullopt},
-        {editedPath("a/export/z.jpg"), editedSignals("z.jpg", "Adobe Lightroom Classic", "xmp.did:z", "xmp.did:orig"), std::nullopt},
-        {editedPath("a/export/b.jpg"), editedSignals("b.jpg", "Adobe Lightroom Classic", "xmp.did:b", "xmp.did:orig"), std::nullopt},
-        {editedPath("a/export/lost.jpg"), editedSignals("lost.jpg", "Adobe Photoshop", "xmp.did:lost", "xmp.did:none"), std::nullopt},
+        {editedPath("a/DSC_0001.ARW"), editedSignals("DSC_0001.ARW", "ILCE-7M4 v2.00", "xmp.did:orig", nullptr),
+         std::nullopt},
+        {editedPath("a/export/z.jpg"), editedSignals("z.jpg", "Adobe Lightroom Classic", "xmp.did:z", "xmp.did:orig"),
+         std::nullopt},
+        {editedPath("a/export/b.jpg"), editedSignals("b.jpg", "Adobe Lightroom Classic", "xmp.did:b", "xmp.did:orig"),
+         std::nullopt},
+        {editedPath("a/export/lost.jpg"), editedSignals("lost.jpg", "Adobe Photoshop", "xmp.did:lost", "xmp.did:none"),
+         std::nullopt},
         {editedPath("a/notes.jpg"), editedSignals("notes.jpg", nullptr, nullptr, nullptr), std::nullopt},
     };
     const QList<EditedVersion> records = EditedVersionBuilder::records(inputs, {});
@@ -98,7 +106,8 @@ TEST(EditedVersionIndexTest, LedgerValidityPruneAndDocument)
 
     EXPECT_THROW(EditedLedger::decode("{}"), DecodingError);
     EXPECT_THROW(EditedLedger::decode(R"({"entries":{"a":{"size":1}}})"), DecodingError);
-    EXPECT_THROW(EditedLedger::decode(R"({"entries":{"a":{"size":"1","signals":{"fileName":"a","encoders":[]}}}})"), DecodingError);
+    EXPECT_THROW(EditedLedger::decode(R"({"entries":{"a":{"size":"1","signals":{"fileName":"a","encoders":[]}}}})"),
+                 DecodingError);
 
     ledger.prune({editedPath("b.jpg")});
     EXPECT_EQ(ledger.entries.keys(), QStringList{QStringLiteral("b.jpg")});
@@ -165,16 +174,20 @@ TEST(TripDevicesTest, NamingRowsOptionsFilterAndFacts)
     const QHash<QString, QDateTime> times{{QStringLiteral("A0"), QDateTime(QDate(2026, 3, 1), QTime(23, 50), Qt::UTC)},
                                           {QStringLiteral("A1"), QDateTime(QDate(2026, 3, 2), QTime(0, 10), Qt::UTC)},
                                           {QStringLiteral("B0"), QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC)}};
-    const TripFacts facts = TripFacts::of(photos, videos, [&times](const RelativePath& p) -> std::optional<QDateTime> {
-        auto it = times.constFind(p.string());
-        return it == times.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);
-    }, name, Calendar::utc());
+    const TripFacts facts = TripFacts::of(
+        photos, videos,
+        [&times](const RelativePath& p) -> std::optional<QDateTime> {
+            auto it = times.constFind(p.string());
+            return it == times.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);
+        },
+        name, Calendar::utc());
     EXPECT_EQ(facts, (TripFacts{16, 3, 3, 2}));
     EXPECT_EQ(facts.dayLabel(), QStringLiteral("3 Tage"));
     EXPECT_EQ(facts.deviceLabel(), QStringLiteral("2 Geräte"));
     EXPECT_EQ((TripFacts{0, 0, 1, 1}).dayLabel(), QStringLiteral("1 Tag"));
     EXPECT_EQ((TripFacts{0, 0, 1, 1}).deviceLabel(), QStringLiteral("1 Gerät"));
     EXPECT_EQ(TripFacts{}.dayLabel(), std::nullopt);
-    EXPECT_EQ(TripFacts::of({}, {}, [](const RelativePath&) { return std::optional<QDateTime>(); }, name, Calendar::utc()),
+    EXPECT_EQ(TripFacts::of(
+                  {}, {}, [](const RelativePath&) { return std::optional<QDateTime>(); }, name, Calendar::utc()),
               TripFacts{});
 }

@@ -9,7 +9,10 @@
 
 using namespace kelvast;
 
-static RelativePath documentPath(const char* text) { return *RelativePath::make(QString::fromUtf8(text)); }
+static RelativePath documentPath(const char* text)
+{
+    return *RelativePath::make(QString::fromUtf8(text));
+}
 
 static QByteArray documentRead(const QString& path)
 {
@@ -102,10 +105,8 @@ TEST(LogicalFolderTest, NamesItemsAndMoves)
         QStringList expected;
     };
     const MoveCase cases[] = {
-        {{"c", "a"}, "b", {"a", "c", "b", "d"}},
-        {{"c"}, "c", {"a", "b", "d", "c"}},
-        {{"x"}, "a", {"a", "b", "c", "d"}},
-        {{"d"}, nullptr, {"a", "b", "c", "d"}},
+        {{"c", "a"}, "b", {"a", "c", "b", "d"}}, {{"c"}, "c", {"a", "b", "d", "c"}},
+        {{"x"}, "a", {"a", "b", "c", "d"}},      {{"d"}, nullptr, {"a", "b", "c", "d"}},
         {{"d", "a"}, "b", {"a", "d", "b", "c"}},
     };
     for (const MoveCase& c : cases) {
@@ -163,8 +164,9 @@ TEST(LogicalFolderTest, LegacyMergeFlattensOnceAndStopsAtCycles)
         names << f.name;
         EXPECT_FALSE(f.parentID);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("schon da"), QStringLiteral("A"), QStringLiteral("A / B"),
-                                  QStringLiteral("A / B / C"), QStringLiteral("Y / X")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("schon da"), QStringLiteral("A"), QStringLiteral("A / B"),
+                           QStringLiteral("A / B / C"), QStringLiteral("Y / X")}));
     EXPECT_TRUE(current.importedFolders.contains(y));
     EXPECT_EQ(current.importLegacy(legacy), 0);
 }

@@ -33,7 +33,14 @@ TEST(MediaClassifierTest, TableOfCases)
         {"2024/Alpen/x", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
         {"2024/Alpen/x.xmp", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
         {"2024/Alpen/x.docx", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
-        {"2024/Alpen/Lightroom Catalog/Previews/x.jpg", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
+        {"2024/Alpen/Lightroom Catalog/Previews/x.jpg",
+         "2024/Alpen",
+         nullptr,
+         false,
+         MediaKind::photo,
+         {},
+         nullptr,
+         false},
         {"2024/Render Test/x.jpg", "2024/Render Test", nullptr, false, MediaKind::photo, {}, nullptr, false},
         {"2024/Alpen Projekt/x.jpg", "2024/Alpen Projekt", nullptr, false, MediaKind::photo, {}, nullptr, false},
         {"2024/Alpen/proxy/C0001.MP4", "2024/Alpen", nullptr, false, MediaKind::video, {}, nullptr, false},
@@ -63,14 +70,16 @@ TEST(MediaClassifierTest, TableOfCases)
         {"2024/Alpen/x.CR3", "2024/Alpen", nullptr, true, MediaKind::photo, Device::canon, nullptr, false},
         {"2024/Alpen/GX010001.MP4", "2024/Alpen", nullptr, true, MediaKind::video, Device::gopro, nullptr, false},
         {"2024/Alpen/GOPR0001.JPG", "2024/Alpen", nullptr, true, MediaKind::photo, Device::gopro, nullptr, false},
-        {"2024/Alpen/VID_20240501_101010_00_001.mp4", "2024/Alpen", nullptr, true, MediaKind::video, Device::insta360, nullptr, false},
+        {"2024/Alpen/VID_20240501_101010_00_001.mp4", "2024/Alpen", nullptr, true, MediaKind::video, Device::insta360,
+         nullptr, false},
         {"2024/Alpen/DSCF1234.JPG", "2024/Alpen", nullptr, true, MediaKind::photo, Device::fujifilm, nullptr, false},
         {"2024/Alpen/DSC_1234.JPG", "2024/Alpen", nullptr, true, MediaKind::photo, Device::nikon, nullptr, false},
         {"2024/Alpen/MVI_1234.MP4", "2024/Alpen", nullptr, true, MediaKind::video, Device::canon, nullptr, false},
         {"2024/Alpen/IMGP1234.JPG", "2024/Alpen", nullptr, true, MediaKind::photo, Device::pentax, nullptr, false},
         {"2024/Alpen/SDIM1234.JPG", "2024/Alpen", nullptr, true, MediaKind::photo, Device::sigma, nullptr, false},
         {"2024/Alpen/A001_C002_ABCDEF.mov", "2024/Alpen", nullptr, true, MediaKind::video, Device::red, nullptr, false},
-        {"2024/Alpen/A001_20240501_C002.mov", "2024/Alpen", nullptr, true, MediaKind::video, Device::blackmagic, nullptr, false},
+        {"2024/Alpen/A001_20240501_C002.mov", "2024/Alpen", nullptr, true, MediaKind::video, Device::blackmagic,
+         nullptr, false},
         {"2024/Alpen/x.braw", "2024/Alpen", nullptr, true, MediaKind::video, Device::blackmagic, nullptr, false},
         {"2024/Alpen/Drohne/x.mp4", "2024/Alpen", nullptr, true, MediaKind::video, Device::dji, nullptr, false},
         {"2024/Alpen/Sony A7/Mini/x.mp4", "2024/Alpen", nullptr, true, MediaKind::video, Device::dji, nullptr, false},
@@ -147,9 +156,11 @@ TEST(MediaClassifierTest, FirstUseFromTwoThreads)
     auto run = [] {
         int count = 0;
         for (int i = 0; i < 200; ++i)
-            count += MediaClassifier::facts(classifierFile(QStringLiteral("2024/Alpen/Auswahl/DSC_%1.JPG").arg(1000 + i)),
-                                            QStringLiteral("2024/Alpen"), std::nullopt)
-                         ->device == Device::nikon;
+            count +=
+                MediaClassifier::facts(classifierFile(QStringLiteral("2024/Alpen/Auswahl/DSC_%1.JPG").arg(1000 + i)),
+                                       QStringLiteral("2024/Alpen"), std::nullopt)
+                    ->device
+                == Device::nikon;
         return count;
     };
     QFuture<int> a = QtConcurrent::run(run);
@@ -160,9 +171,15 @@ TEST(MediaClassifierTest, FirstUseFromTwoThreads)
 // The edited test below the trip folder must agree with the shared name rule.
 TEST(MediaClassifierTest, EditedAgreesWithTheSharedNameRule)
 {
-    const char* paths[] = {"2024/Alpen/a.jpg",           "2024/Alpen/Export/a.jpg",   "2024/Export/a.jpg",
-                           "Export/a.jpg",               "2024/Alpen/a_edit.jpg",     "2024/Alpen/Final Cut/Web/a.jpg",
-                           "2024/Alpen/v2/a.jpg",        "a-bearbeitet.jpg",          "2024/Alpen/Tag 1/instagram/a.mp4",
+    const char* paths[] = {"2024/Alpen/a.jpg",
+                           "2024/Alpen/Export/a.jpg",
+                           "2024/Export/a.jpg",
+                           "Export/a.jpg",
+                           "2024/Alpen/a_edit.jpg",
+                           "2024/Alpen/Final Cut/Web/a.jpg",
+                           "2024/Alpen/v2/a.jpg",
+                           "a-bearbeitet.jpg",
+                           "2024/Alpen/Tag 1/instagram/a.mp4",
                            "2024/Alpen/Exporte/a.jpg"};
     for (const char* text : paths) {
         const RelativePath path = *RelativePath::make(QString::fromUtf8(text));
@@ -170,12 +187,14 @@ TEST(MediaClassifierTest, EditedAgreesWithTheSharedNameRule)
             const QStringList parts = path.string().split(QLatin1Char('/'));
             if (parts.size() <= 1)
                 return QString();
-            return parts.size() >= 3 && parts[0] == QLatin1String("2024") ? parts[0] + QLatin1Char('/') + parts[1] : parts[0];
+            return parts.size() >= 3 && parts[0] == QLatin1String("2024") ? parts[0] + QLatin1Char('/') + parts[1]
+                                                                          : parts[0];
         }();
         const auto facts = MediaClassifier::facts(LibraryFile{path, 1, std::nullopt}, placementDepth, std::nullopt);
         ASSERT_TRUE(facts) << text;
         const qsizetype depth = placementDepth.isEmpty() ? 0 : placementDepth.count(QLatin1Char('/')) + 1;
-        EXPECT_EQ(facts->isEdited, EditedName::looksEdited(path, std::min<qsizetype>(depth, path.string().count(QLatin1Char('/')))))
+        EXPECT_EQ(facts->isEdited,
+                  EditedName::looksEdited(path, std::min<qsizetype>(depth, path.string().count(QLatin1Char('/')))))
             << text;
     }
 }

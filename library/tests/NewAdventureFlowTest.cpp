@@ -27,16 +27,20 @@ TEST(NewAdventureFlowTest, TrailsAndSummary)
 
 TEST(NewAdventureFlowTest, NameProposals)
 {
-    const QList<std::pair<QString, std::optional<int>>> adventures{
-        {QStringLiteral("Alpen"), 2026}, {QStringLiteral("Lofoten"), 2024}, {QStringLiteral("Alpen"), 2025},
-        {QStringLiteral("Rom"), std::nullopt}};
+    const QList<std::pair<QString, std::optional<int>>> adventures{{QStringLiteral("Alpen"), 2026},
+                                                                   {QStringLiteral("Lofoten"), 2024},
+                                                                   {QStringLiteral("Alpen"), 2025},
+                                                                   {QStringLiteral("Rom"), std::nullopt}};
     EXPECT_EQ(NewAdventureFlow::suggestions(adventures, {}, 2026, 6), QStringList{QStringLiteral("Lofoten")});
     EXPECT_EQ(NewAdventureFlow::suggestions(adventures, {}, 2027, 6),
               (QStringList{QStringLiteral("Alpen"), QStringLiteral("Lofoten")}));
-    EXPECT_EQ(NewAdventureFlow::suggestions(adventures, {QStringLiteral(" lofoten "), QStringLiteral("  "), QStringLiteral("\tAuswahl "),
-                                                         QStringLiteral("ALPEN"), QStringLiteral("Favoriten")},
-                                            2026, 6),
-              (QStringList{QStringLiteral("Lofoten"), QStringLiteral("Auswahl"), QStringLiteral("Favoriten")}));
-    EXPECT_EQ(NewAdventureFlow::suggestions({}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2026, 2),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(
+        NewAdventureFlow::suggestions(adventures,
+                                      {QStringLiteral(" lofoten "), QStringLiteral("  "), QStringLiteral("\tAuswahl "),
+                                       QStringLiteral("ALPEN"), QStringLiteral("Favoriten")},
+                                      2026, 6),
+        (QStringList{QStringLiteral("Lofoten"), QStringLiteral("Auswahl"), QStringLiteral("Favoriten")}));
+    EXPECT_EQ(
+        NewAdventureFlow::suggestions({}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2026, 2),
+        (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }

@@ -203,18 +203,18 @@ TEST(OrganizeCameraTest, OriginalsWalkTheTreeByItsRules)
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Elsewhere")), at("Link")));
     ASSERT_TRUE(QFile::link(at("IMG_2.CR3"), at("IMG_9.CR3")));
 
-    const QList<OrganizeCamera::File> found =
-        OrganizeCamera::originals(root, {QStringLiteral("dcim/100canon")});
-    EXPECT_EQ(relatives(found), (QStringList{
-                                    QStringLiteral("C0001.MP4"),
-                                    QStringLiteral("IMG_0001.CR3"),
-                                    QStringLiteral("IMG_0001.CR3.xmp (sidecar)"),
-                                    QStringLiteral("IMG_0001.xmp (sidecar)"),
-                                    QStringLiteral("IMG_2.CR3"),
-                                    QStringLiteral("IMG_0004.JPG"),
-                                    QStringLiteral("IMG_10.CR3"),
-                                    QStringLiteral("Sub/DSC_0001.NEF"),
-                                }));
+    const QList<OrganizeCamera::File> found = OrganizeCamera::originals(root, {QStringLiteral("dcim/100canon")});
+    EXPECT_EQ(relatives(found),
+              (QStringList{
+                  QStringLiteral("C0001.MP4"),
+                  QStringLiteral("IMG_0001.CR3"),
+                  QStringLiteral("IMG_0001.CR3.xmp (sidecar)"),
+                  QStringLiteral("IMG_0001.xmp (sidecar)"),
+                  QStringLiteral("IMG_2.CR3"),
+                  QStringLiteral("IMG_0004.JPG"),
+                  QStringLiteral("IMG_10.CR3"),
+                  QStringLiteral("Sub/DSC_0001.NEF"),
+              }));
     ASSERT_FALSE(found.isEmpty());
     EXPECT_EQ(found.first(), (OrganizeCamera::File{QStringLiteral("C0001.MP4"), 1'000'000, false}));
 

@@ -20,9 +20,8 @@ const QString unknown = QStringLiteral("/media/anna/X");
 
 OrganizeDuplicates::PlaceKinds placeKinds()
 {
-    return {{mac, OrganizePlace::Kind::mac},
-            {driveA, OrganizePlace::Kind::drive},
-            {driveB, OrganizePlace::Kind::drive}};
+    return {
+        {mac, OrganizePlace::Kind::mac}, {driveA, OrganizePlace::Kind::drive}, {driveB, OrganizePlace::Kind::drive}};
 }
 
 File copy(const QString& place, const char* path, qint64 bytes, const char* fingerprint = "f")
@@ -39,7 +38,8 @@ TEST(OrganizeDuplicatesTest, FileNameAndGroupIdentity)
     EXPECT_EQ(copy(driveA, "A/B/clip.mov", 1).name(), QStringLiteral("clip.mov"));
     EXPECT_EQ(copy(driveA, "A//clip.mov/", 1).name(), QStringLiteral("clip.mov"));
     EXPECT_EQ(copy(driveA, "//", 1).name(), QStringLiteral("//"));
-    const Group group{QStringLiteral("IMG_1.JPG"), 2'000'000,
+    const Group group{QStringLiteral("IMG_1.JPG"),
+                      2'000'000,
                       {copy(driveA, "IMG_1.JPG", 2'000'000, "abc"), copy(driveA, "x/IMG_1.JPG", 2'000'000, "abc")},
                       DuplicateVerdict::samePlace,
                       {copy(driveA, "x/IMG_1.JPG", 2'000'000, "abc")}};
@@ -59,22 +59,42 @@ TEST(OrganizeDuplicatesTest, VerdictsAndExtras)
     };
     const qint64 big = 5'000'000;
     const Case cases[] = {
-        {"two on one drive", {copy(driveA, "A/clip.mov", big), copy(driveA, "B/clip.mov", big)},
-         DuplicateVerdict::samePlace, {driveA + ":B/clip.mov"}, big},
-        {"mac and drive", {copy(mac, "Movies/clip.mov", big), copy(driveA, "A/clip.mov", big)},
-         DuplicateVerdict::macCopy, {mac + ":Movies/clip.mov"}, big},
+        {"two on one drive",
+         {copy(driveA, "A/clip.mov", big), copy(driveA, "B/clip.mov", big)},
+         DuplicateVerdict::samePlace,
+         {driveA + ":B/clip.mov"},
+         big},
+        {"mac and drive",
+         {copy(mac, "Movies/clip.mov", big), copy(driveA, "A/clip.mov", big)},
+         DuplicateVerdict::macCopy,
+         {mac + ":Movies/clip.mov"},
+         big},
         {"two drives", {copy(driveA, "clip.mov", big), copy(driveB, "clip.mov", big)}, DuplicateVerdict::backup, {}, 0},
         {"two on A and one on the mac",
          {copy(mac, "clip.mov", big), copy(driveA, "B/clip.mov", big), copy(driveA, "A/clip.mov", big)},
-         DuplicateVerdict::samePlace, {driveA + ":B/clip.mov", mac + ":clip.mov"}, 2 * big},
-        {"twice on the mac only", {copy(mac, "a/clip.mov", big), copy(mac, "b/clip.mov", big)},
-         DuplicateVerdict::samePlace, {mac + ":b/clip.mov"}, big},
-        {"mac with an unknown place, large", {copy(mac, "clip.mov", big), copy(unknown, "clip.mov", big)},
-         DuplicateVerdict::macCopy, {mac + ":clip.mov"}, big},
-        {"small on mac and drive", {copy(mac, "p.jpg", 500'000), copy(driveA, "p.jpg", 500'000)},
-         DuplicateVerdict::macCopy, {mac + ":p.jpg"}, 500'000},
-        {"letter case of the name", {copy(driveA, "b/img_1.jpg", big), copy(driveA, "a/IMG_1.JPG", big)},
-         DuplicateVerdict::samePlace, {driveA + ":b/img_1.jpg"}, big},
+         DuplicateVerdict::samePlace,
+         {driveA + ":B/clip.mov", mac + ":clip.mov"},
+         2 * big},
+        {"twice on the mac only",
+         {copy(mac, "a/clip.mov", big), copy(mac, "b/clip.mov", big)},
+         DuplicateVerdict::samePlace,
+         {mac + ":b/clip.mov"},
+         big},
+        {"mac with an unknown place, large",
+         {copy(mac, "clip.mov", big), copy(unknown, "clip.mov", big)},
+         DuplicateVerdict::macCopy,
+         {mac + ":clip.mov"},
+         big},
+        {"small on mac and drive",
+         {copy(mac, "p.jpg", 500'000), copy(driveA, "p.jpg", 500'000)},
+         DuplicateVerdict::macCopy,
+         {mac + ":p.jpg"},
+         500'000},
+        {"letter case of the name",
+         {copy(driveA, "b/img_1.jpg", big), copy(driveA, "a/IMG_1.JPG", big)},
+         DuplicateVerdict::samePlace,
+         {driveA + ":b/img_1.jpg"},
+         big},
     };
     for (const Case& c : cases) {
         const QList<Group> groups = OrganizeDuplicates::groups(c.files, placeKinds());
@@ -108,7 +128,8 @@ TEST(OrganizeDuplicatesTest, CandidatesNarrowByNameSizeAndPlaces)
     EXPECT_EQ(kept({copy(mac, "p.jpg", 0), copy(driveA, "p.jpg", 0)}, kinds), 0);
     EXPECT_EQ(kept({copy(driveA, "p.jpg", 2'000'000), copy(driveA, "p.jpg", 2'000'001)}, kinds), 0);
     // Names compare after the full lower-case mapping, also across ASCII.
-    EXPECT_EQ(kept({copy(driveA, "a/\xC3\x84rger.MOV", 2'000'000), copy(driveA, "b/\xC3\xA4rger.mov", 2'000'000)}, kinds), 1);
+    EXPECT_EQ(
+        kept({copy(driveA, "a/\xC3\x84rger.MOV", 2'000'000), copy(driveA, "b/\xC3\xA4rger.mov", 2'000'000)}, kinds), 1);
     EXPECT_EQ(kept({copy(driveA, "a/\xE2\x84\xAA.mov", 2'000'000), copy(driveA, "b/K.mov", 2'000'000)}, kinds), 1);
     EXPECT_EQ(kept({copy(driveA, "a/\xC3\x84.mov", 2'000'000), copy(driveA, "b/a.mov", 2'000'000)}, kinds), 0);
 
@@ -150,8 +171,7 @@ TEST(OrganizeDuplicatesTest, RandomFileSetsKeepOneCopyPerPlace)
         for (int i = 0; i < count; ++i) {
             const qint64 sizes[] = {0, 400'000, 1'000'000, 3'000'000};
             files.push_back(File{places[int(random() % 4)],
-                                 QStringLiteral("d%1/n%2.jpg").arg(random() % 3).arg(random() % 5),
-                                 sizes[random() % 4],
+                                 QStringLiteral("d%1/n%2.jpg").arg(random() % 3).arg(random() % 5), sizes[random() % 4],
                                  QStringLiteral("f%1").arg(random() % 2)});
         }
         for (const Group& group : OrganizeDuplicates::groups(files, placeKinds())) {

@@ -58,8 +58,8 @@ TEST(OrganizeNameTest, YearInName)
         // Numeric characters that are not ASCII digits separate nothing and
         // never parse: full-width and Arabic-Indic digits, a Roman numeral.
         {"\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x96", std::nullopt}, // "２０２６"
-        {"\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA6", std::nullopt},                 // Arabic-Indic 2026
-        {"2026\xE2\x85\xAB", std::nullopt},                                 // "2026Ⅻ": a run of five
+        {"\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA6", std::nullopt}, // Arabic-Indic 2026
+        {"2026\xE2\x85\xAB", std::nullopt}, // "2026Ⅻ": a run of five
         {"\xE2\x85\xAB 2026", 2026},
         {"\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x96 2025", 2025},
         // A run of eight counts by its first four, whatever the rest is.
@@ -87,7 +87,7 @@ TEST(OrganizeNameTest, TitleFromName)
         {"2026\tJapan", "Japan"}, // the tab is not dropped, but trimmed
         {"2026 \nJapan", "\nJapan"}, // line breaks are not trimmed
         {"\xEF\xBC\x92\xEF\xBC\x90 Kyoto", "Kyoto"}, // full-width numerals are dropped
-        {"\xE2\x85\xAB Akt", "Akt"},                  // so is a Roman numeral
+        {"\xE2\x85\xAB Akt", "Akt"}, // so is a Roman numeral
         {"#1 Japan", "#1 Japan"},
     };
     for (const auto& c : cases)
@@ -150,8 +150,7 @@ TEST(OrganizeFolderTest, NameTitleAndYear)
 {
     EXPECT_EQ(OrganizeFolder().name(), QString());
     EXPECT_EQ(OrganizeFolder().title(), QStringLiteral("Lose Dateien"));
-    EXPECT_EQ(OrganizeFolder(QStringLiteral("Fotos/2026/2026-11-03 Japan")).name(),
-              QStringLiteral("2026-11-03 Japan"));
+    EXPECT_EQ(OrganizeFolder(QStringLiteral("Fotos/2026/2026-11-03 Japan")).name(), QStringLiteral("2026-11-03 Japan"));
     EXPECT_EQ(OrganizeFolder(QStringLiteral("Fotos/2026/2026-11-03 Japan")).title(), QStringLiteral("Japan"));
     EXPECT_EQ(OrganizeFolder(QStringLiteral("Fotos/2026/")).name(), QStringLiteral("2026"));
     EXPECT_EQ(OrganizeFolder(QStringLiteral("Fotos/2026")).title(), QStringLiteral("Ohne Namen"));
@@ -245,11 +244,11 @@ TEST(OrganizeFolderTest, GroupOfPath)
 TEST(OrganizeFolderTest, GroupIsAPrefixOfTheParentForRandomPaths)
 {
     const QStringList pool{
-        QStringLiteral("Fotos"),      QStringLiteral("2026"),       QStringLiteral("2026-11-03 Japan"),
-        QStringLiteral("2025-01"),    QStringLiteral("Bibliothek"), QStringLiteral("projects"),
-        QStringLiteral("Reise"),      QStringLiteral("DCIM"),       QStringLiteral("IMG_0001.JPG"),
-        QStringLiteral(""),           QStringLiteral("Café"),       QStringLiteral("20261103"),
-        QStringLiteral("2026_Tour"),  QStringLiteral("Lightroom"),  QStringLiteral("x"),
+        QStringLiteral("Fotos"),     QStringLiteral("2026"),       QStringLiteral("2026-11-03 Japan"),
+        QStringLiteral("2025-01"),   QStringLiteral("Bibliothek"), QStringLiteral("projects"),
+        QStringLiteral("Reise"),     QStringLiteral("DCIM"),       QStringLiteral("IMG_0001.JPG"),
+        QStringLiteral(""),          QStringLiteral("Café"),       QStringLiteral("20261103"),
+        QStringLiteral("2026_Tour"), QStringLiteral("Lightroom"),  QStringLiteral("x"),
     };
     std::mt19937 random(20261103);
     for (int round = 0; round < 5000; ++round) {

@@ -117,10 +117,10 @@ TEST(OrganizeJunkTest, TwoNewestBackupsPerPlaceAreKept)
     const QList<Category> categories = OrganizeJunk::categories({dated, two, undated}, {});
     ASSERT_EQ(categories.size(), 1);
     EXPECT_EQ(categories[0].kind, JunkKind::lightroomBackups);
-    EXPECT_EQ(entryPaths(categories[0]), (QStringList{QStringLiteral("Backups/2024-01"), QStringLiteral("u2"),
-                                                     QStringLiteral("u3")}));
-    EXPECT_EQ(categories[0].entries[0], (Entry{QStringLiteral("/media/a"), QStringLiteral("A"),
-                                               QStringLiteral("Backups/2024-01"), 30, 1}));
+    EXPECT_EQ(entryPaths(categories[0]),
+              (QStringList{QStringLiteral("Backups/2024-01"), QStringLiteral("u2"), QStringLiteral("u3")}));
+    EXPECT_EQ(categories[0].entries[0],
+              (Entry{QStringLiteral("/media/a"), QStringLiteral("A"), QStringLiteral("Backups/2024-01"), 30, 1}));
 }
 
 TEST(OrganizeJunkTest, GatheringByParentFolderAndOneEntryPerFolder)

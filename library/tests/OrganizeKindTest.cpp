@@ -135,10 +135,10 @@ TEST(OrganizeKindTest, ClassifiesEveryRuleInOrder)
 
 TEST(OrganizeKindTest, RawValuesAreTheCaseNamesInOrder)
 {
-    const char* names[] = {"rawPhoto",          "photo",           "video",   "audio",
-                           "davinciProject",    "davinciArchive",  "davinciCache",
-                           "lightroomCatalog",  "lightroomPreviews", "lightroomBackup",
-                           "sidecar",           "proxy",           "photosLibrary", "document", "other"};
+    const char* names[] = {"rawPhoto",          "photo",           "video",        "audio",
+                           "davinciProject",    "davinciArchive",  "davinciCache", "lightroomCatalog",
+                           "lightroomPreviews", "lightroomBackup", "sidecar",      "proxy",
+                           "photosLibrary",     "document",        "other"};
     const auto& all = organizekind::allCases();
     ASSERT_EQ(all.size(), std::size(names));
     for (std::size_t i = 0; i < all.size(); ++i) {

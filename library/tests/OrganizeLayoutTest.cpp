@@ -113,8 +113,9 @@ TEST(OrganizeLayoutTest, MembersPerTemplateWithLibrary)
     }
 
     const OrganizeLayout ssd(ID::ssd, QStringLiteral("Fotos"));
-    EXPECT_EQ(ssd.folders(), (QStringList{QStringLiteral("Projekte/Material"), QStringLiteral("Lightroom/Katalog"),
-                                          QStringLiteral("Lightroom/Backups"), QStringLiteral("Eingang")}));
+    EXPECT_EQ(ssd.folders(),
+              (QStringList{QStringLiteral("Projekte/Material"), QStringLiteral("Lightroom/Katalog"),
+                           QStringLiteral("Lightroom/Backups"), QStringLiteral("Eingang")}));
     QStringList tree = OrganizeTemplate::ssd().tree;
     tree[0] = QStringLiteral("Fotos");
     EXPECT_EQ(ssd.tree(), tree);

@@ -73,12 +73,9 @@ TEST(OrganizeLibraryTest, MarkersAndMaterial)
         int markers;
     };
     const Case cases[] = {
-        {"M/song.wav", OrganizeKind::audio, 1, 0},
-        {"M/look.CUBE", std::nullopt, 1, 0},
-        {"M/font.otf", OrganizeKind::other, 1, 0},
-        {"M/notes.txt", std::nullopt, 0, 0},
-        {"M/edit.prproj", OrganizeKind::other, 0, 1},
-        {"M/archiv.dra", OrganizeKind::davinciArchive, 0, 1},
+        {"M/song.wav", OrganizeKind::audio, 1, 0},    {"M/look.CUBE", std::nullopt, 1, 0},
+        {"M/font.otf", OrganizeKind::other, 1, 0},    {"M/notes.txt", std::nullopt, 0, 0},
+        {"M/edit.prproj", OrganizeKind::other, 0, 1}, {"M/archiv.dra", OrganizeKind::davinciArchive, 0, 1},
     };
     for (const Case& c : cases) {
         Inventory one;
@@ -130,9 +127,9 @@ TEST(OrganizeLibraryTest, Roles)
         const char* folder;
         Role role;
     } cases[] = {
-        {"DaVinci Resolve", Role::project}, {"Reise", Role::adventure},    {"Film", Role::project},
-        {"Sounds", Role::material},         {"Motion", Role::material},    {"Footage", Role::adventure},
-        {"Kram", Role::material},           {"Halb", Role::adventure},     {"  Musik ", Role::material},
+        {"DaVinci Resolve", Role::project}, {"Reise", Role::adventure}, {"Film", Role::project},
+        {"Sounds", Role::material},         {"Motion", Role::material}, {"Footage", Role::adventure},
+        {"Kram", Role::material},           {"Halb", Role::adventure},  {"  Musik ", Role::material},
         {"Leer", Role::adventure},
     };
     for (const auto& c : cases)

@@ -63,10 +63,13 @@ TEST(OrganizePlaceTest, MacNamesAndDisplay)
         const char* name;
         const char* shown;
     } names[] = {
-        {"Pictures", "Bilder"},   {"pictures", "pictures"},
-        {"Musik", "Musik"},       {"Documents", "Dokumente"},
+        {"Pictures", "Bilder"},
+        {"pictures", "pictures"},
+        {"Musik", "Musik"},
+        {"Documents", "Dokumente"},
         {"Documents/Rechnungen", "Documents/Rechnungen"},
-        {"Bilder", "Bilder"},     {"", ""},
+        {"Bilder", "Bilder"},
+        {"", ""},
     };
     for (const auto& c : names)
         EXPECT_EQ(OrganizePlace::macName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shown)) << c.name;
@@ -138,8 +141,8 @@ TEST(OrganizePlaceTest, TopLevelIgnoresEmptyPiecesAndLowerCasesFully)
 
 TEST(OrganizeJunkTest, KindRawValuesInOrder)
 {
-    const char* names[] = {"resolveCache",  "lightroomPreviews", "lightroomBackups", "editorCache", "cameraProxies",
-                           "partialDownloads", "installers",     "duplicates",       "macCopies",   "emptyFolders"};
+    const char* names[] = {"resolveCache",     "lightroomPreviews", "lightroomBackups", "editorCache", "cameraProxies",
+                           "partialDownloads", "installers",        "duplicates",       "macCopies",   "emptyFolders"};
     const QList<OrganizeJunk::Kind>& all = OrganizeJunk::allKinds();
     ASSERT_EQ(all.size(), qsizetype(std::size(names)));
     for (qsizetype i = 0; i < all.size(); ++i) {

@@ -1,5 +1,5 @@
-#include "library/OrganizeLibrary.h"
 #include "library/SetupFlow.h"
+#include "library/OrganizeLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@ TEST(SetupFlowTest, YearFolderRules)
     struct Case {
         const char* name;
         bool libraryYear; // organizing a library: 1900–2100
-        bool driveYear;   // a library candidate on a drive: 1990–2100
+        bool driveYear; // a library candidate on a drive: 1990–2100
     };
     const Case cases[] = {
-        {"2024", true, true},  {"1990", true, true},   {"1989", true, false}, {"1900", true, false},
-        {"1899", false, false}, {"2100", true, true},  {"2101", false, false}, {"202", false, false},
-        {"02024", false, false}, {"20234", false, false}, {"2O23", false, false}, {"20a4", false, false},
-        {"+999", false, false}, {"２０２４", false, false}, {"", false, false},
+        {"2024", true, true},    {"1990", true, true},       {"1989", true, false},  {"1900", true, false},
+        {"1899", false, false},  {"2100", true, true},       {"2101", false, false}, {"202", false, false},
+        {"02024", false, false}, {"20234", false, false},    {"2O23", false, false}, {"20a4", false, false},
+        {"+999", false, false},  {"２０２４", false, false}, {"", false, false},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
@@ -32,8 +32,9 @@ TEST(SetupFlowTest, YearFolderRules)
 TEST(SetupFlowTest, CandidatesInATree)
 {
     const SetupFlow::FolderTree tree{
-        {QString(), {QStringLiteral("Fotos"), QStringLiteral("Archiv"), QStringLiteral(".versteckt"), QStringLiteral("Leer"),
-                     QStringLiteral("Bilder 10"), QStringLiteral("Bilder 2")}},
+        {QString(),
+         {QStringLiteral("Fotos"), QStringLiteral("Archiv"), QStringLiteral(".versteckt"), QStringLiteral("Leer"),
+          QStringLiteral("Bilder 10"), QStringLiteral("Bilder 2")}},
         {QStringLiteral("Fotos"), {QStringLiteral("2023"), QStringLiteral("2019"), QStringLiteral("Export")}},
         {QStringLiteral("Archiv"), {QStringLiteral("Reisen"), QStringLiteral(".alt"), QStringLiteral("Alt")}},
         {QStringLiteral("Archiv/Reisen"), {QStringLiteral("2020"), QStringLiteral("2021")}},
@@ -50,8 +51,9 @@ TEST(SetupFlowTest, CandidatesInATree)
     QStringList paths;
     for (const auto& c : found)
         paths << c.path;
-    EXPECT_EQ(paths, (QStringList{QStringLiteral("Archiv/Reisen"), QStringLiteral("Bilder 2"), QStringLiteral("Bilder 10"),
-                                  QStringLiteral("Fotos")}));
+    EXPECT_EQ(paths,
+              (QStringList{QStringLiteral("Archiv/Reisen"), QStringLiteral("Bilder 2"), QStringLiteral("Bilder 10"),
+                           QStringLiteral("Fotos")}));
     EXPECT_EQ(found[0].detail(), QStringLiteral("2020–2021"));
     EXPECT_EQ(found[0].title(), QStringLiteral("Reisen"));
     EXPECT_EQ(found[3].detail(), QStringLiteral("2019–2023"));
@@ -63,8 +65,8 @@ TEST(SetupFlowTest, CandidatesOnADrive)
 {
     QTemporaryDir drive;
     QDir d(drive.path());
-    for (const char* path : {"Fotos/2019", "Fotos/2023/Alpen", "Sicherung/Bilder/2020", "Sicherung/2024x", ".Trash/2020",
-                             "Tief/A/B/2020"})
+    for (const char* path :
+         {"Fotos/2019", "Fotos/2023/Alpen", "Sicherung/Bilder/2020", "Sicherung/2024x", ".Trash/2020", "Tief/A/B/2020"})
         ASSERT_TRUE(d.mkpath(QString::fromUtf8(path)));
     QFile file(d.filePath(QStringLiteral("Sicherung/2021")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file, not a folder

@@ -16,7 +16,8 @@ static Trip arrangementTrip(const char* folder, const char* title, QStringList p
     for (const QString& p : photos) {
         const LibraryFile f{*RelativePath::make(p), 1, std::nullopt};
         trip.photos.push_back(f);
-        trip.facts.insert(f.path, MediaFacts{MediaKind::photo, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt});
+        trip.facts.insert(f.path,
+                          MediaFacts{MediaKind::photo, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt});
     }
     return trip;
 }
@@ -72,7 +73,8 @@ TEST(TripArrangementTest, GroupsAndMembership)
 TEST(TripArrangementTest, ApplySortsAndCovers)
 {
     const QList<Trip> trips{arrangementTrip("2026/Tag 10", "Tag 10"), arrangementTrip("2026/Tag 2", "Tag 2"),
-                            arrangementTrip("2025/Tag 2", "Tag 2"), arrangementTrip("2025/Rom", "Rom", {"2025/Rom/a.jpg", "2025/Rom/b.jpg", "2025/Rom/c.jpg"})};
+                            arrangementTrip("2025/Tag 2", "Tag 2"),
+                            arrangementTrip("2025/Rom", "Rom", {"2025/Rom/a.jpg", "2025/Rom/b.jpg", "2025/Rom/c.jpg"})};
     TripArrangement a;
     const TripGroup own = *a.addGroup(QStringLiteral("Eigen"));
     ArrangedLibrary arranged = a.apply(trips);
@@ -126,8 +128,9 @@ TEST(TripArrangementTest, StoredDocumentRoundTripAndStrictReading)
     EXPECT_DOUBLE_EQ(stored["lastUsed"]["2026/Alpen"].get<double>(), 1'772'357'400.5 - 978'307'200.0);
 
     EXPECT_EQ(TripArrangement::decode("{}"), TripArrangement{});
-    EXPECT_EQ(TripArrangement::decode(R"({"kinds":null,"sorts":{"abenteuer":"date"}})").sort(QStringLiteral("abenteuer")),
-              TripSort::date);
+    EXPECT_EQ(
+        TripArrangement::decode(R"({"kinds":null,"sorts":{"abenteuer":"date"}})").sort(QStringLiteral("abenteuer")),
+        TripSort::date);
     const TripArrangement dropped =
         TripArrangement::decode(R"({"groups":[{"id":"menschen","name":"Leute"},{"id":"X","name":"Eigen"}]})");
     EXPECT_EQ(dropped.groups().size(), 3);

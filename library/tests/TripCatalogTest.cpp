@@ -63,10 +63,10 @@ TEST(TripCatalogTest, GeneratedLibrary)
     const QStringList years{QStringLiteral("2024"), QStringLiteral("2025"), QStringLiteral("2026")};
     const QStringList tripNames{QStringLiteral("Alpen"), QStringLiteral("Rom"), QStringLiteral("import"),
                                 QStringLiteral("_ideen"), QStringLiteral("Lightroom")};
-    const QStringList inner{QString(), QStringLiteral("Auswahl/"), QStringLiteral("100MSDCF/"), QStringLiteral("Export/"),
-                            QStringLiteral("Drohne/")};
-    const QStringList names{QStringLiteral("DSC_0001.JPG"), QStringLiteral("C0001.MP4"), QStringLiteral("x.xmp"),
-                            QStringLiteral("IMG_0002.HEIC"), QStringLiteral("a.CR3"), QStringLiteral("b.psd")};
+    const QStringList inner{QString(), QStringLiteral("Auswahl/"), QStringLiteral("100MSDCF/"),
+                            QStringLiteral("Export/"), QStringLiteral("Drohne/")};
+    const QStringList names{QStringLiteral("DSC_0001.JPG"),  QStringLiteral("C0001.MP4"), QStringLiteral("x.xmp"),
+                            QStringLiteral("IMG_0002.HEIC"), QStringLiteral("a.CR3"),     QStringLiteral("b.psd")};
     QList<LibraryFile> files;
     int day = 1;
     for (const QString& year : years)
@@ -126,7 +126,8 @@ TEST(TripCatalogTest, GeneratedLibrary)
 
     for (const QString& folder : {QStringLiteral("2024/Import"), QStringLiteral("2024/_ideen"), QStringLiteral("2026"),
                                   QStringLiteral(""), QStringLiteral("Sonstiges")}) {
-        const Trip* trip = catalogFind(trips, folder == QStringLiteral("2024/Import") ? QStringLiteral("2024/import") : folder);
+        const Trip* trip =
+            catalogFind(trips, folder == QStringLiteral("2024/Import") ? QStringLiteral("2024/import") : folder);
         ASSERT_TRUE(trip) << folder.toStdString();
         EXPECT_EQ(trip->kind, TripKind::collection) << folder.toStdString();
         EXPECT_TRUE(trip->isCollection());
@@ -151,8 +152,9 @@ TEST(TripCatalogTest, KindsOrderAndIdentity)
     QStringList order;
     for (const Trip& trip : trips)
         order << trip.folder;
-    EXPECT_EQ(order, (QStringList{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Berg"), QStringLiteral("2026/Strand"),
-                                  QStringLiteral("2026/Leer"), QStringLiteral("Alpen")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Berg"), QStringLiteral("2026/Strand"),
+                           QStringLiteral("2026/Leer"), QStringLiteral("Alpen")}));
     EXPECT_EQ(trips[0].mediaCount(), 2); // one trip for both spellings
     EXPECT_EQ(trips[0].kind, TripKind::adventure); // across midnight: two days
     EXPECT_EQ(trips[0].dayCount(Calendar::utc()), 2);
@@ -167,9 +169,10 @@ TEST(TripCatalogTest, TripOrderCoverAndCounts)
     // Same time: by path; a file without time first.
     QHash<RelativePath, MediaMetadata> metadata;
     auto meta = [&metadata](const char* path, bool edited, const char* model) {
-        metadata.insert(*RelativePath::make(QString::fromUtf8(path)),
-                        MediaMetadata{catalogTime(5, 1, 10), QStringLiteral("SONY"), QString::fromUtf8(model),
-                                      edited ? std::optional<QString>(QStringLiteral("Adobe Photoshop")) : std::nullopt});
+        metadata.insert(
+            *RelativePath::make(QString::fromUtf8(path)),
+            MediaMetadata{catalogTime(5, 1, 10), QStringLiteral("SONY"), QString::fromUtf8(model),
+                          edited ? std::optional<QString>(QStringLiteral("Adobe Photoshop")) : std::nullopt});
     };
     meta("T/p3.jpg", false, "ILCE-7M4");
     meta("T/p1.jpg", false, "ILCE-7M4");
@@ -184,8 +187,9 @@ TEST(TripCatalogTest, TripOrderCoverAndCounts)
     QStringList order;
     for (const LibraryFile& f : trips[0].photos)
         order << f.path.string();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("T/z.jpg"), QStringLiteral("T/e1.jpg"), QStringLiteral("T/e2.jpg"),
-                                  QStringLiteral("T/p1.jpg"), QStringLiteral("T/p2.jpg"), QStringLiteral("T/p3.jpg")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("T/z.jpg"), QStringLiteral("T/e1.jpg"), QStringLiteral("T/e2.jpg"),
+                           QStringLiteral("T/p1.jpg"), QStringLiteral("T/p2.jpg"), QStringLiteral("T/p3.jpg")}));
     // Unedited: z, p1, p2, p3 → index 2 is p2.
     EXPECT_EQ(trips[0].cover()->path.string(), QStringLiteral("T/p2.jpg"));
     const auto cameras = trips[0].cameras();
@@ -206,8 +210,9 @@ TEST(TripCatalogTest, StagesKeepFirstSeenOrderOnTies)
     auto add = [&trip](const char* path, const char* stage) {
         const LibraryFile f = catalogFile(QString::fromUtf8(path));
         trip.photos.push_back(f);
-        trip.facts.insert(f.path, MediaFacts{MediaKind::photo, std::nullopt, std::nullopt, std::nullopt, false,
-                                             QString::fromUtf8(stage)});
+        trip.facts.insert(
+            f.path,
+            MediaFacts{MediaKind::photo, std::nullopt, std::nullopt, std::nullopt, false, QString::fromUtf8(stage)});
     };
     add("a", "Favoriten");
     add("b", "Auswahl");

@@ -33,7 +33,7 @@ inline std::string describe(const MCPHTTPServer::ParseResult& result)
         return "failure(" + std::to_string(result.status) + ")";
     case MCPHTTPServer::ParseResult::Kind::request:
         return "request(" + result.request.method.toStdString() + " " + result.request.path.toStdString() + ", "
-               + std::to_string(result.request.body.size()) + " bytes)";
+            + std::to_string(result.request.body.size()) + " bytes)";
     }
     return "?";
 }
@@ -63,7 +63,7 @@ inline std::string checkHttpRequest(const std::uint8_t* data, std::size_t size)
         }
         if (whole.request.body.size() != length)
             return "body of " + std::to_string(whole.request.body.size()) + " bytes for a length of "
-                   + std::to_string(length);
+                + std::to_string(length);
         if (length > maxBody)
             return "body over the limit";
         const qsizetype blank = buffer.indexOf("\r\n\r\n");
@@ -73,7 +73,7 @@ inline std::string checkHttpRequest(const std::uint8_t* data, std::size_t size)
     const auto prefix = MCPHTTPServer::parseRequest(buffer.left(split), maxBody);
     if (prefix.kind != Kind::needMore && !(prefix == whole))
         return "prefix of " + std::to_string(split) + " bytes gave " + describe(prefix) + ", the whole "
-               + describe(whole);
+            + describe(whole);
     return {};
 }
 
@@ -95,17 +95,17 @@ inline const MCPServerCore& fuzzCore()
         throwing.name = QStringLiteral("wirft");
         MCPToolDefinition empty = echo;
         empty.name = QStringLiteral("leer");
-        return MCPServerCore(
-            QStringLiteral("kelvast"), QStringLiteral("0"), QStringLiteral("Hinweise"), fuzzKey(), {echo, throwing, empty},
-            [](const MCPToolCall& call) -> QFuture<MCPToolResult> {
-                if (call.name == QLatin1String("wirft"))
-                    throw std::runtime_error("abgestürzt");
-                if (call.name == QLatin1String("leer"))
-                    return {};
-                return QtFuture::makeReadyFuture(
-                    MCPToolResult{{MCPContent::text(JSONValue(call.arguments).jsonString())}, false});
-            },
-            {QStringLiteral("alt")});
+        return MCPServerCore(QStringLiteral("kelvast"), QStringLiteral("0"), QStringLiteral("Hinweise"), fuzzKey(),
+                             {echo, throwing, empty},
+                             [](const MCPToolCall& call) -> QFuture<MCPToolResult> {
+                                 if (call.name == QLatin1String("wirft"))
+                                     throw std::runtime_error("abgestürzt");
+                                 if (call.name == QLatin1String("leer"))
+                                     return {};
+                                 return QtFuture::makeReadyFuture(
+                                     MCPToolResult{{MCPContent::text(JSONValue(call.arguments).jsonString())}, false});
+                             },
+                             {QStringLiteral("alt")});
     }();
     return core;
 }

@@ -34,9 +34,9 @@ inline QList<MCPToolDefinition> tools()
     search.name = QStringLiteral("suche");
     search.title = QStringLiteral("Suchen");
     search.description = QStringLiteral("Sucht Medien nach Text.");
-    search.inputSchema = Object{{QStringLiteral("type"), "object"},
-                                {QStringLiteral("properties"),
-                                 Object{{QStringLiteral("text"), Object{{QStringLiteral("type"), "string"}}}}}};
+    search.inputSchema = Object{
+        {QStringLiteral("type"), "object"},
+        {QStringLiteral("properties"), Object{{QStringLiteral("text"), Object{{QStringLiteral("type"), "string"}}}}}};
     search.annotations = Object{{QStringLiteral("readOnlyHint"), true}};
     MCPToolDefinition broken;
     broken.name = QStringLiteral("kaputt");
@@ -73,8 +73,9 @@ inline QFuture<MCPToolResult> handler(const MCPToolCall& call)
 
 inline MCPServerCore core(QString key = kKey)
 {
-    return MCPServerCore(QStringLiteral("kelvast"), QStringLiteral("1.4.0"), QStringLiteral("Hinweise für Assistenten."),
-                         std::move(key), tools(), handler, {QStringLiteral("suchen")});
+    return MCPServerCore(QStringLiteral("kelvast"), QStringLiteral("1.4.0"),
+                         QStringLiteral("Hinweise für Assistenten."), std::move(key), tools(), handler,
+                         {QStringLiteral("suchen")});
 }
 
 } // namespace kelvast::fixture

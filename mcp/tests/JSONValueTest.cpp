@@ -58,7 +58,7 @@ TEST(JSONValueReading, EachKindOfTextGivesItsCase)
         {"9223372036854775807", std::numeric_limits<qint64>::max()},
         {"-9223372036854775808", std::numeric_limits<qint64>::min()},
         {"1.5", 1.5},
-        {"9223372036854775808", 9223372036854775808.0},   // 2^63: one above the largest int
+        {"9223372036854775808", 9223372036854775808.0}, // 2^63: one above the largest int
         {"18446744073709551616", 18446744073709551616.0}, // beyond nlohmann's unsigned too
         {"-9223372036854775809", -9223372036854775808.0}, // one below the smallest int
         {"9223372036854775807.0", std::numeric_limits<qint64>::max()},
@@ -89,9 +89,8 @@ TEST(JSONValueReading, EachKindOfTextGivesItsCase)
 TEST(JSONValueReading, TextThatIsNotJsonFails)
 {
     const char* texts[] = {
-        "",          "tru",        "1e400",        "-1e400",        "[1,]",       "{\"a\":1} x", "{\"a\"}",
-        "NaN",       "Infinity",   "'a'",          "01",            "1.",         "\"\\ud800\"", "\"\xff\"",
-        "[\"a\"",    "{\"a\":1,}", "// c\n1",      "\"\x01\"",      "+1",         "[1 2]",
+        "",   "tru", "1e400",       "-1e400",   "[1,]",   "{\"a\":1} x", "{\"a\"}", "NaN",      "Infinity", "'a'",
+        "01", "1.",  "\"\\ud800\"", "\"\xff\"", "[\"a\"", "{\"a\":1,}",  "// c\n1", "\"\x01\"", "+1",       "[1 2]",
     };
     for (const char* text : texts)
         EXPECT_THROW(parse(text), DecodingError) << text;
@@ -104,7 +103,8 @@ TEST(JSONValueReading, ErrorsNameNoContent)
         FAIL() << "read";
     } catch (const DecodingError& e) {
         EXPECT_FALSE(e.detail().contains(QStringLiteral("geheim"))) << e.detail().toStdString();
-        EXPECT_EQ(e.message(), QStringLiteral("Die Daten konnten nicht gelesen werden, da sie nicht das richtige Format haben."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Die Daten konnten nicht gelesen werden, da sie nicht das richtige Format haben."));
     }
 }
 
@@ -257,8 +257,8 @@ TEST(JSONValueWriting, NonFiniteNumbersCannotBeWritten)
 
 TEST(JSONValueWriting, TextIsEscapedOnlyWhereJsonNeedsIt)
 {
-    const QString text = QStringLiteral("\"\\/\b\f\n\r\t") + QChar(0x01) + QChar(0x1f) + QChar(0x7f) + QChar(0)
-        + QStringLiteral("ü");
+    const QString text =
+        QStringLiteral("\"\\/\b\f\n\r\t") + QChar(0x01) + QChar(0x1f) + QChar(0x7f) + QChar(0) + QStringLiteral("ü");
     EXPECT_EQ(JSONValue(text).write(), QByteArray("\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\\u0000\xC3\xBC\""));
     EXPECT_EQ(JSONValue::parse(JSONValue(text).write()), JSONValue(text));
     // A lone surrogate is no UTF-8; it is written as U+FFFD.
@@ -268,16 +268,17 @@ TEST(JSONValueWriting, TextIsEscapedOnlyWhereJsonNeedsIt)
 TEST(JSONValueWriting, PrettyFormHasBlanksAroundTheColon)
 {
     const JSONValue value = Object{{"b", Array{1, "zwei"}}, {"a", Object{{"x", nullptr}}}, {"c", Array{}}};
-    EXPECT_EQ(value.write(JSONValue::Style::pretty), QByteArray("{\n"
-                                                                "  \"a\" : {\n"
-                                                                "    \"x\" : null\n"
-                                                                "  },\n"
-                                                                "  \"b\" : [\n"
-                                                                "    1,\n"
-                                                                "    \"zwei\"\n"
-                                                                "  ],\n"
-                                                                "  \"c\" : []\n"
-                                                                "}"));
+    EXPECT_EQ(value.write(JSONValue::Style::pretty),
+              QByteArray("{\n"
+                         "  \"a\" : {\n"
+                         "    \"x\" : null\n"
+                         "  },\n"
+                         "  \"b\" : [\n"
+                         "    1,\n"
+                         "    \"zwei\"\n"
+                         "  ],\n"
+                         "  \"c\" : []\n"
+                         "}"));
 }
 
 // ---- Equality and hashing ------------------------------------------------
@@ -301,8 +302,8 @@ TEST(JSONValueEquality, CasesAndNumbersByTheRules)
     EXPECT_EQ(one.hash(), other.hash());
     EXPECT_EQ(qHash(one, 7), qHash(other, 7));
     // The case takes part in the hash: equal payload bits, other cases.
-    const QSet<JSONValue> set{JSONValue(0), JSONValue(0.0), JSONValue(false), JSONValue(nullptr), JSONValue(""),
-                              JSONValue(Array{}), JSONValue(Object{})};
+    const QSet<JSONValue> set{JSONValue(0),  JSONValue(0.0),     JSONValue(false),   JSONValue(nullptr),
+                              JSONValue(""), JSONValue(Array{}), JSONValue(Object{})};
     EXPECT_EQ(set.size(), 7);
 }
 
@@ -318,11 +319,16 @@ public:
     {
         const int kind = int(m_random() % (depth > 0 ? 7 : 5));
         switch (kind) {
-        case 0: return nullptr;
-        case 1: return bool(m_random() & 1);
-        case 2: return qint64(m_random());
-        case 3: return makeDouble(wholeDoubles);
-        case 4: return makeText();
+        case 0:
+            return nullptr;
+        case 1:
+            return bool(m_random() & 1);
+        case 2:
+            return qint64(m_random());
+        case 3:
+            return makeDouble(wholeDoubles);
+        case 4:
+            return makeText();
         case 5: {
             Array array;
             for (int i = int(m_random() % 5); i > 0; --i)
@@ -376,7 +382,8 @@ private:
 
     QString makeText()
     {
-        static const char32_t pool[] = {'a', 'Z', '/', '"', '\\', '\n', 0x01, 0x7f, 0xe4, 0x20ac, 0xfffd, 0x1f600, 0x10ffff};
+        static const char32_t pool[] = {'a',  'Z',  '/',    '"',    '\\',    '\n',    0x01,
+                                        0x7f, 0xe4, 0x20ac, 0xfffd, 0x1f600, 0x10ffff};
         QString text;
         for (int i = int(m_random() % 6); i > 0; --i) {
             const char32_t c = pool[m_random() % std::size(pool)];

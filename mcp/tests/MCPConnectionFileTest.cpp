@@ -42,7 +42,8 @@ struct MCPConnectionFileTest : ::testing::Test {
     // Everything in the folder but the named file: temporary files left behind.
     static QStringList others(const QString& folder, const QString& name)
     {
-        QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         entries.removeAll(name);
         return entries;
     }
@@ -153,7 +154,8 @@ TEST_F(MCPConnectionFileTest, FailedSavesLeaveTheOldFileAndNoTemporary)
         EXPECT_EQ(error->code(), c.error);
         EXPECT_EQ(error->message(), posix::germanText(c.error));
         EXPECT_EQ(contents(path()), before);
-        EXPECT_TRUE(others(folder, QStringLiteral("mcp.json")).isEmpty()) << others(folder, "mcp.json").join(' ').toStdString();
+        EXPECT_TRUE(others(folder, QStringLiteral("mcp.json")).isEmpty())
+            << others(folder, "mcp.json").join(' ').toStdString();
     }
 }
 
@@ -191,8 +193,7 @@ TEST_F(MCPConnectionFileTest, LoadNeedsAnIntegerPortAndATextToken)
     EXPECT_EQ(MCPConnectionFile::load(path()), (MCPConnectionFile{19502, QStringLiteral("abc")}));
     for (const char* text : {R"({"token": "abc"})", R"({"port": 19502})", R"({"port": "19502", "token": "abc"})",
                              R"({"port": 19502.5, "token": "abc"})", R"({"port": 19502, "token": 7})",
-                             R"([19502, "abc"])", "", "{\"port\": 1, \"token\": \"" })
-    {
+                             R"([19502, "abc"])", "", "{\"port\": 1, \"token\": \""}) {
         write(text);
         EXPECT_THROW(MCPConnectionFile::load(path()), DecodingError) << text;
     }
@@ -267,22 +268,24 @@ TEST(MCPConnectionTexts, EndpointCommandAndDesktopEntryForTheDefaultPort)
 {
     const MCPConnectionFile file{19502, QStringLiteral("K3y_-x")};
     EXPECT_EQ(file.endpoint(), QStringLiteral("http://127.0.0.1:19502/mcp"));
-    EXPECT_EQ(file.claudeCodeCommand(), QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:19502/mcp "
-                                                       "--header \"Authorization: Bearer K3y_-x\""));
-    EXPECT_EQ(file.claudeDesktopConfig(), QStringLiteral("{\n"
-                                                         "  \"mcpServers\" : {\n"
-                                                         "    \"kelvast\" : {\n"
-                                                         "      \"args\" : [\n"
-                                                         "        \"-y\",\n"
-                                                         "        \"mcp-remote\",\n"
-                                                         "        \"http://127.0.0.1:19502/mcp\",\n"
-                                                         "        \"--header\",\n"
-                                                         "        \"Authorization: Bearer K3y_-x\"\n"
-                                                         "      ],\n"
-                                                         "      \"command\" : \"npx\"\n"
-                                                         "    }\n"
-                                                         "  }\n"
-                                                         "}"));
+    EXPECT_EQ(file.claudeCodeCommand(),
+              QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:19502/mcp "
+                             "--header \"Authorization: Bearer K3y_-x\""));
+    EXPECT_EQ(file.claudeDesktopConfig(),
+              QStringLiteral("{\n"
+                             "  \"mcpServers\" : {\n"
+                             "    \"kelvast\" : {\n"
+                             "      \"args\" : [\n"
+                             "        \"-y\",\n"
+                             "        \"mcp-remote\",\n"
+                             "        \"http://127.0.0.1:19502/mcp\",\n"
+                             "        \"--header\",\n"
+                             "        \"Authorization: Bearer K3y_-x\"\n"
+                             "      ],\n"
+                             "      \"command\" : \"npx\"\n"
+                             "    }\n"
+                             "  }\n"
+                             "}"));
 }
 
 TEST(MCPConnectionTokens, ThirtyTwoRandomBytesAsFortyThreeUrlSafeCharacters)
@@ -293,7 +296,8 @@ TEST(MCPConnectionTokens, ThirtyTwoRandomBytesAsFortyThreeUrlSafeCharacters)
         ASSERT_EQ(token.size(), 43) << token.toStdString();
         for (const QChar c : token) {
             const char16_t u = c.unicode();
-            ASSERT_TRUE((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
+            ASSERT_TRUE((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
+                        || u == '_')
                 << token.toStdString();
         }
         const QByteArray bytes = QByteArray::fromBase64(token.toLatin1(), QByteArray::Base64UrlEncoding);
@@ -305,8 +309,8 @@ TEST(MCPConnectionTokens, ThirtyTwoRandomBytesAsFortyThreeUrlSafeCharacters)
 
 TEST(MCPConnectionRecords, EqualityAndHashingOverBothFields)
 {
-    const QSet<MCPConnectionFile> set{{1, QStringLiteral("a")}, {1, QStringLiteral("a")}, {2, QStringLiteral("a")},
-                                      {1, QStringLiteral("b")}};
+    const QSet<MCPConnectionFile> set{
+        {1, QStringLiteral("a")}, {1, QStringLiteral("a")}, {2, QStringLiteral("a")}, {1, QStringLiteral("b")}};
     EXPECT_EQ(set.size(), 3);
 }
 

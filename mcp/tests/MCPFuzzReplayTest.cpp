@@ -48,10 +48,29 @@ std::string run(const Check& check, const QByteArray& input)
 /// erase, duplicate, splice from another input, or insert a token.
 QByteArray mutate(QByteArray input, const std::vector<QByteArray>& seeds, std::mt19937_64& random)
 {
-    static const QByteArray tokens[] = {"\r\n", "\r\n\r\n", ":", " ", "Content-Length: ", "Transfer-Encoding: x\r\n",
-                                        "18446744073709551616", "-1", "+", "\"", "{", "}", "[", "]", "null", "\"id\":",
-                                        "\"method\":\"tools/call\"", "\"params\":{\"name\":\"echo\"}", "\\u0000",
-                                        "\xff", "1e999", "=\n", "-\n"};
+    static const QByteArray tokens[] = {"\r\n",
+                                        "\r\n\r\n",
+                                        ":",
+                                        " ",
+                                        "Content-Length: ",
+                                        "Transfer-Encoding: x\r\n",
+                                        "18446744073709551616",
+                                        "-1",
+                                        "+",
+                                        "\"",
+                                        "{",
+                                        "}",
+                                        "[",
+                                        "]",
+                                        "null",
+                                        "\"id\":",
+                                        "\"method\":\"tools/call\"",
+                                        "\"params\":{\"name\":\"echo\"}",
+                                        "\\u0000",
+                                        "\xff",
+                                        "1e999",
+                                        "=\n",
+                                        "-\n"};
     auto pick = [&](qsizetype bound) { return bound <= 0 ? 0 : qsizetype(random() % std::uint64_t(bound)); };
     switch (random() % 7) {
     case 0:

@@ -110,8 +110,7 @@ TEST(MCPHTTPParse, TheRequestAsRead)
 // ---- Answering ----------------------------------------------------------------
 
 MCPHTTPServer::Request request(const char* method, const char* path, std::optional<QString> contentType,
-                               QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
-                               bool withKey = true)
+                               QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})", bool withKey = true)
 {
     MCPHTTPServer::Request r;
     r.method = QString::fromUtf8(method);
@@ -229,8 +228,8 @@ QByteArray exchange(quint16 port, const QByteArray& bytes, std::chrono::millisec
 QByteArray post(const QByteArray& body, const QByteArray& extraHeaders = {})
 {
     return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer "
-           + fixture::kKey.toUtf8() + "\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size())
-           + "\r\n\r\n" + body;
+        + fixture::kKey.toUtf8() + "\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body;
 }
 
 QByteArray statusLine(const QByteArray& response)
@@ -257,12 +256,14 @@ TEST_F(MCPHTTPServerLive, AnswersOverTheWire)
     const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
     const QByteArray answer = R"({"id":1,"jsonrpc":"2.0","result":{}})";
     EXPECT_EQ(exchange(port, post(ping)),
-              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(answer.size())
-                  + "\r\nConnection: close\r\n\r\n" + answer);
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                  + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
 
     // A tool whose future is finished on another thread.
     const QByteArray call = exchange(
-        port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"suche","arguments":{"text":"Fjord"}}})"));
+        port,
+        post(
+            R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"suche","arguments":{"text":"Fjord"}}})"));
     EXPECT_EQ(statusLine(call), "HTTP/1.1 200 OK");
     EXPECT_TRUE(call.endsWith(
         R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"gefunden: {\"text\":\"Fjord\"}","type":"text"}],"isError":false}})"))
@@ -281,7 +282,8 @@ TEST_F(MCPHTTPServerLive, AnswersOverTheWire)
         {"POST /mcp HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n{}",
          "HTTP/1.1 415 Unsupported Media Type"},
         {"POST /mcp HTTP/2\r\n\r\n", "HTTP/1.1 400 Bad Request"},
-        {"POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 411 Length Required"},
+        {"POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}",
+         "HTTP/1.1 411 Length Required"},
         {"POST /mcp HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
         {"POST /mcp HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
         {QByteArray(16385, 'a'), "HTTP/1.1 431 Request Header Fields Too Large"},
@@ -299,8 +301,9 @@ TEST_F(MCPHTTPServerLive, AnswersOverTheWire)
     // A refused request has no body and says so.
     EXPECT_EQ(exchange(port, "POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"),
               QByteArray("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
-    EXPECT_EQ(exchange(port, "GET /mcp HTTP/1.1\r\n\r\n"),
-              QByteArray("HTTP/1.1 405 Method Not Allowed\r\nAllow: POST\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    EXPECT_EQ(
+        exchange(port, "GET /mcp HTTP/1.1\r\n\r\n"),
+        QByteArray("HTTP/1.1 405 Method Not Allowed\r\nAllow: POST\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
 }
 
 TEST_F(MCPHTTPServerLive, OneRequestPerConnection)
@@ -411,7 +414,8 @@ TEST_F(MCPHTTPServerLive, APeerThatLeavesHalfWayFreesItsPlace)
 TEST_F(MCPHTTPServerLive, ListensOnlyOnTheIPv4Loopback)
 {
     startServer();
-    for (const QHostAddress& address : {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+    for (const QHostAddress& address :
+         {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QHostAddress::LocalHostIPv6)}) {
         QTcpSocket socket;
         socket.connectToHost(address, port);
         EXPECT_FALSE(socket.waitForConnected(1000)) << address.toString().toStdString();
@@ -471,7 +475,8 @@ TEST_F(MCPHTTPServerLive, AnAnswerAfterStopIsDropped)
         held->start();
         return held->future();
     };
-    startServer(MCPServerCore(QStringLiteral("k"), QStringLiteral("1"), QString(), fixture::kKey, fixture::tools(), holding));
+    startServer(
+        MCPServerCore(QStringLiteral("k"), QStringLiteral("1"), QString(), fixture::kKey, fixture::tools(), holding));
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
@@ -505,7 +510,8 @@ TEST_F(MCPHTTPServerLive, AnAnswerAfterStopIsDropped)
 TEST_F(MCPHTTPServerLive, BodyLimit)
 {
     startServer(fixture::core(), 100);
-    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + QByteArray(100 - 60, 'x') + "\"}}";
+    const QByteArray body =
+        R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + QByteArray(100 - 60, 'x') + "\"}}";
     ASSERT_EQ(body.size(), 100);
     EXPECT_EQ(statusLine(exchange(port, post(body))), "HTTP/1.1 200 OK");
 

@@ -85,8 +85,8 @@ TEST(MCPServerCoreAccess, OriginIsJudgedBeforeTheKey)
     };
     for (const Case& c : cases) {
         const Answer answer = post(core, kPing, c.authorization, c.origin);
-        EXPECT_EQ(answer.status, c.status) << c.origin.value_or("-").toStdString() << " / "
-                                           << c.authorization.value_or("-").toStdString();
+        EXPECT_EQ(answer.status, c.status)
+            << c.origin.value_or("-").toStdString() << " / " << c.authorization.value_or("-").toStdString();
         if (c.status != 200) {
             EXPECT_FALSE(answer.body.has_value());
         }
@@ -172,8 +172,10 @@ TEST(MCPServerCoreAccess, KeyComparisonNeverLetsTwoDifferencesCancel)
     EXPECT_FALSE(MCPServerCore::constantTimeEqual("", QByteArray(1, '\0')));
     EXPECT_TRUE(MCPServerCore::constantTimeEqual("", ""));
     // Non-ASCII keys compare by their UTF-8 bytes.
-    EXPECT_TRUE(MCPServerCore::bearerAccepted(QStringLiteral("Schlüssel").toUtf8(), QStringLiteral("Bearer Schlüssel")));
-    EXPECT_FALSE(MCPServerCore::bearerAccepted(QStringLiteral("Schlüssel").toUtf8(), QStringLiteral("Bearer Schlussel")));
+    EXPECT_TRUE(
+        MCPServerCore::bearerAccepted(QStringLiteral("Schlüssel").toUtf8(), QStringLiteral("Bearer Schlüssel")));
+    EXPECT_FALSE(
+        MCPServerCore::bearerAccepted(QStringLiteral("Schlüssel").toUtf8(), QStringLiteral("Bearer Schlussel")));
 }
 
 TEST(MCPServerCoreAccess, ProtocolVersionHeaderAfterTheChecks)
@@ -204,8 +206,8 @@ TEST(MCPServerCoreMessages, BodiesThatAreNoRequest)
     struct Case {
         QByteArray body;
         int status;
-        qint64 code;       // 0: no body
-        JSONValue id;      // of the error response
+        qint64 code; // 0: no body
+        JSONValue id; // of the error response
     };
     const Case cases[] = {
         {"", 400, JSONRPCError::parseError, nullptr},
@@ -238,8 +240,8 @@ TEST(MCPServerCoreMessages, BodiesThatAreNoRequest)
             EXPECT_FALSE(answer.body.has_value()) << c.body.toStdString();
             continue;
         }
-        const QString message =
-            c.code == JSONRPCError::parseError ? QStringLiteral("Kein gültiges JSON") : QStringLiteral("Ungültige Anfrage");
+        const QString message = c.code == JSONRPCError::parseError ? QStringLiteral("Kein gültiges JSON")
+                                                                   : QStringLiteral("Ungültige Anfrage");
         EXPECT_EQ(errorOf(answer), std::make_pair(c.code, message)) << c.body.left(80).toStdString();
         EXPECT_EQ(idOf(answer), c.id) << c.body.left(80).toStdString();
     }
@@ -301,7 +303,8 @@ TEST(MCPServerCoreMessages, InitializeAnswersAVersionItSpeaks)
     // The instructions member is there also when empty.
     const MCPServerCore plain(QStringLiteral("kelvast"), QStringLiteral("1"), QString(), fixture::kKey, {}, {});
     const JSONValue result = resultOf(post(plain, R"({"jsonrpc":"2.0","id":1,"method":"initialize"})"));
-    EXPECT_EQ(result[QStringLiteral("instructions")] ? *result[QStringLiteral("instructions")] : JSONValue(), JSONValue(""));
+    EXPECT_EQ(result[QStringLiteral("instructions")] ? *result[QStringLiteral("instructions")] : JSONValue(),
+              JSONValue(""));
 }
 
 TEST(MCPServerCoreMessages, ToolsListIsTheCatalogWithoutEarlierNames)
@@ -339,7 +342,7 @@ TEST(MCPServerCoreTools, CallShapes)
     const MCPServerCore core = fixture::core();
     struct Case {
         QByteArray params;
-        qint64 code;  // 0: a result
+        qint64 code; // 0: a result
         QString text; // the error message, or the tool's text
         bool isError = false;
     };
@@ -349,7 +352,8 @@ TEST(MCPServerCoreTools, CallShapes)
         {R"(,"params":{})", JSONRPCError::invalidParams, QStringLiteral("Werkzeugname fehlt")},
         {R"(,"params":{"name":5})", JSONRPCError::invalidParams, QStringLiteral("Werkzeugname fehlt")},
         {R"(,"params":["suche"])", JSONRPCError::invalidParams, QStringLiteral("Werkzeugname fehlt")},
-        {R"(,"params":{"name":"gibtsnicht"})", JSONRPCError::invalidParams, QStringLiteral("Unbekanntes Werkzeug: gibtsnicht")},
+        {R"(,"params":{"name":"gibtsnicht"})", JSONRPCError::invalidParams,
+         QStringLiteral("Unbekanntes Werkzeug: gibtsnicht")},
         {R"(,"params":{"name":"Suche"})", JSONRPCError::invalidParams, QStringLiteral("Unbekanntes Werkzeug: Suche")},
         {R"(,"params":{"name":"suche","arguments":{"text":"Berg","n":2}})", 0,
          QStringLiteral(R"(gefunden: {"n":2,"text":"Berg"})")},
@@ -383,7 +387,8 @@ TEST(MCPServerCoreTools, TheHandlerGetsTheNameAsSentAndAFreshTag)
     };
     const MCPServerCore core(QStringLiteral("kelvast"), QStringLiteral("1"), QString(), fixture::kKey, fixture::tools(),
                              recording, {QStringLiteral("suchen")});
-    const QByteArray call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"suchen","arguments":{"a":[1]}}})";
+    const QByteArray call =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"suchen","arguments":{"a":[1]}}})";
 
     // Many calls at once: each sees its own tag, and answers with it.
     QList<QFuture<Answer>> running;
@@ -392,7 +397,9 @@ TEST(MCPServerCoreTools, TheHandlerGetsTheNameAsSentAndAFreshTag)
     QSet<QString> answered;
     for (auto& future : running) {
         const JSONValue result = resultOf(future.result());
-        answered.insert((*result[QStringLiteral("content")]->arrayValue())[0][QStringLiteral("text")]->stringValue().value_or(QString()));
+        answered.insert(
+            (*result[QStringLiteral("content")]->arrayValue())[0][QStringLiteral("text")]->stringValue().value_or(
+                QString()));
     }
     ASSERT_EQ(calls.size(), 16);
     QSet<QString> tags;

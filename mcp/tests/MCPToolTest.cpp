@@ -35,14 +35,17 @@ TEST(MCPToolDefinitions, EveryFieldRoundTrips)
         QStringLiteral("plane_post"),
         QStringLiteral("Post planen"),
         QStringLiteral("Legt einen Post für eine Marke an."),
-        Object{{"type", "object"}, {"required", Array{"marke"}}, {"properties", Object{{"marke", Object{{"type", "string"}}}}}},
+        Object{{"type", "object"},
+               {"required", Array{"marke"}},
+               {"properties", Object{{"marke", Object{{"type", "string"}}}}}},
         Object{{"readOnlyHint", false}, {"destructiveHint", false}},
     };
     EXPECT_EQ(written(definition),
-              QStringLiteral(R"({"annotations":{"destructiveHint":false,"readOnlyHint":false},)"
-                             R"("description":"Legt einen Post für eine Marke an.",)"
-                             R"("inputSchema":{"properties":{"marke":{"type":"string"}},"required":["marke"],"type":"object"},)"
-                             R"("name":"plane_post","title":"Post planen"})"));
+              QStringLiteral(
+                  R"({"annotations":{"destructiveHint":false,"readOnlyHint":false},)"
+                  R"("description":"Legt einen Post für eine Marke an.",)"
+                  R"("inputSchema":{"properties":{"marke":{"type":"string"}},"required":["marke"],"type":"object"},)"
+                  R"("name":"plane_post","title":"Post planen"})"));
     EXPECT_EQ(JSONValue::encode(definition).decode<MCPToolDefinition>(), definition);
     EXPECT_EQ(qHash(JSONValue::encode(definition).decode<MCPToolDefinition>()), qHash(definition));
 }
@@ -60,7 +63,8 @@ TEST(MCPToolDefinitions, NameTitleDescriptionAndSchemaMustBeReadable)
     for (const char* text : broken)
         EXPECT_THROW(readAs<MCPToolDefinition>(text), DecodingError) << text;
     // Null where something optional stands counts as absent.
-    const auto nulls = readAs<MCPToolDefinition>(R"({"name": "x", "title": null, "inputSchema": null, "annotations": null})");
+    const auto nulls =
+        readAs<MCPToolDefinition>(R"({"name": "x", "title": null, "inputSchema": null, "annotations": null})");
     EXPECT_FALSE(nulls.title);
     EXPECT_EQ(nulls.inputSchema, JSONValue(Object{{"type", "object"}}));
     EXPECT_FALSE(nulls.annotations);
@@ -97,10 +101,10 @@ TEST(MCPContentBlocks, WellFormedTextAndImageBlocksAreKnownTheRestKeptWhole)
         {R"({"type": "text", "text": 5})", BlockCase::other},
         {R"({"type": "Text", "text": "x"})", BlockCase::other},
         {R"({"text": "x"})", BlockCase::other},
-        {R"({"type": "image", "data": "QUI", "mimeType": "image/png"})", BlockCase::other},     // no padding
-        {R"({"type": "image", "data": "QU-_", "mimeType": "image/png"})", BlockCase::other},    // URL alphabet
-        {R"({"type": "image", "data": "QUJD\n", "mimeType": "image/png"})", BlockCase::other},  // line break
-        {R"({"type": "image", "data": "QQ=A", "mimeType": "image/png"})", BlockCase::other},    // "=" inside
+        {R"({"type": "image", "data": "QUI", "mimeType": "image/png"})", BlockCase::other}, // no padding
+        {R"({"type": "image", "data": "QU-_", "mimeType": "image/png"})", BlockCase::other}, // URL alphabet
+        {R"({"type": "image", "data": "QUJD\n", "mimeType": "image/png"})", BlockCase::other}, // line break
+        {R"({"type": "image", "data": "QQ=A", "mimeType": "image/png"})", BlockCase::other}, // "=" inside
         {R"({"type": "image", "data": "Q===", "mimeType": "image/png"})", BlockCase::other},
         {R"({"type": "image", "data": "QUJD"})", BlockCase::other},
         {R"({"type": "image", "data": "QUJD", "mimeType": null})", BlockCase::other},
@@ -135,7 +139,8 @@ TEST(MCPContentBlocks, ImagesRoundTripTheirBytes)
     }
     EXPECT_EQ(written(MCPContent::text(QStringLiteral("Füße"))), QStringLiteral(R"({"text":"Füße","type":"text"})"));
     EXPECT_NE(MCPContent::image("a", QStringLiteral("image/png")), MCPContent::image("b", QStringLiteral("image/png")));
-    EXPECT_NE(MCPContent::text(QStringLiteral("x")), MCPContent::other(JSONValue(Object{{"type", "text"}, {"text", "x"}})));
+    EXPECT_NE(MCPContent::text(QStringLiteral("x")),
+              MCPContent::other(JSONValue(Object{{"type", "text"}, {"text", "x"}})));
 }
 
 // ---- Results ---------------------------------------------------------------
@@ -150,13 +155,14 @@ TEST(MCPToolResults, EmptyObjectReadsAsNoContentAndNoError)
 
 TEST(MCPToolResults, ContentAndErrorFlagRoundTrip)
 {
-    const MCPToolResult result{
-        {MCPContent::text(QStringLiteral("Datei nicht gefunden.")), MCPContent::image("\x89PNG", QStringLiteral("image/png")),
-         MCPContent::other(JSONValue(Object{{"type", "audio"}, {"data", "AAAA"}}))},
-        true};
-    EXPECT_EQ(written(result), QStringLiteral(R"({"content":[{"text":"Datei nicht gefunden.","type":"text"},)"
-                                              R"({"data":"iVBORw==","mimeType":"image/png","type":"image"},)"
-                                              R"({"data":"AAAA","type":"audio"}],"isError":true})"));
+    const MCPToolResult result{{MCPContent::text(QStringLiteral("Datei nicht gefunden.")),
+                                MCPContent::image("\x89PNG", QStringLiteral("image/png")),
+                                MCPContent::other(JSONValue(Object{{"type", "audio"}, {"data", "AAAA"}}))},
+                               true};
+    EXPECT_EQ(written(result),
+              QStringLiteral(R"({"content":[{"text":"Datei nicht gefunden.","type":"text"},)"
+                             R"({"data":"iVBORw==","mimeType":"image/png","type":"image"},)"
+                             R"({"data":"AAAA","type":"audio"}],"isError":true})"));
     EXPECT_EQ(JSONValue::encode(result).decode<MCPToolResult>(), result);
     const QSet<MCPToolResult> set{result, JSONValue::encode(result).decode<MCPToolResult>(), MCPToolResult{}};
     EXPECT_EQ(set.size(), 2);
@@ -167,8 +173,8 @@ TEST(MCPToolResults, FailOnlyOnMistypedContentOrFlag)
     const auto nulls = readAs<MCPToolResult>(R"({"content": null, "isError": null, "structuredContent": {}})");
     EXPECT_TRUE(nulls.content.isEmpty());
     EXPECT_FALSE(nulls.isError);
-    for (const char* text : {R"({"content": {}})", R"({"content": "x"})", R"({"isError": "true"})", R"({"isError": 1})",
-                             R"([])"})
+    for (const char* text :
+         {R"({"content": {}})", R"({"content": "x"})", R"({"isError": "true"})", R"({"isError": 1})", R"([])"})
         EXPECT_THROW(readAs<MCPToolResult>(text), DecodingError) << text;
 }
 

@@ -15,8 +15,7 @@ QString written(const auto& record)
     return JSONValue::encode(record).jsonString();
 }
 
-template <typename T>
-T readAs(const QByteArray& text)
+template <typename T> T readAs(const QByteArray& text)
 {
     return JSONValue::parse(text).decode<T>();
 }

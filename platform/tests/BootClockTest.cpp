@@ -7,7 +7,7 @@
 TEST(BootClockTest, CountsForwardFromBoot)
 {
     const double first = kelvast::platform::BootClock::seconds();
-    timespec pause {0, 20'000'000};
+    timespec pause{0, 20'000'000};
     ::nanosleep(&pause, nullptr);
     const double second = kelvast::platform::BootClock::seconds();
     EXPECT_GT(first, 0);

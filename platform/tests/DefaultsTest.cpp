@@ -176,8 +176,8 @@ struct StoredFileCase {
     const char* name;
     // Puts the file (or what stands at its path) in place.
     std::function<void(const QString& path)> arrange;
-    bool unreadable;  // the store must keep away from the file
-    bool setAside;    // its bytes must lie in a copy beside it
+    bool unreadable; // the store must keep away from the file
+    bool setAside; // its bytes must lie in a copy beside it
     bool readOnlyFolder = false;
     bool restricted = false; // read by a user the permissions hold for
 };

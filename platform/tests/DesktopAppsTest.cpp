@@ -51,9 +51,9 @@ protected:
     void pointEnvironmentAtTree()
     {
         environment.set("XDG_DATA_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-        environment.set("XDG_DATA_DIRS",
-                        (dir.filePath(QStringLiteral("one")) + QLatin1Char(':') + dir.filePath(QStringLiteral("two")))
-                            .toUtf8());
+        environment.set(
+            "XDG_DATA_DIRS",
+            (dir.filePath(QStringLiteral("one")) + QLatin1Char(':') + dir.filePath(QStringLiteral("two"))).toUtf8());
         apps.refresh();
     }
 
@@ -74,7 +74,8 @@ TEST_F(DesktopAppsTest, EntriesBecomeProgramsWithTheirArguments)
         std::optional<QStringList> arguments;
         QString workingDirectory = {};
     };
-    const QStringList files = {QStringLiteral("/m/a b.jpg"), QStringLiteral("/m/\"c\".jpg"), QStringLiteral("/m/-d.jpg")};
+    const QStringList files = {QStringLiteral("/m/a b.jpg"), QStringLiteral("/m/\"c\".jpg"),
+                               QStringLiteral("/m/-d.jpg")};
     const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Edit\n");
     const std::vector<Case> cases = {
         {"%F: every file", "Exec=@BIN@/edit --open %F", QStringList{"--open", files[0], files[1], files[2]}},
@@ -189,7 +190,8 @@ TEST_F(DesktopAppsTest, OpenStartsOnceWithEveryFileAsItsOwnArgument)
     EXPECT_TRUE(apps.open(*app, files));
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].program, program);
-    EXPECT_EQ(launches[0].arguments, (QStringList{files[0], files[1], files[2], QDir::current().absoluteFilePath(files[3])}));
+    EXPECT_EQ(launches[0].arguments,
+              (QStringList{files[0], files[1], files[2], QDir::current().absoluteFilePath(files[3])}));
     EXPECT_EQ(launches[0].workingDirectory, QStringLiteral("/srv"));
 
     // A start that fails is reported.

@@ -78,7 +78,8 @@ TEST(DesktopEntry, FieldCodesForOneStartWithEveryFile)
         {{"%f"}, {"/a b.jpg", "/c.jpg"}},
         {{"%u", "%U"}, {"/a b.jpg", "/c.jpg", "/a b.jpg", "/c.jpg"}},
         {{"--file=%f"}, {"--file=/a b.jpg", "--file=/c.jpg"}},
-        {{"%i", "%c", "--from=%k"}, {"--icon", "resolve", "DaVinci Resolve", "--from=/usr/share/applications/r.desktop"}},
+        {{"%i", "%c", "--from=%k"},
+         {"--icon", "resolve", "DaVinci Resolve", "--from=/usr/share/applications/r.desktop"}},
         {{"%d", "%D", "%n", "%N", "%v", "%m", "x%dy"}, {"xy"}},
         {{"100%%", "%%f"}, {"100%", "%f"}},
     };

@@ -8,7 +8,6 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 
-
 using kelvast::platform::FileReveal;
 
 namespace detail_filerevealtest {
@@ -64,8 +63,9 @@ protected:
         return future.isFinished() ? future.result() : FileReveal::Route::nothing;
     }
 
-    const QStringList files = {QStringLiteral("/media/SSD/Tag 1/A 001.jpg"), QStringLiteral("/media/SSD/Tag 1/#2 100%.mov"),
-                               QStringLiteral("/media/SSD/Tag 2/B.jpg"), QStringLiteral("/media/SSD/Tag 1/C.jpg")};
+    const QStringList files = {QStringLiteral("/media/SSD/Tag 1/A 001.jpg"),
+                               QStringLiteral("/media/SSD/Tag 1/#2 100%.mov"), QStringLiteral("/media/SSD/Tag 2/B.jpg"),
+                               QStringLiteral("/media/SSD/Tag 1/C.jpg")};
     const QList<QUrl> folders = {QUrl::fromLocalFile(QStringLiteral("/media/SSD/Tag 1")),
                                  QUrl::fromLocalFile(QStringLiteral("/media/SSD/Tag 2"))};
     QList<QUrl> opened;
@@ -117,8 +117,8 @@ TEST_F(FileRevealTest, WithoutAFileManagerEachFolderOpensOnce)
         opened.clear();
     }
     // No session bus at all.
-    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                               QStringLiteral("nobus"));
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nobus"));
     EXPECT_EQ(show(files, none), FileReveal::Route::folders);
     EXPECT_EQ(opened, folders);
     QDBusConnection::disconnectFromBus(QStringLiteral("nobus"));

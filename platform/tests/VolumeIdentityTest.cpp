@@ -28,9 +28,9 @@ struct FakeVolumeSystem : ::testing::Test {
         sources.sysDevBlock = base + QStringLiteral("/no-sys-dev-block");
         sources.sysBlock = base + QStringLiteral("/sys-block");
         QDir d(base);
-        for (const char* folder : {"media/Karte", "media/Zweite Partition", "media/Andere", "media/Ohne",
-                                   "by-uuid", "sys-block/sdb/sdb1", "sys-block/sdb/sdb2", "sys-block/sdc/sdc1",
-                                   "sys-block/vda", "sys-block/dm-0/slaves/sdc1"})
+        for (const char* folder :
+             {"media/Karte", "media/Zweite Partition", "media/Andere", "media/Ohne", "by-uuid", "sys-block/sdb/sdb1",
+              "sys-block/sdb/sdb2", "sys-block/sdc/sdc1", "sys-block/vda", "sys-block/dm-0/slaves/sdc1"})
             ASSERT_TRUE(d.mkpath(QString::fromLatin1(folder)));
         ASSERT_TRUE(QFile::link(QStringLiteral("../../sdb1"), sources.byUuid + QStringLiteral("/1234-ABCD")));
         ASSERT_TRUE(QFile::link(QStringLiteral("../../sdc1"), sources.byUuid + QStringLiteral("/c0ffee00-aaaa")));
@@ -64,10 +64,11 @@ TEST(VolumeIdentityParse, ReadsFieldsEscapesAndOptionalTags)
         "38 35 x:0 / /bad rw - ext4 /dev/x rw\n"
         "39 35 1:2 / /short rw\n");
     ASSERT_EQ(mounts.size(), 2u);
-    EXPECT_EQ(mounts[0], (MountEntry{98, 0, QStringLiteral("/mnt1"), QStringLiteral("/mnt/with space"),
-                                     QStringLiteral("ext3"), QStringLiteral("/dev/root"),
-                                     QStringList{QStringLiteral("rw"), QStringLiteral("noatime"), QStringLiteral("rw"),
-                                                 QStringLiteral("errors=continue")}}));
+    EXPECT_EQ(mounts[0],
+              (MountEntry{98, 0, QStringLiteral("/mnt1"), QStringLiteral("/mnt/with space"), QStringLiteral("ext3"),
+                          QStringLiteral("/dev/root"),
+                          QStringList{QStringLiteral("rw"), QStringLiteral("noatime"), QStringLiteral("rw"),
+                                      QStringLiteral("errors=continue")}}));
     EXPECT_EQ(mounts[1].mountPoint, QStringLiteral("/tmp"));
     EXPECT_EQ(mounts[1].fsType, QStringLiteral("tmpfs"));
 }
@@ -76,7 +77,8 @@ TEST(VolumeIdentityParse, IdentityTextPrefersTheUuid)
 {
     EXPECT_EQ(volumeIdentityText(QStringLiteral("1234-ABCD"), QStringLiteral("vfat"), QStringLiteral("/dev/sdb1")),
               QStringLiteral("uuid:1234-ABCD"));
-    EXPECT_EQ(volumeIdentityText({}, QStringLiteral("tmpfs"), QStringLiteral("tmpfs")), QStringLiteral("fs:tmpfs|tmpfs"));
+    EXPECT_EQ(volumeIdentityText({}, QStringLiteral("tmpfs"), QStringLiteral("tmpfs")),
+              QStringLiteral("fs:tmpfs|tmpfs"));
 }
 
 TEST_F(FakeVolumeSystem, FindsTheMountUuidAndWholeDiskOfAPath)
@@ -124,10 +126,10 @@ TEST_F(FakeVolumeSystem, DiskTraitsComeFromTheWholeDisk)
         QString path;
         std::optional<DiskTraits> traits;
     } cases[] = {
-        {media(QStringLiteral("Karte/DCIM")), DiskTraits{false, true}},   // a card in a USB reader
-        {media(QStringLiteral("Andere")), DiskTraits{true, false}},       // a spinning disk
-        {media(QStringLiteral("Ohne")), std::nullopt},                    // no block device
-        {base + QStringLiteral("/elsewhere"), std::nullopt},              // vda: sysfs says nothing
+        {media(QStringLiteral("Karte/DCIM")), DiskTraits{false, true}}, // a card in a USB reader
+        {media(QStringLiteral("Andere")), DiskTraits{true, false}}, // a spinning disk
+        {media(QStringLiteral("Ohne")), std::nullopt}, // no block device
+        {base + QStringLiteral("/elsewhere"), std::nullopt}, // vda: sysfs says nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.path));

@@ -32,14 +32,14 @@ QByteArray fatImage(const QByteArray& label)
     };
     put(0, "\xeb\x3c\x90", 3);
     put(3, "MSDOS5.0", 8);
-    put16(11, 512);  // bytes per sector
-    image[13] = 1;   // sectors per cluster
-    put16(14, 1);    // reserved sectors
-    image[16] = 2;   // FATs
-    put16(17, 224);  // root entries
+    put16(11, 512); // bytes per sector
+    image[13] = 1; // sectors per cluster
+    put16(14, 1); // reserved sectors
+    image[16] = 2; // FATs
+    put16(17, 224); // root entries
     put16(19, 2880); // sectors
     image[21] = char(0xf0);
-    put16(22, 9);    // sectors per FAT
+    put16(22, 9); // sectors per FAT
     put16(24, 18);
     put16(26, 2);
     image[38] = 0x29;
@@ -95,7 +95,8 @@ struct FakeMachine : ::testing::Test {
         tree->addUuid(QStringLiteral("1111-2222"), QStringLiteral("sdc1"));
         // A second stick with the same label: udev's link names only one
         // of them, the database both.
-        tree->addUdev(8, 33, {QStringLiteral("ID_FS_LABEL=Mein_Stick"), QStringLiteral("ID_FS_LABEL_ENC=Mein\\x20Stick")});
+        tree->addUdev(8, 33,
+                      {QStringLiteral("ID_FS_LABEL=Mein_Stick"), QStringLiteral("ID_FS_LABEL_ENC=Mein\\x20Stick")});
         tree->addUuid(QStringLiteral("3366-4A1B"), QStringLiteral("mmcblk0p1"));
         tree->addLabel(QStringLiteral("EOS_DIGITAL"), QStringLiteral("mmcblk0p1"));
         tree->addUuid(QStringLiteral("0f3e-root"), QStringLiteral("vda"));
@@ -103,7 +104,7 @@ struct FakeMachine : ::testing::Test {
         tree->addUdev(8, 68, {QStringLiteral("UDISKS_IGNORE=1")});
 
         const auto line = [](const char* id, const char* numbers, const char* root, const QString& at,
-                                 const char* options, const char* type, const char* source) {
+                             const char* options, const char* type, const char* source) {
             return QByteArray(id) + " 1 " + numbers + ' ' + root + ' ' + FakeVolumeTree::escaped(at) + ' ' + options
                 + " shared:1 - " + type + ' ' + source + " rw\n";
         };
@@ -114,19 +115,18 @@ struct FakeMachine : ::testing::Test {
         QDir().mkpath(tree->base() + QStringLiteral("/snap/core22/1"));
         table += line("23", "259:2", "/", tree->base() + QStringLiteral("/home"), "rw", "ext4", "/dev/nvme0n1p2");
         table += line("24", "259:3", "/", tree->mountPoint(QStringLiteral("Daten")), "rw", "ext4", "/dev/nvme0n1p3");
-        table += line("30", "8:17", "/", tree->mountPoint(QStringLiteral("Samsung T7")), "rw,nosuid", "exfat",
-                      "/dev/sdb1");
+        table +=
+            line("30", "8:17", "/", tree->mountPoint(QStringLiteral("Samsung T7")), "rw,nosuid", "exfat", "/dev/sdb1");
         table += line("31", "8:33", "/", tree->mountPoint(QStringLiteral("Mein Stick")), "rw", "vfat", "/dev/sdc1");
-        table += line("32", "179:1", "/", tree->mountPoint(QStringLiteral("EOS_DIGITAL")), "rw", "vfat",
-                      "/dev/mmcblk0p1");
+        table +=
+            line("32", "179:1", "/", tree->mountPoint(QStringLiteral("EOS_DIGITAL")), "rw", "vfat", "/dev/mmcblk0p1");
         table += line("33", "7:0", "/", tree->mountPoint(QStringLiteral("Abbild")), "ro", "iso9660", "/dev/loop0");
-        table += line("34", "7:1", "/", tree->base() + QStringLiteral("/snap/core22/1"), "ro", "squashfs",
-                      "/dev/loop1");
+        table +=
+            line("34", "7:1", "/", tree->base() + QStringLiteral("/snap/core22/1"), "ro", "squashfs", "/dev/loop1");
         table += line("35", "8:33", "/DCIM", tree->base() + QStringLiteral("/mnt/bind"), "rw", "vfat", "/dev/sdc1");
         table += line("36", "8:17", "/", tree->mountPoint(QStringLiteral("Nochmal")), "rw", "exfat", "/dev/sdb1");
         table += line("37", "8:49", "/", tree->mountPoint(QStringLiteral("Versteckt")), "rw", "ext4", "/dev/sdd1");
-        table += line("38", "8:50", "/", tree->mountPoint(QStringLiteral("Auch versteckt")), "rw", "ext4",
-                      "/dev/sdd2");
+        table += line("38", "8:50", "/", tree->mountPoint(QStringLiteral("Auch versteckt")), "rw", "ext4", "/dev/sdd2");
         table += line("39", "8:65", "/", tree->mountPoint(QStringLiteral("sde1")), "rw", "vfat", "/dev/sde1");
         table += line("40", "0:50", "/", tree->mountPoint(QStringLiteral("ram")), "rw", "tmpfs", "tmpfs");
         table += line("41", "0:51", "/", tree->mountPoint(QStringLiteral("nas")), "rw", "nfs4", "server:/share");
@@ -137,11 +137,15 @@ struct FakeMachine : ::testing::Test {
         tree->writeUtab("SRC=/dev/sdd1 TARGET=" + FakeVolumeTree::escaped(tree->mountPoint(QStringLiteral("Versteckt")))
                         + " ROOT=/ OPTS=uhelper=udisks2,x-gvfs-hide\n");
         tree->writeFstab("# <file system> <mount point> <type> <options> <dump> <pass>\n"
-                         "UUID=abc " + FakeVolumeTree::escaped(tree->mountPoint(QStringLiteral("Auch versteckt")))
+                         "UUID=abc "
+                         + FakeVolumeTree::escaped(tree->mountPoint(QStringLiteral("Auch versteckt")))
                          + " ext4 defaults,x-gvfs-hide 0 2\n");
     }
 
-    QString media(const char* name) const { return tree->base() + QStringLiteral("/media/u/") + QString::fromUtf8(name); }
+    QString media(const char* name) const
+    {
+        return tree->base() + QStringLiteral("/media/u/") + QString::fromUtf8(name);
+    }
 };
 
 TEST_F(FakeMachine, ListsTheFirstRootMountOfEachBlockDeviceThatIsNotHidden)
@@ -156,12 +160,12 @@ TEST_F(FakeMachine, ListsTheFirstRootMountOfEachBlockDeviceThatIsNotHidden)
     }
     // Not listed: proc, the bind mount of a folder, the second mount of
     // the SSD, the two x-gvfs-hide mounts, tmpfs, NFS, FUSE, udisks-ignored.
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("/ vda"), QStringLiteral("/home nvme0n1p2"),
-                                   QStringLiteral("/media/u/Daten nvme0n1p3"),
-                                   QStringLiteral("/media/u/Samsung T7 sdb1"), QStringLiteral("/media/u/Mein Stick sdc1"),
-                                   QStringLiteral("/media/u/EOS_DIGITAL mmcblk0p1"),
-                                   QStringLiteral("/media/u/Abbild loop0"), QStringLiteral("/snap/core22/1 loop1"),
-                                   QStringLiteral("/media/u/sde1 sde1"), QStringLiteral("/media/u/Ohne Name sde3")}));
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("/ vda"), QStringLiteral("/home nvme0n1p2"),
+                           QStringLiteral("/media/u/Daten nvme0n1p3"), QStringLiteral("/media/u/Samsung T7 sdb1"),
+                           QStringLiteral("/media/u/Mein Stick sdc1"), QStringLiteral("/media/u/EOS_DIGITAL mmcblk0p1"),
+                           QStringLiteral("/media/u/Abbild loop0"), QStringLiteral("/snap/core22/1 loop1"),
+                           QStringLiteral("/media/u/sde1 sde1"), QStringLiteral("/media/u/Ohne Name sde3")}));
 }
 
 TEST_F(FakeMachine, ReadsNameKindsUuidAndCapacityOfEachVolume)
@@ -174,11 +178,11 @@ TEST_F(FakeMachine, ReadsNameKindsUuidAndCapacityOfEachVolume)
     };
     const std::vector<Row> rows{
         {QStringLiteral("/"), std::nullopt, QStringLiteral("0f3e-root"), true, true, false, false},
-        {media("Daten"), std::nullopt, std::nullopt, false, true, false, false},       // internal NVMe
+        {media("Daten"), std::nullopt, std::nullopt, false, true, false, false}, // internal NVMe
         {media("Samsung T7"), QStringLiteral("Samsung T7"), QStringLiteral("64A5-F009"), false, false, false, true},
         {media("Mein Stick"), QStringLiteral("Mein Stick"), QStringLiteral("1111-2222"), false, false, true, true},
         {media("EOS_DIGITAL"), QStringLiteral("EOS_DIGITAL"), QStringLiteral("3366-4A1B"), false, false, false, true},
-        {media("Abbild"), std::nullopt, std::nullopt, false, false, false, true},      // image below /media
+        {media("Abbild"), std::nullopt, std::nullopt, false, false, false, true}, // image below /media
         {tree->base() + QStringLiteral("/snap/core22/1"), std::nullopt, std::nullopt, false, true, false, false},
         {media("sde1"), QStringLiteral("KARTE 2"), std::nullopt, false, false, true, true}, // label from the probe
         {media("Ohne Name"), std::nullopt, std::nullopt, false, false, true, true},

@@ -31,7 +31,8 @@ TEST(CloudRoutingTest, RealmsOfFilesTable)
     routing.setStarsToWork(4);
     routing.setAssignmentsToWork(true);
     CloudRouting::Context context;
-    context.ratings = {{path("2026/Meer/vier.jpg"), 4}, {path("2026/Meer/fuenf.jpg"), 5}, {path("2026/Meer/drei.jpg"), 3}};
+    context.ratings = {
+        {path("2026/Meer/vier.jpg"), 4}, {path("2026/Meer/fuenf.jpg"), 5}, {path("2026/Meer/drei.jpg"), 3}};
     context.assignmentMaterial = {path("2026/Meer/auftrag.jpg")};
 
     const RealmSet personal{Realm::personal};
@@ -45,7 +46,7 @@ TEST(CloudRoutingTest, RealmsOfFilesTable)
         {"2026/Alpen/a.jpg", work},
         {"2026/Alpen/Tag 1/a.jpg", work},
         {"2026/Alpengluehen/a.jpg", personal}, // the folder text must be equal
-        {"2026/a.jpg", personal},              // directly in a year folder: no adventure
+        {"2026/a.jpg", personal}, // directly in a year folder: no adventure
         {"2026/Meer/vier.jpg", both},
         {"2026/Meer/fuenf.jpg", both},
         {"2026/Meer/drei.jpg", personal},
@@ -55,8 +56,8 @@ TEST(CloudRoutingTest, RealmsOfFilesTable)
     for (const Case& c : cases)
         EXPECT_EQ(routing.realms(path(c.path), context), c.expected) << c.path;
 
-    const Listing library = listing({{"2026/Alpen/a.jpg", fp(1, "11")}, {"2026/Meer/vier.jpg", fp(2, "22")},
-                                     {"2026/Meer/drei.jpg", fp(3, "33")}});
+    const Listing library = listing(
+        {{"2026/Alpen/a.jpg", fp(1, "11")}, {"2026/Meer/vier.jpg", fp(2, "22")}, {"2026/Meer/drei.jpg", fp(3, "33")}});
     EXPECT_EQ(routing.part(library, Realm::work, context),
               listing({{"2026/Alpen/a.jpg", fp(1, "11")}, {"2026/Meer/vier.jpg", fp(2, "22")}}));
     EXPECT_TRUE(routing.goes(QStringLiteral("2026/Alpen"), Realm::work));
@@ -96,22 +97,26 @@ TEST(CloudRoutingTest, Sentence)
     routing.setAdventure(QStringLiteral("2026/Alpen"), RealmSet{Realm::personal, Realm::work});
     routing.setStarsToWork(4);
     routing.setAssignmentsToWork(true);
-    EXPECT_EQ(routing.sentence(), QStringLiteral("Alles nach Privat, „Alpen“ nach Privat und Arbeit, Sterne ab 4 und "
-                                                 "Material von Aufträgen auch nach Arbeit."));
+    EXPECT_EQ(routing.sentence(),
+              QStringLiteral("Alles nach Privat, „Alpen“ nach Privat und Arbeit, Sterne ab 4 und "
+                             "Material von Aufträgen auch nach Arbeit."));
 
     CloudRouting other{{Realm::work}, {}};
     other.rules.append(UploadRule{QUuid::createUuid(), UploadRule::Scope::adventure(QStringLiteral("2025/Meer/")),
                                   RealmSet{Realm::personal}});
-    other.rules.append(UploadRule{QUuid::createUuid(), UploadRule::Scope::adventure(QStringLiteral("2025/Leer")), RealmSet{}});
+    other.rules.append(
+        UploadRule{QUuid::createUuid(), UploadRule::Scope::adventure(QStringLiteral("2025/Leer")), RealmSet{}});
     other.setAssignmentsToWork(true);
-    EXPECT_EQ(other.sentence(), QStringLiteral("Alles nach Arbeit, „Meer“ nach Privat, Material von Aufträgen auch nach Arbeit."));
+    EXPECT_EQ(other.sentence(),
+              QStringLiteral("Alles nach Arbeit, „Meer“ nach Privat, Material von Aufträgen auch nach Arbeit."));
 }
 
 TEST(CloudRoutingTest, PlanUploadsOnlyTheRealmsPart)
 {
     CloudRouting routing = CloudRouting::standard();
     routing.setAdventure(QStringLiteral("2026/Alpen"), RealmSet{Realm::work});
-    const Listing library = listing({{"2026/Alpen/a.jpg", fp(1, "aaaaaaaaaa")}, {"2026/Meer/b.jpg", fp(2, "bbbbbbbbbb")}});
+    const Listing library =
+        listing({{"2026/Alpen/a.jpg", fp(1, "aaaaaaaaaa")}, {"2026/Meer/b.jpg", fp(2, "bbbbbbbbbb")}});
     const Listing workDrive = listing({{"2026/Alpen/a.jpg", fp(9, "9999999999")}, {"nur-dort.jpg", fp(3, "cccc")}});
     const SyncPlan plan = routing.plan(library, Realm::work, workDrive, {});
     ASSERT_EQ(plan.transfers.size(), 1);
@@ -151,8 +156,8 @@ TEST(CloudRoutingTest, StoredForm)
     EXPECT_TRUE(read.assignmentsToWork());
     EXPECT_EQ(read.rules[0].id, QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")));
 
-    for (const char* bad : {R"({"defaultRealms":["personal"]})", R"({"defaultRealms":["team"],"rules":[]})",
-                            R"({"rules":{}})", "7"})
+    for (const char* bad :
+         {R"({"defaultRealms":["personal"]})", R"({"defaultRealms":["team"],"rules":[]})", R"({"rules":{}})", "7"})
         EXPECT_THROW(CloudRouting::decoded(bad), DecodingError) << bad;
 }
 

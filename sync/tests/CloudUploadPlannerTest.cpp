@@ -17,9 +17,9 @@ TEST(CloudUploadPlannerTest, NarrowingToTheMirrorFolder)
     const Listing drive = listing({
         {"bibliothek/2026/Alpen/a.jpg", a},
         {"BIBLIOTHEK/2026/b.jpg", b},
-        {"Bibliothek", fp(3, "cc")},          // the folder itself
-        {"Andere/2026/c.jpg", fp(4, "dd")},   // outside
-        {"Bibliothek2/d.jpg", fp(5, "ee")},   // a look-alike
+        {"Bibliothek", fp(3, "cc")}, // the folder itself
+        {"Andere/2026/c.jpg", fp(4, "dd")}, // outside
+        {"Bibliothek2/d.jpg", fp(5, "ee")}, // a look-alike
         {"Bibliothek/Fotos/e.jpg", fp(6, "ff")},
     });
     const Listing expected = listing({
@@ -47,8 +47,8 @@ TEST(CloudUploadPlannerTest, UploadsOnlyWhatTheDriveLacksAnywhere)
     const Listing library = listing({
         {"2026/Alpen/a.jpg", a}, // lies on the drive outside the mirror
         {"2026/Alpen/b.jpg", b}, // the mirror holds other content here
-        {"2026/Meer/c.jpg", c},  // missing
-        {"2025/d.jpg", d},       // missing, outside the chosen folders below
+        {"2026/Meer/c.jpg", c}, // missing
+        {"2025/d.jpg", d}, // missing, outside the chosen folders below
     });
     const Listing drive = listing({
         {"Privat/Alt/a-kopie.jpg", a},
@@ -62,7 +62,8 @@ TEST(CloudUploadPlannerTest, UploadsOnlyWhatTheDriveLacksAnywhere)
         transfer(Side::local, "2026/Meer/c.jpg", "2026/Meer/c.jpg", c, Transfer::Reason::missing),
     };
     EXPECT_EQ(CloudUploadPlanner::plan(library, drive, QStringLiteral("Bibliothek")).transfers, all);
-    EXPECT_EQ(CloudUploadPlanner::plan(library, drive, QStringLiteral("Bibliothek"), QSet<QString>{QStringLiteral("2026")})
-                  .transfers,
-              (QList<Transfer>{all[1], all[2]}));
+    EXPECT_EQ(
+        CloudUploadPlanner::plan(library, drive, QStringLiteral("Bibliothek"), QSet<QString>{QStringLiteral("2026")})
+            .transfers,
+        (QList<Transfer>{all[1], all[2]}));
 }

@@ -55,7 +55,7 @@ TEST(CompactListingTest, Utf8PathsFollowTheRelativePathRules)
         {"a/../b", std::nullopt},
         {"././/.", std::nullopt},
         {QByteArray("a\0b", 3), std::nullopt},
-        {"caf\xC3", std::nullopt},      // cut UTF-8 sequence
+        {"caf\xC3", std::nullopt}, // cut UTF-8 sequence
         {"\xED\xA0\x80.jpg", std::nullopt}, // an encoded surrogate is not UTF-8
     };
     for (const Case& c : cases) {
@@ -73,10 +73,18 @@ TEST(CompactListingTest, Utf8PathsFollowTheRelativePathRules)
 TEST(CompactListingTest, EntriesComeInScalarOrderOfTheComposedPaths)
 {
     const QStringList texts = {
-        QString::fromUcs4(U"\U0001F600.jpg"), QString(QChar(0xFF21)) + QStringLiteral(".jpg"), QStringLiteral("b/a"),
-        QStringLiteral("a/b"), QStringLiteral("a.b"), QStringLiteral("Z"), QStringLiteral("a"),
-        QStringLiteral("z") + kCompactDecomposedE, QStringLiteral("z") + kCompactComposedE + QStringLiteral("a"),
-        QStringLiteral("a b/c"), QStringLiteral("a/b/c/d.jpg"), QStringLiteral("a/c.jpg"),
+        QString::fromUcs4(U"\U0001F600.jpg"),
+        QString(QChar(0xFF21)) + QStringLiteral(".jpg"),
+        QStringLiteral("b/a"),
+        QStringLiteral("a/b"),
+        QStringLiteral("a.b"),
+        QStringLiteral("Z"),
+        QStringLiteral("a"),
+        QStringLiteral("z") + kCompactDecomposedE,
+        QStringLiteral("z") + kCompactComposedE + QStringLiteral("a"),
+        QStringLiteral("a b/c"),
+        QStringLiteral("a/b/c/d.jpg"),
+        QStringLiteral("a/c.jpg"),
     };
     CompactListing::Builder builder;
     for (const QString& text : texts)
@@ -115,13 +123,15 @@ TEST(CompactListingTest, APathGivenTwiceKeepsItsFirstSpellingAndTakesTheLastCont
     const CompactListing listing = builder.build();
 
     ASSERT_EQ(listing.size(), 3);
-    EXPECT_EQ(compactPaths(listing),
-              (QStringList{QStringLiteral("Caf") + kCompactDecomposedE, QStringLiteral("X.jpg"), QStringLiteral("x.jpg")}));
+    EXPECT_EQ(
+        compactPaths(listing),
+        (QStringList{QStringLiteral("Caf") + kCompactDecomposedE, QStringLiteral("X.jpg"), QStringLiteral("x.jpg")}));
     EXPECT_EQ(listing.fingerprint(0), fp(2, "22"));
     EXPECT_EQ(listing.fingerprint(2), fp(7, "77"));
     EXPECT_EQ(listing.insertionIndex(0), 0);
     EXPECT_EQ(listing.insertionIndex(2), 1);
-    EXPECT_EQ(listing.repeatedPaths(), (QStringList{QStringLiteral("Caf") + kCompactComposedE, QStringLiteral("x.jpg")}));
+    EXPECT_EQ(listing.repeatedPaths(),
+              (QStringList{QStringLiteral("Caf") + kCompactComposedE, QStringLiteral("x.jpg")}));
 
     // The same as a Listing built from the same calls.
     Listing expected;

@@ -43,16 +43,34 @@ TEST(CompactPlanTest, ThePlanOfCompactListingsIsThePlanOfTheirListings)
     const QString e = QString(QChar(0x00E9));
     const QString eDecomposed = QStringLiteral("e") + QChar(0x0301);
     const QStringList pieces = {
-        QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("IMG_0001.JPG"),
-        QStringLiteral("img_0001.jpg"), QStringLiteral("Caf") + e, QStringLiteral("CAF") + QChar(0x00C9),
-        QStringLiteral("Caf") + eDecomposed, QStringLiteral("stra") + QChar(0x00DF) + QStringLiteral("e"),
-        QStringLiteral("STRASSE"), QString(QChar(0x212A)), QStringLiteral("k"), QString(QChar(0xFF21)),
-        QString::fromUcs4(U"\U0001F600"), QStringLiteral("a (11111111)"), QStringLiteral("x (11111111).jpg"),
-        QStringLiteral(".x.jpg.0a1b.brevlin-partial"), QStringLiteral("x."), QStringLiteral("a b"),
+        QStringLiteral("a"),
+        QStringLiteral("A"),
+        QStringLiteral("b"),
+        QStringLiteral("IMG_0001.JPG"),
+        QStringLiteral("img_0001.jpg"),
+        QStringLiteral("Caf") + e,
+        QStringLiteral("CAF") + QChar(0x00C9),
+        QStringLiteral("Caf") + eDecomposed,
+        QStringLiteral("stra") + QChar(0x00DF) + QStringLiteral("e"),
+        QStringLiteral("STRASSE"),
+        QString(QChar(0x212A)),
+        QStringLiteral("k"),
+        QString(QChar(0xFF21)),
+        QString::fromUcs4(U"\U0001F600"),
+        QStringLiteral("a (11111111)"),
+        QStringLiteral("x (11111111).jpg"),
+        QStringLiteral(".x.jpg.0a1b.brevlin-partial"),
+        QStringLiteral("x."),
+        QStringLiteral("a b"),
     };
     const QList<Fingerprint> contents = {
-        fp(1, "11111111aaaa"), fp(1, "11111111bbbb"), fp(2, "11111111cccc"), fp(3, "22222222aaaa"), fp(0, "0000"),
-        fp(5, "0123456789abcdef0123456789abcdef01234567"), fp(5, "0123456789abcdef0123456789abcdef01234568"),
+        fp(1, "11111111aaaa"),
+        fp(1, "11111111bbbb"),
+        fp(2, "11111111cccc"),
+        fp(3, "22222222aaaa"),
+        fp(0, "0000"),
+        fp(5, "0123456789abcdef0123456789abcdef01234567"),
+        fp(5, "0123456789abcdef0123456789abcdef01234568"),
     };
     std::mt19937 random(20260317);
     for (int trial = 0; trial < 200; ++trial) {

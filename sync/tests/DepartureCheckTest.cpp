@@ -21,10 +21,10 @@ TEST(DepartureCheckTest, SingleCopiesAndTheirDistinctBytes)
 
     const Fingerprint same = fp(1000, "aaaa");
     const Listing library = listing({
-        {"a.jpg", same},               // count 1
-        {"kopie.jpg", same},           // no count, same content: bytes once
-        {"b.jpg", fp(500, "bbbb")},    // count 2
-        {"c.jpg", fp(250, "cccc")},    // no count
+        {"a.jpg", same}, // count 1
+        {"kopie.jpg", same}, // no count, same content: bytes once
+        {"b.jpg", fp(500, "bbbb")}, // count 2
+        {"c.jpg", fp(250, "cccc")}, // no count
     });
     const QHash<RelativePath, qint64> copies = {{path("a.jpg"), 1}, {path("b.jpg"), 2}};
     const DepartureCheck check = DepartureCheck::evaluate(library, copies, std::nullopt);
@@ -45,7 +45,7 @@ TEST(DepartureCheckTest, SpeedAndUploadTime)
         bool measuredFlag;
     };
     const Case cases[] = {
-        {std::nullopt, 2000000, false}, {0.0, 2000000, false}, {-5.0, 2000000, false},
+        {std::nullopt, 2000000, false}, {0.0, 2000000, false},    {-5.0, 2000000, false},
         {std::nan(""), 2000000, false}, {500000.0, 500000, true},
     };
     for (const Case& c : cases) {
@@ -70,10 +70,9 @@ TEST(DepartureCheckTest, RoughDurationTable)
         const char* text;
     };
     const Case cases[] = {
-        {-10, "unter einer Minute"},    {59, "unter einer Minute"},     {60, "etwa 5 Minuten"},
-        {750, "etwa 15 Minuten"},       {3240, "etwa 55 Minuten"},      {3300, "etwa eine Stunde"},
-        {5340, "etwa eine Stunde"},     {5400, "etwa 2 Stunden"},       {129599, "etwa 36 Stunden"},
-        {129600, "etwa 2 Tage"},        {360000, "etwa 4 Tage"},
+        {-10, "unter einer Minute"}, {59, "unter einer Minute"}, {60, "etwa 5 Minuten"},     {750, "etwa 15 Minuten"},
+        {3240, "etwa 55 Minuten"},   {3300, "etwa eine Stunde"}, {5340, "etwa eine Stunde"}, {5400, "etwa 2 Stunden"},
+        {129599, "etwa 36 Stunden"}, {129600, "etwa 2 Tage"},    {360000, "etwa 4 Tage"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DepartureCheck::roughDuration(c.seconds), QString::fromUtf8(c.text)) << c.seconds;

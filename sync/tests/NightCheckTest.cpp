@@ -33,12 +33,13 @@ TEST(NightCheckTest, NineFactsGiveFiveItemsInOrder)
     using namespace kelvast::nightchecktest;
     const NightCheck check = NightCheck::evaluate(allGood(), evening(), berlin());
     const QList<NightCheck::Item> expected = {
-        {NightCheck::Kind::power, NightCheck::State::ok, QStringLiteral("Am Strom. Der Rechner bleibt wach, solange es läuft.")},
+        {NightCheck::Kind::power, NightCheck::State::ok,
+         QStringLiteral("Am Strom. Der Rechner bleibt wach, solange es läuft.")},
         {NightCheck::Kind::library, NightCheck::State::ok, QStringLiteral("SSD ist angesteckt.")},
         {NightCheck::Kind::cloud, NightCheck::State::ok, QStringLiteral("OneDrive ist verbunden.")},
         {NightCheck::Kind::space, NightCheck::State::ok,
-         QStringLiteral("In OneDrive sind ") + GermanFormat::bytes(100000000000) + QStringLiteral(" frei, gebraucht werden ")
-             + GermanFormat::bytes(7200000000) + QLatin1Char('.')},
+         QStringLiteral("In OneDrive sind ") + GermanFormat::bytes(100000000000)
+             + QStringLiteral(" frei, gebraucht werden ") + GermanFormat::bytes(7200000000) + QLatin1Char('.')},
         {NightCheck::Kind::network, NightCheck::State::ok, QStringLiteral("Im WLAN oder am Kabel.")},
     };
     EXPECT_EQ(check.items, expected);
@@ -70,7 +71,8 @@ TEST(NightCheckTest, StatesTable)
     const QString needed = GermanFormat::bytes(7200000000);
     const Case cases[] = {
         {"no mains power only warns", with([](auto& i) { i.isOnPower = false; }), K::power, S::warning,
-         QStringLiteral("Kein Netzteil. Schließ den Rechner an und lass den Deckel offen, sonst schläft er ein."), true},
+         QStringLiteral("Kein Netzteil. Schließ den Rechner an und lass den Deckel offen, sonst schläft er ein."),
+         true},
         {"library drive missing blocks", with([](auto& i) { i.libraryReachable = false; }), K::library, S::blocked,
          QStringLiteral("SSD ist nicht angesteckt."), false},
         {"OneDrive disconnected blocks", with([](auto& i) { i.oneDriveConnected = false; }), K::cloud, S::blocked,
@@ -78,51 +80,65 @@ TEST(NightCheckTest, StatesTable)
         {"unknown free space", with([](auto& i) { i.freeBytes = std::nullopt; }), K::space, S::warning,
          QStringLiteral("Wie viel Platz in OneDrive frei ist, ist noch unbekannt."), true},
         {"free space equal to the need", with([](auto& i) { i.freeBytes = 7200000000; }), K::space, S::ok,
-         QStringLiteral("In OneDrive sind ") + needed + QStringLiteral(" frei, gebraucht werden ") + needed + QLatin1Char('.'),
+         QStringLiteral("In OneDrive sind ") + needed + QStringLiteral(" frei, gebraucht werden ") + needed
+             + QLatin1Char('.'),
          true},
         {"one byte short", with([](auto& i) { i.freeBytes = 7199999999; }), K::space, S::warning,
          QStringLiteral("Für alles fehlen in OneDrive ") + GermanFormat::bytes(1) + QStringLiteral(" (frei ")
-             + GermanFormat::bytes(7199999999) + QStringLiteral("). Hochgeladen wird das Wichtigste zuerst, bis OneDrive voll ist."),
+             + GermanFormat::bytes(7199999999)
+             + QStringLiteral("). Hochgeladen wird das Wichtigste zuerst, bis OneDrive voll ist."),
          true},
         {"metered network", with([](auto& i) { i.isMetered = true; }), K::network, S::warning,
          QStringLiteral("Das Netz ist ein Hotspot oder Handy-Tarif. Über Nacht besser im WLAN."), true},
-        {"organizing not set up", with([](auto& i) { i.organize = NightCheck::Organize::notSetUp(); }), K::organize, S::warning,
-         QStringLiteral("Ordnen ist noch nicht eingerichtet. Richte es vorher ein, dann geht gleich die fertige Ordnung nach OneDrive."),
+        {"organizing not set up", with([](auto& i) { i.organize = NightCheck::Organize::notSetUp(); }), K::organize,
+         S::warning,
+         QStringLiteral("Ordnen ist noch nicht eingerichtet. Richte es vorher ein, dann geht gleich die fertige "
+                        "Ordnung nach OneDrive."),
          true},
         {"one open step", with([](auto& i) { i.organize = NightCheck::Organize::open(1); }), K::organize, S::warning,
-         QStringLiteral("Ordnen: 1 Schritt offen. Räum vorher auf, dann geht gleich die fertige Ordnung nach OneDrive."), true},
+         QStringLiteral(
+             "Ordnen: 1 Schritt offen. Räum vorher auf, dann geht gleich die fertige Ordnung nach OneDrive."),
+         true},
         {"open steps", with([](auto& i) { i.organize = NightCheck::Organize::open(1234); }), K::organize, S::warning,
-         QStringLiteral("Ordnen: 1234 Schritte offen. Räum vorher auf, dann geht gleich die fertige Ordnung nach OneDrive."), true},
+         QStringLiteral(
+             "Ordnen: 1234 Schritte offen. Räum vorher auf, dann geht gleich die fertige Ordnung nach OneDrive."),
+         true},
         {"clean", with([](auto& i) { i.organize = NightCheck::Organize::clean(); }), K::organize, S::ok,
          QStringLiteral("Rechner und SSD sind aufgeräumt."), true},
-        {"checking blocks", with([](auto& i) { i.organize = NightCheck::Organize::checking(); }), K::organize, S::blocked,
-         QStringLiteral("Ordnen prüft gerade Rechner und SSD …"), false},
-        {"planned pass", with([](auto& i) { i.organize = NightCheck::Organize::planned(QStringLiteral("Erst wird geordnet.")); }),
+        {"checking blocks", with([](auto& i) { i.organize = NightCheck::Organize::checking(); }), K::organize,
+         S::blocked, QStringLiteral("Ordnen prüft gerade Rechner und SSD …"), false},
+        {"planned pass",
+         with([](auto& i) { i.organize = NightCheck::Organize::planned(QStringLiteral("Erst wird geordnet.")); }),
          K::organize, S::ok, QStringLiteral("Erst wird geordnet."), true},
-        {"programs hold catalogs",
-         with([](auto& i) {
-             i.organize = NightCheck::Organize::busy({QStringLiteral("Lightroom"), QStringLiteral("DaVinci Resolve"),
-                                                      QStringLiteral("Capture One")});
+        {"programs hold catalogs", with([](auto& i) {
+             i.organize = NightCheck::Organize::busy(
+                 {QStringLiteral("Lightroom"), QStringLiteral("DaVinci Resolve"), QStringLiteral("Capture One")});
          }),
          K::organize, S::blocked,
-         QStringLiteral("Schließ Lightroom, DaVinci Resolve und Capture One, dann kann Ordnen Kataloge und Projekte umziehen."),
+         QStringLiteral(
+             "Schließ Lightroom, DaVinci Resolve und Capture One, dann kann Ordnen Kataloge und Projekte umziehen."),
          false},
         {"one program", with([](auto& i) { i.organize = NightCheck::Organize::busy({QStringLiteral("Lightroom")}); }),
-         K::organize, S::blocked, QStringLiteral("Schließ Lightroom, dann kann Ordnen Kataloge und Projekte umziehen."), false},
-        {"cloud order not in order", with([](auto& i) { i.cloudOrder = NightCheck::CloudOrder{false, QStringLiteral("Unordnung.")}; }),
+         K::organize, S::blocked, QStringLiteral("Schließ Lightroom, dann kann Ordnen Kataloge und Projekte umziehen."),
+         false},
+        {"cloud order not in order", with([](auto& i) {
+             i.cloudOrder = NightCheck::CloudOrder{false, QStringLiteral("Unordnung.")};
+         }),
          K::cloudOrder, S::warning, QStringLiteral("Unordnung."), true},
     };
     for (const Case& c : cases) {
         const NightCheck check = NightCheck::evaluate(c.input, evening(), berlin());
-        const auto item = std::find_if(check.items.cbegin(), check.items.cend(), [&](const auto& i) { return i.kind == c.kind; });
+        const auto item =
+            std::find_if(check.items.cbegin(), check.items.cend(), [&](const auto& i) { return i.kind == c.kind; });
         ASSERT_NE(item, check.items.cend()) << c.name;
         EXPECT_EQ(item->state, c.state) << c.name;
         EXPECT_EQ(item->text, c.text) << c.name;
         EXPECT_EQ(check.canStart(), c.canStart) << c.name;
     }
-    EXPECT_TRUE(NightCheck::evaluate(with([](auto& i) { i.organize = NightCheck::Organize::planned(QStringLiteral("x")); }),
-                                     evening(), berlin())
-                    .organizeRuns);
+    EXPECT_TRUE(
+        NightCheck::evaluate(with([](auto& i) { i.organize = NightCheck::Organize::planned(QStringLiteral("x")); }),
+                             evening(), berlin())
+            .organizeRuns);
 }
 
 TEST(NightCheckTest, CardsJoinTheNightWhenTheyFit)
@@ -144,24 +160,29 @@ TEST(NightCheckTest, CardsJoinTheNightWhenTheyFit)
     EXPECT_TRUE(check.cardsFit);
     EXPECT_EQ(check.neededBytes, 37200000000);
     EXPECT_EQ(check.neededFiles, 1212);
-    EXPECT_EQ(check.items[1].text, QStringLiteral("Zuerst kommen ") + cards + QStringLiteral(" von den Karten auf SSD. Dort sind ")
-                                        + GermanFormat::bytes(32000000000) + QStringLiteral(" frei."));
+    EXPECT_EQ(check.items[1].text,
+              QStringLiteral("Zuerst kommen ") + cards + QStringLiteral(" von den Karten auf SSD. Dort sind ")
+                  + GermanFormat::bytes(32000000000) + QStringLiteral(" frei."));
     // OneDrive's space is judged against the need including the cards.
-    EXPECT_EQ(check.items[6].text, QStringLiteral("In OneDrive sind ") + GermanFormat::bytes(100000000000)
-                                        + QStringLiteral(" frei, gebraucht werden ") + GermanFormat::bytes(37200000000) + QLatin1Char('.'));
+    EXPECT_EQ(check.items[6].text,
+              QStringLiteral("In OneDrive sind ") + GermanFormat::bytes(100000000000)
+                  + QStringLiteral(" frei, gebraucht werden ") + GermanFormat::bytes(37200000000) + QLatin1Char('.'));
 
     input.libraryFreeBytes = 31999999999;
     check = NightCheck::evaluate(input, evening(), berlin());
     EXPECT_FALSE(check.cardsFit);
     EXPECT_EQ(check.neededBytes, 7200000000);
     EXPECT_EQ(check.items[1].state, NightCheck::State::warning);
-    EXPECT_EQ(check.items[1].text, QStringLiteral("Für ") + cards + QStringLiteral(" von den Karten fehlen auf SSD ")
-                                        + GermanFormat::bytes(1) + QStringLiteral(". Sie bleiben heute auf der Karte; leer den Papierkorb, dann passt es."));
+    EXPECT_EQ(check.items[1].text,
+              QStringLiteral("Für ") + cards + QStringLiteral(" von den Karten fehlen auf SSD ")
+                  + GermanFormat::bytes(1)
+                  + QStringLiteral(". Sie bleiben heute auf der Karte; leer den Papierkorb, dann passt es."));
 
     input.libraryFreeBytes = std::nullopt;
     check = NightCheck::evaluate(input, evening(), berlin());
     EXPECT_FALSE(check.cardsFit);
-    EXPECT_EQ(check.items[1].text, QStringLiteral("Ob ") + cards + QStringLiteral(" von den Karten auf SSD passen, ist unbekannt."));
+    EXPECT_EQ(check.items[1].text,
+              QStringLiteral("Ob ") + cards + QStringLiteral(" von den Karten auf SSD passen, ist unbekannt."));
 
     input.cardFiles = 0; // bytes without files: no item
     check = NightCheck::evaluate(input, evening(), berlin());

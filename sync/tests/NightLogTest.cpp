@@ -28,7 +28,8 @@ TEST(NightLogTest, EventsFailedNamesAndPause)
 
     log.record(2, 500, {QStringLiteral("b.jpg"), QStringLiteral("a.jpg")});
     log.record(1, 250, {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
-    EXPECT_EQ(log.failedNames, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(log.failedNames,
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
     EXPECT_EQ(log.uploadedFiles, 3);
     EXPECT_EQ(log.uploadedBytes, 750);
 
@@ -55,7 +56,8 @@ TEST(NightLogTest, UploadedByComparison)
         std::optional<qint64> open;
         qint64 expected;
     };
-    const Case cases[] = {{5000, 4000, 6000}, {7000, 4000, 7000}, {0, 12000, 0}, {300, std::nullopt, 300}, {-5, std::nullopt, 0}};
+    const Case cases[] = {
+        {5000, 4000, 6000}, {7000, 4000, 7000}, {0, 12000, 0}, {300, std::nullopt, 300}, {-5, std::nullopt, 0}};
     for (const Case& c : cases) {
         NightLog log(at(0), 3, 10000);
         log.uploadedBytes = c.uploaded;
@@ -75,10 +77,12 @@ TEST(NightLogTest, HeadlineAndDetail)
     EXPECT_EQ(log.detail(at(7200)), GermanFormat::bytes(1500000) + QStringLiteral(" in etwa 2 Std."));
     EXPECT_EQ(log.detail(at(600)), GermanFormat::bytes(1500000) + QStringLiteral(" in etwa 10 Min."));
 
-    log.finish(NightLog::Outcome::gaveUp(QStringLiteral("1 Datei kamen auch nach mehreren Versuchen nicht an.")), at(120));
+    log.finish(NightLog::Outcome::gaveUp(QStringLiteral("1 Datei kamen auch nach mehreren Versuchen nicht an.")),
+               at(120));
     EXPECT_FALSE(log.isRunning());
     EXPECT_EQ(log.headline(), QStringLiteral("1 von 1.234 Dateien sind hochgeladen."));
-    EXPECT_TRUE(log.detail(at(99999)).endsWith(QStringLiteral("Min. 1 Datei kamen auch nach mehreren Versuchen nicht an.")));
+    EXPECT_TRUE(
+        log.detail(at(99999)).endsWith(QStringLiteral("Min. 1 Datei kamen auch nach mehreren Versuchen nicht an.")));
 
     log.finish(NightLog::Outcome::stopped(), at(120));
     EXPECT_TRUE(log.detail(at(0)).endsWith(QStringLiteral(" Angehalten. Der Rest kommt beim nächsten Sichern.")));

@@ -35,7 +35,12 @@ TEST(NightWatchTest, DecisionTable)
     };
     const Case cases[] = {
         {"a missing drive wins even over a stalled copy",
-         with(tick(5000), [](auto& s) { s.isBusy = true; s.isCopying = true; s.missingDrives = {"SSD", "Backup"}; }),
+         with(tick(5000),
+              [](auto& s) {
+                  s.isBusy = true;
+                  s.isCopying = true;
+                  s.missingDrives = {"SSD", "Backup"};
+              }),
          A::waitForDrives({"SSD", "Backup"})},
         {"copying, 900 s without progress", with(tick(900), [](auto& s) { s.isBusy = s.isCopying = true; }),
          A::keepWatching()},
@@ -46,23 +51,54 @@ TEST(NightWatchTest, DecisionTable)
         {"clock set back an hour during a copy", with(tick(-3600), [](auto& s) { s.isBusy = s.isCopying = true; }),
          A::keepWatching()},
         {"a busy pass is never judged on network or counters",
-         with(tick(10), [](auto& s) { s.isBusy = true; s.isOnline = false; s.pendingUploads = 0; s.passes = 99; }),
+         with(tick(10),
+              [](auto& s) {
+                  s.isBusy = true;
+                  s.isOnline = false;
+                  s.pendingUploads = 0;
+                  s.passes = 99;
+              }),
          A::keepWatching()},
         {"offline with nothing pending waits for the network",
-         with(tick(0), [](auto& s) { s.isOnline = false; s.pendingUploads = 0; }), A::waitForNetwork()},
-        {"metered network while waiting for WLAN", with(tick(0), [](auto& s) { s.waitsForWiFi = true; s.pendingUploads = 5; }),
+         with(tick(0),
+              [](auto& s) {
+                  s.isOnline = false;
+                  s.pendingUploads = 0;
+              }),
+         A::waitForNetwork()},
+        {"metered network while waiting for WLAN",
+         with(tick(0),
+              [](auto& s) {
+                  s.waitsForWiFi = true;
+                  s.pendingUploads = 5;
+              }),
          A::waitForNetwork()},
         {"nothing planned yet starts a pass even after 60 passes", with(tick(0), [](auto& s) { s.passes = 60; }),
          A::startPass()},
         {"nothing pending is finished", with(tick(0), [](auto& s) { s.pendingUploads = 0; }), A::finished()},
         {"three passes without progress give up",
-         with(tick(0), [](auto& s) { s.pendingUploads = 1; s.passes = 3; s.passesWithoutProgress = 3; }),
+         with(tick(0),
+              [](auto& s) {
+                  s.pendingUploads = 1;
+                  s.passes = 3;
+                  s.passesWithoutProgress = 3;
+              }),
          A::giveUp(QStringLiteral("1 Datei kamen auch nach mehreren Versuchen nicht an."))},
         {"sixty passes give up",
-         with(tick(0), [](auto& s) { s.pendingUploads = 1234; s.passes = 60; s.passesWithoutProgress = 2; }),
+         with(tick(0),
+              [](auto& s) {
+                  s.pendingUploads = 1234;
+                  s.passes = 60;
+                  s.passesWithoutProgress = 2;
+              }),
          A::giveUp(QStringLiteral("Nach 60 Durchläufen fehlen noch 1.234 Dateien."))},
         {"fifty-nine passes start another",
-         with(tick(0), [](auto& s) { s.pendingUploads = 7; s.passes = 59; s.passesWithoutProgress = 2; }),
+         with(tick(0),
+              [](auto& s) {
+                  s.pendingUploads = 7;
+                  s.passes = 59;
+                  s.passesWithoutProgress = 2;
+              }),
          A::startPass()},
     };
     for (const Case& c : cases)

@@ -33,7 +33,8 @@ TEST(SyncDiagnosisTest, ComparesByContent)
     });
     const SyncDiagnosis d = SyncDiagnosis::analyze(local, remote);
     EXPECT_EQ(d.sameContent, 3);
-    EXPECT_EQ(d.onlyLocal, (QList<RelativePath>{path("Reise/IMG_0001.JPG"), path("Reise/IMG_0002.JPG"), path("leer2.txt")}));
+    EXPECT_EQ(d.onlyLocal,
+              (QList<RelativePath>{path("Reise/IMG_0001.JPG"), path("Reise/IMG_0002.JPG"), path("leer2.txt")}));
     EXPECT_EQ(d.onlyLocalBytes, 10000);
     EXPECT_EQ(d.onlyRemote, (QList<RelativePath>{path("2025/img_0001.jpg"), path("2025/img_0002.jpg")}));
     EXPECT_EQ(d.onlyRemoteBytes, 10001);

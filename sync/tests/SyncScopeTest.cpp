@@ -43,20 +43,23 @@ TEST(SyncScopeTest, ApplyTable)
         {"upload only", SyncScope(D::uploadOnly), {t[0], t[1], t[3], t[5]}},
         {"download only", SyncScope(D::downloadOnly), {t[2], t[4]}},
         {"empty folder set", SyncScope(D::both, QSet<QString>{}), {}},
-        {"folder and its contents, not its look-alikes", SyncScope(D::both, QSet<QString>{QStringLiteral("2026")}),
+        {"folder and its contents, not its look-alikes",
+         SyncScope(D::both, QSet<QString>{QStringLiteral("2026")}),
          {t[0], t[1], t[2]}},
         {"letter case counts", SyncScope(D::both, QSet<QString>{QStringLiteral("2026/alpen")}), {}},
-        {"downloads are judged by their source", SyncScope(D::downloadOnly, QSet<QString>{QStringLiteral("2026/Alpen")}),
+        {"downloads are judged by their source",
+         SyncScope(D::downloadOnly, QSet<QString>{QStringLiteral("2026/Alpen")}),
          {t[2]}},
-        {"several folders", SyncScope(D::uploadOnly, QSet<QString>{QStringLiteral("2025"), QStringLiteral("2026/Alpen")}),
+        {"several folders",
+         SyncScope(D::uploadOnly, QSet<QString>{QStringLiteral("2025"), QStringLiteral("2026/Alpen")}),
          {t[0], t[5]}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.scope.apply(plan).transfers, c.expected) << c.name;
 
     // Composition does not count.
-    const SyncPlan accented{{transfer(Side::local, "Caf\u00e9/a.jpg", "Caf\u00e9/a.jpg", fp(1, "11"),
-                                      Transfer::Reason::missing)}};
+    const SyncPlan accented{
+        {transfer(Side::local, "Caf\u00e9/a.jpg", "Caf\u00e9/a.jpg", fp(1, "11"), Transfer::Reason::missing)}};
     EXPECT_EQ(SyncScope(D::both, QSet<QString>{decomposed}).apply(accented), accented);
 }
 
@@ -73,8 +76,8 @@ TEST(SyncScopeTest, StoredForm)
     EXPECT_FALSE(read.folders.has_value());
     EXPECT_NE(read, SyncScope(D::downloadOnly, QSet<QString>{}));
 
-    for (const char* bad : {R"({"direction":"upload"})", R"({"folders":[]})", R"({"direction":"both","folders":"2026"})",
-                            "[]", "kein json"})
+    for (const char* bad : {R"({"direction":"upload"})", R"({"folders":[]})",
+                            R"({"direction":"both","folders":"2026"})", "[]", "kein json"})
         EXPECT_THROW(SyncScope::decoded(bad), DecodingError) << bad;
     EXPECT_EQ(syncScope::allDirections(), (QList<D>{D::uploadOnly, D::downloadOnly, D::both}));
 }

@@ -63,17 +63,26 @@ TEST(UnionPlannerTest, ConflictNamesTable)
     const QString composed = QStringLiteral("Caf") + QChar(0x00E9) + QStringLiteral(".jpg");
     const QString decomposed = QStringLiteral("Cafe") + QChar(0x0301) + QStringLiteral(".jpg");
     const Case cases[] = {
-        {"letter case takes the name", listing({{"2026/Alpen/IMG_0042.JPG", x}}),
+        {"letter case takes the name",
+         listing({{"2026/Alpen/IMG_0042.JPG", x}}),
          listing({{"2026/alpen/img_0042.jpg", other}}),
          {transfer(Side::local, "2026/Alpen/IMG_0042.JPG", "2026/Alpen/IMG_0042 (3f9a0c1d).JPG", x,
                    Transfer::Reason::conflict)}},
-        {"name without extension", listing({{"README", x}}), listing({{"README", other}}),
+        {"name without extension",
+         listing({{"README", x}}),
+         listing({{"README", other}}),
          {transfer(Side::local, "README", "README (3f9a0c1d)", x, Transfer::Reason::conflict)}},
-        {"hidden name", listing({{".nomedia", x}}), listing({{".nomedia", other}}),
+        {"hidden name",
+         listing({{".nomedia", x}}),
+         listing({{".nomedia", other}}),
          {transfer(Side::local, ".nomedia", ".nomedia (3f9a0c1d)", x, Transfer::Reason::conflict)}},
-        {"name ending with a dot", listing({{"x.", x}}), listing({{"x.", other}}),
+        {"name ending with a dot",
+         listing({{"x.", x}}),
+         listing({{"x.", other}}),
          {transfer(Side::local, "x.", "x (3f9a0c1d).", x, Transfer::Reason::conflict)}},
-        {"short digest used whole", listing({{"a.jpg", fp(3, "abc")}}), listing({{"a.jpg", other}}),
+        {"short digest used whole",
+         listing({{"a.jpg", fp(3, "abc")}}),
+         listing({{"a.jpg", other}}),
          {transfer(Side::local, "a.jpg", "a (abc).jpg", fp(3, "abc"), Transfer::Reason::conflict)}},
         {"conflict name taken on the destination",
          listing({{"IMG.JPG", x}}),
@@ -84,7 +93,9 @@ TEST(UnionPlannerTest, ConflictNamesTable)
          listing({{"IMG.JPG", other}}),
          {transfer(Side::local, "IMG (3f9a0c1d).JPG", "IMG (3f9a0c1d).JPG", third, Transfer::Reason::missing),
           transfer(Side::local, "IMG.JPG", "IMG (3f9a0c1d-2).JPG", x, Transfer::Reason::conflict)}},
-        {"case twins in the source", listing({{"a.jpg", x}, {"A.jpg", other}}), {},
+        {"case twins in the source",
+         listing({{"a.jpg", x}, {"A.jpg", other}}),
+         {},
          {transfer(Side::local, "A.jpg", "A.jpg", other, Transfer::Reason::missing),
           transfer(Side::local, "a.jpg", "a (3f9a0c1d).jpg", x, Transfer::Reason::conflict)}},
     };
@@ -115,20 +126,31 @@ TEST(UnionPlannerTest, FilesAndFoldersOfOneNameNeverMeet)
         QList<Transfer> expected;
     };
     const Case cases[] = {
-        {"a folder whose name is a file there", listing({{"a/b.jpg", x}}), listing({{"A", y}}),
+        {"a folder whose name is a file there",
+         listing({{"a/b.jpg", x}}),
+         listing({{"A", y}}),
          {transfer(Side::local, "a/b.jpg", "a (11111111)/b.jpg", x, Transfer::Reason::conflict)}},
-        {"that folder name taken as a file too", listing({{"a/b.jpg", x}}),
+        {"that folder name taken as a file too",
+         listing({{"a/b.jpg", x}}),
          listing({{"a", y}, {"a (11111111)", z}}),
          {transfer(Side::local, "a/b.jpg", "a (11111111-2)/b.jpg", x, Transfer::Reason::conflict)}},
-        {"a deeper folder", listing({{"2026/Alpen/Tag 1/b.jpg", x}}), listing({{"2026/alpen", y}}),
+        {"a deeper folder",
+         listing({{"2026/Alpen/Tag 1/b.jpg", x}}),
+         listing({{"2026/alpen", y}}),
          {transfer(Side::local, "2026/Alpen/Tag 1/b.jpg", "2026/Alpen (11111111)/Tag 1/b.jpg", x,
                    Transfer::Reason::conflict)}},
-        {"a file whose name is a folder there", listing({{"A", x}}), listing({{"a/b.jpg", y}}),
+        {"a file whose name is a folder there",
+         listing({{"A", x}}),
+         listing({{"a/b.jpg", y}}),
          {transfer(Side::local, "A", "A (11111111)", x, Transfer::Reason::conflict)}},
-        {"a folder planned earlier in the same step", listing({{"B/x.jpg", x}, {"b", y}}), {},
+        {"a folder planned earlier in the same step",
+         listing({{"B/x.jpg", x}, {"b", y}}),
+         {},
          {transfer(Side::local, "B/x.jpg", "B/x.jpg", x, Transfer::Reason::missing),
           transfer(Side::local, "b", "b (22222222)", y, Transfer::Reason::conflict)}},
-        {"a file planned earlier in the same step", listing({{"A", x}, {"a/c.jpg", y}}), {},
+        {"a file planned earlier in the same step",
+         listing({{"A", x}, {"a/c.jpg", y}}),
+         {},
          {transfer(Side::local, "A", "A", x, Transfer::Reason::missing),
           transfer(Side::local, "a/c.jpg", "a (22222222)/c.jpg", y, Transfer::Reason::conflict)}},
     };
@@ -193,10 +215,20 @@ TEST(UnionPlannerTest, LargeListingsComeInPlainTextOrder)
     // Shared prefixes, names that are prefixes of others, and characters on
     // both sides of the surrogates.
     const QList<QString> pieces = {
-        QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"), QStringLiteral(" "), QStringLiteral("/"),
-        QStringLiteral("Reise 2026"), QString(QChar(0x00E9)), QString(QChar(0xFF21)), QString(QChar(0xE000)),
-        QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U00010000"), QStringLiteral("DSC0001"),
-        QStringLiteral(".ARW"), QStringLiteral("z"),
+        QStringLiteral("a"),
+        QStringLiteral("A"),
+        QStringLiteral("ab"),
+        QStringLiteral(" "),
+        QStringLiteral("/"),
+        QStringLiteral("Reise 2026"),
+        QString(QChar(0x00E9)),
+        QString(QChar(0xFF21)),
+        QString(QChar(0xE000)),
+        QString::fromUcs4(U"\U0001F600"),
+        QString::fromUcs4(U"\U00010000"),
+        QStringLiteral("DSC0001"),
+        QStringLiteral(".ARW"),
+        QStringLiteral("z"),
     };
     std::mt19937 random(7);
     Listing source;
@@ -209,8 +241,9 @@ TEST(UnionPlannerTest, LargeListingsComeInPlainTextOrder)
             source.insert(*p, Fingerprint(1 + i, QStringLiteral("%1").arg(i, 8, 16, QLatin1Char('0'))));
     }
     QList<RelativePath> expected = source.keys();
-    std::sort(expected.begin(), expected.end(),
-              [](const RelativePath& a, const RelativePath& b) { return unicode::compareCodePoints(a.string(), b.string()) < 0; });
+    std::sort(expected.begin(), expected.end(), [](const RelativePath& a, const RelativePath& b) {
+        return unicode::compareCodePoints(a.string(), b.string()) < 0;
+    });
     const QList<Transfer> transfers = UnionPlanner::oneWay(Side::local, source, {});
     QList<RelativePath> order;
     for (const Transfer& t : transfers)
@@ -255,7 +288,8 @@ inline void applyTransfer(const Transfer& t, const ModelSide& from, ModelSide& t
     ASSERT_EQ(t.reason == Transfer::Reason::missing, t.destination == t.source) << trial.toStdString();
     const QString name = RelativePath::identity(t.destination.string());
     ASSERT_FALSE(to.fileNames.contains(name)) << "replaces " << name.toStdString() << " in " << trial.toStdString();
-    ASSERT_FALSE(to.folderNames.contains(name)) << "onto folder " << name.toStdString() << " in " << trial.toStdString();
+    ASSERT_FALSE(to.folderNames.contains(name))
+        << "onto folder " << name.toStdString() << " in " << trial.toStdString();
     for (qsizetype slash = name.indexOf(u'/'); slash >= 0; slash = name.indexOf(u'/', slash + 1))
         ASSERT_FALSE(to.fileNames.contains(name.left(slash)))
             << "through file " << name.left(slash).toStdString() << " in " << trial.toStdString();
@@ -270,21 +304,38 @@ TEST(UnionPlannerTest, PlanningIsAUnionThatReplacesNothingAndSettles)
     const QString e = QString(QChar(0x00E9));
     const QString eDecomposed = QStringLiteral("e") + QChar(0x0301);
     const QStringList names = {
-        QStringLiteral("IMG_0001.JPG"), QStringLiteral("img_0001.jpg"), QStringLiteral("Img_0001.jpg"),
-        QStringLiteral("Caf") + e + QStringLiteral(".jpg"), QStringLiteral("Caf") + eDecomposed + QStringLiteral(".jpg"),
+        QStringLiteral("IMG_0001.JPG"),
+        QStringLiteral("img_0001.jpg"),
+        QStringLiteral("Img_0001.jpg"),
+        QStringLiteral("Caf") + e + QStringLiteral(".jpg"),
+        QStringLiteral("Caf") + eDecomposed + QStringLiteral(".jpg"),
         QStringLiteral("CAF") + QChar(0x00C9) + QStringLiteral(".JPG"),
-        QStringLiteral("stra") + QChar(0x00DF) + QStringLiteral("e.jpg"), QStringLiteral("STRASSE.JPG"),
-        QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a/b.jpg"), QStringLiteral("A/B.JPG"),
-        QStringLiteral("a/b.jpg/c.jpg"), QStringLiteral("a (11111111)"), QStringLiteral("a (11111111)/b.jpg"),
-        QStringLiteral("2026"), QStringLiteral("2026/Alpen/x.arw"), QStringLiteral("2026/alpen/X.ARW"),
-        QStringLiteral("2026/Alpen"), QStringLiteral("x (11111111).jpg"), QStringLiteral("x.jpg"),
-        QStringLiteral("X (11111111-2).JPG"), QStringLiteral("README"), QStringLiteral(".nomedia"),
-        QStringLiteral("x."), QStringLiteral(".x.jpg.0a1b.brevlin-partial"), QStringLiteral("leer.txt"),
+        QStringLiteral("stra") + QChar(0x00DF) + QStringLiteral("e.jpg"),
+        QStringLiteral("STRASSE.JPG"),
+        QStringLiteral("a"),
+        QStringLiteral("A"),
+        QStringLiteral("a/b.jpg"),
+        QStringLiteral("A/B.JPG"),
+        QStringLiteral("a/b.jpg/c.jpg"),
+        QStringLiteral("a (11111111)"),
+        QStringLiteral("a (11111111)/b.jpg"),
+        QStringLiteral("2026"),
+        QStringLiteral("2026/Alpen/x.arw"),
+        QStringLiteral("2026/alpen/X.ARW"),
+        QStringLiteral("2026/Alpen"),
+        QStringLiteral("x (11111111).jpg"),
+        QStringLiteral("x.jpg"),
+        QStringLiteral("X (11111111-2).JPG"),
+        QStringLiteral("README"),
+        QStringLiteral(".nomedia"),
+        QStringLiteral("x."),
+        QStringLiteral(".x.jpg.0a1b.brevlin-partial"),
+        QStringLiteral("leer.txt"),
     };
     // Contents sharing their first eight digits force the counter form.
     const QList<Fingerprint> contents = {
         fp(1, "11111111aaaa"), fp(1, "11111111bbbb"), fp(2, "11111111cccc"), fp(3, "22222222aaaa"),
-        fp(3, "33333333aaaa"), fp(4, "4444"),        fp(0, "0000000000"),  fp(5, "55555555aaaa"),
+        fp(3, "33333333aaaa"), fp(4, "4444"),         fp(0, "0000000000"),   fp(5, "55555555aaaa"),
     };
 
     std::mt19937 random(20260316);

@@ -35,8 +35,13 @@ inline UploadSignals sampleSignals()
                    {path("faellig-frueh.jpg"), now().addSecs(-3600)},
                    {path("zu-spaet.jpg"), now().addSecs(604801)},
                    {path("faellig-abgelehnt.jpg"), now()}};
-    s.ratings = {{path("drei.jpg"), 3}, {path("fuenf.jpg"), 5}, {path("sieben.jpg"), 7}, {path("minus.jpg"), -1},
-                 {path("null.jpg"), 0}, {path("zu-spaet.jpg"), 2}, {path("faellig-abgelehnt.jpg"), -1}};
+    s.ratings = {{path("drei.jpg"), 3},
+                 {path("fuenf.jpg"), 5},
+                 {path("sieben.jpg"), 7},
+                 {path("minus.jpg"), -1},
+                 {path("null.jpg"), 0},
+                 {path("zu-spaet.jpg"), 2},
+                 {path("faellig-abgelehnt.jpg"), -1}};
     s.rejected = {path("abgelehnt.jpg"), path("beides.jpg")};
     s.edited = {path("bearbeitet.jpg"), path("beides.jpg"), path("minus.jpg")};
     return s;
@@ -55,15 +60,15 @@ TEST(UploadPriorityTest, TiersOrderMeteredPolicyAndGroups)
         T tier;
     };
     const TierCase tiers[] = {
-        {"faellig-spaet.jpg", T::dueSoon},       // exactly seven days ahead
-        {"zu-spaet.jpg", T::rated},              // one second later
-        {"faellig-frueh.jpg", T::dueSoon},       // already past
-        {"faellig-abgelehnt.jpg", T::dueSoon},   // due soon beats reject
-        {"minus.jpg", T::rejected},              // negative rating beats edited
-        {"beides.jpg", T::rejected},             // rejected beats edited
+        {"faellig-spaet.jpg", T::dueSoon}, // exactly seven days ahead
+        {"zu-spaet.jpg", T::rated}, // one second later
+        {"faellig-frueh.jpg", T::dueSoon}, // already past
+        {"faellig-abgelehnt.jpg", T::dueSoon}, // due soon beats reject
+        {"minus.jpg", T::rejected}, // negative rating beats edited
+        {"beides.jpg", T::rejected}, // rejected beats edited
         {"bearbeitet.jpg", T::edited},
-        {"Export/IMG_0042.jpg", T::edited},      // the folder says so
-        {"IMG_0042-edit.jpg", T::edited},        // the name says so
+        {"Export/IMG_0042.jpg", T::edited}, // the folder says so
+        {"IMG_0042-edit.jpg", T::edited}, // the name says so
         {"null.jpg", T::rest},
         {"ohne.jpg", T::rest},
         {"fuenf.jpg", T::rated},
@@ -72,9 +77,17 @@ TEST(UploadPriorityTest, TiersOrderMeteredPolicyAndGroups)
         EXPECT_EQ(UploadPriority::tier(path(c.path), s, now()), c.tier) << c.path;
 
     const SyncPlan plan{{
-        download("runter-1.jpg"), upload("ohne.jpg", 1), upload("drei.jpg", 2), upload("abgelehnt.jpg", 4),
-        upload("fuenf.jpg", 8), upload("faellig-spaet.jpg", 16), download("runter-2.jpg"), upload("sieben.jpg", 32),
-        upload("bearbeitet.jpg", 64), upload("faellig-frueh.jpg", 128), upload("null.jpg", 256),
+        download("runter-1.jpg"),
+        upload("ohne.jpg", 1),
+        upload("drei.jpg", 2),
+        upload("abgelehnt.jpg", 4),
+        upload("fuenf.jpg", 8),
+        upload("faellig-spaet.jpg", 16),
+        download("runter-2.jpg"),
+        upload("sieben.jpg", 32),
+        upload("bearbeitet.jpg", 64),
+        upload("faellig-frueh.jpg", 128),
+        upload("null.jpg", 256),
     }};
     const auto& t = plan.transfers;
     const QList<Transfer> ordered = {t[9], t[5], t[8], t[7], t[4], t[2], t[1], t[10], t[3], t[0], t[6]};
@@ -100,8 +113,12 @@ TEST(UploadPriorityTest, TiersOrderMeteredPolicyAndGroups)
             << c.metered << " " << toString(c.policy).toStdString();
 
     const QList<UploadPriority::Group> groups = {
-        {T::dueSoon, std::nullopt, 2, 144}, {T::edited, std::nullopt, 1, 64}, {T::rated, 5, 2, 40},
-        {T::rated, 3, 1, 2},                {T::rest, std::nullopt, 2, 257},  {T::rejected, std::nullopt, 1, 4},
+        {T::dueSoon, std::nullopt, 2, 144},
+        {T::edited, std::nullopt, 1, 64},
+        {T::rated, 5, 2, 40},
+        {T::rated, 3, 1, 2},
+        {T::rest, std::nullopt, 2, 257},
+        {T::rejected, std::nullopt, 1, 4},
     };
     EXPECT_EQ(UploadPriority::groups(plan, s, now()), groups);
     EXPECT_TRUE(UploadPriority::groups(SyncPlan{{download("a.jpg")}}, s, now()).isEmpty());

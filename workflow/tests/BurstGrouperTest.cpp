@@ -34,7 +34,6 @@ QList<QStringList> groups(std::initializer_list<std::initializer_list<const char
     return result;
 }
 
-
 TEST(BurstGrouperTest, Groups)
 {
     struct Row {
@@ -46,24 +45,33 @@ TEST(BurstGrouperTest, Groups)
     const Row rows[] = {
         {"empty", {}, 2, {}},
         {"a chain of close shots", {shot("a", 0), shot("b", 1.5), shot("c", 3.0)}, 2, groups({{"a", "b", "c"}})},
-        {"2.5 s later starts a group", {shot("d", 5.5), shot("a", 0), shot("c", 3.0), shot("b", 1.5)}, 2,
+        {"2.5 s later starts a group",
+         {shot("d", 5.5), shot("a", 0), shot("c", 3.0), shot("b", 1.5)},
+         2,
          groups({{"a", "b", "c"}, {"d"}})},
         {"exactly the gap", {shot("a", 0), shot("b", 2)}, 2, groups({{"a", "b"}})},
         {"just over the gap", {shot("a", 0), shot("b", 2.001)}, 2, groups({{"a"}, {"b"}})},
-        {"a zero gap keeps equal times", {shot("b", 1), shot("a", 1), shot("c", 1.001)}, 0,
+        {"a zero gap keeps equal times",
+         {shot("b", 1), shot("a", 1), shot("c", 1.001)},
+         0,
          groups({{"a", "b"}, {"c"}})},
         {"two devices at one second", {shot("a", 1, "A7"), shot("b", 1, "iPhone")}, 2, groups({{"a"}, {"b"}})},
         {"interleaved devices break each other's groups",
-         {shot("a1", 0, "A7"), shot("b1", 0.5, "iPhone"), shot("a2", 1, "A7"), shot("b2", 1.5, "iPhone")}, 2,
+         {shot("a1", 0, "A7"), shot("b1", 0.5, "iPhone"), shot("a2", 1, "A7"), shot("b2", 1.5, "iPhone")},
+         2,
          groups({{"a1"}, {"b1"}, {"a2"}, {"b2"}})},
         {"same time and device, by path", {shot("z", 4), shot("m", 4), shot("a", 4)}, 2, groups({{"a", "m", "z"}})},
         {"undated shots last, in input order, alone",
-         {shot("u2", std::nullopt), shot("a", 0), shot("u1", std::nullopt), shot("b", 1)}, 2,
+         {shot("u2", std::nullopt), shot("a", 0), shot("u1", std::nullopt), shot("b", 1)},
+         2,
          groups({{"a", "b"}, {"u2"}, {"u1"}})},
-        {"an unknown device beside a known one", {shot("a", 0, "A7"), shot("b", 1, nullptr), shot("c", 2, nullptr)}, 2,
+        {"an unknown device beside a known one",
+         {shot("a", 0, "A7"), shot("b", 1, nullptr), shot("c", 2, nullptr)},
+         2,
          groups({{"a"}, {"b", "c"}})},
         {"groups in the order of their first shot",
-         {shot("late", 100), shot("x", 10, "iPhone"), shot("y", 11, "iPhone"), shot("early", 0)}, 2,
+         {shot("late", 100), shot("x", 10, "iPhone"), shot("y", 11, "iPhone"), shot("early", 0)},
+         2,
          groups({{"early"}, {"x", "y"}, {"late"}})},
     };
     for (const Row& row : rows)

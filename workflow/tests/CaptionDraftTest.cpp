@@ -19,7 +19,6 @@ QDateTime october3()
     return QDateTime::fromString(QStringLiteral("2025-10-03T23:30:00+08:00"), Qt::ISODate);
 }
 
-
 TEST(CaptionDraftTest, Captions)
 {
     const QStringList devices{QStringLiteral("Sony A7 IV"), QStringLiteral("DJI Mini 4 Pro")};
@@ -35,17 +34,41 @@ TEST(CaptionDraftTest, Captions)
         {"everything", text("Kintamani"), "Bali 2025", october3(), devices,
          "Sonnenaufgang am Batur\n📍 Kintamani, Bali 2025 · 3. Okt. 2025\n\n"
          "Fotografiert mit Sony A7 IV & DJI Mini 4 Pro\n\n#kintamani #bali2025 #travelphotography"},
-        {"trip equal to the place apart from case", text("Bali"), "bali", std::nullopt, {},
+        {"trip equal to the place apart from case",
+         text("Bali"),
+         "bali",
+         std::nullopt,
+         {},
          "Sonnenaufgang am Batur\n📍 Bali\n\n#bali #travelphotography"},
-        {"without place", std::nullopt, "Bali 2025", october3(), {},
+        {"without place",
+         std::nullopt,
+         "Bali 2025",
+         october3(),
+         {},
          "Sonnenaufgang am Batur\n📍 Bali 2025 · 3. Okt. 2025\n\n#bali2025 #travelphotography"},
-        {"without place and date", std::nullopt, "Bali 2025", std::nullopt, {QStringLiteral("iPhone 15 Pro")},
+        {"without place and date",
+         std::nullopt,
+         "Bali 2025",
+         std::nullopt,
+         {QStringLiteral("iPhone 15 Pro")},
          "Sonnenaufgang am Batur\n\nFotografiert mit iPhone 15 Pro\n\n#bali2025 #travelphotography"},
-        {"a trip of punctuation", text("Ubud"), "!!! ...", std::nullopt, {},
+        {"a trip of punctuation",
+         text("Ubud"),
+         "!!! ...",
+         std::nullopt,
+         {},
          "Sonnenaufgang am Batur\n📍 Ubud, !!! ...\n\n#ubud #travelphotography"},
-        {"letters beyond ASCII, repeats dropped", text("Café Größe"), "Travel-Photography", std::nullopt, {},
+        {"letters beyond ASCII, repeats dropped",
+         text("Café Größe"),
+         "Travel-Photography",
+         std::nullopt,
+         {},
          "Sonnenaufgang am Batur\n📍 Café Größe, Travel-Photography\n\n#cafégröße #travelphotography"},
-        {"an empty trip names nothing", text("Ubud"), "", october3(), {},
+        {"an empty trip names nothing",
+         text("Ubud"),
+         "",
+         october3(),
+         {},
          "Sonnenaufgang am Batur\n📍 Ubud · 3. Okt. 2025\n\n#ubud #travelphotography"},
     };
     for (const Row& row : rows) {

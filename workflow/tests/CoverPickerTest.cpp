@@ -26,9 +26,19 @@ TEST(CoverPickerTest, TimecodeLabels)
         double seconds;
         const char* label;
     } cases[] = {
-        {-3, "0:00"},    {0, "0:00"},      {0.7, "0:00"},    {5, "0:05"},     {59.99, "0:59"},
-        {60, "1:00"},    {83.9, "1:23"},   {7.9, "0:07"},    {4500, "75:00"}, {std::nan(""), "0:00"},
-        {inf, "0:00"},   {-inf, "0:00"},   {1e20, "1666666666666666752:40"},
+        {-3, "0:00"},
+        {0, "0:00"},
+        {0.7, "0:00"},
+        {5, "0:05"},
+        {59.99, "0:59"},
+        {60, "1:00"},
+        {83.9, "1:23"},
+        {7.9, "0:07"},
+        {4500, "75:00"},
+        {std::nan(""), "0:00"},
+        {inf, "0:00"},
+        {-inf, "0:00"},
+        {1e20, "1666666666666666752:40"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Timecode::label(c.seconds), QString::fromUtf8(c.label)) << c.seconds;
@@ -65,8 +75,8 @@ TEST(CoverPickerTest, NoFramesNoSuggestion)
 
 TEST(CoverPickerTest, DarkClipsStillGetACover)
 {
-    const auto pick = CoverPicker::pick(QStringLiteral("nacht.mp4"), 9,
-                                        {frame(1, 2, 0.01), frame(4, 8, 0.02), frame(7, 3, 0.05)});
+    const auto pick =
+        CoverPicker::pick(QStringLiteral("nacht.mp4"), 9, {frame(1, 2, 0.01), frame(4, 8, 0.02), frame(7, 3, 0.05)});
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->clip, QStringLiteral("nacht.mp4"));
     EXPECT_EQ(pick->coverSecond, 4);
@@ -89,8 +99,9 @@ TEST(CoverPickerTest, AestheticsWeighAgainstSharpness)
 
 TEST(CoverPickerTest, AllSharpnessZeroRanksByAesthetics)
 {
-    const auto pick = CoverPicker::pick(
-        QStringLiteral("c"), 30, {frame(1, 0), frame(5, 0, 0.5, -0.5f), frame(9, 0, 0.5, 0.2f), frame(14, 0, 0.5, 0.2f)});
+    const auto pick =
+        CoverPicker::pick(QStringLiteral("c"), 30,
+                          {frame(1, 0), frame(5, 0, 0.5, -0.5f), frame(9, 0, 0.5, 0.2f), frame(14, 0, 0.5, 0.2f)});
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->coverSecond, 9);
     // A frame without aesthetics scores 0 and loses even against −0.5 (0.175).
@@ -117,8 +128,8 @@ TEST(CoverPickerTest, OpeningWithAndWithoutMotion)
 TEST(CoverPickerTest, NoBrightFrameInTheFirstThird)
 {
     // A 9 s clip whose only bright frames lie after 3 s.
-    const auto pick = CoverPicker::pick(QStringLiteral("c"), 9,
-                                        {frame(0.5, 10, 0.01), frame(2, 10, 0.02), frame(5, 1), frame(4, 2), frame(8, 3)});
+    const auto pick = CoverPicker::pick(
+        QStringLiteral("c"), 9, {frame(0.5, 10, 0.01), frame(2, 10, 0.02), frame(5, 1), frame(4, 2), frame(8, 3)});
     ASSERT_TRUE(pick);
     EXPECT_EQ(pick->openingSecond, 4);
     EXPECT_EQ(pick->coverSecond, 8);

@@ -39,9 +39,12 @@ TEST(CropPlannerTest, BuiltInFormats)
         double height;
         const char* use;
     } expected[] = {
-        {"4:5", 4, 5, "Feed und Karussell"},      {"9:16", 9, 16, "Reel, Story, Shorts, TikTok"},
-        {"1:1", 1, 1, "Quadrat"},                 {"16:9", 16, 9, "YouTube und Thumbnail"},
-        {"1.91:1", 1.91, 1, "Feed quer, LinkedIn"}, {"2:3", 2, 3, "Pinterest"},
+        {"4:5", 4, 5, "Feed und Karussell"},
+        {"9:16", 9, 16, "Reel, Story, Shorts, TikTok"},
+        {"1:1", 1, 1, "Quadrat"},
+        {"16:9", 16, 9, "YouTube und Thumbnail"},
+        {"1.91:1", 1.91, 1, "Feed quer, LinkedIn"},
+        {"2:3", 2, 3, "Pinterest"},
     };
     ASSERT_EQ(all.size(), 6);
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -157,8 +160,8 @@ TEST(CropPlannerTest, CropsKeepTheFormatRatioInPixels)
 TEST(CropPlannerTest, ProposalAndLookUp)
 {
     const UnitRect subject{0.4, 0.4, 0.1, 0.1};
-    const CropProposal proposal = CropPlanner::proposal(QStringLiteral("2026/Alpen/IMG_1.JPG"), 6000, 4000, subject,
-                                                        AspectFormat::all());
+    const CropProposal proposal =
+        CropPlanner::proposal(QStringLiteral("2026/Alpen/IMG_1.JPG"), 6000, 4000, subject, AspectFormat::all());
     EXPECT_EQ(proposal.file, QStringLiteral("2026/Alpen/IMG_1.JPG"));
     EXPECT_EQ(proposal.subject, subject);
     ASSERT_EQ(proposal.crops.size(), 6);
@@ -175,8 +178,7 @@ TEST(CropPlannerTest, ProposalAndLookUp)
 TEST(CropPlannerTest, ReplacingOneFormat)
 {
     const UnitRect subject{0.4, 0.4, 0.1, 0.1};
-    const CropProposal proposal =
-        CropPlanner::proposal(QStringLiteral("f"), 6000, 4000, subject, AspectFormat::all());
+    const CropProposal proposal = CropPlanner::proposal(QStringLiteral("f"), 6000, 4000, subject, AspectFormat::all());
     EXPECT_EQ(proposal.replacing(QStringLiteral("3:2"), UnitRect{0, 0, 0.2, 0.2}), proposal);
 
     const UnitRect away{0, 0, 0.3, 0.3};
@@ -260,9 +262,11 @@ TEST(CropPlannerTest, JsonForms)
     const CropSuggestion crop{QStringLiteral("4:5"), {0.25, 0, 0.5, 1}, true};
     EXPECT_EQ(Json(crop), Json::parse(R"({"format":"4:5","rect":{"x":0.25,"y":0,"width":0.5,"height":1},
         "subjectInside":true})"));
-    EXPECT_ANY_THROW(Json::parse(R"({"format":"4:5","rect":{"x":0,"y":0,"width":1,"height":1}})").get<CropSuggestion>());
+    EXPECT_ANY_THROW(
+        Json::parse(R"({"format":"4:5","rect":{"x":0,"y":0,"width":1,"height":1}})").get<CropSuggestion>());
     EXPECT_ANY_THROW(Json::parse(R"({"format":"4:5","rect":{"x":0,"y":0,"width":1,"height":1},
-        "subjectInside":1})").get<CropSuggestion>());
+        "subjectInside":1})")
+                         .get<CropSuggestion>());
 
     const CropProposal withSubject =
         CropPlanner::proposal(QStringLiteral("a.jpg"), 6000, 4000, UnitRect{0.1, 0.1, 0.2, 0.2}, AspectFormat::all());

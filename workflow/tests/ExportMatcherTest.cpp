@@ -92,7 +92,12 @@ TEST(ExportMatcherTest, NormalForms)
         {"", "", ""},
         {"STRASSE.JPG", "strasse", "strasse"},
         {"Caf\x65\xCC\x81.jpg", "caf\xC3\xA9", "caf\xC3\xA9"},
-        {"\xC3\x9F" "ucher.png", "\xC3\x9F" "ucher", "\xC3\x9F" "ucher"},
+        {"\xC3\x9F"
+         "ucher.png",
+         "\xC3\x9F"
+         "ucher",
+         "\xC3\x9F"
+         "ucher"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ExportMatcher::stem(utf8(row.text)), utf8(row.stem)) << row.text;
@@ -110,12 +115,18 @@ TEST(ExportMatcherTest, NamedCases)
         bool taken;
     };
     const Row rows[] = {
-        {"Bali/IMG_0042-Edit.jpg", true},       {"IMG_0042.jpg", true},
-        {"IMG_0042 (2).jpg", true},             {"IMG_0042_bearbeitet.tif", true},
-        {"img_0042.final.jpg", true},           {"IMG_00421.jpg", false},
-        {"IMG_004.jpg", false},                 {"Sonnenaufgang am Batur-2.jpg", true},
-        {"Sonnenaufgang am Batur.jpg", true},   {"sonnenaufgang_am_batur (3).jpg", true},
-        {"Sonnenaufgang am Baturs.jpg", false}, {"Sonnenaufgang am.jpg", false},
+        {"Bali/IMG_0042-Edit.jpg", true},
+        {"IMG_0042.jpg", true},
+        {"IMG_0042 (2).jpg", true},
+        {"IMG_0042_bearbeitet.tif", true},
+        {"img_0042.final.jpg", true},
+        {"IMG_00421.jpg", false},
+        {"IMG_004.jpg", false},
+        {"Sonnenaufgang am Batur-2.jpg", true},
+        {"Sonnenaufgang am Batur.jpg", true},
+        {"sonnenaufgang_am_batur (3).jpg", true},
+        {"Sonnenaufgang am Baturs.jpg", false},
+        {"Sonnenaufgang am.jpg", false},
         {"IMG_0042-\xCC\x81.jpg", false},
     };
     for (const Row& row : rows) {
@@ -162,9 +173,32 @@ TEST(ExportMatcherTest, IndexedMatchEqualsThePlainRules)
     // Names from a small alphabet of pieces, so that stems, prefixes,
     // separators, letter case, composed and decomposed accents, "ß" and
     // titles collide often.
-    const QStringList pieces = list({"img", "IMG", "_", "-", " ", "(", ")", ".", "0042", "0042", "1", "edit", "Bali",
-                                     "bali", "caf\xC3\xA9", "cafe\xCC\x81", "\xCC\x81", "Stra\xC3\x9F" "e", "STRASSE",
-                                     "!", "/", "am", "Batur", "\xC4\xB0", "i\xCC\x87"});
+    const QStringList pieces = list({"img",
+                                     "IMG",
+                                     "_",
+                                     "-",
+                                     " ",
+                                     "(",
+                                     ")",
+                                     ".",
+                                     "0042",
+                                     "0042",
+                                     "1",
+                                     "edit",
+                                     "Bali",
+                                     "bali",
+                                     "caf\xC3\xA9",
+                                     "cafe\xCC\x81",
+                                     "\xCC\x81",
+                                     "Stra\xC3\x9F"
+                                     "e",
+                                     "STRASSE",
+                                     "!",
+                                     "/",
+                                     "am",
+                                     "Batur",
+                                     "\xC4\xB0",
+                                     "i\xCC\x87"});
     const QStringList extensions = list({".jpg", ".ARW", ".tar.gz", "", "."});
     std::mt19937 random(19);
     const auto pick = [&](const QStringList& from) { return from[qsizetype(random() % from.size())]; };

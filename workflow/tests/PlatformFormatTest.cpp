@@ -31,9 +31,9 @@ TEST(PlatformFormatTest, CatalogueInOrder)
     EXPECT_EQ(feed.width, 1440);
     EXPECT_EQ(feed.height, 1800);
     EXPECT_EQ(feed.note, QStringLiteral("Alles zwischen 4:5 und 1,91:1 geht, 4:5 ist empfohlen."));
-    EXPECT_EQ(PlatformFormat::linkedInFeed().note,
-              QStringLiteral(
-                  "1:1 mit 1.200 × 1.200 für Desktop und Mobil, 4:5 (720 × 900) und 2:3 (600 × 900) nur mobil."));
+    EXPECT_EQ(
+        PlatformFormat::linkedInFeed().note,
+        QStringLiteral("1:1 mit 1.200 × 1.200 für Desktop und Mobil, 4:5 (720 × 900) und 2:3 (600 × 900) nur mobil."));
     for (const PlatformFormat& format : PlatformFormat::all()) {
         EXPECT_TRUE(format.note && !format.note->isEmpty()) << format.id.toStdString();
         EXPECT_TRUE(format.source.startsWith(QLatin1String("https://"))) << format.id.toStdString();
@@ -45,9 +45,11 @@ TEST(PlatformFormatTest, ShortsNoteNamesTheThumbnailPageWithoutScheme)
     const QString link = PlatformFormat::youtubeThumbnail().source;
     ASSERT_TRUE(link.startsWith(QLatin1String("https://")));
     EXPECT_EQ(PlatformFormat::youtubeShorts().note,
-              QStringLiteral("Hochkant, bis 1080p und 3 Minuten; Thumbnail 9:16 (") + link.mid(8) + QStringLiteral(")."));
-    EXPECT_EQ(PlatformFormat::youtubeShorts().note,
-              QStringLiteral("Hochkant, bis 1080p und 3 Minuten; Thumbnail 9:16 (support.google.com/youtube/answer/72431)."));
+              QStringLiteral("Hochkant, bis 1080p und 3 Minuten; Thumbnail 9:16 (") + link.mid(8)
+                  + QStringLiteral(")."));
+    EXPECT_EQ(
+        PlatformFormat::youtubeShorts().note,
+        QStringLiteral("Hochkant, bis 1080p und 3 Minuten; Thumbnail 9:16 (support.google.com/youtube/answer/72431)."));
 }
 
 TEST(PlatformFormatTest, PlatformsForEveryRatio)

@@ -16,7 +16,6 @@ QTimeZone zone(const char* id)
     return QTimeZone(QByteArray(id));
 }
 
-
 TEST(PostTimeTest, DayWhereItWasTakenHourAtHome)
 {
     struct Row {

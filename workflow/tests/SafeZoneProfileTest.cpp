@@ -1,5 +1,5 @@
-#include "workflow/PlatformFormat.h"
 #include "workflow/SafeZoneProfile.h"
+#include "workflow/PlatformFormat.h"
 
 #include <QRandomGenerator>
 
@@ -51,9 +51,10 @@ TEST(SafeZoneProfileTest, BuiltInProfiles)
     EXPECT_EQ(tiktok.name, QStringLiteral("TikTok"));
     EXPECT_FALSE(tiktok.source);
     EXPECT_FALSE(tiktok.isOfficial());
-    EXPECT_EQ(tiktok.zones, QList<BlockedZone>({{Edge::top, {0, 0, 1, 0.08}},
-                                                {Edge::right, {0.86, 0.32, 0.14, 0.44}},
-                                                {Edge::bottom, {0, 0.76, 1, 0.24}}}));
+    EXPECT_EQ(tiktok.zones,
+              QList<BlockedZone>({{Edge::top, {0, 0, 1, 0.08}},
+                                  {Edge::right, {0.86, 0.32, 0.14, 0.44}},
+                                  {Edge::bottom, {0, 0.76, 1, 0.24}}}));
     EXPECT_DOUBLE_EQ(SafeZoneProfile::warnCoverage, 0.15);
 
     // No two zones of a profile overlap.
@@ -146,8 +147,11 @@ TEST(SafeZoneProfileTest, LargestCoverageFirstTiesInZoneOrder)
     EXPECT_EQ(edges(sides), QList<Edge>({Edge::right, Edge::left}));
 
     // An exact tie keeps the profile's zone order, not the order of the edges.
-    const SafeZoneProfile mirrored{QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("9:16"),
-                                   {{Edge::left, {0, 0, 0.5, 1}}, {Edge::top, {0.5, 0, 0.5, 1}}}, std::nullopt};
+    const SafeZoneProfile mirrored{QStringLiteral("x"),
+                                   QStringLiteral("X"),
+                                   QStringLiteral("9:16"),
+                                   {{Edge::left, {0, 0, 0.5, 1}}, {Edge::top, {0.5, 0, 0.5, 1}}},
+                                   std::nullopt};
     EXPECT_EQ(edges(mirrored.conflicts(UnitRect::full, 0)), QList<Edge>({Edge::left, Edge::top}));
 }
 

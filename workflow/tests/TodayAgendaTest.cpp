@@ -23,7 +23,6 @@ Input calm()
     return Input::make(true, true);
 }
 
-
 TEST(TodayAgendaTest, FirstStep)
 {
     const QString ssd = QStringLiteral("SSD");
@@ -39,19 +38,47 @@ TEST(TodayAgendaTest, FirstStep)
     };
     const Row rows[] = {
         {"nothing set up", Input::make(false, false), Step::setUpBackup()},
-        {"paused, drive missing", with([&](Input& i) { i.isPaused = true; i.missingDrive = ssd; i.hasSecondPlace = false; }),
+        {"paused, drive missing", with([&](Input& i) {
+             i.isPaused = true;
+             i.missingDrive = ssd;
+             i.hasSecondPlace = false;
+         }),
          Step::plugIn(ssd)},
-        {"paused", with([](Input& i) { i.isPaused = true; i.hasSecondPlace = false; i.isBusy = true; i.singleFiles = 4; }),
+        {"paused", with([](Input& i) {
+             i.isPaused = true;
+             i.hasSecondPlace = false;
+             i.isBusy = true;
+             i.singleFiles = 4;
+         }),
          Step::resume()},
         {"not compared", Input::make(true, false), Step::compare()},
-        {"not compared, busy", with([](Input& i) { i.isCompared = false; i.isBusy = true; }), std::nullopt},
-        {"single files, can secure", with([](Input& i) { i.singleFiles = 1; i.canSecure = true; }), Step::secure(1)},
-        {"single files, drive missing", with([&](Input& i) { i.singleFiles = 5; i.missingDrive = ssd; }),
+        {"not compared, busy", with([](Input& i) {
+             i.isCompared = false;
+             i.isBusy = true;
+         }),
+         std::nullopt},
+        {"single files, can secure", with([](Input& i) {
+             i.singleFiles = 1;
+             i.canSecure = true;
+         }),
+         Step::secure(1)},
+        {"single files, drive missing", with([&](Input& i) {
+             i.singleFiles = 5;
+             i.missingDrive = ssd;
+         }),
          Step::plugIn(ssd)},
-        {"single files, can secure though a drive is missing",
-         with([&](Input& i) { i.singleFiles = 5; i.canSecure = true; i.missingDrive = ssd; }), Step::secure(5)},
+        {"single files, can secure though a drive is missing", with([&](Input& i) {
+             i.singleFiles = 5;
+             i.canSecure = true;
+             i.missingDrive = ssd;
+         }),
+         Step::secure(5)},
         {"single files, nothing to do about them", with([](Input& i) { i.singleFiles = 5; }), std::nullopt},
-        {"single files, busy", with([](Input& i) { i.singleFiles = 5; i.canSecure = true; i.isBusy = true; }),
+        {"single files, busy", with([](Input& i) {
+             i.singleFiles = 5;
+             i.canSecure = true;
+             i.isBusy = true;
+         }),
          std::nullopt},
         {"no single files", with([](Input& i) { i.canSecure = true; }), std::nullopt},
         {"compared", calm(), std::nullopt},
@@ -92,7 +119,8 @@ TEST(TodayAgendaTest, LaterStepsInOrderAtMostThree)
     later.dueThisWeek = 4;
     later.onlyInOneDrive = 5;
     later.departureUploadSeconds = 1800;
-    EXPECT_EQ(kinds(TodayAgenda::steps(later)), (QList<Kind>{Kind::newExports, Kind::dueThisWeek, Kind::fetchFromOneDrive}));
+    EXPECT_EQ(kinds(TodayAgenda::steps(later)),
+              (QList<Kind>{Kind::newExports, Kind::dueThisWeek, Kind::fetchFromOneDrive}));
     later.newExports = 0;
     EXPECT_EQ(kinds(TodayAgenda::steps(later)),
               (QList<Kind>{Kind::dueThisWeek, Kind::fetchFromOneDrive, Kind::departureCheck}));

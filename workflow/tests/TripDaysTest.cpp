@@ -15,8 +15,14 @@ QDateTime at(const char* iso)
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
 }
 
-Calendar berlin() { return *Calendar::create(QStringLiteral("Europe/Berlin")); }
-Calendar makassar() { return *Calendar::create(QStringLiteral("Asia/Makassar")); }
+Calendar berlin()
+{
+    return *Calendar::create(QStringLiteral("Europe/Berlin"));
+}
+Calendar makassar()
+{
+    return *Calendar::create(QStringLiteral("Asia/Makassar"));
+}
 
 Shot photo(const char* path, std::optional<QDateTime> captured, qint64 rank = 0, std::optional<float> score = {})
 {
@@ -50,10 +56,12 @@ QList<Shot> hourly(int count, const char* prefix = "p")
     QList<Shot> shots;
     for (int i = 0; i < count; ++i)
         shots.append(Shot{QString::fromLatin1(prefix) + QString::number(i),
-                          at("2025-10-03T10:00:00Z").addSecs(qint64(i) * 3600), false, 0, {}});
+                          at("2025-10-03T10:00:00Z").addSecs(qint64(i) * 3600),
+                          false,
+                          0,
+                          {}});
     return shots;
 }
-
 
 TEST(TripDaysTest, DaysBeginWhereTheCalendarSays)
 {
@@ -82,7 +90,7 @@ TEST(TripDaysTest, DaysInChronologicalOrderWithTheUndatedLast)
         photo("b.jpg", noon),
         photo("d.jpg", at("2025-10-01T08:00:00Z")),
         photo("a.jpg", std::nullopt, 3),
-        photo("e.jpg", QDateTime()),   // an invalid date counts as none
+        photo("e.jpg", QDateTime()), // an invalid date counts as none
         video("f.mov", noon.addSecs(-1)),
     };
     const QList<Day> result = days(shots, berlin());
@@ -169,9 +177,9 @@ TEST(TripDaysTest, HighlightsCoverChoice)
 
     EXPECT_EQ(paths(highlights(shots, QStringLiteral("e"), std::nullopt, 1, berlin())), names({"e"}));
     EXPECT_TRUE(highlights(shots, QStringLiteral("e"), std::nullopt, 0, berlin()).isEmpty());
-    EXPECT_TRUE(highlights({photo("r", at("2025-10-01T09:00:00Z"), -1)}, QStringLiteral("r"), QStringLiteral("r"), 3,
-                           berlin())
-                    .isEmpty());
+    EXPECT_TRUE(
+        highlights({photo("r", at("2025-10-01T09:00:00Z"), -1)}, QStringLiteral("r"), QStringLiteral("r"), 3, berlin())
+            .isEmpty());
 }
 
 TEST(TripDaysTest, HighlightsBestOfEachDayFirst)
@@ -186,8 +194,7 @@ TEST(TripDaysTest, HighlightsBestOfEachDayFirst)
     EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 2, berlin())), names({"a2", "b1"}));
     EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 3, berlin())), names({"a2", "a1", "b1"}));
     // Then the even spread of the unrated photos, and only then videos.
-    EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 5, berlin())),
-              names({"a2", "a1", "b1", "c1", "c2"}));
+    EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 5, berlin())), names({"a2", "a1", "b1", "c1", "c2"}));
     EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 9, berlin())),
               names({"a2", "a1", "b1", "c1", "c2", "v1"}));
     // A video as the chosen cover comes in although photos would fill every place.
@@ -224,8 +231,8 @@ TEST(TripDaysTest, HighlightsOfVideosOnly)
 TEST(TripDaysTest, HighlightsDayOfRatedShotsFollowsTheCalendar)
 {
     // 23:30 and 00:30 Berlin: two days there, one in Bali.
-    const QList<Shot> shots{photo("x", at("2025-10-03T21:30:00Z"), 5, 0.9f), photo("y", at("2025-10-03T22:30:00Z"), 5, 0.5f),
-                            photo("z", at("2025-10-05T10:00:00Z"), 1)};
+    const QList<Shot> shots{photo("x", at("2025-10-03T21:30:00Z"), 5, 0.9f),
+                            photo("y", at("2025-10-03T22:30:00Z"), 5, 0.5f), photo("z", at("2025-10-05T10:00:00Z"), 1)};
     EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 2, berlin())), names({"x", "y"}));
     EXPECT_EQ(paths(highlights(shots, std::nullopt, std::nullopt, 2, makassar())), names({"x", "z"}));
 }

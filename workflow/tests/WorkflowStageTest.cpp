@@ -1,5 +1,5 @@
-#include "workflow/StageSummary.h"
 #include "workflow/WorkflowStage.h"
+#include "workflow/StageSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,6 @@ QStringList titles(const Trail& trail)
     return result;
 }
 
-
 TEST(WorkflowStageTest, NumbersPositionsAndDefaultTitles)
 {
     EXPECT_EQ(workflowStageFromRawValue(1), Stage::secure);
@@ -51,8 +50,9 @@ TEST(WorkflowStageTest, NumbersPositionsAndDefaultTitles)
     QStringList defaults;
     for (const Stage stage : allWorkflowStages)
         defaults.append(label(stage));
-    EXPECT_EQ(defaults, (QStringList{QStringLiteral("Sichern"), QStringLiteral("Auswählen"),
-                                     QStringLiteral("Übergeben"), QStringLiteral("Posten")}));
+    EXPECT_EQ(defaults,
+              (QStringList{QStringLiteral("Sichern"), QStringLiteral("Auswählen"), QStringLiteral("Übergeben"),
+                           QStringLiteral("Posten")}));
 }
 
 TEST(WorkflowStageTest, StoredAsItsNumber)
@@ -109,14 +109,21 @@ TEST(StageSummaryTest, DoneAndCurrent)
         {"more secured than files", 10, 12, {}, {Stage::secure}, Stage::select},
         {"empty and known", 0, 0, {}, {Stage::secure}, Stage::select},
         {"empty, copies unknown", 0, std::nullopt, {}, {}, Stage::secure},
-        {"posted, one not handed over", 10, 10, {all, posted}, {Stage::secure, Stage::select, Stage::publish},
+        {"posted, one not handed over",
+         10,
+         10,
+         {all, posted},
+         {Stage::secure, Stage::select, Stage::publish},
          Stage::handoff},
-        {"handed over, not posted", 10, 10, {handed, all}, {Stage::secure, Stage::select, Stage::handoff},
+        {"handed over, not posted",
+         10,
+         10,
+         {handed, all},
+         {Stage::secure, Stage::select, Stage::handoff},
          Stage::publish},
         {"items only", 10, 10, {ready}, {Stage::secure, Stage::select}, Stage::handoff},
         {"one post without items", 10, 10, {all, empty}, {Stage::secure}, Stage::select},
-        {"all done", 3, 3, {all, all}, {Stage::secure, Stage::select, Stage::handoff, Stage::publish},
-         Stage::publish},
+        {"all done", 3, 3, {all, all}, {Stage::secure, Stage::select, Stage::handoff, Stage::publish}, Stage::publish},
     };
     for (const Row& row : rows) {
         const StageSummary summary = StageSummary::of(row.files, row.secured, 4, row.posts);
@@ -141,7 +148,7 @@ TEST(StageSummaryTest, TrailMarksSingleCopiesOnlyWhileSecureIsOpen)
         State first;
     };
     const Row rows[] = {
-        {&open, 3, State::single}, {&open, 1, State::single},   {&open, 0, State::open},
+        {&open, 3, State::single},          {&open, 1, State::single},  {&open, 0, State::open},
         {&open, std::nullopt, State::open}, {&secured, 3, State::done}, {&secured, std::nullopt, State::done},
     };
     for (const Row& row : rows) {
@@ -153,8 +160,9 @@ TEST(StageSummaryTest, TrailMarksSingleCopiesOnlyWhileSecureIsOpen)
 
     const StageSummary posted = StageSummary::of(2, 2, 0, {{true, false, true}});
     EXPECT_EQ(states(posted.trail(5)), (QList<State>{State::done, State::done, State::open, State::done}));
-    EXPECT_EQ(titles(posted.trail(5)), (QStringList{QStringLiteral("Sichern"), QStringLiteral("Auswählen"),
-                                                     QStringLiteral("Übergeben"), QStringLiteral("Posten")}));
+    EXPECT_EQ(titles(posted.trail(5)),
+              (QStringList{QStringLiteral("Sichern"), QStringLiteral("Auswählen"), QStringLiteral("Übergeben"),
+                           QStringLiteral("Posten")}));
     EXPECT_EQ(titles(posted.trail(5, profile(UsageMode::teamClients))).last(), QStringLiteral("Abgeben"));
 
     // A profile with one station: one mark.
@@ -162,12 +170,10 @@ TEST(StageSummaryTest, TrailMarksSingleCopiesOnlyWhileSecureIsOpen)
     EXPECT_EQ(backup.marks, (QList<Trail::Mark>{{QStringLiteral("Sichern"), State::single}}));
 
     // A profile without the publish station leaves it out.
-    const ModeProfile noPublish = stationsProfile({{1, QStringLiteral("Sichern")},
-                                                   {2, QStringLiteral("Auswählen")},
-                                                   {3, QStringLiteral("Übergeben")}});
-    EXPECT_EQ(titles(posted.trail(0, noPublish)), (QStringList{QStringLiteral("Sichern"),
-                                                              QStringLiteral("Auswählen"),
-                                                              QStringLiteral("Übergeben")}));
+    const ModeProfile noPublish = stationsProfile(
+        {{1, QStringLiteral("Sichern")}, {2, QStringLiteral("Auswählen")}, {3, QStringLiteral("Übergeben")}});
+    EXPECT_EQ(titles(posted.trail(0, noPublish)),
+              (QStringList{QStringLiteral("Sichern"), QStringLiteral("Auswählen"), QStringLiteral("Übergeben")}));
 }
 
 } // namespace workflow_stage_test

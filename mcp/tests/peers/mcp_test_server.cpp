@@ -49,7 +49,8 @@ void forward(QTcpSocket* client, quint16 serverPort)
 
         auto* upstream = new QTcpSocket(client);
         QObject::connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
-        QObject::connect(upstream, &QTcpSocket::readyRead, client, [upstream, client] { client->write(upstream->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                         [upstream, client] { client->write(upstream->readAll()); });
         QObject::connect(upstream, &QTcpSocket::disconnected, client, [upstream, client] {
             client->write(upstream->readAll());
             client->disconnectFromHost();

@@ -191,7 +191,7 @@ QStringList disksBelow(const QString& device, const VolumeSources& sources, int 
         }
         return disks.isEmpty() ? QStringList{device} : disks;
     }
-    const QString whole = wholeDiskOf(device, sources, depth);
+    const QString whole = wholeDiskBelow(device, sources, depth);
     return whole.isEmpty() ? QStringList{} : QStringList{whole};
 }
 
@@ -288,7 +288,7 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
     volume.major = mount.major;
     volume.minor = mount.minor;
     volume.wholeDisk = wholeDiskOf(device, sources);
-    volume.disks = disksBelow(device, sources);
+    volume.disks = detail_volumeidentity::disksBelow(device, sources);
     volume.identity = volumeIdentityText(volume.uuid, volume.fsType, volume.source);
     return volume;
 }

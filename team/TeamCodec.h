@@ -28,6 +28,15 @@ Json encodeDate(const QDateTime& date);
 /// Throws DecodingError "Kein ISO-8601-Datum: …" for anything unreadable.
 QDateTime decodeDate(const Json& value);
 
+/// A record read by the tolerant rules of the team files, and whether a value
+/// that stood in the file was replaced by a default or dropped on the way.
+/// Writing such a record back would lose what the file held.
+template <typename T>
+struct TolerantRead {
+    T value;
+    bool lossy = false;
+};
+
 /// Any value with a `to_json` overload.
 template <typename T>
 QByteArray encode(const T& value)
@@ -48,3 +57,7 @@ T decode(const QByteArray& bytes)
 }
 
 } // namespace kelvast::team::codec
+
+namespace kelvast::team {
+using codec::TolerantRead;
+} // namespace kelvast::team

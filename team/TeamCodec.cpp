@@ -40,27 +40,48 @@ Json parse(const QByteArray& bytes) { return json::parse(bytes); }
 QString dateText(const QDateTime& date)
 {
     using namespace detail_team_codec;
-    const QDateTime utc = date.toUTC();
-    const QDate day = utc.date();
-    const QTime time = utc.time();
-    if (day.year() < 0 || day.year() > 9999)
-        return utc.toString(Qt::ISODateWithMs);
+    // Civil date from the day count (proleptic Gregorian), without the time
+    // zone machinery of QDateTime: the log of a post holds many dates.
+    const qint64 msecs = date.toMSecsSinceEpoch();
+    qint64 days = msecs / 86'400'000;
+    qint64 rest = msecs % 86'400'000;
+    if (rest < 0) {
+        rest += 86'400'000;
+        --days;
+    }
+    const qint64 z = days + 719'468;
+    const qint64 era = (z >= 0 ? z : z - 146'096) / 146'097;
+    const qint64 doe = z - era * 146'097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int dayOfMonth = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999)
+        return date.toUTC().toString(Qt::ISODateWithMs);
     char buffer[24];
-    putDigits(buffer, day.year(), 4);
+    putDigits(buffer, int(year), 4);
     buffer[4] = '-';
-    putDigits(buffer + 5, day.month(), 2);
+    putDigits(buffer + 5, month, 2);
     buffer[7] = '-';
-    putDigits(buffer + 8, day.day(), 2);
+    putDigits(buffer + 8, dayOfMonth, 2);
     buffer[10] = 'T';
-    putDigits(buffer + 11, time.hour(), 2);
+    putDigits(buffer + 11, int(rest / 3'600'000), 2);
     buffer[13] = ':';
-    putDigits(buffer + 14, time.minute(), 2);
+    putDigits(buffer + 14, int(rest / 60'000 % 60), 2);
     buffer[16] = ':';
-    putDigits(buffer + 17, time.second(), 2);
+    putDigits(buffer + 17, int(rest / 1000 % 60), 2);
     buffer[19] = '.';
-    putDigits(buffer + 20, time.msec(), 3);
+    putDigits(buffer + 20, int(rest % 1000), 3);
     buffer[23] = 'Z';
     return QString::fromLatin1(buffer, 24);
+}
+
+Json encodeDate(const QDateTime& date)
+{
+    const QByteArray text = dateText(date).toLatin1();
+    return std::string(text.constData(), size_t(text.size()));
 }
 
 std::optional<QDateTime> dateFromText(const QString& text)
@@ -94,7 +115,6 @@ std::optional<QDateTime> dateFromText(const QString& text)
     return other.toUTC();
 }
 
-Json encodeDate(const QDateTime& date) { return dateText(date).toStdString(); }
 
 QDateTime decodeDate(const Json& value)
 {

@@ -19,9 +19,10 @@ std::optional<QString> decoded(QStringView encoded)
 
 QString encoded(const QString& value)
 {
-    // Query values keep "/" and the harmless sub-delimiters readable; "&",
-    // "=", "+", "#", "%", spaces and everything beyond ASCII are escaped.
-    return QString::fromLatin1(value.toUtf8().toPercentEncoding(QByteArrayLiteral("/!$'()*,:@")));
+    // Query values keep only the unreserved characters and "/" readable;
+    // everything else ("&", "=", "+", "#", "%", "!", spaces, non-ASCII) is
+    // escaped.
+    return QString::fromLatin1(value.toUtf8().toPercentEncoding(QByteArrayLiteral("/")));
 }
 
 bool onOneLine(const QString& text)
@@ -111,6 +112,12 @@ QUrl TeamInvitation::url() const
     items << QStringLiteral("root=") + encoded(root);
     items << QStringLiteral("name=") + encoded(name);
     return QUrl(scheme + QStringLiteral("://") + host + path + u'?' + items.join(u'&'), QUrl::StrictMode);
+}
+
+QString TeamInvitation::message(const QString& sender) const
+{
+    return sender + QStringLiteral(" lädt dich ins Team-Projekt „") + name
+           + QStringLiteral("“ ein. Öffne den Link am Mac mit Quorvel: ") + url().toString(QUrl::FullyEncoded);
 }
 
 bool TeamInvitation::isDisplayName(const QString& text)

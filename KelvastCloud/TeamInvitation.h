@@ -39,6 +39,10 @@ struct TeamInvitation {
     /// values percent-encoded as UTF-8 with "/" kept.
     QUrl url() const;
 
+    /// The text a member sends: "Kai lädt dich ins Team-Projekt „Alpen“ ein.
+    /// Öffne den Link am Mac mit Quorvel: brevlin://team/beitreten?…".
+    QString message(const QString& sender) const;
+
     /// Whether a text may stand as a project name in a link: not empty, at
     /// most 120 characters, no control, line or paragraph separator. No trimming.
     static bool isDisplayName(const QString& text);

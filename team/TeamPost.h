@@ -1,0 +1,155 @@
+#pragma once
+
+// A team post: one piece of content the members of a team project prepare
+// together, stored as one JSON file in the project's posts folder.
+
+#include "team/TeamActivity.h"
+#include "team/TeamCodec.h"
+#include "team/TeamProject.h"
+
+#include "workflow/PostPlan.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+
+namespace kelvast::team {
+
+enum class TeamPostStatus { shared, assigned, inEdit, edited, scheduled, published };
+inline constexpr std::array<TeamPostStatus, 6> allTeamPostStatuses{
+    TeamPostStatus::shared, TeamPostStatus::assigned,  TeamPostStatus::inEdit,
+    TeamPostStatus::edited, TeamPostStatus::scheduled, TeamPostStatus::published};
+QString toString(TeamPostStatus status);
+std::optional<TeamPostStatus> teamPostStatusFromString(const QString& text);
+/// "freigegeben", "zugewiesen", "in Bearbeitung", "bearbeitet", "geplant", "veröffentlicht".
+QString label(TeamPostStatus status);
+
+struct TeamHandover {
+    QString channel;
+    QString by;
+    QDateTime at;
+    bool operator==(const TeamHandover&) const = default;
+};
+
+struct PublishLease {
+    QString holder;
+    QDateTime expires;
+    std::optional<QUuid> token;
+    bool operator==(const PublishLease&) const = default;
+};
+
+struct TeamPost {
+    static constexpr qint64 currentSchema = 1;
+    static constexpr int leaseDurationSeconds = 600;
+
+    qint64 schemaVersion = currentSchema;
+    QUuid id;
+    std::optional<QUuid> projectID;
+    QString title;
+    QString folder;
+    PostFormat format = PostFormat::carousel;
+    QList<TeamPlatform> platforms;
+    QStringList rawAssets;
+    QStringList editedAssets;
+    TeamPostStatus status = TeamPostStatus::shared;
+    std::optional<QString> assignee;
+    std::optional<QDateTime> assignedAt;
+    std::optional<QDateTime> due;
+    std::optional<QDateTime> scheduled;
+    std::optional<QDateTime> publishedAt;
+    QString caption;
+    QList<TeamActivity> activity;
+    std::optional<PublishLease> lease;
+    std::optional<TeamHandover> handover;
+    std::optional<QUuid> sourcePostID;
+
+    TeamPost() = default;
+    TeamPost(const QUuid& id, const std::optional<QUuid>& projectID, const QString& title, const QString& folder,
+             PostFormat format, const QList<TeamPlatform>& platforms, const QStringList& rawAssets,
+             const QString& caption, const std::optional<QUuid>& sourcePostID);
+
+    /// A newly shared post with a fresh id and its first log line
+    /// ("Freigegeben mit 3 Dateien").
+    static TeamPost share(const std::optional<QUuid>& projectID, const QString& title, PostFormat format,
+                          const QList<TeamPlatform>& platforms, const QStringList& rawAssets, const QString& folder,
+                          const QString& by, const QDateTime& at, const QString& caption,
+                          const std::optional<QUuid>& sourcePostID);
+
+    /// When the first log line was written.
+    std::optional<QDateTime> sharedAt() const;
+    bool isNewerSchema() const { return schemaVersion > currentSchema; }
+
+    bool operator==(const TeamPost&) const = default;
+
+    /// Reads a post file by its tolerant rules; throws DecodingError when the
+    /// id is missing or `schemaVersion`, `id`, `title` or `folder` is unreadable.
+    static TolerantRead<TeamPost> read(const Json& json);
+};
+
+size_t qHash(const TeamPost& post, size_t seed = 0) noexcept;
+
+/// The board's order: planning date (scheduled, else due, else shared, else
+/// last), then title by Unicode scalar order.
+bool plannedBefore(const TeamPost& a, const TeamPost& b);
+void sortByPlanning(QList<TeamPost>& posts);
+
+void to_json(Json& json, const TeamHandover& handover);
+void to_json(Json& json, const PublishLease& lease);
+void to_json(Json& json, const TeamPost& post);
+void from_json(const Json& json, TeamPost& post);
+
+/// The error of every team post operation, with its fixed German text.
+class TeamError {
+public:
+    enum class Kind {
+        invalidTransition,
+        noPlatform,
+        noAssignee,
+        alreadyPublished,
+        notDue,
+        leaseHeld,
+        notAMember,
+        newerSchema,
+        postNotFound,
+        publishFailed,
+        handedOver,
+        statusNotSaved,
+        leaseLost,
+    };
+
+    static TeamError invalidTransition(TeamPostStatus from, TeamPostStatus to);
+    static TeamError noPlatform() { return TeamError(Kind::noPlatform); }
+    static TeamError noAssignee() { return TeamError(Kind::noAssignee); }
+    static TeamError alreadyPublished() { return TeamError(Kind::alreadyPublished); }
+    static TeamError notDue() { return TeamError(Kind::notDue); }
+    static TeamError leaseHeld(const QString& by);
+    static TeamError notAMember(const QString& email);
+    static TeamError newerSchema(qint64 version);
+    static TeamError postNotFound(const QUuid& post);
+    static TeamError publishFailed(const QString& text);
+    static TeamError handedOver(const QString& channel);
+    static TeamError statusNotSaved(const QString& channel);
+    static TeamError leaseLost() { return TeamError(Kind::leaseLost); }
+
+    Kind kind() const { return m_kind; }
+    QString errorDescription() const;
+
+    bool operator==(const TeamError&) const = default;
+
+private:
+    explicit TeamError(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    TeamPostStatus m_from = TeamPostStatus::shared;
+    TeamPostStatus m_to = TeamPostStatus::shared;
+    QString m_text;
+    qint64 m_number = 0;
+    QUuid m_post;
+};
+
+} // namespace kelvast::team

@@ -117,7 +117,7 @@ QUrl TeamInvitation::url() const
 QString TeamInvitation::message(const QString& sender) const
 {
     return sender + QStringLiteral(" lädt dich ins Team-Projekt „") + name
-           + QStringLiteral("“ ein. Öffne den Link am Mac mit Quorvel: ") + url().toString(QUrl::FullyEncoded);
+        + QStringLiteral("“ ein. Öffne den Link am Mac mit Quorvel: ") + url().toString(QUrl::FullyEncoded);
 }
 
 bool TeamInvitation::isDisplayName(const QString& text)

@@ -25,12 +25,13 @@ constexpr int kRepeats = 8; // passes over the post per timed run
 
 TeamPost makePost(qsizetype size)
 {
-    TeamPost post = TeamPost::share(QUuid::createUuid(), QStringLiteral("Sonnenaufgang am Großglockner"),
-                                    PostFormat::reel, {TeamPlatform::instagram, TeamPlatform::tiktok},
-                                    {QStringLiteral("01 Roh/Gipfel/DSC01234.ARW"), QStringLiteral("01 Roh/Gipfel/C0042.MP4")},
-                                    QStringLiteral("Gipfel"), QStringLiteral("anna@example.com"),
-                                    QDateTime(QDate(2026, 3, 1), QTime(9, 15), QTimeZone::utc()),
-                                    QStringLiteral("Licht „weich“, Wind aus Süd"), std::nullopt);
+    TeamPost post =
+        TeamPost::share(QUuid::createUuid(), QStringLiteral("Sonnenaufgang am Großglockner"), PostFormat::reel,
+                        {TeamPlatform::instagram, TeamPlatform::tiktok},
+                        {QStringLiteral("01 Roh/Gipfel/DSC01234.ARW"), QStringLiteral("01 Roh/Gipfel/C0042.MP4")},
+                        QStringLiteral("Gipfel"), QStringLiteral("anna@example.com"),
+                        QDateTime(QDate(2026, 3, 1), QTime(9, 15), QTimeZone::utc()),
+                        QStringLiteral("Licht „weich“, Wind aus Süd"), std::nullopt);
     qsizetype written = 0;
     for (qint64 i = 0; written < size; ++i) {
         TeamActivity entry{i % 3 == 0 ? QStringLiteral("lena.berg@example.com") : QStringLiteral("kai@example.com"),

@@ -41,8 +41,7 @@ bool isTrimmable(const QString& grapheme)
 
 ProjectLayout::ProjectLayout(const QString& root)
     : m_root(root.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/')))
-{
-}
+{}
 
 QString ProjectLayout::join(const QStringList& parts) const
 {
@@ -52,31 +51,46 @@ QString ProjectLayout::join(const QStringList& parts) const
     return all.join(QLatin1Char('/'));
 }
 
-QString ProjectLayout::metadataFolder() const { return join({metadataFolderName}); }
+QString ProjectLayout::metadataFolder() const
+{
+    return join({metadataFolderName});
+}
 
 QString ProjectLayout::projectFile() const
 {
     return join({metadataFolderName, detail_project_layout::projectFileName});
 }
 
-QString ProjectLayout::postsFolder() const { return join({metadataFolderName, detail_project_layout::postsFolderName}); }
+QString ProjectLayout::postsFolder() const
+{
+    return join({metadataFolderName, detail_project_layout::postsFolderName});
+}
 
 QString ProjectLayout::postFile(const QUuid& postId) const
 {
-    return join({metadataFolderName, detail_project_layout::postsFolderName,
-                 json::uuidText(postId) + QStringLiteral(".json")});
+    return join(
+        {metadataFolderName, detail_project_layout::postsFolderName, json::uuidText(postId) + QStringLiteral(".json")});
 }
 
-QString ProjectLayout::rawFolder(const QString& folderName) const { return join({rawFolderName, folderName}); }
+QString ProjectLayout::rawFolder(const QString& folderName) const
+{
+    return join({rawFolderName, folderName});
+}
 
-QString ProjectLayout::editedFolder(const QString& folderName) const { return join({editedFolderName, folderName}); }
+QString ProjectLayout::editedFolder(const QString& folderName) const
+{
+    return join({editedFolderName, folderName});
+}
 
 QString ProjectLayout::publishedFolder(const QString& folderName) const
 {
     return join({publishedFolderName, folderName});
 }
 
-QString ProjectLayout::absolute(const QString& pathInProject) const { return join({pathInProject}); }
+QString ProjectLayout::absolute(const QString& pathInProject) const
+{
+    return join({pathInProject});
+}
 
 QString ProjectLayout::relative(const QString& drivePath) const
 {

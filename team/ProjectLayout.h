@@ -14,10 +14,10 @@ namespace kelvast::team {
 
 class ProjectLayout {
 public:
-    static const QString rawFolderName;       ///< "01 Roh"
-    static const QString editedFolderName;    ///< "02 Bearbeitet"
+    static const QString rawFolderName; ///< "01 Roh"
+    static const QString editedFolderName; ///< "02 Bearbeitet"
     static const QString publishedFolderName; ///< "03 Veröffentlicht"
-    static const QString metadataFolderName;  ///< ".kelvast"
+    static const QString metadataFolderName; ///< ".kelvast"
 
     /// Stores the root in normal form: empty parts between "/" dropped.
     explicit ProjectLayout(const QString& root = {});
@@ -45,8 +45,7 @@ public:
     /// The local folder (ending in "/") into which a team post's material is
     /// fetched; absent when the adventure id is no normal library path or the
     /// folder would not lie inside the library.
-    static std::optional<QString> localWorkFolder(const QString& libraryPath,
-                                                  const std::optional<QString>& adventureId,
+    static std::optional<QString> localWorkFolder(const QString& libraryPath, const std::optional<QString>& adventureId,
                                                   const QString& projectName, const QString& postFolder);
 
     bool operator==(const ProjectLayout& other) const = default;

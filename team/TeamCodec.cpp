@@ -29,13 +29,22 @@ bool readDigits(const char16_t* in, int width, int& value)
     return true;
 }
 
-bool isAt(const char16_t* in, qsizetype index, char16_t c) { return in[index] == c; }
+bool isAt(const char16_t* in, qsizetype index, char16_t c)
+{
+    return in[index] == c;
+}
 
 } // namespace detail_team_codec
 
-QByteArray encodeJson(const Json& value) { return json::pretty(value); }
+QByteArray encodeJson(const Json& value)
+{
+    return json::pretty(value);
+}
 
-Json parse(const QByteArray& bytes) { return json::parse(bytes); }
+Json parse(const QByteArray& bytes)
+{
+    return json::parse(bytes);
+}
 
 QString dateText(const QDateTime& date)
 {
@@ -92,9 +101,9 @@ std::optional<QDateTime> dateFromText(const QString& text)
         const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
         int year = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0, millis = 0;
         bool ok = readDigits(in, 4, year) && isAt(in, 4, u'-') && readDigits(in + 5, 2, month) && isAt(in, 7, u'-')
-                  && readDigits(in + 8, 2, dayOfMonth) && isAt(in, 10, u'T') && readDigits(in + 11, 2, hour)
-                  && isAt(in, 13, u':') && readDigits(in + 14, 2, minute) && isAt(in, 16, u':')
-                  && readDigits(in + 17, 2, second);
+            && readDigits(in + 8, 2, dayOfMonth) && isAt(in, 10, u'T') && readDigits(in + 11, 2, hour)
+            && isAt(in, 13, u':') && readDigits(in + 14, 2, minute) && isAt(in, 16, u':')
+            && readDigits(in + 17, 2, second);
         if (ok && size == 24)
             ok = isAt(in, 19, u'.') && readDigits(in + 20, 3, millis) && isAt(in, 23, u'Z');
         else if (ok)
@@ -109,12 +118,10 @@ std::optional<QDateTime> dateFromText(const QString& text)
     }
     // Other ISO-8601 forms with an offset ("+02:00") or another fraction.
     const QDateTime other = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!other.isValid() || other.timeSpec() == Qt::LocalTime || text.size() < 20
-        || text.at(10) != QLatin1Char('T'))
+    if (!other.isValid() || other.timeSpec() == Qt::LocalTime || text.size() < 20 || text.at(10) != QLatin1Char('T'))
         return std::nullopt;
     return other.toUTC();
 }
-
 
 QDateTime decodeDate(const Json& value)
 {

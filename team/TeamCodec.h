@@ -31,15 +31,13 @@ QDateTime decodeDate(const Json& value);
 /// A record read by the tolerant rules of the team files, and whether a value
 /// that stood in the file was replaced by a default or dropped on the way.
 /// Writing such a record back would lose what the file held.
-template <typename T>
-struct TolerantRead {
+template <typename T> struct TolerantRead {
     T value;
     bool lossy = false;
 };
 
 /// Any value with a `to_json` overload.
-template <typename T>
-QByteArray encode(const T& value)
+template <typename T> QByteArray encode(const T& value)
 {
     Json json;
     to_json(json, value);
@@ -47,8 +45,7 @@ QByteArray encode(const T& value)
 }
 
 /// Any value with a `from_json` overload; throws DecodingError.
-template <typename T>
-T decode(const QByteArray& bytes)
+template <typename T> T decode(const QByteArray& bytes)
 {
     const Json json = parse(bytes);
     T value;

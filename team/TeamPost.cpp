@@ -14,8 +14,8 @@ namespace kelvast::team {
 namespace detail_team_post {
 
 const char* const statusNames[] = {"shared", "assigned", "inEdit", "edited", "scheduled", "published"};
-const char* const statusLabels[] = {"freigegeben", "zugewiesen",     "in Bearbeitung",
-                                    "bearbeitet",  "geplant",        "veröffentlicht"};
+const char* const statusLabels[] = {"freigegeben", "zugewiesen", "in Bearbeitung",
+                                    "bearbeitet",  "geplant",    "veröffentlicht"};
 
 /// Reads an optional member with `read`; a value that cannot be read counts
 /// as absent and marks the read as lossy.
@@ -73,7 +73,10 @@ QDateTime planningDate(const TeamPost& post)
 
 } // namespace detail_team_post
 
-QString toString(TeamPostStatus status) { return QString::fromLatin1(detail_team_post::statusNames[int(status)]); }
+QString toString(TeamPostStatus status)
+{
+    return QString::fromLatin1(detail_team_post::statusNames[int(status)]);
+}
 
 std::optional<TeamPostStatus> teamPostStatusFromString(const QString& text)
 {
@@ -83,15 +86,17 @@ std::optional<TeamPostStatus> teamPostStatusFromString(const QString& text)
     return std::nullopt;
 }
 
-QString label(TeamPostStatus status) { return QString::fromUtf8(detail_team_post::statusLabels[int(status)]); }
+QString label(TeamPostStatus status)
+{
+    return QString::fromUtf8(detail_team_post::statusLabels[int(status)]);
+}
 
 TeamPost::TeamPost(const QUuid& id, const std::optional<QUuid>& projectID, const QString& title, const QString& folder,
                    PostFormat format, const QList<TeamPlatform>& platforms, const QStringList& rawAssets,
                    const QString& caption, const std::optional<QUuid>& sourcePostID)
     : id(id), projectID(projectID), title(title), folder(folder), format(format), platforms(platforms),
       rawAssets(rawAssets), caption(caption), sourcePostID(sourcePostID)
-{
-}
+{}
 
 TeamPost TeamPost::share(const std::optional<QUuid>& projectID, const QString& title, PostFormat format,
                          const QList<TeamPlatform>& platforms, const QStringList& rawAssets, const QString& folder,
@@ -161,8 +166,8 @@ TolerantRead<TeamPost> TeamPost::read(const Json& json)
     post.due = tolerant<QDateTime>(json, "due", lossy, codec::decodeDate);
     post.scheduled = tolerant<QDateTime>(json, "scheduled", lossy, codec::decodeDate);
     post.publishedAt = tolerant<QDateTime>(json, "publishedAt", lossy, codec::decodeDate);
-    post.caption = tolerant<QString>(json, "caption", lossy, [](const Json& v) { return v.get<QString>(); })
-                       .value_or(QString());
+    post.caption =
+        tolerant<QString>(json, "caption", lossy, [](const Json& v) { return v.get<QString>(); }).value_or(QString());
     post.activity = tolerant<QList<TeamActivity>>(json, "activity", lossy, [](const Json& v) {
                         if (!v.is_array())
                             throw DecodingError(QStringLiteral("Liste erwartet"));
@@ -206,7 +211,10 @@ bool plannedBefore(const TeamPost& a, const TeamPost& b)
     return unicode::compareCodePoints(a.title, b.title) < 0;
 }
 
-void sortByPlanning(QList<TeamPost>& posts) { std::stable_sort(posts.begin(), posts.end(), plannedBefore); }
+void sortByPlanning(QList<TeamPost>& posts)
+{
+    std::stable_sort(posts.begin(), posts.end(), plannedBefore);
+}
 
 void to_json(Json& json, const TeamHandover& handover)
 {
@@ -265,7 +273,10 @@ void to_json(Json& json, const TeamPost& post)
         json["sourcePostID"] = json::uuidText(*post.sourcePostID);
 }
 
-void from_json(const Json& json, TeamPost& post) { post = TeamPost::read(json).value; }
+void from_json(const Json& json, TeamPost& post)
+{
+    post = TeamPost::read(json).value;
+}
 
 TeamError TeamError::invalidTransition(TeamPostStatus from, TeamPostStatus to)
 {
@@ -329,7 +340,7 @@ QString TeamError::errorDescription() const
     switch (m_kind) {
     case Kind::invalidTransition:
         return QStringLiteral("Von „") + label(m_from) + QStringLiteral("“ geht es nicht direkt zu „") + label(m_to)
-               + QStringLiteral("“.");
+            + QStringLiteral("“.");
     case Kind::noPlatform:
         return QStringLiteral("Wähl mindestens eine Plattform.");
     case Kind::noAssignee:
@@ -344,7 +355,7 @@ QString TeamError::errorDescription() const
         return m_text + QStringLiteral(" gehört nicht zum Projekt.");
     case Kind::newerSchema:
         return QStringLiteral("Eine neuere Fassung von Quorvel hat den Post gespeichert (Format ")
-               + QString::number(m_number) + QStringLiteral("). Aktualisiere Quorvel, dann lässt er sich öffnen.");
+            + QString::number(m_number) + QStringLiteral("). Aktualisiere Quorvel, dann lässt er sich öffnen.");
     case Kind::postNotFound:
         return QStringLiteral("Den Post gibt es im Projekt nicht (mehr).");
     case Kind::publishFailed:
@@ -353,8 +364,8 @@ QString TeamError::errorDescription() const
         return QStringLiteral("Schon an ") + m_text + QStringLiteral(" übergeben. Nach dem Posten dort bestätigen.");
     case Kind::statusNotSaved:
         return QStringLiteral("Über ") + m_text
-               + QStringLiteral(" gepostet, aber der Stand ließ sich nicht speichern. Quorvel postet ihn nicht noch "
-                                "einmal: Sieh dort nach und bestätige ihn als veröffentlicht.");
+            + QStringLiteral(" gepostet, aber der Stand ließ sich nicht speichern. Quorvel postet ihn nicht noch "
+                             "einmal: Sieh dort nach und bestätige ihn als veröffentlicht.");
     case Kind::leaseLost:
         return QStringLiteral("Ein anderer Lauf hat das Posten übernommen.");
     }

@@ -76,12 +76,17 @@ QString label(TeamPlatform platform)
 
 TeamMember::TeamMember(const QString& email, const QString& displayName, TeamRole role, MemberStatus status)
     : email(normalized(email)), displayName(displayName), role(role), status(status)
+{}
+
+QString TeamMember::normalized(const QString& email)
 {
+    return unicode::lowercase(unicode::trimmed(email));
 }
 
-QString TeamMember::normalized(const QString& email) { return unicode::lowercase(unicode::trimmed(email)); }
-
-QString TeamMember::name() const { return displayName.isEmpty() ? email : displayName; }
+QString TeamMember::name() const
+{
+    return displayName.isEmpty() ? email : displayName;
+}
 
 QString TeamMember::initials() const
 {
@@ -112,8 +117,7 @@ QString TeamMember::initials() const
 TeamProject::TeamProject(const QUuid& id, const QString& name, const std::optional<QString>& adventureID,
                          const QList<TeamMember>& members)
     : id(id), name(name), adventureID(adventureID), members(members)
-{
-}
+{}
 
 const TeamMember* TeamProject::member(const QString& email) const
 {
@@ -272,6 +276,9 @@ TolerantRead<TeamProject> TeamProject::read(const Json& json)
     return result;
 }
 
-void from_json(const Json& json, TeamProject& project) { project = TeamProject::read(json).value; }
+void from_json(const Json& json, TeamProject& project)
+{
+    project = TeamProject::read(json).value;
+}
 
 } // namespace kelvast::team

@@ -13,7 +13,8 @@ QList<StepTrail::Step> connectSteps()
 {
     return {
         {QStringLiteral("account"), QStringLiteral("Konto"), QStringLiteral("Mit welchem Konto?"), false},
-        {QStringLiteral("project"), QStringLiteral("Projekt"), QStringLiteral("Welcher Ordner wird das Projekt?"), false},
+        {QStringLiteral("project"), QStringLiteral("Projekt"), QStringLiteral("Welcher Ordner wird das Projekt?"),
+         false},
         {QStringLiteral("people"), QStringLiteral("Leute"), QStringLiteral("Wer ist dabei?"), true},
     };
 }
@@ -34,8 +35,8 @@ QStringList createdFolders()
 QList<RoleChoice> roles()
 {
     return {
-        {TeamRole::editor, QStringLiteral("Bearbeitet"), QStringLiteral("Holt Material, bearbeitet und lädt Fertiges hoch."),
-         QStringLiteral("slider.horizontal.3")},
+        {TeamRole::editor, QStringLiteral("Bearbeitet"),
+         QStringLiteral("Holt Material, bearbeitet und lädt Fertiges hoch."), QStringLiteral("slider.horizontal.3")},
         {TeamRole::owner, QStringLiteral("Leitet mit"), QStringLiteral("Plant, nimmt ab und postet wie du."),
          QStringLiteral("person.2")},
     };
@@ -84,7 +85,7 @@ bool isAddress(const QString& text)
         return false;
     const QString& domain = pieces.at(1);
     return domain.contains(QLatin1Char('.')) && !domain.startsWith(QLatin1Char('.'))
-           && !domain.endsWith(QLatin1Char('.'));
+        && !domain.endsWith(QLatin1Char('.'));
 }
 
 QString projectName(const QString& folder, const std::optional<QString>& adventure)

@@ -12,7 +12,8 @@ TEST(TeamInvitationTest, LinkReadsBackToTheSameValues)
     const TeamInvitation full{QStringLiteral("b!x1"), QStringLiteral("Team/Projekt Alpen"),
                               QStringLiteral("Alpen Reise")};
     const QString link = full.url().toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(link.startsWith(QStringLiteral("brevlin://team/beitreten?drive=b%21x1&root=Team/Projekt%20Alpen&name=")))
+    EXPECT_TRUE(
+        link.startsWith(QStringLiteral("brevlin://team/beitreten?drive=b%21x1&root=Team/Projekt%20Alpen&name=")))
         << link.toStdString();
     EXPECT_EQ(TeamInvitation::parse(link), full);
 
@@ -28,7 +29,8 @@ TEST(TeamInvitationTest, OnlyUnreservedCharactersAndSlashStayLiteral)
 {
     const TeamInvitation invitation{QStringLiteral("a!$'()*,:@~._-Z9"), QStringLiteral("A/b c"), QStringLiteral("+&=")};
     EXPECT_EQ(invitation.url().toString(QUrl::FullyEncoded),
-              QStringLiteral("brevlin://team/beitreten?drive=a%21%24%27%28%29%2A%2C%3A%40~._-Z9&root=A/b%20c&name=%2B%26%3D"));
+              QStringLiteral(
+                  "brevlin://team/beitreten?drive=a%21%24%27%28%29%2A%2C%3A%40~._-Z9&root=A/b%20c&name=%2B%26%3D"));
     EXPECT_EQ(TeamInvitation::parse(invitation.url().toString(QUrl::FullyEncoded)), invitation);
 }
 

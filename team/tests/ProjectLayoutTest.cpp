@@ -67,9 +67,11 @@ TEST(ProjectLayout, FolderName)
 
 TEST(ProjectLayout, UniqueFolderName)
 {
-    EXPECT_EQ(ProjectLayout::uniqueFolderName(QStringLiteral("Reel"), {QStringLiteral("reel"), QStringLiteral("Reel (2)")}),
-              QStringLiteral("Reel (3)"));
-    EXPECT_EQ(ProjectLayout::uniqueFolderName(QStringLiteral("Reel"), {QStringLiteral("Reels")}), QStringLiteral("Reel"));
+    EXPECT_EQ(
+        ProjectLayout::uniqueFolderName(QStringLiteral("Reel"), {QStringLiteral("reel"), QStringLiteral("Reel (2)")}),
+        QStringLiteral("Reel (3)"));
+    EXPECT_EQ(ProjectLayout::uniqueFolderName(QStringLiteral("Reel"), {QStringLiteral("Reels")}),
+              QStringLiteral("Reel"));
     EXPECT_EQ(ProjectLayout::uniqueFolderName(QStringLiteral("Ä?"), {QStringLiteral("ä-")}), QStringLiteral("Ä- (2)"));
     EXPECT_EQ(ProjectLayout::uniqueFolderName(QString(), {QStringLiteral("POST")}), QStringLiteral("Post (2)"));
 }
@@ -77,15 +79,17 @@ TEST(ProjectLayout, UniqueFolderName)
 TEST(ProjectLayout, LocalWorkFolder)
 {
     const QString library = QStringLiteral("/home/anna/Bibliothek");
-    const auto cases = std::initializer_list<std::tuple<std::optional<QString>, QString, QString, std::optional<QString>>>{
-        {QStringLiteral("2026/Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Gipfel: Sonnenaufgang"),
-         library + QStringLiteral("/2026/Alpen/Team/Gipfel- Sonnenaufgang/")},
-        {QStringLiteral("/2026/Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Reel"), std::nullopt},
-        {QStringLiteral("2026//Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Reel"), std::nullopt},
-        {QStringLiteral("../Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Reel"), std::nullopt},
-        {std::nullopt, QStringLiteral("Kunde A"), QStringLiteral("Reel"), library + QStringLiteral("/Team/Kunde A/Reel/")},
-        {std::nullopt, QStringLiteral(".."), QStringLiteral(".."), library + QStringLiteral("/Team/Post/Post/")},
-    };
+    const auto cases =
+        std::initializer_list<std::tuple<std::optional<QString>, QString, QString, std::optional<QString>>>{
+            {QStringLiteral("2026/Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Gipfel: Sonnenaufgang"),
+             library + QStringLiteral("/2026/Alpen/Team/Gipfel- Sonnenaufgang/")},
+            {QStringLiteral("/2026/Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Reel"), std::nullopt},
+            {QStringLiteral("2026//Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Reel"), std::nullopt},
+            {QStringLiteral("../Alpen"), QStringLiteral("Kunde A"), QStringLiteral("Reel"), std::nullopt},
+            {std::nullopt, QStringLiteral("Kunde A"), QStringLiteral("Reel"),
+             library + QStringLiteral("/Team/Kunde A/Reel/")},
+            {std::nullopt, QStringLiteral(".."), QStringLiteral(".."), library + QStringLiteral("/Team/Post/Post/")},
+        };
     for (const auto& [adventure, project, post, expected] : cases)
         EXPECT_EQ(ProjectLayout::localWorkFolder(library, adventure, project, post), expected)
             << adventure.value_or(QStringLiteral("(keins)")).toStdString();

@@ -1,5 +1,5 @@
-#include "team/TeamActivity.h"
 #include "team/TeamCodec.h"
+#include "team/TeamActivity.h"
 
 #include "core/KelvastError.h"
 
@@ -47,12 +47,13 @@ TEST(TeamCodec, ActivityRoundTripAndRequiredKeys)
                                 QDateTime(QDate(2026, 3, 1), QTime(9, 15, 0, 123), QTimeZone::utc()),
                                 QStringLiteral("Freigegeben mit 1 Datei")};
     const QByteArray bytes = codec::encode(activity);
-    EXPECT_EQ(bytes, QByteArray("{\n  \"at\": \"2026-03-01T09:15:00.123Z\",\n  \"what\": \"Freigegeben mit 1 "
-                                "Datei\",\n  \"who\": \"anna@example.com\"\n}"));
+    EXPECT_EQ(bytes,
+              QByteArray("{\n  \"at\": \"2026-03-01T09:15:00.123Z\",\n  \"what\": \"Freigegeben mit 1 "
+                         "Datei\",\n  \"who\": \"anna@example.com\"\n}"));
     EXPECT_EQ(codec::decode<TeamActivity>(bytes), activity);
-    for (const char* bad : {R"({"at":"2026-03-01T09:15:00Z","what":"x"})", R"({"who":"a","what":"x"})",
-                            R"({"who":"a","at":"2026-03-01","what":"x"})", R"({"who":"a","at":"2026-03-01T09:15:00Z","what":1})",
-                            "[]"})
+    for (const char* bad :
+         {R"({"at":"2026-03-01T09:15:00Z","what":"x"})", R"({"who":"a","what":"x"})",
+          R"({"who":"a","at":"2026-03-01","what":"x"})", R"({"who":"a","at":"2026-03-01T09:15:00Z","what":1})", "[]"})
         EXPECT_THROW(codec::decode<TeamActivity>(QByteArray(bad)), DecodingError) << bad;
 }
 

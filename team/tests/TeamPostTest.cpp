@@ -18,7 +18,10 @@ TolerantRead<TeamPost> read(const std::string& rest)
     return TeamPost::read(codec::parse(QByteArray::fromStdString("{" + idKey + rest + "}")));
 }
 
-QDateTime day(int d, int m = 3) { return QDateTime(QDate(2026, m, d), QTime(9, 0), QTimeZone::utc()); }
+QDateTime day(int d, int m = 3)
+{
+    return QDateTime(QDate(2026, m, d), QTime(9, 0), QTimeZone::utc());
+}
 
 } // namespace team_post_test
 
@@ -59,7 +62,7 @@ TEST(TeamPost, TolerantReadingOfDamagedFiles)
         {R"(,"platforms":["tiktok","youtube","instagram","tiktok"])", true,
          [](const TeamPost& p) {
              return p.platforms
-                    == QList<TeamPlatform>{TeamPlatform::tiktok, TeamPlatform::instagram, TeamPlatform::tiktok};
+                 == QList<TeamPlatform>{TeamPlatform::tiktok, TeamPlatform::instagram, TeamPlatform::tiktok};
          }},
         {R"(,"lease":{"expires":"2026-03-01T09:00:00.000Z"})", true, [](const TeamPost& p) { return !p.lease; }},
         {R"(,"lease":{"holder":"Lauf","expires":"2026-03-01T09:00:00.000Z"})", false,
@@ -117,8 +120,9 @@ TEST(TeamPost, RandomPostsEncodeToIdenticalBytes)
 
 TEST(TeamPost, ShareWritesItsFirstLogLine)
 {
-    for (const auto& [count, text] : {std::pair{0, "Freigegeben mit 0 Dateien"}, std::pair{1, "Freigegeben mit 1 Datei"},
-                                      std::pair{3, "Freigegeben mit 3 Dateien"}}) {
+    for (const auto& [count, text] :
+         {std::pair{0, "Freigegeben mit 0 Dateien"}, std::pair{1, "Freigegeben mit 1 Datei"},
+          std::pair{3, "Freigegeben mit 3 Dateien"}}) {
         const TeamPost post = TeamPost::share(std::nullopt, QStringLiteral("T"), PostFormat::reel, {},
                                               QStringList(count, QStringLiteral("a.jpg")), QStringLiteral("T"),
                                               QStringLiteral(" Kai@X.de"), day(1), {}, std::nullopt);
@@ -187,8 +191,9 @@ TEST(TeamPost, PlanningOrder)
     QStringList titles;
     for (const TeamPost& post : posts)
         titles << post.title;
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("s"), QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("z"),
-                                   QStringLiteral("a"), QStringLiteral("A")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("s"), QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("z"),
+                           QStringLiteral("a"), QStringLiteral("A")}));
 }
 
 } // namespace kelvast::team

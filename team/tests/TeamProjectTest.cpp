@@ -10,7 +10,10 @@ namespace team_project_test {
 
 const char* const projectId = "6F1D1C6A-3A2B-4C5D-8E9F-0A1B2C3D4E5F";
 
-TolerantRead<TeamProject> read(const std::string& text) { return TeamProject::read(codec::parse(QByteArray::fromStdString(text))); }
+TolerantRead<TeamProject> read(const std::string& text)
+{
+    return TeamProject::read(codec::parse(QByteArray::fromStdString(text)));
+}
 
 } // namespace team_project_test
 
@@ -24,8 +27,9 @@ TEST(TeamProject, OnlyIdReadsWithDefaultsAndWritesSortedKeys)
     EXPECT_EQ(read.value.name, QString());
     EXPECT_FALSE(read.value.adventureID);
     EXPECT_TRUE(read.value.members.isEmpty());
-    EXPECT_EQ(codec::encode(read.value), QByteArray("{\n  \"id\": \"") + projectId
-                                             + "\",\n  \"members\": [],\n  \"name\": \"\",\n  \"schemaVersion\": 1\n}");
+    EXPECT_EQ(codec::encode(read.value),
+              QByteArray("{\n  \"id\": \"") + projectId
+                  + "\",\n  \"members\": [],\n  \"name\": \"\",\n  \"schemaVersion\": 1\n}");
 }
 
 TEST(TeamProject, TolerantReadingTable)
@@ -56,9 +60,9 @@ TEST(TeamProject, TolerantReadingTable)
     EXPECT_EQ(unknown.role, TeamRole::editor);
     EXPECT_EQ(unknown.status, MemberStatus::joined);
 
-    for (const std::string& bad : {std::string(R"({"name":"x"})"), head + "[],\"name\":3}",
-                                  head + "[],\"schemaVersion\":\"1\"}", head + "[],\"adventureID\":false}",
-                                  std::string(R"({"id":"kaputt"})")})
+    for (const std::string& bad :
+         {std::string(R"({"name":"x"})"), head + "[],\"name\":3}", head + "[],\"schemaVersion\":\"1\"}",
+          head + "[],\"adventureID\":false}", std::string(R"({"id":"kaputt"})")})
         EXPECT_THROW(team_project_test::read(bad), DecodingError) << bad;
 }
 

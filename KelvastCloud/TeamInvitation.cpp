@@ -1,5 +1,6 @@
 #include "KelvastCloud/TeamInvitation.h"
 
+#include "core/PlatformWords.h"
 #include "core/RelativePath.h"
 #include "core/Unicode.h"
 
@@ -116,8 +117,9 @@ QUrl TeamInvitation::url() const
 
 QString TeamInvitation::message(const QString& sender) const
 {
-    return sender + QStringLiteral(" lädt dich ins Team-Projekt „") + name
-        + QStringLiteral("“ ein. Öffne den Link am Mac mit Quorvel: ") + url().toString(QUrl::FullyEncoded);
+    return sender + QStringLiteral(" lädt dich ins Team-Projekt „") + name + QStringLiteral("“ ein. Öffne den Link am ")
+        + PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" mit Quorvel: ")
+        + url().toString(QUrl::FullyEncoded);
 }
 
 bool TeamInvitation::isDisplayName(const QString& text)

@@ -136,8 +136,8 @@ def main():
         print(f'no Widgets headers found in {args.widgets_headers}', file=sys.stderr)
         return 2
     layers = []
-    for spec in args.layer:
-        name, _, folders = spec.partition('=')
+    for layer_arg in args.layer:
+        name, _, folders = layer_arg.partition('=')
         layers.append((name, [f for f in folders.split(',') if f]))
     findings = check(args.root, widgets, layers)
     for line in findings:

@@ -38,7 +38,7 @@ TEST(TeamInvitationTest, MessageNamesSenderProjectAndLink)
 {
     const TeamInvitation invitation{std::nullopt, QStringLiteral("Team/Alpen"), QStringLiteral("Alpen")};
     EXPECT_EQ(invitation.message(QStringLiteral("Kai")),
-              QStringLiteral("Kai lädt dich ins Team-Projekt „Alpen“ ein. Öffne den Link am Mac mit Quorvel: "
+              QStringLiteral("Kai lädt dich ins Team-Projekt „Alpen“ ein. Öffne den Link am Rechner mit Quorvel: "
                              "brevlin://team/beitreten?root=Team/Alpen&name=Alpen"));
 }
 

@@ -24,7 +24,7 @@ namespace quorvel::testing {
 namespace detail_pagechrometest {
 
 /// One generated contribution: crumbs (maybe) and item ids.
-struct Spec {
+struct PlannedContribution {
     std::optional<QStringList> crumbs;
     QStringList items;
 };
@@ -40,7 +40,7 @@ QList<PageCrumb> crumbsOf(const QStringList& titles)
 /// Builds a random widget tree under `parent`, contributing as it goes, and
 /// appends each contribution to `expected` in the order the rule takes them:
 /// each child's subtree first, then the widget's own contributions.
-void grow(QWidget* parent, int depth, QRandomGenerator& random, int& counter, QList<Spec>& expected)
+void grow(QWidget* parent, int depth, QRandomGenerator& random, int& counter, QList<PlannedContribution>& expected)
 {
     const int children = depth > 0 ? int(random.bounded(4)) : 0;
     for (int i = 0; i < children; ++i) {
@@ -49,18 +49,18 @@ void grow(QWidget* parent, int depth, QRandomGenerator& random, int& counter, QL
     }
     const int own = int(random.bounded(3));
     for (int i = 0; i < own; ++i) {
-        Spec spec;
+        PlannedContribution planned;
         if (random.bounded(2))
-            spec.crumbs = QStringList{QStringLiteral("c%1").arg(++counter)};
+            planned.crumbs = QStringList{QStringLiteral("c%1").arg(++counter)};
         const int items = int(random.bounded(3));
         for (int k = 0; k < items; ++k)
-            spec.items.append(QStringLiteral("i%1").arg(++counter));
+            planned.items.append(QStringLiteral("i%1").arg(++counter));
         auto* contribution = new PageBarContribution(parent);
-        if (spec.crumbs)
-            contribution->setCrumbs(crumbsOf(*spec.crumbs));
-        for (const QString& id : std::as_const(spec.items))
+        if (planned.crumbs)
+            contribution->setCrumbs(crumbsOf(*planned.crumbs));
+        for (const QString& id : std::as_const(planned.items))
             contribution->addItem(id, new QWidget);
-        expected.append(spec);
+        expected.append(planned);
     }
 }
 
@@ -95,7 +95,7 @@ TEST(PageChromeTest, ContributionsCombineInTreeOrderOverRandomTrees)
     QRandomGenerator random(2026);
     for (int round = 0; round < 60; ++round) {
         int counter = 0;
-        QList<Spec> expected;
+        QList<PlannedContribution> expected;
         auto* root = new QWidget;
         grow(root, 3, random, counter, expected);
         // The tree goes into the page as its content.
@@ -104,10 +104,10 @@ TEST(PageChromeTest, ContributionsCombineInTreeOrderOverRandomTrees)
         // Reference fold: the last present crumbs win, items in order.
         std::optional<QStringList> crumbs;
         QStringList items;
-        for (const Spec& spec : expected) {
-            if (spec.crumbs)
-                crumbs = spec.crumbs;
-            items.append(spec.items);
+        for (const PlannedContribution& planned : expected) {
+            if (planned.crumbs)
+                crumbs = planned.crumbs;
+            items.append(planned.items);
         }
         const PageBarKey::Value value = page.environment()->combined();
         std::optional<QStringList> gotCrumbs;

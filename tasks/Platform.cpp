@@ -1,0 +1,108 @@
+#include "tasks/Platform.h"
+
+#include "core/KelvastError.h"
+
+namespace kelvast::tasks {
+
+namespace detail_platform {
+
+const char* const platformNames[] = {"instagram", "tiktok",     "youtube",      "facebook", "linkedin", "pinterest",
+                                     "x",         "threads",    "snapchat",     "vimeo",    "spotify",  "applePodcasts",
+                                     "unsplash",  "adobeStock", "shutterstock", "client",   "custom"};
+
+PlatformSpec spec(AssignmentFormat format, const char* aspect = nullptr, std::optional<qint64> maxSeconds = {})
+{
+    return {format, aspect ? std::optional<QString>(QString::fromLatin1(aspect)) : std::nullopt, maxSeconds};
+}
+
+} // namespace detail_platform
+
+QString toString(Platform platform)
+{
+    return QString::fromLatin1(detail_platform::platformNames[int(platform)]);
+}
+
+std::optional<Platform> platformFromString(const QString& text)
+{
+    for (Platform platform : allPlatforms)
+        if (toString(platform) == text)
+            return platform;
+    return std::nullopt;
+}
+
+QList<PlatformSpec> specs(Platform platform)
+{
+    using detail_platform::spec;
+    using F = AssignmentFormat;
+    switch (platform) {
+    case Platform::instagram:
+        return {spec(F::photo, "4:5"), spec(F::carousel, "4:5"), spec(F::reel, "9:16", 180),
+                spec(F::story, "9:16", 60)};
+    case Platform::tiktok:
+        return {spec(F::reel, "9:16", 600), spec(F::carousel, "9:16")};
+    case Platform::youtube:
+        return {spec(F::youtube, "16:9"), spec(F::reel, "9:16", 180), spec(F::podcast, "16:9")};
+    case Platform::facebook:
+        return {spec(F::photo, "4:5"), spec(F::carousel, "1:1"), spec(F::reel, "9:16", 90), spec(F::story, "9:16", 60)};
+    case Platform::linkedin:
+        return {spec(F::photo, "4:5"), spec(F::carousel, "4:5"), spec(F::reel, "9:16", 600)};
+    case Platform::pinterest:
+        return {spec(F::photo, "2:3"), spec(F::reel, "9:16", 900)};
+    case Platform::x:
+        return {spec(F::photo, "16:9"), spec(F::carousel, "16:9"), spec(F::reel, "16:9", 140)};
+    case Platform::threads:
+        return {spec(F::photo, "4:5"), spec(F::carousel, "4:5"), spec(F::reel, "9:16", 300)};
+    case Platform::snapchat:
+        return {spec(F::story, "9:16", 60), spec(F::reel, "9:16", 60)};
+    case Platform::vimeo:
+        return {spec(F::youtube, "16:9")};
+    case Platform::spotify:
+    case Platform::applePodcasts:
+        return {spec(F::podcast)};
+    case Platform::unsplash:
+    case Platform::adobeStock:
+    case Platform::shutterstock:
+        return {spec(F::stock)};
+    case Platform::client:
+        return {spec(F::delivery)};
+    case Platform::custom:
+        break;
+    }
+    QList<PlatformSpec> all;
+    for (AssignmentFormat format : allAssignmentFormats)
+        all.push_back({format, aspect(format), std::nullopt});
+    return all;
+}
+
+QList<AssignmentFormat> formats(Platform platform)
+{
+    QList<AssignmentFormat> result;
+    for (const PlatformSpec& spec : specs(platform))
+        result.push_back(spec.format);
+    return result;
+}
+
+QList<Platform> suggestedPlatforms(AssignmentFormat format)
+{
+    QList<Platform> result;
+    for (Platform platform : allPlatforms)
+        if (platform != Platform::custom && formats(platform).contains(format))
+            result.push_back(platform);
+    return result;
+}
+
+void to_json(Json& j, Platform platform)
+{
+    j = toString(platform);
+}
+
+void from_json(const Json& j, Platform& platform)
+{
+    const QString text = j.get<QString>();
+    const auto read = platformFromString(text);
+    if (!read)
+        throw DecodingError(QStringLiteral("Unbekannte Plattform: ") + text);
+    platform = *read;
+}
+
+} // namespace kelvast::tasks

@@ -1,0 +1,206 @@
+#pragma once
+
+// The pages and options of an Instagram photo or carousel post, stored inside
+// its assignment.
+
+#include "core/Json.h"
+#include "core/RelativePath.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace kelvast::tasks {
+
+// ---------------------------------------------------------------------------
+// ExportRef
+
+/// A finished export: where it lies and what it holds.
+struct ExportRef {
+    /// "library" for a file inside the library, else the id of a watched
+    /// export folder.
+    QString root;
+    RelativePath path;
+    QString contentHash;
+
+    bool operator==(const ExportRef&) const = default;
+};
+
+size_t qHash(const ExportRef& ref, size_t seed = 0) noexcept;
+
+/// {"root", "path", "contentHash"}, all required; a path refused by the
+/// strict check fails with "unsicherer Pfad".
+void to_json(Json& j, const ExportRef& ref);
+void from_json(const Json& j, ExportRef& ref);
+
+// ---------------------------------------------------------------------------
+// PostFocus, PostItem
+
+/// The point of an image that stays in view, in fractions of the image.
+struct PostFocus {
+    double x = 0.5;
+    double y = 0.5;
+
+    PostFocus() = default;
+    /// Clamps both values into 0…1.
+    PostFocus(double x, double y);
+
+    bool operator==(const PostFocus&) const = default;
+};
+
+size_t qHash(const PostFocus& focus, size_t seed = 0) noexcept;
+
+/// {"x", "y"}, both required; read as stored.
+void to_json(Json& j, const PostFocus& focus);
+void from_json(const Json& j, PostFocus& focus);
+
+struct PostItem {
+    ExportRef ref;
+    PostFocus focus;
+
+    bool operator==(const PostItem&) const = default;
+};
+
+size_t qHash(const PostItem& item, size_t seed = 0) noexcept;
+
+/// {"ref", "focus"}, both required.
+void to_json(Json& j, const PostItem& item);
+void from_json(const Json& j, PostItem& item);
+
+// ---------------------------------------------------------------------------
+// PostUserTag
+
+/// An Instagram account tagged on a page, at fractions of the page.
+struct PostUserTag {
+    QString username;
+    double x = 0;
+    double y = 0;
+
+    PostUserTag() = default;
+    /// Stores `normalized(username)` and the position as given.
+    PostUserTag(const QString& username, double x, double y);
+
+    bool operator==(const PostUserTag&) const = default;
+
+    /// White space and line breaks trimmed and leading "@" removed, both
+    /// until nothing changes, then lower-cased; normalising twice gives the
+    /// same name.
+    static QString normalized(const QString& username);
+};
+
+size_t qHash(const PostUserTag& tag, size_t seed = 0) noexcept;
+
+/// {"username", "x", "y"}, all required; read as stored.
+void to_json(Json& j, const PostUserTag& tag);
+void from_json(const Json& j, PostUserTag& tag);
+
+// ---------------------------------------------------------------------------
+// PostLayoutKind, PostBackground, PostAspect
+
+enum class PostLayoutKind { fill, framed, stacked, sideBySide, grid, panorama };
+inline constexpr std::array<PostLayoutKind, 6> allPostLayoutKinds{PostLayoutKind::fill,    PostLayoutKind::framed,
+                                                                  PostLayoutKind::stacked, PostLayoutKind::sideBySide,
+                                                                  PostLayoutKind::grid,    PostLayoutKind::panorama};
+/// The raw value, the case name.
+QString toString(PostLayoutKind layout);
+std::optional<PostLayoutKind> postLayoutKindFromString(const QString& text);
+
+enum class PostBackground { white, black, paper, sand };
+inline constexpr std::array<PostBackground, 4> allPostBackgrounds{PostBackground::white, PostBackground::black,
+                                                                  PostBackground::paper, PostBackground::sand};
+/// The raw value, the case name.
+QString toString(PostBackground background);
+std::optional<PostBackground> postBackgroundFromString(const QString& text);
+
+enum class PostAspect { portrait, square, landscape };
+inline constexpr std::array<PostAspect, 3> allPostAspects{PostAspect::portrait, PostAspect::square,
+                                                          PostAspect::landscape};
+/// The raw value: "4:5", "1:1", "1.91:1".
+QString toString(PostAspect aspect);
+std::optional<PostAspect> postAspectFromString(const QString& text);
+
+// ---------------------------------------------------------------------------
+// PostPage
+
+/// One page of a post.
+class PostPage {
+public:
+    static constexpr double maxMargin = 0.15;
+
+    QList<PostItem> items;
+    PostLayoutKind layout = PostLayoutKind::fill;
+    PostBackground background = PostBackground::white;
+
+private:
+    // Between `background` and `altText`: members compare in declaration
+    // order, which is the field order of the record.
+    double m_storedMargin = 0;
+    qint64 m_storedSpan = 2;
+
+public:
+    std::optional<QString> altText;
+    QList<PostUserTag> userTags;
+
+    PostPage() = default;
+    PostPage(const QList<PostItem>& items, PostLayoutKind layout, PostBackground background = PostBackground::white,
+             double margin = 0, qint64 span = 2, const std::optional<QString>& altText = std::nullopt,
+             const QList<PostUserTag>& userTags = {});
+
+    /// Border and gap as a fraction of a slide's width, always in 0…0.15.
+    double margin() const { return m_storedMargin; }
+    void setMargin(double margin);
+    /// The slides a panorama covers, always 2 or 3.
+    qint64 span() const { return m_storedSpan; }
+    void setSpan(qint64 span);
+
+    bool operator==(const PostPage&) const = default;
+};
+
+size_t qHash(const PostPage& page, size_t seed = 0) noexcept;
+
+/// {"items", "layout", "background"?, "margin"?, "span"?, "altText"?,
+/// "userTags"?}: "background" only when not white, "margin" only when not 0,
+/// "span" only for a panorama, "userTags" only when not empty. Only "items"
+/// is required; every other key falls back to its default.
+void to_json(Json& j, const PostPage& page);
+void from_json(const Json& j, PostPage& page);
+
+// ---------------------------------------------------------------------------
+// PostOptions
+
+class PostOptions {
+public:
+    /// The location name.
+    std::optional<QString> place;
+
+private:
+    // Between `place` and `aspect`: members compare in declaration order,
+    // which is the field order of the record.
+    QStringList m_storedCollaborators;
+
+public:
+    PostAspect aspect = PostAspect::portrait;
+
+    PostOptions() = default;
+    /// Stores the collaborators normalised.
+    PostOptions(const std::optional<QString>& place, const QStringList& collaborators, PostAspect aspect);
+
+    /// Normalised user names, each once, in the order of first appearance.
+    const QStringList& collaborators() const { return m_storedCollaborators; }
+    void setCollaborators(const QStringList& collaborators);
+
+    bool operator==(const PostOptions&) const = default;
+};
+
+size_t qHash(const PostOptions& options, size_t seed = 0) noexcept;
+
+/// {"place"?, "collaborators"?, "aspect"?}: "collaborators" only when not
+/// empty, "aspect" only when not portrait. Fails only for a value that is no
+/// object; the collaborators read are normalised.
+void to_json(Json& j, const PostOptions& options);
+void from_json(const Json& j, PostOptions& options);
+
+} // namespace kelvast::tasks

@@ -1,0 +1,92 @@
+#include "tasks/PostRelease.h"
+
+#include "tasks/TaskCoding.h"
+
+#include "team/TeamCodec.h"
+
+#include "core/KelvastError.h"
+#include "core/OptionalHash.h"
+
+#include <QHashFunctions>
+
+namespace kelvast::tasks {
+
+namespace detail_post_release {
+
+const char* const stateNames[] = {"uploading", "ready", "prepared", "running", "published", "failed", "withdrawn"};
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    const Json* value = json::optionalMember(object, key);
+    if (!value)
+        return std::nullopt;
+    return value->get<QString>();
+}
+
+} // namespace detail_post_release
+
+QString toString(PostJobState state)
+{
+    return QString::fromLatin1(detail_post_release::stateNames[int(state)]);
+}
+
+std::optional<PostJobState> postJobStateFromString(const QString& text)
+{
+    for (PostJobState state : allPostJobStates)
+        if (toString(state) == text)
+            return state;
+    return std::nullopt;
+}
+
+bool isActive(PostJobState state)
+{
+    return state == PostJobState::uploading || state == PostJobState::ready || state == PostJobState::prepared
+        || state == PostJobState::running;
+}
+
+size_t qHash(const PostRelease& release, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, release.jobID, release.by, release.at, int(release.state));
+    seed = hashOptional(release.mediaID, seed);
+    seed = hashOptional(release.permalink, seed);
+    return hashOptional(release.error, seed);
+}
+
+void to_json(Json& j, const PostRelease& release)
+{
+    j = Json::object();
+    j["jobID"] = json::uuidText(release.jobID);
+    j["by"] = release.by;
+    j["at"] = team::codec::encodeDate(release.at);
+    j["state"] = toString(release.state);
+    coding::putText(j, "mediaID", release.mediaID);
+    if (release.permalink)
+        coding::putText(j, "permalink", release.permalink->toString(QUrl::FullyEncoded));
+    coding::putText(j, "error", release.error);
+}
+
+void from_json(const Json& j, PostRelease& release)
+{
+    using detail_post_release::optionalText;
+    json::requireObject(j);
+    PostRelease read;
+    read.jobID = json::decodeUuid(json::required(j, "jobID"));
+    read.by = json::required(j, "by").get<QString>();
+    read.at = team::codec::decodeDate(json::required(j, "at"));
+    const QString state = json::required(j, "state").get<QString>();
+    const auto knownState = postJobStateFromString(state);
+    if (!knownState)
+        throw DecodingError(QStringLiteral("Unbekannter Auftragsstand: ") + state);
+    read.state = *knownState;
+    read.mediaID = optionalText(j, "mediaID");
+    if (const auto permalink = optionalText(j, "permalink")) {
+        const QUrl url(*permalink, QUrl::StrictMode);
+        if (permalink->isEmpty() || !url.isValid())
+            throw DecodingError(QStringLiteral("Keine gültige Adresse: ") + *permalink);
+        read.permalink = url;
+    }
+    read.error = optionalText(j, "error");
+    release = std::move(read);
+}
+
+} // namespace kelvast::tasks

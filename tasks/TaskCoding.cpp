@@ -1,0 +1,70 @@
+#include "tasks/TaskCoding.h"
+
+#include "team/TeamCodec.h"
+
+#include "core/KelvastError.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimeZone>
+
+namespace kelvast::tasks::coding {
+
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+}
+
+QString text(const Json& value)
+{
+    return value.get<QString>();
+}
+
+bool boolean(const Json& value)
+{
+    if (!value.is_boolean())
+        throw DecodingError(QStringLiteral("Wahrheitswert erwartet"));
+    return value.get<bool>();
+}
+
+double number(const Json& value)
+{
+    if (!value.is_number())
+        throw DecodingError(QStringLiteral("Zahl erwartet"));
+    return value.get<double>();
+}
+
+qint64 integer(const Json& value)
+{
+    return json::decodeInt64(value);
+}
+
+QDateTime date(const Json& value)
+{
+    return team::codec::decodeDate(value);
+}
+
+QUuid uuid(const Json& value)
+{
+    return json::decodeUuid(value);
+}
+
+void putDate(Json& object, const char* key, const std::optional<QDateTime>& value)
+{
+    if (value)
+        object[key] = team::codec::encodeDate(*value);
+}
+
+void putUuid(Json& object, const char* key, const std::optional<QUuid>& value)
+{
+    if (value)
+        object[key] = json::uuidText(*value);
+}
+
+void putText(Json& object, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        object[key] = *value;
+}
+
+} // namespace kelvast::tasks::coding

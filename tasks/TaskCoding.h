@@ -1,0 +1,69 @@
+#pragma once
+
+// How the assignment files are read: each key on its own, a missing, null or
+// unreadable value giving way to its default, and dates in the team codec's
+// ISO-8601 form.
+
+#include "core/Json.h"
+
+#include "core/KelvastError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <exception>
+#include <optional>
+
+namespace kelvast::tasks::coding {
+
+/// 0001-01-01T00:00:00Z, the date of a value that was never set.
+QDateTime distantPast();
+
+/// The member `key` of `object` read by `read`; absent when the member is
+/// missing or null or when `read` throws.
+template <typename T, typename Read> std::optional<T> member(const Json& object, const char* key, Read&& read)
+{
+    const Json* value = json::optionalMember(object, key);
+    if (!value)
+        return std::nullopt;
+    try {
+        return std::optional<T>(read(*value));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// A list read as one whole: an array whose every element `T` reads, else
+/// DecodingError.
+template <typename T> QList<T> wholeList(const Json& value)
+{
+    if (!value.is_array())
+        throw DecodingError(QStringLiteral("Liste erwartet"));
+    QList<T> result;
+    result.reserve(qsizetype(value.size()));
+    for (const Json& element : value)
+        result.push_back(element.get<T>());
+    return result;
+}
+
+/// Readers of one JSON value; each throws DecodingError on a value of
+/// another type.
+QString text(const Json& value);
+bool boolean(const Json& value);
+/// Any JSON number.
+double number(const Json& value);
+/// A whole number in the signed 64-bit range.
+qint64 integer(const Json& value);
+/// The team codec's date form, with or without fraction.
+QDateTime date(const Json& value);
+/// The 36-character form in either letter case.
+QUuid uuid(const Json& value);
+
+/// Writes `key` only when the value is present.
+void putDate(Json& object, const char* key, const std::optional<QDateTime>& value);
+void putUuid(Json& object, const char* key, const std::optional<QUuid>& value);
+void putText(Json& object, const char* key, const std::optional<QString>& value);
+
+} // namespace kelvast::tasks::coding

@@ -79,10 +79,7 @@ QString toString(AssignmentStatus status)
 
 std::optional<AssignmentStatus> assignmentStatusFromString(const QString& text)
 {
-    for (AssignmentStatus status : allAssignmentStatuses)
-        if (toString(status) == text)
-            return status;
-    return std::nullopt;
+    return coding::fromRawValue(text, allAssignmentStatuses);
 }
 
 QString label(AssignmentStatus status)
@@ -307,10 +304,7 @@ Assignment Assignment::read(const Json& json)
             a.assignee = std::move(normal);
     }
     a.status = member<AssignmentStatus>(json, "status", [](const Json& v) {
-                   const auto status = assignmentStatusFromString(v.get<QString>());
-                   if (!status)
-                       throw DecodingError(QStringLiteral("Unbekannter Stand"));
-                   return *status;
+                   return coding::decodeRawValue(v, allAssignmentStatuses);
                }).value_or(AssignmentStatus::idea);
     a.briefing = member<Briefing>(json, "briefing", whole<Briefing>).value_or(Briefing());
     a.material = pathList(json, "material");

@@ -1,5 +1,7 @@
 #include "tasks/AssignmentFormat.h"
 
+#include "tasks/TaskCoding.h"
+
 #include "core/KelvastError.h"
 #include "core/OptionalHash.h"
 
@@ -15,13 +17,6 @@ const char* const formatNames[] = {"photo", "carousel", "reel", "story", "youtub
 const char* const formatLabels[] = {"Foto",          "Karussell",     "Reel",       "Story",
                                     "YouTube-Video", "Podcast-Folge", "Stock-Foto", "Kundenabgabe"};
 
-QString rawText(const Json& j)
-{
-    if (!j.is_string())
-        throw DecodingError(QStringLiteral("Text erwartet"));
-    return j.get<QString>();
-}
-
 } // namespace detail_assignment_format
 
 QString toString(WorkKind kind)
@@ -31,10 +26,7 @@ QString toString(WorkKind kind)
 
 std::optional<WorkKind> workKindFromString(const QString& text)
 {
-    for (WorkKind kind : allWorkKinds)
-        if (toString(kind) == text)
-            return kind;
-    return std::nullopt;
+    return coding::fromRawValue(text, allWorkKinds);
 }
 
 QString label(WorkKind kind)
@@ -54,11 +46,7 @@ void to_json(Json& j, WorkKind kind)
 
 void from_json(const Json& j, WorkKind& kind)
 {
-    const QString text = detail_assignment_format::rawText(j);
-    const auto read = workKindFromString(text);
-    if (!read)
-        throw DecodingError(QStringLiteral("Unbekannte Arbeit: ") + text);
-    kind = *read;
+    kind = coding::decodeRawValue(j, allWorkKinds);
 }
 
 QString toString(AssignmentFormat format)
@@ -68,10 +56,7 @@ QString toString(AssignmentFormat format)
 
 std::optional<AssignmentFormat> assignmentFormatFromString(const QString& text)
 {
-    for (AssignmentFormat format : allAssignmentFormats)
-        if (toString(format) == text)
-            return format;
-    return std::nullopt;
+    return coding::fromRawValue(text, allAssignmentFormats);
 }
 
 QString label(AssignmentFormat format)
@@ -143,11 +128,7 @@ void to_json(Json& j, AssignmentFormat format)
 
 void from_json(const Json& j, AssignmentFormat& format)
 {
-    const QString text = detail_assignment_format::rawText(j);
-    const auto read = assignmentFormatFromString(text);
-    if (!read)
-        throw DecodingError(QStringLiteral("Unbekanntes Format: ") + text);
-    format = *read;
+    format = coding::decodeRawValue(j, allAssignmentFormats);
 }
 
 QString AssignmentLength::label() const

@@ -38,10 +38,7 @@ QString toString(PageKind kind)
 
 std::optional<PageKind> pageKindFromString(const QString& text)
 {
-    for (PageKind kind : allPageKinds)
-        if (toString(kind) == text)
-            return kind;
-    return std::nullopt;
+    return coding::fromRawValue(text, allPageKinds);
 }
 
 QString label(PageKind kind)
@@ -66,11 +63,7 @@ void to_json(Json& j, PageKind kind)
 
 void from_json(const Json& j, PageKind& kind)
 {
-    const QString text = j.get<QString>();
-    const auto read = pageKindFromString(text);
-    if (!read)
-        throw DecodingError(QStringLiteral("Unbekannte Seitenart: ") + text);
-    kind = *read;
+    kind = coding::decodeRawValue(j, allPageKinds);
 }
 
 AssignmentPage::AssignmentPage(const QUuid& id, PageKind kind, const std::optional<QString>& title, const QString& body,

@@ -1,5 +1,7 @@
 #include "tasks/Platform.h"
 
+#include "tasks/TaskCoding.h"
+
 #include "core/KelvastError.h"
 
 namespace kelvast::tasks {
@@ -24,10 +26,7 @@ QString toString(Platform platform)
 
 std::optional<Platform> platformFromString(const QString& text)
 {
-    for (Platform platform : allPlatforms)
-        if (toString(platform) == text)
-            return platform;
-    return std::nullopt;
+    return coding::fromRawValue(text, allPlatforms);
 }
 
 QList<PlatformSpec> specs(Platform platform)
@@ -98,11 +97,7 @@ void to_json(Json& j, Platform platform)
 
 void from_json(const Json& j, Platform& platform)
 {
-    const QString text = j.get<QString>();
-    const auto read = platformFromString(text);
-    if (!read)
-        throw DecodingError(QStringLiteral("Unbekannte Plattform: ") + text);
-    platform = *read;
+    platform = coding::decodeRawValue(j, allPlatforms);
 }
 
 } // namespace kelvast::tasks

@@ -16,23 +16,6 @@ const char* const layoutNames[] = {"fill", "framed", "stacked", "sideBySide", "g
 const char* const backgroundNames[] = {"white", "black", "paper", "sand"};
 const char* const aspectNames[] = {"4:5", "1:1", "1.91:1"};
 
-template <typename E, size_t N> std::optional<E> fromRaw(const QString& text, const std::array<E, N>& all)
-{
-    for (E value : all)
-        if (toString(value) == text)
-            return value;
-    return std::nullopt;
-}
-
-/// The raw value of an enumeration member, or throws DecodingError.
-template <typename E, size_t N> E readRaw(const Json& value, const std::array<E, N>& all)
-{
-    const auto read = fromRaw(value.get<QString>(), all);
-    if (!read)
-        throw DecodingError(QStringLiteral("Unbekannter Wert"));
-    return *read;
-}
-
 double clampMargin(double margin)
 {
     if (!(margin > 0))
@@ -182,7 +165,7 @@ QString toString(PostLayoutKind layout)
 
 std::optional<PostLayoutKind> postLayoutKindFromString(const QString& text)
 {
-    return detail_post_page::fromRaw(text, allPostLayoutKinds);
+    return coding::fromRawValue(text, allPostLayoutKinds);
 }
 
 QString toString(PostBackground background)
@@ -192,7 +175,7 @@ QString toString(PostBackground background)
 
 std::optional<PostBackground> postBackgroundFromString(const QString& text)
 {
-    return detail_post_page::fromRaw(text, allPostBackgrounds);
+    return coding::fromRawValue(text, allPostBackgrounds);
 }
 
 QString toString(PostAspect aspect)
@@ -202,7 +185,7 @@ QString toString(PostAspect aspect)
 
 std::optional<PostAspect> postAspectFromString(const QString& text)
 {
-    return detail_post_page::fromRaw(text, allPostAspects);
+    return coding::fromRawValue(text, allPostAspects);
 }
 
 PostPage::PostPage(const QList<PostItem>& items, PostLayoutKind layout, PostBackground background, double margin,
@@ -260,10 +243,10 @@ void from_json(const Json& j, PostPage& page)
     PostPage read;
     read.items = coding::wholeList<PostItem>(json::required(j, "items"));
     read.layout = coding::member<PostLayoutKind>(j, "layout", [](const Json& v) {
-                      return readRaw(v, allPostLayoutKinds);
+                      return coding::decodeRawValue(v, allPostLayoutKinds);
                   }).value_or(PostLayoutKind::fill);
     read.background = coding::member<PostBackground>(j, "background", [](const Json& v) {
-                          return readRaw(v, allPostBackgrounds);
+                          return coding::decodeRawValue(v, allPostBackgrounds);
                       }).value_or(PostBackground::white);
     read.setMargin(coding::member<double>(j, "margin", coding::number).value_or(0));
     read.setSpan(coding::member<qint64>(j, "span", coding::integer).value_or(2));
@@ -308,7 +291,7 @@ void from_json(const Json& j, PostOptions& options)
                               return v.get<QStringList>();
                           }).value_or(QStringList()));
     read.aspect = coding::member<PostAspect>(j, "aspect", [](const Json& v) {
-                      return readRaw(v, allPostAspects);
+                      return coding::decodeRawValue(v, allPostAspects);
                   }).value_or(PostAspect::portrait);
     options = std::move(read);
 }

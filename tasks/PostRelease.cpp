@@ -32,10 +32,7 @@ QString toString(PostJobState state)
 
 std::optional<PostJobState> postJobStateFromString(const QString& text)
 {
-    for (PostJobState state : allPostJobStates)
-        if (toString(state) == text)
-            return state;
-    return std::nullopt;
+    return coding::fromRawValue(text, allPostJobStates);
 }
 
 bool isActive(PostJobState state)
@@ -73,11 +70,7 @@ void from_json(const Json& j, PostRelease& release)
     read.jobID = json::decodeUuid(json::required(j, "jobID"));
     read.by = json::required(j, "by").get<QString>();
     read.at = team::codec::decodeDate(json::required(j, "at"));
-    const QString state = json::required(j, "state").get<QString>();
-    const auto knownState = postJobStateFromString(state);
-    if (!knownState)
-        throw DecodingError(QStringLiteral("Unbekannter Auftragsstand: ") + state);
-    read.state = *knownState;
+    read.state = coding::decodeRawValue(json::required(j, "state"), allPostJobStates);
     read.mediaID = optionalText(j, "mediaID");
     if (const auto permalink = optionalText(j, "permalink")) {
         const QUrl url(*permalink, QUrl::StrictMode);

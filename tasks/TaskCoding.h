@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <exception>
 #include <optional>
 
@@ -46,6 +47,26 @@ template <typename T> QList<T> wholeList(const Json& value)
     for (const Json& element : value)
         result.push_back(element.get<T>());
     return result;
+}
+
+/// The member of `all` whose raw value (`toString`) equals `text` exactly.
+template <typename E, size_t N> std::optional<E> fromRawValue(const QString& text, const std::array<E, N>& all)
+{
+    for (E value : all)
+        if (toString(value) == text)
+            return value;
+    return std::nullopt;
+}
+
+/// A raw value stored as JSON text; DecodingError for another type or an
+/// unknown text.
+template <typename E, size_t N> E decodeRawValue(const Json& value, const std::array<E, N>& all)
+{
+    const QString text = value.get<QString>();
+    const auto read = fromRawValue(text, all);
+    if (!read)
+        throw DecodingError(QStringLiteral("Unbekannter Wert: ") + text);
+    return *read;
 }
 
 /// Readers of one JSON value; each throws DecodingError on a value of

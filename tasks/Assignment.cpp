@@ -57,6 +57,7 @@ template <typename T> T whole(const Json& value)
 template <typename T> Json jsonList(const QList<T>& values)
 {
     Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(size_t(values.size()));
     for (const T& value : values)
         list.push_back(value);
     return list;
@@ -65,8 +66,9 @@ template <typename T> Json jsonList(const QList<T>& values)
 Json pathsJson(const QList<RelativePath>& paths)
 {
     Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(size_t(paths.size()));
     for (const RelativePath& path : paths)
-        list.push_back(path.string());
+        list.push_back(coding::textValue(path.string()));
     return list;
 }
 
@@ -349,17 +351,17 @@ Json Assignment::toJson() const
     Json j = Json::object();
     // Always written.
     j["schemaVersion"] = schemaVersion();
-    j["id"] = json::uuidText(id);
-    j["title"] = title;
-    j["format"] = toString(format);
-    j["status"] = toString(status);
+    j["id"] = coding::uuidValue(id);
+    j["title"] = coding::textValue(title);
+    j["format"] = coding::textValue(toString(format));
+    j["status"] = coding::textValue(toString(status));
     j["briefing"] = briefing;
     j["material"] = pathsJson(material);
     j["steps"] = jsonList(steps);
     j["waitsFor"] = jsonList(m_waitsFor);
     j["versions"] = jsonList(versions);
-    j["folder"] = folder;
-    j["created"] = team::codec::encodeDate(created);
+    j["folder"] = coding::textValue(folder);
+    j["created"] = coding::dateValue(created);
     j["archived"] = archived;
     j["activity"] = jsonList(activity);
     // Only when set.
@@ -378,7 +380,7 @@ Json Assignment::toJson() const
     coding::putText(j, "acceptedBy", m_acceptedBy);
     coding::putDate(j, "acceptedAt", m_acceptedAt);
     if (platform)
-        j["platform"] = toString(*platform);
+        j["platform"] = coding::textValue(toString(*platform));
     coding::putUuid(j, "brandID", brandID);
     coding::putText(j, "pillar", m_storedPillar);
     if (postOptions)
@@ -387,7 +389,7 @@ Json Assignment::toJson() const
         j["release"] = *release;
     // Only when not empty.
     if (!caption.isEmpty())
-        j["caption"] = caption;
+        j["caption"] = coding::textValue(caption);
     if (!exports.isEmpty())
         j["exports"] = pathsJson(exports);
     if (!pages.isEmpty())

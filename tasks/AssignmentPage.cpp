@@ -82,11 +82,11 @@ size_t qHash(const AssignmentPage& page, size_t seed) noexcept
 void to_json(Json& j, const AssignmentPage& page)
 {
     j = Json::object();
-    j["id"] = json::uuidText(page.id);
-    j["kind"] = toString(page.kind);
-    j["title"] = page.title;
-    j["body"] = page.body;
-    j["updated"] = team::codec::encodeDate(page.updated);
+    j["id"] = coding::uuidValue(page.id);
+    j["kind"] = coding::textValue(toString(page.kind));
+    j["title"] = coding::textValue(page.title);
+    j["body"] = coding::textValue(page.body);
+    j["updated"] = coding::dateValue(page.updated);
 }
 
 void from_json(const Json& j, AssignmentPage& page)

@@ -24,7 +24,7 @@ void to_json(Json& j, const AssignmentDependency& dependency)
 {
     j = Json::object();
     const char* key = dependency.kind == AssignmentDependency::Kind::assignment ? "assignment" : "shotRequest";
-    j[key] = json::uuidText(dependency.id);
+    j[key] = coding::uuidValue(dependency.id);
 }
 
 void from_json(const Json& j, AssignmentDependency& dependency)
@@ -50,8 +50,8 @@ size_t qHash(const AssignmentStep& step, size_t seed) noexcept
 void to_json(Json& j, const AssignmentStep& step)
 {
     j = Json::object();
-    j["id"] = json::uuidText(step.id);
-    j["title"] = step.title;
+    j["id"] = coding::uuidValue(step.id);
+    j["title"] = coding::textValue(step.title);
     j["isDone"] = step.isDone;
     if (step.waitsFor)
         j["waitsFor"] = *step.waitsFor;
@@ -97,12 +97,12 @@ size_t qHash(const VersionNote& note, size_t seed) noexcept
 void to_json(Json& j, const VersionNote& note)
 {
     j = Json::object();
-    j["id"] = json::uuidText(note.id);
+    j["id"] = coding::uuidValue(note.id);
     if (note.seconds)
         j["seconds"] = *note.seconds;
-    j["text"] = note.text;
-    j["by"] = note.by;
-    j["at"] = team::codec::encodeDate(note.at);
+    j["text"] = coding::textValue(note.text);
+    j["by"] = coding::textValue(note.by);
+    j["at"] = coding::dateValue(note.at);
 }
 
 void from_json(const Json& j, VersionNote& note)
@@ -138,8 +138,8 @@ void to_json(Json& j, const AssignmentVersion& version)
 {
     j = Json::object();
     j["number"] = version.number;
-    j["file"] = version.file;
-    j["detected"] = team::codec::encodeDate(version.detected);
+    j["file"] = coding::textValue(version.file);
+    j["detected"] = coding::dateValue(version.detected);
     Json notes = Json::array();
     for (const VersionNote& note : version.notes)
         notes.push_back(note);

@@ -79,7 +79,7 @@ size_t qHash(const BriefingCover& cover, size_t seed) noexcept
 void to_json(Json& j, const BriefingCover& cover)
 {
     j = Json::object();
-    j["path"] = cover.path;
+    j["path"] = coding::textValue(cover.path.string());
     if (cover.seconds)
         j["seconds"] = *cover.seconds;
 }
@@ -121,8 +121,8 @@ size_t qHash(const BriefingCrop& crop, size_t seed) noexcept
 void to_json(Json& j, const BriefingCrop& crop)
 {
     j = Json::object();
-    j["path"] = crop.path();
-    j["aspect"] = crop.aspect();
+    j["path"] = coding::textValue(crop.path().string());
+    j["aspect"] = coding::textValue(crop.aspect());
     j["x"] = crop.x();
     j["y"] = crop.y();
     j["width"] = crop.width();
@@ -156,8 +156,8 @@ size_t qHash(const Briefing& briefing, size_t seed) noexcept
 void to_json(Json& j, const Briefing& briefing)
 {
     j = Json::object();
-    j["mood"] = briefing.mood;
-    j["notes"] = briefing.notes;
+    j["mood"] = coding::textValue(briefing.mood);
+    j["notes"] = coding::textValue(briefing.notes);
     if (briefing.cover)
         j["cover"] = *briefing.cover;
     coding::putText(j, "safeZoneProfile", briefing.safeZoneProfile);

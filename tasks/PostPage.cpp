@@ -51,9 +51,9 @@ size_t qHash(const ExportRef& ref, size_t seed) noexcept
 void to_json(Json& j, const ExportRef& ref)
 {
     j = Json::object();
-    j["root"] = ref.root;
-    j["path"] = ref.path;
-    j["contentHash"] = ref.contentHash;
+    j["root"] = coding::textValue(ref.root);
+    j["path"] = coding::textValue(ref.path.string());
+    j["contentHash"] = coding::textValue(ref.contentHash);
 }
 
 void from_json(const Json& j, ExportRef& ref)
@@ -143,7 +143,7 @@ size_t qHash(const PostUserTag& tag, size_t seed) noexcept
 void to_json(Json& j, const PostUserTag& tag)
 {
     j = Json::object();
-    j["username"] = tag.username;
+    j["username"] = coding::textValue(tag.username);
     j["x"] = tag.x;
     j["y"] = tag.y;
 }
@@ -220,9 +220,9 @@ void to_json(Json& j, const PostPage& page)
     for (const PostItem& item : page.items)
         items.push_back(item);
     j["items"] = std::move(items);
-    j["layout"] = toString(page.layout);
+    j["layout"] = coding::textValue(toString(page.layout));
     if (page.background != PostBackground::white)
-        j["background"] = toString(page.background);
+        j["background"] = coding::textValue(toString(page.background));
     if (page.margin() != 0)
         j["margin"] = page.margin();
     if (page.layout == PostLayoutKind::panorama)
@@ -278,7 +278,7 @@ void to_json(Json& j, const PostOptions& options)
     if (!options.collaborators().isEmpty())
         j["collaborators"] = options.collaborators();
     if (options.aspect != PostAspect::portrait)
-        j["aspect"] = toString(options.aspect);
+        j["aspect"] = coding::textValue(toString(options.aspect));
 }
 
 void from_json(const Json& j, PostOptions& options)

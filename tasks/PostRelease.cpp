@@ -52,10 +52,10 @@ size_t qHash(const PostRelease& release, size_t seed) noexcept
 void to_json(Json& j, const PostRelease& release)
 {
     j = Json::object();
-    j["jobID"] = json::uuidText(release.jobID);
-    j["by"] = release.by;
-    j["at"] = team::codec::encodeDate(release.at);
-    j["state"] = toString(release.state);
+    j["jobID"] = coding::uuidValue(release.jobID);
+    j["by"] = coding::textValue(release.by);
+    j["at"] = coding::dateValue(release.at);
+    j["state"] = coding::textValue(toString(release.state));
     coding::putText(j, "mediaID", release.mediaID);
     if (release.permalink)
         coding::putText(j, "permalink", release.permalink->toString(QUrl::FullyEncoded));

@@ -49,22 +49,64 @@ QUuid uuid(const Json& value)
     return json::decodeUuid(value);
 }
 
+Json textValue(const QString& text)
+{
+    const qsizetype size = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < size; ++i)
+        if (units[i] >= 0x80)
+            return text.toStdString();
+    // Plain ASCII: narrowed in place, without the intermediate UTF-8 array.
+    std::string ascii(size_t(size), '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        ascii[size_t(i)] = char(units[i]);
+    return ascii;
+}
+
+Json uuidValue(const QUuid& id)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out(36, '-');
+    size_t at = 0;
+    const auto put = [&](quint64 value, int count) {
+        for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
+            out[at++] = digits[(value >> shift) & 0xF];
+    };
+    put(id.data1, 8);
+    ++at;
+    put(id.data2, 4);
+    ++at;
+    put(id.data3, 4);
+    ++at;
+    put(quint64(id.data4[0]) << 8 | id.data4[1], 4);
+    ++at;
+    for (int i = 2; i < 8; ++i)
+        put(id.data4[i], 2);
+    return out;
+}
+
+Json dateValue(const QDateTime& date)
+{
+    const QString text = team::codec::dateText(date);
+    return textValue(text);
+}
+
 void putDate(Json& object, const char* key, const std::optional<QDateTime>& value)
 {
     if (value)
-        object[key] = team::codec::encodeDate(*value);
+        object[key] = dateValue(*value);
 }
 
 void putUuid(Json& object, const char* key, const std::optional<QUuid>& value)
 {
     if (value)
-        object[key] = json::uuidText(*value);
+        object[key] = uuidValue(*value);
 }
 
 void putText(Json& object, const char* key, const std::optional<QString>& value)
 {
     if (value)
-        object[key] = *value;
+        object[key] = textValue(*value);
 }
 
 } // namespace kelvast::tasks::coding

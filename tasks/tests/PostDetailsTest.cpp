@@ -134,6 +134,17 @@ TEST(PostOptions, CollaboratorsAreNormalised)
     EXPECT_EQ(Json(options), parse(R"({"collaborators":["lena","kai.b"]})"));
     EXPECT_EQ(Json(PostOptions()), Json::object());
 
+    // Normalising once gives a name that normalises to itself, so a stored
+    // name reads back as it was written.
+    for (const char* typed : {"@ Kai", "@ @Lena", " @\n@ anna.b ", "@@"}) {
+        const QString once = PostUserTag::normalized(QString::fromUtf8(typed));
+        EXPECT_EQ(PostUserTag::normalized(once), once) << typed;
+        EXPECT_FALSE(once.startsWith(QLatin1Char(' ')) || once.startsWith(QLatin1Char('@'))) << typed;
+    }
+    EXPECT_EQ(PostUserTag(QStringLiteral("@ @Lena"), 0.5, 0.5).username, QStringLiteral("lena"));
+    const PostOptions spaced(std::nullopt, {QStringLiteral("@ Kai")}, PostAspect::portrait);
+    EXPECT_EQ(Json(spaced).get<PostOptions>(), spaced);
+
     const auto read =
         parse(R"({"place":"Wien","collaborators":["@Anna","anna"],"aspect":"1.91:1"})").get<PostOptions>();
     EXPECT_EQ(read.place, QStringLiteral("Wien"));

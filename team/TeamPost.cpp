@@ -1,13 +1,16 @@
 #include "team/TeamPost.h"
 
 #include "team/ProjectLayout.h"
+#include "team/TeamJsonWriter.h"
 
 #include "core/KelvastError.h"
 #include "core/Unicode.h"
 
 #include <QHashFunctions>
+#include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvast::team {
 
@@ -60,6 +63,25 @@ TeamHandover readHandover(const Json& value)
             codec::decodeDate(json::required(value, "at"))};
 }
 
+/// The seven status changes of the flow.
+constexpr std::pair<TeamPostStatus, TeamPostStatus> permittedMoves[] = {
+    {TeamPostStatus::shared, TeamPostStatus::assigned},    {TeamPostStatus::assigned, TeamPostStatus::inEdit},
+    {TeamPostStatus::inEdit, TeamPostStatus::edited},      {TeamPostStatus::edited, TeamPostStatus::inEdit},
+    {TeamPostStatus::edited, TeamPostStatus::scheduled},   {TeamPostStatus::scheduled, TeamPostStatus::inEdit},
+    {TeamPostStatus::scheduled, TeamPostStatus::published}};
+
+void appendLog(TeamPost& post, const QString& by, const QDateTime& at, const QString& what)
+{
+    post.activity << TeamActivity{TeamMember::normalized(by), at, what};
+}
+
+/// Both absent (a post without lease counts as an absent token) or both equal.
+bool tokenMatches(const TeamPost& post, const std::optional<QUuid>& token)
+{
+    const std::optional<QUuid> own = post.lease ? post.lease->token : std::nullopt;
+    return own == token;
+}
+
 QDateTime planningDate(const TeamPost& post)
 {
     if (post.scheduled)
@@ -91,6 +113,14 @@ QString label(TeamPostStatus status)
     return QString::fromUtf8(detail_team_post::statusLabels[int(status)]);
 }
 
+bool canMove(TeamPostStatus from, TeamPostStatus to)
+{
+    for (const auto& [first, second] : detail_team_post::permittedMoves)
+        if (first == from && second == to)
+            return true;
+    return false;
+}
+
 TeamPost::TeamPost(const QUuid& id, const std::optional<QUuid>& projectID, const QString& title, const QString& folder,
                    PostFormat format, const QList<TeamPlatform>& platforms, const QStringList& rawAssets,
                    const QString& caption, const std::optional<QUuid>& sourcePostID)
@@ -116,6 +146,153 @@ std::optional<QDateTime> TeamPost::sharedAt() const
     if (activity.isEmpty())
         return std::nullopt;
     return activity.constFirst().at;
+}
+
+void TeamPost::transition(TeamPostStatus to, const QDateTime& at)
+{
+    if (to == TeamPostStatus::assigned && !assignee)
+        throw TeamError::noAssignee();
+    if (!canMove(status, to))
+        throw TeamError::invalidTransition(status, to);
+    status = to;
+    if (to == TeamPostStatus::inEdit) {
+        // Back into editing (or starting it): the plan and any publishing
+        // claim are withdrawn.
+        scheduled.reset();
+        lease.reset();
+        handover.reset();
+    } else if (to == TeamPostStatus::published) {
+        publishedAt = at;
+        lease.reset();
+        handover.reset();
+    }
+}
+
+void TeamPost::move(TeamPostStatus to, const QString& by, const QDateTime& at)
+{
+    transition(to, at);
+    detail_team_post::appendLog(*this, by, at, QStringLiteral("Stand: ") + label(to));
+}
+
+void TeamPost::assign(const TeamMember& member, const std::optional<QDateTime>& dueDate, const QString& by,
+                      const QDateTime& at)
+{
+    if (status == TeamPostStatus::published)
+        throw TeamError::alreadyPublished();
+    if (status == TeamPostStatus::shared)
+        status = TeamPostStatus::assigned;
+    assignee = member.email;
+    assignedAt = at;
+    due = dueDate;
+    detail_team_post::appendLog(*this, by, at, QStringLiteral("Zugewiesen an ") + member.name());
+}
+
+void TeamPost::schedule(const QDateTime& publishAt, const QList<TeamPlatform>& chosen, const QString& by,
+                        const QDateTime& at)
+{
+    if (status != TeamPostStatus::edited && status != TeamPostStatus::scheduled)
+        throw TeamError::invalidTransition(status, TeamPostStatus::scheduled);
+    if (chosen.isEmpty())
+        throw TeamError::noPlatform();
+    if (status == TeamPostStatus::edited)
+        transition(TeamPostStatus::scheduled, at);
+    scheduled = publishAt;
+    handover.reset();
+    platforms = chosen;
+    QStringList labels;
+    for (TeamPlatform platform : chosen)
+        labels << label(platform);
+    detail_team_post::appendLog(*this, by, at, QStringLiteral("Geplant für ") + labels.join(QStringLiteral(", ")));
+}
+
+void TeamPost::publish(const QString& channel, const QString& by, const QDateTime& at)
+{
+    transition(TeamPostStatus::published, at);
+    detail_team_post::appendLog(*this, by, at, QStringLiteral("Veröffentlicht über ") + channel);
+}
+
+bool TeamPost::recordEdited(const QStringList& files, const QString& by, const QDateTime& at)
+{
+    // Compared with the entries before this call only: a file given twice is
+    // taken twice.
+    const QSet<QString> recorded(editedAssets.cbegin(), editedAssets.cend());
+    QStringList taken;
+    for (const QString& file : files)
+        if (!recorded.contains(file))
+            taken << file;
+    if (taken.isEmpty())
+        return false;
+    editedAssets << taken;
+    if (status == TeamPostStatus::assigned)
+        transition(TeamPostStatus::inEdit, at);
+    if (status == TeamPostStatus::inEdit)
+        transition(TeamPostStatus::edited, at);
+    const qsizetype count = taken.size();
+    detail_team_post::appendLog(
+        *this, by, at,
+        QString::number(count) + QStringLiteral(" bearbeitete ")
+            + (count == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien")) + QStringLiteral(" gefunden")
+            + (status == TeamPostStatus::edited ? QStringLiteral(", Stand: bearbeitet") : QString()));
+    return true;
+}
+
+bool TeamPost::isOverdue(const QDateTime& at) const
+{
+    return due && *due < at && status < TeamPostStatus::edited;
+}
+
+bool TeamPost::canClaim(const QDateTime& at) const
+{
+    return status == TeamPostStatus::scheduled && !handover && scheduled && *scheduled <= at && !lease;
+}
+
+void TeamPost::claim(const QString& holder, const QDateTime& at, qint64 seconds)
+{
+    if (status == TeamPostStatus::published)
+        throw TeamError::alreadyPublished();
+    if (status != TeamPostStatus::scheduled || !scheduled || *scheduled > at)
+        throw TeamError::notDue();
+    if (handover)
+        throw TeamError::handedOver(handover->channel);
+    if (lease && lease->expires > at)
+        throw TeamError::leaseHeld(lease->holder);
+    const std::optional<QString> expiredHolder = lease ? std::optional<QString>(lease->holder) : std::nullopt;
+    lease = PublishLease{holder, at.addSecs(seconds), QUuid::createUuid()};
+    detail_team_post::appendLog(*this, holder, at,
+                                expiredHolder
+                                    ? QStringLiteral("Posten von ") + *expiredHolder + QStringLiteral(" übernommen (")
+                                        + holder + QStringLiteral("), der letzte Versuch blieb ohne Rückmeldung")
+                                    : QStringLiteral("Postet jetzt (") + holder + u')');
+}
+
+void TeamPost::renewLease(const QUuid& token, const QDateTime& at, qint64 seconds)
+{
+    if (status != TeamPostStatus::scheduled || !lease || lease->token != token)
+        throw TeamError::leaseLost();
+    lease->expires = std::max(lease->expires, at.addSecs(seconds));
+}
+
+void TeamPost::releaseLease(const std::optional<QUuid>& token, const QString& reason, const QString& by,
+                            const QDateTime& at)
+{
+    if (detail_team_post::tokenMatches(*this, token))
+        lease.reset();
+    detail_team_post::appendLog(*this, by, at, QStringLiteral("Posten fehlgeschlagen: ") + reason);
+}
+
+void TeamPost::markHandedOver(const QString& channel, const std::optional<QUuid>& token, const QString& by,
+                              const QDateTime& at)
+{
+    if (detail_team_post::tokenMatches(*this, token))
+        lease.reset();
+    handover = TeamHandover{channel, TeamMember::normalized(by), at};
+    detail_team_post::appendLog(*this, by, at,
+                                QStringLiteral("An ") + channel + QStringLiteral(" übergeben, wartet auf Bestätigung"));
+}
+
+bool TeamPost::isPublishUnclear(const QDateTime& at) const
+{
+    return status == TeamPostStatus::scheduled && !handover && lease && lease->expires <= at;
 }
 
 TolerantRead<TeamPost> TeamPost::read(const Json& json)
@@ -168,17 +345,8 @@ TolerantRead<TeamPost> TeamPost::read(const Json& json)
     post.publishedAt = tolerant<QDateTime>(json, "publishedAt", lossy, codec::decodeDate);
     post.caption =
         tolerant<QString>(json, "caption", lossy, [](const Json& v) { return v.get<QString>(); }).value_or(QString());
-    post.activity = tolerant<QList<TeamActivity>>(json, "activity", lossy, [](const Json& v) {
-                        if (!v.is_array())
-                            throw DecodingError(QStringLiteral("Liste erwartet"));
-                        QList<TeamActivity> entries;
-                        for (const Json& entry : v) {
-                            TeamActivity activity;
-                            from_json(entry, activity);
-                            entries << activity;
-                        }
-                        return entries;
-                    }).value_or(QList<TeamActivity>());
+    post.activity =
+        tolerant<QList<TeamActivity>>(json, "activity", lossy, readActivityLog).value_or(QList<TeamActivity>());
     post.lease = tolerant<PublishLease>(json, "lease", lossy, [&lossy](const Json& v) { return readLease(v, lossy); });
     post.handover = tolerant<TeamHandover>(json, "handover", lossy, readHandover);
     post.sourcePostID = tolerant<QUuid>(json, "sourcePostID", lossy, [](const Json& v) { return json::decodeUuid(v); });
@@ -216,61 +384,117 @@ void sortByPlanning(QList<TeamPost>& posts)
     std::stable_sort(posts.begin(), posts.end(), plannedBefore);
 }
 
+void writeJson(TeamJsonWriter& writer, const TeamHandover& handover)
+{
+    writer.beginObject();
+    writer.key("at");
+    writer.date(handover.at);
+    writer.key("by");
+    writer.string(handover.by);
+    writer.key("channel");
+    writer.string(handover.channel);
+    writer.endObject();
+}
+
+void writeJson(TeamJsonWriter& writer, const PublishLease& lease)
+{
+    writer.beginObject();
+    writer.key("expires");
+    writer.date(lease.expires);
+    writer.key("holder");
+    writer.string(lease.holder);
+    if (lease.token) {
+        writer.key("token");
+        writer.uuid(*lease.token);
+    }
+    writer.endObject();
+}
+
+void writeJson(TeamJsonWriter& writer, const TeamPost& post)
+{
+    // Keys in sorted order; absent optionals are left out, lists always written.
+    const auto date = [&writer](std::string_view key, const std::optional<QDateTime>& value) {
+        if (value) {
+            writer.key(key);
+            writer.date(*value);
+        }
+    };
+    writer.beginObject();
+    writer.key("activity");
+    writer.beginArray();
+    for (const TeamActivity& entry : post.activity)
+        writeJson(writer, entry);
+    writer.endArray();
+    date("assignedAt", post.assignedAt);
+    if (post.assignee) {
+        writer.key("assignee");
+        writer.string(*post.assignee);
+    }
+    writer.key("caption");
+    writer.string(post.caption);
+    date("due", post.due);
+    writer.key("editedAssets");
+    writer.strings(post.editedAssets);
+    writer.key("folder");
+    writer.string(post.folder);
+    writer.key("format");
+    writer.string(toString(post.format));
+    if (post.handover) {
+        writer.key("handover");
+        writeJson(writer, *post.handover);
+    }
+    writer.key("id");
+    writer.uuid(post.id);
+    if (post.lease) {
+        writer.key("lease");
+        writeJson(writer, *post.lease);
+    }
+    writer.key("platforms");
+    writer.beginArray();
+    for (TeamPlatform platform : post.platforms)
+        writer.string(toString(platform));
+    writer.endArray();
+    if (post.projectID) {
+        writer.key("projectID");
+        writer.uuid(*post.projectID);
+    }
+    date("publishedAt", post.publishedAt);
+    writer.key("rawAssets");
+    writer.strings(post.rawAssets);
+    date("scheduled", post.scheduled);
+    writer.key("schemaVersion");
+    writer.integer(post.schemaVersion);
+    if (post.sourcePostID) {
+        writer.key("sourcePostID");
+        writer.uuid(*post.sourcePostID);
+    }
+    writer.key("status");
+    writer.string(toString(post.status));
+    writer.key("title");
+    writer.string(post.title);
+    writer.endObject();
+}
+
 void to_json(Json& json, const TeamHandover& handover)
 {
-    json = Json::object();
-    json["channel"] = handover.channel;
-    json["by"] = handover.by;
-    json["at"] = codec::encodeDate(handover.at);
+    json = jsonTree(handover);
 }
 
 void to_json(Json& json, const PublishLease& lease)
 {
-    json = Json::object();
-    json["holder"] = lease.holder;
-    json["expires"] = codec::encodeDate(lease.expires);
-    if (lease.token)
-        json["token"] = json::uuidText(*lease.token);
+    json = jsonTree(lease);
 }
 
 void to_json(Json& json, const TeamPost& post)
 {
-    json = Json::object();
-    json["schemaVersion"] = post.schemaVersion;
-    json["id"] = json::uuidText(post.id);
-    if (post.projectID)
-        json["projectID"] = json::uuidText(*post.projectID);
-    json["title"] = post.title;
-    json["folder"] = post.folder;
-    json["format"] = toString(post.format);
-    Json platforms = Json::array();
-    for (TeamPlatform platform : post.platforms)
-        platforms.push_back(toString(platform));
-    json["platforms"] = std::move(platforms);
-    json["rawAssets"] = post.rawAssets;
-    json["editedAssets"] = post.editedAssets;
-    json["status"] = toString(post.status);
-    if (post.assignee)
-        json["assignee"] = *post.assignee;
-    const auto date = [&json](const char* key, const std::optional<QDateTime>& value) {
-        if (value)
-            json[key] = codec::encodeDate(*value);
-    };
-    date("assignedAt", post.assignedAt);
-    date("due", post.due);
-    date("scheduled", post.scheduled);
-    date("publishedAt", post.publishedAt);
-    json["caption"] = post.caption;
-    Json activity = Json::array();
-    for (const TeamActivity& entry : post.activity)
-        activity.push_back(entry);
-    json["activity"] = std::move(activity);
-    if (post.lease)
-        json["lease"] = *post.lease;
-    if (post.handover)
-        json["handover"] = *post.handover;
-    if (post.sourcePostID)
-        json["sourcePostID"] = json::uuidText(*post.sourcePostID);
+    json = jsonTree(post);
+}
+
+template <> QByteArray codec::encode<TeamPost>(const TeamPost& post)
+{
+    TeamJsonWriter writer;
+    writeJson(writer, post);
+    return writer.take();
 }
 
 void from_json(const Json& json, TeamPost& post)
@@ -333,6 +557,12 @@ TeamError TeamError::statusNotSaved(const QString& channel)
     TeamError error(Kind::statusNotSaved);
     error.m_text = channel;
     return error;
+}
+
+bool TeamError::operator==(const TeamError& other) const
+{
+    return m_kind == other.m_kind && m_from == other.m_from && m_to == other.m_to && m_text == other.m_text
+        && m_number == other.m_number && m_post == other.m_post;
 }
 
 QString TeamError::errorDescription() const

@@ -9,6 +9,8 @@
 
 #include "workflow/PostPlan.h"
 
+#include "core/KelvastError.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -28,6 +30,9 @@ QString toString(TeamPostStatus status);
 std::optional<TeamPostStatus> teamPostStatusFromString(const QString& text);
 /// "freigegeben", "zugewiesen", "in Bearbeitung", "bearbeitet", "geplant", "veröffentlicht".
 QString label(TeamPostStatus status);
+/// Whether the status flow leads directly from `from` to `to`. The
+/// assignee is not looked at (moving to assigned also needs one).
+bool canMove(TeamPostStatus from, TeamPostStatus to);
 
 struct TeamHandover {
     QString channel;
@@ -84,6 +89,49 @@ struct TeamPost {
     std::optional<QDateTime> sharedAt() const;
     bool isNewerSchema() const { return schemaVersion > currentSchema; }
 
+    // The operations below change this post only. `by` is the acting
+    // address (a publishing run's name for the lease), `at` the time of the
+    // change; each operation that logs appends exactly one line. The throwing
+    // ones throw TeamError and then leave the post unchanged.
+
+    /// The bare status change, without a log line.
+    void transition(TeamPostStatus to, const QDateTime& at);
+    /// A status change by a member: "Stand: in Bearbeitung".
+    void move(TeamPostStatus to, const QString& by, const QDateTime& at);
+    /// Gives the post to a member to edit; a shared post becomes assigned.
+    /// An absent due date removes an earlier one.
+    void assign(const TeamMember& member, const std::optional<QDateTime>& due, const QString& by, const QDateTime& at);
+    /// Plans an edited (or re-plans a scheduled) post for `publishAt` on the
+    /// given platforms; withdraws a hand-over, keeps the lease.
+    void schedule(const QDateTime& publishAt, const QList<TeamPlatform>& platforms, const QString& by,
+                  const QDateTime& at);
+    /// Records a scheduled post as published through `channel`.
+    void publish(const QString& channel, const QString& by, const QDateTime& at);
+    /// Adds the edited files not yet recorded (exact text comparison with the
+    /// list before the call); an assigned or in-edit post becomes edited.
+    /// False, changing nothing, when no file was new.
+    bool recordEdited(const QStringList& files, const QString& by, const QDateTime& at);
+    /// Due strictly before `at` while the editing has not finished.
+    bool isOverdue(const QDateTime& at) const;
+
+    /// Whether a publishing run may claim the post at `at`: scheduled, due,
+    /// not handed over, and no lease at all (an expired one included).
+    bool canClaim(const QDateTime& at) const;
+    /// Takes the publishing lease for `seconds` with a new random token; an
+    /// expired lease is taken over and the takeover logged.
+    void claim(const QString& holder, const QDateTime& at, qint64 seconds);
+    /// Extends the lease held with `token` to at least `at` + `seconds`.
+    void renewLease(const QUuid& token, const QDateTime& at, qint64 seconds);
+    /// After a failed posting: removes the lease when the token matches, and
+    /// always logs "Posten fehlgeschlagen: " + reason.
+    void releaseLease(const std::optional<QUuid>& token, const QString& reason, const QString& by, const QDateTime& at);
+    /// The post waits in another channel to be confirmed there; removes the
+    /// lease when the token matches.
+    void markHandedOver(const QString& channel, const std::optional<QUuid>& token, const QString& by,
+                        const QDateTime& at);
+    /// A run's lease ran out without success, failure or hand-over recorded.
+    bool isPublishUnclear(const QDateTime& at) const;
+
     bool operator==(const TeamPost&) const = default;
 
     /// Reads a post file by its tolerant rules; throws DecodingError when the
@@ -98,13 +146,22 @@ size_t qHash(const TeamPost& post, size_t seed = 0) noexcept;
 bool plannedBefore(const TeamPost& a, const TeamPost& b);
 void sortByPlanning(QList<TeamPost>& posts);
 
+void writeJson(TeamJsonWriter& writer, const TeamHandover& handover);
+void writeJson(TeamJsonWriter& writer, const PublishLease& lease);
+void writeJson(TeamJsonWriter& writer, const TeamPost& post);
 void to_json(Json& json, const TeamHandover& handover);
 void to_json(Json& json, const PublishLease& lease);
 void to_json(Json& json, const TeamPost& post);
 void from_json(const Json& json, TeamPost& post);
 
+namespace codec {
+/// A post is written straight from its fields, without a JSON tree (same
+/// bytes as the tree's pretty form).
+template <> QByteArray encode<TeamPost>(const TeamPost& post);
+} // namespace codec
+
 /// The error of every team post operation, with its fixed German text.
-class TeamError {
+class TeamError : public ErrorBase<TeamError> {
 public:
     enum class Kind {
         invalidTransition,
@@ -138,8 +195,9 @@ public:
 
     Kind kind() const { return m_kind; }
     QString errorDescription() const;
+    QString message() const override { return errorDescription(); }
 
-    bool operator==(const TeamError&) const = default;
+    bool operator==(const TeamError& other) const;
 
 private:
     explicit TeamError(Kind kind) : m_kind(kind) {}

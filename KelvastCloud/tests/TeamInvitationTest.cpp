@@ -1,11 +1,59 @@
 #include "KelvastCloud/TeamInvitation.h"
 #include "KelvastCloud/TeamService.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace kelvast {
+
+namespace team_invitation_test {
+
+/// Pieces of roots, names and drive ids: the query's own characters, the
+/// escape and fragment characters, spaces, non-ASCII (precomposed, combining,
+/// outside the basic plane) and the sub-delimiters.
+const QStringList pieces{
+    QStringLiteral("a"),      QStringLiteral("Z"),       QStringLiteral("7"),   QStringLiteral(" "),
+    QStringLiteral("&"),      QStringLiteral("="),       QStringLiteral("+"),   QStringLiteral("%"),
+    QStringLiteral("#"),      QStringLiteral("?"),       QStringLiteral("ä"),   QStringLiteral("ß"),
+    QStringLiteral("é"),      QStringLiteral("e\u0301"), QStringLiteral("😀"),   QStringLiteral("!"),
+    QStringLiteral("'"),      QStringLiteral("("),       QStringLiteral("~"),   QStringLiteral("."),
+    QStringLiteral("-"),      QStringLiteral(":"),       QStringLiteral("@"),   QStringLiteral(";"),
+    QStringLiteral("\u00A0"), QStringLiteral("%20"),     QStringLiteral("%2F"), QStringLiteral("\"")};
+
+QString randomPieces(QRandomGenerator& random, int least, int most)
+{
+    QString text;
+    for (int i = least + int(random.bounded(most - least + 1)); i > 0; --i)
+        text += pieces.at(random.bounded(pieces.size()));
+    return text;
+}
+
+/// A root in its strict normal form: one to three components, none "." or "..".
+QString randomRoot(QRandomGenerator& random)
+{
+    QStringList components;
+    for (int i = 1 + int(random.bounded(3)); i > 0; --i) {
+        QString component = randomPieces(random, 1, 5);
+        if (component == QStringLiteral(".") || component == QStringLiteral(".."))
+            component += u'x';
+        components << component;
+    }
+    return components.join(u'/');
+}
+
+/// A name as a parsed link gives it: no space at either end.
+QString randomName(QRandomGenerator& random)
+{
+    QString name = randomPieces(random, 1, 8);
+    if (name.front().isSpace() || name.back().isSpace())
+        name = u'x' + name + u'x';
+    return name;
+}
+
+} // namespace team_invitation_test
 
 TEST(TeamInvitationTest, LinkReadsBackToTheSameValues)
 {
@@ -32,6 +80,60 @@ TEST(TeamInvitationTest, OnlyUnreservedCharactersAndSlashStayLiteral)
               QStringLiteral(
                   "brevlin://team/beitreten?drive=a%21%24%27%28%29%2A%2C%3A%40~._-Z9&root=A/b%20c&name=%2B%26%3D"));
     EXPECT_EQ(TeamInvitation::parse(invitation.url().toString(QUrl::FullyEncoded)), invitation);
+}
+
+TEST(TeamInvitationTest, RandomInvitationsReadBackFromTheirLinks)
+{
+    using namespace team_invitation_test;
+    QRandomGenerator random(3302);
+    for (int round = 0; round < 500; ++round) {
+        TeamInvitation invitation{std::nullopt, randomRoot(random), randomName(random)};
+        if (random.bounded(2))
+            invitation.driveID = randomPieces(random, 1, 6);
+        const QString link = invitation.url().toString(QUrl::FullyEncoded);
+        EXPECT_EQ(TeamInvitation::parse(link), invitation) << link.toStdString();
+    }
+}
+
+TEST(TeamInvitationTest, EveryReadLinkRebuildsToAnEqualInvitation)
+{
+    // Hand-written query strings: keys in any order, repeated, unknown or
+    // without "="; values raw or escaped, with "+" and padding. Whatever a
+    // link reads as must come back from its own rebuilt link.
+    using namespace team_invitation_test;
+    QRandomGenerator random(3303);
+    const QStringList keys{QStringLiteral("drive"), QStringLiteral("root"), QStringLiteral("name"),
+                           QStringLiteral("nam%65"), QStringLiteral("x")};
+    const auto value = [&random]() -> QString {
+        switch (random.bounded(4)) {
+        case 0:
+            return QString::fromLatin1(randomRoot(random).toUtf8().toPercentEncoding("/"));
+        case 1:
+            return QString::fromLatin1(randomPieces(random, 0, 4).toUtf8().toPercentEncoding());
+        case 2:
+            return QStringLiteral("%20") + QString::fromLatin1(randomName(random).toUtf8().toPercentEncoding())
+                + QStringLiteral("%09");
+        default:
+            return QStringLiteral("Team/A+B%2BC");
+        }
+    };
+    int read = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QStringList items;
+        for (int i = 1 + int(random.bounded(5)); i > 0; --i) {
+            const QString key = keys.at(random.bounded(keys.size()));
+            items << (random.bounded(8) == 0 ? key : key + u'=' + value());
+        }
+        const QString link = QStringLiteral("brevlin://team/beitreten?") + items.join(u'&');
+        const std::optional<TeamInvitation> invitation = TeamInvitation::parse(link);
+        if (!invitation)
+            continue;
+        ++read;
+        EXPECT_EQ(TeamInvitation::parse(invitation->url().toString(QUrl::FullyEncoded)), invitation)
+            << link.toStdString();
+    }
+    // The generator reaches the reading side often enough to mean something.
+    EXPECT_GT(read, 100);
 }
 
 TEST(TeamInvitationTest, MessageNamesSenderProjectAndLink)

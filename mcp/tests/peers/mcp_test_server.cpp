@@ -1,14 +1,18 @@
 // The MCP server with the fixture tools and a known key, for the real MCP
-// peers of the test mcp_protocol_peers. Beside it runs an authorising proxy
-// for peers that cannot send headers: it adds "Authorization: Bearer <key>"
-// to each request and passes every other header (Host and Origin included)
+// peers of the test mcp_protocol_peers; with "--catalog" it carries the real
+// tool catalog and instructions instead (its calls answer with the resolved
+// tool name and arguments). Beside it runs an authorising proxy for peers
+// that cannot send headers: it adds "Authorization: Bearer <key>" to each
+// request and passes every other header (Host and Origin included)
 // unchanged. Prints "ports <server> <proxy> <key>" on one line, then serves
 // until it is terminated.
 
+#include "mcp/KelvastToolCatalog.h"
 #include "mcp/MCPHTTPServer.h"
 #include "mcp/tests/FixtureCore.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -59,12 +63,30 @@ void forward(QTcpSocket* client, quint16 serverPort)
     });
 }
 
+/// The real catalog behind the fixture key.
+kelvast::MCPServerCore catalogCore()
+{
+    using kelvast::KelvastToolCatalog;
+    const auto& aliases = KelvastToolCatalog::aliases();
+    const QList<QString> earlier = aliases.keys();
+    return kelvast::MCPServerCore(
+        QStringLiteral("kelvast"), QStringLiteral("1.4.0"), KelvastToolCatalog::instructions(), kelvast::fixture::kKey,
+        KelvastToolCatalog::all(),
+        [](const kelvast::MCPToolCall& call) {
+            const auto [name, arguments] = KelvastToolCatalog::resolveAlias(call.name, call.arguments);
+            const QString text = name + QLatin1Char(' ') + kelvast::JSONValue(arguments).jsonString();
+            return QtFuture::makeReadyFuture(kelvast::MCPToolResult{{kelvast::MCPContent::text(text)}, false});
+        },
+        QSet<QString>(earlier.cbegin(), earlier.cend()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    MCPHTTPServer server(kelvast::fixture::core(), 0);
+    const bool catalog = app.arguments().contains(QStringLiteral("--catalog"));
+    MCPHTTPServer server(catalog ? catalogCore() : kelvast::fixture::core(), 0);
     quint16 serverPort = 0;
     try {
         serverPort = server.start();

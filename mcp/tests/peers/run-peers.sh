@@ -21,27 +21,33 @@ inspector="$peers/node_modules/@modelcontextprotocol/inspector/cli/build/cli.js"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d)
-server_pid=
+server_pids=()
 cleanup() {
-    [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    for pid in "${server_pids[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$server_bin" >"$work/ports" 2>"$work/server.log" &
-server_pid=$!
-word= server_port= proxy_port= key=
-for _ in $(seq 100); do
-    read -r word server_port proxy_port key <"$work/ports" 2>/dev/null
-    [[ "$word" == ports ]] && break
-    sleep 0.1
-done
-if [[ "$word" != ports ]]; then
-    echo "mcp_test_server did not start:"
-    cat "$work/server.log"
+# start_server <label> [options]: starts mcp_test_server and reads its ports
+# into server_port, proxy_port and key.
+start_server() {
+    local label=$1 word=
+    shift
+    "$server_bin" "$@" >"$work/$label.ports" 2>"$work/$label.log" &
+    server_pids+=($!)
+    for _ in $(seq 100); do
+        read -r word server_port proxy_port key <"$work/$label.ports" 2>/dev/null
+        [[ "$word" == ports ]] && return 0
+        sleep 0.1
+    done
+    echo "mcp_test_server $* did not start:"
+    cat "$work/$label.log"
     exit 1
-fi
+}
 
+start_server fixture
 failed=0
 for scenario in server-initialize ping tools-list dns-rebinding-protection; do
     if timeout 120 node "$conformance" server --url "http://127.0.0.1:$proxy_port/mcp" --scenario "$scenario" \
@@ -74,5 +80,36 @@ if timeout 120 node "$inspector" --cli "http://127.0.0.1:$server_port/mcp" --tra
     failed=1
 else
     echo "inspector without key: refused as it should be"
+fi
+
+# The real catalog: the runner's structural checks over all 35 definitions,
+# and the inspector lists every tool in the catalog's order.
+start_server catalog --catalog
+if timeout 120 node "$conformance" server --url "http://127.0.0.1:$proxy_port/mcp" --scenario tools-list \
+    >"$work/catalog-tools-list.log" 2>&1; then
+    echo "conformance tools-list, real catalog: passed"
+else
+    echo "conformance tools-list, real catalog: FAILED"
+    cat "$work/catalog-tools-list.log"
+    failed=1
+fi
+expected="status list_adventures browse rate open handoff request_backup list_collections collection_items \
+create_collection add_to_collection create_adventure list_assignments create_assignment set_assignment_status \
+assign_assignment schedule_assignment add_shot_request list_assignment_templates get_assignment \
+write_assignment_page update_assignment list_brands get_brand get_adventure_notes propose_drafts list_drafts \
+get_draft update_draft accept_draft list_unplanned_exports create_post update_post get_post_plan skip_exports"
+listed=
+if timeout 120 node "$inspector" --cli "http://127.0.0.1:$server_port/mcp" --transport http --method tools/list \
+    --header "Authorization: Bearer $key" >"$work/catalog-inspector.log" 2>"$work/catalog-inspector.err"; then
+    listed=$(node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+        process.stdout.write(r.tools.map((t) => t.name).join(" "))' "$work/catalog-inspector.log" 2>&1)
+fi
+if [[ "$listed" == "$expected" ]]; then
+    echo "inspector tools/list, real catalog: passed"
+else
+    echo "inspector tools/list, real catalog: FAILED"
+    echo "listed: $listed"
+    cat "$work/catalog-inspector.log" "$work/catalog-inspector.err"
+    failed=1
 fi
 exit $failed

@@ -37,6 +37,7 @@ std::optional<QSet<RelativePath>> AppModel::oneDrivePaths() const
     if (!contents || !inventory)
         return std::nullopt;
     QSet<RelativePath> paths;
+    paths.reserve(qMin(inventory->size(), contents->size()));
     for (auto it = inventory->constBegin(); it != inventory->constEnd(); ++it)
         if (contents->contains(it.value()))
             paths.insert(it.key());

@@ -125,17 +125,17 @@ void CollectionStore::relocate(const kelvast::OrganizeRelocation& relocation)
     save();
 }
 
-void CollectionStore::mergePixelSizes(const PixelSizes& found)
+void CollectionStore::mergePixelSizes(const QList<std::pair<RelativePath, kelvast::PixelSize>>& found)
 {
     // In place: a long first read merges hundreds of times into a large map.
     bool changed = false;
-    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-        auto there = m_pixelSizes.find(it.key());
+    for (const auto& [path, size] : found) {
+        auto there = m_pixelSizes.find(path);
         if (there == m_pixelSizes.end()) {
-            m_pixelSizes.insert(it.key(), it.value());
+            m_pixelSizes.insert(path, size);
             changed = true;
-        } else if (!(*there == it.value())) {
-            *there = it.value();
+        } else if (!(*there == size)) {
+            *there = size;
             changed = true;
         }
     }
@@ -171,8 +171,12 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
         m_sizesPool, this,
         [folder, volume, cacheFile, narrowed, environment, store](const std::atomic<bool>& stop) {
             kelvast::PixelSizeCache cache = kelvast::PixelSizeCache::load(cacheFile);
+            // Missing or unreadable caches load empty and are written anew.
+            const bool loadedEmpty = cache.entries.isEmpty();
             std::optional<PixelSizes> result = PixelSizes{};
-            PixelSizes unmerged;
+            result->reserve(narrowed.size());
+            QList<std::pair<RelativePath, kelvast::PixelSize>> unmerged;
+            bool recorded = false;
             const bool present = environment.libraryPresent(folder, volume);
             for (qsizetype i = 0; i < narrowed.size(); ++i) {
                 if (stop.load()) {
@@ -183,7 +187,7 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
                     // The store outlives this work: its destructor waits for the pool.
                     QMetaObject::invokeMethod(
                         store.data(),
-                        [store, found = std::exchange(unmerged, PixelSizes{})] {
+                        [store, found = std::exchange(unmerged, {})] {
                             if (store)
                                 store->mergePixelSizes(found);
                         },
@@ -193,7 +197,7 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
                 if (const auto cached = cache.cached(file)) {
                     if (*cached) {
                         result->insert(file.path, **cached);
-                        unmerged.insert(file.path, **cached);
+                        unmerged.append({file.path, **cached});
                     }
                     continue;
                 }
@@ -202,15 +206,20 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
                 const kelvast::PixelSizeReader::Measurement measured =
                     environment.measure(detail_collectionstore::joined(folder, file.path));
                 cache.store(measured, file);
+                recorded = true;
                 if (measured.pixels) {
                     result->insert(file.path, *measured.pixels);
-                    unmerged.insert(file.path, *measured.pixels);
+                    unmerged.append({file.path, *measured.pixels});
                 }
             }
-            try {
-                cache.save(cacheFile);
-            } catch (...) {
-                // The cache is only a shortcut; the next read fills it again.
+            // Also after a stop; a read that recorded nothing into a cache
+            // that loaded leaves the file as it is.
+            if (recorded || loadedEmpty) {
+                try {
+                    cache.save(cacheFile);
+                } catch (...) {
+                    // The cache is only a shortcut; the next read fills it again.
+                }
             }
             return result;
         },
@@ -249,11 +258,13 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
     m_durationsTask = awaitDetached<std::optional<Durations>>(
         m_durationsPool, this,
         [folder, volume, cacheFile, videos, environment](const std::atomic<bool>& stop) {
-            kelvast::FileStampCache<double> cache =
+            const std::optional<kelvast::FileStampCache<double>> loaded =
                 SupportFile::load<kelvast::FileStampCache<double>>(cacheFile, [](const QByteArray& bytes) {
                     return kelvast::FileStampNumbers::fromJson(kelvast::json::parse(bytes));
-                }).value_or(kelvast::FileStampCache<double>{});
+                });
+            kelvast::FileStampCache<double> cache = loaded.value_or(kelvast::FileStampCache<double>{});
             std::optional<Durations> result = Durations{};
+            bool recorded = false;
             const bool present = environment.libraryPresent(folder, volume);
             for (const LibraryFile& file : videos) {
                 if (stop.load()) {
@@ -271,10 +282,12 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
                 const std::optional<double> seconds =
                     environment.duration(detail_collectionstore::joined(folder, file.path));
                 cache.store(seconds.value_or(0), file.path.string(), stamp);
+                recorded = true;
                 if (seconds)
                     result->insert(file.path, *seconds);
             }
-            SupportFile::save(kelvast::FileStampNumbers::toJson(cache), cacheFile);
+            if (recorded || !loaded)
+                SupportFile::save(kelvast::FileStampNumbers::toJson(cache), cacheFile);
             return result;
         },
         [this](const DetachedTask& task, std::optional<Durations> result) {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -102,7 +103,7 @@ private:
         emit(this->*changed)();
     }
     void save();
-    void mergePixelSizes(const PixelSizes& found);
+    void mergePixelSizes(const QList<std::pair<kelvast::RelativePath, kelvast::PixelSize>>& found);
 
     Environment m_environment;
     kelvast::SmartCollectionList m_list;

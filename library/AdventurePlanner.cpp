@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kelvast {
 
@@ -254,6 +255,23 @@ PlannedAdventureList PlannedAdventureList::merged(const PlannedAdventureList& ot
     return copy;
 }
 
+void PlannedAdventureList::relocate(const OrganizeRelocation& relocation)
+{
+    const QList<PlannedAdventure> before = adventures;
+    for (const PlannedAdventure& a : before) {
+        const QString carried = relocation.path(a.folder);
+        if (carried == a.folder)
+            continue;
+        const QString trip = OrganizeRelocation::trip(carried);
+        if (adventure(trip))
+            continue;
+        remove(a.folder);
+        PlannedAdventure moved = a;
+        moved.folder = trip;
+        upsert(moved);
+    }
+}
+
 Json PlannedAdventureList::toJson() const
 {
     Json list = Json::array();
@@ -279,7 +297,8 @@ PlannedAdventureList PlannedAdventureList::load(const QString& supportFolder, co
     const auto current = LibraryDocument::load<PlannedAdventureList>(dir.filePath(fileName()), now, &fromJson);
     const auto older = LibraryDocument::load<PlannedAdventureList>(dir.filePath(legacyFileName()), now, &fromJson);
     PlannedAdventureList list = current.value_or(PlannedAdventureList{});
-    if (older)
+    // The older file counts only until the newer one exists, readable or not.
+    if (older && !QFileInfo::exists(dir.filePath(fileName())))
         list = list.merged(*older);
     return list;
 }

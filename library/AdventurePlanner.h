@@ -9,6 +9,7 @@
 #include "core/Calendar.h"
 #include "core/Json.h"
 #include "core/KelvastError.h"
+#include "library/OrganizeRelocation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -120,11 +121,15 @@ struct PlannedAdventureList {
     void upsert(const PlannedAdventure& adventure);
     void remove(const QString& folder);
     PlannedAdventureList merged(const PlannedAdventureList& other) const;
+    /// Re-creates a planned adventure whose folder moved under its new trip
+    /// folder, at the end, unless that trip is planned already.
+    void relocate(const OrganizeRelocation& relocation);
 
     Json toJson() const;
     static PlannedAdventureList fromJson(const Json& value);
-    /// Reads "abenteuer-leer.json" and merges the older "abenteuer.json" into
-    /// it (the newer file wins); damaged files are set aside first.
+    /// Reads "abenteuer-leer.json"; while that file does not exist, the older
+    /// "abenteuer.json" is merged in (the newer list wins). Damaged files
+    /// are set aside first.
     static PlannedAdventureList load(const QString& supportFolder, const QDateTime& now);
     void save(const QString& supportFolder) const;
 };

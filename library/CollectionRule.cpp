@@ -242,6 +242,10 @@ void CollectionContext::setTrips(QList<Trip> newTrips)
 {
     trips = std::move(newTrips);
     candidates.clear();
+    qsizetype files = 0;
+    for (const Trip& trip : trips)
+        files += trip.photos.size() + trip.videos.size();
+    candidates.reserve(files);
     for (const Trip& trip : trips) {
         for (const QList<LibraryFile>* list : {&trip.photos, &trip.videos})
             for (const LibraryFile& file : *list) {

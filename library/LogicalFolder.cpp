@@ -316,6 +316,14 @@ int LogicalFolderList::importLegacy(const LogicalFolderList& legacy)
     return added;
 }
 
+void LogicalFolderList::relocate(const OrganizeRelocation& relocation)
+{
+    for (LogicalFolder& f : folders) {
+        f.adventureID = relocation.adventure(f.adventureID, f.items);
+        f.restore(relocation.paths(f.items));
+    }
+}
+
 Json LogicalFolderList::toJson() const
 {
     Json j = Json::object();

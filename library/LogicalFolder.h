@@ -9,6 +9,7 @@
 #include "core/Json.h"
 #include "core/LibraryFile.h"
 #include "core/RelativePath.h"
+#include "library/OrganizeRelocation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -100,6 +101,9 @@ struct LogicalFolderList {
     QList<LogicalFolder> foldersContaining(const RelativePath& path) const;
     /// Merges the folders of the older document once; the number added.
     int importLegacy(const LogicalFolderList& legacy);
+    /// Carries every folder's items (repeats dropped, the first kept) and its
+    /// adventure along after an organize run.
+    void relocate(const OrganizeRelocation& relocation);
 
     Json toJson() const;
     static LogicalFolderList fromJson(const Json& value);

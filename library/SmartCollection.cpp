@@ -149,6 +149,27 @@ void SmartCollectionList::remove(const QUuid& id)
     collections.removeIf([&id](const SmartCollection& c) { return c.id == id; });
 }
 
+void SmartCollectionList::relocate(const OrganizeRelocation& relocation)
+{
+    const QList<SmartCollection> before = collections;
+    for (const SmartCollection& collection : before) {
+        SmartCollection rebuilt = collection;
+        for (RuleGroup& group : rebuilt.groups)
+            for (CollectionRule& rule : group.anyOf) {
+                if (rule.field != CollectionRule::Field::adventure)
+                    continue;
+                const QString* folder = std::get_if<QString>(&rule.value);
+                if (!folder)
+                    continue;
+                const QString carried = relocation.path(*folder);
+                if (carried != *folder)
+                    rule = CollectionRule::adventure(OrganizeRelocation::trip(carried));
+            }
+        if (!(rebuilt == collection))
+            upsert(rebuilt);
+    }
+}
+
 const SmartCollection* SmartCollectionList::collection(const QUuid& id) const
 {
     for (const SmartCollection& c : collections)

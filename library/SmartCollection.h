@@ -7,6 +7,7 @@
 
 #include "core/Json.h"
 #include "library/CollectionRule.h"
+#include "library/OrganizeRelocation.h"
 
 #include <QDateTime>
 #include <QList>
@@ -61,6 +62,9 @@ struct SmartCollectionList {
     void upsert(const SmartCollection& collection);
     void remove(const QUuid& id);
     const SmartCollection* collection(const QUuid& id) const;
+    /// Carries the adventure folders the rules name to their trips after an
+    /// organize run; other rules and unchanged collections stay untouched.
+    void relocate(const OrganizeRelocation& relocation);
 
     Json toJson() const;
     static SmartCollectionList fromJson(const Json& value);

@@ -79,6 +79,14 @@ std::unique_ptr<WorkflowStore> AppServices::makeWorkflow()
 {
     return std::make_unique<WorkflowStore>();
 }
+std::unique_ptr<EditedStore> AppServices::makeEdited()
+{
+    return std::make_unique<EditedStore>();
+}
+std::unique_ptr<AssignmentService> AppServices::makeAssignments()
+{
+    return std::make_unique<AssignmentService>();
+}
 std::unique_ptr<ExportWatchStore> AppServices::makeExportWatch()
 {
     return std::make_unique<ExportWatchStore>();
@@ -149,14 +157,14 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_workflow = services->makeWorkflow();
     m_rejects = std::make_unique<RejectService>();
     m_posting = std::make_unique<PostPrepService>();
-    m_edited = std::make_unique<EditedStore>();
+    m_edited = services->makeEdited();
     m_exportWatch = services->makeExportWatch();
     m_automation = services->makeAutomation();
     m_account = std::make_unique<kelvast::MorvaneAccountModel>();
     m_workCloud = services->makeWorkCloud();
     m_cloudTargets = services->makeCloudTargets();
     m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));
-    m_assignments = std::make_unique<AssignmentService>();
+    m_assignments = services->makeAssignments();
     m_publish = std::make_unique<PublishService>();
     m_brands = std::make_unique<BrandService>();
     m_collections = std::make_unique<CollectionStore>();

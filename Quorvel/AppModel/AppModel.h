@@ -24,6 +24,9 @@
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
@@ -303,6 +306,18 @@ public:
     /// image at a time. Cancels a running warm-up; returns at once.
     void warmPreviews(const QString& libraryFolder);
     bool isWarmingPreviews() const { return m_previewWarmup != nullptr; }
+
+    /// The facts smart-collection rules are evaluated against, gathered from
+    /// the stores that own them; built anew on every call.
+    kelvast::CollectionContext collectionContext() const;
+    /// The material of every posted assignment, personal and team.
+    QSet<kelvast::RelativePath> postedPaths() const;
+    /// The library files whose content lies in OneDrive, under any name;
+    /// absent until both the OneDrive contents and the library inventory are known.
+    std::optional<QSet<kelvast::RelativePath>> oneDrivePaths() const;
+    /// The planned adventures, in stored order, that the library has no
+    /// adventure for yet.
+    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const;
 
     /// The library files whose media facts mark them as edited.
     const QSet<kelvast::RelativePath>& editedPaths() const { return m_editedPaths; }

@@ -11,6 +11,7 @@
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/Services/PendingServices.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     virtual std::unique_ptr<Ratings> makeRatings();
     virtual std::unique_ptr<CardReleaseStore> makeReleases();
     virtual std::unique_ptr<WorkflowStore> makeWorkflow();
+    virtual std::unique_ptr<EditedStore> makeEdited();
+    virtual std::unique_ptr<AssignmentService> makeAssignments();
     virtual std::unique_ptr<ExportWatchStore> makeExportWatch();
     virtual std::unique_ptr<AutomationService> makeAutomation();
     virtual std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud();

@@ -305,6 +305,21 @@ QString LibraryStore::volumeKey()
     return QStringLiteral("libraryVolumeUUID");
 }
 
+std::optional<QString> LibraryStore::recordedVolume()
+{
+    std::optional<QString> volume = kelvast::platform::Defaults::standard().string(volumeKey());
+    if (volume && volume->isEmpty())
+        return std::nullopt;
+    return volume;
+}
+
+bool LibraryStore::isPresent(const QString& folder, const std::optional<QString>& volume)
+{
+    if (volume)
+        return kelvast::VolumeCheck::liesOnVolume(folder, *volume);
+    return QFileInfo(folder).isDir();
+}
+
 // ---- setters -------------------------------------------------------------------
 
 void LibraryStore::setFiles(QList<LibraryFile> files)

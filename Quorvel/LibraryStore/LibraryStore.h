@@ -164,6 +164,13 @@ public:
     /// The user-defaults keys of the folder and of its volume.
     static QString folderKey();
     static QString volumeKey();
+    /// The volume identity recorded for the library folder, when there is one.
+    static std::optional<QString> recordedVolume();
+    /// Whether a library folder is there by this store's rule: on the volume
+    /// recorded for it, or, with none recorded, an existing folder. An empty
+    /// mount point left by an unplugged disk therefore does not count. Any
+    /// thread (`recordedVolume()` is read beforehand on the GUI thread).
+    static bool isPresent(const QString& folder, const std::optional<QString>& volume);
 
 signals:
     /// The library's content or reachability changed.

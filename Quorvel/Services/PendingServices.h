@@ -4,10 +4,8 @@
 #include "Quorvel/Services/LibraryServices.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
-#include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"
-#include "library/LogicalFolder.h"
-#include "library/SmartCollection.h"
+#include "library/EditedVersionIndex.h"
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
@@ -69,6 +67,10 @@ public:
 
 class EditedStore {
 public:
+    virtual ~EditedStore() = default;
+    /// The edited-version index has been built for the current library.
+    bool isReady() const { return m_isReady; }
+    const kelvast::EditedVersionIndex& index() const { return m_index; }
     void refresh(const QString& folder, const QList<kelvast::LibraryFile>& files, const QList<kelvast::Trip>& trips,
                  qint64 generation)
     {
@@ -77,12 +79,28 @@ public:
         Q_UNUSED(trips);
         Q_UNUSED(generation);
     }
+
+protected:
+    bool m_isReady = false;
+    kelvast::EditedVersionIndex m_index;
 };
+
+enum class AssignmentStatus { idea, planned, inProgress, review, readyToPost, posted };
 
 /// All assignments and shot requests.
 class AssignmentBoard {
 public:
+    /// One assignment as far as the collections read it.
+    struct Assignment {
+        AssignmentStatus status = AssignmentStatus::idea;
+        /// The library paths of its material.
+        QList<kelvast::RelativePath> material;
+        bool operator==(const Assignment&) const = default;
+    };
+
     virtual ~AssignmentBoard() = default;
+    /// The assignments of the personal store and of every team project.
+    QList<Assignment> assignments;
     /// The date by which assignments need each file uploaded.
     virtual QHash<kelvast::RelativePath, QDateTime> uploadNeeds() const { return {}; }
 };
@@ -106,6 +124,8 @@ public:
     void load(const QString&) {}
     std::function<void()> onEntriesChange;
     const AssignmentBoard& board() const { return *m_board; }
+    /// Per path, the number of assignments whose material holds it.
+    const QHash<kelvast::RelativePath, qint64>& usageCounts() const { return m_usageCounts; }
     /// The entry whose assignment has the identifier; none while there are no assignments.
     virtual std::optional<AssignmentEntry> entry(const QUuid& id) const
     {
@@ -115,6 +135,7 @@ public:
 
 protected:
     std::shared_ptr<AssignmentBoard> m_board;
+    QHash<kelvast::RelativePath, qint64> m_usageCounts;
 };
 
 class PublishService : public ModelAttachment {};
@@ -122,33 +143,6 @@ class PublishService : public ModelAttachment {};
 class BrandService : public ModelAttachment {
 public:
     void load(const QString&) {}
-};
-
-/// The smart collections; empty until the collection stores are built.
-class CollectionStore {
-public:
-    const kelvast::SmartCollectionList& list() const { return m_list; }
-
-protected:
-    kelvast::SmartCollectionList m_list;
-};
-
-/// The manual collections; empty until the collection stores are built.
-class FolderStore {
-public:
-    const kelvast::LogicalFolderList& list() const { return m_list; }
-
-protected:
-    kelvast::LogicalFolderList m_list;
-};
-
-/// The planned adventures; empty until the collection stores are built.
-class PlannedAdventureStore {
-public:
-    const kelvast::PlannedAdventureList& list() const { return m_list; }
-
-protected:
-    kelvast::PlannedAdventureList m_list;
 };
 
 class UnsplashService : public ModelAttachment {};

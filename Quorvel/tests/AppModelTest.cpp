@@ -3,6 +3,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
+#include "library/LibraryDocument.h"
 #include "testsupport/FakeVolumeTree.h"
 
 #include <QFile>
@@ -223,6 +224,26 @@ public:
     CallRecord record;
 };
 
+/// An edited-version index the test builds.
+class SetEditedStore : public EditedStore {
+public:
+    void set(bool ready, const kelvast::EditedVersionIndex& index)
+    {
+        m_isReady = ready;
+        m_index = index;
+    }
+};
+
+/// Assignments the test lists.
+class SetAssignments : public AssignmentService {
+public:
+    void set(const QList<AssignmentBoard::Assignment>& assignments, const QHash<kelvast::RelativePath, qint64>& usage)
+    {
+        m_board->assignments = assignments;
+        m_usageCounts = usage;
+    }
+};
+
 /// Notes whether the model it is attached to is already the running one.
 inline QString attachedTo(QObject* model)
 {
@@ -261,6 +282,8 @@ public:
     FakeTeam* team = nullptr;
     FakeRatings* ratings = nullptr;
     FakeOrganizeWatcher* organizeWatcher = nullptr;
+    SetEditedStore* edited = nullptr;
+    SetAssignments* assignments = nullptr;
     /// Applied to every new card session.
     std::function<void(CardSession&)> prepareSession;
     /// When set, the model gets a real monitor that scans with this and
@@ -312,6 +335,18 @@ public:
         log << QStringLiteral("WorkflowStore");
         auto made = std::make_unique<FakeWorkflow>();
         made->record.calls = &log;
+        return made;
+    }
+    std::unique_ptr<EditedStore> makeEdited() override
+    {
+        auto made = std::make_unique<SetEditedStore>();
+        edited = made.get();
+        return made;
+    }
+    std::unique_ptr<AssignmentService> makeAssignments() override
+    {
+        auto made = std::make_unique<SetAssignments>();
+        assignments = made.get();
         return made;
     }
     std::unique_ptr<ExportWatchStore> makeExportWatch() override
@@ -1762,6 +1797,121 @@ TEST_F(AppModelTest, ACardMountedAsAVolumeOpensItsSessionAndUnpluggingEndsIt)
     tree.writeMountInfo(root); // taken out
     ASSERT_TRUE(waitFor([&] { return built.cardRoad().cardSessions().isEmpty(); }));
     EXPECT_TRUE(built.monitor().volumes().isEmpty());
+}
+
+// ---- collection context -------------------------------------------------------
+
+namespace {
+kelvast::RelativePath rel(const char* text)
+{
+    return *kelvast::RelativePath::make(QString::fromUtf8(text));
+}
+kelvast::LibraryFile libraryFile(const char* path)
+{
+    return kelvast::LibraryFile{rel(path), 100, std::nullopt};
+}
+} // namespace
+
+TEST_F(AppModelTest, CollectionContextTellsUnknownFactsApartFromEmptyOnes)
+{
+    AppModel& m = build();
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    alpen.photos = {libraryFile("2026/Alpen/a.jpg"), libraryFile("2026/Alpen/b.jpg")};
+    for (const kelvast::LibraryFile& photo : alpen.photos)
+        alpen.facts.insert(photo.path, kelvast::MediaFacts{});
+    services->library->setTrips({alpen});
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 5);
+    services->assignments->set({}, {{rel("2026/Alpen/a.jpg"), 2}});
+
+    // Nothing compared, no OneDrive listing, no edited-version index yet.
+    kelvast::CollectionContext before = m.collectionContext();
+    EXPECT_EQ(before.trips, QList<kelvast::Trip>{alpen});
+    EXPECT_EQ(before.candidates.size(), 2);
+    EXPECT_EQ(before.ratings.value(QStringLiteral("2026/Alpen/a.jpg")), 5);
+    EXPECT_EQ(before.usage.value(rel("2026/Alpen/a.jpg")), 2);
+    EXPECT_FALSE(before.copies.has_value());
+    EXPECT_FALSE(before.oneDrive.has_value());
+    EXPECT_FALSE(before.edited.has_value());
+    EXPECT_TRUE(before.dimensions.isEmpty());
+    EXPECT_TRUE(before.durations.isEmpty());
+
+    // Known and empty: a comparison that found nothing, an index without edits.
+    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{});
+    services->protection->setInventory(
+        kelvast::Listing{{rel("2026/Alpen/a.jpg"), kelvast::Fingerprint(100, QStringLiteral("aa"))}});
+    services->protection->setOneDriveContents(
+        QSet<kelvast::Fingerprint>{kelvast::Fingerprint(100, QStringLiteral("ff"))});
+    services->edited->set(true, kelvast::EditedVersionIndex{});
+    const kelvast::CollectionContext empty = m.collectionContext();
+    ASSERT_TRUE(empty.copies && empty.oneDrive && empty.edited);
+    EXPECT_TRUE(empty.copies->isEmpty());
+    EXPECT_TRUE(empty.oneDrive->isEmpty());
+    EXPECT_TRUE(empty.edited->isEmpty());
+
+    services->edited->set(
+        true,
+        kelvast::EditedVersionIndex({kelvast::EditedVersion{rel("2026/Alpen/b.jpg"), kelvast::EditVerdict::edited(),
+                                                            std::nullopt, std::nullopt},
+                                     kelvast::EditedVersion{rel("2026/Alpen/a.jpg"), kelvast::EditVerdict::original(),
+                                                            std::nullopt, std::nullopt}}));
+    EXPECT_EQ(m.collectionContext().edited, QSet<kelvast::RelativePath>{rel("2026/Alpen/b.jpg")});
+}
+
+TEST_F(AppModelTest, OneDrivePathsCountByContentWhateverTheName)
+{
+    AppModel& m = build();
+    EXPECT_EQ(m.oneDrivePaths(), std::nullopt);
+    // OneDrive known, the library not hashed yet: still unknown.
+    services->protection->setOneDriveContents(
+        QSet<kelvast::Fingerprint>{kelvast::Fingerprint(100, QStringLiteral("aa"))});
+    EXPECT_EQ(m.oneDrivePaths(), std::nullopt);
+    // The content of a.jpg lies in OneDrive (under whatever name); b.jpg's
+    // does not; c.jpg is not hashed yet and never counts.
+    services->protection->setInventory(
+        kelvast::Listing{{rel("2026/Alpen/a.jpg"), kelvast::Fingerprint(100, QStringLiteral("aa"))},
+                         {rel("2026/Alpen/b.jpg"), kelvast::Fingerprint(100, QStringLiteral("bb"))}});
+    EXPECT_EQ(m.oneDrivePaths(), QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
+    EXPECT_EQ(m.collectionContext().oneDrive, QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
+}
+
+TEST_F(AppModelTest, PostedPathsHoldTheMaterialOfEveryPostedAssignment)
+{
+    AppModel& m = build();
+    EXPECT_TRUE(m.postedPaths().isEmpty());
+    services->assignments->set(
+        {AssignmentBoard::Assignment{AssignmentStatus::posted, {rel("a.jpg"), rel("b.jpg")}},
+         AssignmentBoard::Assignment{AssignmentStatus::readyToPost, {rel("b.jpg"), rel("c.jpg")}},
+         // A team project's assignment on the same board.
+         AssignmentBoard::Assignment{AssignmentStatus::posted, {rel("Team/d.mov")}},
+         AssignmentBoard::Assignment{AssignmentStatus::idea, {rel("e.jpg")}}},
+        {});
+    const QSet<kelvast::RelativePath> expected{rel("a.jpg"), rel("b.jpg"), rel("Team/d.mov")};
+    EXPECT_EQ(m.postedPaths(), expected);
+    EXPECT_EQ(m.collectionContext().posted, expected);
+}
+
+TEST_F(AppModelTest, PlannedAdventuresWithoutContentDropOutOnceTheLibraryHasThem)
+{
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC);
+    QFile::remove(PlannedAdventureStore::legacyFile());
+    kelvast::LibraryDocument::save(
+        kelvast::PlannedAdventureList(
+            {kelvast::PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), created, {}, {}, false},
+             kelvast::PlannedAdventure{QStringLiteral("2026/Rom"), QStringLiteral("Rom"), created, {}, {}, false}})
+            .toJson(),
+        PlannedAdventureStore::file());
+    AppModel& m = build();
+    QFile::remove(PlannedAdventureStore::file());
+    ASSERT_EQ(m.plannedAdventuresWithoutContent().size(), 2);
+    kelvast::Trip rom;
+    rom.folder = QStringLiteral("2026/Rom");
+    rom.photos = {libraryFile("2026/Rom/a.jpg")};
+    services->library->setTrips({rom});
+    const QList<kelvast::PlannedAdventure> without = m.plannedAdventuresWithoutContent();
+    ASSERT_EQ(without.size(), 1);
+    EXPECT_EQ(without.first().folder, QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(m.plannedAdventures().list().adventures.size(), 2);
 }
 
 } // namespace quorvel::testing

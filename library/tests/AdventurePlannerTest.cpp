@@ -161,19 +161,43 @@ TEST(PlannedAdventureListTest, DocumentAndListOperations)
     EXPECT_THROW(PlannedAdventureList::fromJson(LibraryDocument::decode(R"({"schemaVersion": "1"})")), DecodingError);
 }
 
-TEST(PlannedAdventureListTest, LoadCombinesBothFiles)
+TEST(PlannedAdventureListTest, LoadTakesTheOlderFileOverOnlyWhileTheNewerDoesNotExist)
 {
-    QTemporaryDir dir;
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC);
-    PlannedAdventureList current(
+    const PlannedAdventureList current(
         {PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), now, {}, {}, false}});
-    PlannedAdventureList older(
+    const PlannedAdventureList older(
         {PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("alt"), now, {}, {}, false},
          PlannedAdventure{QStringLiteral("2025/Rom"), QStringLiteral("Rom"), now, {}, {}, true}});
-    current.save(dir.path());
-    LibraryDocument::save(older.toJson(), dir.filePath(PlannedAdventureList::legacyFileName()));
-    const PlannedAdventureList loaded = PlannedAdventureList::load(dir.path(), now);
-    ASSERT_EQ(loaded.adventures.size(), 2);
-    EXPECT_EQ(loaded.adventures[0].title, QStringLiteral("Alpen"));
-    EXPECT_EQ(loaded.adventures[1].folder, QStringLiteral("2025/Rom"));
+    enum class Newer { missing, readable, damaged };
+    const struct {
+        Newer newer;
+        QStringList folders;
+        QStringList titles;
+    } cases[] = {
+        {Newer::missing,
+         {QStringLiteral("2026/Alpen"), QStringLiteral("2025/Rom")},
+         {QStringLiteral("alt"), QStringLiteral("Rom")}},
+        {Newer::readable, {QStringLiteral("2026/Alpen")}, {QStringLiteral("Alpen")}},
+        {Newer::damaged, {}, {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        LibraryDocument::save(older.toJson(), dir.filePath(PlannedAdventureList::legacyFileName()));
+        if (c.newer == Newer::readable)
+            current.save(dir.path());
+        if (c.newer == Newer::damaged) {
+            QFile file(dir.filePath(PlannedAdventureList::fileName()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{kaputt");
+        }
+        const PlannedAdventureList loaded = PlannedAdventureList::load(dir.path(), now);
+        QStringList folders, titles;
+        for (const PlannedAdventure& a : loaded.adventures) {
+            folders << a.folder;
+            titles << a.title;
+        }
+        EXPECT_EQ(folders, c.folders) << int(c.newer);
+        EXPECT_EQ(titles, c.titles) << int(c.newer);
+    }
 }

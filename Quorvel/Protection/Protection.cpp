@@ -101,10 +101,12 @@ fingerprintFolder(const QString& root, const QList<kelvast::LibraryFile>& files,
     };
     try {
         kelvast::FingerprintCache cache = kelvast::FingerprintCache::load(cacheFile);
+        const kelvast::FingerprintCache loaded = cache; // shared until the run changes it
         const std::vector<kelvast::LibraryFile> list(files.cbegin(), files.cend());
         std::optional<kelvast::Listing> result = kelvast::LibraryHasher::inventory(
             root, list, cache, kelvast::LibraryHasher::defaultWorkers, 250, save, report, isCancelled);
-        save(cache);
+        if (!(cache == loaded)) // nothing new to keep when every file came from the cache
+            save(cache);
         return result;
     } catch (const std::exception&) {
         return std::nullopt;

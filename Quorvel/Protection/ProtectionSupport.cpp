@@ -9,6 +9,8 @@
 #include "sync/SyncDiagnosis.h"
 
 #include <QDir>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -30,17 +32,34 @@ QSet<kelvast::Fingerprint> contentsOf(const kelvast::Listing& inventory, const s
     return contents;
 }
 
+/// Two hashes built alike (the same keys inserted in the same order) lie
+/// alike in memory: walking both side by side spares the lookups; any
+/// difference in order falls back to the plain comparison.
+template <typename K, typename V> bool sameHash(const QHash<K, V>& a, const QHash<K, V>& b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (auto x = a.cbegin(), y = b.cbegin(); x != a.cend(); ++x, ++y) {
+        if (!(x.key() == y.key()))
+            return a == b;
+        if (!(x.value() == y.value()))
+            return false;
+    }
+    return true;
+}
+
 template <typename T> bool differs(const std::optional<T>& a, const std::optional<T>& b)
 {
     if (a.has_value() != b.has_value())
         return true;
     if (!a)
         return false;
-    if constexpr (requires(const T& x) { x.isSharedWith(x); }) {
-        if (a->isSharedWith(*b))
-            return false;
-    }
-    return *a != *b;
+    if constexpr (requires(const T& x) { sameHash(x, x); })
+        return !sameHash(*a, *b);
+    else
+        return *a != *b;
 }
 
 /// The path's components below the folder `mirror` (lower-cased
@@ -215,10 +234,14 @@ Counts countPlaces(const CountInputs& in)
     Counts out;
     out.recounted = in.recount;
     if (in.recount) {
+        // The two large sets are built side by side.
+        QFuture<QSet<kelvast::Fingerprint>> backup;
         if (in.backup)
-            out.backupContents = contentsOf(*in.backup, in.backupCounted, in.backupContents);
+            backup = QtConcurrent::run([&in] { return contentsOf(*in.backup, in.backupCounted, in.backupContents); });
         if (in.drive)
             out.oneDriveContents = contentsOf(*in.drive, in.driveCounted, in.oneDriveContents);
+        if (in.backup)
+            out.backupContents = backup.result();
         if (in.library) {
             QList<const QSet<kelvast::Fingerprint>*> places;
             if (out.backupContents)

@@ -15,8 +15,11 @@
 // Run from a Release build:  bench_ProtectionRecount [files]   (500,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 //
-// Measured on the shared 2-core build machine (Release, 500,000 files):
-// see the commit that last changed this file for the figures.
+// Measured on the shared build machine under load from other builds
+// (Release, 500,000 files, 5 rounds): GUI thread 0.07 to 0.10 s (target
+// met); until the counts are assigned 4.8 s against 1.5 s for the floor,
+// median ratio 3.2 to 3.5 with single rounds from 1.4 to 3.7 (target of
+// 3 missed; the floor itself takes longer than 0.3 s here).
 
 #include "BenchSupport.h"
 

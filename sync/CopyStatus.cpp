@@ -22,6 +22,16 @@ QHash<RelativePath, qint64> CopyCounter::copies(const QHash<RelativePath, Finger
         places.append(std::move(contents));
     }
 
+    QList<const QSet<Fingerprint>*> sets;
+    sets.reserve(places.size());
+    for (const auto& contents : places)
+        sets.append(&contents);
+    return copiesIn(library, sets);
+}
+
+QHash<RelativePath, qint64> CopyCounter::copiesIn(const QHash<RelativePath, Fingerprint>& library,
+                                                  const QList<const QSet<Fingerprint>*>& places)
+{
     QHash<RelativePath, qint64> result;
     result.reserve(library.size());
     for (auto it = library.cbegin(); it != library.cend(); ++it) {
@@ -30,8 +40,8 @@ QHash<RelativePath, qint64> CopyCounter::copies(const QHash<RelativePath, Finger
             // Nothing to copy: an empty file is at home wherever the library is kept.
             count += places.size();
         } else {
-            for (const auto& contents : places)
-                if (contents.contains(it.value()))
+            for (const QSet<Fingerprint>* contents : places)
+                if (contents->contains(it.value()))
                     ++count;
         }
         result.insert(it.key(), count);

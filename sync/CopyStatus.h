@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -22,6 +23,9 @@ struct CopyCounter {
     /// every place: it is never transferred, and its content needs no copy.
     static QHash<RelativePath, qint64> copies(const QHash<RelativePath, Fingerprint>& library,
                                               const QList<QHash<RelativePath, Fingerprint>>& elsewhere);
+    /// The same over the places' sets of contents, built once by the caller.
+    static QHash<RelativePath, qint64> copiesIn(const QHash<RelativePath, Fingerprint>& library,
+                                                const QList<const QSet<Fingerprint>*>& elsewhere);
 };
 
 struct CopyStatus {

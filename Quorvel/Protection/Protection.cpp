@@ -2,13 +2,24 @@
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "core/GermanFormat.h"
 #include "core/KelvastError.h"
+#include "files/FingerprintCache.h"
+#include "files/LibraryScanner.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "platform/SleepGuard.h"
 #include "platform/VolumeIdentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <tuple>
 
 namespace quorvel {
 
@@ -50,6 +61,63 @@ bool holdsNothing(const QString& folder)
 {
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+/// Runs `action` on the GUI thread after what is queued there; posted to
+/// the application object, so the action checks its controller itself.
+template <typename Action> void toGuiThread(Action action)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
+}
+
+/// Runs `work` on a pool thread and hands its result to `done` on the GUI
+/// thread, always later than this call and only while `owner` still exists.
+template <typename Work, typename Done> void offGuiThread(QObject* owner, Work work, Done done)
+{
+    QPointer<QObject> self(owner);
+    (void)QtConcurrent::run([self, work = std::move(work), done = std::move(done)]() mutable {
+        auto result = work();
+        toGuiThread([self, done = std::move(done), result = std::move(result)]() mutable {
+            if (self)
+                done(result);
+        });
+    });
+}
+
+/// Fingerprints `files` below `root` with the folder's own cache, saved at
+/// checkpoints and at the end (a failed save is ignored); absent when
+/// cancelled or failed.
+std::optional<kelvast::Listing>
+fingerprintFolder(const QString& root, const QList<kelvast::LibraryFile>& files,
+                  const std::function<void(const kelvast::LibraryHasher::Progress&)>& report,
+                  const std::function<bool()>& isCancelled)
+{
+    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), root);
+    const auto save = [&cacheFile](const kelvast::FingerprintCache& cache) {
+        try {
+            kelvast::FingerprintStore::save(cache, cacheFile);
+        } catch (const std::exception&) {
+            // The next pass reads these files again.
+        }
+    };
+    try {
+        kelvast::FingerprintCache cache = kelvast::FingerprintCache::load(cacheFile);
+        const kelvast::FingerprintCache loaded = cache; // shared until the run changes it
+        const std::vector<kelvast::LibraryFile> list(files.cbegin(), files.cend());
+        std::optional<kelvast::Listing> result = kelvast::LibraryHasher::inventory(
+            root, list, cache, kelvast::LibraryHasher::defaultWorkers, 250, save, report, isCancelled);
+        if (!(cache == loaded)) // nothing new to keep when every file came from the cache
+            save(cache);
+        return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// A listing of the backup folder, or why it failed.
+struct BackupScan {
+    std::optional<kelvast::LibraryScanner::Scan> scan;
+    QString error;
+};
 
 } // namespace detail_protection
 
@@ -141,6 +209,8 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
     cloudUploadFilter = [](const kelvast::Transfer&) { return true; };
     extraInventories = [] { return QList<kelvast::Listing>{}; };
     uploadSignals = [] { return UploadSignals{}; };
+    fingerprint = detail_protection::fingerprintFolder;
+    preventSleep = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
     m_cloudHeldUntil = detail_protection::defaults().date(cloudHeldUntilKey);
     m_interruption = loadInterruption();
     m_status = kelvast::CopyStatus::evaluate({}, std::nullopt, std::nullopt);
@@ -148,12 +218,13 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         m_backupFolder = *path;
 }
 
-void Protection::setPhase(Phase phase, const QString& place)
+void Protection::setPhase(Phase phase, const QString& place, const PhaseCounts& counts)
 {
-    if (m_phase == phase && m_phasePlace == place)
+    if (m_phase == phase && m_phasePlace == place && m_phaseCounts == counts)
         return;
     m_phase = phase;
     m_phasePlace = place;
+    m_phaseCounts = counts;
     emit phaseChanged();
 }
 
@@ -320,32 +391,14 @@ std::optional<kelvast::DepartureCheck> Protection::departureCheck() const
     std::optional<double> measured = m_oneDrive->uploadSpeed();
     if (!measured && m_phase == Phase::copying && m_phasePlace == QLatin1String("OneDrive"))
         measured = m_speed;
-    // Files added or changed since the last pass count once, at their size
-    // now. A changed file also loses the count its old content had: the new
-    // content has not been seen anywhere else yet.
-    const kelvast::Listing* listing = &*m_libraryInventory;
-    const QHash<kelvast::RelativePath, qint64>* counts = &*m_copies;
-    kelvast::Listing extended;
-    QHash<kelvast::RelativePath, qint64> reduced;
-    for (const kelvast::LibraryFile& file : m_library->files()) {
-        const auto found = m_libraryInventory->constFind(file.path);
-        if (found != m_libraryInventory->constEnd() && found->size == file.size)
-            continue;
-        if (listing != &extended) {
-            extended = *m_libraryInventory;
-            listing = &extended;
-        }
-        extended.insert(file.path,
-                        kelvast::Fingerprint(file.size, QStringLiteral("unverglichen:") + file.path.string()));
-        if (m_copies->contains(file.path)) {
-            if (counts != &reduced) {
-                reduced = *m_copies;
-                counts = &reduced;
-            }
-            reduced.remove(file.path);
-        }
-    }
-    return kelvast::DepartureCheck::evaluate(*listing, *counts, measured);
+    // The figures were worked out with the counts; only the speed is of now.
+    if (!m_departure)
+        return std::nullopt;
+    kelvast::DepartureCheck check = *m_departure;
+    const kelvast::DepartureCheck speed = kelvast::DepartureCheck::evaluate({}, {}, measured);
+    check.bytesPerSecond = speed.bytesPerSecond;
+    check.speedIsMeasured = speed.speedIsMeasured;
+    return check;
 }
 
 QStringList Protection::missingDrives()
@@ -414,13 +467,399 @@ void Protection::chooseBackupFolder(const QString& folder)
     startCompare();
 }
 
-// ---- operations ---------------------------------------------------------------------
+// ---- the compare pass -----------------------------------------------------------------
+
+/// One compare pass: its inputs, fixed at the start, and what its sides found.
+struct Protection::Pass {
+    QString library;
+    QList<kelvast::LibraryFile> files;
+    std::optional<QString> backup;
+    std::optional<QString> backupVolume;
+    std::shared_ptr<CancelFlag> flag;
+    std::shared_ptr<void> sleepGuard;
+    int openSides = 3;
+    std::optional<kelvast::Listing> libraryInventory;
+    BackupOutcome backupOutcome;
+    CloudOutcome cloudOutcome;
+};
 
 void Protection::startCompare()
 {
-    if (isBusy())
+    if (isBusy()) {
         m_needsRecheck = true;
+        return;
+    }
+    const std::optional<QString> library = m_library->folder();
+    if (m_library->state() != LibraryStore::State::ready || !m_library->isFresh() || !library)
+        return;
+    m_needsRecheck = false;
+    auto pass = std::make_shared<Pass>();
+    pass->library = *library;
+    pass->files = m_library->files();
+    if (isBackupAvailable()) {
+        pass->backup = *m_backupFolder;
+        pass->backupVolume = detail_protection::defaults().string(backupVolumeKey);
+    }
+    pass->flag = std::make_shared<CancelFlag>();
+    m_cancel = pass->flag;
+    m_pass = pass;
+    setOneDriveProblem(std::nullopt);
+    CompareProgress progress;
+    progress.library = {0, pass->files.size(), false};
+    progress.libraryPlace = LibraryLocation(*library).driveName;
+    progress.isCloudFinished = !isCloudConnected();
+    progress.isFirst = !m_copies && !m_lastChecked;
+    setCompare(progress);
+    updatePhaseFromCompare();
+    if (preventSleep)
+        pass->sleepGuard = preventSleep(QStringLiteral("Quorvel vergleicht Fotos und Videos"));
+    hashSide(pass, false, pass->files);
+    runBackupSide(pass);
+    runCloudSide(pass);
 }
+
+void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, const QList<kelvast::LibraryFile>& files)
+{
+    if (!isBackup) {
+        setWorkBytesTotal(0);
+        assign(m_workBytesDone, qint64(0), &Protection::workBytesChanged);
+        m_rateSample.reset();
+        setSpeed(std::nullopt);
+        setRemaining(std::nullopt);
+    }
+    QPointer<Protection> self(this);
+    const std::shared_ptr<CancelFlag> flag = pass->flag;
+    const auto report = [self, flag, isBackup](const kelvast::LibraryHasher::Progress& progress) {
+        if (!hashingReportPasses(progress))
+            return;
+        detail_protection::toGuiThread([self, flag, isBackup, progress] {
+            // A report of an earlier pass is not this pass's progress.
+            if (self && self->m_pass && self->m_pass->flag == flag)
+                self->applyHashingProgress(progress, isBackup);
+        });
+    };
+    const QString root = isBackup ? *pass->backup : pass->library;
+    auto hashed = [fingerprint = fingerprint, root, files, report, flag] {
+        return fingerprint(root, files, report, [flag] { return flag->isCancelled(); });
+    };
+    detail_protection::offGuiThread(this, std::move(hashed),
+                                    [this, pass, isBackup](const std::optional<kelvast::Listing>& result) {
+                                        if (!isBackup) {
+                                            pass->libraryInventory = result;
+                                        } else if (result) {
+                                            pass->backupOutcome = {BackupOutcome::Kind::inventory, *result, {}};
+                                        } else {
+                                            pass->backupOutcome.kind = BackupOutcome::Kind::cancelled;
+                                        }
+                                        sideEnded(pass);
+                                    });
+}
+
+void Protection::runBackupSide(const std::shared_ptr<Pass>& pass)
+{
+    if (!pass->backup) {
+        pass->backupOutcome.kind = BackupOutcome::Kind::none;
+        sideEnded(pass);
+        return;
+    }
+    const QString folder = *pass->backup;
+    const std::optional<QString> volume = pass->backupVolume;
+    detail_protection::offGuiThread(
+        this,
+        [folder, volume] {
+            detail_protection::BackupScan result;
+            try {
+                // Held to the disk it was chosen on: a swapped or unplugged disk
+                // is a problem, never an empty backup.
+                result.scan = kelvast::LibraryScanner::scanChecked(folder, volume);
+            } catch (const kelvast::KelvastError& error) {
+                result.error = error.message();
+            } catch (const std::exception& error) {
+                result.error = QString::fromLocal8Bit(error.what());
+            }
+            return result;
+        },
+        [this, pass](const detail_protection::BackupScan& result) {
+            const QString drive = LibraryLocation(*pass->backup).driveName;
+            if (!result.scan) {
+                pass->backupOutcome = {BackupOutcome::Kind::problem,
+                                       {},
+                                       drive + QStringLiteral(" ließ sich nicht lesen: ") + result.error};
+                sideEnded(pass);
+                return;
+            }
+            if (!result.scan->isComplete()) {
+                pass->backupOutcome = {
+                    BackupOutcome::Kind::problem,
+                    {},
+                    kelvast::GermanFormat::number(result.scan->problems.size()) + QStringLiteral(" Stellen auf ")
+                        + drive + QStringLiteral(" ließen sich nicht lesen. Das Backup ")
+                        + QStringLiteral("wird erst nach einem vollständigen Durchlauf abgeglichen.")};
+                sideEnded(pass);
+                return;
+            }
+            if (m_compare && m_pass == pass) {
+                CompareProgress progress = *m_compare;
+                progress.backup = CompareProgress::Part{0, result.scan->files.size(), false};
+                progress.backupPlace = drive;
+                setCompare(progress);
+                updatePhaseFromCompare();
+            }
+            hashSide(pass, true, result.scan->files);
+        });
+}
+
+void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
+{
+    if (!isCloudConnected() || !refreshCloudInventory) {
+        pass->cloudOutcome.kind = CloudOutcome::Kind::none;
+        if (m_compare && m_pass == pass && !m_compare->isCloudFinished) {
+            CompareProgress progress = *m_compare;
+            progress.isCloudFinished = true;
+            setCompare(progress);
+            updatePhaseFromCompare();
+        }
+        sideEnded(pass);
+        return;
+    }
+    setListedFiles(0);
+    QPointer<Protection> self(this);
+    const auto progress = [self, pass](const CloudListingProgress& report) {
+        if (!self || self->m_pass != pass)
+            return;
+        self->setListedFiles(report.count);
+        if (!self->m_compare)
+            return;
+        CompareProgress progress = *self->m_compare;
+        progress.cloudSince = report.since;
+        if (!report.since)
+            progress.cloudListed = report.count;
+        self->setCompare(progress);
+        self->updatePhaseFromCompare();
+    };
+    const auto done = [self, pass](const CloudListing& listing) {
+        if (!self)
+            return;
+        if (const auto* inventory = std::get_if<kelvast::RemoteInventory>(&listing))
+            pass->cloudOutcome = {CloudOutcome::Kind::listed, *inventory, {}};
+        else
+            pass->cloudOutcome = {CloudOutcome::Kind::failed,
+                                  {},
+                                  QStringLiteral("OneDrive war nicht erreichbar: ") + std::get<QString>(listing)};
+        if (self->m_compare && self->m_pass == pass) {
+            CompareProgress progress = *self->m_compare;
+            progress.isCloudFinished = true;
+            self->setCompare(progress);
+            self->updatePhaseFromCompare();
+        }
+        self->sideEnded(pass);
+    };
+    const auto list = [self, progress, done] {
+        if (self && self->refreshCloudInventory)
+            self->refreshCloudInventory(progress, done);
+        else if (self)
+            done(QStringLiteral("Die Verbindung zu OneDrive ist getrennt."));
+    };
+    if (runCloudRelocations)
+        runCloudRelocations(list);
+    else
+        list();
+}
+
+void Protection::sideEnded(const std::shared_ptr<Pass>& pass)
+{
+    if (--pass->openSides == 0)
+        applyPass(pass);
+}
+
+void Protection::applyPass(const std::shared_ptr<Pass>& pass)
+{
+    if (!pass->libraryInventory || m_library->folder() != pass->library || pass->flag->isCancelled()) {
+        endPass(pass, false);
+        return;
+    }
+    if (m_plannedLibrary && *m_plannedLibrary != pass->library)
+        forgetResults();
+    const kelvast::Listing inventory = *pass->libraryInventory;
+    setLibraryInventory(inventory);
+    setUnreadableFiles(std::max<qint64>(0, pass->files.size() - inventory.size()));
+    setPlannedLibrary(pass->library);
+
+    const BackupOutcome& backup = pass->backupOutcome;
+    switch (backup.kind) {
+    case BackupOutcome::Kind::inventory:
+        setBackupProblem(std::nullopt);
+        setBackupInventory(backup.inventory);
+        break;
+    case BackupOutcome::Kind::problem:
+        setBackupProblem(backup.problem);
+        setPlan(std::nullopt);
+        break;
+    case BackupOutcome::Kind::none:
+        break;
+    case BackupOutcome::Kind::cancelled:
+        // The library inventory is new: the counts must follow it, or a new
+        // recording would still be counted with the copies of the old one.
+        recountCopies();
+        afterCounts([this, pass] { endPass(pass, false); });
+        return;
+    }
+    const CloudOutcome& cloud = pass->cloudOutcome;
+    if (cloud.kind == CloudOutcome::Kind::failed)
+        setOneDriveProblem(cloud.failure);
+
+    // The plans off the GUI thread.
+    struct Plans {
+        std::optional<kelvast::SyncPlan> backup;
+        std::optional<kelvast::RemoteInventory> remote;
+        std::optional<kelvast::SyncPlan> cloud;
+    };
+    std::optional<kelvast::Listing> backupInventory;
+    if (backup.kind == BackupOutcome::Kind::inventory)
+        backupInventory = backup.inventory;
+    std::optional<kelvast::RemoteInventory> listed;
+    if (cloud.kind == CloudOutcome::Kind::listed)
+        listed = cloud.listed;
+    const QString cloudFolder = m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder);
+    const QString support = SupportFile::supportFolder();
+    detail_protection::offGuiThread(
+        this,
+        [inventory, backupInventory, listed, cloudFolder, support] {
+            Plans plans;
+            if (backupInventory)
+                plans.backup = kelvast::UnionPlanner::plan(inventory, *backupInventory);
+            if (listed) {
+                plans.remote = remoteWithin(*listed, cloudFolder);
+                // Content that lies anywhere in OneDrive is not uploaded again.
+                QSet<kelvast::Fingerprint> everywhere;
+                everywhere.reserve(listed->inventory.size());
+                for (auto it = listed->inventory.cbegin(); it != listed->inventory.cend(); ++it)
+                    everywhere.insert(it.value());
+                plans.cloud =
+                    kelvast::UnionPlanner::plan(inventory, plans.remote->inventory).skippingUploads(everywhere);
+                writeOneDriveDiagnosis(inventory, *plans.remote, cloudFolder, support);
+            }
+            return plans;
+        },
+        [this, pass, listed](const Plans& plans) {
+            if (plans.backup)
+                setPlan(plans.backup);
+            if (listed && isCloudConnected()) {
+                setDrive(listed);
+                setRemote(plans.remote);
+                setCloudPlan(plans.cloud);
+                if (refreshCloudQuota)
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (refreshCloudQuota)
+                                refreshCloudQuota();
+                        },
+                        Qt::QueuedConnection);
+            }
+            recountCopies();
+            afterCounts([this, pass] {
+                setLastChecked(QDateTime::currentDateTimeUtc());
+                emit compared();
+                endPass(pass, true);
+            });
+        });
+}
+
+void Protection::endPass(const std::shared_ptr<Pass>& pass, bool compared)
+{
+    pass->sleepGuard.reset();
+    if (m_pass == pass)
+        m_pass.reset();
+    m_cancel.reset();
+    setCompare(std::nullopt);
+    setPhase(Phase::idle);
+    setSpeed(std::nullopt);
+    setRemaining(std::nullopt);
+    if (pass->flag->isCancelled()) {
+        m_needsRecheck = false;
+        if (m_restartAfterCancel) {
+            m_restartAfterCancel = false;
+            startCompare();
+        }
+    } else if (m_needsRecheck) {
+        startCompare();
+    } else if (m_library->folder() != pass->library) {
+        startCompare();
+    } else if (m_secureAfterCheck && compared) {
+        m_secureAfterCheck = false;
+        startSecuring(m_backupScope, m_cloudScope);
+    }
+}
+
+void Protection::updatePhaseFromCompare()
+{
+    if (!m_compare)
+        return;
+    const CompareProgress& progress = *m_compare;
+    if (!progress.library.isFinished) {
+        setPhase(Phase::hashing, progress.libraryPlace, {progress.library.done, progress.library.total, 0, 0});
+    } else if (progress.backup && !progress.backup->isFinished) {
+        setPhase(Phase::hashing, progress.backupPlace.value_or(QStringLiteral("Backup")),
+                 {progress.backup->done, progress.backup->total, 0, 0});
+    } else if (!progress.isCloudFinished) {
+        setPhase(Phase::listing, QStringLiteral("OneDrive"));
+    }
+}
+
+void Protection::noteHashingProgress(const kelvast::LibraryHasher::Progress& progress, bool isBackup)
+{
+    if (!hashingReportPasses(progress))
+        return;
+    QPointer<Protection> self(this);
+    detail_protection::toGuiThread([self, progress, isBackup] {
+        if (self)
+            self->applyHashingProgress(progress, isBackup);
+    });
+}
+
+void Protection::applyHashingProgress(const kelvast::LibraryHasher::Progress& report, bool isBackup,
+                                      const QDateTime& now)
+{
+    if (!m_compare)
+        return;
+    CompareProgress progress = *m_compare;
+    const CompareProgress::Part part{report.done, report.total, report.done == report.total};
+    if (isBackup) {
+        progress.backup = part;
+    } else {
+        progress.library = part;
+        progress.folder = report.folder;
+        setWorkBytesTotal(report.readBytesTotal);
+        if (report.done == report.total)
+            setRemaining(std::nullopt);
+        else
+            setWorkBytesDone(report.readBytesDone, now);
+    }
+    setCompare(progress);
+    updatePhaseFromCompare();
+}
+
+void Protection::setWorkBytesDone(qint64 bytes, const QDateTime& now)
+{
+    assign(m_workBytesDone, bytes, &Protection::workBytesChanged);
+    if (!m_rateSample) {
+        m_rateSample = RateSample{now, bytes};
+        return;
+    }
+    const double elapsed = double(m_rateSample->at.msecsTo(now)) / 1000.0;
+    if (elapsed < 5)
+        return;
+    const double rate = double(bytes - m_rateSample->bytes) / elapsed;
+    m_rateSample = RateSample{now, bytes};
+    if (rate <= 0)
+        return;
+    const double speed = m_speed ? 0.4 * rate + 0.6 * *m_speed : rate;
+    setSpeed(speed);
+    setRemaining(double(m_workBytesTotal - bytes) / speed);
+}
+
+// ---- operations ---------------------------------------------------------------------
 
 void Protection::startSecuring(const kelvast::SyncScope& backupScope, const kelvast::SyncScope& cloudScope)
 {
@@ -483,6 +922,7 @@ void Protection::forgetResults()
     clear(m_remote, &Protection::remoteChanged);
     clear(m_drive, &Protection::driveChanged);
     clear(m_copies, &Protection::copiesChanged);
+    ++m_countsRevision;
     clear(m_lastChecked, &Protection::lastCheckedChanged);
     if (m_unreadableFiles != 0) {
         m_unreadableFiles = 0;
@@ -501,52 +941,102 @@ void Protection::forgetCloud()
     setOneDriveProblem(std::nullopt);
     setCloudWaitsForWiFi(false);
     recountCopies();
-    emit compared();
+    afterCounts([this] { emit compared(); });
 }
 
 void Protection::recountCopies()
 {
-    if (m_backupInventory) {
-        QSet<kelvast::Fingerprint> contents;
-        contents.reserve(m_backupInventory->size());
-        for (const kelvast::Fingerprint& print : *m_backupInventory)
-            contents.insert(print);
-        setBackupContents(contents);
-    } else {
-        setBackupContents(std::nullopt);
-    }
-    const bool cloud = isCloudConnected() && m_drive;
-    if (cloud) {
-        QSet<kelvast::Fingerprint> contents;
-        contents.reserve(m_drive->inventory.size());
-        for (const kelvast::Fingerprint& print : m_drive->inventory)
-            contents.insert(print);
-        setOneDriveContents(contents);
-    } else {
-        setOneDriveContents(std::nullopt);
-    }
-    if (m_libraryInventory) {
-        QList<kelvast::Listing> elsewhere;
-        if (m_backupInventory)
-            elsewhere << *m_backupInventory;
-        if (cloud)
-            elsewhere << m_drive->inventory;
-        if (extraInventories)
-            elsewhere += extraInventories();
-        if (elsewhere.isEmpty())
-            setCopies(std::nullopt);
-        else
-            setCopies(kelvast::CopyCounter::copies(*m_libraryInventory, elsewhere));
-    } else {
-        setCopies(std::nullopt);
-    }
-    updateStatus();
+    requestCounts(true);
 }
 
 void Protection::updateStatus()
 {
-    assign(m_status, kelvast::CopyStatus::evaluate(m_library->files(), m_libraryInventory, m_copies),
-           &Protection::statusChanged);
+    requestCounts(false);
+}
+
+void Protection::afterCounts(std::function<void()> then)
+{
+    if (m_countsPending)
+        m_afterCounts << std::move(then);
+    else
+        then();
+}
+
+void Protection::requestCounts(bool recount)
+{
+    m_recountPending = m_recountPending || recount;
+    CountInputs inputs;
+    inputs.files = m_library->files();
+    inputs.library = m_libraryInventory;
+    inputs.recount = m_recountPending;
+    if (inputs.recount) {
+        inputs.backup = m_backupInventory;
+        if (isCloudConnected() && m_drive)
+            inputs.drive = m_drive->inventory;
+        if (m_libraryInventory && extraInventories)
+            inputs.extra = extraInventories();
+    }
+    inputs.backupContents = m_backupContents;
+    inputs.backupCounted = m_backupCounted;
+    inputs.oneDriveContents = m_oneDriveContents;
+    inputs.driveCounted = m_driveCounted;
+    inputs.copies = m_copies;
+    inputs.status = m_status;
+    inputs.departure = m_departure;
+    const quint64 request = ++m_countRequest;
+    const quint64 revision = m_countsRevision;
+    m_countsPending = true;
+    detail_protection::offGuiThread(
+        this, [inputs = std::move(inputs)] { return countPlaces(inputs); },
+        [this, request, revision](const Counts& counts) { assignCounts(request, revision, counts); });
+}
+
+void Protection::assignCounts(quint64 request, quint64 revision, const Counts& counts)
+{
+    if (request != m_countRequest)
+        return; // a newer request is under way; its result follows
+    m_countsPending = false;
+    // Everything is assigned before anyone is told, so no observer sees new
+    // counts beside an old verdict.
+    QList<void (Protection::*)()> told;
+    const bool unchanged = revision == m_countsRevision;
+    if (counts.recounted) {
+        m_recountPending = false;
+        const bool contentsChanged = unchanged
+            ? counts.backupContentsChanged || counts.oneDriveContentsChanged
+            : m_backupContents != counts.backupContents || m_oneDriveContents != counts.oneDriveContents;
+        const bool copiesChanged = unchanged ? counts.copiesChanged : m_copies != counts.copies;
+        // The old sets and counts may be their last holders here: let a pool
+        // thread free them rather than this one.
+        auto oldBackup = std::exchange(m_backupContents, counts.backupContents);
+        auto oldDrive = std::exchange(m_oneDriveContents, counts.oneDriveContents);
+        auto oldCopies = std::exchange(m_copies, counts.copies);
+        auto oldBackupCounted = std::exchange(m_backupCounted, counts.backupCounted);
+        auto oldDriveCounted = std::exchange(m_driveCounted, counts.driveCounted);
+        (void)QtConcurrent::run([held = std::make_tuple(std::move(oldBackup), std::move(oldDrive), std::move(oldCopies),
+                                                        std::move(oldBackupCounted), std::move(oldDriveCounted))] {});
+        if (contentsChanged || copiesChanged) {
+            ++m_countsRevision;
+            told << &Protection::copiesChanged;
+        }
+    } else if (!unchanged && m_copies != counts.copies) {
+        // The counts were set meanwhile: the verdict must follow them.
+        requestCounts(false);
+        return;
+    }
+    if (m_status != counts.status) {
+        m_status = counts.status;
+        told << &Protection::statusChanged;
+    }
+    if (m_departure != counts.departure) {
+        m_departure = counts.departure;
+        told << &Protection::departureChanged;
+    }
+    for (const auto changed : told)
+        emit(this->*changed)();
+    const QList<std::function<void()>> after = std::exchange(m_afterCounts, {});
+    for (const auto& then : after)
+        then();
 }
 
 kelvast::MeteredUploads meteredUploadSetting()

@@ -10,10 +10,12 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/Protection/ProtectionSupport.h"
 
 #include "KelvastCloud/RemoteInventory.h"
 #include "core/Json.h"
 #include "core/QuickXorHash.h"
+#include "files/LibraryHasher.h"
 #include "sync/CopyStatus.h"
 #include "sync/DepartureCheck.h"
 #include "sync/NightCheck.h"
@@ -28,6 +30,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -52,6 +55,15 @@ inline void migrateMeteredUploads(kelvast::platform::Defaults& defaults)
 {
     kelvast::meteredUploads::migrateStoredSetting(defaults);
 }
+
+/// Files and bytes of the protection controller's hashing or copying phase.
+struct ProtectionPhaseCounts {
+    qint64 done = 0;
+    qint64 total = 0;
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+    bool operator==(const ProtectionPhaseCounts&) const = default;
+};
 
 class Protection : public QObject {
     Q_OBJECT
@@ -105,6 +117,47 @@ public:
         bool isCloudFinished = false;
         bool isFirst = false;
         bool operator==(const CompareProgress&) const = default;
+
+        /// The status line: the library part while it is hashed (with the
+        /// adventure whose folder is hashed now, by its title when
+        /// `tripTitle` knows one), then the backup part, then OneDrive;
+        /// empty when only finished parts are left. `now` and `zone` decide
+        /// whether a catch-up date lies today.
+        QString line(const std::function<std::optional<QString>(const QString& folder)>& tripTitle,
+                     const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                     const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+    };
+
+    /// What the backup side of a compare pass found.
+    struct BackupOutcome {
+        enum class Kind { inventory, problem, none, cancelled };
+        Kind kind = Kind::none;
+        kelvast::Listing inventory;
+        QString problem;
+    };
+    /// What the OneDrive side of a compare pass found.
+    struct CloudOutcome {
+        enum class Kind { listed, failed, none };
+        Kind kind = Kind::none;
+        kelvast::RemoteInventory listed;
+        QString failure;
+    };
+    /// A OneDrive listing under way: a full listing of `count` items so far,
+    /// or a catch-up of `count` changes since `since`.
+    struct CloudListingProgress {
+        qint64 count = 0;
+        std::optional<QDateTime> since;
+    };
+    /// The result of a OneDrive listing: the inventory, or why it failed
+    /// (the error's description).
+    using CloudListing = std::variant<kelvast::RemoteInventory, QString>;
+
+    /// Folders whose recordings lie only in OneDrive.
+    struct CloudOnlyFolder {
+        QString folder;
+        qint64 files = 0;
+        qint64 bytes = 0;
+        bool operator==(const CloudOnlyFolder&) const = default;
     };
 
     static inline const QString backupFolderKey = QStringLiteral("backupFolderPath");
@@ -121,6 +174,12 @@ public:
     Phase phase() const { return m_phase; }
     /// The place the current phase works on ("Backup", "OneDrive", a drive name).
     QString phasePlace() const { return m_phasePlace; }
+    /// Files done and to do while hashing or copying; 0 otherwise.
+    qint64 phaseDone() const { return m_phaseCounts.done; }
+    qint64 phaseTotal() const { return m_phaseCounts.total; }
+    /// Bytes copied and to copy while copying; 0 otherwise.
+    qint64 phaseBytesDone() const { return m_phaseCounts.bytesDone; }
+    qint64 phaseBytesTotal() const { return m_phaseCounts.bytesTotal; }
     bool isBusy() const { return m_phase != Phase::idle; }
     std::optional<QString> backupFolder() const { return m_backupFolder; }
 
@@ -155,6 +214,21 @@ public:
     const std::optional<CompareProgress>& compare() const { return m_compare; }
     std::optional<double> speed() const { return m_speed; }
     bool needsRecheck() const { return m_needsRecheck; }
+    std::optional<double> remaining() const { return m_remaining; }
+    /// Bytes read (or copied) so far and to do in the current work.
+    qint64 workBytesDone() const { return m_workBytesDone; }
+    qint64 workBytesTotal() const { return m_workBytesTotal; }
+    /// OneDrive items listed (or changes caught up) in the current pass.
+    qint64 listedFiles() const { return m_listedFiles; }
+    /// A securing run follows the current compare pass when it applies results.
+    bool secureAfterCheck() const { return m_secureAfterCheck; }
+    void setSecureAfterCheck(bool secure) { m_secureAfterCheck = secure; }
+    /// The folders of the OneDrive plan whose files lie only in OneDrive
+    /// (first two path levels), newest text first.
+    QList<CloudOnlyFolder> cloudOnlyFolders() const;
+    /// The copy counts, the verdict and the departure figures are being
+    /// worked out on a pool thread; they are assigned here when done.
+    bool isCounting() const { return m_countsPending; }
 
     std::optional<QDateTime> cloudHeldUntil() const { return m_cloudHeldUntil; }
     /// Every assignment writes "cloudHeldUntil" (absent removes it).
@@ -226,6 +300,29 @@ public:
     std::function<void(const SecuringValues&, std::function<void(double)> progress, std::function<void()> done)>
         secureWork;
 
+    /// The OneDrive calls of a compare pass, as the OneDrive connection
+    /// offers them; each answers on the GUI thread. Carries out the queued
+    /// moves inside OneDrive, then `done`.
+    std::function<void(std::function<void()> done)> runCloudRelocations;
+    /// Catches up with the changes since the last listing or lists the whole
+    /// drive; `progress` as it goes, `done` once.
+    std::function<void(std::function<void(const CloudListingProgress&)> progress,
+                       std::function<void(const CloudListing&)> done)>
+        refreshCloudInventory;
+    /// Reads the drive's storage quota again.
+    std::function<void()> refreshCloudQuota;
+    /// Fingerprints the files below a folder with the folder's cache, on a
+    /// pool thread; absent when cancelled or failed. The hasher unless a
+    /// test replaces it.
+    std::function<std::optional<kelvast::Listing>(
+        const QString& root, const QList<kelvast::LibraryFile>& files,
+        const std::function<void(const kelvast::LibraryHasher::Progress&)>& report,
+        const std::function<bool()>& isCancelled)>
+        fingerprint;
+    /// Keeps the computer from idle sleep while a pass runs; the returned
+    /// token releases it. The system's inhibitors unless a test replaces it.
+    std::function<std::shared_ptr<void>(const QString& reason)> preventSleep;
+
     // ---- operations -----------------------------------------------------------
 
     /// Compares the library with its places. Until the comparison is built
@@ -242,6 +339,12 @@ public:
     void forgetCloud();
     virtual void recountCopies();
     virtual void updateStatus();
+    /// Derives `phase` from the progress of the running compare pass.
+    void updatePhaseFromCompare();
+    /// The fingerprinting progress of the library (or, with `isBackup`, the
+    /// backup) side; may be called from any thread. Passes only while nothing
+    /// was read yet, at every 25th file and at the last one.
+    void noteHashingProgress(const kelvast::LibraryHasher::Progress& progress, bool isBackup);
 
 signals:
     void phaseChanged();
@@ -270,10 +373,16 @@ signals:
     void interruptionChanged();
     void compareChanged();
     void speedChanged();
+    /// The figures behind `departureCheck()` changed.
+    void departureChanged();
+    void remainingChanged();
+    void workBytesChanged();
+    void listedFilesChanged();
 
 protected:
     // Each notifies only when the value really changes.
-    void setPhase(Phase phase, const QString& place = {});
+    using PhaseCounts = ProtectionPhaseCounts;
+    void setPhase(Phase phase, const QString& place = {}, const PhaseCounts& counts = {});
     void setBackupFolder(const std::optional<QString>& folder)
     {
         assign(m_backupFolder, folder, &Protection::backupChanged);
@@ -296,14 +405,19 @@ protected:
     }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
+        ++m_countsRevision;
+        m_backupCounted.reset();
         assign(m_backupContents, contents, &Protection::copiesChanged);
     }
     void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
+        ++m_countsRevision;
+        m_driveCounted.reset();
         assign(m_oneDriveContents, contents, &Protection::copiesChanged);
     }
     void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies)
     {
+        ++m_countsRevision;
         assign(m_copies, copies, &Protection::copiesChanged);
     }
     void setPlan(const std::optional<kelvast::SyncPlan>& plan) { assign(m_plan, plan, &Protection::planChanged); }
@@ -331,6 +445,18 @@ protected:
     }
     void setSpeed(const std::optional<double>& speed) { assign(m_speed, speed, &Protection::speedChanged); }
     void setPlannedLibrary(const std::optional<QString>& folder) { m_plannedLibrary = folder; }
+    void setRemaining(const std::optional<double>& seconds)
+    {
+        assign(m_remaining, seconds, &Protection::remainingChanged);
+    }
+    void setWorkBytesTotal(qint64 bytes) { assign(m_workBytesTotal, bytes, &Protection::workBytesChanged); }
+    /// The bytes done so far, and the speed smoothed over samples at least
+    /// five seconds apart.
+    void setWorkBytesDone(qint64 bytes, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void setListedFiles(qint64 count) { assign(m_listedFiles, count, &Protection::listedFilesChanged); }
+    /// Folds a hashing report that passed the throttle into the progress.
+    void applyHashingProgress(const kelvast::LibraryHasher::Progress& progress, bool isBackup,
+                              const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     /// Starts a compare pass or securing run in `phase`: gives the flag the
     /// work checks between files. Nothing starts while busy (absent).
@@ -352,12 +478,28 @@ private:
     }
     void storeScope(const QString& key, const kelvast::SyncScope& scope);
     bool isCloudConnected() const;
+    /// Works the counts out on a pool thread from the values now; the newest
+    /// request wins, an older result is dropped. `recount` counts the places
+    /// again (a pending recount is never lost to a later status request).
+    void requestCounts(bool recount);
+    /// Runs `then` once the counts asked for are assigned (now when none are due).
+    void afterCounts(std::function<void()> then);
+    void assignCounts(quint64 request, quint64 revision, const Counts& counts);
+
+    struct Pass;
+    void hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, const QList<kelvast::LibraryFile>& files);
+    void runBackupSide(const std::shared_ptr<Pass>& pass);
+    void runCloudSide(const std::shared_ptr<Pass>& pass);
+    void sideEnded(const std::shared_ptr<Pass>& pass);
+    void applyPass(const std::shared_ptr<Pass>& pass);
+    void endPass(const std::shared_ptr<Pass>& pass, bool compared);
 
     kelvast::SyncScope m_cloudScope;
     kelvast::SyncScope m_backupScope;
     std::optional<QString> m_backupFolder;
     Phase m_phase = Phase::idle;
     QString m_phasePlace;
+    PhaseCounts m_phaseCounts;
     std::optional<kelvast::Listing> m_libraryInventory;
     std::optional<kelvast::Listing> m_backupInventory;
     std::optional<kelvast::RemoteInventory> m_remote;
@@ -382,6 +524,26 @@ private:
     std::optional<double> m_speed;
     std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
     std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
+    std::optional<double> m_remaining;
+    qint64 m_workBytesDone = 0;
+    qint64 m_workBytesTotal = 0;
+    qint64 m_listedFiles = 0;
+    struct RateSample {
+        QDateTime at;
+        qint64 bytes = 0;
+    };
+    std::optional<RateSample> m_rateSample;
+    bool m_secureAfterCheck = false;
+    std::shared_ptr<Pass> m_pass;
+    // The counting on a pool thread.
+    quint64 m_countRequest = 0;
+    quint64 m_countsRevision = 0;
+    bool m_countsPending = false;
+    bool m_recountPending = false;
+    QList<std::function<void()>> m_afterCounts;
+    std::optional<kelvast::Listing> m_backupCounted;
+    std::optional<kelvast::Listing> m_driveCounted;
+    std::optional<kelvast::DepartureCheck> m_departure;
 };
 
 /// The policy for uploads over a metered network, from "cloudMeteredUploads";

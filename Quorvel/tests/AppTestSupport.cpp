@@ -27,6 +27,11 @@ struct HomeSetup {
             ::chmod(QFile::encodeName(folder).constData(), 0700);
             ::setenv(name, QFile::encodeName(folder).constData(), 1);
         }
+        // The machine's buses are never asked (the sleep guard of a compare
+        // pass would otherwise inhibit this machine's sleep).
+        const QByteArray nowhere = "unix:path=" + QFile::encodeName(home) + "/no-bus";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", nowhere.constData(), 1);
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.constData(), 1);
     }
     ~HomeSetup()
     {

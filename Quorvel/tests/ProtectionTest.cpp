@@ -3,7 +3,9 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "core/Json.h"
+#include "files/LibraryScanner.h"
 #include "platform/Defaults.h"
 #include "platform/VolumeIdentity.h"
 
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimeZone>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +126,12 @@ protected:
             return std::nullopt;
         };
         return made;
+    }
+
+    /// Waits until the counts asked for are assigned.
+    static void settle(Protection& protection)
+    {
+        ASSERT_TRUE(waitFor([&] { return !protection.isCounting(); }));
     }
 
     ProtectionLibrary library;
@@ -336,10 +347,12 @@ TEST_F(ProtectionTest, ChoosingABackupFolderStoresItAndForgetsTheOldBackup)
     protection->setBackupInventory(Listing{{path("x/a.jpg"), print(5, "aa")}});
     protection->setPlan(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}});
     protection->recountCopies();
+    settle(*protection);
     ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
     const int starts = protection->compareStarts;
 
     protection->chooseBackupFolder(folder);
+    settle(*protection);
     EXPECT_EQ(defaults().string(Protection::backupFolderKey), folder);
     EXPECT_EQ(defaults().string(Protection::backupVolumeKey), QStringLiteral("uuid:neu"));
     EXPECT_EQ(protection->backupFolder(), folder);
@@ -414,6 +427,7 @@ TEST_F(ProtectionTest, CopiesCountEveryPlaceThatHoldsTheContent)
         protection->setBackupInventory(row.backup);
         protection->setDrive(row.drive ? std::optional(remoteOf(*row.drive)) : std::nullopt);
         protection->recountCopies();
+        settle(*protection);
         EXPECT_EQ(protection->copies(), row.copies) << row.name;
         EXPECT_EQ(protection->status().verdict, row.verdict) << row.name;
         EXPECT_EQ(protection->backupContents().has_value(), row.backup.has_value()) << row.name;
@@ -425,6 +439,45 @@ TEST_F(ProtectionTest, CopiesCountEveryPlaceThatHoldsTheContent)
     }
 }
 
+TEST_F(ProtectionTest, CountsArriveFromAWorkerAndOnlyTheNewestIsAssigned)
+{
+    library.open(QStringLiteral("/home/anna/Bilder/Bibliothek"), {{path("a.jpg"), 5, {}}, {path("b.jpg"), 6, {}}});
+    auto protection = make();
+    QSignalSpy copiesChanged(protection.get(), &Protection::copiesChanged);
+    QSignalSpy statusChanged(protection.get(), &Protection::statusChanged);
+    protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}});
+    protection->setBackupInventory(Listing{{path("x.jpg"), print(5, "aa")}});
+    protection->recountCopies();
+    EXPECT_TRUE(protection->isCounting());
+    EXPECT_FALSE(protection->copies()); // assigned on this thread, later
+
+    // The backup was read again before the first count came back; a status
+    // request meanwhile does not lose the recount.
+    protection->setBackupInventory(Listing{{path("x.jpg"), print(5, "aa")}, {path("y.jpg"), print(6, "bb")}});
+    protection->recountCopies();
+    protection->updateStatus();
+    settle(*protection);
+    const QHash<RelativePath, qint64> both{{path("a.jpg"), 2}, {path("b.jpg"), 2}};
+    EXPECT_EQ(protection->copies(), both);
+    EXPECT_EQ(protection->status().verdict, kelvast::CopyStatus::Verdict::safe);
+    EXPECT_EQ(copiesChanged.count(), 1); // the older count never showed
+    EXPECT_EQ(statusChanged.count(), 1);
+
+    // The same places again: nothing changes, nobody is told.
+    protection->recountCopies();
+    settle(*protection);
+    EXPECT_EQ(copiesChanged.count(), 1);
+    EXPECT_EQ(statusChanged.count(), 1);
+
+    // A file grows: the verdict follows the files without a recount.
+    library.open(QStringLiteral("/home/anna/Bilder/Bibliothek"), {{path("a.jpg"), 5, {}}, {path("b.jpg"), 9, {}}});
+    protection->updateStatus();
+    settle(*protection);
+    EXPECT_EQ(protection->status().verdict, kelvast::CopyStatus::Verdict::notFullyCompared);
+    EXPECT_EQ(protection->departureCheck()->singleFiles, 1);
+    EXPECT_EQ(copiesChanged.count(), 1);
+}
+
 TEST_F(ProtectionTest, SigningOutOfOneDriveForgetsItsResults)
 {
     oneDrive.setState(kelvast::OneDriveService::State::connected);
@@ -433,10 +486,13 @@ TEST_F(ProtectionTest, SigningOutOfOneDriveForgetsItsResults)
     protection->setDrive(remoteOf(Listing{{path("a.jpg"), print(5, "aa")}}));
     protection->setCloudPlan(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}});
     protection->recountCopies();
+    settle(*protection);
     ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
     QSignalSpy compared(protection.get(), &Protection::compared);
     oneDrive.setState(kelvast::OneDriveService::State::signedOut);
     protection->forgetCloud();
+    EXPECT_EQ(compared.count(), 0); // told only once the counts follow
+    settle(*protection);
     EXPECT_FALSE(protection->drive());
     EXPECT_FALSE(protection->cloudPlan());
     EXPECT_FALSE(protection->copies());
@@ -531,6 +587,7 @@ TEST_F(ProtectionTest, TheDepartureCheckCountsNewFilesOnceAtTheirSizeNow)
         {path("a.jpg"), print(5, "aa")}, {path("b.jpg"), print(6, "bb")}, {path("grown.jpg"), print(100, "gg")}});
     protection->setBackupInventory(Listing{{path("a.jpg"), print(5, "aa")}, {path("grown.jpg"), print(100, "gg")}});
     protection->recountCopies();
+    settle(*protection);
 
     struct Row {
         const char* name;
@@ -667,6 +724,7 @@ TEST_F(ProtectionTest, AnotherLibraryCancelsTheRunningPassAndStartsANewOne)
     protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}});
     protection->setBackupInventory(Listing{{path("a.jpg"), print(5, "aa")}});
     protection->recountCopies();
+    settle(*protection);
     protection->startCompare();
     const std::shared_ptr<CancelFlag> first = protection->running;
     ASSERT_TRUE(first);
@@ -771,4 +829,590 @@ TEST(NetworkMonitorTest, AReportForAMonitorThatIsGoneDoesNothing)
     monitor.reset();
     QCoreApplication::processEvents(); // nothing to run, nothing crashes
     SUCCEED();
+}
+
+// ---- the compare pass ---------------------------------------------------------------------------
+
+namespace detail_protectiontest {
+
+/// A library store over a real folder, scanned and fresh.
+class PassLibrary : public LibraryStore {
+public:
+    void open(const QString& folder, bool fresh = true)
+    {
+        setFolder(folder);
+        setFiles(kelvast::LibraryScanner::scan(folder));
+        setState(State::ready);
+        setFresh(fresh);
+    }
+    void refresh() override {}
+    void recheckAccess() override {}
+};
+
+/// The controller with its real compare pass; a securing run only counts.
+class PassProtection : public Protection {
+public:
+    using Protection::applyHashingProgress;
+    using Protection::Protection;
+    using Protection::setBackupInventory;
+    using Protection::setCloudPlan;
+    using Protection::setLibraryInventory;
+    using Protection::setPlannedLibrary;
+    void startSecuring(const kelvast::SyncScope&, const kelvast::SyncScope&) override { ++securingStarts; }
+    int securingStarts = 0;
+};
+
+Fingerprint contentPrint(const QByteArray& bytes)
+{
+    return Fingerprint(bytes.size(), kelvast::QuickXorHash::hash(bytes));
+}
+
+} // namespace detail_protectiontest
+
+class ComparePassTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        libraryFolder = tempPath(QStringLiteral("Bibliothek"));
+        backupFolder = tempPath(QStringLiteral("Sicherung"));
+        write(libraryFolder + QStringLiteral("/a.jpg"), "aaaa");
+        write(libraryFolder + QStringLiteral("/b.jpg"), "bbbbbb");
+        write(libraryFolder + QStringLiteral("/2026/Alpen/c.mov"), "cccccccc");
+        write(backupFolder + QStringLiteral("/alt/a-kopie.jpg"), "aaaa");
+        write(backupFolder + QStringLiteral("/fremd.jpg"), "zz");
+        library.open(libraryFolder);
+        oneDrive.defaultFolder = QStringLiteral("Bibliothek");
+    }
+    static void write(const QString& file, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    std::unique_ptr<PassProtection> make(bool withBackup = true)
+    {
+        if (withBackup) {
+            defaults().setString(Protection::backupFolderKey, backupFolder);
+            defaults().setString(Protection::backupVolumeKey,
+                                 kelvast::platform::volumeIdentity(backupFolder).value_or(QString()));
+        }
+        auto made = std::make_unique<PassProtection>(library, oneDrive);
+        made->preventSleep = [this](const QString& reason) -> std::shared_ptr<void> {
+            reasons << reason;
+            ++guardsHeld;
+            return std::shared_ptr<void>(nullptr, [this](void*) { --guardsHeld; });
+        };
+        // OneDrive as the fake listing says, answered later on this thread.
+        made->refreshCloudInventory = [this](std::function<void(const Protection::CloudListingProgress&)> progress,
+                                             std::function<void(const Protection::CloudListing&)> done) {
+            ++listings;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, progress, done] {
+                    progress({7, std::nullopt});
+                    if (beforeListed)
+                        beforeListed();
+                    done(cloudAnswer);
+                },
+                Qt::QueuedConnection);
+        };
+        return made;
+    }
+    static void finish(Protection& protection)
+    {
+        ASSERT_TRUE(waitFor([&] { return !protection.isBusy() && !protection.isCounting(); }, 20000));
+    }
+
+    QString libraryFolder;
+    QString backupFolder;
+    PassLibrary library;
+    ProtectionOneDrive oneDrive;
+    Protection::CloudListing cloudAnswer = kelvast::RemoteInventory{};
+    std::function<void()> beforeListed;
+    int listings = 0;
+    QStringList reasons;
+    int guardsHeld = 0;
+};
+
+TEST_F(ComparePassTest, APassAppliesInventoriesPlansAndCountsOfAllThreePlaces)
+{
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    kelvast::RemoteInventory drive;
+    drive.inventory.insert(path("bibliothek/b.jpg"), contentPrint("bbbbbb")); // in the folder
+    drive.inventory.insert(path("Andere/Film/c-kopie.mov"), contentPrint("cccccccc")); // elsewhere in OneDrive
+    drive.inventory.insert(path("Bibliothek/nur-dort.jpg"), contentPrint("dd"));
+    cloudAnswer = drive;
+    auto protection = make();
+    QSignalSpy compared(protection.get(), &Protection::compared);
+    QList<Protection::Phase> phases;
+    QObject::connect(protection.get(), &Protection::phaseChanged, protection.get(),
+                     [&] { phases << protection->phase(); });
+
+    protection->startCompare();
+    EXPECT_EQ(protection->phase(), Protection::Phase::hashing);
+    EXPECT_EQ(protection->phaseTotal(), 3);
+    ASSERT_TRUE(protection->compare());
+    EXPECT_TRUE(protection->compare()->isFirst);
+    EXPECT_EQ(guardsHeld, 1);
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("Quorvel vergleicht Fotos und Videos")});
+    finish(*protection);
+
+    EXPECT_EQ(guardsHeld, 0);
+    EXPECT_EQ(compared.count(), 1);
+    EXPECT_EQ(phases.last(), Protection::Phase::idle);
+    EXPECT_FALSE(protection->compare());
+    EXPECT_EQ(protection->listedFiles(), 7);
+    const Listing expected{{path("a.jpg"), contentPrint("aaaa")},
+                           {path("b.jpg"), contentPrint("bbbbbb")},
+                           {path("2026/Alpen/c.mov"), contentPrint("cccccccc")}};
+    EXPECT_EQ(protection->libraryInventory(), expected);
+    EXPECT_EQ(protection->plannedLibrary(), libraryFolder);
+    EXPECT_EQ(protection->unreadableFiles(), 0);
+    ASSERT_TRUE(protection->backupInventory());
+    EXPECT_EQ(protection->backupInventory()->value(path("alt/a-kopie.jpg")), contentPrint("aaaa"));
+    EXPECT_FALSE(protection->backupProblem());
+    ASSERT_TRUE(protection->plan());
+    QStringList toBackup;
+    const QList<kelvast::Transfer> copies = protection->pendingBackupCopies().value_or(QList<kelvast::Transfer>{});
+    for (const kelvast::Transfer& transfer : copies)
+        toBackup << transfer.source.string();
+    toBackup.sort();
+    EXPECT_EQ(toBackup, (QStringList{QStringLiteral("2026/Alpen/c.mov"), QStringLiteral("b.jpg")}));
+    // Only a.jpg goes up: b.jpg lies in the folder, c.mov elsewhere in OneDrive.
+    QStringList uploads;
+    for (const kelvast::Transfer& transfer : protection->uploadsToRun())
+        uploads << transfer.source.string();
+    EXPECT_EQ(uploads, QStringList{QStringLiteral("a.jpg")});
+    ASSERT_TRUE(protection->remote());
+    EXPECT_TRUE(protection->remote()->inventory.contains(path("nur-dort.jpg")));
+    EXPECT_EQ(protection->drive()->inventory, drive.inventory);
+    const QHash<RelativePath, qint64> counts{{path("a.jpg"), 2}, {path("b.jpg"), 2}, {path("2026/Alpen/c.mov"), 2}};
+    EXPECT_EQ(protection->copies(), counts);
+    EXPECT_TRUE(protection->lastChecked());
+    EXPECT_EQ(protection->cloudOnlyFolders(),
+              (QList<Protection::CloudOnlyFolder>{{QStringLiteral("nur-dort.jpg"), 1, 2}}));
+    // Every pass that listed OneDrive writes its diagnosis.
+    QFile report(SupportFile::supportFolder() + QStringLiteral("/reports/onedrive.json"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const kelvast::Json written = kelvast::json::parse(report.readAll());
+    EXPECT_EQ(written["remoteFolder"], "Bibliothek");
+    EXPECT_EQ(written["onlyRemote"], 1);
+
+    // The second pass finds everything in the fingerprint caches.
+    protection->startCompare();
+    EXPECT_FALSE(protection->compare()->isFirst);
+    finish(*protection);
+    EXPECT_EQ(protection->copies(), counts);
+    EXPECT_EQ(compared.count(), 2);
+}
+
+TEST_F(ComparePassTest, OneDriveResultsStayWhenItFailsAndGoWhenItDisconnects)
+{
+    kelvast::RemoteInventory drive;
+    drive.inventory.insert(path("Bibliothek/a.jpg"), contentPrint("aaaa"));
+    struct Row {
+        const char* name;
+        bool connected;
+        Protection::CloudListing answer;
+        bool disconnectMidway;
+        int listings;
+        std::optional<QString> problem;
+        bool driveApplied;
+    };
+    const QList<Row> rows = {
+        {"listed", true, drive, false, 1, std::nullopt, true},
+        {"failing", true, QStringLiteral("Zeitüberschreitung"), false, 1,
+         QStringLiteral("OneDrive war nicht erreichbar: Zeitüberschreitung"), false},
+        {"signed out", false, drive, false, 0, std::nullopt, false},
+        {"disconnected midway", true, drive, true, 1, std::nullopt, false},
+    };
+    for (const Row& row : rows) {
+        oneDrive.setState(row.connected ? kelvast::OneDriveService::State::connected
+                                        : kelvast::OneDriveService::State::signedOut);
+        cloudAnswer = row.answer;
+        beforeListed = [&] {
+            if (row.disconnectMidway)
+                oneDrive.setState(kelvast::OneDriveService::State::signedOut);
+        };
+        listings = 0;
+        auto protection = make(false);
+        protection->startCompare();
+        finish(*protection);
+        EXPECT_EQ(listings, row.listings) << row.name;
+        EXPECT_EQ(protection->oneDriveProblem(), row.problem) << row.name;
+        EXPECT_EQ(protection->drive().has_value(), row.driveApplied) << row.name;
+        EXPECT_EQ(protection->cloudPlan().has_value(), row.driveApplied) << row.name;
+        EXPECT_TRUE(protection->libraryInventory()) << row.name;
+        EXPECT_TRUE(protection->lastChecked()) << row.name;
+    }
+}
+
+TEST_F(ComparePassTest, ABackupThatCannotBeReadWholeKeepsItsOldInventory)
+{
+    const Listing old{{path("alt/a.jpg"), contentPrint("aaaa")}};
+    std::string unnamed;
+    struct Row {
+        const char* name;
+        std::function<void()> prepare;
+        QString problemStart;
+        QString problemEnd;
+    };
+    const QList<Row> rows = {
+        {"an unreadable place",
+         [this, &unnamed] {
+             // A name that is no UTF-8 cannot be a library path.
+             unnamed = (backupFolder + QStringLiteral("/")).toStdString() + "\xff.jpg";
+             std::FILE* file = std::fopen(unnamed.c_str(), "w");
+             ASSERT_TRUE(file);
+             std::fclose(file);
+         },
+         QStringLiteral("1 Stellen auf "),
+         QStringLiteral(" ließen sich nicht lesen. Das Backup wird erst nach einem vollständigen Durchlauf "
+                        "abgeglichen.")},
+        {"another disk at the path",
+         [this] { defaults().setString(Protection::backupVolumeKey, QStringLiteral("uuid:die-richtige-platte")); },
+         QString(), QStringLiteral("ist nicht angesteckt.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto protection = make();
+        row.prepare();
+        // The check at the start sees the stored disk; the listing does not.
+        protection->volumeIdentityOf = [this](const QString&) {
+            return defaults().string(Protection::backupVolumeKey);
+        };
+        protection->setBackupInventory(old);
+        protection->startCompare();
+        finish(*protection);
+        ASSERT_TRUE(protection->backupProblem());
+        EXPECT_TRUE(protection->backupProblem()->startsWith(row.problemStart))
+            << protection->backupProblem()->toStdString();
+        EXPECT_TRUE(protection->backupProblem()->endsWith(row.problemEnd))
+            << protection->backupProblem()->toStdString();
+        EXPECT_FALSE(protection->plan());
+        EXPECT_EQ(protection->backupInventory(), old);
+        EXPECT_EQ(protection->copyCount(path("a.jpg")), 2); // the old inventory still counts
+        EXPECT_EQ(protection->copyCount(path("b.jpg")), 1);
+        if (!unnamed.empty())
+            std::remove(unnamed.c_str()); // a name Qt cannot hold
+        unnamed.clear();
+    }
+}
+
+TEST_F(ComparePassTest, AnUnpluggedBackupDiskKeepsTheOldResults)
+{
+    auto protection = make();
+    const Listing old{{path("alt/a.jpg"), contentPrint("aaaa")}};
+    protection->setBackupInventory(old);
+    protection->volumeIdentityOf = [](const QString&) { return std::optional<QString>(QStringLiteral("uuid:andere")); };
+    protection->startCompare();
+    finish(*protection);
+    EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_EQ(protection->backupInventory(), old);
+    EXPECT_FALSE(protection->backupProblem());
+    EXPECT_EQ(protection->copyCount(path("a.jpg")), 2);
+}
+
+TEST_F(ComparePassTest, ACancelledBackupSideStillRecountsTheNewLibraryInventory)
+{
+    auto protection = make();
+    protection->fingerprint = [this](const QString& root, const QList<LibraryFile>& files, const auto&,
+                                     const auto&) -> std::optional<Listing> {
+        if (root == backupFolder)
+            return std::nullopt; // the backup's hashing did not finish
+        Listing result;
+        for (const LibraryFile& file : files)
+            result.insert(file.path, Fingerprint(file.size, QStringLiteral("neu-") + file.path.string()));
+        return result;
+    };
+    // An earlier pass counted a.jpg twice under its old content.
+    protection->setBackupInventory(Listing{{path("x.jpg"), print(4, "alt")}});
+    protection->setLibraryInventory(Listing{{path("a.jpg"), print(4, "alt")}});
+    protection->recountCopies();
+    ASSERT_TRUE(waitFor([&] { return !protection->isCounting(); }));
+    ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
+    QSignalSpy compared(protection.get(), &Protection::compared);
+
+    protection->startCompare();
+    finish(*protection);
+    EXPECT_EQ(protection->libraryInventory()->value(path("a.jpg")).digest, QStringLiteral("neu-a.jpg"));
+    EXPECT_EQ(protection->copyCount(path("a.jpg")), 1); // the new content lies nowhere else
+    EXPECT_FALSE(protection->lastChecked());
+    EXPECT_EQ(compared.count(), 0);
+    EXPECT_EQ(guardsHeld, 0);
+}
+
+TEST_F(ComparePassTest, RequestsAreRememberedOrDroppedAsTheStateSays)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ComparePassTest&, PassProtection&)> during; // while the first pass runs
+        bool fresh;
+        int passes; // compared passes in all
+        int securingStarts;
+        bool applied;
+    };
+    const QList<Row> rows = {
+        {"nothing asked meanwhile", {}, true, 1, 0, true},
+        {"asked again while busy", [](ComparePassTest&, PassProtection& p) { p.startCompare(); }, true, 2, 0, true},
+        {"a cached library is not compared", {}, false, 0, 0, false},
+        {"secure after the check", [](ComparePassTest&, PassProtection& p) { p.setSecureAfterCheck(true); }, true, 1, 1,
+         true},
+    };
+    for (const Row& row : rows) {
+        library.open(libraryFolder, row.fresh);
+        auto protection = make(false);
+        QSignalSpy compared(protection.get(), &Protection::compared);
+        protection->startCompare();
+        EXPECT_EQ(protection->isBusy(), row.fresh) << row.name;
+        if (row.during) {
+            row.during(*this, *protection);
+            EXPECT_EQ(protection->needsRecheck(), std::string(row.name) == "asked again while busy") << row.name;
+        }
+        finish(*protection);
+        ASSERT_TRUE(waitFor([&] { return compared.count() >= row.passes && !protection->isBusy(); })) << row.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(compared.count(), row.passes) << row.name;
+        EXPECT_EQ(protection->securingStarts, row.securingStarts) << row.name;
+        EXPECT_EQ(protection->libraryInventory().has_value(), row.applied) << row.name;
+        EXPECT_FALSE(protection->needsRecheck()) << row.name;
+    }
+}
+
+TEST_F(ComparePassTest, AnotherLibraryDuringAPassCancelsItAndComparesTheNewOne)
+{
+    auto protection = make(false);
+    protection->setPlannedLibrary(libraryFolder); // an earlier pass compared it
+    const QString other = tempPath(QStringLiteral("Andere"));
+    write(other + QStringLiteral("/z.jpg"), "zzz");
+    QSignalSpy compared(protection.get(), &Protection::compared);
+    protection->startCompare();
+    library.open(other);
+    protection->restartIfLibraryChanged();
+    EXPECT_FALSE(protection->libraryInventory());
+    finish(*protection);
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 1 && !protection->isBusy(); }, 20000));
+    EXPECT_EQ(protection->plannedLibrary(), other);
+    EXPECT_EQ(protection->libraryInventory(), (Listing{{path("z.jpg"), contentPrint("zzz")}}));
+    EXPECT_EQ(reasons.size(), 2);
+    EXPECT_EQ(guardsHeld, 0); // the cancelled pass let go of its guard too
+}
+
+// ---- progress and status lines -------------------------------------------------------------------
+
+TEST(CompareProgressTest, OnlyReportsWithoutReadsEveryTwentyFifthFileAndTheLastPass)
+{
+    struct Row {
+        qint64 done;
+        qint64 total;
+        qint64 readBytes;
+        bool passes;
+    };
+    const QList<Row> rows = {{26, 100, 10, false}, {50, 100, 10, true}, {100, 100, 10, true},
+                             {26, 100, 0, true},   {1, 3, 5, false},    {3, 3, 5, true}};
+    for (const Row& row : rows) {
+        kelvast::LibraryHasher::Progress progress;
+        progress.done = row.done;
+        progress.total = row.total;
+        progress.readBytesDone = row.readBytes;
+        EXPECT_EQ(hashingReportPasses(progress), row.passes) << row.done << "/" << row.total;
+    }
+}
+
+TEST_F(ComparePassTest, TheSpeedIsSmoothedOverSamplesFiveSecondsApart)
+{
+    auto protection = make(false);
+    protection->startCompare();
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    kelvast::LibraryHasher::Progress report;
+    report.total = 100;
+    report.readBytesTotal = 1000000000;
+    const auto at = [&](qint64 done, qint64 bytes, double seconds) {
+        report.done = done;
+        report.readBytesDone = bytes;
+        protection->applyHashingProgress(report, false, start.addMSecs(qint64(seconds * 1000)));
+    };
+    at(25, 0, 0);
+    EXPECT_FALSE(protection->speed()); // the first report only takes the sample
+    at(50, 40000000, 3);
+    EXPECT_FALSE(protection->speed()); // less than five seconds on
+    at(75, 100000000, 5);
+    EXPECT_EQ(protection->speed(), 20000000.0);
+    EXPECT_EQ(protection->remaining(), 900000000.0 / 20000000.0);
+    at(80, 150000000, 10); // 10 MB/s now
+    EXPECT_DOUBLE_EQ(protection->speed().value_or(0), 16000000.0);
+    EXPECT_EQ(protection->workBytesDone(), 150000000);
+    at(100, 1000000000, 11);
+    EXPECT_FALSE(protection->remaining());
+    EXPECT_EQ(protection->compare()->library, (Protection::CompareProgress::Part{100, 100, true}));
+    finish(*protection);
+    // A report after the pass changes nothing.
+    at(100, 1000000000, 20);
+    EXPECT_FALSE(protection->compare());
+}
+
+TEST(CompareProgressTest, TheLineTellsThePartThatIsStillRunning)
+{
+    using Progress = Protection::CompareProgress;
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime now = QDateTime(QDate(2026, 3, 6), QTime(15, 0), zone);
+    const auto title = [](const QString& folder) -> std::optional<QString> {
+        if (folder == QLatin1String("2026/Alpen"))
+            return QStringLiteral("Alpen");
+        return std::nullopt;
+    };
+    const auto make = [](Progress::Part library, std::optional<Progress::Part> backup, bool cloudFinished) {
+        Progress p;
+        p.library = library;
+        p.backup = backup;
+        p.isCloudFinished = cloudFinished;
+        return p;
+    };
+    const Progress::Part done{10, 10, true};
+    struct Row {
+        const char* name;
+        Progress progress;
+        const char* line;
+    };
+    QList<Row> rows;
+    Progress alpen = make({1234, 5678, false}, std::nullopt, false);
+    alpen.folder = QStringLiteral("2026/Alpen");
+    rows.append({"library in an adventure", alpen, "1.234 von 5.678 Dateien · gerade Alpen"});
+    Progress unnamed = alpen;
+    unnamed.folder = QStringLiteral("2025/Ohne Titel");
+    rows.append({"library in a folder", unnamed, "1.234 von 5.678 Dateien · gerade 2025/Ohne Titel"});
+    Progress backup = make(done, Progress::Part{3, 12400, false}, false);
+    backup.backupPlace = QStringLiteral("Sicherung");
+    rows.append({"backup", backup, "Backup (Sicherung): 3 von 12.400 Dateien"});
+    Progress listed = make(done, done, false);
+    listed.cloudListed = 12400;
+    rows.append({"OneDrive listed", listed, "OneDrive: 12.400 Dateien gefunden"});
+    rows.append({"OneDrive starting", make(done, std::nullopt, false), "Ich schaue in OneDrive"});
+    Progress today = make(done, std::nullopt, false);
+    today.cloudSince = QDateTime(QDate(2026, 3, 6), QTime(9, 5), zone);
+    rows.append({"catching up today", today, "OneDrive: Änderungen seit 09:05 …"});
+    Progress yesterday = today;
+    yesterday.cloudSince = QDateTime(QDate(2026, 3, 5), QTime(9, 5), zone);
+    rows.append({"catching up yesterday", yesterday, "OneDrive: Änderungen seit Do., 09:05 …"});
+    rows.append({"nothing left", make(done, std::nullopt, true), ""});
+    for (const Row& row : rows)
+        EXPECT_EQ(row.progress.line(title, now, zone), QString::fromUtf8(row.line)) << row.name;
+}
+
+TEST_F(ComparePassTest, CloudOnlyFoldersGroupTheFilesOnlyInOneDrive)
+{
+    auto protection = make(false);
+    EXPECT_TRUE(protection->cloudOnlyFolders().isEmpty());
+    kelvast::SyncPlan plan;
+    const auto transfer = [](kelvast::Side from, const char* source, qint64 size) {
+        kelvast::Transfer t;
+        t.from = from;
+        t.source = path(source);
+        t.destination = path(source);
+        t.fingerprint = print(size, "aa");
+        return t;
+    };
+    plan.transfers = {
+        transfer(kelvast::Side::remote, "2026/Alpen/Tag 1/a.mov", 100),
+        transfer(kelvast::Side::remote, "2026/Alpen/b.jpg", 5), transfer(kelvast::Side::remote, "2025/Rom/c.jpg", 7),
+        transfer(kelvast::Side::remote, "lose.jpg", 1), transfer(kelvast::Side::local, "2027/Neu/d.jpg", 9)};
+    protection->setCloudPlan(plan);
+    const QList<Protection::CloudOnlyFolder> expected{
+        {QStringLiteral("lose.jpg"), 1, 1}, {QStringLiteral("2026/Alpen"), 2, 105}, {QStringLiteral("2025/Rom"), 1, 7}};
+    EXPECT_EQ(protection->cloudOnlyFolders(), expected);
+}
+
+// ---- the OneDrive diagnosis ------------------------------------------------------------------------
+
+TEST(OneDriveDiagnosisTest, TheReportHasItsSixteenKeysInTheirForm)
+{
+    const Listing local{
+        {path("a.jpg"), print(4, "aa")}, {path("b.jpg"), print(5, "bb")}, {path("leer.txt"), print(0, "00")}};
+    const Listing remote{
+        {path("x/a.jpg"), print(4, "aa")}, {path("B.JPG"), print(5, "cc")}, {path("c.jpg"), print(6, "dd")}};
+    const kelvast::Json report = oneDriveDiagnosis(local, remote, {path("ohne.jpg")}, QStringLiteral("Bibliothek"));
+    const char* golden = R"({
+  "emptyLocal": 1,
+  "emptyLocalSample": [
+    "leer.txt"
+  ],
+  "localFiles": 3,
+  "onlyLocal": 2,
+  "onlyLocalBytes": 5,
+  "onlyLocalSample": [
+    {
+      "hash": "bb",
+      "path": "b.jpg",
+      "size": "5"
+    },
+    {
+      "hash": "00",
+      "path": "leer.txt",
+      "size": "0"
+    }
+  ],
+  "onlyRemote": 2,
+  "onlyRemoteBytes": 11,
+  "onlyRemoteSample": [
+    {
+      "hash": "cc",
+      "path": "B.JPG",
+      "size": "5"
+    },
+    {
+      "hash": "dd",
+      "path": "c.jpg",
+      "size": "6"
+    }
+  ],
+  "remoteFiles": 3,
+  "remoteFolder": "Bibliothek",
+  "remoteWithoutHash": 1,
+  "remoteWithoutHashSample": [
+    "ohne.jpg"
+  ],
+  "sameContent": 1,
+  "sameNameAndSizeButDifferentHash": 1,
+  "sameNameAndSizeButDifferentHashSample": [
+    {
+      "local": {
+        "hash": "bb",
+        "path": "b.jpg",
+        "size": "5"
+      },
+      "remote": [
+        {
+          "hash": "cc",
+          "path": "B.JPG",
+          "size": "5"
+        }
+      ]
+    }
+  ]
+})";
+    EXPECT_EQ(kelvast::json::pretty(report).toStdString(), golden);
+    EXPECT_EQ(report.size(), 16u);
+}
+
+TEST(OneDriveDiagnosisTest, SamplesAreCappedAndPairsListThreeCandidates)
+{
+    Listing local{{path("IMG_1.JPG"), print(10, "11")}};
+    Listing remote;
+    for (const char* folder : {"a", "b", "c", "d"})
+        remote.insert(path((std::string(folder) + "/img_1.jpg").c_str()), print(10, "22"));
+    remote.insert(path("e/img_1.jpg"), print(11, "22")); // another size
+    QList<RelativePath> withoutHash;
+    for (int i = 0; i < 25; ++i)
+        withoutHash << *RelativePath::make(QStringLiteral("ohne/%1.jpg").arg(i));
+    const kelvast::Json report = oneDriveDiagnosis(local, remote, withoutHash, QString());
+    EXPECT_EQ(report["remoteWithoutHash"], 25);
+    EXPECT_EQ(report["remoteWithoutHashSample"].size(), 20u);
+    EXPECT_EQ(report["remoteFolder"], "");
+    ASSERT_EQ(report["sameNameAndSizeButDifferentHashSample"].size(), 1u);
+    const kelvast::Json& candidates = report["sameNameAndSizeButDifferentHashSample"][0]["remote"];
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0]["path"], "a/img_1.jpg");
+    EXPECT_EQ(candidates[2]["path"], "c/img_1.jpg");
 }

@@ -1,0 +1,98 @@
+#pragma once
+// Work the protection controller hands to pool threads: the copy counts over
+// all places (run on a worker, its result assigned on the GUI thread), the
+// throttle of fingerprinting reports, the OneDrive inventory cut down to the
+// library's folder, and the OneDrive diagnosis file.
+
+#include "KelvastCloud/RemoteInventory.h"
+#include "core/Json.h"
+#include "core/LibraryFile.h"
+#include "core/QuickXorHash.h"
+#include "core/RelativePath.h"
+#include "files/LibraryHasher.h"
+#include "sync/CopyStatus.h"
+#include "sync/DepartureCheck.h"
+#include "sync/UnionPlanner.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <optional>
+
+namespace quorvel {
+
+/// What one count is made from: copies of the controller's values at the
+/// moment the count was asked for (shared, so taking them costs nothing).
+struct CountInputs {
+    QList<kelvast::LibraryFile> files;
+    std::optional<kelvast::Listing> library;
+    /// Count the places again; otherwise `copies` stays as it is and only the
+    /// verdict and the departure figures follow the files.
+    bool recount = false;
+    std::optional<kelvast::Listing> backup;
+    /// The OneDrive inventory; only while OneDrive is connected.
+    std::optional<kelvast::Listing> drive;
+    QList<kelvast::Listing> extra;
+
+    /// The controller's current values, to tell what changed and to reuse a
+    /// set whose inventory is still the one it was built from.
+    std::optional<QSet<kelvast::Fingerprint>> backupContents;
+    std::optional<kelvast::Listing> backupCounted;
+    std::optional<QSet<kelvast::Fingerprint>> oneDriveContents;
+    std::optional<kelvast::Listing> driveCounted;
+    std::optional<QHash<kelvast::RelativePath, qint64>> copies;
+    kelvast::CopyStatus status;
+    std::optional<kelvast::DepartureCheck> departure;
+};
+
+/// The counts, with what differs from the inputs' current values.
+struct Counts {
+    bool recounted = false;
+    std::optional<QSet<kelvast::Fingerprint>> backupContents;
+    bool backupContentsChanged = false;
+    /// The inventories the sets were built from.
+    std::optional<kelvast::Listing> backupCounted;
+    std::optional<kelvast::Listing> driveCounted;
+    std::optional<QSet<kelvast::Fingerprint>> oneDriveContents;
+    bool oneDriveContentsChanged = false;
+    std::optional<QHash<kelvast::RelativePath, qint64>> copies;
+    bool copiesChanged = false;
+    kelvast::CopyStatus status;
+    bool statusChanged = false;
+    /// Single copies before the Mac leaves the desk, without a measured
+    /// speed; absent while the inventory or the counts are absent.
+    std::optional<kelvast::DepartureCheck> departure;
+    bool departureChanged = false;
+};
+
+/// The copy counts, the verdict and the departure figures of `inputs`.
+/// Runs on any thread; touches nothing but its arguments.
+Counts countPlaces(const CountInputs& inputs);
+
+/// The departure figures without a measured speed: the library inventory,
+/// extended by a placeholder for every file added or changed since (it never
+/// matches a copy), against the counts.
+kelvast::DepartureCheck departureBasis(const QList<kelvast::LibraryFile>& files, const kelvast::Listing& inventory,
+                                       const QHash<kelvast::RelativePath, qint64>& copies);
+
+/// A fingerprinting report goes on to the GUI thread only while nothing had
+/// to be read yet (it carries no rate), at every 25th file and at the last.
+bool hashingReportPasses(const kelvast::LibraryHasher::Progress& progress);
+
+/// The part of `drive` below `folder` (whole path components, any case),
+/// with paths relative to it; the skipped folders are not taken over.
+kelvast::RemoteInventory remoteWithin(const kelvast::RemoteInventory& drive, const QString& folder);
+
+/// The OneDrive diagnosis: how the library and the OneDrive folder differ,
+/// in counts over everything and samples of at most 20 paths without hash,
+/// 30 paths per kind and 3 OneDrive candidates per differing pair.
+kelvast::Json oneDriveDiagnosis(const kelvast::Listing& local, const kelvast::Listing& remote,
+                                const QList<kelvast::RelativePath>& withoutHash, const QString& remoteFolder);
+
+/// Writes the diagnosis to "reports/onedrive.json" in `supportFolder`,
+/// pretty-printed and atomically; every failure leaves the old file.
+void writeOneDriveDiagnosis(const kelvast::Listing& local, const kelvast::RemoteInventory& remote,
+                            const QString& remoteFolder, const QString& supportFolder);
+
+} // namespace quorvel

@@ -1,6 +1,7 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/MountRoots.h"
 #include "core/PlatformWords.h"
 
 #include <QHashFunctions>
@@ -34,17 +35,7 @@ LibraryLocation::LibraryLocation(const QString& folder)
 
 QString LibraryLocation::driveOf(const QString& standardizedPath)
 {
-    const QStringList parts = standardizedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const qsizetype count = parts.size();
-    if (count >= 4 && parts[0] == QLatin1String("run") && parts[1] == QLatin1String("media"))
-        return parts[3];
-    if (count >= 3 && parts[0] == QLatin1String("media"))
-        return parts[2];
-    if (count == 2 && parts[0] == QLatin1String("media"))
-        return parts[1];
-    if (count >= 2 && (parts[0] == QLatin1String("mnt") || parts[0] == QLatin1String("Volumes")))
-        return parts[1];
-    return detail_librarylocation::thisComputer();
+    return kelvast::MountRoots::volumeName(standardizedPath).value_or(detail_librarylocation::thisComputer());
 }
 
 QString LibraryLocation::driveLabel() const

@@ -273,7 +273,7 @@ void FakeGraph::remove(const std::string& path)
 {
     const std::lock_guard lock(m_mutex);
     const auto id = resolve(split(path, '/'), false);
-    if (!id)
+    if (!id || *id == rootID())
         return;
     record(*id, true);
     std::vector<std::string> doomed{*id};

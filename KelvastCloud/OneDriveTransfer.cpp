@@ -366,9 +366,11 @@ void OneDriveClient::download(const QString& itemID, const QString& destination,
             body = file.read(errorBodyRoom);
         throwRequestFailed(answer.response.status, body);
     }
-    const QString parent = QFileInfo(destination).absolutePath();
-    if (!QDir().mkpath(parent))
-        throw PosixError(EACCES);
+    std::error_code created;
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(QFileInfo(destination).absolutePath()).toStdString()), created);
+    if (created)
+        throw PosixError(created.value());
 
     const QString partial = VerifiedCopier::partialURL(destination);
     try {

@@ -69,8 +69,8 @@ bool walkTarget(int rounds)
         const double floor = requests / OneDriveClient::walkConcurrency * 0.020;
         ratios.push_back(run.seconds / floor);
         ok = ok && run.ok;
-        std::printf("  round %d: %.3f s for %.0f listing requests, floor %.3f s, ratio %.3f\n", round + 1,
-                    run.seconds, requests, floor, run.seconds / floor);
+        std::printf("  round %d: %.3f s for %.0f listing requests, floor %.3f s, ratio %.3f\n", round + 1, run.seconds,
+                    requests, floor, run.seconds / floor);
     }
     const double ratio = bench::median(ratios);
     std::printf("  median ratio %.3f\n", ratio);
@@ -109,15 +109,15 @@ bool uploadTarget(int rounds, qint64 size)
         "session upload", rounds,
         [&] {
             return bench::measure([&](bench::Run& run) {
-                const UploadedItem item = client.upload(file, QStringLiteral("Runde %1.bin").arg(++round), expected, {}, {});
+                const UploadedItem item =
+                    client.upload(file, QStringLiteral("Runde %1.bin").arg(++round), expected, {}, {});
                 run.ok = item.fingerprint == expected;
             });
         },
         [&] {
-            return bench::runCommands(
-                {{{"curl", "-s", "-o", "/dev/null", "-T", QFile::encodeName(file).toStdString(),
-                   graph.transferOrigin() + "/sink"},
-                  {}}});
+            return bench::runCommands({{{"curl", "-s", "-o", "/dev/null", "-T", QFile::encodeName(file).toStdString(),
+                                         graph.transferOrigin() + "/sink"},
+                                        {}}});
         });
     // Throughput is the inverse of time: at least 0.8 times curl's means at most 1.25 times its time.
     const bool met = summary.ok && summary.ratio <= 1.25;
@@ -139,7 +139,8 @@ bool snapshotTarget(int rounds)
         const bool folder = i % 50 == 0;
         node.isFolder = folder;
         node.name = folder ? QStringLiteral("Ordner %1").arg(i) : QStringLiteral("IMG_%1.JPG").arg(i);
-        node.parent = i < 50 ? QStringLiteral("root") : QStringLiteral("01abcdef%1").arg(i / 50 * 50 - 50 * (i % 7 == 0));
+        node.parent =
+            i < 50 ? QStringLiteral("root") : QStringLiteral("01abcdef%1").arg(i / 50 * 50 - 50 * (i % 7 == 0));
         if (!folder) {
             node.size = 1000 + i;
             node.quickXorHash = hash;
@@ -177,7 +178,8 @@ bool snapshotTarget(int rounds)
 
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
-        const bench::Run run = bench::measure([&](bench::Run& r) { r.ok = !snapshot.remoteInventory().inventory.isEmpty(); });
+        const bench::Run run =
+            bench::measure([&](bench::Run& r) { r.ok = !snapshot.remoteInventory().inventory.isEmpty(); });
         times.push_back(run.seconds);
     }
     const double inventory = bench::median(times);

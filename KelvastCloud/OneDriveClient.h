@@ -17,6 +17,7 @@
 // files are declared here and defined in their own sources.
 
 #include "KelvastCloud/CloudDestination.h"
+#include "KelvastCloud/CloudRelocation.h"
 #include "KelvastCloud/DriveItem.h"
 #include "KelvastCloud/DriveLocation.h"
 #include "KelvastCloud/HTTPClient.h"
@@ -271,6 +272,24 @@ public:
     /// written and read back from the disk, committed without replacing.
     void download(const QString& itemID, const QString& destination, const Fingerprint& expected,
                   std::stop_token stop = {}) const;
+
+    // Server-side relocation.
+    /// Carries out the job's moves below its mirror folder, in order; moves
+    /// whose source is gone are skipped, taken places are reported.
+    CloudRelocation::Report relocate(const CloudRelocation& job, std::stop_token stop = {}) const;
+    /// The item at the segments below the drive root; absent on 404.
+    std::optional<DriveItem> item(const QStringList& segments, std::stop_token stop = {}) const;
+    /// Every child of the item, in the server's order.
+    QList<DriveItem> children(const QString& itemID, std::stop_token stop = {}) const;
+    /// The folder at the segments after creating every missing level; absent
+    /// when a level is taken by something that is not a folder.
+    std::optional<DriveItem> folderItem(const QStringList& segments, std::stop_token stop = {}) const;
+    /// True when moved, false when the place was taken (409).
+    bool move(const QString& itemID, const QString& parentID, const QString& name, std::stop_token stop = {}) const;
+    /// Moves the source folder's children into the target folder standing
+    /// at `path`, merging same-named folders; the source stays behind.
+    void merge(const DriveItem& source, const DriveItem& target, const QString& path, CloudRelocation::Report& report,
+               std::stop_token stop = {}) const;
 
     // SharePoint sites and libraries.
     QList<SharePointSite> searchSites(const QString& text, std::stop_token stop = {}) const;

@@ -614,6 +614,27 @@ FakeGraph::Answer FakeGraph::routeItem(const Request& request, const std::string
         record(id);
         return Answer::json(201, itemJSON(m_items[id]));
     }
+    if (rest.empty() && request.method == "PATCH") {
+        if (queryValue(query, "@microsoft.graph.conflictBehavior") != "fail")
+            ADD_FAILURE() << "moved without conflict behaviour fail: " << request.target;
+        json body = json::parse(request.body, nullptr, false);
+        if (!body.is_object() || !body.contains("parentReference") || !body.contains("name"))
+            return Answer::error(400, "invalidRequest");
+        const std::string parent = body["parentReference"].value("id", "");
+        const std::string name = body.value("name", "");
+        if (!m_items.count(parent) || !m_items.at(parent).folder)
+            return Answer::error(404, "itemNotFound");
+        const std::optional<std::string> taken = childNamed(parent, name);
+        if (taken && *taken != itemID)
+            return Answer::error(409, "nameAlreadyExists", "exists");
+        Item moved = m_items.at(itemID);
+        moved.parent = parent;
+        moved.name = name;
+        ++moved.version;
+        put(std::move(moved));
+        record(itemID);
+        return Answer::json(200, itemJSON(m_items.at(itemID)));
+    }
     if (rest == "/content" && request.method == "GET") {
         Answer answer;
         answer.status = 302;

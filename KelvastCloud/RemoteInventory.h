@@ -25,6 +25,10 @@ struct RemoteInventory {
     /// Folders whose content was unreadable, by their path; sorted ascending.
     QStringList skippedFolders;
 
+    /// The part below `folder` (matched by whole components in any letter
+    /// case), with paths relative to it; no skipped folders.
+    RemoteInventory within(const QString& folder) const;
+
     bool operator==(const RemoteInventory&) const = default;
 };
 

@@ -1,0 +1,293 @@
+#include "KelvastCloud/OneDriveSnapshot.h"
+
+#include "KelvastCloud/GraphJson.h"
+#include "KelvastCloud/OneDriveError.h"
+#include "core/Unicode.h"
+#include "files/StoredJSON.h"
+
+#include <algorithm>
+
+namespace kelvast {
+
+namespace detail_OneDriveSnapshot {
+
+bool requiredBool(const Json& object, const char* key)
+{
+    const Json& value = json::required(object, key);
+    if (!value.is_boolean())
+        throw DecodingError(QStringLiteral("Wahrheitswert erwartet: ") + QLatin1String(key));
+    return value.get<bool>();
+}
+
+/// Folder paths of one derivation: each folder resolved once, broken and
+/// cyclic chains remembered as unreachable.
+class FolderPaths {
+public:
+    explicit FolderPaths(const OneDriveSnapshot& snapshot) : m_snapshot(snapshot)
+    {
+        m_paths.insert(snapshot.rootID, QString());
+    }
+
+    std::optional<QString> path(const QString& key)
+    {
+        QStringList chain;
+        QString current = key;
+        const qsizetype limit = m_snapshot.nodes.size();
+        for (;;) {
+            if (const auto known = m_paths.constFind(current); known != m_paths.cend())
+                return descend(chain, *known);
+            const auto node = m_snapshot.nodes.constFind(current);
+            if (m_unreachable.contains(current) || node == m_snapshot.nodes.cend() || !node->isFolder
+                || chain.size() >= limit) {
+                m_unreachable.insert(current);
+                for (const QString& collected : std::as_const(chain))
+                    m_unreachable.insert(collected);
+                return std::nullopt;
+            }
+            chain.append(current);
+            current = node->parent;
+        }
+    }
+
+private:
+    QString descend(const QStringList& chain, QString above)
+    {
+        for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+            const QString& name = m_snapshot.nodes.value(chain.at(i)).name;
+            above = above.isEmpty() ? name : above + QLatin1Char('/') + name;
+            m_paths.insert(chain.at(i), above);
+        }
+        return above;
+    }
+
+    const OneDriveSnapshot& m_snapshot;
+    QHash<QString, QString> m_paths;
+    QSet<QString> m_unreachable;
+};
+
+qsizetype fileCount(const OneDriveSnapshot& snapshot)
+{
+    const RemoteInventory inventory = snapshot.remoteInventory();
+    return inventory.inventory.size() + inventory.withoutHash.size();
+}
+
+} // namespace detail_OneDriveSnapshot
+
+OneDriveDeltaItem OneDriveDeltaItem::fromJson(const Json& json)
+{
+    json::requireObject(json);
+    OneDriveDeltaItem item;
+    item.id = graphjson::requiredText(json, "id");
+    item.name = graphjson::optionalText(json, "name");
+    item.size = graphjson::optionalInt64(json, "size");
+    item.file = graphjson::optionalFileFacet(json, "file");
+    item.folder = graphjson::optionalObject(json, "folder") != nullptr;
+    item.root = graphjson::optionalObject(json, "root") != nullptr;
+    item.deleted = graphjson::optionalObject(json, "deleted") != nullptr;
+    if (const Json* parent = graphjson::optionalObject(json, "parentReference")) {
+        item.hasParentReference = true;
+        item.parentID = graphjson::optionalText(*parent, "id");
+    }
+    return item;
+}
+
+DeltaPage DeltaPage::fromJson(const Json& json)
+{
+    json::requireObject(json);
+    DeltaPage page;
+    for (const Json& element : graphjson::requiredArray(json, "value"))
+        page.value.append(OneDriveDeltaItem::fromJson(element));
+    page.nextLink = graphjson::optionalText(json, "@odata.nextLink");
+    page.deltaLink = graphjson::optionalText(json, "@odata.deltaLink");
+    return page;
+}
+
+OneDriveSnapshot OneDriveSnapshot::fromJson(const Json& json)
+{
+    using namespace detail_OneDriveSnapshot;
+    json::requireObject(json);
+    OneDriveSnapshot snapshot;
+    const std::optional<qint64> format = json::wholeNumber(json::required(json, "format"));
+    if (!format)
+        throw DecodingError(QStringLiteral("Format erwartet"));
+    snapshot.format = int(std::clamp<qint64>(*format, -1, 1 << 30));
+    snapshot.driveID = graphjson::requiredText(json, "driveID");
+    snapshot.deltaLink = graphjson::requiredText(json, "deltaLink");
+    snapshot.rootID = graphjson::requiredText(json, "rootID");
+    const Json& nodes = json::required(json, "nodes");
+    json::requireObject(nodes);
+    snapshot.nodes.reserve(qsizetype(nodes.size()));
+    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+        const Json& value = it.value();
+        json::requireObject(value);
+        Node node;
+        node.name = graphjson::requiredText(value, "name");
+        node.parent = graphjson::requiredText(value, "parent");
+        node.isFolder = requiredBool(value, "isFolder");
+        node.size = graphjson::optionalInt64(value, "size");
+        node.quickXorHash = graphjson::optionalText(value, "quickXorHash");
+        node.graphID = graphjson::optionalText(value, "graphID");
+        snapshot.nodes.insert(QString::fromStdString(it.key()), std::move(node));
+    }
+    snapshot.skippedFolders = json::required(json, "skippedFolders").get<QStringList>();
+    snapshot.listedAt = json::decodeSeconds2001(json::required(json, "listedAt"));
+    snapshot.caughtUpAt = json::decodeSeconds2001(json::required(json, "caughtUpAt"));
+    return snapshot;
+}
+
+Json OneDriveSnapshot::toJson() const
+{
+    Json nodesJson = Json::object();
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+        Json node = Json::object();
+        node["name"] = it->name;
+        node["parent"] = it->parent;
+        node["isFolder"] = it->isFolder;
+        if (it->size)
+            node["size"] = *it->size;
+        if (it->quickXorHash)
+            node["quickXorHash"] = *it->quickXorHash;
+        if (it->graphID)
+            node["graphID"] = *it->graphID;
+        nodesJson[it.key().toStdString()] = std::move(node);
+    }
+    Json result = Json::object();
+    result["format"] = format;
+    result["driveID"] = driveID;
+    result["deltaLink"] = deltaLink;
+    result["rootID"] = rootID;
+    result["nodes"] = std::move(nodesJson);
+    result["skippedFolders"] = skippedFolders;
+    result["listedAt"] = json::secondsSince2001(listedAt);
+    result["caughtUpAt"] = json::secondsSince2001(caughtUpAt);
+    return result;
+}
+
+std::optional<OneDriveSnapshot> OneDriveSnapshot::load(const QString& file)
+{
+    const auto outcome =
+        StoredJSON::read<OneDriveSnapshot>(file, QDateTime::currentDateTimeUtc(), [](const QByteArray& bytes) {
+            const Json json = json::parse(bytes);
+            // The header first: a file of another format is no snapshot.
+            json::requireObject(json);
+            if (json::wholeNumber(json::required(json, "format")) != std::optional<qint64>(currentFormat))
+                throw DecodingError(QStringLiteral("Anderes Format des Laufwerksbestands"));
+            return fromJson(json);
+        });
+    if (!outcome.value())
+        return std::nullopt;
+    OneDriveSnapshot snapshot = *outcome.value();
+    snapshot.normalizeKeys();
+    return snapshot;
+}
+
+bool OneDriveSnapshot::save(const QString& file, const std::function<bool()>& mayWrite) const
+{
+    if (mayWrite && !mayWrite())
+        return false;
+    StoredJSON::write(json::compact(toJson()), file);
+    return true;
+}
+
+void OneDriveSnapshot::normalizeKeys()
+{
+    rootID = rootID.toLower();
+    QHash<QString, Node> normalized;
+    normalized.reserve(nodes.size());
+    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+        Node node = std::move(it.value());
+        node.parent = node.parent.toLower();
+        if (!node.graphID)
+            node.graphID = it.key();
+        normalized.insert(it.key().toLower(), std::move(node));
+    }
+    nodes = std::move(normalized);
+}
+
+int OneDriveSnapshot::apply(const QList<OneDriveDeltaItem>& items)
+{
+    int changes = 0;
+    for (const OneDriveDeltaItem& item : items) {
+        const QString key = item.id.toLower();
+        if (key == rootID)
+            continue;
+        if (item.root)
+            throw OneDriveError::invalidResponse();
+        ++changes;
+        if (!item.deleted && item.name && item.parentID && (item.file || item.folder)) {
+            Node node;
+            node.name = *item.name;
+            node.parent = item.parentID->toLower();
+            node.isFolder = item.folder;
+            node.size = item.size;
+            if (item.file && item.file->hashes)
+                node.quickXorHash = item.file->hashes->quickXorHash;
+            node.graphID = item.id;
+            nodes.insert(key, std::move(node));
+        } else {
+            nodes.remove(key);
+        }
+    }
+    return changes;
+}
+
+RemoteInventory OneDriveSnapshot::remoteInventory() const
+{
+    detail_OneDriveSnapshot::FolderPaths folders(*this);
+    RemoteInventory result;
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+        const Node& node = it.value();
+        if (node.isFolder)
+            continue;
+        const std::optional<QString> parentPath = folders.path(node.parent);
+        if (!parentPath)
+            continue;
+        const std::optional<RelativePath> path =
+            RelativePath::make(parentPath->isEmpty() ? node.name : *parentPath + QLatin1Char('/') + node.name);
+        if (!path)
+            continue;
+        if (node.size && node.quickXorHash) {
+            if (const auto fingerprint = Fingerprint::fromQuickXorBase64(*node.size, *node.quickXorHash))
+                result.inventory.insert(*path, *fingerprint);
+            else
+                result.inventory.remove(*path);
+            result.itemIDs.insert(*path, node.graphID.value_or(it.key()));
+        } else {
+            result.withoutHash.append(*path);
+        }
+    }
+    std::sort(result.withoutHash.begin(), result.withoutHash.end());
+    result.skippedFolders = skippedFolders;
+    std::sort(result.skippedFolders.begin(), result.skippedFolders.end(),
+              [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    return result;
+}
+
+bool OneDriveSnapshot::isPlausible(const OneDriveSnapshot& after, const QSet<QString>& deleted, int tolerance) const
+{
+    const qsizetype before = detail_OneDriveSnapshot::fileCount(*this);
+    const qsizetype now = detail_OneDriveSnapshot::fileCount(after);
+    qsizetype affected = 0;
+    const qsizetype limit = nodes.size();
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+        if (it->isFolder)
+            continue;
+        bool hit = deleted.contains(it.key());
+        QString current = it->parent;
+        for (qsizetype step = 0; !hit && step < limit; ++step) {
+            if (deleted.contains(current)) {
+                hit = true;
+                break;
+            }
+            const auto node = nodes.constFind(current);
+            if (node == nodes.cend())
+                break;
+            current = node->parent;
+        }
+        if (hit)
+            ++affected;
+    }
+    return now >= before - affected - tolerance;
+}
+
+} // namespace kelvast

@@ -1,0 +1,413 @@
+// Verified uploads and downloads against the fake Graph: nothing at a
+// target name is replaced, a file that changes while it is sent is never
+// completed, and a download is proven before it takes its name.
+
+#include "KelvastCloud/CancelledError.h"
+#include "KelvastCloud/CloudTransferError.h"
+#include "KelvastCloud/OneDriveClient.h"
+#include "KelvastCloud/OneDriveError.h"
+#include "KelvastCloud/tests/CloudTestSupport.h"
+#include "KelvastCloud/tests/support/GraphClientFixture.h"
+#include "files/VerifiedCopyError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kelvast {
+
+using test::failure;
+using test::FakeGraph;
+using test::fingerprintOf;
+
+namespace detail_OneDriveTransferTest {
+
+std::string bytes(qint64 size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string content(std::size_t(size), '\0');
+    for (char& c : content)
+        c = char(random());
+    return content;
+}
+
+} // namespace detail_OneDriveTransferTest
+
+using namespace detail_OneDriveTransferTest;
+
+class OneDriveTransferTest : public ::testing::Test, protected test::GraphClientFixture {
+protected:
+    QString write(const QString& name, const std::string& content)
+    {
+        const QString file = folder.filePath(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content.data(), qint64(content.size()));
+        return file;
+    }
+    QStringList leftovers(const QString& path) const
+    {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // Made before the private temporary folder, so that holds only what
+    // the transport leaves there.
+    QTemporaryDir local;
+    QDir folder{local.path()};
+    test::PrivateTemporaryFolder temporary;
+};
+
+TEST_F(OneDriveTransferTest, FilesOfEverySizeArriveVerified)
+{
+    const OneDriveClient drive = client(327680);
+    const std::vector<std::pair<qint64, bool>> sizes{{0, false},      {1, false},      {4194304, false},
+                                                     {4194305, true}, {5000000, true}, {2 * 327680 + 4194304, true}};
+    unsigned seed = 1;
+    for (const auto& [size, session] : sizes) {
+        SCOPED_TRACE(size);
+        const std::string content = bytes(size, seed++);
+        const QString name = QStringLiteral("Datei %1!.bin").arg(size);
+        graph.clearLog();
+        std::vector<qint64> progress;
+        UploadedItem item;
+        try {
+            item = drive.upload(write(name, content), QStringLiteral("Ziel/") + name, fingerprintOf(content),
+                                [&](qint64 n) { progress.push_back(n); }, {});
+        } catch (const CloudTransferError& error) {
+            FAIL() << error.expected().size << " " << (error.actual() ? error.actual()->size : -1);
+        }
+        EXPECT_EQ(item.fingerprint, fingerprintOf(content));
+        const auto stored = graph.item("Ziel/" + name.toStdString());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(item.id, QString::fromStdString(stored->id));
+        EXPECT_TRUE(stored->content == content);
+        EXPECT_EQ(graph.requests("POST", "createUploadSession").size(), session ? 1u : 0u);
+        EXPECT_EQ(graph.requests("PUT", ":/content?@microsoft.graph.conflictBehavior=fail").size(), session ? 0u : 1u);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), size);
+    }
+}
+
+TEST_F(OneDriveTransferTest, ASessionSendsWholeUnitsAndReportsEachAnsweredChunk)
+{
+    const std::string content = bytes(5000000, 9);
+    std::vector<qint64> progress;
+    client(327680).upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content),
+                          [&](qint64 n) { progress.push_back(n); }, {});
+    const auto chunks = graph.requests("PUT", "/upload/");
+    ASSERT_EQ(chunks.size(), 16u);
+    EXPECT_EQ(chunks.front().header("Content-Length"), "327680");
+    EXPECT_EQ(chunks.front().header("Content-Range"), "bytes 0-327679/5000000");
+    EXPECT_EQ(chunks.back().header("Content-Length"), "84800");
+    EXPECT_EQ(chunks.back().header("Content-Range"), "bytes 4915200-4999999/5000000");
+    std::vector<qint64> expected;
+    for (qint64 n = 327680; n <= 4915200; n += 327680)
+        expected.push_back(n);
+    expected.push_back(5000000);
+    EXPECT_EQ(progress, expected);
+}
+
+TEST_F(OneDriveTransferTest, AFileThatChangesIsNeverCompleted)
+{
+    const OneDriveClient drive = client(327680);
+    const std::string content = bytes(2000000, 3);
+    const Fingerprint expected = fingerprintOf(content);
+
+    // Another size than expected: nothing is sent.
+    const QString shorter = write(QStringLiteral("kurz.bin"), content.substr(0, 1999999));
+    auto error = failure<CloudTransferError>([&] { drive.upload(shorter, QStringLiteral("k.bin"), expected, {}, {}); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, CloudTransferError::localFileChanged(shorter));
+    EXPECT_TRUE(graph.requests().empty());
+
+    // Same size, other content, simple upload: nothing is sent.
+    std::string changed = content;
+    changed[100] ^= 1;
+    const QString simple = write(QStringLiteral("anders.bin"), changed);
+    error = failure<CloudTransferError>([&] { drive.upload(simple, QStringLiteral("s.bin"), expected, {}, {}); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), CloudTransferError::Kind::localFileChanged);
+    EXPECT_TRUE(graph.requests().empty());
+
+    // Session uploads: the file shrinks, or changes within its size, after the first chunk.
+    const std::string big = bytes(5000000, 4);
+    for (const bool shrink : {true, false}) {
+        SCOPED_TRACE(shrink ? "shrinks" : "changes");
+        graph.clearLog();
+        const QString file = write(QStringLiteral("gross.bin"), big);
+        int asked = 0;
+        const auto meddle = [&] {
+            if (++asked == 2) {
+                QFile f(file);
+                EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+                if (shrink) {
+                    f.resize(1000000);
+                } else {
+                    f.seek(4000000);
+                    f.write("anders");
+                }
+            }
+            return false;
+        };
+        error = failure<CloudTransferError>(
+            [&] { drive.upload(file, QStringLiteral("gross.bin"), fingerprintOf(big), {}, meddle); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), CloudTransferError::Kind::localFileChanged);
+        const auto chunks = graph.requests("PUT", "/upload/");
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_NE(chunks.back().header("Content-Range"), "bytes 4915200-4999999/5000000");
+        EXPECT_FALSE(graph.item("gross.bin"));
+    }
+}
+
+TEST_F(OneDriveTransferTest, AnItemAtTheTargetCountsOnlyWhenIdentical)
+{
+    const OneDriveClient drive = client(327680);
+    struct Case {
+        const char* name;
+        qint64 size;
+        std::function<void(const std::string& path, const std::string& content)> prepare;
+        bool accepted;
+    };
+    const std::vector<Case> cases{
+        {"identical small", 1000, [&](const std::string& p, const std::string& c) { graph.addFile(p, c); }, true},
+        {"identical large", 5000000, [&](const std::string& p, const std::string& c) { graph.addFile(p, c); }, true},
+        {"different small", 1000, [&](const std::string& p, const std::string&) { graph.addFile(p, "anders"); }, false},
+        {"different large", 5000000, [&](const std::string& p, const std::string&) { graph.addFile(p, "anders"); },
+         false},
+        {"without hash", 1000,
+         [&](const std::string& p, const std::string& c) {
+             graph.addFile(p, c);
+             graph.setReported(p, false, true);
+         },
+         false},
+        {"a folder", 5000000, [&](const std::string& p, const std::string&) { graph.addFolder(p); }, false},
+    };
+    unsigned seed = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = bytes(c.size, seed++);
+        const std::string target = std::string("Da/") + c.name + ".bin";
+        c.prepare(target, content);
+        const auto before = graph.files();
+        graph.clearLog();
+        const QString file = write(QStringLiteral("quelle.bin"), content);
+        if (c.accepted) {
+            const UploadedItem item =
+                drive.upload(file, QString::fromStdString("//" + target), fingerprintOf(content), {}, {});
+            EXPECT_EQ(item.id, QString::fromStdString(graph.item(target)->id));
+        } else {
+            const auto error = failure<CloudTransferError>(
+                [&] { drive.upload(file, QString::fromStdString("//" + target), fingerprintOf(content), {}, {}); });
+            ASSERT_TRUE(error);
+            EXPECT_EQ(*error, CloudTransferError::remoteExists(QString::fromStdString(target)));
+        }
+        EXPECT_EQ(graph.files(), before);
+        EXPECT_TRUE(graph.requests("PUT", "/upload/").empty());
+    }
+}
+
+TEST_F(OneDriveTransferTest, ALibraryThatRewritesOfficeFilesFailsVerificationAndKeepsTheItem)
+{
+    graph.setRewritesOfficeFiles(true);
+    for (const qint64 size : {qint64(3000), qint64(4500000)}) {
+        const std::string content = bytes(size, 5);
+        const QString name = QStringLiteral("Bericht-%1.docx").arg(size);
+        const auto error = failure<CloudTransferError>(
+            [&] { client(327680).upload(write(name, content), name, fingerprintOf(content), {}, {}); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), CloudTransferError::Kind::remoteVerificationFailed);
+        EXPECT_EQ(error->expected(), fingerprintOf(content));
+        ASSERT_TRUE(error->actual());
+        EXPECT_NE(error->actual()->size, qint64(content.size()));
+        EXPECT_TRUE(graph.item(name.toStdString())); // nothing deleted
+    }
+}
+
+TEST_F(OneDriveTransferTest, AReportWithoutHashIsReadOnceMore)
+{
+    const std::string content = bytes(10, 6);
+    int answers = 0;
+    graph.setIntercept([&](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
+        if (request.method == "GET" && request.target.find("/items/") != std::string::npos) {
+            ++answers;
+            return FakeGraph::Answer::json(200, R"({"id":"x","name":"a.bin","size":10,"file":{}})");
+        }
+        if (request.method == "PUT")
+            return FakeGraph::Answer::json(201, R"({"id":"x","name":"a.bin","file":{}})");
+        return std::nullopt;
+    });
+    const auto error = failure<CloudTransferError>([&] {
+        client().upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content), {},
+                        {});
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, CloudTransferError::remoteVerificationFailed(fingerprintOf(content), std::nullopt));
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(OneDriveTransferTest, AChunkResentAfterTheServerStoredItEndsTheUpload)
+{
+    // The server stores the second chunk but answers 503; the retrying
+    // client sends it again and the server answers 416.
+    graph.setBusyAfterStoringChunk(1);
+    const std::string content = bytes(5000000, 7);
+    const auto error = failure<OneDriveError>([&] {
+        client(327680).upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content),
+                              {}, {});
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), OneDriveError::Kind::requestFailed);
+    EXPECT_EQ(error->status(), 416);
+    EXPECT_FALSE(graph.item("a.bin"));
+    EXPECT_EQ(sleeps.waits().size(), 1u);
+}
+
+TEST_F(OneDriveTransferTest, CancellingBetweenChunksSendsNothingMore)
+{
+    const std::string content = bytes(5000000, 8);
+    int asked = 0;
+    const auto error = failure<CancelledError>([&] {
+        client(327680).upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content),
+                              {}, [&] { return ++asked == 4; });
+    });
+    EXPECT_TRUE(error);
+    EXPECT_EQ(graph.requests("PUT", "/upload/").size(), 3u);
+}
+
+TEST_F(OneDriveTransferTest, TheSpeedSampleGoesWithoutTokenInWholeUnits)
+{
+    const std::vector<std::pair<qint64, std::string>> cases{{0, "bytes 0-327679/655360"},
+                                                            {100, "bytes 0-327679/655360"},
+                                                            {655359, "bytes 0-327679/655360"},
+                                                            {1310720, "bytes 0-1310719/2621440"}};
+    for (const auto& [sample, range] : cases) {
+        graph.clearLog();
+        const double speed = client().measureUploadSpeed(sample);
+        EXPECT_GT(speed, 0);
+        const auto sent = graph.requests("PUT", "/upload/");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].header("Content-Range"), range);
+        const auto opened = graph.requests("POST", "createUploadSession");
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(opened[0].target.rfind("/me/drive/root:/.brevlin-wlan-test-", 0) == 0);
+    }
+    EXPECT_TRUE(graph.files().empty());
+}
+
+TEST_F(OneDriveTransferTest, ADownloadIsProvenBeforeItTakesItsName)
+{
+    const OneDriveClient drive = client();
+    const std::string content = bytes(300000, 11);
+    const std::string id = graph.addFile("Fotos/a.jpg", content);
+    const QString target = folder.filePath(QStringLiteral("neu/unter/a.jpg"));
+    drive.download(QString::fromStdString(id), target, fingerprintOf(content));
+    QFile in(target);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll().toStdString() == content);
+    EXPECT_EQ(leftovers(folder.filePath(QStringLiteral("neu/unter"))), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(graph.requests("GET", "/download/").size(), 1u); // reached through the 302, without the token
+
+    const std::string empty;
+    const std::string emptyID = graph.addFile("leer.txt", empty);
+    drive.download(QString::fromStdString(emptyID), folder.filePath(QStringLiteral("leer.txt")), fingerprintOf(empty));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("leer.txt"))).isFile());
+    EXPECT_TRUE(temporary.entries().isEmpty());
+}
+
+TEST_F(OneDriveTransferTest, AWrongBodyLeavesNothingBehind)
+{
+    const OneDriveClient drive = client();
+    const std::string content = bytes(100000, 12);
+    const std::string id = graph.addFile("a.jpg", content);
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<qint64> actualSize;
+    };
+    std::string otherContent = content;
+    otherContent[5] ^= 0x40;
+    const std::vector<Case> cases{{"short", content.substr(0, content.size() - 1), qint64(content.size()) - 1},
+                                  {"other content", otherContent, qint64(content.size())},
+                                  {"a little longer", content + "x", qint64(content.size()) + 1},
+                                  {"far too long", bytes(4000000, 13), std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph.setDownloadBody(id, c.body);
+        const QString target = folder.filePath(QStringLiteral("a.jpg"));
+        const auto error = failure<CloudTransferError>(
+            [&] { drive.download(QString::fromStdString(id), target, fingerprintOf(content)); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), CloudTransferError::Kind::downloadVerificationFailed);
+        if (c.actualSize) {
+            ASSERT_TRUE(error->actual());
+            EXPECT_EQ(error->actual()->size, *c.actualSize);
+        }
+        EXPECT_TRUE(leftovers(folder.path()).isEmpty());
+        EXPECT_TRUE(temporary.entries().isEmpty());
+    }
+}
+
+TEST_F(OneDriveTransferTest, ADestinationTakenBeforeOrMeanwhileIsNeverReplaced)
+{
+    const OneDriveClient drive = client();
+    const std::string content = bytes(1000, 14);
+    const std::string id = graph.addFile("a.jpg", content);
+    const QString target = write(QStringLiteral("da.jpg"), "vorher");
+    auto error =
+        failure<VerifiedCopyError>([&] { drive.download(QString::fromStdString(id), target, fingerprintOf(content)); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), VerifiedCopyError::Kind::destinationExists);
+    EXPECT_TRUE(graph.requests().empty());
+
+    const QString later = folder.filePath(QStringLiteral("spaeter.jpg"));
+    graph.setIntercept([&](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
+        if (request.transfer)
+            write(QStringLiteral("spaeter.jpg"), "jemand anderes");
+        return std::nullopt;
+    });
+    error =
+        failure<VerifiedCopyError>([&] { drive.download(QString::fromStdString(id), later, fingerprintOf(content)); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), VerifiedCopyError::Kind::destinationExists);
+    QFile other(later);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("jemand anderes"));
+    EXPECT_EQ(leftovers(folder.path()), (QStringList{QStringLiteral("da.jpg"), QStringLiteral("spaeter.jpg")}));
+}
+
+TEST_F(OneDriveTransferTest, DownloadAnswersOtherThan200Fail)
+{
+    const OneDriveClient drive = client();
+    const std::string content = bytes(10, 15);
+    const std::string id = graph.addFile("a.jpg", content);
+    tokens->set(QStringLiteral("expired"), QStringLiteral("token-1"));
+    drive.download(QString::fromStdString(id), folder.filePath(QStringLiteral("1.jpg")), fingerprintOf(content));
+    EXPECT_EQ(tokens->refreshes(), 1);
+
+    for (const int status : {206, 204, 404}) {
+        graph.setIntercept([&](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
+            if (!request.transfer)
+                return std::nullopt;
+            return status == 404 ? FakeGraph::Answer::error(404, "itemNotFound", "Weg")
+                                 : FakeGraph::Answer{status, "", {}};
+        });
+        const auto error = failure<OneDriveError>([&] {
+            drive.download(QString::fromStdString(id), folder.filePath(QStringLiteral("2.jpg")),
+                           fingerprintOf(content));
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), status);
+        if (status == 404) {
+            EXPECT_EQ(error->code(), QStringLiteral("itemNotFound"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("2.jpg"))));
+    }
+    EXPECT_TRUE(temporary.entries().isEmpty());
+}
+
+} // namespace kelvast

@@ -1,0 +1,203 @@
+#pragma once
+
+// A Microsoft Graph stand-in on 127.0.0.1 with an in-memory drive, for the
+// OneDrive client's tests and those of the modules above it. Two servers:
+// the Graph host (bearer token required) and a transfer host for upload
+// sessions and downloads (a token arriving there fails the test).
+//
+// It speaks the requests the client sends: items by path and by
+// identifier, children pages and delta pages with "@odata.nextLink" /
+// "@odata.deltaLink", simple uploads, upload sessions answering 202 with
+// "nextExpectedRanges" and 416 for a range already received, conditional
+// content writes (409, 412), folder creation, "/content" as a 302 to the
+// transfer host, sites and libraries.
+//
+// Like every fake provider of the tests it fails the running test on a
+// write that could replace something unguarded: an item created without
+// conflict behaviour "fail", replaced without "If-Match", a non-final chunk
+// that is not a multiple of 327,680 bytes, any DELETE, or a token sent to
+// the transfer host.
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvast::test {
+
+class FakeGraph {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+
+        static Answer json(int status, std::string body);
+        /// A Graph error body {"error":{"code":…,"message":…}}.
+        static Answer error(int status, const std::string& code, const std::string& message = "Fehler");
+    };
+
+    struct Request {
+        std::string method;
+        /// Path and query as sent, without "/v1.0" on the Graph host.
+        std::string target;
+        /// True for the transfer host.
+        bool transfer = false;
+        httplib::Headers headers;
+        /// The body when it is small (up to 64 KiB), else empty.
+        std::string body;
+        std::size_t bodySize = 0;
+
+        std::string header(const std::string& name) const;
+        bool hasHeader(const std::string& name) const { return headers.find(name) != headers.end(); }
+    };
+
+    struct Item {
+        std::string id;
+        std::string name;
+        /// Identifier of the parent; empty for the root.
+        std::string parent;
+        bool folder = false;
+        std::string content;
+        /// Reported without size or without hash.
+        bool withoutSize = false;
+        bool withoutHash = false;
+        int version = 1;
+    };
+
+    FakeGraph();
+    ~FakeGraph();
+    FakeGraph(const FakeGraph&) = delete;
+    FakeGraph& operator=(const FakeGraph&) = delete;
+
+    /// "http://127.0.0.1:<port>/v1.0"
+    QString baseURL() const;
+    std::string graphOrigin() const;
+    std::string transferOrigin() const;
+    /// The Graph identifier of the drive (holds a "!").
+    static std::string driveID() { return "b!Drive-1"; }
+
+    // The drive.
+    std::string rootID() const { return "Root-ID"; }
+    /// Creates the folder and every missing one above it; its identifier.
+    std::string addFolder(const std::string& path);
+    /// Creates or replaces the file (folders above are created).
+    std::string addFile(const std::string& path, std::string content);
+    /// The item at a "/"-separated path below the root.
+    std::optional<Item> item(const std::string& path) const;
+    std::optional<Item> itemByID(const std::string& id) const;
+    /// Removes an item and everything below it (a delta reports the item).
+    void remove(const std::string& path);
+    /// Moves or renames an item (a delta reports the item).
+    void move(const std::string& path, const std::string& newParentPath, const std::string& newName);
+    /// Every file below the root by path, with its content.
+    std::map<std::string, std::string> files() const;
+    void setReported(const std::string& path, bool withoutSize, bool withoutHash);
+
+    // Behaviour.
+    /// Children per page (Graph's 1,000 by default).
+    void setPageSize(int size);
+    /// Delta items per page.
+    void setDeltaPageSize(int size);
+    /// Each delta page repeats the last item of the page before.
+    void setRepeatDeltaItems(bool repeat);
+    /// Uploaded Office files (.docx, .xlsx, .pptx) are stored rewritten, as
+    /// SharePoint does: another size and hash.
+    void setRewritesOfficeFiles(bool rewrites);
+    /// A pause before each children answer.
+    void setLatency(std::function<std::chrono::milliseconds()> latency);
+    /// Answers a request instead of the drive when it gives an answer.
+    void setIntercept(std::function<std::optional<Answer>(const Request&)> intercept);
+    /// The token the Graph host accepts; any other gets 401.
+    void setValidToken(std::string token);
+    /// The body the transfer host sends for an item instead of its content.
+    void setDownloadBody(const std::string& id, std::string body);
+    /// The chunk with this index (from 0) of the next upload session is
+    /// stored, but answered 503 as if the server were busy.
+    void setBusyAfterStoringChunk(int index);
+    /// Sites of a search and libraries of a site, as raw JSON arrays.
+    void setSites(std::string valueArray);
+    void setLibraries(std::string valueArray);
+
+    std::vector<Request> requests() const;
+    /// Requests whose method matches and whose target contains `part`.
+    std::vector<Request> requests(const std::string& method, const std::string& part) const;
+    void clearLog();
+
+private:
+    struct Session {
+        std::string parent;
+        std::string name;
+        long long total = 0;
+        std::string received;
+    };
+    struct Change {
+        long long sequence = 0;
+        std::string id;
+        bool deleted = false;
+        std::string parent;
+    };
+
+    void serveGraph(const httplib::Request& request, httplib::Response& response);
+    void serveTransfer(const httplib::Request& request, httplib::Response& response);
+    Answer route(const Request& request);
+    Answer routeItem(const Request& request, const std::string& itemID, const std::string& rest,
+                     const std::string& query, const std::string& byPathParent, const std::string& byPathName);
+    Answer transfer(const Request& request);
+
+    std::string itemJSON(const Item& item) const;
+    std::string deltaItemJSON(const Change& change) const;
+    std::string childrenPage(const std::string& folderID, const std::string& query, const std::string& drivePath);
+    std::string deltaPage(const std::string& query);
+    std::string eTag(const Item& item) const;
+    std::optional<std::string> childNamed(const std::string& parent, const std::string& name) const;
+    /// Follows the path from the root; creates missing folders when asked.
+    std::optional<std::string> resolve(const std::vector<std::string>& parts, bool create);
+    void record(const std::string& id, bool deleted = false);
+    /// Adds or replaces an item and keeps the indexes.
+    void put(Item item);
+    void erase(const std::string& id);
+    std::string newID();
+    Answer write(const Request& request, const std::string& parent, const std::string& name, const std::string& query);
+    std::string storedContent(const std::string& name, std::string content) const;
+
+    httplib::Server m_graph;
+    httplib::Server m_transfer;
+    std::thread m_graphThread;
+    std::thread m_transferThread;
+    int m_graphPort = 0;
+    int m_transferPort = 0;
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Item> m_items;
+    /// (parent, lower-case name) → identifier, and each folder's children.
+    std::map<std::pair<std::string, std::string>, std::string> m_byName;
+    std::map<std::string, std::set<std::string>> m_children;
+    std::map<std::string, Session> m_sessions;
+    std::vector<Change> m_changes;
+    long long m_sequence = 0;
+    int m_nextID = 1;
+    int m_pageSize = 1000;
+    int m_deltaPageSize = 200;
+    bool m_repeatDelta = false;
+    bool m_rewritesOffice = false;
+    std::string m_validToken = "token-1";
+    std::map<std::string, std::string> m_downloadBodies;
+    int m_busyAfterChunk = -1;
+    std::string m_sites = "[]";
+    std::string m_libraries = "[]";
+    std::function<std::chrono::milliseconds()> m_latency;
+    std::function<std::optional<Answer>(const Request&)> m_intercept;
+    std::vector<Request> m_log;
+};
+
+} // namespace kelvast::test

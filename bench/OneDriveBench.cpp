@@ -1,0 +1,204 @@
+// The OneDrive client against the fake Microsoft Graph (in this process):
+//   - a walk of 2,000 folders of 50 files each with 20 ms per listing
+//     request, beside the latency floor of its requests at 8 in flight
+//     (requests / 8 × 20 ms; target: at most 1.25 times);
+//   - an upload session of a large file beside `curl -T` of the same file
+//     to the same server (target: at least 0.8 times curl's throughput);
+//   - loading a drive snapshot of 1,000,000 nodes beside a bare JSON parse
+//     of the same bytes (target: at most 1.5 times), and deriving its
+//     remote inventory (target: under 1 s).
+//
+//   bench_OneDrive [MiB to upload]      QUORVEL_BENCH_ROUNDS sets the rounds (5)
+
+#include "BenchSupport.h"
+
+#include "KelvastCloud/OneDriveClient.h"
+#include "KelvastCloud/OneDriveSnapshot.h"
+#include "KelvastCloud/TokenManager.h"
+#include "KelvastCloud/URLSessionHTTPClient.h"
+#include "KelvastCloud/tests/support/FakeGraph.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace kelvast;
+
+namespace {
+
+class FixedToken : public AccessTokenProvider {
+public:
+    QString accessToken(std::stop_token) override { return QStringLiteral("token-1"); }
+    QString refreshedAccessToken(std::stop_token) override { return QStringLiteral("token-1"); }
+};
+
+OneDriveClient clientOf(const test::FakeGraph& graph)
+{
+    return OneDriveClient(std::make_shared<URLSessionHTTPClient>(), std::make_shared<FixedToken>(), graph.baseURL(),
+                          10485760, DriveLocation::personal());
+}
+
+bool walkTarget(int rounds)
+{
+    test::FakeGraph graph;
+    constexpr int folders = 2000;
+    constexpr int files = 50;
+    for (int folder = 0; folder < folders; ++folder)
+        for (int file = 0; file < files; ++file)
+            graph.addFile("Ordner " + std::to_string(folder) + "/Bild " + std::to_string(file) + ".jpg",
+                          std::to_string(folder * files + file));
+    graph.setLatency([] { return std::chrono::milliseconds(20); });
+    const OneDriveClient client = clientOf(graph);
+    std::printf("Walk of %d folders with %d files each, 20 ms per listing\n", folders, files);
+    std::vector<double> ratios;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        graph.clearLog();
+        const bench::Run run = bench::measure([&](bench::Run& r) {
+            const RemoteInventory found = client.inventory(QString(), OneDriveClient::walkConcurrency, {});
+            r.ok = found.inventory.size() == folders * files;
+        });
+        const double requests = double(graph.requests("GET", "/children").size());
+        const double floor = requests / OneDriveClient::walkConcurrency * 0.020;
+        ratios.push_back(run.seconds / floor);
+        ok = ok && run.ok;
+        std::printf("  round %d: %.3f s for %.0f listing requests, floor %.3f s, ratio %.3f\n", round + 1, run.seconds,
+                    requests, floor, run.seconds / floor);
+    }
+    const double ratio = bench::median(ratios);
+    std::printf("  median ratio %.3f\n", ratio);
+    const bool met = ok && ratio <= 1.25;
+    bench::printTarget("walk at most 1.25 times the latency floor (median ratio)", met);
+    return met;
+}
+
+bool uploadTarget(int rounds, qint64 size)
+{
+    test::FakeGraph graph;
+    const OneDriveClient client = clientOf(graph);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("gross.bin"));
+    QuickXorHash hash;
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        std::mt19937_64 random(1);
+        QByteArray block(1 << 20, '\0');
+        for (qint64 written = 0; written < size; written += block.size()) {
+            for (qsizetype i = 0; i + 8 <= block.size(); i += 8) {
+                const std::uint64_t value = random();
+                std::memcpy(block.data() + i, &value, 8);
+            }
+            const QByteArray piece = block.left(qsizetype(std::min<qint64>(block.size(), size - written)));
+            hash.update(piece);
+            out.write(piece);
+        }
+    }
+    const Fingerprint expected(size, hash.finalize());
+    std::printf("\nUpload session of %lld MiB to 127.0.0.1\n", (long long)(size >> 20));
+    int round = 0;
+    const bench::Summary summary = bench::compare(
+        "session upload", rounds,
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const UploadedItem item =
+                    client.upload(file, QStringLiteral("Runde %1.bin").arg(++round), expected, {}, {});
+                run.ok = item.fingerprint == expected;
+            });
+        },
+        [&] {
+            return bench::runCommands({{{"curl", "-s", "-o", "/dev/null", "-T", QFile::encodeName(file).toStdString(),
+                                         graph.transferOrigin() + "/sink"},
+                                        {}}});
+        });
+    // Throughput is the inverse of time: at least 0.8 times curl's means at most 1.25 times its time.
+    const bool met = summary.ok && summary.ratio <= 1.25;
+    bench::printTarget("session upload at least 0.8 times the throughput of curl -T (median)", met);
+    return met;
+}
+
+bool snapshotTarget(int rounds)
+{
+    constexpr int count = 1000000;
+    OneDriveSnapshot snapshot;
+    snapshot.driveID = QStringLiteral("b!Drive");
+    snapshot.deltaLink = QStringLiteral("https://graph.microsoft.com/v1.0/me/drive/root/delta?token=1");
+    snapshot.rootID = QStringLiteral("root");
+    snapshot.listedAt = snapshot.caughtUpAt = QDateTime::currentDateTimeUtc();
+    const QString hash = QuickXorHash::hash(QByteArray("x")).base64();
+    for (int i = 0; i < count; ++i) {
+        OneDriveSnapshot::Node node;
+        const bool folder = i % 50 == 0;
+        node.isFolder = folder;
+        node.name = folder ? QStringLiteral("Ordner %1").arg(i) : QStringLiteral("IMG_%1.JPG").arg(i);
+        node.parent =
+            i < 50 ? QStringLiteral("root") : QStringLiteral("01abcdef%1").arg(i / 50 * 50 - 50 * (i % 7 == 0));
+        if (!folder) {
+            node.size = 1000 + i;
+            node.quickXorHash = hash;
+        }
+        node.graphID = QStringLiteral("01ABCDEF%1").arg(i);
+        snapshot.nodes.insert(QStringLiteral("01abcdef%1").arg(i), node);
+    }
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("onedrive-bestand.json"));
+    snapshot.save(file, {});
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    std::printf("\nDrive snapshot of %d nodes, %lld MiB\n", count, (long long)(bytes.size() >> 20));
+    const bench::Summary load = bench::compare(
+        "snapshot load", rounds,
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const auto loaded = OneDriveSnapshot::load(file);
+                run.ok = loaded && loaded->nodes.size() == count;
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                QFile raw(file);
+                run.ok = raw.open(QIODevice::ReadOnly);
+                const QByteArray all = raw.readAll();
+                const auto parsed = nlohmann::json::parse(all.constData(), all.constData() + all.size());
+                run.ok = run.ok && parsed.is_object();
+            });
+        });
+    const bool loadMet = load.ok && load.ratio <= 1.5;
+    bench::printTarget("snapshot load at most 1.5 times a bare JSON parse (median ratio)", loadMet);
+
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        const bench::Run run =
+            bench::measure([&](bench::Run& r) { r.ok = !snapshot.remoteInventory().inventory.isEmpty(); });
+        times.push_back(run.seconds);
+    }
+    const double inventory = bench::median(times);
+    std::printf("  remoteInventory(): median %.3f s\n", inventory);
+    const bool inventoryMet = inventory < 1.0;
+    bench::printTarget("remoteInventory() of the snapshot under 1 s (median)", inventoryMet);
+    return loadMet && inventoryMet;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::startToolRunner();
+    const qint64 mib = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 1024;
+    const int rounds = bench::rounds();
+    bool allMet = walkTarget(rounds);
+    allMet = uploadTarget(rounds, mib << 20) && allMet;
+    allMet = snapshotTarget(rounds) && allMet;
+    std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
+    return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// Where the record files of a team project live, hidden behind one
+// contract: read a file with its eTag, write it only under the eTag read
+// (or only when new), list the file names of a folder. The drive store
+// (DriveTeamStore) keeps a team's files on OneDrive or SharePoint; a local
+// folder store keeps the personal assignments.
+//
+// Paths are relative to the store's root, "/" between parts, no leading
+// "/". Every operation blocks (disk, network) and is called off the GUI
+// thread; the stop token ends it with CancelledError.
+
+#include "core/KelvastError.h"
+
+#include <QByteArray>
+#include <QHashFunctions>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stop_token>
+
+namespace kelvast::team {
+
+/// A file's bytes with the eTag of exactly that content.
+struct VersionedData {
+    QByteArray data;
+    QString eTag;
+
+    bool operator==(const VersionedData&) const = default;
+};
+
+inline size_t qHash(const VersionedData& value, size_t seed = 0)
+{
+    return qHashMulti(seed, value.data, value.eTag);
+}
+
+/// A decoded record with the eTag of the file it was read from, or of the
+/// write that created it: the precondition of its next write.
+template <typename T> struct Versioned {
+    T value;
+    QString eTag;
+
+    bool operator==(const Versioned&) const = default;
+};
+
+/// A store write whose precondition failed: the file changed since it was
+/// read, or exists although none was expected. The file stays as it was.
+class TeamStoreError : public ErrorBase<TeamStoreError> {
+public:
+    enum class Kind { conflict };
+
+    static TeamStoreError conflict(QString path) { return TeamStoreError(std::move(path)); }
+
+    Kind kind() const { return Kind::conflict; }
+    /// The store path of the file concerned.
+    const QString& path() const { return m_path; }
+    /// "Jemand anderes hat gerade geändert. Versuch es noch einmal." for every path.
+    QString message() const override;
+
+    bool operator==(const TeamStoreError& other) const { return m_path == other.m_path; }
+
+private:
+    explicit TeamStoreError(QString path) : m_path(std::move(path)) {}
+    QString m_path;
+};
+
+inline size_t qHash(const TeamStoreError& error, size_t seed = 0)
+{
+    return qHash(error.path(), seed);
+}
+
+class TeamMetadataStore {
+public:
+    virtual ~TeamMetadataStore() = default;
+
+    /// The current bytes and eTag; absent when no file is at the path.
+    virtual std::optional<VersionedData> read(const QString& path, std::stop_token stop = {}) const = 0;
+    /// Writes and returns the new eTag. With `ifMatch` the file is replaced
+    /// only while its eTag is still that one; without, it is created only
+    /// when nothing is at the path. Missing folders are created. A failed
+    /// precondition throws TeamStoreError::conflict and changes nothing; a
+    /// store may count the write as done when the file already holds exactly
+    /// these bytes.
+    virtual QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
+                          std::stop_token stop = {}) const = 0;
+    /// The names of the files directly in the folder; an empty list for a
+    /// folder that does not exist. Subfolders are not listed.
+    virtual QStringList fileNames(const QString& folder, std::stop_token stop = {}) const = 0;
+};
+
+} // namespace kelvast::team

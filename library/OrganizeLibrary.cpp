@@ -48,6 +48,79 @@ int bumped(int value)
     return value < std::numeric_limits<int>::max() ? value + 1 : value;
 }
 
+// Equal under canonical equivalence, case-sensitive.
+bool sameText(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (unicode::isNfc(a) && unicode::isNfc(b))
+        return false;
+    return unicode::nfc(a) == unicode::nfc(b);
+}
+
+// The inventory's folders by the path of their parent, each list in the
+// order of children(); built once for a whole plan instead of a pass over
+// the inventory per folder.
+class ChildIndex {
+public:
+    explicit ChildIndex(const Inventory& inventory)
+    {
+        for (const Folder& folder : inventory.folders) {
+            const QList<QStringView> parts = pieces(folder.path);
+            if (parts.size() >= 2 && parts.size() <= 3)
+                m_children[joined(parts, parts.size() - 1)].push_back(&folder);
+        }
+    }
+
+    // Direct subfolders of a folder of the top two levels.
+    const QList<const Folder*>& of(const Folder& parent)
+    {
+        static const QList<const Folder*> none;
+        const QList<QStringView> parts = pieces(parent.path);
+        auto it = m_children.find(joined(parts, parts.size()));
+        if (it == m_children.end())
+            return none;
+        if (!m_sorted.contains(it.key())) {
+            std::sort(it->begin(), it->end(), [](const Folder* a, const Folder* b) {
+                return unicode::compareFinderOrder(a->path, b->path) < 0;
+            });
+            m_sorted.insert(it.key());
+        }
+        return *it;
+    }
+
+private:
+    QHash<QString, QList<const Folder*>> m_children;
+    QSet<QString> m_sorted;
+};
+
+struct Candidate {
+    const Folder* folder = nullptr;
+    bool direct = true;
+};
+
+OrganizeCleanup::Action libraryMove(const QString& drive, const QString& source, const QString& target, qint64 bytes)
+{
+    OrganizeCleanup::Action action;
+    action.kind = OrganizeCleanup::Action::Kind::move;
+    action.place = drive;
+    action.path = source;
+    action.target = target;
+    action.bytes = bytes;
+    action.merges = true;
+    action.sameToTrash = true;
+    return action;
+}
+
+bool hasAnyOf(const QStringList& words, std::initializer_list<QLatin1String> parts)
+{
+    for (const QString& word : words)
+        for (const QLatin1String part : parts)
+            if (word.contains(part))
+                return true;
+    return false;
+}
+
 } // namespace detail_OrganizeLibrary
 
 QString Folder::name() const
@@ -274,6 +347,155 @@ QList<Folder> yearFolders(const Inventory& inventory)
     std::sort(result.begin(), result.end(),
               [](const Folder& a, const Folder& b) { return unicode::compareCodePoints(a.path, b.path) < 0; });
     return result;
+}
+
+QString clean(const QString& name)
+{
+    const QString composed = unicode::nfc(unicode::trimmed(name));
+    if (composed.isEmpty())
+        return name;
+    // A first character of plain ASCII followed by plain ASCII is a whole
+    // grapheme cluster; only other names need the break rules.
+    qsizetype first = 1;
+    if (composed[0].unicode() >= 0x80 || (composed.size() > 1 && composed[1].unicode() >= 0x80)) {
+        const QStringList clusters = unicode::graphemes(composed);
+        first = clusters.isEmpty() ? composed.size() : clusters.first().size();
+    }
+    return unicode::uppercase(composed.left(first)) + composed.sliced(first);
+}
+
+QList<OrganizeCleanup::Action> plan(const Inventory& inventory, const QString& library, const QString& drive)
+{
+    using namespace detail_OrganizeLibrary;
+    QList<OrganizeCleanup::Action> actions;
+    ChildIndex index(inventory);
+    const QString libraryPrefix = library + QLatin1Char('/');
+
+    for (const Folder& year : yearFolders(inventory)) {
+        QList<Candidate> candidates;
+        for (const Folder* child : index.of(year)) {
+            const QString name = child->name();
+            if (isUntouchable(name))
+                continue;
+            if (!isContainer(name)) {
+                candidates.push_back({child, true});
+                continue;
+            }
+            for (const Folder* inner : index.of(*child)) {
+                const QString innerName = inner->name();
+                if (!isUntouchable(innerName) && !isContainer(innerName))
+                    candidates.push_back({inner, false});
+            }
+        }
+
+        QList<QString> keys;
+        QHash<QString, QList<Candidate>> groups;
+        for (const Candidate& candidate : candidates) {
+            const QString title = clean(candidate.folder->name());
+            const QString source = libraryPrefix + candidate.folder->path;
+            switch (role(*candidate.folder, inventory)) {
+            case Role::project: {
+                const QString target = QStringLiteral("Projekte/") + year.path + QLatin1Char('/') + title;
+                if (!sameText(source, target))
+                    actions.push_back(libraryMove(drive, source, target, candidate.folder->bytes));
+                break;
+            }
+            case Role::material: {
+                const QString target = QStringLiteral("Projekte/Material/") + title;
+                if (!sameText(source, target))
+                    actions.push_back(libraryMove(drive, source, target, candidate.folder->bytes));
+                break;
+            }
+            case Role::adventure: {
+                const QString key = organizekind::lowered(title);
+                auto it = groups.find(key);
+                if (it == groups.end()) {
+                    keys.push_back(key);
+                    it = groups.insert(key, {});
+                }
+                it->push_back(candidate);
+                break;
+            }
+            }
+        }
+
+        for (const QString& key : keys) {
+            QList<Candidate> members = groups.value(key);
+            std::stable_sort(members.begin(), members.end(), [](const Candidate& a, const Candidate& b) {
+                if (a.direct != b.direct)
+                    return a.direct;
+                if (a.folder->bytes != b.folder->bytes)
+                    return a.folder->bytes > b.folder->bytes;
+                return unicode::compareCodePoints(a.folder->path, b.folder->path) < 0;
+            });
+            const QString target = libraryPrefix + year.path + QLatin1Char('/') + clean(members.first().folder->name());
+            for (const Candidate& member : members) {
+                const QString source = libraryPrefix + member.folder->path;
+                if (!sameText(source, target))
+                    actions.push_back(libraryMove(drive, source, target, member.folder->bytes));
+            }
+        }
+    }
+    return actions;
+}
+
+bool operator<(const KeeperKey& a, const KeeperKey& b)
+{
+    if (a.place != b.place)
+        return a.place < b.place;
+    if (a.fit != b.fit)
+        return a.fit < b.fit;
+    if (a.depth != b.depth)
+        return a.depth < b.depth;
+    if (a.length != b.length)
+        return a.length < b.length;
+    return unicode::compareCodePoints(a.path, b.path) < 0;
+}
+
+KeeperKey keeperKey(const QString& path, const std::optional<QString>& library)
+{
+    using namespace detail_OrganizeLibrary;
+    const QString lower = organizekind::lowered(path);
+    const QStringList parts = lower.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool inLibrary = library && lower.startsWith(organizekind::lowered(*library) + QLatin1Char('/'));
+    const QString last = parts.isEmpty() ? QString() : parts.last();
+    const std::optional<OrganizeKind> kind = organizekind::classify(last, false);
+
+    QStringList words = parts.mid(0, std::max<qsizetype>(parts.size() - 1, 0));
+    if (inLibrary)
+        words = words.mid(std::min(library->split(QLatin1Char('/'), Qt::SkipEmptyParts).size(), words.size()));
+    const bool photoHint = hasAnyOf(words, {QLatin1String("foto"), QLatin1String("photo"), QLatin1String("bild")});
+    const bool videoHint = hasAnyOf(words, {QLatin1String("video"), QLatin1String("film"), QLatin1String("clip")});
+
+    int fit = 1;
+    if (kind == OrganizeKind::photo || kind == OrganizeKind::rawPhoto)
+        fit = photoHint ? 0 : (videoHint ? 2 : 1);
+    else if (kind == OrganizeKind::video)
+        fit = videoHint ? 0 : (photoHint ? 2 : 1);
+
+    KeeperKey key;
+    key.place = inLibrary ? 0 : 1;
+    key.fit = fit;
+    key.depth = parts.size();
+    key.length = unicode::graphemeCount(path);
+    key.path = path;
+    return key;
+}
+
+std::optional<QString> keeper(const QStringList& paths, const std::optional<QString>& library)
+{
+    if (paths.isEmpty())
+        return std::nullopt;
+    qsizetype best = 0;
+    KeeperKey bestKey = keeperKey(paths.first(), library);
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        KeeperKey key = keeperKey(paths[i], library);
+        if (key < bestKey) {
+            best = i;
+            bestKey = std::move(key);
+        }
+    }
+    return paths[best];
 }
 
 } // namespace kelvast::OrganizeLibrary

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -35,6 +36,10 @@ QSet<QString> stemVariants(const QString& stem);
 /// range, so an overflow is a bug: it stops a debug build and saturates
 /// (saturatingAdd) in a release build, never wraps.
 qint64 addSizes(qint64 a, qint64 b);
+
+// The records hold only relocatable members (Qt's strings and lists,
+// std::optional of them, plain values), so lists of them grow by moving
+// bytes.
 
 /// One planned step, described by absolute root paths and relative paths so
 /// that it can be checked again right before it runs, and stored.
@@ -101,6 +106,12 @@ inline size_t qHash(Action::Kind kind, size_t seed = 0) noexcept
 }
 size_t qHash(const Action& action, size_t seed = 0);
 
+} // namespace kelvast::OrganizeCleanup
+
+Q_DECLARE_TYPEINFO(kelvast::OrganizeCleanup::Action, Q_RELOCATABLE_TYPE);
+
+namespace kelvast::OrganizeCleanup {
+
 /// One carried-out step.
 struct Done {
     Action action;
@@ -128,6 +139,12 @@ struct Done {
 
 size_t qHash(const Done& done, size_t seed = 0);
 
+} // namespace kelvast::OrganizeCleanup
+
+Q_DECLARE_TYPEINFO(kelvast::OrganizeCleanup::Done, Q_RELOCATABLE_TYPE);
+
+namespace kelvast::OrganizeCleanup {
+
 /// A step that was left out, with the German sentence that says why.
 struct Skipped {
     Action action;
@@ -140,6 +157,12 @@ struct Skipped {
 };
 
 size_t qHash(const Skipped& skipped, size_t seed = 0);
+
+} // namespace kelvast::OrganizeCleanup
+
+Q_DECLARE_TYPEINFO(kelvast::OrganizeCleanup::Skipped, Q_RELOCATABLE_TYPE);
+
+namespace kelvast::OrganizeCleanup {
 
 /// The result of one cleanup run.
 struct Outcome {

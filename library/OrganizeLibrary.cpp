@@ -4,6 +4,7 @@
 #include "core/Unicode.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
 
@@ -65,10 +66,21 @@ class ChildIndex {
 public:
     explicit ChildIndex(const Inventory& inventory)
     {
+        m_children.reserve(inventory.folders.size() / 4 + 1);
         for (const Folder& folder : inventory.folders) {
-            const QList<QStringView> parts = pieces(folder.path);
-            if (parts.size() >= 2 && parts.size() <= 3)
-                m_children[joined(parts, parts.size() - 1)].push_back(&folder);
+            const QString& path = folder.path;
+            const qsizetype slashes = path.count(QLatin1Char('/'));
+            if (isPlain(path)) {
+                if (slashes == 1 || slashes == 2)
+                    m_children[QStringView(path).first(path.lastIndexOf(QLatin1Char('/')))].push_back(&folder);
+                continue;
+            }
+            // A path with empty pieces ("2024//Alpen/") counts by its pieces.
+            const QList<QStringView> parts = pieces(path);
+            if (parts.size() >= 2 && parts.size() <= 3) {
+                m_keys.push_back(joined(parts, parts.size() - 1));
+                m_children[QStringView(m_keys.back())].push_back(&folder);
+            }
         }
     }
 
@@ -76,28 +88,66 @@ public:
     const QList<const Folder*>& of(const Folder& parent)
     {
         static const QList<const Folder*> none;
-        const QList<QStringView> parts = pieces(parent.path);
-        auto it = m_children.find(joined(parts, parts.size()));
+        QString key;
+        QStringView view(parent.path);
+        if (!isPlain(parent.path)) {
+            key = joined(pieces(parent.path), pieces(parent.path).size());
+            view = key;
+        }
+        auto it = m_children.find(view);
         if (it == m_children.end())
             return none;
-        if (!m_sorted.contains(it.key())) {
-            std::sort(it->begin(), it->end(), [](const Folder* a, const Folder* b) {
+        if (!it->sorted) {
+            std::sort(it->folders.begin(), it->folders.end(), [](const Folder* a, const Folder* b) {
                 return unicode::compareFinderOrder(a->path, b->path) < 0;
             });
-            m_sorted.insert(it.key());
+            it->sorted = true;
         }
-        return *it;
+        return it->folders;
     }
 
 private:
-    QHash<QString, QList<const Folder*>> m_children;
-    QSet<QString> m_sorted;
+    struct Children {
+        QList<const Folder*> folders;
+        bool sorted = false;
+
+        void push_back(const Folder* folder) { folders.push_back(folder); }
+    };
+
+    // No empty piece: not empty, no leading, trailing or doubled "/".
+    static bool isPlain(const QString& path)
+    {
+        return !path.isEmpty() && !path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))
+            && !path.contains(QLatin1String("//"));
+    }
+
+    // Keys view the inventory's paths (or m_keys), which outlive the index.
+    QHash<QStringView, Children> m_children;
+    std::deque<QString> m_keys;
 };
 
 struct Candidate {
     const Folder* folder = nullptr;
     bool direct = true;
+    /// The cleaned last component.
+    QString title;
+    /// Adventures: the number of the group, in order of first appearance.
+    int group = 0;
 };
+
+// Whether `target` is, under canonical equivalence, `prefix` + `path`,
+// without building that text in the common cases.
+bool isLibraryPath(const QString& target, const QString& prefix, const QString& path)
+{
+    if (target.size() == prefix.size() + path.size() && target.startsWith(prefix)
+        && QStringView(target).sliced(prefix.size()) == path)
+        return true;
+    // Texts composed already are canonically equal only when equal ("/" ends
+    // the prefix and composes with nothing, so the joined text is composed).
+    if (unicode::isNfc(target) && unicode::isNfc(prefix) && unicode::isNfc(path))
+        return false;
+    return sameText(prefix + path, target);
+}
 
 OrganizeCleanup::Action libraryMove(const QString& drive, const QString& source, const QString& target, qint64 bytes)
 {
@@ -125,6 +175,10 @@ bool hasAnyOf(const QStringList& words, std::initializer_list<QLatin1String> par
 
 QString Folder::name() const
 {
+    // Most paths end in a name: the text after the last "/".
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < path.size() - 1)
+        return path.sliced(slash + 1);
     const QList<QStringView> parts = detail_OrganizeLibrary::pieces(path);
     return parts.isEmpty() ? QString() : parts.last().toString();
 }
@@ -340,6 +394,9 @@ QList<Folder> yearFolders(const Inventory& inventory)
     using namespace detail_OrganizeLibrary;
     QList<Folder> result;
     for (const Folder& folder : inventory.folders) {
+        // A year folder's path holds four characters besides any "/".
+        if (folder.path.size() - folder.path.count(QLatin1Char('/')) != 4)
+            continue;
         const QList<QStringView> parts = pieces(folder.path);
         if (parts.size() == 1 && isYearFolder(parts.first()))
             result.push_back(folder);
@@ -351,7 +408,26 @@ QList<Folder> yearFolders(const Inventory& inventory)
 
 QString clean(const QString& name)
 {
-    const QString composed = unicode::nfc(unicode::trimmed(name));
+    // Names of plain ASCII (most folder names) are composed already, and
+    // their first character is a whole grapheme cluster.
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    if (std::all_of(units, units + name.size(), [](char16_t u) { return u < 0x80; })) {
+        const auto blank = [](char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); };
+        qsizetype begin = 0;
+        qsizetype end = name.size();
+        while (begin < end && blank(units[begin]))
+            ++begin;
+        while (end > begin && blank(units[end - 1]))
+            --end;
+        if (begin == end)
+            return name;
+        QString result = name.sliced(begin, end - begin);
+        if (result[0].unicode() >= u'a' && result[0].unicode() <= u'z')
+            result[0] = QChar(result[0].unicode() - u'a' + u'A');
+        return result;
+    }
+    const QString trimmed = unicode::trimmed(name);
+    const QString composed = unicode::isNfc(trimmed) ? trimmed : unicode::nfc(trimmed);
     if (composed.isEmpty())
         return name;
     // A first character of plain ASCII followed by plain ASCII is a whole
@@ -369,71 +445,71 @@ QList<OrganizeCleanup::Action> plan(const Inventory& inventory, const QString& l
     using namespace detail_OrganizeLibrary;
     QList<OrganizeCleanup::Action> actions;
     ChildIndex index(inventory);
-    const QString libraryPrefix = library + QLatin1Char('/');
+    const QString prefix = library + QLatin1Char('/');
+    const auto move = [&](const Folder& folder, const QString& target) {
+        if (!isLibraryPath(target, prefix, folder.path))
+            actions.push_back(libraryMove(drive, prefix + folder.path, target, folder.bytes));
+    };
 
     for (const Folder& year : yearFolders(inventory)) {
-        QList<Candidate> candidates;
-        for (const Folder* child : index.of(year)) {
+        const QList<const Folder*>& children = index.of(year);
+        std::vector<Candidate> candidates;
+        candidates.reserve(std::size_t(children.size()));
+        for (const Folder* child : children) {
             const QString name = child->name();
             if (isUntouchable(name))
                 continue;
             if (!isContainer(name)) {
-                candidates.push_back({child, true});
+                candidates.push_back({child, true, clean(name), 0});
                 continue;
             }
             for (const Folder* inner : index.of(*child)) {
                 const QString innerName = inner->name();
                 if (!isUntouchable(innerName) && !isContainer(innerName))
-                    candidates.push_back({inner, false});
+                    candidates.push_back({inner, false, clean(innerName), 0});
             }
         }
 
-        QList<QString> keys;
-        QHash<QString, QList<Candidate>> groups;
-        for (const Candidate& candidate : candidates) {
-            const QString title = clean(candidate.folder->name());
-            const QString source = libraryPrefix + candidate.folder->path;
+        // Projects and material in candidate order; adventures numbered by
+        // the first appearance of their group.
+        QHash<QString, int> groups;
+        groups.reserve(qsizetype(candidates.size()));
+        std::vector<const Candidate*> adventures;
+        for (Candidate& candidate : candidates) {
             switch (role(*candidate.folder, inventory)) {
-            case Role::project: {
-                const QString target = QStringLiteral("Projekte/") + year.path + QLatin1Char('/') + title;
-                if (!sameText(source, target))
-                    actions.push_back(libraryMove(drive, source, target, candidate.folder->bytes));
+            case Role::project:
+                move(*candidate.folder, QStringLiteral("Projekte/") + year.path + QLatin1Char('/') + candidate.title);
                 break;
-            }
-            case Role::material: {
-                const QString target = QStringLiteral("Projekte/Material/") + title;
-                if (!sameText(source, target))
-                    actions.push_back(libraryMove(drive, source, target, candidate.folder->bytes));
+            case Role::material:
+                move(*candidate.folder, QStringLiteral("Projekte/Material/") + candidate.title);
                 break;
-            }
             case Role::adventure: {
-                const QString key = organizekind::lowered(title);
-                auto it = groups.find(key);
-                if (it == groups.end()) {
-                    keys.push_back(key);
-                    it = groups.insert(key, {});
-                }
-                it->push_back(candidate);
-                break;
+                const QString key = organizekind::lowered(candidate.title);
+                auto it = groups.constFind(key);
+                if (it == groups.cend())
+                    it = groups.insert(key, int(groups.size()));
+                candidate.group = it.value();
             }
+                adventures.push_back(&candidate);
+                break;
             }
         }
 
-        for (const QString& key : keys) {
-            QList<Candidate> members = groups.value(key);
-            std::stable_sort(members.begin(), members.end(), [](const Candidate& a, const Candidate& b) {
-                if (a.direct != b.direct)
-                    return a.direct;
-                if (a.folder->bytes != b.folder->bytes)
-                    return a.folder->bytes > b.folder->bytes;
-                return unicode::compareCodePoints(a.folder->path, b.folder->path) < 0;
-            });
-            const QString target = libraryPrefix + year.path + QLatin1Char('/') + clean(members.first().folder->name());
-            for (const Candidate& member : members) {
-                const QString source = libraryPrefix + member.folder->path;
-                if (!sameText(source, target))
-                    actions.push_back(libraryMove(drive, source, target, member.folder->bytes));
-            }
+        // Each group with direct members first, then the larger, then by path.
+        std::stable_sort(adventures.begin(), adventures.end(), [](const Candidate* a, const Candidate* b) {
+            if (a->group != b->group)
+                return a->group < b->group;
+            if (a->direct != b->direct)
+                return a->direct;
+            if (a->folder->bytes != b->folder->bytes)
+                return a->folder->bytes > b->folder->bytes;
+            return unicode::compareCodePoints(a->folder->path, b->folder->path) < 0;
+        });
+        QString target;
+        for (std::size_t i = 0; i < adventures.size(); ++i) {
+            if (i == 0 || adventures[i]->group != adventures[i - 1]->group)
+                target = prefix + year.path + QLatin1Char('/') + adventures[i]->title;
+            move(*adventures[i]->folder, target);
         }
     }
     return actions;

@@ -4,6 +4,7 @@
 #include "core/Unicode.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <optional>
 
@@ -48,10 +49,136 @@ int bumped(int value)
     return value < std::numeric_limits<int>::max() ? value + 1 : value;
 }
 
+// Equal under canonical equivalence, case-sensitive.
+bool sameText(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    if (unicode::isNfc(a) && unicode::isNfc(b))
+        return false;
+    return unicode::nfc(a) == unicode::nfc(b);
+}
+
+// The inventory's folders by the path of their parent, each list in the
+// order of children(); built once for a whole plan instead of a pass over
+// the inventory per folder.
+class ChildIndex {
+public:
+    explicit ChildIndex(const Inventory& inventory)
+    {
+        m_children.reserve(inventory.folders.size() / 4 + 1);
+        for (const Folder& folder : inventory.folders) {
+            const QString& path = folder.path;
+            const qsizetype slashes = path.count(QLatin1Char('/'));
+            if (isPlain(path)) {
+                if (slashes == 1 || slashes == 2)
+                    m_children[QStringView(path).first(path.lastIndexOf(QLatin1Char('/')))].push_back(&folder);
+                continue;
+            }
+            // A path with empty pieces ("2024//Alpen/") counts by its pieces.
+            const QList<QStringView> parts = pieces(path);
+            if (parts.size() >= 2 && parts.size() <= 3) {
+                m_keys.push_back(joined(parts, parts.size() - 1));
+                m_children[QStringView(m_keys.back())].push_back(&folder);
+            }
+        }
+    }
+
+    // Direct subfolders of a folder of the top two levels.
+    const QList<const Folder*>& of(const Folder& parent)
+    {
+        static const QList<const Folder*> none;
+        QString key;
+        QStringView view(parent.path);
+        if (!isPlain(parent.path)) {
+            key = joined(pieces(parent.path), pieces(parent.path).size());
+            view = key;
+        }
+        auto it = m_children.find(view);
+        if (it == m_children.end())
+            return none;
+        if (!it->sorted) {
+            std::sort(it->folders.begin(), it->folders.end(), [](const Folder* a, const Folder* b) {
+                return unicode::compareFinderOrder(a->path, b->path) < 0;
+            });
+            it->sorted = true;
+        }
+        return it->folders;
+    }
+
+private:
+    struct Children {
+        QList<const Folder*> folders;
+        bool sorted = false;
+
+        void push_back(const Folder* folder) { folders.push_back(folder); }
+    };
+
+    // No empty piece: not empty, no leading, trailing or doubled "/".
+    static bool isPlain(const QString& path)
+    {
+        return !path.isEmpty() && !path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))
+            && !path.contains(QLatin1String("//"));
+    }
+
+    // Keys view the inventory's paths (or m_keys), which outlive the index.
+    QHash<QStringView, Children> m_children;
+    std::deque<QString> m_keys;
+};
+
+struct Candidate {
+    const Folder* folder = nullptr;
+    bool direct = true;
+    /// The cleaned last component.
+    QString title;
+    /// Adventures: the number of the group, in order of first appearance.
+    int group = 0;
+};
+
+// Whether `target` is, under canonical equivalence, `prefix` + `path`,
+// without building that text in the common cases.
+bool isLibraryPath(const QString& target, const QString& prefix, const QString& path)
+{
+    if (target.size() == prefix.size() + path.size() && target.startsWith(prefix)
+        && QStringView(target).sliced(prefix.size()) == path)
+        return true;
+    // Texts composed already are canonically equal only when equal ("/" ends
+    // the prefix and composes with nothing, so the joined text is composed).
+    if (unicode::isNfc(target) && unicode::isNfc(prefix) && unicode::isNfc(path))
+        return false;
+    return sameText(prefix + path, target);
+}
+
+OrganizeCleanup::Action libraryMove(const QString& drive, const QString& source, const QString& target, qint64 bytes)
+{
+    OrganizeCleanup::Action action;
+    action.kind = OrganizeCleanup::Action::Kind::move;
+    action.place = drive;
+    action.path = source;
+    action.target = target;
+    action.bytes = bytes;
+    action.merges = true;
+    action.sameToTrash = true;
+    return action;
+}
+
+bool hasAnyOf(const QStringList& words, std::initializer_list<QLatin1String> parts)
+{
+    for (const QString& word : words)
+        for (const QLatin1String part : parts)
+            if (word.contains(part))
+                return true;
+    return false;
+}
+
 } // namespace detail_OrganizeLibrary
 
 QString Folder::name() const
 {
+    // Most paths end in a name: the text after the last "/".
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < path.size() - 1)
+        return path.sliced(slash + 1);
     const QList<QStringView> parts = detail_OrganizeLibrary::pieces(path);
     return parts.isEmpty() ? QString() : parts.last().toString();
 }
@@ -267,6 +394,9 @@ QList<Folder> yearFolders(const Inventory& inventory)
     using namespace detail_OrganizeLibrary;
     QList<Folder> result;
     for (const Folder& folder : inventory.folders) {
+        // A year folder's path holds four characters besides any "/".
+        if (folder.path.size() - folder.path.count(QLatin1Char('/')) != 4)
+            continue;
         const QList<QStringView> parts = pieces(folder.path);
         if (parts.size() == 1 && isYearFolder(parts.first()))
             result.push_back(folder);
@@ -274,6 +404,174 @@ QList<Folder> yearFolders(const Inventory& inventory)
     std::sort(result.begin(), result.end(),
               [](const Folder& a, const Folder& b) { return unicode::compareCodePoints(a.path, b.path) < 0; });
     return result;
+}
+
+QString clean(const QString& name)
+{
+    // Names of plain ASCII (most folder names) are composed already, and
+    // their first character is a whole grapheme cluster.
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    if (std::all_of(units, units + name.size(), [](char16_t u) { return u < 0x80; })) {
+        const auto blank = [](char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); };
+        qsizetype begin = 0;
+        qsizetype end = name.size();
+        while (begin < end && blank(units[begin]))
+            ++begin;
+        while (end > begin && blank(units[end - 1]))
+            --end;
+        if (begin == end)
+            return name;
+        QString result = name.sliced(begin, end - begin);
+        if (result[0].unicode() >= u'a' && result[0].unicode() <= u'z')
+            result[0] = QChar(result[0].unicode() - u'a' + u'A');
+        return result;
+    }
+    const QString trimmed = unicode::trimmed(name);
+    const QString composed = unicode::isNfc(trimmed) ? trimmed : unicode::nfc(trimmed);
+    if (composed.isEmpty())
+        return name;
+    // A first character of plain ASCII followed by plain ASCII is a whole
+    // grapheme cluster; only other names need the break rules.
+    qsizetype first = 1;
+    if (composed[0].unicode() >= 0x80 || (composed.size() > 1 && composed[1].unicode() >= 0x80)) {
+        const QStringList clusters = unicode::graphemes(composed);
+        first = clusters.isEmpty() ? composed.size() : clusters.first().size();
+    }
+    return unicode::uppercase(composed.left(first)) + composed.sliced(first);
+}
+
+QList<OrganizeCleanup::Action> plan(const Inventory& inventory, const QString& library, const QString& drive)
+{
+    using namespace detail_OrganizeLibrary;
+    QList<OrganizeCleanup::Action> actions;
+    ChildIndex index(inventory);
+    const QString prefix = library + QLatin1Char('/');
+    const auto move = [&](const Folder& folder, const QString& target) {
+        if (!isLibraryPath(target, prefix, folder.path))
+            actions.push_back(libraryMove(drive, prefix + folder.path, target, folder.bytes));
+    };
+
+    for (const Folder& year : yearFolders(inventory)) {
+        const QList<const Folder*>& children = index.of(year);
+        std::vector<Candidate> candidates;
+        candidates.reserve(std::size_t(children.size()));
+        for (const Folder* child : children) {
+            const QString name = child->name();
+            if (isUntouchable(name))
+                continue;
+            if (!isContainer(name)) {
+                candidates.push_back({child, true, clean(name), 0});
+                continue;
+            }
+            for (const Folder* inner : index.of(*child)) {
+                const QString innerName = inner->name();
+                if (!isUntouchable(innerName) && !isContainer(innerName))
+                    candidates.push_back({inner, false, clean(innerName), 0});
+            }
+        }
+
+        // Projects and material in candidate order; adventures numbered by
+        // the first appearance of their group.
+        QHash<QString, int> groups;
+        groups.reserve(qsizetype(candidates.size()));
+        std::vector<const Candidate*> adventures;
+        for (Candidate& candidate : candidates) {
+            switch (role(*candidate.folder, inventory)) {
+            case Role::project:
+                move(*candidate.folder, QStringLiteral("Projekte/") + year.path + QLatin1Char('/') + candidate.title);
+                break;
+            case Role::material:
+                move(*candidate.folder, QStringLiteral("Projekte/Material/") + candidate.title);
+                break;
+            case Role::adventure: {
+                const QString key = organizekind::lowered(candidate.title);
+                auto it = groups.constFind(key);
+                if (it == groups.cend())
+                    it = groups.insert(key, int(groups.size()));
+                candidate.group = it.value();
+            }
+                adventures.push_back(&candidate);
+                break;
+            }
+        }
+
+        // Each group with direct members first, then the larger, then by path.
+        std::stable_sort(adventures.begin(), adventures.end(), [](const Candidate* a, const Candidate* b) {
+            if (a->group != b->group)
+                return a->group < b->group;
+            if (a->direct != b->direct)
+                return a->direct;
+            if (a->folder->bytes != b->folder->bytes)
+                return a->folder->bytes > b->folder->bytes;
+            return unicode::compareCodePoints(a->folder->path, b->folder->path) < 0;
+        });
+        QString target;
+        for (std::size_t i = 0; i < adventures.size(); ++i) {
+            if (i == 0 || adventures[i]->group != adventures[i - 1]->group)
+                target = prefix + year.path + QLatin1Char('/') + adventures[i]->title;
+            move(*adventures[i]->folder, target);
+        }
+    }
+    return actions;
+}
+
+bool operator<(const KeeperKey& a, const KeeperKey& b)
+{
+    if (a.place != b.place)
+        return a.place < b.place;
+    if (a.fit != b.fit)
+        return a.fit < b.fit;
+    if (a.depth != b.depth)
+        return a.depth < b.depth;
+    if (a.length != b.length)
+        return a.length < b.length;
+    return unicode::compareCodePoints(a.path, b.path) < 0;
+}
+
+KeeperKey keeperKey(const QString& path, const std::optional<QString>& library)
+{
+    using namespace detail_OrganizeLibrary;
+    const QString lower = organizekind::lowered(path);
+    const QStringList parts = lower.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool inLibrary = library && lower.startsWith(organizekind::lowered(*library) + QLatin1Char('/'));
+    const QString last = parts.isEmpty() ? QString() : parts.last();
+    const std::optional<OrganizeKind> kind = organizekind::classify(last, false);
+
+    QStringList words = parts.mid(0, std::max<qsizetype>(parts.size() - 1, 0));
+    if (inLibrary)
+        words = words.mid(std::min(library->split(QLatin1Char('/'), Qt::SkipEmptyParts).size(), words.size()));
+    const bool photoHint = hasAnyOf(words, {QLatin1String("foto"), QLatin1String("photo"), QLatin1String("bild")});
+    const bool videoHint = hasAnyOf(words, {QLatin1String("video"), QLatin1String("film"), QLatin1String("clip")});
+
+    int fit = 1;
+    if (kind == OrganizeKind::photo || kind == OrganizeKind::rawPhoto)
+        fit = photoHint ? 0 : (videoHint ? 2 : 1);
+    else if (kind == OrganizeKind::video)
+        fit = videoHint ? 0 : (photoHint ? 2 : 1);
+
+    KeeperKey key;
+    key.place = inLibrary ? 0 : 1;
+    key.fit = fit;
+    key.depth = parts.size();
+    key.length = unicode::graphemeCount(path);
+    key.path = path;
+    return key;
+}
+
+std::optional<QString> keeper(const QStringList& paths, const std::optional<QString>& library)
+{
+    if (paths.isEmpty())
+        return std::nullopt;
+    qsizetype best = 0;
+    KeeperKey bestKey = keeperKey(paths.first(), library);
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        KeeperKey key = keeperKey(paths[i], library);
+        if (key < bestKey) {
+            best = i;
+            bestKey = std::move(key);
+        }
+    }
+    return paths[best];
 }
 
 } // namespace kelvast::OrganizeLibrary

@@ -4,9 +4,12 @@
 // top four levels how many files, photos, videos, editing-material files and
 // project markers lie in it or below, what a folder is from those counts and
 // its name (an adventure, an editing project or material), and the name
-// tests of library folders (untouchable, container and year folders).
-// Pure values and functions; safe on any thread.
+// tests of library folders (untouchable, container and year folders); the
+// plan that brings the library into its year-and-adventure order, the
+// cleaned form of a folder name, and which of several copies of a file
+// stays. Pure values and functions; safe on any thread.
 
+#include "library/OrganizeCleanup.h"
 #include "library/OrganizeKind.h"
 
 #include <QHash>
@@ -14,6 +17,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -113,5 +117,51 @@ QList<Folder> children(const QString& path, const Inventory& inventory);
 
 /// The inventory's year folders at the library top, by plain string order.
 QList<Folder> yearFolders(const Inventory& inventory);
+
+/// The cleaned form of a folder name: white space and line breaks trimmed,
+/// composed (NFC), the first character upper-cased with the full mapping
+/// ("ß" becomes "SS"), the rest unchanged. A name that is nothing but
+/// white space comes back unchanged.
+QString clean(const QString& name);
+
+/// The moves that bring the library into its order. In every year folder
+/// at the library top, one folder per adventure under its cleaned name:
+/// folders whose cleaned names differ only in case become one, and
+/// adventures in collecting folders ("Import", …) are lifted to the year.
+/// Editing projects go to "Projekte/<year>/<name>", editing material to
+/// "Projekte/Material/<name>" at the drive root. Every move merges into
+/// what is at its target (`merges`, `sameToTrash`). `library` is the
+/// library folder relative to `drive`, the place of every move; the
+/// inventory's paths are relative to the library. Nothing deeper than the
+/// folders of a year (and of its collecting folders) moves by itself.
+QList<OrganizeCleanup::Action> plan(const Inventory& inventory, const QString& library, const QString& drive);
+
+/// Why one copy of a file is preferred to another; smaller is better,
+/// compared part by part.
+struct KeeperKey {
+    /// 0 inside the library, 1 outside.
+    int place = 1;
+    /// 0 in a folder named for the file's kind ("Fotos", "Videos", …), 1 in
+    /// a neutral folder, 2 in a folder named for the other kind.
+    int fit = 1;
+    /// Number of path components.
+    qsizetype depth = 0;
+    /// Length of the path in characters (grapheme clusters).
+    qsizetype length = 0;
+    /// The path as given, compared in plain string order.
+    QString path;
+
+    bool operator==(const KeeperKey&) const = default;
+};
+
+bool operator<(const KeeperKey& a, const KeeperKey& b);
+
+/// The key of one copy's path; `library` is the library folder in the same
+/// form as the path (both absolute or both relative to one root), or absent.
+KeeperKey keeperKey(const QString& path, const std::optional<QString>& library);
+
+/// The copy that stays of several copies of one file: the one with the
+/// smallest key, the earlier one on equal keys; absent for no copies.
+std::optional<QString> keeper(const QStringList& paths, const std::optional<QString>& library);
 
 } // namespace kelvast::OrganizeLibrary

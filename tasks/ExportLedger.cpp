@@ -77,7 +77,13 @@ QList<ExportLedger::Entry> ExportLedger::unplanned(const QList<Assignment>& assi
 {
     if (!postingSince)
         return {};
+    qsizetype items = 0;
+    for (const Assignment& assignment : assignments)
+        if (!assignment.deletedAt)
+            for (const PostPage& page : assignment.postPages)
+                items += page.items.size();
     QSet<QString> used;
+    used.reserve(items);
     for (const Assignment& assignment : assignments) {
         if (assignment.deletedAt)
             continue;
@@ -86,37 +92,50 @@ QList<ExportLedger::Entry> ExportLedger::unplanned(const QList<Assignment>& assi
                 used.insert(item.ref.contentHash);
     }
 
-    // Sort keys computed once: the rank of each adventure in plain text
-    // order (entries without one after the last rank) and the time in ms.
+    // Sort keys computed once: each adventure gets a number as first met,
+    // then its rank in plain text order (entries without one after the last
+    // rank); times are compared in ms.
     struct Candidate {
         qsizetype index;
         qsizetype adventure;
         qint64 seen;
     };
     std::vector<Candidate> kept;
-    QHash<QString, qsizetype> adventures;
+    kept.reserve(size_t(entries.size()));
+    QHash<QString, qsizetype> numbers;
+    QStringList names;
     const qint64 since = postingSince->toMSecsSinceEpoch();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
         const qint64 seen = entry.firstSeen.toMSecsSinceEpoch();
-        if (seen < since || neverPost.contains(entry.ref.contentHash) || used.contains(entry.ref.contentHash))
+        if (seen < since || used.contains(entry.ref.contentHash)
+            || (!neverPost.isEmpty() && neverPost.contains(entry.ref.contentHash)))
             continue;
-        if (entry.adventureID)
-            adventures.insert(*entry.adventureID, 0);
-        kept.push_back({i, entry.adventureID ? 0 : -1, seen});
+        qsizetype number = -1;
+        if (entry.adventureID) {
+            auto found = numbers.constFind(*entry.adventureID);
+            if (found == numbers.cend()) {
+                found = numbers.insert(*entry.adventureID, names.size());
+                names.push_back(*entry.adventureID);
+            }
+            number = *found;
+        }
+        kept.push_back({i, number, seen});
     }
-    QStringList names = adventures.keys();
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    std::vector<qsizetype> order(size_t(names.size()));
+    for (qsizetype n = 0; n < names.size(); ++n)
+        order[size_t(n)] = n;
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](qsizetype a, qsizetype b) { return unicode::compareCodePoints(names[a], names[b]) < 0; });
+    std::vector<qsizetype> rankOf(size_t(names.size()));
     qsizetype rank = 0;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i == 0 || unicode::compareCodePoints(names[i - 1], names[i]) != 0)
+    for (size_t n = 0; n < order.size(); ++n) {
+        if (n == 0 || unicode::compareCodePoints(names[order[n - 1]], names[order[n]]) != 0)
             ++rank;
-        adventures[names[i]] = rank;
+        rankOf[size_t(order[n])] = rank;
     }
     for (Candidate& candidate : kept)
-        candidate.adventure =
-            candidate.adventure < 0 ? rank + 1 : adventures.value(*entries[candidate.index].adventureID);
+        candidate.adventure = candidate.adventure < 0 ? rank + 1 : rankOf[size_t(candidate.adventure)];
     std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
         if (a.adventure != b.adventure)
             return a.adventure < b.adventure;

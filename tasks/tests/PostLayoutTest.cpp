@@ -294,3 +294,29 @@ TEST(PostPage, StrictPartsRoundTripAndRefuseDamage)
 }
 
 } // namespace kelvast::tasks
+
+namespace kelvast::tasks {
+
+TEST(Assignment, DamagedPostPartsFallAwayAlone)
+{
+    // The middle page holds an item outside its root, the release an unknown
+    // state: both go, the other pages and the rest of the post stay.
+    const Json file = testing::parse(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"Gipfel",)"
+                                     R"("format":"carousel","caption":"Text","postPages":[)"
+                                     R"({"items":[],"layout":"grid"},)"
+                                     R"({"items":[{"ref":{"root":"library","path":"../x.jpg","contentHash":"h"},)"
+                                     R"("focus":{"x":0.5,"y":0.5}}],"layout":"fill"},)"
+                                     R"({"items":[],"layout":"framed"}],)"
+                                     R"("postOptions":{"aspect":"1:1"},)"
+                                     R"("release":{"jobID":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","by":"a",)"
+                                     R"("at":"2026-03-05T14:30:00.000Z","state":"queued"}})");
+    const Assignment a = Assignment::read(file);
+    ASSERT_EQ(a.postPages.size(), 2);
+    EXPECT_EQ(a.postPages[0].layout, PostLayoutKind::grid);
+    EXPECT_EQ(a.postPages[1].layout, PostLayoutKind::framed);
+    EXPECT_FALSE(a.release);
+    EXPECT_EQ(a.postAspect(), PostAspect::square);
+    EXPECT_EQ(a.caption, QStringLiteral("Text"));
+}
+
+} // namespace kelvast::tasks

@@ -1,5 +1,7 @@
 #include "tasks/Assignment.h"
 
+#include "tasks/PostLock.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "team/ProjectLayout.h"
@@ -198,7 +200,7 @@ QString AssignmentError::errorDescription() const
     case Case::templateNotFound:
         return QStringLiteral("Keine Vorlage „") + m_text + QStringLiteral("“.");
     case Case::postLocked:
-        return QStringLiteral("Erst die Freigabe zurücknehmen.");
+        return PostLock::message();
     }
     return {};
 }
@@ -263,7 +265,7 @@ bool Assignment::isReleased() const
     return release && isActive(release->state);
 }
 
-bool Assignment::usesPostDetails() const
+bool Assignment::usesPageDesign() const
 {
     for (const PostPage& page : postPages)
         if (page.layout != PostLayoutKind::fill || page.background != PostBackground::white || page.margin() != 0
@@ -272,9 +274,61 @@ bool Assignment::usesPostDetails() const
     return postOptions && (postOptions->aspect != PostAspect::portrait || !postOptions->collaborators().isEmpty());
 }
 
+std::optional<QString> Assignment::resultAspect() const
+{
+    if (!platform)
+        return aspect(format);
+    return spec(*platform, format).aspect;
+}
+
+qint64 Assignment::postSlideCount() const
+{
+    qint64 count = 0;
+    for (const PostPage& page : postPages)
+        count += page.slideCount();
+    return count;
+}
+
+void Assignment::fitPostFormat()
+{
+    if (format == AssignmentFormat::photo || format == AssignmentFormat::carousel)
+        format = postSlideCount() == 1 ? AssignmentFormat::photo : AssignmentFormat::carousel;
+}
+
+PostAspect Assignment::postAspect() const
+{
+    return postOptions ? postOptions->aspect : PostAspect::portrait;
+}
+
+QString Assignment::postStateWord() const
+{
+    if (release) {
+        switch (release->state) {
+        case PostJobState::uploading:
+        case PostJobState::ready:
+        case PostJobState::prepared:
+            return QStringLiteral("Freigegeben");
+        case PostJobState::running:
+            return QStringLiteral("Entwickelt sich");
+        case PostJobState::published:
+            return QStringLiteral("Sichtbar");
+        case PostJobState::failed:
+            return QStringLiteral("Nicht erschienen");
+        case PostJobState::withdrawn:
+            break;
+        }
+    }
+    return status == AssignmentStatus::posted ? QStringLiteral("Sichtbar") : QStringLiteral("Quorvel");
+}
+
+void Assignment::log(const QString& what, const QString& by, const QDateTime& at)
+{
+    activity.push_back(team::TeamActivity{detail_assignment::address(by), at, what});
+}
+
 qint64 Assignment::storedSchema() const
 {
-    if (usesPostDetails())
+    if (usesPageDesign())
         return 5;
     if (!postPages.isEmpty() || postOptions || release)
         return 4;

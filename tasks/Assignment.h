@@ -228,7 +228,28 @@ public:
     /// A post page or the post options use anything beyond a plain page:
     /// another layout or background, a margin, a user tag, another aspect or
     /// a collaborator.
-    bool usesPostDetails() const;
+    bool usesPageDesign() const;
+
+    /// The aspect the result is delivered in: the platform's spec for the
+    /// format, or the format's own aspect without a platform.
+    std::optional<QString> resultAspect() const;
+    /// The slides of all post pages (a panorama counts its span).
+    qint64 postSlideCount() const;
+    /// A photo or carousel becomes `photo` with exactly one slide and
+    /// `carousel` otherwise; other formats stay.
+    void fitPostFormat();
+    /// The aspect of the post options, portrait without options.
+    PostAspect postAspect() const;
+    /// The word for the post's state: its release's ("Freigegeben",
+    /// "Entwickelt sich", "Sichtbar", "Nicht erschienen"); without a release
+    /// or after a withdrawal "Sichtbar" once posted, else "Quorvel".
+    QString postStateWord() const;
+    /// `postStateWord()`, except "Bereit für Edits" for a reel whose time has
+    /// come and that has no release.
+    QString postStateWord(const QDateTime& now) const;
+
+    /// Appends an activity line: `by` trimmed and lower-cased, `at`, `what`.
+    void log(const QString& what, const QString& by, const QDateTime& at);
 
     /// The lowest schema that holds the content (1 to 5).
     qint64 storedSchema() const;

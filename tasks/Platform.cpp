@@ -3,6 +3,7 @@
 #include "tasks/TaskCoding.h"
 
 #include "core/KelvastError.h"
+#include "core/OptionalHash.h"
 
 namespace kelvast::tasks {
 
@@ -11,6 +12,36 @@ namespace detail_platform {
 const char* const platformNames[] = {"instagram", "tiktok",     "youtube",      "facebook", "linkedin", "pinterest",
                                      "x",         "threads",    "snapchat",     "vimeo",    "spotify",  "applePodcasts",
                                      "unsplash",  "adobeStock", "shutterstock", "client",   "custom"};
+
+struct PlatformFacts {
+    const char* label;
+    const char* mark;
+    PlatformFamily family;
+    const char* logo;
+};
+
+const PlatformFacts platformFacts[] = {
+    {"Instagram", "IG", PlatformFamily::social, "PlatformInstagram"},
+    {"TikTok", "TT", PlatformFamily::social, nullptr},
+    {"YouTube", "YT", PlatformFamily::video, "PlatformYouTube"},
+    {"Facebook", "FB", PlatformFamily::social, "PlatformFacebook"},
+    {"LinkedIn", "LI", PlatformFamily::social, nullptr},
+    {"Pinterest", "PI", PlatformFamily::social, nullptr},
+    {"X", "X", PlatformFamily::social, "PlatformX"},
+    {"Threads", "TH", PlatformFamily::social, "PlatformThreads"},
+    {"Snapchat", "SC", PlatformFamily::social, nullptr},
+    {"Vimeo", "VI", PlatformFamily::video, "PlatformVimeo"},
+    {"Spotify", "SP", PlatformFamily::podcast, "PlatformSpotify"},
+    {"Apple Podcasts", "AP", PlatformFamily::podcast, "PlatformApplePodcasts"},
+    {"Unsplash", "UN", PlatformFamily::stock, "PlatformUnsplash"},
+    {"Adobe Stock", "AS", PlatformFamily::stock, nullptr},
+    {"Shutterstock", "SS", PlatformFamily::stock, nullptr},
+    {"Kunde", "KD", PlatformFamily::other, nullptr},
+    {"Eigene", "\u2022", PlatformFamily::other, nullptr},
+};
+
+const char* const familyNames[] = {"social", "video", "podcast", "stock", "other"};
+const char* const familyLabels[] = {"Social Media", "Video", "Podcast", "Stock", "Sonstiges"};
 
 PlatformSpec spec(AssignmentFormat format, const char* aspect = nullptr, std::optional<qint64> maxSeconds = {})
 {
@@ -27,6 +58,51 @@ QString toString(Platform platform)
 std::optional<Platform> platformFromString(const QString& text)
 {
     return coding::fromRawValue(text, allPlatforms);
+}
+
+QString toString(PlatformFamily family)
+{
+    return QString::fromLatin1(detail_platform::familyNames[int(family)]);
+}
+
+std::optional<PlatformFamily> platformFamilyFromString(const QString& text)
+{
+    return coding::fromRawValue(text, allPlatformFamilies);
+}
+
+QString label(PlatformFamily family)
+{
+    return QString::fromLatin1(detail_platform::familyLabels[int(family)]);
+}
+
+QString label(Platform platform)
+{
+    return QString::fromUtf8(detail_platform::platformFacts[int(platform)].label);
+}
+
+QString mark(Platform platform)
+{
+    return QString::fromUtf8(detail_platform::platformFacts[int(platform)].mark);
+}
+
+PlatformFamily family(Platform platform)
+{
+    return detail_platform::platformFacts[int(platform)].family;
+}
+
+std::optional<QString> logoAsset(Platform platform)
+{
+    const char* logo = detail_platform::platformFacts[int(platform)].logo;
+    if (!logo)
+        return std::nullopt;
+    return QString::fromLatin1(logo);
+}
+
+size_t qHash(const PlatformSpec& spec, size_t seed) noexcept
+{
+    seed = ::qHash(int(spec.format), seed);
+    seed = hashOptional(spec.aspect, seed);
+    return hashOptional(spec.maxSeconds, seed);
 }
 
 QList<PlatformSpec> specs(Platform platform)
@@ -71,6 +147,14 @@ QList<PlatformSpec> specs(Platform platform)
     for (AssignmentFormat format : allAssignmentFormats)
         all.push_back({format, aspect(format), std::nullopt});
     return all;
+}
+
+PlatformSpec spec(Platform platform, AssignmentFormat format)
+{
+    for (const PlatformSpec& entry : specs(platform))
+        if (entry.format == format)
+            return entry;
+    return {format, aspect(format), std::nullopt};
 }
 
 QList<AssignmentFormat> formats(Platform platform)

@@ -48,6 +48,29 @@ QString toString(Platform platform);
 /// Exactly one of the 17 raw values (case-sensitive), else absent.
 std::optional<Platform> platformFromString(const QString& text);
 
+/// The group a platform belongs to; listable and comparable in this order,
+/// never stored.
+enum class PlatformFamily { social, video, podcast, stock, other };
+
+inline constexpr std::array<PlatformFamily, 5> allPlatformFamilies{PlatformFamily::social, PlatformFamily::video,
+                                                                   PlatformFamily::podcast, PlatformFamily::stock,
+                                                                   PlatformFamily::other};
+
+/// The raw value, the case name.
+QString toString(PlatformFamily family);
+std::optional<PlatformFamily> platformFamilyFromString(const QString& text);
+/// "Social Media", "Video", "Podcast", "Stock", "Sonstiges".
+QString label(PlatformFamily family);
+
+/// The name shown to the user ("Apple Podcasts", "Kunde", "Eigene").
+QString label(Platform platform);
+/// The short sign shown where there is no logo: one or two capitals, for
+/// `custom` the bullet "•".
+QString mark(Platform platform);
+PlatformFamily family(Platform platform);
+/// The name of the logo image; absent for the eight platforms without one.
+std::optional<QString> logoAsset(Platform platform);
+
 /// One format a platform takes.
 struct PlatformSpec {
     AssignmentFormat format = AssignmentFormat::photo;
@@ -61,11 +84,21 @@ struct PlatformSpec {
 
 /// The formats a platform takes, in the platform's own order.
 QList<PlatformSpec> specs(Platform platform);
+/// The first of the platform's specs for the format, else the format with
+/// its own aspect and no limit: every platform answers for every format.
+PlatformSpec spec(Platform platform, AssignmentFormat format);
 /// The format of each spec, same order, repeats kept.
 QList<AssignmentFormat> formats(Platform platform);
 /// The platforms (in case order, never `custom`) that take the format; the
 /// first is the default platform of a new assignment of that format.
 QList<Platform> suggestedPlatforms(AssignmentFormat format);
+
+size_t qHash(const PlatformSpec& spec, size_t seed = 0) noexcept;
+
+inline size_t qHash(PlatformFamily family, size_t seed = 0) noexcept
+{
+    return ::qHash(int(family), seed);
+}
 
 inline size_t qHash(Platform platform, size_t seed = 0) noexcept
 {

@@ -3,10 +3,14 @@
 #include "tasks/TaskCoding.h"
 
 #include "core/KelvastError.h"
+#include "core/MediaKind.h"
 #include "core/OptionalHash.h"
 #include "core/Unicode.h"
 
 #include <QHashFunctions>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kelvast::tasks {
 
@@ -15,6 +19,17 @@ namespace detail_post_page {
 const char* const layoutNames[] = {"fill", "framed", "stacked", "sideBySide", "grid", "panorama"};
 const char* const backgroundNames[] = {"white", "black", "paper", "sand"};
 const char* const aspectNames[] = {"4:5", "1:1", "1.91:1"};
+const char* const layoutTitles[] = {"Füllen",        "Mit Rand",     "Zwei übereinander",
+                                    "Nebeneinander", "Raster 2 × 2", "Panorama"};
+const char* const backgroundTitles[] = {"Weiß", "Schwarz", "Papier", "Sand"};
+const std::array<int, 3> backgroundColours[] = {{255, 255, 255}, {17, 18, 19}, {244, 244, 242}, {232, 223, 207}};
+const qint64 aspectHeights[] = {1350, 1080, 566};
+constexpr qint64 slideWidth = 1080;
+
+bool holdsSeveral(PostLayoutKind layout)
+{
+    return layout == PostLayoutKind::stacked || layout == PostLayoutKind::sideBySide || layout == PostLayoutKind::grid;
+}
 
 double clampMargin(double margin)
 {
@@ -46,6 +61,14 @@ QStringList normalizedCollaborators(const QStringList& names)
 size_t qHash(const ExportRef& ref, size_t seed) noexcept
 {
     return qHashMulti(seed, ref.root, ref.path, ref.contentHash);
+}
+
+bool ExportRef::isVideo() const
+{
+    const QStringList pieces = path.name().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return false;
+    return mediakind::fromFileExtension(pieces.last()) == MediaKind::video;
 }
 
 void to_json(Json& j, const ExportRef& ref)
@@ -135,6 +158,20 @@ QString PostUserTag::normalized(const QString& username)
     return unicode::lowercase(name);
 }
 
+bool PostUserTag::isValid(const QString& username)
+{
+    if (username.isEmpty() || username.size() > 30)
+        return false;
+    for (QChar c : username) {
+        const char16_t u = c.unicode();
+        const bool allowed =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'_';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 size_t qHash(const PostUserTag& tag, size_t seed) noexcept
 {
     return qHashMulti(seed, tag.username, tag.x, tag.y);
@@ -168,6 +205,70 @@ std::optional<PostLayoutKind> postLayoutKindFromString(const QString& text)
     return coding::fromRawValue(text, allPostLayoutKinds);
 }
 
+QString title(PostLayoutKind layout)
+{
+    return QString::fromUtf8(detail_post_page::layoutTitles[int(layout)]);
+}
+
+qint64 imageCount(PostLayoutKind layout)
+{
+    switch (layout) {
+    case PostLayoutKind::stacked:
+    case PostLayoutKind::sideBySide:
+        return 2;
+    case PostLayoutKind::grid:
+        return 4;
+    case PostLayoutKind::fill:
+    case PostLayoutKind::framed:
+    case PostLayoutKind::panorama:
+        break;
+    }
+    return 1;
+}
+
+QList<QRectF> cells(PostLayoutKind layout, const QSizeF& slide, double margin, qint64 span)
+{
+    const double g = std::round(margin * slide.width());
+    const double width = layout == PostLayoutKind::panorama ? slide.width() * double(span) : slide.width();
+    const QRectF area(g, g, width - 2 * g, slide.height() - 2 * g);
+    const double w = (area.width() - g) / 2;
+    const double h = (area.height() - g) / 2;
+    switch (layout) {
+    case PostLayoutKind::stacked:
+        return {QRectF(area.x(), area.y(), area.width(), h), QRectF(area.x(), area.y() + h + g, area.width(), h)};
+    case PostLayoutKind::sideBySide:
+        return {QRectF(area.x(), area.y(), w, area.height()), QRectF(area.x() + w + g, area.y(), w, area.height())};
+    case PostLayoutKind::grid:
+        return {QRectF(area.x(), area.y(), w, h), QRectF(area.x() + w + g, area.y(), w, h),
+                QRectF(area.x(), area.y() + h + g, w, h), QRectF(area.x() + w + g, area.y() + h + g, w, h)};
+    case PostLayoutKind::fill:
+    case PostLayoutKind::framed:
+    case PostLayoutKind::panorama:
+        break;
+    }
+    return {area};
+}
+
+QRectF imageRect(PostLayoutKind layout, const QSizeF& image, const QRectF& cell, const PostFocus& focus)
+{
+    const double iw = image.width();
+    const double ih = image.height();
+    if (!(iw > 0) || !(ih > 0))
+        return cell;
+    const double cw = cell.width();
+    const double ch = cell.height();
+    if (layout == PostLayoutKind::framed) {
+        const double scale = std::min(ch / ih, cw / iw);
+        const double dw = iw * scale;
+        const double dh = ih * scale;
+        return QRectF(cell.x() + (cw - dw) * 0.5, cell.y() + (ch - dh) * 0.5, dw, dh);
+    }
+    const double scale = std::max(cw / iw, ch / ih);
+    const double dw = iw * scale;
+    const double dh = ih * scale;
+    return QRectF(cell.x() - focus.x * (dw - cw), cell.y() - focus.y * (dh - ch), dw, dh);
+}
+
 QString toString(PostBackground background)
 {
     return QString::fromLatin1(detail_post_page::backgroundNames[int(background)]);
@@ -178,6 +279,24 @@ std::optional<PostBackground> postBackgroundFromString(const QString& text)
     return coding::fromRawValue(text, allPostBackgrounds);
 }
 
+QString title(PostBackground background)
+{
+    return QString::fromUtf8(detail_post_page::backgroundTitles[int(background)]);
+}
+
+std::array<int, 3> rgb255(PostBackground background)
+{
+    return detail_post_page::backgroundColours[int(background)];
+}
+
+QString hex(PostBackground background)
+{
+    QString text = QStringLiteral("#");
+    for (int channel : rgb255(background))
+        text += QStringLiteral("%1").arg(channel, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
 QString toString(PostAspect aspect)
 {
     return QString::fromLatin1(detail_post_page::aspectNames[int(aspect)]);
@@ -186,6 +305,27 @@ QString toString(PostAspect aspect)
 std::optional<PostAspect> postAspectFromString(const QString& text)
 {
     return coding::fromRawValue(text, allPostAspects);
+}
+
+QString title(PostAspect aspect)
+{
+    return toString(aspect).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString label(PostAspect aspect)
+{
+    const PixelSize size = pixelSize(aspect);
+    return title(aspect) + QStringLiteral(" · %1 × %2").arg(size.width).arg(size.height);
+}
+
+PixelSize pixelSize(PostAspect aspect)
+{
+    return PixelSize{detail_post_page::slideWidth, detail_post_page::aspectHeights[int(aspect)]};
+}
+
+double ratio(PostAspect aspect)
+{
+    return 1080.0 / double(detail_post_page::aspectHeights[int(aspect)]);
 }
 
 PostPage::PostPage(const QList<PostItem>& items, PostLayoutKind layout, PostBackground background, double margin,
@@ -204,6 +344,28 @@ void PostPage::setMargin(double margin)
 void PostPage::setSpan(qint64 span)
 {
     m_storedSpan = span > 2 ? 3 : 2;
+}
+
+qint64 PostPage::slideCount() const
+{
+    return layout == PostLayoutKind::panorama ? span() : 1;
+}
+
+bool PostPage::isPlainImage() const
+{
+    for (const PostItem& item : items)
+        if (item.ref.isVideo())
+            return true;
+    return layout == PostLayoutKind::fill && margin() == 0 && items.size() < 2;
+}
+
+PostPage PostPage::withLayout(PostLayoutKind newLayout) const
+{
+    PostPage page = *this;
+    page.layout = newLayout;
+    if (detail_post_page::holdsSeveral(newLayout) && page.margin() == 0)
+        page.setMargin(0.03);
+    return page;
 }
 
 size_t qHash(const PostPage& page, size_t seed) noexcept

@@ -4,9 +4,12 @@
 // its assignment.
 
 #include "core/Json.h"
+#include "core/PixelSize.h"
 #include "core/RelativePath.h"
 
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +30,10 @@ struct ExportRef {
     QString contentHash;
 
     bool operator==(const ExportRef&) const = default;
+
+    /// The last "."-separated piece of the file name (the whole name without
+    /// a ".") names a video kind.
+    bool isVideo() const;
 };
 
 size_t qHash(const ExportRef& ref, size_t seed = 0) noexcept;
@@ -89,6 +96,9 @@ struct PostUserTag {
     /// until nothing changes, then lower-cased; normalising twice gives the
     /// same name.
     static QString normalized(const QString& username);
+    /// Not empty, at most 30 characters, each an ASCII letter or digit, "."
+    /// or "_".
+    static bool isValid(const QString& username);
 };
 
 size_t qHash(const PostUserTag& tag, size_t seed = 0) noexcept;
@@ -107,6 +117,20 @@ inline constexpr std::array<PostLayoutKind, 6> allPostLayoutKinds{PostLayoutKind
 /// The raw value, the case name.
 QString toString(PostLayoutKind layout);
 std::optional<PostLayoutKind> postLayoutKindFromString(const QString& text);
+/// "Füllen", "Mit Rand", "Zwei übereinander", "Nebeneinander",
+/// "Raster 2 × 2", "Panorama".
+QString title(PostLayoutKind layout);
+/// The images a page of the layout holds: 1, 2 or 4.
+qint64 imageCount(PostLayoutKind layout);
+/// The cells of a page of one slide's size, in image order, with the origin
+/// at the top left. Border and gap are `margin` × the slide's width, rounded
+/// (halves away from zero); a panorama is `span` slides wide.
+QList<QRectF> cells(PostLayoutKind layout, const QSizeF& slide, double margin, qint64 span);
+/// Where the whole image is drawn for a cell: inside it for `framed`
+/// (fitted, centred), covering it for the other layouts (filled, shifted by
+/// the focus; the drawer clips to the cell). An image without size gives the
+/// cell.
+QRectF imageRect(PostLayoutKind layout, const QSizeF& image, const QRectF& cell, const PostFocus& focus);
 
 enum class PostBackground { white, black, paper, sand };
 inline constexpr std::array<PostBackground, 4> allPostBackgrounds{PostBackground::white, PostBackground::black,
@@ -114,6 +138,12 @@ inline constexpr std::array<PostBackground, 4> allPostBackgrounds{PostBackground
 /// The raw value, the case name.
 QString toString(PostBackground background);
 std::optional<PostBackground> postBackgroundFromString(const QString& text);
+/// "Weiß", "Schwarz", "Papier", "Sand".
+QString title(PostBackground background);
+/// Red, green and blue in 0…255.
+std::array<int, 3> rgb255(PostBackground background);
+/// "#RRGGBB" in upper-case hexadecimal.
+QString hex(PostBackground background);
 
 enum class PostAspect { portrait, square, landscape };
 inline constexpr std::array<PostAspect, 3> allPostAspects{PostAspect::portrait, PostAspect::square,
@@ -121,6 +151,14 @@ inline constexpr std::array<PostAspect, 3> allPostAspects{PostAspect::portrait, 
 /// The raw value: "4:5", "1:1", "1.91:1".
 QString toString(PostAspect aspect);
 std::optional<PostAspect> postAspectFromString(const QString& text);
+/// The raw value with a decimal comma: "1,91:1".
+QString title(PostAspect aspect);
+/// The title and the pixel size: "4:5 · 1080 × 1350".
+QString label(PostAspect aspect);
+/// 1080 × 1350, 1080 × 1080, 1080 × 566.
+PixelSize pixelSize(PostAspect aspect);
+/// Width ÷ height of the pixel size (1080 ÷ 566 for landscape).
+double ratio(PostAspect aspect);
 
 // ---------------------------------------------------------------------------
 // PostPage
@@ -128,7 +166,12 @@ std::optional<PostAspect> postAspectFromString(const QString& text);
 /// One page of a post.
 class PostPage {
 public:
+    /// `marginRange`: 0…0.15.
+    static constexpr double minMargin = 0;
     static constexpr double maxMargin = 0.15;
+    /// `spanRange`: 2…3.
+    static constexpr qint64 minSpan = 2;
+    static constexpr qint64 maxSpan = 3;
 
     QList<PostItem> items;
     PostLayoutKind layout = PostLayoutKind::fill;
@@ -155,6 +198,15 @@ public:
     /// The slides a panorama covers, always 2 or 3.
     qint64 span() const { return m_storedSpan; }
     void setSpan(qint64 span);
+
+    /// The span for a panorama, else 1.
+    qint64 slideCount() const;
+    /// Shown as the image alone: a page holding a video, or a `fill` page
+    /// without margin and with at most one image.
+    bool isPlainImage() const;
+    /// The page with another layout; a margin of 0 becomes 0.03 for the
+    /// layouts of several images.
+    PostPage withLayout(PostLayoutKind layout) const;
 
     bool operator==(const PostPage&) const = default;
 };

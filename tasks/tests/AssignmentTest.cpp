@@ -60,7 +60,7 @@ TEST(Assignment, NewRecord)
     EXPECT_EQ(a.folder, QStringLiteral("Gipfel- Sonnenaufgang-"));
     EXPECT_EQ(a.status, AssignmentStatus::idea);
     EXPECT_TRUE(a.briefing.isEmpty());
-    EXPECT_FALSE(a.archived || a.isDeleted() || a.isReleased() || a.isNewerSchema() || a.usesPostDetails());
+    EXPECT_FALSE(a.archived || a.isDeleted() || a.isReleased() || a.isNewerSchema() || a.usesPageDesign());
     EXPECT_TRUE(a.material.isEmpty() && a.steps.isEmpty() && a.waitsFor().isEmpty() && a.versions.isEmpty()
                 && a.activity.isEmpty() && a.exports.isEmpty() && a.pages.isEmpty() && a.postPages.isEmpty());
     EXPECT_FALSE(a.length || a.due || a.postAt || a.assignee || a.adventureID || a.teamPostID || a.templateID
@@ -436,7 +436,7 @@ TEST(Assignment, StoredSchemaFollowsTheContent)
         c.change(a);
         EXPECT_EQ(a.storedSchema(), c.schema);
         EXPECT_EQ(a.schemaVersion(), c.schema);
-        EXPECT_EQ(a.usesPostDetails(), c.schema == 5);
+        EXPECT_EQ(a.usesPageDesign(), c.schema == 5);
         EXPECT_EQ(a.toJson()["schemaVersion"], c.schema);
     }
     // Accepting is kept by the record; it comes in through a file here.

@@ -1,0 +1,82 @@
+#pragma once
+
+// Every finished export the export watch has seen, so that the post plan can
+// offer the exports no post uses yet. Stored as "exporte.json" in the
+// application's support folder.
+
+#include "tasks/PostPage.h"
+
+#include "core/Json.h"
+#include "core/RelativePath.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace kelvast::tasks {
+
+class Assignment;
+
+struct ExportLedger {
+    /// One export as first seen.
+    struct Entry {
+        ExportRef ref;
+        QDateTime firstSeen;
+        /// The library original it was made from.
+        std::optional<RelativePath> original;
+        std::optional<QString> adventureID;
+        std::optional<qint64> pixelWidth;
+        std::optional<qint64> pixelHeight;
+        std::optional<QDateTime> captureDate;
+        std::optional<qint64> rating;
+        /// A video's length in seconds.
+        std::optional<double> duration;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    /// In the order recorded.
+    QList<Entry> entries;
+    /// Content hashes the user chose never to post.
+    QSet<QString> neverPost;
+    /// Only exports first seen at or after this moment are offered; absent
+    /// until posting starts.
+    std::optional<QDateTime> postingSince;
+
+    bool operator==(const ExportLedger&) const = default;
+
+    /// The identifier of a watched export folder, used as `ExportRef::root`:
+    /// the first 12 lower-case hex digits of the SHA-256 of the folder's
+    /// cleaned absolute path, without a trailing "/" ("/" stays "/").
+    static QString rootID(const QString& folder);
+
+    /// Adds an export unless its content was seen before (the first sighting
+    /// wins); an entry at the same root and path is replaced (removed, the
+    /// new one appended).
+    void record(const Entry& entry);
+
+    /// The entries since `postingSince` that are neither marked never to
+    /// post nor on a page of an assignment that is not deleted: those of an
+    /// adventure first, by adventure in plain text order, then those without;
+    /// each group oldest first, ties in ledger order. Empty without
+    /// `postingSince`.
+    QList<Entry> unplanned(const QList<Assignment>& assignments) const;
+};
+
+size_t qHash(const ExportLedger::Entry& entry, size_t seed = 0) noexcept;
+size_t qHash(const ExportLedger& ledger, size_t seed = 0) noexcept;
+
+/// {"entries", "neverPost", "postingSince"?} and {"ref", "firstSeen",
+/// "original"?, "adventureID"?, "pixelWidth"?, "pixelHeight"?,
+/// "captureDate"?, "rating"?, "duration"?}; dates as seconds since
+/// 2001-01-01. Read strictly: a missing required key or a present value of
+/// the wrong type fails the whole ledger with DecodingError.
+void to_json(Json& j, const ExportLedger::Entry& entry);
+void from_json(const Json& j, ExportLedger::Entry& entry);
+void to_json(Json& j, const ExportLedger& ledger);
+void from_json(const Json& j, ExportLedger& ledger);
+
+} // namespace kelvast::tasks

@@ -1,0 +1,56 @@
+#include "tasks/ReelPlan.h"
+
+namespace kelvast::tasks {
+
+QString ReelPlan::readyWord()
+{
+    return QStringLiteral("Bereit für Edits");
+}
+
+bool ReelPlan::isPlannedReel(const Assignment& assignment)
+{
+    return assignment.format == AssignmentFormat::reel && assignment.platform == Platform::instagram
+        && !assignment.postPages.isEmpty();
+}
+
+bool ReelPlan::isDue(const Assignment& assignment, const QDateTime& now)
+{
+    return isPlannedReel(assignment) && !assignment.deletedAt && !assignment.archived
+        && assignment.status != AssignmentStatus::posted && assignment.postAt && *assignment.postAt <= now;
+}
+
+std::optional<ExportRef> ReelPlan::video(const Assignment& assignment)
+{
+    if (assignment.postPages.isEmpty() || assignment.postPages.first().items.isEmpty())
+        return std::nullopt;
+    return assignment.postPages.first().items.first().ref;
+}
+
+ReelPlan::Notice ReelPlan::notice(const Assignment& assignment)
+{
+    return {QStringLiteral("Reel „") + assignment.title + QStringLiteral("“ ist bereit."),
+            QStringLiteral("Song wählen und posten.")};
+}
+
+void ReelPlan::markPosted(Assignment& assignment, const QString& by, const QDateTime& at)
+{
+    if (assignment.status == AssignmentStatus::posted)
+        return;
+    if (assignment.status < AssignmentStatus::readyToPost) {
+        assignment.status = AssignmentStatus::readyToPost;
+        assignment.postedAt.reset();
+        assignment.log(QStringLiteral("Stand: Fertig"), by, at);
+    }
+    assignment.status = AssignmentStatus::posted;
+    assignment.postedAt = at;
+    assignment.log(QStringLiteral("Stand: Gepostet"), by, at);
+}
+
+QString Assignment::postStateWord(const QDateTime& now) const
+{
+    if (!release && ReelPlan::isDue(*this, now))
+        return ReelPlan::readyWord();
+    return postStateWord();
+}
+
+} // namespace kelvast::tasks

@@ -15,7 +15,7 @@ namespace kelvast {
 
 namespace detail_ContentHashBookTest {
 
-RelativePath path(const char* text)
+RelativePath bookPath(const char* text)
 {
     return *RelativePath::make(QString::fromUtf8(text));
 }
@@ -97,20 +97,20 @@ TEST(CloudContentMatcherTest, NeedsHashingOnlyWhatCanMatchOncePerContent)
     const Fingerprint known(700, QStringLiteral("bb"));
     const Fingerprint lonely(900, QStringLiteral("cc"));
     const Fingerprint unhashedSize(300, QStringLiteral("dd"));
-    const Listing library = {{path("b/zwei.jpg"), shared},
-                             {path("a/eins.jpg"), shared},
-                             {path("c.jpg"), known},
-                             {path("d.jpg"), lonely},
-                             {path("e.jpg"), unhashedSize}};
+    const Listing library = {{bookPath("b/zwei.jpg"), shared},
+                             {bookPath("a/eins.jpg"), shared},
+                             {bookPath("c.jpg"), known},
+                             {bookPath("d.jpg"), lonely},
+                             {bookPath("e.jpg"), unhashedSize}};
     CloudListing listing;
-    listing.files.insert(path("x.jpg"), remote(500, QStringLiteral("h1")));
-    listing.files.insert(path("y.jpg"), remote(700, QStringLiteral("h2")));
-    listing.files.insert(path("z.jpg"), remote(300, std::nullopt));
+    listing.files.insert(bookPath("x.jpg"), remote(500, QStringLiteral("h1")));
+    listing.files.insert(bookPath("y.jpg"), remote(700, QStringLiteral("h2")));
+    listing.files.insert(bookPath("z.jpg"), remote(300, std::nullopt));
     ContentHashBook book;
     book.record(QStringLiteral("h2"), known, ContentHashKind::md5);
 
     EXPECT_EQ(CloudContentMatcher::needsHashing(listing, ContentHashKind::md5, library, book),
-              (Listing{{path("a/eins.jpg"), shared}}));
+              (Listing{{bookPath("a/eins.jpg"), shared}}));
     EXPECT_TRUE(CloudContentMatcher::needsHashing(listing, ContentHashKind::quickXor, library, book).isEmpty());
 }
 
@@ -127,9 +127,9 @@ TEST(CloudContentMatcherTest, FillRecordsOnlyFilesThatStillMatch)
     };
     write("2024/a.jpg", same);
     write("2024/b.jpg", "GEPLANT"); // same size, other content
-    const Listing entries = {{path("2024/a.jpg"), contentOf(same)},
-                             {path("2024/b.jpg"), contentOf(planned)},
-                             {path("2024/weg.jpg"), contentOf("x")}};
+    const Listing entries = {{bookPath("2024/a.jpg"), contentOf(same)},
+                             {bookPath("2024/b.jpg"), contentOf(planned)},
+                             {bookPath("2024/weg.jpg"), contentOf("x")}};
 
     ContentHashBook book;
     QList<int> progress;
@@ -151,45 +151,45 @@ TEST(CloudContentMatcherTest, FillRecordsOnlyFilesThatStillMatch)
 TEST(CloudContentMatcherTest, RemoteInventoryInLibraryTerms)
 {
     const Fingerprint photo(500, QStringLiteral("aa"));
-    const Listing library = {{path("a.jpg"), photo}};
+    const Listing library = {{bookPath("a.jpg"), photo}};
     ContentHashBook book;
     book.record(QStringLiteral("d1"), photo, ContentHashKind::dropbox);
     CloudListing listing;
-    listing.files.insert(path("Backup/a.jpg"), remote(500, QStringLiteral("D1"), QStringLiteral("id:1")));
-    listing.files.insert(path("Backup/fremd.jpg"), remote(500, QStringLiteral("ee"), QStringLiteral("id:2")));
-    listing.files.insert(path("Backup/z.txt"), remote(4, std::nullopt, QStringLiteral("id:3")));
-    listing.files.insert(path("Backup/b.txt"), remote(4, std::nullopt));
-    listing.files.insert(path("Backup/ohne-id.jpg"), remote(500, QStringLiteral("d1")));
+    listing.files.insert(bookPath("Backup/a.jpg"), remote(500, QStringLiteral("D1"), QStringLiteral("id:1")));
+    listing.files.insert(bookPath("Backup/fremd.jpg"), remote(500, QStringLiteral("ee"), QStringLiteral("id:2")));
+    listing.files.insert(bookPath("Backup/z.txt"), remote(4, std::nullopt, QStringLiteral("id:3")));
+    listing.files.insert(bookPath("Backup/b.txt"), remote(4, std::nullopt));
+    listing.files.insert(bookPath("Backup/ohne-id.jpg"), remote(500, QStringLiteral("d1")));
     listing.skippedFolders = {QStringLiteral("Zu"), QStringLiteral("Ab")};
 
     const RemoteInventory dropbox =
         CloudContentMatcher::remoteInventory(listing, ContentHashKind::dropbox, library, book);
-    EXPECT_EQ(dropbox.inventory.value(path("Backup/a.jpg")), photo);
-    EXPECT_EQ(dropbox.inventory.value(path("Backup/ohne-id.jpg")), photo);
-    EXPECT_EQ(dropbox.inventory.value(path("Backup/fremd.jpg")), Fingerprint(500, QStringLiteral("dropbox:ee")));
+    EXPECT_EQ(dropbox.inventory.value(bookPath("Backup/a.jpg")), photo);
+    EXPECT_EQ(dropbox.inventory.value(bookPath("Backup/ohne-id.jpg")), photo);
+    EXPECT_EQ(dropbox.inventory.value(bookPath("Backup/fremd.jpg")), Fingerprint(500, QStringLiteral("dropbox:ee")));
     EXPECT_EQ(dropbox.inventory.size(), 3);
     EXPECT_EQ(dropbox.itemIDs,
-              (QHash<RelativePath, QString>{{path("Backup/a.jpg"), QStringLiteral("id:1")},
-                                            {path("Backup/fremd.jpg"), QStringLiteral("id:2")}}));
-    EXPECT_EQ(dropbox.withoutHash, QList<RelativePath>({path("Backup/b.txt"), path("Backup/z.txt")}));
+              (QHash<RelativePath, QString>{{bookPath("Backup/a.jpg"), QStringLiteral("id:1")},
+                                            {bookPath("Backup/fremd.jpg"), QStringLiteral("id:2")}}));
+    EXPECT_EQ(dropbox.withoutHash, QList<RelativePath>({bookPath("Backup/b.txt"), bookPath("Backup/z.txt")}));
     EXPECT_EQ(dropbox.skippedFolders, QStringList({QStringLiteral("Ab"), QStringLiteral("Zu")}));
 
     // OneDrive and folder targets report the library's own hash.
     CloudListing quick;
-    quick.files.insert(path("a.jpg"), remote(500, QStringLiteral("AA")));
+    quick.files.insert(bookPath("a.jpg"), remote(500, QStringLiteral("AA")));
     EXPECT_EQ(CloudContentMatcher::remoteInventory(quick, ContentHashKind::quickXor, {}, {}).inventory,
-              (Listing{{path("a.jpg"), photo}}));
+              (Listing{{bookPath("a.jpg"), photo}}));
 }
 
 TEST(CloudContentMatcherTest, OccupiedMarksFilesWithoutAHash)
 {
     RemoteInventory inventory;
     const Fingerprint photo(500, QStringLiteral("aa"));
-    inventory.inventory.insert(path("a.jpg"), photo);
-    inventory.withoutHash = {path("a.jpg"), path("Notiz.TXT")};
+    inventory.inventory.insert(bookPath("a.jpg"), photo);
+    inventory.withoutHash = {bookPath("a.jpg"), bookPath("Notiz.TXT")};
     EXPECT_EQ(CloudContentMatcher::occupied(inventory),
-              (Listing{{path("a.jpg"), photo},
-                       {path("Notiz.TXT"), Fingerprint(1, QStringLiteral("ohne-pruefsumme:notiz.txt"))}}));
+              (Listing{{bookPath("a.jpg"), photo},
+                       {bookPath("Notiz.TXT"), Fingerprint(1, QStringLiteral("ohne-pruefsumme:notiz.txt"))}}));
 }
 
 } // namespace kelvast

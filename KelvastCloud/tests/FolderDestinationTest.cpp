@@ -28,7 +28,7 @@ namespace kelvast {
 
 namespace detail_FolderDestinationTest {
 
-Fingerprint fingerprintOf(const QByteArray& bytes)
+Fingerprint contentFingerprint(const QByteArray& bytes)
 {
     return Fingerprint(bytes.size(), QuickXorHash::hash(bytes));
 }
@@ -122,7 +122,7 @@ TEST_F(FolderDestinationTest, ListingHashesOnceAndTrustsTheCacheOnlyWhileSizeAnd
     const CloudListing first = list(QStringLiteral("Backup"), &progress);
     EXPECT_EQ(first.files.size(), 2);
     const RelativePath pathA = *RelativePath::make(QStringLiteral("2024/a.jpg"));
-    EXPECT_EQ(first.files.value(pathA), CloudRemoteFile(5, fingerprintOf(a).digest, QStringLiteral("2024/a.jpg")));
+    EXPECT_EQ(first.files.value(pathA), CloudRemoteFile(5, contentFingerprint(a).digest, QStringLiteral("2024/a.jpg")));
     EXPECT_TRUE(first.skippedFolders.isEmpty());
     EXPECT_EQ(progress, QList<qint64>({1, 2}));
 
@@ -140,9 +140,9 @@ TEST_F(FolderDestinationTest, ListingHashesOnceAndTrustsTheCacheOnlyWhileSizeAnd
     const QByteArray native = QFile::encodeName(root + QStringLiteral("/Backup/2024/a.jpg"));
     const struct timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
     ASSERT_EQ(::utimes(native.constData(), times), 0);
-    EXPECT_EQ(list(QStringLiteral("Backup")).files.value(pathA).hash, fingerprintOf(a).digest);
+    EXPECT_EQ(list(QStringLiteral("Backup")).files.value(pathA).hash, contentFingerprint(a).digest);
     EXPECT_EQ(FingerprintCache::load(cacheFile).entries.value(QStringLiteral("2024/a.jpg")).digest,
-              fingerprintOf(a).digest);
+              contentFingerprint(a).digest);
 
     // Without a cache file every file is read.
     const FolderDestination uncached(root, QStringLiteral("NAS"), std::nullopt);
@@ -193,8 +193,8 @@ TEST_F(FolderDestinationTest, UploadsAreVerifiedCopiesThatNeverReplace)
     const QString source = local("gipfel.jpg", photo);
 
     QList<qint64> progress;
-    EXPECT_EQ(upload(source, QStringLiteral("Backup/2024/gipfel.jpg"), fingerprintOf(photo), &progress),
-              (CloudUploadReceipt{QStringLiteral("Backup/2024/gipfel.jpg"), fingerprintOf(photo).digest}));
+    EXPECT_EQ(upload(source, QStringLiteral("Backup/2024/gipfel.jpg"), contentFingerprint(photo), &progress),
+              (CloudUploadReceipt{QStringLiteral("Backup/2024/gipfel.jpg"), contentFingerprint(photo).digest}));
     EXPECT_EQ(readFile(root + QStringLiteral("/Backup/2024/gipfel.jpg")), photo);
     EXPECT_EQ(progress, QList<qint64>({photo.size()}));
     // The first write ties the target to its volume.
@@ -202,8 +202,8 @@ TEST_F(FolderDestinationTest, UploadsAreVerifiedCopiesThatNeverReplace)
 
     // The identical file counts as uploaded, without a copy.
     progress.clear();
-    EXPECT_EQ(upload(source, QStringLiteral("/Backup//2024/gipfel.jpg"), fingerprintOf(photo), &progress).providerHash,
-              fingerprintOf(photo).digest);
+    EXPECT_EQ(upload(source, QStringLiteral("/Backup//2024/gipfel.jpg"), contentFingerprint(photo), &progress).providerHash,
+              contentFingerprint(photo).digest);
     EXPECT_EQ(progress, QList<qint64>({photo.size()}));
 
     // Anything else at the name stays as it is.
@@ -216,7 +216,7 @@ TEST_F(FolderDestinationTest, UploadsAreVerifiedCopiesThatNeverReplace)
     for (const char* name : {"anders.jpg", "ordner.jpg", "fifo.jpg", "link.jpg"}) {
         const QString remote = QStringLiteral("Backup/") + QString::fromUtf8(name);
         try {
-            upload(source, remote, fingerprintOf(photo));
+            upload(source, remote, contentFingerprint(photo));
             ADD_FAILURE() << name << " was accepted";
         } catch (const CloudTransferError& e) {
             EXPECT_EQ(e, CloudTransferError::remoteExists(remote)) << name;
@@ -229,16 +229,16 @@ TEST_F(FolderDestinationTest, UploadsAreVerifiedCopiesThatNeverReplace)
                            QStringLiteral("fifo.jpg"), QStringLiteral("link.jpg"), QStringLiteral("ordner.jpg")}));
 
     // A local file that is not what was planned is not copied.
-    EXPECT_ANY_THROW(upload(source, QStringLiteral("Backup/neu.jpg"), fingerprintOf("anderer Inhalt")));
+    EXPECT_ANY_THROW(upload(source, QStringLiteral("Backup/neu.jpg"), contentFingerprint("anderer Inhalt")));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/Backup/neu.jpg")));
-    EXPECT_THROW(upload(source, QStringLiteral("/"), fingerprintOf(photo)), CloudServiceError);
-    EXPECT_THROW(upload(source, QStringLiteral("Backup/../x.jpg"), fingerprintOf(photo)), CloudServiceError);
+    EXPECT_THROW(upload(source, QStringLiteral("/"), contentFingerprint(photo)), CloudServiceError);
+    EXPECT_THROW(upload(source, QStringLiteral("Backup/../x.jpg"), contentFingerprint(photo)), CloudServiceError);
 }
 
 TEST_F(FolderDestinationTest, ACancelledUploadCopiesNothing)
 {
     const QString source = local("a.jpg", "a");
-    EXPECT_THROW(target.uploadFile(source, QStringLiteral("a.jpg"), fingerprintOf("a"), {}, [] { return true; }, {}),
+    EXPECT_THROW(target.uploadFile(source, QStringLiteral("a.jpg"), contentFingerprint("a"), {}, [] { return true; }, {}),
                  CancelledError);
     EXPECT_TRUE(everything(root).isEmpty());
 }
@@ -249,7 +249,7 @@ TEST_F(FolderDestinationTest, AMissingRootIsNotConfiguredAndNeverRebuilt)
     ASSERT_TRUE(QDir(root).removeRecursively());
     expectNotConfigured([&] { list(); }, "listing");
     expectNotConfigured([&] { target.ensureFolder(QStringLiteral("Backup/2024"), {}); }, "ensureFolder");
-    expectNotConfigured([&] { upload(source, QStringLiteral("Backup/a.jpg"), fingerprintOf("a")); }, "upload");
+    expectNotConfigured([&] { upload(source, QStringLiteral("Backup/a.jpg"), contentFingerprint("a")); }, "upload");
     EXPECT_FALSE(QFileInfo::exists(root));
     EXPECT_EQ(CloudServiceError::notConfigured(CloudProvider::folder).message(),
               QStringLiteral("Der Ordner ist nicht da."));
@@ -265,7 +265,7 @@ TEST_F(FolderDestinationTest, ARootOnAnotherVolumeThanRecordedIsNotConfigured)
     cache.save(cacheFile);
     expectNotConfigured([&] { list(); }, "listing");
     expectNotConfigured([&] { target.ensureFolder(QStringLiteral("Backup/2024"), {}); }, "ensureFolder");
-    expectNotConfigured([&] { upload(source, QStringLiteral("Backup/a.jpg"), fingerprintOf("a")); }, "upload");
+    expectNotConfigured([&] { upload(source, QStringLiteral("Backup/a.jpg"), contentFingerprint("a")); }, "upload");
     EXPECT_EQ(everything(root), QStringList({QStringLiteral("Backup"), QStringLiteral("Backup/alt.jpg")}));
     EXPECT_EQ(FingerprintCache::load(cacheFile), cache);
 }
@@ -304,7 +304,7 @@ TEST(FolderDestinationVolumeTest, AnUnpluggedDiskIsNotConfiguredAndNothingIsWrit
     const QString source = system.filePath(QStringLiteral("a.jpg"));
     writeFile(source, "Alpen");
 
-    target.uploadFile(source, QStringLiteral("Backup/a.jpg"), fingerprintOf("Alpen"), {}, {}, {});
+    target.uploadFile(source, QStringLiteral("Backup/a.jpg"), contentFingerprint("Alpen"), {}, {}, {});
     EXPECT_EQ(readFile(disk.filePath(QStringLiteral("Backup/a.jpg"))), "Alpen");
     EXPECT_EQ(target.listing({}, {}, {}).files.size(), 1);
 
@@ -315,7 +315,7 @@ TEST(FolderDestinationVolumeTest, AnUnpluggedDiskIsNotConfiguredAndNothingIsWrit
         expectNotConfigured([&] { t.listing({}, {}, {}); }, "listing");
         expectNotConfigured([&] { t.ensureFolder(QStringLiteral("Backup"), {}); }, "ensureFolder");
         expectNotConfigured(
-            [&] { t.uploadFile(source, QStringLiteral("Backup/b.jpg"), fingerprintOf("Alpen"), {}, {}, {}); },
+            [&] { t.uploadFile(source, QStringLiteral("Backup/b.jpg"), contentFingerprint("Alpen"), {}, {}, {}); },
             "upload");
     }
     EXPECT_TRUE(everything(mountPoint).isEmpty());

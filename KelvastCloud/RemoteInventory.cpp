@@ -29,8 +29,10 @@ RemoteInventory RemoteInventory::within(const QString& folder) const
         part = unicode::lowercase(part);
     RemoteInventory result;
     result.inventory = kelvast::within(inventory, folder);
+    // An identifier goes along only with the file it names.
     for (auto it = itemIDs.cbegin(); it != itemIDs.cend(); ++it)
-        if (const auto path = detail_RemoteInventory::below(it.key(), prefix))
+        if (const auto path = detail_RemoteInventory::below(it.key(), prefix);
+            path && result.inventory.contains(*path) && inventory.value(it.key()) == result.inventory.value(*path))
             result.itemIDs.insert(*path, it.value());
     for (const RelativePath& path : withoutHash)
         if (const auto inner = detail_RemoteInventory::below(path, prefix))

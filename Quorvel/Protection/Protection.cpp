@@ -729,7 +729,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
             if (backupInventory)
                 plans.backup = kelvast::UnionPlanner::plan(inventory, *backupInventory);
             if (listed) {
-                plans.remote = remoteWithin(*listed, cloudFolder);
+                plans.remote = listed->within(cloudFolder);
                 // Content that lies anywhere in OneDrive is not uploaded again.
                 QSet<kelvast::Fingerprint> everywhere;
                 everywhere.reserve(listed->inventory.size());

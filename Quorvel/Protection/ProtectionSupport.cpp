@@ -62,27 +62,6 @@ template <typename T> bool differs(const std::optional<T>& a, const std::optiona
         return *a != *b;
 }
 
-/// The path's components below the folder `mirror` (lower-cased
-/// components), joined again; absent when it does not lie below it.
-std::optional<kelvast::RelativePath> below(const kelvast::RelativePath& path, const QStringList& mirror)
-{
-    if (mirror.isEmpty())
-        return path;
-    const QList<QStringView> pieces = QStringView(path.string()).split(u'/', Qt::SkipEmptyParts);
-    if (pieces.size() <= mirror.size())
-        return std::nullopt;
-    for (qsizetype i = 0; i < mirror.size(); ++i)
-        if (pieces[i].toString().toLower() != mirror[i])
-            return std::nullopt;
-    QString rest;
-    for (qsizetype i = mirror.size(); i < pieces.size(); ++i) {
-        if (!rest.isEmpty())
-            rest += QLatin1Char('/');
-        rest += pieces[i];
-    }
-    return kelvast::RelativePath::make(rest);
-}
-
 kelvast::Json fileEntry(const kelvast::RelativePath& path, const kelvast::Listing& from)
 {
     const auto found = from.constFind(path);
@@ -99,26 +78,6 @@ bool hashingReportPasses(const kelvast::LibraryHasher::Progress& progress)
     if (progress.readBytesDone == 0)
         return true;
     return progress.done % 25 == 0 || progress.done == progress.total;
-}
-
-kelvast::RemoteInventory remoteWithin(const kelvast::RemoteInventory& drive, const QString& folder)
-{
-    using namespace detail_protectionsupport;
-    QStringList mirror;
-    for (const QStringView piece : QStringView(folder).split(u'/', Qt::SkipEmptyParts))
-        mirror << piece.toString().toLower();
-    kelvast::RemoteInventory result;
-    result.inventory = kelvast::within(drive.inventory, folder);
-    for (auto it = drive.itemIDs.cbegin(); it != drive.itemIDs.cend(); ++it) {
-        const auto inside = below(it.key(), mirror);
-        if (inside && result.inventory.contains(*inside)
-            && drive.inventory.value(it.key()) == result.inventory.value(*inside))
-            result.itemIDs.insert(*inside, it.value());
-    }
-    for (const kelvast::RelativePath& path : drive.withoutHash)
-        if (const auto inside = below(path, mirror))
-            result.withoutHash << *inside;
-    return result;
 }
 
 kelvast::Json oneDriveDiagnosis(const kelvast::Listing& local, const kelvast::Listing& remote,

@@ -80,10 +80,6 @@ kelvast::DepartureCheck departureBasis(const QList<kelvast::LibraryFile>& files,
 /// to be read yet (it carries no rate), at every 25th file and at the last.
 bool hashingReportPasses(const kelvast::LibraryHasher::Progress& progress);
 
-/// The part of `drive` below `folder` (whole path components, any case),
-/// with paths relative to it; the skipped folders are not taken over.
-kelvast::RemoteInventory remoteWithin(const kelvast::RemoteInventory& drive, const QString& folder);
-
 /// The OneDrive diagnosis: how the library and the OneDrive folder differ,
 /// in counts over everything and samples of at most 20 paths without hash,
 /// 30 paths per kind and 3 OneDrive candidates per differing pair.

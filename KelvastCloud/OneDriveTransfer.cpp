@@ -12,9 +12,9 @@
 #include "KelvastCloud/OneDriveError.h"
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
+#include "KelvastCloud/UploadReader.h"
 #include "files/FileFingerprinter.h"
 #include "files/UncachedFile.h"
-#include "files/UncachedReader.h"
 #include "files/VerifiedCopier.h"
 #include "files/VerifiedCopyError.h"
 
@@ -49,11 +49,6 @@ const QByteArray& sessionBody()
 {
     static const QByteArray body = QByteArrayLiteral(R"({"item":{"@microsoft.graph.conflictBehavior":"fail"}})");
     return body;
-}
-
-QString hexDigest(const QuickXorHash& hash)
-{
-    return hash.finalize().hex();
 }
 
 void removeQuietly(const QString& path)
@@ -152,12 +147,10 @@ DriveItem OneDriveClient::simpleUpload(const QString& localFile, const QStringLi
 {
     QByteArray bytes;
     {
-        UncachedReader reader(localFile);
-        // One byte more than expected shows a file that grew.
-        bytes = reader.read(expected.size + 1);
+        // Exactly the fingerprinted content, or localFileChanged.
+        UploadReader reader(localFile, expected, ContentHashKind::quickXor);
+        bytes = reader.nextChunk(expected.size).bytes;
     }
-    if (bytes.size() != expected.size || QuickXorHash::hash(bytes).hex() != expected.digest)
-        throw CloudTransferError::localFileChanged(localFile);
     const QString url = m_baseURL + m_drive.basePath() + QStringLiteral("/root:/") + encodedPath(components)
         + QStringLiteral(":/content?@microsoft.graph.conflictBehavior=fail");
     if (!parses(url))
@@ -189,24 +182,19 @@ DriveItem OneDriveClient::sessionUpload(const QString& localFile, const QStringL
     if (!parses(session.uploadUrl))
         throw OneDriveError::invalidResponse();
 
-    UncachedReader reader(localFile);
-    QuickXorHash hash;
+    UploadReader reader(localFile, expected, ContentHashKind::quickXor);
     const qint64 total = expected.size;
     qint64 offset = 0;
     for (;;) {
         if ((isCancelled && isCancelled()) || stop.stop_requested())
             throw CancelledError();
         const qint64 length = std::min(total - offset, m_uploadChunkSize);
-        QByteArray chunk = reader.read(length);
-        if (chunk.isEmpty() || chunk.size() != length)
-            throw CloudTransferError::localFileChanged(localFile);
-        hash.update(chunk);
+        // The reader refuses a short chunk, and the last one unless the whole
+        // file matched its fingerprint: nothing changed goes out.
+        QByteArray chunk = reader.nextChunk(length).bytes;
         const qint64 first = offset;
         offset += length;
         const bool allSent = offset == total;
-        // The last chunk goes out only when the whole file matched.
-        if (allSent && hexDigest(hash) != expected.digest)
-            throw CloudTransferError::localFileChanged(localFile);
 
         HTTPRequest put;
         put.method = "PUT";

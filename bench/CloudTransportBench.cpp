@@ -13,7 +13,7 @@
 #include "BenchSupport.h"
 
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/LocalServer.h"
+#include "testsupport/LocalServer.h"
 
 #include <QDir>
 #include <QFile>

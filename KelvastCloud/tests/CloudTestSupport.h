@@ -5,7 +5,7 @@
 // local server, and a check that a call fails with a given error.
 
 #include "KelvastCloud/HTTPClient.h"
-#include "KelvastCloud/tests/LocalServer.h"
+#include "testsupport/LocalServer.h"
 
 #include <QByteArray>
 #include <QDir>

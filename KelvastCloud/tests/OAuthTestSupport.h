@@ -7,8 +7,8 @@
 
 #include "KelvastCloud/OAuthClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/LocalServer.h"
 #include "platform/Keychain.h"
+#include "testsupport/LocalServer.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # CTest mcp_protocol_peers: the public MCP conformance runner and the MCP
-# inspector's command line against our server (mcp_test_server), both
+# inspector's command line against our server (mcp_test_server), and the
+# runner's client scenario against our client (mcp_client_cli), the peers
 # pinned and installed into .deps/mcp-peers by scripts/fetch-mcp-peers.sh.
 # The runner cannot send headers, so it talks to the test server's
 # authorising proxy; the inspector sends the key itself. Exits 77 (skipped)
 # without Node or the packages, so it never fails offline.
-#   run-peers.sh <mcp_test_server> <peers folder>
+#   run-peers.sh <mcp_test_server> <peers folder> <mcp_client_cli>
 set -uo pipefail
 
 server_bin=$1
 peers=$2
+client_bin=$3
 skip() {
     echo "skipped: $*"
     exit 77
@@ -110,6 +112,16 @@ else
     echo "inspector tools/list, real catalog: FAILED"
     echo "listed: $listed"
     cat "$work/catalog-inspector.log" "$work/catalog-inspector.err"
+    failed=1
+fi
+
+# Our client against the runner's server: the handshake and the listing.
+if timeout 120 node "$conformance" client --command "$client_bin" --scenario initialize \
+    >"$work/client-initialize.log" 2>&1 && grep -q "OVERALL: PASSED" "$work/client-initialize.log"; then
+    echo "conformance client initialize: passed"
+else
+    echo "conformance client initialize: FAILED"
+    cat "$work/client-initialize.log"
     failed=1
 fi
 exit $failed

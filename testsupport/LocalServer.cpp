@@ -1,4 +1,4 @@
-#include "KelvastCloud/tests/LocalServer.h"
+#include "testsupport/LocalServer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-// A real HTTP server on 127.0.0.1 (a free port) that stands in for a cloud
-// provider in tests. Answers are scripted per method and path; every request
-// is logged. Like every fake provider of the tests, it fails the running
+// A real HTTP server on 127.0.0.1 (a free port) that stands in for a peer
+// in tests: a cloud provider, another MCP server. Answers are scripted per
+// method and path; every request is logged. Like every fake provider of the tests, it fails the running
 // test on any request that would overwrite or delete: every DELETE, and
 // whatever a rule added with `forbid` names (a provider's "replace" mode).
 //

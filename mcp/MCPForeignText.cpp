@@ -34,12 +34,14 @@ inline void appendCodePoint(QString& out, char32_t scalar)
     }
 }
 
-// Whether a code point outside ASCII is dropped by the cleaning, apart from
-// the rule for combining marks.
-inline bool dropped(char32_t scalar)
+// Whether the cleaning drops a code point outside ASCII. Every variation
+// selector is a combining mark, so only marks are asked for the property.
+inline bool dropped(char32_t scalar, bool afterAngleBracket)
 {
-    return unicode::isVariationSelector(scalar) || unicode::isControl(scalar) || unicode::isFormat(scalar)
-        || unicode::isSurrogate(scalar) || unicode::isPrivateUse(scalar) || unicode::isUnassigned(scalar);
+    if (unicode::isMark(scalar))
+        return afterAngleBracket || unicode::isVariationSelector(scalar);
+    return unicode::isControl(scalar) || unicode::isFormat(scalar) || unicode::isSurrogate(scalar)
+        || unicode::isPrivateUse(scalar) || unicode::isUnassigned(scalar);
 }
 
 } // namespace detail_MCPForeignText
@@ -72,8 +74,8 @@ QString MCPForeignText::normalized(const QString& text)
     const qsizetype size = composed.size();
     QString out;
     out.reserve(size);
+    // The last kept code point; none (0) at the start, where a mark stays.
     char32_t lastKept = 0;
-    bool anyKept = false;
     for (qsizetype i = 0; i < size;) {
         const char16_t unit = units[i];
         if (unit < 0x80) {
@@ -84,17 +86,13 @@ QString MCPForeignText::normalized(const QString& text)
                 continue;
             out.append(QChar(unit));
             lastKept = unit;
-            anyKept = true;
             continue;
         }
         const char32_t scalar = nextCodePoint(units, size, i);
-        if (dropped(scalar))
-            continue;
-        if (anyKept && (lastKept == U'<' || lastKept == U'>') && unicode::isMark(scalar))
+        if (dropped(scalar, lastKept == U'<' || lastKept == U'>'))
             continue;
         appendCodePoint(out, scalar);
         lastKept = scalar;
-        anyKept = true;
     }
     return out;
 }

@@ -207,6 +207,10 @@ bool isUnassigned(char32_t scalar)
 {
     return u_charType(UChar32(scalar)) == U_UNASSIGNED;
 }
+bool isOther(char32_t scalar)
+{
+    return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_C_MASK) != 0;
+}
 bool isVariationSelector(char32_t scalar)
 {
     return u_hasBinaryProperty(UChar32(scalar), UCHAR_VARIATION_SELECTOR);

@@ -67,6 +67,8 @@ bool isFormat(char32_t scalar);
 bool isSurrogate(char32_t scalar);
 bool isPrivateUse(char32_t scalar);
 bool isUnassigned(char32_t scalar);
+/// Any of these five (the general category group C, "Other"), in one look-up.
+bool isOther(char32_t scalar);
 /// The Variation_Selector property (U+FE00–FE0F, U+E0100–E01EF, the
 /// Mongolian free variation selectors).
 bool isVariationSelector(char32_t scalar);

@@ -24,24 +24,14 @@ inline char32_t nextCodePoint(const char16_t* units, qsizetype size, qsizetype& 
     return unit;
 }
 
-inline void appendCodePoint(QString& out, char32_t scalar)
-{
-    if (scalar < 0x10000) {
-        out.append(QChar(char16_t(scalar)));
-    } else {
-        out.append(QChar(QChar::highSurrogate(scalar)));
-        out.append(QChar(QChar::lowSurrogate(scalar)));
-    }
-}
-
 // Whether the cleaning drops a code point outside ASCII. Every variation
 // selector is a combining mark, so only marks are asked for the property.
 inline bool dropped(char32_t scalar, bool afterAngleBracket)
 {
     if (unicode::isMark(scalar))
         return afterAngleBracket || unicode::isVariationSelector(scalar);
-    return unicode::isControl(scalar) || unicode::isFormat(scalar) || unicode::isSurrogate(scalar)
-        || unicode::isPrivateUse(scalar) || unicode::isUnassigned(scalar);
+    // Cc, Cf, Cs, Co and Cn: ASCII's tab and line feed never come here.
+    return unicode::isOther(scalar);
 }
 
 } // namespace detail_MCPForeignText
@@ -72,8 +62,10 @@ QString MCPForeignText::normalized(const QString& text)
     const QString composed = unicode::nfkc(text);
     const char16_t* units = reinterpret_cast<const char16_t*>(composed.constData());
     const qsizetype size = composed.size();
-    QString out;
-    out.reserve(size);
+    // The cleaning only drops, so the result fits the composed text's size.
+    QString out(size, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* write = begin;
     // The last kept code point; none (0) at the start, where a mark stays.
     char32_t lastKept = 0;
     for (qsizetype i = 0; i < size;) {
@@ -84,20 +76,23 @@ QString MCPForeignText::normalized(const QString& text)
             ++i;
             if ((unit < 0x20 && unit != u'\t' && unit != u'\n') || unit == 0x7F)
                 continue;
-            out.append(QChar(unit));
+            *write++ = unit;
             lastKept = unit;
             continue;
         }
+        const qsizetype at = i;
         const char32_t scalar = nextCodePoint(units, size, i);
         if (dropped(scalar, lastKept == U'<' || lastKept == U'>'))
             continue;
-        appendCodePoint(out, scalar);
+        for (qsizetype k = at; k < i; ++k)
+            *write++ = units[k];
         lastKept = scalar;
     }
+    out.resize(write - begin);
     return out;
 }
 
-QString MCPForeignText::defused(const QString& text)
+QString MCPForeignText::defused(QString text)
 {
     // "<" and ">" are single UTF-16 units and never part of a surrogate
     // pair, so walking units walks the code points.
@@ -106,7 +101,9 @@ QString MCPForeignText::defused(const QString& text)
     const qsizetype j = text.indexOf(QLatin1String(">>>"));
     if (i < 0 && j < 0)
         return text;
-    QString out = text;
+    // A text of its own (such as a fresh result of normalized()) is
+    // changed in place, without a copy.
+    QString out = std::move(text);
     QChar* data = out.data();
     for (i = 0; i < size;) {
         const QChar c = data[i];
@@ -191,8 +188,11 @@ QString MCPForeignText::block(const QString& text, const QString& kind, const st
     }
     header += separator + notice();
     const QString body = text.isEmpty() ? kEmpty : defused(normalized(text));
-    return QStringLiteral("<<< ") + header + QStringLiteral(" >>>\n") + body + QStringLiteral("\n<<< ende-") + blockTag
-        + QStringLiteral(" >>>");
+    const QString closing = QStringLiteral("\n<<< ende-") + blockTag + QStringLiteral(" >>>");
+    QString result;
+    result.reserve(header.size() + body.size() + closing.size() + 9);
+    result.append(QStringLiteral("<<< ")).append(header).append(QStringLiteral(" >>>\n")).append(body).append(closing);
+    return result;
 }
 
 } // namespace kelvast

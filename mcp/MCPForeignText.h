@@ -39,7 +39,7 @@ public:
 
     /// Runs of three "<" become three U+2039 and runs of three ">" three
     /// U+203A, taken from the left without overlap.
-    static QString defused(const QString& text);
+    static QString defused(QString text);
 
     /// The text on one line: line breaks and controls become spaces, the
     /// text is cleaned, every run of white space becomes one space (none at

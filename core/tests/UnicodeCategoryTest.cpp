@@ -32,6 +32,7 @@ TEST(UnicodeCategoryTest, SingleGeneralCategoriesAndVariationSelectors)
         EXPECT_EQ(unicode::isPrivateUse(c.scalar), c.privateUse);
         EXPECT_EQ(unicode::isUnassigned(c.scalar), c.unassigned);
         EXPECT_EQ(unicode::isVariationSelector(c.scalar), c.selector);
+        EXPECT_EQ(unicode::isOther(c.scalar), c.control || c.format || c.surrogate || c.privateUse || c.unassigned);
     }
 }
 

@@ -36,6 +36,13 @@ const icu::Normalizer2* nfcInstance()
     return U_SUCCESS(status) ? n : nullptr;
 }
 
+const icu::Normalizer2* nfkcInstance()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(status);
+    return U_SUCCESS(status) ? n : nullptr;
+}
+
 const icu::Normalizer2* nfdInstance()
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -88,6 +95,11 @@ QString nfc(const QString& text)
 QString nfd(const QString& text)
 {
     return normalize(nfdInstance(), text);
+}
+
+QString nfkc(const QString& text)
+{
+    return normalize(nfkcInstance(), text);
 }
 
 bool isNfc(const QString& text)
@@ -175,9 +187,48 @@ bool isMark(char32_t scalar)
     return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_M_MASK) != 0;
 }
 
+bool isControl(char32_t scalar)
+{
+    return u_charType(UChar32(scalar)) == U_CONTROL_CHAR;
+}
+bool isFormat(char32_t scalar)
+{
+    return u_charType(UChar32(scalar)) == U_FORMAT_CHAR;
+}
+bool isSurrogate(char32_t scalar)
+{
+    return u_charType(UChar32(scalar)) == U_SURROGATE;
+}
+bool isPrivateUse(char32_t scalar)
+{
+    return u_charType(UChar32(scalar)) == U_PRIVATE_USE_CHAR;
+}
+bool isUnassigned(char32_t scalar)
+{
+    return u_charType(UChar32(scalar)) == U_UNASSIGNED;
+}
+bool isOther(char32_t scalar)
+{
+    return (U_GET_GC_MASK(UChar32(scalar)) & U_GC_C_MASK) != 0;
+}
+bool isVariationSelector(char32_t scalar)
+{
+    return u_hasBinaryProperty(UChar32(scalar), UCHAR_VARIATION_SELECTOR);
+}
+
+QString unicodeVersion()
+{
+    UVersionInfo version;
+    u_getUnicodeVersion(version);
+    char text[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(version, text);
+    return QString::fromLatin1(text);
+}
+
 namespace detail_unicode {
 
-// Calls `cluster(begin, end)` for each extended grapheme cluster, in order.
+// Calls `cluster(begin, end)` for each extended grapheme cluster, in order,
+// until it answers false.
 template <typename F> void forEachGrapheme(const QString& text, F cluster)
 {
     if (text.isEmpty())
@@ -189,7 +240,8 @@ template <typename F> void forEachGrapheme(const QString& text, F cluster)
         for (qsizetype i = 0; i < text.size();) {
             const qsizetype begin = i;
             i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-            cluster(begin, i);
+            if (!cluster(begin, i))
+                return;
         }
         return;
     }
@@ -197,7 +249,8 @@ template <typename F> void forEachGrapheme(const QString& text, F cluster)
     it->setText(source);
     qsizetype begin = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
-        cluster(begin, qsizetype(end));
+        if (!cluster(begin, qsizetype(end)))
+            return;
         begin = end;
     }
 }
@@ -207,14 +260,33 @@ template <typename F> void forEachGrapheme(const QString& text, F cluster)
 qsizetype graphemeCount(const QString& text)
 {
     qsizetype count = 0;
-    forEachGrapheme(text, [&](qsizetype, qsizetype) { ++count; });
+    forEachGrapheme(text, [&](qsizetype, qsizetype) {
+        ++count;
+        return true;
+    });
     return count;
+}
+
+QString firstGraphemes(const QString& text, qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    qsizetype taken = 0;
+    qsizetype end = 0;
+    forEachGrapheme(text, [&](qsizetype, qsizetype clusterEnd) {
+        end = clusterEnd;
+        return ++taken < count;
+    });
+    return end == text.size() ? text : text.first(end);
 }
 
 QStringList graphemes(const QString& text)
 {
     QStringList clusters;
-    forEachGrapheme(text, [&](qsizetype begin, qsizetype end) { clusters.push_back(text.mid(begin, end - begin)); });
+    forEachGrapheme(text, [&](qsizetype begin, qsizetype end) {
+        clusters.push_back(text.mid(begin, end - begin));
+        return true;
+    });
     return clusters;
 }
 

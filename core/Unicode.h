@@ -22,6 +22,9 @@ QString nfc(const QString& text);
 QString nfd(const QString& text);
 /// True when the text is already in NFC (cheap check first).
 bool isNfc(const QString& text);
+/// Compatibility composition (NFKC): fullwidth forms, ligatures and the
+/// like become their plain characters. Surrogates outside a pair stay.
+QString nfkc(const QString& text);
 
 /// Full case folding without a locale ("ß" → "ss", "Σ"/"ς" → "σ").
 QString caseFold(const QString& text);
@@ -56,8 +59,27 @@ bool isDecimalDigit(char32_t scalar);
 /// Combining marks (M*), which belong to the character before them.
 bool isMark(char32_t scalar);
 
+/// The single general categories: control (Cc), format (Cf), surrogate
+/// code point (Cs), private use (Co) and unassigned (Cn, as far as the
+/// Unicode version of ICU knows; noncharacters count as unassigned).
+bool isControl(char32_t scalar);
+bool isFormat(char32_t scalar);
+bool isSurrogate(char32_t scalar);
+bool isPrivateUse(char32_t scalar);
+bool isUnassigned(char32_t scalar);
+/// Any of these five (the general category group C, "Other"), in one look-up.
+bool isOther(char32_t scalar);
+/// The Variation_Selector property (U+FE00–FE0F, U+E0100–E01EF, the
+/// Mongolian free variation selectors).
+bool isVariationSelector(char32_t scalar);
+/// The Unicode version ICU's character data follow, e.g. "15.0".
+QString unicodeVersion();
+
 /// Number of extended grapheme clusters (what a user counts as characters).
 qsizetype graphemeCount(const QString& text);
+/// The first `count` extended grapheme clusters of the text (the whole text
+/// when it has no more; empty for a count of 0 or less).
+QString firstGraphemes(const QString& text, qsizetype count);
 /// The extended grapheme clusters of the text, in order.
 QStringList graphemes(const QString& text);
 

@@ -11,6 +11,9 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
@@ -372,6 +375,10 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         connect(m_model, &AppModel::viewerChanged, this, &DetailColumn::updateSelectionBar);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &DetailColumn::refresh);
         connect(&m_model->team(), &kelvast::TeamService::changed, this, &DetailColumn::refresh);
+        // A renamed or removed collection, folder or planned adventure shows at once.
+        connect(&m_model->collections(), &CollectionStore::listChanged, this, &DetailColumn::refresh);
+        connect(&m_model->folders(), &FolderStore::listChanged, this, &DetailColumn::refresh);
+        connect(&m_model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &DetailColumn::refresh);
     }
     refresh();
 }

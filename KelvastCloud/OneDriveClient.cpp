@@ -313,6 +313,12 @@ std::optional<QString> OneDriveClient::nameProblem(const QStringList& segments) 
 
 QStringList OneDriveClient::folders(const QString& path, std::stop_token stop) const
 {
+    return childNames(
+        path, [](const DriveItem& item) { return item.isFolder(); }, stop);
+}
+
+QStringList OneDriveClient::childNames(const QString& path, bool (*keep)(const DriveItem&), std::stop_token stop) const
+{
     const QStringList components = safeComponents(path);
     const HTTPReply reply = get(itemPath(components) + QStringLiteral("?$select=id,name,folder"), stop);
     if (reply.response.status == 404)
@@ -323,7 +329,7 @@ QStringList OneDriveClient::folders(const QString& path, std::stop_token stop) c
     QStringList names;
     for (const DriveItem& item : childrenPages(
              itemURL(folder.id) + QStringLiteral("/children?$top=1000&$select=id,name,size,file,folder"), stop))
-        if (item.isFolder())
+        if (keep(item))
             names.append(item.name);
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return unicode::compareFinderOrder(a, b) < 0; });

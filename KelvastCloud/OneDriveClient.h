@@ -323,6 +323,9 @@ private:
     /// following trusted next links; an unparsable next link is
     /// `invalidResponse`.
     QList<DriveItem> childrenPages(const QString& firstURL, std::stop_token stop) const;
+    /// The names of the children of the folder at `path` that `keep`
+    /// accepts, in file-browser order; empty when there is no folder there.
+    QStringList childNames(const QString& path, bool (*keep)(const DriveItem&), std::stop_token stop) const;
 
     std::shared_ptr<const HTTPClient> m_http;
     std::shared_ptr<AccessTokenProvider> m_tokens;

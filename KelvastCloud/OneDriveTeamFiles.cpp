@@ -107,21 +107,8 @@ QString OneDriveClient::writeMetadata(const QByteArray& data, const QString& pat
 
 QStringList OneDriveClient::fileNames(const QString& path, std::stop_token stop) const
 {
-    const QStringList components = safeComponents(path);
-    const HTTPReply reply = get(itemPath(components) + QStringLiteral("?$select=id,name,folder"), stop);
-    if (reply.response.status == 404)
-        return {};
-    const DriveItem folder = decodeReply<DriveItem>(reply);
-    if (!folder.isFolder())
-        return {};
-    QStringList names;
-    for (const DriveItem& item : childrenPages(
-             itemURL(folder.id) + QStringLiteral("/children?$top=1000&$select=id,name,size,file,folder"), stop))
-        if (item.file)
-            names.append(item.name);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return unicode::compareFinderOrder(a, b) < 0; });
-    return names;
+    return childNames(
+        path, [](const DriveItem& item) { return item.file.has_value(); }, stop);
 }
 
 } // namespace kelvast

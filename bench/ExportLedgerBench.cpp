@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         "unplanned", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& run) {
-                const QList<ExportLedger::Entry> offered = ledger.unplanned(posts);
+                const ExportLedger::EntryView offered = ledger.unplanned(posts);
                 run.figure("offered", double(offered.size()));
                 run.ok = !offered.isEmpty();
             });

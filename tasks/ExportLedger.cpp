@@ -73,7 +73,16 @@ void ExportLedger::record(const Entry& entry)
     entries.push_back(entry);
 }
 
-QList<ExportLedger::Entry> ExportLedger::unplanned(const QList<Assignment>& assignments) const
+QList<ExportLedger::Entry> ExportLedger::EntryView::toList() const
+{
+    QList<Entry> copied;
+    copied.reserve(size());
+    for (const qsizetype position : m_positions)
+        copied.push_back(m_entries[position]);
+    return copied;
+}
+
+ExportLedger::EntryView ExportLedger::unplanned(const QList<Assignment>& assignments) const
 {
     if (!postingSince)
         return {};
@@ -141,11 +150,11 @@ QList<ExportLedger::Entry> ExportLedger::unplanned(const QList<Assignment>& assi
             return a.adventure < b.adventure;
         return a.seen < b.seen;
     });
-    QList<Entry> result;
-    result.reserve(qsizetype(kept.size()));
+    QList<qsizetype> positions;
+    positions.reserve(qsizetype(kept.size()));
     for (const Candidate& candidate : kept)
-        result.push_back(entries[candidate.index]);
-    return result;
+        positions.push_back(candidate.index);
+    return EntryView(entries, std::move(positions));
 }
 
 size_t qHash(const ExportLedger::Entry& entry, size_t seed) noexcept

@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QString>
 
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace kelvast::tasks {
 
@@ -36,6 +38,65 @@ struct ExportLedger {
         std::optional<double> duration;
 
         bool operator==(const Entry&) const = default;
+    };
+
+    /// Entries read in place: a shared copy of a ledger's entry list (taken
+    /// without copying a record) and the positions chosen from it, in order.
+    /// Later changes to the ledger do not reach it; while it lives, the first
+    /// such change copies the ledger's list once.
+    class EntryView {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Entry;
+            using difference_type = qsizetype;
+            using pointer = const Entry*;
+            using reference = const Entry&;
+
+            const_iterator() = default;
+            const_iterator(const EntryView* view, qsizetype index) : m_view(view), m_index(index) {}
+            const Entry& operator*() const { return (*m_view)[m_index]; }
+            const Entry* operator->() const { return &(*m_view)[m_index]; }
+            const_iterator& operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator before = *this;
+                ++m_index;
+                return before;
+            }
+            bool operator==(const const_iterator&) const = default;
+
+        private:
+            const EntryView* m_view = nullptr;
+            qsizetype m_index = 0;
+        };
+
+        EntryView() = default;
+        EntryView(QList<Entry> entries, QList<qsizetype> positions)
+            : m_entries(std::move(entries)), m_positions(std::move(positions))
+        {}
+
+        qsizetype size() const { return m_positions.size(); }
+        bool isEmpty() const { return m_positions.isEmpty(); }
+        const Entry& operator[](qsizetype i) const { return m_entries[m_positions[i]]; }
+        const Entry& at(qsizetype i) const { return (*this)[i]; }
+        const Entry& first() const { return (*this)[0]; }
+        const Entry& last() const { return (*this)[size() - 1]; }
+        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator end() const { return const_iterator(this, size()); }
+
+        /// The entries copied out, for callers that keep or change them.
+        QList<Entry> toList() const;
+        operator QList<Entry>() const { return toList(); }
+
+    private:
+        QList<Entry> m_entries;
+        QList<qsizetype> m_positions;
     };
 
     /// In the order recorded.
@@ -62,8 +123,8 @@ struct ExportLedger {
     /// post nor on a page of an assignment that is not deleted: those of an
     /// adventure first, by adventure in plain text order, then those without;
     /// each group oldest first, ties in ledger order. Empty without
-    /// `postingSince`.
-    QList<Entry> unplanned(const QList<Assignment>& assignments) const;
+    /// `postingSince`. The entries are read in place, not copied.
+    EntryView unplanned(const QList<Assignment>& assignments) const;
 };
 
 size_t qHash(const ExportLedger::Entry& entry, size_t seed = 0) noexcept;

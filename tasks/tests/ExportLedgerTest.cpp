@@ -106,6 +106,30 @@ TEST(ExportLedger, UnplannedExports)
     EXPECT_EQ(ledger.unplanned(posts).first(), ledger.entries[5]);
 }
 
+TEST(ExportLedger, OfferedEntriesStayAsOfferedWhenTheLedgerChanges)
+{
+    const QDateTime since = utc(2026, 3, 1, 12);
+    ExportLedger ledger;
+    ledger.postingSince = since;
+    ledger.record(entry("library", "b.jpg", "b", since.addSecs(20)));
+    ledger.record(entry("library", "a.jpg", "a", since.addSecs(10)));
+    const ExportLedger::EntryView offered = ledger.unplanned({});
+    const QList<ExportLedger::Entry> before = offered;
+
+    ledger.record(entry("library", "a.jpg", "a2", since.addSecs(5)));
+    ledger.entries[0].adventureID = QStringLiteral("2026/Alpen");
+
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(hashes(offered), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(offered.toList(), before);
+    EXPECT_FALSE(offered.last().adventureID) << "a later change of the ledger is not seen";
+    QStringList walked;
+    for (const ExportLedger::Entry& e : offered)
+        walked << e.ref.contentHash;
+    EXPECT_EQ(walked, hashes(before));
+    EXPECT_EQ(hashes(ledger.unplanned({})), (QStringList{QStringLiteral("b"), QStringLiteral("a2")}));
+}
+
 TEST(ExportLedger, JsonIsStrict)
 {
     ExportLedger ledger;

@@ -6,6 +6,7 @@
 
 #include "team/ProjectLayout.h"
 #include "team/TeamCodec.h"
+#include "team/TeamJsonWriter.h"
 
 #include "core/Lossy.h"
 #include "core/OptionalHash.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 
 namespace kelvast::tasks {
+
+using team::TeamJsonWriter;
 
 namespace detail_assignment {
 
@@ -56,22 +59,22 @@ template <typename T> T whole(const Json& value)
     return value.get<T>();
 }
 
-template <typename T> Json jsonList(const QList<T>& values)
+template <typename T> void writeList(TeamJsonWriter& writer, std::string_view key, const QList<T>& values)
 {
-    Json list = Json::array();
-    list.get_ref<Json::array_t&>().reserve(size_t(values.size()));
+    writer.key(key);
+    writer.beginArray();
     for (const T& value : values)
-        list.push_back(value);
-    return list;
+        writeJson(writer, value);
+    writer.endArray();
 }
 
-Json pathsJson(const QList<RelativePath>& paths)
+void writePaths(TeamJsonWriter& writer, std::string_view key, const QList<RelativePath>& paths)
 {
-    Json list = Json::array();
-    list.get_ref<Json::array_t&>().reserve(size_t(paths.size()));
+    writer.key(key);
+    writer.beginArray();
     for (const RelativePath& path : paths)
-        list.push_back(coding::textValue(path.string()));
-    return list;
+        writer.string(path.string());
+    writer.endArray();
 }
 
 } // namespace detail_assignment
@@ -401,61 +404,14 @@ Assignment Assignment::read(const Json& json)
 
 Json Assignment::toJson() const
 {
-    using namespace detail_assignment;
-    Json j = Json::object();
-    // Always written.
-    j["schemaVersion"] = schemaVersion();
-    j["id"] = coding::uuidValue(id);
-    j["title"] = coding::textValue(title);
-    j["format"] = coding::textValue(toString(format));
-    j["status"] = coding::textValue(toString(status));
-    j["briefing"] = briefing;
-    j["material"] = pathsJson(material);
-    j["steps"] = jsonList(steps);
-    j["waitsFor"] = jsonList(m_waitsFor);
-    j["versions"] = jsonList(versions);
-    j["folder"] = coding::textValue(folder);
-    j["created"] = coding::dateValue(created);
-    j["archived"] = archived;
-    j["activity"] = jsonList(activity);
-    // Only when set.
-    if (length)
-        j["length"] = *length;
-    coding::putDate(j, "due", due);
-    coding::putDate(j, "postAt", postAt);
-    coding::putText(j, "assignee", assignee);
-    coding::putText(j, "adventureID", adventureID);
-    coding::putUuid(j, "teamPostID", teamPostID);
-    coding::putText(j, "templateID", templateID);
-    coding::putDate(j, "postedAt", postedAt);
-    coding::putDate(j, "deletedAt", deletedAt);
-    coding::putUuid(j, "projectID", projectID);
-    coding::putText(j, "client", m_storedClient);
-    coding::putText(j, "acceptedBy", m_acceptedBy);
-    coding::putDate(j, "acceptedAt", m_acceptedAt);
-    if (platform)
-        j["platform"] = coding::textValue(toString(*platform));
-    coding::putUuid(j, "brandID", brandID);
-    coding::putText(j, "pillar", m_storedPillar);
-    if (postOptions)
-        j["postOptions"] = *postOptions;
-    if (release)
-        j["release"] = *release;
-    // Only when not empty.
-    if (!caption.isEmpty())
-        j["caption"] = coding::textValue(caption);
-    if (!exports.isEmpty())
-        j["exports"] = pathsJson(exports);
-    if (!pages.isEmpty())
-        j["pages"] = jsonList(pages);
-    if (!postPages.isEmpty())
-        j["postPages"] = jsonList(postPages);
-    return j;
+    return team::jsonTree(*this);
 }
 
 QByteArray Assignment::encode() const
 {
-    return team::codec::encodeJson(toJson());
+    TeamJsonWriter writer;
+    writeJson(writer, *this);
+    return writer.take();
 }
 
 Assignment Assignment::decode(const QByteArray& bytes)
@@ -491,6 +447,98 @@ size_t qHash(const Assignment& a, size_t seed) noexcept
     seed = qHashMulti(seed, a.postPages);
     seed = hashOptional(a.postOptions, seed);
     return hashOptional(a.release, seed);
+}
+
+void writeJson(TeamJsonWriter& writer, const Assignment& a)
+{
+    using namespace detail_assignment;
+    // Keys in sorted order. Always written: schemaVersion, id, title, format,
+    // status, briefing, material, steps, waitsFor, versions, folder, created,
+    // archived, activity; the optionals only when set; caption, exports,
+    // pages and postPages only when not empty.
+    const auto text = [&writer](std::string_view key, const std::optional<QString>& value) {
+        if (value) {
+            writer.key(key);
+            writer.string(*value);
+        }
+    };
+    const auto date = [&writer](std::string_view key, const std::optional<QDateTime>& value) {
+        if (value) {
+            writer.key(key);
+            writer.date(*value);
+        }
+    };
+    const auto uuid = [&writer](std::string_view key, const std::optional<QUuid>& value) {
+        if (value) {
+            writer.key(key);
+            writer.uuid(*value);
+        }
+    };
+    writer.beginObject();
+    date("acceptedAt", a.acceptedAt());
+    text("acceptedBy", a.acceptedBy());
+    writeList(writer, "activity", a.activity);
+    text("adventureID", a.adventureID);
+    writer.key("archived");
+    writer.boolean(a.archived);
+    text("assignee", a.assignee);
+    uuid("brandID", a.brandID);
+    writer.key("briefing");
+    writeJson(writer, a.briefing);
+    if (!a.caption.isEmpty()) {
+        writer.key("caption");
+        writer.string(a.caption);
+    }
+    text("client", a.client());
+    writer.key("created");
+    writer.date(a.created);
+    date("deletedAt", a.deletedAt);
+    date("due", a.due);
+    if (!a.exports.isEmpty())
+        writePaths(writer, "exports", a.exports);
+    writer.key("folder");
+    writer.string(a.folder);
+    writer.key("format");
+    writer.string(toString(a.format));
+    writer.key("id");
+    writer.uuid(a.id);
+    if (a.length) {
+        writer.key("length");
+        writeJson(writer, *a.length);
+    }
+    writePaths(writer, "material", a.material);
+    if (!a.pages.isEmpty())
+        writeList(writer, "pages", a.pages);
+    text("pillar", a.pillar());
+    if (a.platform) {
+        writer.key("platform");
+        writer.string(toString(*a.platform));
+    }
+    date("postAt", a.postAt);
+    if (a.postOptions) {
+        writer.key("postOptions");
+        writeJson(writer, *a.postOptions);
+    }
+    if (!a.postPages.isEmpty())
+        writeList(writer, "postPages", a.postPages);
+    date("postedAt", a.postedAt);
+    uuid("projectID", a.projectID);
+    if (a.release) {
+        writer.key("release");
+        writeJson(writer, *a.release);
+    }
+    writer.key("schemaVersion");
+    writer.integer(a.schemaVersion());
+    writer.key("status");
+    writer.string(toString(a.status));
+    writeList(writer, "steps", a.steps);
+    uuid("teamPostID", a.teamPostID);
+    text("templateID", a.templateID);
+    writer.key("title");
+    writer.string(a.title);
+    writeList(writer, "versions", a.versions);
+    writeList(writer, "waitsFor", a.waitsFor());
+    writer.endObject();
 }
 
 void to_json(Json& j, const Assignment& assignment)

@@ -32,6 +32,10 @@ namespace kelvast {
 struct ModeProfile;
 } // namespace kelvast
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 // ---------------------------------------------------------------------------
@@ -275,6 +279,7 @@ public:
 
 size_t qHash(const Assignment& assignment, size_t seed = 0) noexcept;
 
+void writeJson(team::TeamJsonWriter& writer, const Assignment& value);
 void to_json(Json& j, const Assignment& assignment);
 void from_json(const Json& j, Assignment& assignment);
 

@@ -1,5 +1,7 @@
 #include "tasks/AssignmentFormat.h"
 
+#include "team/TeamJsonWriter.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "core/KelvastError.h"
@@ -151,13 +153,23 @@ size_t qHash(const AssignmentLength& length, size_t seed) noexcept
     return hashOptional(length.items, hashOptional(length.seconds, seed));
 }
 
+void writeJson(team::TeamJsonWriter& writer, const AssignmentLength& length)
+{
+    writer.beginObject();
+    if (length.items) {
+        writer.key("items");
+        writer.integer(*length.items);
+    }
+    if (length.seconds) {
+        writer.key("seconds");
+        writer.integer(*length.seconds);
+    }
+    writer.endObject();
+}
+
 void to_json(Json& j, const AssignmentLength& length)
 {
-    j = Json::object();
-    if (length.seconds)
-        j["seconds"] = *length.seconds;
-    if (length.items)
-        j["items"] = *length.items;
+    j = team::jsonTree(length);
 }
 
 void from_json(const Json& j, AssignmentLength& length)

@@ -12,6 +12,10 @@
 #include <array>
 #include <optional>
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 // ---------------------------------------------------------------------------
@@ -99,6 +103,7 @@ size_t qHash(const AssignmentLength& length, size_t seed = 0) noexcept;
 /// {"seconds"?, "items"?}: each key only when present. Reading treats a
 /// missing or null key as absent; any other value that is no whole number
 /// fails the length.
+void writeJson(team::TeamJsonWriter& writer, const AssignmentLength& value);
 void to_json(Json& j, const AssignmentLength& length);
 void from_json(const Json& j, AssignmentLength& length);
 

@@ -1,5 +1,7 @@
 #include "tasks/AssignmentPage.h"
 
+#include "team/TeamJsonWriter.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "team/TeamCodec.h"
@@ -79,14 +81,25 @@ size_t qHash(const AssignmentPage& page, size_t seed) noexcept
     return qHashMulti(seed, page.id, int(page.kind), page.title, page.body, page.updated);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const AssignmentPage& page)
+{
+    writer.beginObject();
+    writer.key("body");
+    writer.string(page.body);
+    writer.key("id");
+    writer.uuid(page.id);
+    writer.key("kind");
+    writer.string(toString(page.kind));
+    writer.key("title");
+    writer.string(page.title);
+    writer.key("updated");
+    writer.date(page.updated);
+    writer.endObject();
+}
+
 void to_json(Json& j, const AssignmentPage& page)
 {
-    j = Json::object();
-    j["id"] = coding::uuidValue(page.id);
-    j["kind"] = coding::textValue(toString(page.kind));
-    j["title"] = coding::textValue(page.title);
-    j["body"] = coding::textValue(page.body);
-    j["updated"] = coding::dateValue(page.updated);
+    j = team::jsonTree(page);
 }
 
 void from_json(const Json& j, AssignmentPage& page)

@@ -12,6 +12,10 @@
 #include <array>
 #include <optional>
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 // ---------------------------------------------------------------------------
@@ -76,6 +80,7 @@ size_t qHash(const AssignmentPage& page, size_t seed = 0) noexcept;
 /// for a value that is no object: a bad id becomes a new random one, an
 /// unknown kind `custom`, an empty or bad title the label of the kind (not
 /// trimmed), a bad body the empty text and a bad date the distant past.
+void writeJson(team::TeamJsonWriter& writer, const AssignmentPage& value);
 void to_json(Json& j, const AssignmentPage& page);
 void from_json(const Json& j, AssignmentPage& page);
 

@@ -1,5 +1,7 @@
 #include "tasks/AssignmentStep.h"
 
+#include "team/TeamJsonWriter.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "team/TeamCodec.h"
@@ -20,11 +22,17 @@ size_t qHash(const AssignmentDependency& dependency, size_t seed) noexcept
     return qHashMulti(seed, int(dependency.kind), dependency.id);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const AssignmentDependency& dependency)
+{
+    writer.beginObject();
+    writer.key(dependency.kind == AssignmentDependency::Kind::assignment ? "assignment" : "shotRequest");
+    writer.uuid(dependency.id);
+    writer.endObject();
+}
+
 void to_json(Json& j, const AssignmentDependency& dependency)
 {
-    j = Json::object();
-    const char* key = dependency.kind == AssignmentDependency::Kind::assignment ? "assignment" : "shotRequest";
-    j[key] = coding::uuidValue(dependency.id);
+    j = team::jsonTree(dependency);
 }
 
 void from_json(const Json& j, AssignmentDependency& dependency)
@@ -47,14 +55,25 @@ size_t qHash(const AssignmentStep& step, size_t seed) noexcept
     return hashOptional(step.waitsFor, seed);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const AssignmentStep& step)
+{
+    writer.beginObject();
+    writer.key("id");
+    writer.uuid(step.id);
+    writer.key("isDone");
+    writer.boolean(step.isDone);
+    writer.key("title");
+    writer.string(step.title);
+    if (step.waitsFor) {
+        writer.key("waitsFor");
+        writeJson(writer, *step.waitsFor);
+    }
+    writer.endObject();
+}
+
 void to_json(Json& j, const AssignmentStep& step)
 {
-    j = Json::object();
-    j["id"] = coding::uuidValue(step.id);
-    j["title"] = coding::textValue(step.title);
-    j["isDone"] = step.isDone;
-    if (step.waitsFor)
-        j["waitsFor"] = *step.waitsFor;
+    j = team::jsonTree(step);
 }
 
 void from_json(const Json& j, AssignmentStep& step)
@@ -94,15 +113,27 @@ size_t qHash(const VersionNote& note, size_t seed) noexcept
     return qHashMulti(seed, note.text, note.by, note.at);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const VersionNote& note)
+{
+    writer.beginObject();
+    writer.key("at");
+    writer.date(note.at);
+    writer.key("by");
+    writer.string(note.by);
+    writer.key("id");
+    writer.uuid(note.id);
+    if (note.seconds) {
+        writer.key("seconds");
+        writer.number(*note.seconds);
+    }
+    writer.key("text");
+    writer.string(note.text);
+    writer.endObject();
+}
+
 void to_json(Json& j, const VersionNote& note)
 {
-    j = Json::object();
-    j["id"] = coding::uuidValue(note.id);
-    if (note.seconds)
-        j["seconds"] = *note.seconds;
-    j["text"] = coding::textValue(note.text);
-    j["by"] = coding::textValue(note.by);
-    j["at"] = coding::dateValue(note.at);
+    j = team::jsonTree(note);
 }
 
 void from_json(const Json& j, VersionNote& note)
@@ -134,19 +165,36 @@ size_t qHash(const AssignmentVersion& version, size_t seed) noexcept
     return hashOptional(version.approvedAt, seed);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const AssignmentVersion& version)
+{
+    writer.beginObject();
+    writer.key("approved");
+    writer.boolean(version.approved);
+    if (version.approvedAt) {
+        writer.key("approvedAt");
+        writer.date(*version.approvedAt);
+    }
+    if (version.approvedBy) {
+        writer.key("approvedBy");
+        writer.string(*version.approvedBy);
+    }
+    writer.key("detected");
+    writer.date(version.detected);
+    writer.key("file");
+    writer.string(version.file);
+    writer.key("notes");
+    writer.beginArray();
+    for (const VersionNote& note : version.notes)
+        writeJson(writer, note);
+    writer.endArray();
+    writer.key("number");
+    writer.integer(version.number);
+    writer.endObject();
+}
+
 void to_json(Json& j, const AssignmentVersion& version)
 {
-    j = Json::object();
-    j["number"] = version.number;
-    j["file"] = coding::textValue(version.file);
-    j["detected"] = coding::dateValue(version.detected);
-    Json notes = Json::array();
-    for (const VersionNote& note : version.notes)
-        notes.push_back(note);
-    j["notes"] = std::move(notes);
-    j["approved"] = version.approved;
-    coding::putText(j, "approvedBy", version.approvedBy);
-    coding::putDate(j, "approvedAt", version.approvedAt);
+    j = team::jsonTree(version);
 }
 
 void from_json(const Json& j, AssignmentVersion& version)

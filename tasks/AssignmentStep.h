@@ -12,6 +12,10 @@
 
 #include <optional>
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 // ---------------------------------------------------------------------------
@@ -35,6 +39,7 @@ size_t qHash(const AssignmentDependency& dependency, size_t seed = 0) noexcept;
 /// {"assignment": UUID} or {"shotRequest": UUID}. Reading: a present, non-null
 /// "assignment" decides (and must hold a UUID), else "shotRequest" must hold
 /// one; anything else throws DecodingError.
+void writeJson(team::TeamJsonWriter& writer, const AssignmentDependency& value);
 void to_json(Json& j, const AssignmentDependency& dependency);
 void from_json(const Json& j, AssignmentDependency& dependency);
 
@@ -60,6 +65,7 @@ size_t qHash(const AssignmentStep& step, size_t seed = 0) noexcept;
 /// {"id", "title", "isDone", "waitsFor"?}. Reading fails only for a value
 /// that is no object: a missing or bad id becomes a new random one, a bad
 /// title the empty text, a bad "isDone" false, a bad "waitsFor" none.
+void writeJson(team::TeamJsonWriter& writer, const AssignmentStep& value);
 void to_json(Json& j, const AssignmentStep& step);
 void from_json(const Json& j, AssignmentStep& step);
 
@@ -93,6 +99,7 @@ size_t qHash(const VersionNote& note, size_t seed = 0) noexcept;
 
 /// {"id", "seconds"?, "text", "by", "at"}: all but "seconds" required.
 /// Reading keeps `by` as stored.
+void writeJson(team::TeamJsonWriter& writer, const VersionNote& value);
 void to_json(Json& j, const VersionNote& note);
 void from_json(const Json& j, VersionNote& note);
 
@@ -126,6 +133,7 @@ size_t qHash(const AssignmentVersion& version, size_t seed = 0) noexcept;
 /// "approvedAt"?}. "number" and "file" are required and "file" must be a
 /// plain file name (else DecodingError "Kein Dateiname"); "notes" are read as
 /// one list (one bad note empties it); the rest fall back to their defaults.
+void writeJson(team::TeamJsonWriter& writer, const AssignmentVersion& value);
 void to_json(Json& j, const AssignmentVersion& version);
 void from_json(const Json& j, AssignmentVersion& version);
 

@@ -1,5 +1,7 @@
 #include "tasks/Briefing.h"
 
+#include "team/TeamJsonWriter.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "workflow/CoverPicker.h"
@@ -76,12 +78,21 @@ size_t qHash(const BriefingCover& cover, size_t seed) noexcept
     return hashOptional(cover.seconds, qHash(cover.path, seed));
 }
 
+void writeJson(team::TeamJsonWriter& writer, const BriefingCover& cover)
+{
+    writer.beginObject();
+    writer.key("path");
+    writer.string(cover.path.string());
+    if (cover.seconds) {
+        writer.key("seconds");
+        writer.number(*cover.seconds);
+    }
+    writer.endObject();
+}
+
 void to_json(Json& j, const BriefingCover& cover)
 {
-    j = Json::object();
-    j["path"] = coding::textValue(cover.path.string());
-    if (cover.seconds)
-        j["seconds"] = *cover.seconds;
+    j = team::jsonTree(cover);
 }
 
 void from_json(const Json& j, BriefingCover& cover)
@@ -118,15 +129,27 @@ size_t qHash(const BriefingCrop& crop, size_t seed) noexcept
     return qHashMulti(seed, crop.path(), crop.aspect(), crop.x(), crop.y(), crop.width(), crop.height());
 }
 
+void writeJson(team::TeamJsonWriter& writer, const BriefingCrop& crop)
+{
+    writer.beginObject();
+    writer.key("aspect");
+    writer.string(crop.aspect());
+    writer.key("height");
+    writer.number(crop.height());
+    writer.key("path");
+    writer.string(crop.path().string());
+    writer.key("width");
+    writer.number(crop.width());
+    writer.key("x");
+    writer.number(crop.x());
+    writer.key("y");
+    writer.number(crop.y());
+    writer.endObject();
+}
+
 void to_json(Json& j, const BriefingCrop& crop)
 {
-    j = Json::object();
-    j["path"] = coding::textValue(crop.path().string());
-    j["aspect"] = coding::textValue(crop.aspect());
-    j["x"] = crop.x();
-    j["y"] = crop.y();
-    j["width"] = crop.width();
-    j["height"] = crop.height();
+    j = team::jsonTree(crop);
 }
 
 void from_json(const Json& j, BriefingCrop& crop)
@@ -153,18 +176,32 @@ size_t qHash(const Briefing& briefing, size_t seed) noexcept
     return qHashMulti(seed, briefing.crops);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const Briefing& briefing)
+{
+    writer.beginObject();
+    if (briefing.cover) {
+        writer.key("cover");
+        writeJson(writer, *briefing.cover);
+    }
+    writer.key("crops");
+    writer.beginArray();
+    for (const BriefingCrop& crop : briefing.crops)
+        writeJson(writer, crop);
+    writer.endArray();
+    writer.key("mood");
+    writer.string(briefing.mood);
+    writer.key("notes");
+    writer.string(briefing.notes);
+    if (briefing.safeZoneProfile) {
+        writer.key("safeZoneProfile");
+        writer.string(*briefing.safeZoneProfile);
+    }
+    writer.endObject();
+}
+
 void to_json(Json& j, const Briefing& briefing)
 {
-    j = Json::object();
-    j["mood"] = coding::textValue(briefing.mood);
-    j["notes"] = coding::textValue(briefing.notes);
-    if (briefing.cover)
-        j["cover"] = *briefing.cover;
-    coding::putText(j, "safeZoneProfile", briefing.safeZoneProfile);
-    Json crops = Json::array();
-    for (const BriefingCrop& crop : briefing.crops)
-        crops.push_back(crop);
-    j["crops"] = std::move(crops);
+    j = team::jsonTree(briefing);
 }
 
 void from_json(const Json& j, Briefing& briefing)

@@ -19,6 +19,10 @@ struct CoverSuggestion;
 struct CropSuggestion;
 } // namespace kelvast
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 // ---------------------------------------------------------------------------
@@ -54,6 +58,7 @@ size_t qHash(const BriefingCover& cover, size_t seed = 0) noexcept;
 
 /// {"path", "seconds"?}. "path" is required and must pass the strict check
 /// (else DecodingError "Unsicherer Pfad"); a bad "seconds" reads as none.
+void writeJson(team::TeamJsonWriter& writer, const BriefingCover& value);
 void to_json(Json& j, const BriefingCover& cover);
 void from_json(const Json& j, BriefingCover& cover);
 
@@ -101,6 +106,7 @@ size_t qHash(const BriefingCrop& crop, size_t seed = 0) noexcept;
 /// must pass the strict check (else DecodingError "Unsicherer Pfad"); a bad
 /// aspect reads as the empty text, bad numbers as 0 for x and y and 1 for
 /// width and height, and the result is clamped.
+void writeJson(team::TeamJsonWriter& writer, const BriefingCrop& value);
 void to_json(Json& j, const BriefingCrop& crop);
 void from_json(const Json& j, BriefingCrop& crop);
 
@@ -126,6 +132,7 @@ size_t qHash(const Briefing& briefing, size_t seed = 0) noexcept;
 /// {"mood", "notes", "cover"?, "safeZoneProfile"?, "crops"}. Fails only for a
 /// value that is no object: a bad key takes its default, a cover with a
 /// refused path reads as none, and a crop that cannot be read is left out.
+void writeJson(team::TeamJsonWriter& writer, const Briefing& value);
 void to_json(Json& j, const Briefing& briefing);
 void from_json(const Json& j, Briefing& briefing);
 

@@ -1,5 +1,7 @@
 #include "tasks/PostPage.h"
 
+#include "team/TeamJsonWriter.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "core/KelvastError.h"
@@ -71,12 +73,21 @@ bool ExportRef::isVideo() const
     return mediakind::fromFileExtension(pieces.last()) == MediaKind::video;
 }
 
+void writeJson(team::TeamJsonWriter& writer, const ExportRef& ref)
+{
+    writer.beginObject();
+    writer.key("contentHash");
+    writer.string(ref.contentHash);
+    writer.key("path");
+    writer.string(ref.path.string());
+    writer.key("root");
+    writer.string(ref.root);
+    writer.endObject();
+}
+
 void to_json(Json& j, const ExportRef& ref)
 {
-    j = Json::object();
-    j["root"] = coding::textValue(ref.root);
-    j["path"] = coding::textValue(ref.path.string());
-    j["contentHash"] = coding::textValue(ref.contentHash);
+    j = team::jsonTree(ref);
 }
 
 void from_json(const Json& j, ExportRef& ref)
@@ -100,11 +111,19 @@ size_t qHash(const PostFocus& focus, size_t seed) noexcept
     return qHashMulti(seed, focus.x, focus.y);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const PostFocus& focus)
+{
+    writer.beginObject();
+    writer.key("x");
+    writer.number(focus.x);
+    writer.key("y");
+    writer.number(focus.y);
+    writer.endObject();
+}
+
 void to_json(Json& j, const PostFocus& focus)
 {
-    j = Json::object();
-    j["x"] = focus.x;
-    j["y"] = focus.y;
+    j = team::jsonTree(focus);
 }
 
 void from_json(const Json& j, PostFocus& focus)
@@ -119,11 +138,19 @@ size_t qHash(const PostItem& item, size_t seed) noexcept
     return qHashMulti(seed, item.ref, item.focus);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const PostItem& item)
+{
+    writer.beginObject();
+    writer.key("focus");
+    writeJson(writer, item.focus);
+    writer.key("ref");
+    writeJson(writer, item.ref);
+    writer.endObject();
+}
+
 void to_json(Json& j, const PostItem& item)
 {
-    j = Json::object();
-    j["ref"] = item.ref;
-    j["focus"] = item.focus;
+    j = team::jsonTree(item);
 }
 
 void from_json(const Json& j, PostItem& item)
@@ -177,12 +204,21 @@ size_t qHash(const PostUserTag& tag, size_t seed) noexcept
     return qHashMulti(seed, tag.username, tag.x, tag.y);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const PostUserTag& tag)
+{
+    writer.beginObject();
+    writer.key("username");
+    writer.string(tag.username);
+    writer.key("x");
+    writer.number(tag.x);
+    writer.key("y");
+    writer.number(tag.y);
+    writer.endObject();
+}
+
 void to_json(Json& j, const PostUserTag& tag)
 {
-    j = Json::object();
-    j["username"] = coding::textValue(tag.username);
-    j["x"] = tag.x;
-    j["y"] = tag.y;
+    j = team::jsonTree(tag);
 }
 
 void from_json(const Json& j, PostUserTag& tag)
@@ -375,27 +411,45 @@ size_t qHash(const PostPage& page, size_t seed) noexcept
     return qHashMulti(seed, page.userTags);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const PostPage& page)
+{
+    writer.beginObject();
+    if (page.altText) {
+        writer.key("altText");
+        writer.string(*page.altText);
+    }
+    if (page.background != PostBackground::white) {
+        writer.key("background");
+        writer.string(toString(page.background));
+    }
+    writer.key("items");
+    writer.beginArray();
+    for (const PostItem& item : page.items)
+        writeJson(writer, item);
+    writer.endArray();
+    writer.key("layout");
+    writer.string(toString(page.layout));
+    if (page.margin() != 0) {
+        writer.key("margin");
+        writer.number(page.margin());
+    }
+    if (page.layout == PostLayoutKind::panorama) {
+        writer.key("span");
+        writer.integer(page.span());
+    }
+    if (!page.userTags.isEmpty()) {
+        writer.key("userTags");
+        writer.beginArray();
+        for (const PostUserTag& tag : page.userTags)
+            writeJson(writer, tag);
+        writer.endArray();
+    }
+    writer.endObject();
+}
+
 void to_json(Json& j, const PostPage& page)
 {
-    j = Json::object();
-    Json items = Json::array();
-    for (const PostItem& item : page.items)
-        items.push_back(item);
-    j["items"] = std::move(items);
-    j["layout"] = coding::textValue(toString(page.layout));
-    if (page.background != PostBackground::white)
-        j["background"] = coding::textValue(toString(page.background));
-    if (page.margin() != 0)
-        j["margin"] = page.margin();
-    if (page.layout == PostLayoutKind::panorama)
-        j["span"] = page.span();
-    coding::putText(j, "altText", page.altText);
-    if (!page.userTags.isEmpty()) {
-        Json tags = Json::array();
-        for (const PostUserTag& tag : page.userTags)
-            tags.push_back(tag);
-        j["userTags"] = std::move(tags);
-    }
+    j = team::jsonTree(page);
 }
 
 void from_json(const Json& j, PostPage& page)
@@ -433,14 +487,27 @@ size_t qHash(const PostOptions& options, size_t seed) noexcept
     return qHashMulti(seed, options.collaborators(), int(options.aspect));
 }
 
+void writeJson(team::TeamJsonWriter& writer, const PostOptions& options)
+{
+    writer.beginObject();
+    if (options.aspect != PostAspect::portrait) {
+        writer.key("aspect");
+        writer.string(toString(options.aspect));
+    }
+    if (!options.collaborators().isEmpty()) {
+        writer.key("collaborators");
+        writer.strings(options.collaborators());
+    }
+    if (options.place) {
+        writer.key("place");
+        writer.string(*options.place);
+    }
+    writer.endObject();
+}
+
 void to_json(Json& j, const PostOptions& options)
 {
-    j = Json::object();
-    coding::putText(j, "place", options.place);
-    if (!options.collaborators().isEmpty())
-        j["collaborators"] = options.collaborators();
-    if (options.aspect != PostAspect::portrait)
-        j["aspect"] = coding::textValue(toString(options.aspect));
+    j = team::jsonTree(options);
 }
 
 void from_json(const Json& j, PostOptions& options)

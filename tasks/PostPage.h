@@ -16,6 +16,10 @@
 #include <array>
 #include <optional>
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 // ---------------------------------------------------------------------------
@@ -40,6 +44,7 @@ size_t qHash(const ExportRef& ref, size_t seed = 0) noexcept;
 
 /// {"root", "path", "contentHash"}, all required; a path refused by the
 /// strict check fails with "unsicherer Pfad".
+void writeJson(team::TeamJsonWriter& writer, const ExportRef& value);
 void to_json(Json& j, const ExportRef& ref);
 void from_json(const Json& j, ExportRef& ref);
 
@@ -61,6 +66,7 @@ struct PostFocus {
 size_t qHash(const PostFocus& focus, size_t seed = 0) noexcept;
 
 /// {"x", "y"}, both required; read as stored.
+void writeJson(team::TeamJsonWriter& writer, const PostFocus& value);
 void to_json(Json& j, const PostFocus& focus);
 void from_json(const Json& j, PostFocus& focus);
 
@@ -74,6 +80,7 @@ struct PostItem {
 size_t qHash(const PostItem& item, size_t seed = 0) noexcept;
 
 /// {"ref", "focus"}, both required.
+void writeJson(team::TeamJsonWriter& writer, const PostItem& value);
 void to_json(Json& j, const PostItem& item);
 void from_json(const Json& j, PostItem& item);
 
@@ -104,6 +111,7 @@ struct PostUserTag {
 size_t qHash(const PostUserTag& tag, size_t seed = 0) noexcept;
 
 /// {"username", "x", "y"}, all required; read as stored.
+void writeJson(team::TeamJsonWriter& writer, const PostUserTag& value);
 void to_json(Json& j, const PostUserTag& tag);
 void from_json(const Json& j, PostUserTag& tag);
 
@@ -217,6 +225,7 @@ size_t qHash(const PostPage& page, size_t seed = 0) noexcept;
 /// "userTags"?}: "background" only when not white, "margin" only when not 0,
 /// "span" only for a panorama, "userTags" only when not empty. Only "items"
 /// is required; every other key falls back to its default.
+void writeJson(team::TeamJsonWriter& writer, const PostPage& value);
 void to_json(Json& j, const PostPage& page);
 void from_json(const Json& j, PostPage& page);
 
@@ -252,6 +261,7 @@ size_t qHash(const PostOptions& options, size_t seed = 0) noexcept;
 /// {"place"?, "collaborators"?, "aspect"?}: "collaborators" only when not
 /// empty, "aspect" only when not portrait. Fails only for a value that is no
 /// object; the collaborators read are normalised.
+void writeJson(team::TeamJsonWriter& writer, const PostOptions& value);
 void to_json(Json& j, const PostOptions& options);
 void from_json(const Json& j, PostOptions& options);
 

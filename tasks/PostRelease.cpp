@@ -1,5 +1,7 @@
 #include "tasks/PostRelease.h"
 
+#include "team/TeamJsonWriter.h"
+
 #include "tasks/TaskCoding.h"
 
 #include "team/TeamCodec.h"
@@ -49,17 +51,35 @@ size_t qHash(const PostRelease& release, size_t seed) noexcept
     return hashOptional(release.error, seed);
 }
 
+void writeJson(team::TeamJsonWriter& writer, const PostRelease& release)
+{
+    writer.beginObject();
+    writer.key("at");
+    writer.date(release.at);
+    writer.key("by");
+    writer.string(release.by);
+    if (release.error) {
+        writer.key("error");
+        writer.string(*release.error);
+    }
+    writer.key("jobID");
+    writer.uuid(release.jobID);
+    if (release.mediaID) {
+        writer.key("mediaID");
+        writer.string(*release.mediaID);
+    }
+    if (release.permalink) {
+        writer.key("permalink");
+        writer.string(release.permalink->toString(QUrl::FullyEncoded));
+    }
+    writer.key("state");
+    writer.string(toString(release.state));
+    writer.endObject();
+}
+
 void to_json(Json& j, const PostRelease& release)
 {
-    j = Json::object();
-    j["jobID"] = coding::uuidValue(release.jobID);
-    j["by"] = coding::textValue(release.by);
-    j["at"] = coding::dateValue(release.at);
-    j["state"] = coding::textValue(toString(release.state));
-    coding::putText(j, "mediaID", release.mediaID);
-    if (release.permalink)
-        coding::putText(j, "permalink", release.permalink->toString(QUrl::FullyEncoded));
-    coding::putText(j, "error", release.error);
+    j = team::jsonTree(release);
 }
 
 void from_json(const Json& j, PostRelease& release)

@@ -12,6 +12,10 @@
 #include <array>
 #include <optional>
 
+namespace kelvast::team {
+class TeamJsonWriter;
+}
+
 namespace kelvast::tasks {
 
 enum class PostJobState { uploading, ready, prepared, running, published, failed, withdrawn };
@@ -53,6 +57,7 @@ size_t qHash(const PostRelease& release, size_t seed = 0) noexcept;
 /// {"jobID", "by", "at", "state", "mediaID"?, "permalink"?, "error"?}: the
 /// first four are required (an unknown state fails); the optional ones, when
 /// present and not null, must hold text (a permalink a valid address).
+void writeJson(team::TeamJsonWriter& writer, const PostRelease& value);
 void to_json(Json& j, const PostRelease& release);
 void from_json(const Json& j, PostRelease& release);
 

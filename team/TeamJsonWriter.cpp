@@ -4,7 +4,10 @@
 
 #include <QtGlobal>
 
+#include <nlohmann/detail/conversions/to_chars.hpp>
+
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -261,6 +264,27 @@ void TeamJsonWriter::integer(qint64 value)
     valuePrefix();
     char* p = room(24);
     m_size = std::to_chars(p, p + 24, value).ptr - m_bytes.data();
+}
+
+void TeamJsonWriter::number(double value)
+{
+    valuePrefix();
+    if (!std::isfinite(value)) {
+        std::memcpy(room(4), "null", 4);
+        m_size += 4;
+        return;
+    }
+    // The same conversion nlohmann's dump uses, so both write the same digits.
+    char* p = room(64);
+    m_size = nlohmann::detail::to_chars(p, p + 64, value) - m_bytes.data();
+}
+
+void TeamJsonWriter::boolean(bool value)
+{
+    valuePrefix();
+    const qsizetype size = value ? 4 : 5;
+    std::memcpy(room(size), value ? "true" : "false", size_t(size));
+    m_size += size;
 }
 
 void TeamJsonWriter::date(const QDateTime& date)

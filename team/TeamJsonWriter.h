@@ -36,6 +36,10 @@ public:
     /// UTF-8 text.
     void string(std::string_view utf8);
     void integer(qint64 value);
+    /// nlohmann's form: the shortest text that reads back as the same
+    /// double, "1.0" for whole numbers, "null" for NaN and the infinities.
+    void number(double value);
+    void boolean(bool value);
     /// The codec's date form, "2026-03-01T09:15:00.000Z".
     void date(const QDateTime& date);
     /// The upper-case 36-character form.

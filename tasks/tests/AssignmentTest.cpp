@@ -627,6 +627,8 @@ TEST(AssignmentFile, RandomRecordsReadBackEqual)
         newer += a.isNewerSchema();
         released += a.release.has_value();
         const QByteArray bytes = a.encode();
+        // The writer's bytes are nlohmann's pretty form of the same tree.
+        ASSERT_EQ(bytes, team::codec::encodeJson(json::parse(bytes))) << bytes.toStdString();
         const Assignment back = Assignment::decode(bytes);
         ASSERT_EQ(back, a) << bytes.toStdString();
         ASSERT_EQ(qHash(back), qHash(a));

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 namespace kelvast::team {
 
 namespace team_codec_test {
@@ -160,6 +163,62 @@ TEST(TeamCodec, WrittenTextsMatchTheTreeForm)
         const QByteArray bytes = text.toUtf8();
         utf8.string(std::string_view(bytes.constData(), size_t(bytes.size())));
         EXPECT_EQ(utf8.take(), codec::encodeJson(Json(text))) << text.toStdString();
+    }
+}
+
+TEST(TeamCodec, WrittenNumbersAndBooleansMatchTheTreeForm)
+{
+    // Whole numbers keep ".0", the exponent form starts where nlohmann's does,
+    // the shortest digits that read back; NaN and the infinities are null.
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             0.1,
+                             1.0 / 3.0,
+                             2.0 / 3.0,
+                             0.30000000000000004,
+                             123456.789,
+                             1e15,
+                             1e16,
+                             1e17,
+                             123456789012345678.0,
+                             1e-4,
+                             1e-5,
+                             0.00012345,
+                             1.5e-7,
+                             1e300,
+                             -2.5e-300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::epsilon(),
+                             9007199254740993.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const double value : values) {
+        TeamJsonWriter writer;
+        writer.number(value);
+        EXPECT_EQ(writer.take(), codec::encodeJson(Json(value))) << value;
+    }
+    QRandomGenerator random(29);
+    for (int i = 0; i < 2000; ++i) {
+        quint64 bits = random.generate64();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        TeamJsonWriter writer;
+        writer.number(value);
+        ASSERT_EQ(writer.take(), codec::encodeJson(Json(value))) << bits;
+    }
+    for (const bool value : {false, true}) {
+        TeamJsonWriter writer;
+        writer.beginArray();
+        writer.boolean(value);
+        writer.number(0.25);
+        writer.endArray();
+        EXPECT_EQ(writer.take(), codec::encodeJson(Json::array({value, 0.25})));
     }
 }
 

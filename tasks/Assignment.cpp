@@ -281,7 +281,7 @@ std::optional<QString> Assignment::resultAspect() const
 {
     if (!platform)
         return aspect(format);
-    return spec(*platform, format).aspect;
+    return formatRule(*platform, format).aspect;
 }
 
 qint64 Assignment::postSlideCount() const

@@ -234,7 +234,7 @@ public:
     /// a collaborator.
     bool usesPageDesign() const;
 
-    /// The aspect the result is delivered in: the platform's spec for the
+    /// The aspect the result is delivered in: the platform's format rule for the
     /// format, or the format's own aspect without a platform.
     std::optional<QString> resultAspect() const;
     /// The slides of all post pages (a panorama counts its span).

@@ -43,7 +43,7 @@ const PlatformFacts platformFacts[] = {
 const char* const familyNames[] = {"social", "video", "podcast", "stock", "other"};
 const char* const familyLabels[] = {"Social Media", "Video", "Podcast", "Stock", "Sonstiges"};
 
-PlatformSpec spec(AssignmentFormat format, const char* aspect = nullptr, std::optional<qint64> maxSeconds = {})
+FormatRule formatRule(AssignmentFormat format, const char* aspect = nullptr, std::optional<qint64> maxSeconds = {})
 {
     return {format, aspect ? std::optional<QString>(QString::fromLatin1(aspect)) : std::nullopt, maxSeconds};
 }
@@ -98,60 +98,61 @@ std::optional<QString> logoAsset(Platform platform)
     return QString::fromLatin1(logo);
 }
 
-size_t qHash(const PlatformSpec& spec, size_t seed) noexcept
+size_t qHash(const FormatRule& rule, size_t seed) noexcept
 {
-    seed = ::qHash(int(spec.format), seed);
-    seed = hashOptional(spec.aspect, seed);
-    return hashOptional(spec.maxSeconds, seed);
+    seed = ::qHash(int(rule.format), seed);
+    seed = hashOptional(rule.aspect, seed);
+    return hashOptional(rule.maxSeconds, seed);
 }
 
-QList<PlatformSpec> specs(Platform platform)
+QList<FormatRule> formatRules(Platform platform)
 {
-    using detail_platform::spec;
+    using detail_platform::formatRule;
     using F = AssignmentFormat;
     switch (platform) {
     case Platform::instagram:
-        return {spec(F::photo, "4:5"), spec(F::carousel, "4:5"), spec(F::reel, "9:16", 180),
-                spec(F::story, "9:16", 60)};
+        return {formatRule(F::photo, "4:5"), formatRule(F::carousel, "4:5"), formatRule(F::reel, "9:16", 180),
+                formatRule(F::story, "9:16", 60)};
     case Platform::tiktok:
-        return {spec(F::reel, "9:16", 600), spec(F::carousel, "9:16")};
+        return {formatRule(F::reel, "9:16", 600), formatRule(F::carousel, "9:16")};
     case Platform::youtube:
-        return {spec(F::youtube, "16:9"), spec(F::reel, "9:16", 180), spec(F::podcast, "16:9")};
+        return {formatRule(F::youtube, "16:9"), formatRule(F::reel, "9:16", 180), formatRule(F::podcast, "16:9")};
     case Platform::facebook:
-        return {spec(F::photo, "4:5"), spec(F::carousel, "1:1"), spec(F::reel, "9:16", 90), spec(F::story, "9:16", 60)};
+        return {formatRule(F::photo, "4:5"), formatRule(F::carousel, "1:1"), formatRule(F::reel, "9:16", 90),
+                formatRule(F::story, "9:16", 60)};
     case Platform::linkedin:
-        return {spec(F::photo, "4:5"), spec(F::carousel, "4:5"), spec(F::reel, "9:16", 600)};
+        return {formatRule(F::photo, "4:5"), formatRule(F::carousel, "4:5"), formatRule(F::reel, "9:16", 600)};
     case Platform::pinterest:
-        return {spec(F::photo, "2:3"), spec(F::reel, "9:16", 900)};
+        return {formatRule(F::photo, "2:3"), formatRule(F::reel, "9:16", 900)};
     case Platform::x:
-        return {spec(F::photo, "16:9"), spec(F::carousel, "16:9"), spec(F::reel, "16:9", 140)};
+        return {formatRule(F::photo, "16:9"), formatRule(F::carousel, "16:9"), formatRule(F::reel, "16:9", 140)};
     case Platform::threads:
-        return {spec(F::photo, "4:5"), spec(F::carousel, "4:5"), spec(F::reel, "9:16", 300)};
+        return {formatRule(F::photo, "4:5"), formatRule(F::carousel, "4:5"), formatRule(F::reel, "9:16", 300)};
     case Platform::snapchat:
-        return {spec(F::story, "9:16", 60), spec(F::reel, "9:16", 60)};
+        return {formatRule(F::story, "9:16", 60), formatRule(F::reel, "9:16", 60)};
     case Platform::vimeo:
-        return {spec(F::youtube, "16:9")};
+        return {formatRule(F::youtube, "16:9")};
     case Platform::spotify:
     case Platform::applePodcasts:
-        return {spec(F::podcast)};
+        return {formatRule(F::podcast)};
     case Platform::unsplash:
     case Platform::adobeStock:
     case Platform::shutterstock:
-        return {spec(F::stock)};
+        return {formatRule(F::stock)};
     case Platform::client:
-        return {spec(F::delivery)};
+        return {formatRule(F::delivery)};
     case Platform::custom:
         break;
     }
-    QList<PlatformSpec> all;
+    QList<FormatRule> all;
     for (AssignmentFormat format : allAssignmentFormats)
         all.push_back({format, aspect(format), std::nullopt});
     return all;
 }
 
-PlatformSpec spec(Platform platform, AssignmentFormat format)
+FormatRule formatRule(Platform platform, AssignmentFormat format)
 {
-    for (const PlatformSpec& entry : specs(platform))
+    for (const FormatRule& entry : formatRules(platform))
         if (entry.format == format)
             return entry;
     return {format, aspect(format), std::nullopt};
@@ -160,8 +161,8 @@ PlatformSpec spec(Platform platform, AssignmentFormat format)
 QList<AssignmentFormat> formats(Platform platform)
 {
     QList<AssignmentFormat> result;
-    for (const PlatformSpec& spec : specs(platform))
-        result.push_back(spec.format);
+    for (const FormatRule& rule : formatRules(platform))
+        result.push_back(rule.format);
     return result;
 }
 

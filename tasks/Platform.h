@@ -72,28 +72,28 @@ PlatformFamily family(Platform platform);
 std::optional<QString> logoAsset(Platform platform);
 
 /// One format a platform takes.
-struct PlatformSpec {
+struct FormatRule {
     AssignmentFormat format = AssignmentFormat::photo;
     /// "9:16"; absent where the format has no picture.
     std::optional<QString> aspect;
     /// The longest running time taken; absent without a limit.
     std::optional<qint64> maxSeconds;
 
-    bool operator==(const PlatformSpec&) const = default;
+    bool operator==(const FormatRule&) const = default;
 };
 
 /// The formats a platform takes, in the platform's own order.
-QList<PlatformSpec> specs(Platform platform);
-/// The first of the platform's specs for the format, else the format with
+QList<FormatRule> formatRules(Platform platform);
+/// The first of the platform's format rules for the format, else the format with
 /// its own aspect and no limit: every platform answers for every format.
-PlatformSpec spec(Platform platform, AssignmentFormat format);
-/// The format of each spec, same order, repeats kept.
+FormatRule formatRule(Platform platform, AssignmentFormat format);
+/// The format of each rule, same order, repeats kept.
 QList<AssignmentFormat> formats(Platform platform);
 /// The platforms (in case order, never `custom`) that take the format; the
 /// first is the default platform of a new assignment of that format.
 QList<Platform> suggestedPlatforms(AssignmentFormat format);
 
-size_t qHash(const PlatformSpec& spec, size_t seed = 0) noexcept;
+size_t qHash(const FormatRule& rule, size_t seed = 0) noexcept;
 
 inline size_t qHash(PlatformFamily family, size_t seed = 0) noexcept
 {

@@ -8,7 +8,7 @@ namespace kelvast {
 
 namespace detail_platformformat {
 
-/// The platforms' own public specification pages, one per entry.
+/// The platforms' own public format pages, one per entry.
 namespace source {
 const char* const instagramFeed = "https://www.facebook.com/business/ads-guide/image/instagram-feed";
 const char* const instagramStory = "https://www.facebook.com/business/ads-guide/image/instagram-story";

@@ -2,7 +2,7 @@
 
 // The built-in reference table of the picture and video formats the social
 // platforms ask for: the recommended aspect ratio, further accepted ratios,
-// the recommended pixel size, a link to the platform's own specification
+// the recommended pixel size, a link to the platform's own format page
 // and a short German hint. Aspect ratios are written as the ids of the crop
 // formats ("4:5", "9:16", ...), the key that links formats, crops and safe
 // zones.
@@ -32,7 +32,7 @@ struct PlatformFormat {
     /// Recommended size in pixels; absent where the platform names none.
     std::optional<qint64> width;
     std::optional<qint64> height;
-    /// Link to the platform's own specification page.
+    /// Link to the platform's own format page.
     QString source;
     /// A German hint on the format.
     std::optional<QString> note;

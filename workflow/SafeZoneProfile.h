@@ -77,7 +77,7 @@ struct SafeZoneProfile {
     QString format;
     /// The covered areas, in the order top, right, bottom, left.
     QList<BlockedZone> zones;
-    /// Link to the platform's own specification; only where the platform
+    /// Link to the platform's own format page; only where the platform
     /// publishes its numbers.
     std::optional<QString> source;
 

@@ -46,6 +46,7 @@ TEST(OrganizeJunkTest, KindTextsAndRawValues)
         EXPECT_FALSE(OrganizeJunk::explanation(kind).isEmpty());
         EXPECT_FALSE(OrganizeJunk::howTo(kind).isEmpty());
         EXPECT_FALSE(OrganizeJunk::howTo(kind).contains(QStringLiteral("Finder")));
+        EXPECT_FALSE(OrganizeJunk::howTo(kind).contains(QStringLiteral("Mac")));
         EXPECT_FALSE(OrganizeJunk::title(kind).contains(QStringLiteral("Mac")));
         EXPECT_FALSE(OrganizeJunk::explanation(kind).contains(QStringLiteral("Mac")));
     }

@@ -92,15 +92,15 @@ TEST(Platform, SpecForAFormat)
         SCOPED_TRACE(toString(c.platform).toStdString() + " " + toString(c.format).toStdString());
         const std::optional<QString> aspect =
             c.aspect ? std::optional<QString>(QString::fromLatin1(c.aspect)) : std::nullopt;
-        EXPECT_EQ(spec(c.platform, c.format), (PlatformSpec{c.format, aspect, c.maxSeconds}));
+        EXPECT_EQ(formatRule(c.platform, c.format), (FormatRule{c.format, aspect, c.maxSeconds}));
     }
     // The first entry of a format decides; custom takes every format once.
     for (AssignmentFormat format : allAssignmentFormats)
-        EXPECT_EQ(spec(Platform::custom, format), (PlatformSpec{format, aspect(format), std::nullopt}));
+        EXPECT_EQ(formatRule(Platform::custom, format), (FormatRule{format, aspect(format), std::nullopt}));
     EXPECT_TRUE(suggestedPlatforms(AssignmentFormat::photo).size() > 0
                 && !suggestedPlatforms(AssignmentFormat::photo).contains(Platform::custom));
-    EXPECT_NE(qHash(PlatformSpec{F::reel, QStringLiteral("9:16"), 180}),
-              qHash(PlatformSpec{F::reel, QStringLiteral("9:16"), 60}));
+    EXPECT_NE(qHash(FormatRule{F::reel, QStringLiteral("9:16"), 180}),
+              qHash(FormatRule{F::reel, QStringLiteral("9:16"), 60}));
 }
 
 TEST(Assignment, ResultAspect)

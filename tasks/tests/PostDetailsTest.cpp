@@ -43,7 +43,7 @@ TEST(Platform, RawValuesAndSuggestions)
         EXPECT_EQ(suggestedPlatforms(c.format), c.expected) << toString(c.format).toStdString();
     EXPECT_EQ(formats(Platform::custom), QList<F>(allAssignmentFormats.begin(), allAssignmentFormats.end()));
     EXPECT_EQ(formats(Platform::tiktok), (QList<F>{F::reel, F::carousel}));
-    EXPECT_EQ(specs(Platform::facebook)[1], (PlatformSpec{F::carousel, QStringLiteral("1:1"), std::nullopt}));
+    EXPECT_EQ(formatRules(Platform::facebook)[1], (FormatRule{F::carousel, QStringLiteral("1:1"), std::nullopt}));
 }
 
 TEST(PostJobState, ActiveStates)

@@ -1,6 +1,7 @@
 #include "KelvastCloud/OAuthClient.h"
 
 #include "KelvastCloud/OAuthError.h"
+#include "core/Digest.h"
 #include "core/Json.h"
 #include "core/Unicode.h"
 
@@ -8,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -33,15 +33,6 @@ QByteArray secureRandomBytes(int count)
             byte = char(QRandomGenerator::system()->bounded(256));
     }
     return bytes;
-}
-
-QByteArray sha256(const QByteArray& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), std::size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
 
 QString joinedScopes(const QStringList& scopes)
@@ -95,7 +86,7 @@ OAuthConfiguration OAuthConfiguration::withAuthority(QString clientID, QString r
 PKCE PKCE::fromVerifier(QString verifier)
 {
     PKCE pair;
-    pair.challenge = detail_oauthclient::base64url(detail_oauthclient::sha256(verifier.toUtf8()));
+    pair.challenge = detail_oauthclient::base64url(Digest::hash(Digest::Algorithm::sha256, verifier.toUtf8()));
     pair.verifier = std::move(verifier);
     return pair;
 }

@@ -2,9 +2,8 @@
 
 #include "files/AlignedBuffer.h"
 #include "files/Posix.h"
+#include "files/ReadOnlyFile.h"
 #include "files/VerifiedCopyError.h"
-
-#include <QFile>
 
 #include <cstring>
 
@@ -16,18 +15,13 @@ namespace detail_filefingerprinter {
 
 Reading read(const QString& path, bool strong)
 {
-    const QByteArray native = QFile::encodeName(path);
-    // Without waiting for a writer: a pipe or a device is no file to read
-    // to its end (a FIFO would hang the thread, /dev/zero never ends).
-    const int fd = posix::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        posix::throwError(errno);
+    // Opened without waiting for a writer: a pipe or a device is no file to
+    // read to its end (a FIFO would hang the thread, /dev/zero never ends).
+    const ReadOnlyFile file(path);
+    const int fd = file.descriptor();
     struct stat info {};
-    if (posix::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISREG(info.st_mode) ? errno : posix::kNotRegularFile;
-        posix::close(fd);
-        posix::throwError(error);
-    }
+    if (posix::fstat(fd, &info) != 0)
+        posix::throwError(errno);
     // Read past the cache: drop whatever of the file is cached (the result
     // does not matter; a file system without a cache has nothing to drop).
     posix::dropCache(fd);
@@ -36,10 +30,8 @@ Reading read(const QString& path, bool strong)
     XXH3_state_t* state = nullptr;
     if (strong) {
         state = XXH3_createState();
-        if (!state) {
-            posix::close(fd);
+        if (!state)
             throw std::bad_alloc();
-        }
         XXH3_128bits_reset(state);
     }
     struct Cleanup {
@@ -48,7 +40,6 @@ Reading read(const QString& path, bool strong)
         ~Cleanup()
         {
             posix::dropCache(fd);
-            posix::close(fd);
             if (state)
                 XXH3_freeState(state);
         }

@@ -2,6 +2,7 @@
 
 #include "tasks/Assignment.h"
 
+#include "core/Digest.h"
 #include "core/KelvastError.h"
 #include "core/OptionalHash.h"
 #include "core/Unicode.h"
@@ -10,10 +11,7 @@
 #include <QHash>
 #include <QHashFunctions>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace kelvast::tasks {
@@ -55,12 +53,7 @@ QString ExportLedger::rootID(const QString& folder)
     QString path = QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : QDir::current().absoluteFilePath(folder));
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    const QByteArray bytes = path.toUtf8();
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest.data()), int(length)).toHex().left(12));
+    return QString::fromLatin1(Digest::hash(Digest::Algorithm::sha256, path.toUtf8()).toHex().left(12));
 }
 
 void ExportLedger::record(const Entry& entry)

@@ -82,18 +82,4 @@ QDateTime date(const Json& value);
 /// The 36-character form in either letter case.
 QUuid uuid(const Json& value);
 
-/// Writers of one JSON value: the same values as the plain conversions
-/// (`json::uuidText`, the team codec's `encodeDate`), built with fewer
-/// allocations, since a file is always written whole.
-Json textValue(const QString& text);
-/// The 36-character upper-case form.
-Json uuidValue(const QUuid& id);
-/// The team codec's form, "2026-03-05T14:30:00.000Z".
-Json dateValue(const QDateTime& date);
-
-/// Writes `key` only when the value is present.
-void putDate(Json& object, const char* key, const std::optional<QDateTime>& value);
-void putUuid(Json& object, const char* key, const std::optional<QUuid>& value);
-void putText(Json& object, const char* key, const std::optional<QString>& value);
-
 } // namespace kelvast::tasks::coding

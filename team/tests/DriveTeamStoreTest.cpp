@@ -4,6 +4,7 @@
 
 #include "team/DriveTeamStore.h"
 #include "KelvastCloud/OneDriveError.h"
+#include "KelvastCloud/tests/CloudTestSupport.h"
 #include "KelvastCloud/tests/support/GraphClientFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,7 @@ namespace kelvast::team {
 
 using test::FakeGraph;
 
-namespace detail_DriveTeamStoreTest {
-
-template <typename Error> std::optional<Error> failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Error& error) {
-        return error;
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "another error: " << other.what();
-        return std::nullopt;
-    }
-    ADD_FAILURE() << "no error";
-    return std::nullopt;
-}
-
-} // namespace detail_DriveTeamStoreTest
-
-using detail_DriveTeamStoreTest::failureOf;
+using test::failure;
 
 class DriveTeamStoreTest : public ::testing::Test, protected test::GraphClientFixture {
 protected:
@@ -64,7 +47,7 @@ TEST_F(DriveTeamStoreTest, WritesAreCreatedOnceAndReplacedOnlyUnderTheirETag)
 
     // Created again without an eTag: the identical bytes count as done, others lose.
     EXPECT_EQ(drive.write("{\"v\":1}", path, std::nullopt), first);
-    auto conflict = failureOf<TeamStoreError>([&] { drive.write("{\"v\":2}", path, std::nullopt); });
+    auto conflict = failure<TeamStoreError>([&] { drive.write("{\"v\":2}", path, std::nullopt); });
     ASSERT_TRUE(conflict);
     EXPECT_EQ(*conflict, TeamStoreError::conflict(path));
     EXPECT_EQ(conflict->message(), QStringLiteral("Jemand anderes hat gerade geändert. Versuch es noch einmal."));
@@ -72,7 +55,7 @@ TEST_F(DriveTeamStoreTest, WritesAreCreatedOnceAndReplacedOnlyUnderTheirETag)
     const QString second = drive.write("{\"v\":2}", path, first);
     EXPECT_NE(second, first);
     // A stale eTag loses unless the bytes are already there.
-    conflict = failureOf<TeamStoreError>([&] { drive.write("{\"v\":3}", path, first); });
+    conflict = failure<TeamStoreError>([&] { drive.write("{\"v\":3}", path, first); });
     ASSERT_TRUE(conflict);
     EXPECT_EQ(drive.write("{\"v\":2}", path, first), second);
     EXPECT_EQ(graph.item("Team/.kelvast/projekt.json")->content, "{\"v\":2}");
@@ -111,7 +94,7 @@ TEST_F(DriveTeamStoreTest, OfTwoWritersWithOneETagExactlyOneWins)
 TEST_F(DriveTeamStoreTest, WritingOutsideTheMetadataFolderSendsNothing)
 {
     const auto error =
-        failureOf<OneDriveError>([&] { store().write("{}", QStringLiteral("Team/projekt.json"), std::nullopt); });
+        failure<OneDriveError>([&] { store().write("{}", QStringLiteral("Team/projekt.json"), std::nullopt); });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, OneDriveError::notMetadata(QStringLiteral("Team/projekt.json")));
     EXPECT_TRUE(graph.requests().empty());
@@ -126,18 +109,18 @@ TEST_F(DriveTeamStoreTest, ReadsStopAtTheSizeLimit)
     graph.setReported("T/.kelvast/ohne-groesse.json", true, false);
     EXPECT_EQ(drive.read(QStringLiteral("T/.kelvast/genau.json"))->data.size(), 2097152);
     graph.clearLog();
-    auto error = failureOf<OneDriveError>([&] { drive.read(QStringLiteral("T/.kelvast/zu-gross.json")); });
+    auto error = failure<OneDriveError>([&] { drive.read(QStringLiteral("T/.kelvast/zu-gross.json")); });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, OneDriveError::metadataTooLarge(QStringLiteral("T/.kelvast/zu-gross.json")));
     EXPECT_TRUE(graph.requests("GET", "/content").empty());
     // An item that reports no size is read only up to the limit.
-    error = failureOf<OneDriveError>([&] { drive.read(QStringLiteral("T/.kelvast/ohne-groesse.json")); });
+    error = failure<OneDriveError>([&] { drive.read(QStringLiteral("T/.kelvast/ohne-groesse.json")); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), OneDriveError::Kind::metadataTooLarge);
 
     EXPECT_EQ(drive.read(QStringLiteral("T/.kelvast/fehlt.json")), std::nullopt);
     graph.addFolder("T/.kelvast/ordner.json");
-    error = failureOf<OneDriveError>([&] { drive.read(QStringLiteral("T/.kelvast/ordner.json")); });
+    error = failure<OneDriveError>([&] { drive.read(QStringLiteral("T/.kelvast/ordner.json")); });
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, OneDriveError::invalidResponse());
 }

@@ -5,6 +5,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <QStringDecoder>
@@ -50,17 +51,52 @@ const icu::Normalizer2* nfdInstance()
     return U_SUCCESS(status) ? n : nullptr;
 }
 
+// Appends the normalised form of `text` to `out`, written by ICU straight
+// into the spare room of `out` (no intermediate string). A text that grows
+// by more than a quarter is normalised a second time into the exact room
+// ICU asked for. Without a normaliser, or when ICU fails, the text is
+// appended as it is.
+void appendNormalized(const icu::Normalizer2* normalizer, const QString& text, QString& out)
+{
+    const qsizetype start = out.size();
+    if (!normalizer || text.isEmpty()) {
+        out.append(text);
+        return;
+    }
+    // ICU's C handle is its C++ normaliser.
+    const auto* c = reinterpret_cast<const UNormalizer2*>(normalizer);
+    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    qsizetype room = text.size() + text.size() / 4 + 16;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        out.resize(start + room);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = unorm2_normalize(c, source, int32_t(text.size()),
+                                                reinterpret_cast<UChar*>(out.data()) + start, int32_t(room), &status);
+        if (U_SUCCESS(status)) {
+            out.resize(start + length);
+            return;
+        }
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            break;
+        room = length;
+    }
+    out.resize(start);
+    out.append(text);
+}
+
 QString normalize(const icu::Normalizer2* normalizer, const QString& text)
 {
     if (!normalizer || text.isEmpty())
         return text;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source = toIcu(text);
-    if (normalizer->isNormalized(source, status) && U_SUCCESS(status))
+    if (normalizer->isNormalized(toIcu(text), status) && U_SUCCESS(status))
         return text;
-    status = U_ZERO_ERROR;
-    const icu::UnicodeString result = normalizer->normalize(source, status);
-    return U_SUCCESS(status) ? fromIcu(result) : text;
+    QString result;
+    appendNormalized(normalizer, text, result);
+    // Short results (names, titles) are kept and stored: give back the room.
+    if (result.size() < 4096)
+        result.squeeze();
+    return result;
 }
 
 // The scalar at `i` (advancing past it). A surrogate that is not part of a
@@ -100,6 +136,11 @@ QString nfd(const QString& text)
 QString nfkc(const QString& text)
 {
     return normalize(nfkcInstance(), text);
+}
+
+void appendNfkc(const QString& text, QString& out)
+{
+    appendNormalized(nfkcInstance(), text, out);
 }
 
 bool isNfc(const QString& text)

@@ -25,6 +25,10 @@ bool isNfc(const QString& text);
 /// Compatibility composition (NFKC): fullwidth forms, ligatures and the
 /// like become their plain characters. Surrogates outside a pair stay.
 QString nfkc(const QString& text);
+/// Appends nfkc(`text`) to `out` (which must not be `text`), written
+/// straight into the spare capacity of `out`: reserve before to avoid any
+/// reallocation. The room past the appended text is left to the caller.
+void appendNfkc(const QString& text, QString& out);
 
 /// Full case folding without a locale ("ß" → "ss", "Σ"/"ς" → "σ").
 QString caseFold(const QString& text);

@@ -6,7 +6,9 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 namespace kelvast {
 
@@ -24,14 +26,87 @@ inline char32_t nextCodePoint(const char16_t* units, qsizetype size, qsizetype& 
     return unit;
 }
 
-// Whether the cleaning drops a code point outside ASCII. Every variation
-// selector is a combining mark, so only marks are asked for the property.
-inline bool dropped(char32_t scalar, bool afterAngleBracket)
+// What the cleaning does with a code point outside ASCII.
+enum class Fate : std::uint8_t { Keep, DropAfterAngleBracket, Drop };
+
+inline Fate fateOf(char32_t scalar)
 {
+    // Every variation selector is a combining mark, so only marks are asked
+    // for the property. Cc, Cf, Cs, Co and Cn go (ASCII's tab and line feed
+    // never come here).
     if (unicode::isMark(scalar))
-        return afterAngleBracket || unicode::isVariationSelector(scalar);
-    // Cc, Cf, Cs, Co and Cn: ASCII's tab and line feed never come here.
-    return unicode::isOther(scalar);
+        return unicode::isVariationSelector(scalar) ? Fate::Drop : Fate::DropAfterAngleBracket;
+    return unicode::isOther(scalar) ? Fate::Drop : Fate::Keep;
+}
+
+// The fate of every BMP code point, asked of ICU once: a page of foreign
+// text is mostly BMP, and a table read is far cheaper than ICU's calls.
+// ASCII holds no marks, selectors, format or unassigned code points; of its
+// controls, tab and line feed stay.
+const std::array<Fate, 0x10000>& bmpFates()
+{
+    static const auto table = [] {
+        auto fates = std::make_unique<std::array<Fate, 0x10000>>();
+        for (char32_t c = 0; c < 0x10000; ++c)
+            (*fates)[c] = c == U'\t' || c == U'\n' ? Fate::Keep : fateOf(c);
+        return fates;
+    }();
+    return *table;
+}
+
+// Cleans text[from…] in place (see normalized(); the cleaning only drops,
+// so what is written never overtakes what is read) and, when `defuse` is
+// set, replaces every group of three "<" or ">" as it is written, left to
+// right as defused() does.
+void cleanInPlace(QString& text, qsizetype from, bool defuse)
+{
+    const std::array<Fate, 0x10000>& fates = bmpFates();
+    const qsizetype size = text.size();
+    char16_t* const units = reinterpret_cast<char16_t*>(text.data());
+    char16_t* write = units + from;
+    // Whether the last kept code point is "<" or ">" (none is at the start,
+    // where a mark stays).
+    bool afterAngleBracket = false;
+    // The run of equal angle brackets written since the last group.
+    char16_t runOf = 0;
+    int run = 0;
+    for (qsizetype i = from; i < size;) {
+        const char16_t unit = units[i];
+        Fate fate;
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            ++i;
+            fate = fates[unit];
+            if (fate == Fate::Drop || (fate == Fate::DropAfterAngleBracket && afterAngleBracket))
+                continue;
+            *write++ = unit;
+            afterAngleBracket = unit == u'<' || unit == u'>';
+            if (!defuse)
+                continue;
+            if (!afterAngleBracket) {
+                run = 0;
+                continue;
+            }
+            run = unit == runOf ? run + 1 : 1;
+            runOf = unit;
+            if (run == 3) {
+                const char16_t replacement = unit == u'<' ? u'\u2039' : u'\u203A';
+                write[-3] = write[-2] = write[-1] = replacement;
+                run = 0;
+            }
+            continue;
+        }
+        const qsizetype at = i;
+        const char32_t scalar = nextCodePoint(units, size, i);
+        // A surrogate outside a pair is read as itself and found in the table.
+        fate = scalar < 0x10000 ? fates[scalar] : fateOf(scalar);
+        if (fate == Fate::Drop || (fate == Fate::DropAfterAngleBracket && afterAngleBracket))
+            continue;
+        for (qsizetype k = at; k < i; ++k)
+            *write++ = units[k];
+        afterAngleBracket = false;
+        run = 0;
+    }
+    text.resize(write - units);
 }
 
 } // namespace detail_MCPForeignText
@@ -59,36 +134,9 @@ QString MCPForeignText::newTag()
 
 QString MCPForeignText::normalized(const QString& text)
 {
-    const QString composed = unicode::nfkc(text);
-    const char16_t* units = reinterpret_cast<const char16_t*>(composed.constData());
-    const qsizetype size = composed.size();
-    // The cleaning only drops, so the result fits the composed text's size.
-    QString out(size, Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    char16_t* write = begin;
-    // The last kept code point; none (0) at the start, where a mark stays.
-    char32_t lastKept = 0;
-    for (qsizetype i = 0; i < size;) {
-        const char16_t unit = units[i];
-        if (unit < 0x80) {
-            // ASCII holds no marks, selectors, format or unassigned code
-            // points; only its controls go.
-            ++i;
-            if ((unit < 0x20 && unit != u'\t' && unit != u'\n') || unit == 0x7F)
-                continue;
-            *write++ = unit;
-            lastKept = unit;
-            continue;
-        }
-        const qsizetype at = i;
-        const char32_t scalar = nextCodePoint(units, size, i);
-        if (dropped(scalar, lastKept == U'<' || lastKept == U'>'))
-            continue;
-        for (qsizetype k = at; k < i; ++k)
-            *write++ = units[k];
-        lastKept = scalar;
-    }
-    out.resize(write - begin);
+    QString out;
+    unicode::appendNfkc(text, out);
+    cleanInPlace(out, 0, false);
     return out;
 }
 
@@ -187,11 +235,20 @@ QString MCPForeignText::block(const QString& text, const QString& kind, const st
             header += separator + shownOrigin;
     }
     header += separator + notice();
-    const QString body = text.isEmpty() ? kEmpty : defused(normalized(text));
     const QString closing = QStringLiteral("\n<<< ende-") + blockTag + QStringLiteral(" >>>");
+    // One string: the body is normalised straight into it after the header
+    // and cleaned and defused in place (room for NFKC growing by a quarter).
     QString result;
-    result.reserve(header.size() + body.size() + closing.size() + 9);
-    result.append(QStringLiteral("<<< ")).append(header).append(QStringLiteral(" >>>\n")).append(body).append(closing);
+    result.reserve(header.size() + 9 + text.size() + text.size() / 4 + 16 + closing.size());
+    result.append(QStringLiteral("<<< ")).append(header).append(QStringLiteral(" >>>\n"));
+    if (text.isEmpty()) {
+        result.append(kEmpty);
+    } else {
+        const qsizetype bodyStart = result.size();
+        unicode::appendNfkc(text, result);
+        cleanInPlace(result, bodyStart, true);
+    }
+    result.append(closing);
     return result;
 }
 

@@ -243,6 +243,11 @@ TEST(MCPForeignText, PropertiesOverRandomText)
         const QString body = block.mid(opening.size(), block.size() - opening.size() - closing.size());
         EXPECT_FALSE(body.contains(QStringLiteral("<<<")) || body.contains(QStringLiteral(">>>")));
         EXPECT_FALSE(hasForbidden(body, true));
+        // The block cleans and defuses its body in one pass: the same text
+        // as the two steps one after the other.
+        EXPECT_EQ(body,
+                  text.isEmpty() ? QStringLiteral("(leer)")
+                                 : MCPForeignText::defused(MCPForeignText::normalized(text)));
 
         for (const qsizetype limit : {2, 3, 7}) {
             const QString shown = MCPForeignText::display(text, limit);

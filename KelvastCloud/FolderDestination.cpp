@@ -56,69 +56,6 @@ bool holdsExactly(const QString& target, const Fingerprint& expected)
     }
 }
 
-// The caches of the targets, as last read or written by this process, with
-// the identity and time stamp of their file then. A listing whose cache
-// file is unchanged since takes the cache from here instead of decoding the
-// file again (a target of 100,000 files has a cache file of over 10 MB).
-struct CacheStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modifiedNs = 0;
-    bool operator==(const CacheStamp&) const = default;
-};
-
-struct CacheMemo {
-    std::mutex mutex;
-    QHash<QString, std::pair<CacheStamp, FingerprintCache>> caches;
-};
-
-CacheMemo& cacheMemo()
-{
-    static CacheMemo memo;
-    return memo;
-}
-
-std::optional<CacheStamp> stampOf(const QString& file)
-{
-    struct stat info {};
-    if (posix::stat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return CacheStamp{info.st_dev, info.st_ino, info.st_size,
-                      qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
-}
-
-FingerprintCache loadCache(const QString& file)
-{
-    const std::optional<CacheStamp> stamp = stampOf(file);
-    CacheMemo& memo = cacheMemo();
-    if (stamp) {
-        std::lock_guard lock(memo.mutex);
-        const auto found = memo.caches.constFind(file);
-        if (found != memo.caches.constEnd() && found->first == *stamp)
-            return found->second;
-    }
-    FingerprintCache cache = FingerprintCache::load(file);
-    std::lock_guard lock(memo.mutex);
-    if (stamp)
-        memo.caches.insert(file, {*stamp, cache});
-    else
-        memo.caches.remove(file);
-    return cache;
-}
-
-void saveCache(const QString& file, const FingerprintCache& cache)
-{
-    cache.save(file);
-    const std::optional<CacheStamp> stamp = stampOf(file);
-    CacheMemo& memo = cacheMemo();
-    std::lock_guard lock(memo.mutex);
-    if (stamp)
-        memo.caches.insert(file, {*stamp, cache});
-    else
-        memo.caches.remove(file);
-}
-
 } // namespace detail_folderdestination
 
 FolderDestination::FolderDestination(QString root, QString placeName, std::optional<QString> cacheFile)
@@ -178,7 +115,7 @@ QString FolderDestination::checkedRoot() const
         recorded = m_recorded->volume;
     }
     if (!recorded && m_cacheFile) {
-        recorded = detail_folderdestination::loadCache(*m_cacheFile).volume;
+        recorded = FingerprintStore::load(*m_cacheFile).volume;
         if (recorded) {
             std::lock_guard lock(m_recorded->mutex);
             m_recorded->volume = recorded;
@@ -220,7 +157,7 @@ CloudListing FolderDestination::listing(const QString& folder, const std::functi
                                         std::stop_token stop) const
 {
     const QString path = pathBelowRoot(CloudPath::segments(folder));
-    FingerprintCache cache = m_cacheFile ? detail_folderdestination::loadCache(*m_cacheFile) : FingerprintCache{};
+    FingerprintCache cache = m_cacheFile ? FingerprintStore::load(*m_cacheFile) : FingerprintCache{};
     if (cache.volume) {
         std::lock_guard lock(m_recorded->mutex);
         m_recorded->volume = cache.volume;
@@ -247,7 +184,7 @@ CloudListing FolderDestination::listing(const QString& folder, const std::functi
     const auto save = [&] {
         if (m_cacheFile && changed) {
             try {
-                detail_folderdestination::saveCache(*m_cacheFile, cache);
+                cache.save(*m_cacheFile);
             } catch (...) {
                 // A cache that cannot be saved only costs time next time.
             }

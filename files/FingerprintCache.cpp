@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,53 @@ std::optional<QDateTime> modificationDate(const QString& path)
         return std::nullopt;
     const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+/// What tells one state of a cache file from another: a new file written
+/// in its place has another inode, a rewrite another change time.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+/// The stamp of a regular file; absent for anything else.
+std::optional<FileStamp> stampOf(const QString& file)
+{
+    struct stat info {};
+    if (posix::lstat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+/// Cache files as this process last read or wrote them, newest last.
+struct Decoded {
+    QString file;
+    FileStamp stamp;
+    FingerprintCache cache;
+};
+constexpr qsizetype rememberedFiles = 8;
+std::mutex decodedLock;
+QList<Decoded> decoded;
+
+/// Call with decodedLock held. An absent stamp forgets the file.
+void remember(const QString& file, const std::optional<FileStamp>& stamp, const FingerprintCache& cache)
+{
+    decoded.removeIf([&file](const Decoded& entry) { return entry.file == file; });
+    if (!stamp)
+        return;
+    if (decoded.size() >= rememberedFiles)
+        decoded.removeFirst();
+    decoded.append({file, *stamp, cache});
 }
 
 } // namespace detail_fingerprintcache
@@ -210,7 +258,12 @@ void FingerprintCache::save(const QString& file) const
     if (const int error = posix::makeFolders(posix::parentOf(path)); error != 0)
         posix::throwError(error);
     const QByteArray bytes = encode();
-    if (const int error = posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size())); error != 0)
+    // Written and stamped under the lock, so the stamp is the one of this
+    // very file and no load in between remembers the old content.
+    const std::lock_guard lock(detail_fingerprintcache::decodedLock);
+    const int error = posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size()));
+    detail_fingerprintcache::remember(file, error == 0 ? detail_fingerprintcache::stampOf(file) : std::nullopt, *this);
+    if (error != 0)
         posix::throwError(error);
 }
 
@@ -241,6 +294,26 @@ QString FingerprintStore::cacheFile(const QString& supportFolder, const QString&
     const QString standardized = FolderGrant::normalForm(libraryFolder);
     return FolderGrant::normalForm(supportFolder) + QStringLiteral("/fingerprints/")
         + QuickXorHash::hash(standardized.toUtf8()).hex() + QStringLiteral(".json");
+}
+
+FingerprintCache FingerprintStore::load(const QString& file)
+{
+    using namespace detail_fingerprintcache;
+    // Stamped before reading: a file replaced meanwhile is only read again
+    // next time, never remembered under the newer stamp.
+    const std::optional<FileStamp> stamp = stampOf(file);
+    if (!stamp)
+        return FingerprintCache::load(file);
+    {
+        const std::lock_guard lock(decodedLock);
+        for (const Decoded& entry : std::as_const(decoded))
+            if (entry.file == file && entry.stamp == *stamp)
+                return entry.cache; // shares the entries
+    }
+    FingerprintCache cache = FingerprintCache::load(file);
+    const std::lock_guard lock(decodedLock);
+    remember(file, stamp, cache);
+    return cache;
 }
 
 void FingerprintStore::save(const FingerprintCache& cache, const QString& file)

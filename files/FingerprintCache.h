@@ -109,6 +109,13 @@ namespace FingerprintStore {
 /// "fingerprints/<hex QuickXorHash of the standardised folder path>.json".
 QString cacheFile(const QString& supportFolder, const QString& libraryFolder);
 
+/// The cache in `file`, as FingerprintCache::load gives it. A file this
+/// process last read or wrote (FingerprintCache::save) and that is still
+/// the same file, unchanged since (device, inode, size, modification and
+/// change time), is not decoded again: a cache of 200,000 files takes a
+/// second to decode. The last few files are remembered.
+FingerprintCache load(const QString& file);
+
 /// Under the store's lock: loads the file, merges its entries into `cache`
 /// (newer dates win, entries only in the file are kept) unless they were
 /// taken on another volume, and writes the result. Throws PosixError.

@@ -100,7 +100,7 @@ fingerprintFolder(const QString& root, const QList<kelvast::LibraryFile>& files,
         }
     };
     try {
-        kelvast::FingerprintCache cache = kelvast::FingerprintCache::load(cacheFile);
+        kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
         const kelvast::FingerprintCache loaded = cache; // shared until the run changes it
         const std::vector<kelvast::LibraryFile> list(files.cbegin(), files.cend());
         std::optional<kelvast::Listing> result = kelvast::LibraryHasher::inventory(

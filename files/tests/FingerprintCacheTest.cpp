@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <thread>
 
 using namespace kelvast;
@@ -274,4 +275,41 @@ TEST_F(FingerprintCacheFiles, ConcurrentUpdatesLoseNoEntry)
     posix::faults::clear();
     EXPECT_EQ(FingerprintCache::load(path).count(), 40); // the old file stays
     FingerprintStore::update(path, [](FingerprintCache&) {}); // the lock was released
+}
+
+TEST_F(FingerprintCacheFiles, StoreLoadFollowsEveryChangeOfTheFile)
+{
+    const QString path = file("support/fingerprints/l.json");
+    const auto cacheWith = [](const char* digest) {
+        FingerprintCache cache;
+        cache.volume = QStringLiteral("uuid:A");
+        cache.entries.insert(QStringLiteral("a.jpg"), cacheEntry(1, 1, digest));
+        return cache;
+    };
+    EXPECT_EQ(FingerprintStore::load(path), FingerprintCache{}); // missing
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        FingerprintCache expected;
+    };
+    const Step steps[] = {
+        {"written", [&] { cacheWith("aa").save(path); }, cacheWith("aa")},
+        {"unchanged", [] {}, cacheWith("aa")},
+        // The same size, written again at once: only the write tells.
+        {"saved alike", [&] { cacheWith("bb").save(path); }, cacheWith("bb")},
+        {"merged by the store", [&] { FingerprintStore::update(path, [](FingerprintCache& c) { c.volume.reset(); }); },
+         [&] {
+             FingerprintCache c = cacheWith("bb");
+             c.volume.reset();
+             return c;
+         }()},
+        {"rewritten by another program", [&] { put(path, cacheWith("ccc").encode()); }, cacheWith("ccc")},
+        {"damaged", [&] { put(path, "{"); }, FingerprintCache{}},
+        {"removed", [&] { QFile::remove(path); }, FingerprintCache{}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(FingerprintStore::load(path), step.expected) << step.what;
+        EXPECT_EQ(FingerprintStore::load(path), step.expected) << step.what << ", read again";
+    }
 }

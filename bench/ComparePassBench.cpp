@@ -10,9 +10,11 @@
 // Targets: warm at most 2 times, cold at most 1.2 times its reference.
 // The page cache is warm for both sides (every round reads the same files).
 //
-// Measured on the shared build machine (Release, 20,000 files each, 3
-// rounds): warm 1.02 s against find's 0.26 s, ratio 3.95 (target missed);
-// cold 3.96 s against 8.7 s, ratio 0.40 (target met).
+// Measured on the shared build machine (Release): at 20,000 files each
+// (3 rounds) warm 1.02 s against find's 0.26 s, ratio 3.95, while every
+// pass decoded both cache files; cold 3.96 s against 8.7 s, ratio 0.40.
+// With the decoded caches kept in memory, at 200,000 files each (5 rounds)
+// warm 3.16 s against 2.76 s, ratio 1.20 (docs/performance.md).
 //
 // Run from a Release build:  bench_ComparePass [files]   (200,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).

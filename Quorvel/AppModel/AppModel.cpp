@@ -1,5 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
+#include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
@@ -95,6 +96,10 @@ std::unique_ptr<AutomationService> AppServices::makeAutomation()
 {
     return std::make_unique<AutomationService>();
 }
+std::unique_ptr<kelvast::MorvaneAccountModel> AppServices::makeAccount()
+{
+    return MakerServices::makeAccountModel(kelvast::platform::Defaults::standard());
+}
 std::unique_ptr<kelvast::WorkCloudService> AppServices::makeWorkCloud()
 {
     return std::make_unique<kelvast::WorkCloudService>();
@@ -160,7 +165,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_edited = services->makeEdited();
     m_exportWatch = services->makeExportWatch();
     m_automation = services->makeAutomation();
-    m_account = std::make_unique<kelvast::MorvaneAccountModel>();
+    m_account = services->makeAccount();
     m_workCloud = services->makeWorkCloud();
     m_cloudTargets = services->makeCloudTargets();
     m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));

@@ -84,6 +84,8 @@ public:
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     AutomationService& automation() { return *m_automation; }
     kelvast::TeamService& team() { return *m_team; }
+    /// The maker account: sign-in, session and bearer tokens.
+    kelvast::MorvaneAccountModel& account() { return *m_account; }
     kelvast::WorkCloudService& workCloud() { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }

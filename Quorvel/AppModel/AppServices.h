@@ -3,6 +3,7 @@
 // Makes the services of the central model. Tests hand in their own to
 // replace a service with a fake that records what it is asked.
 
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
@@ -31,6 +32,8 @@ public:
     virtual std::unique_ptr<AssignmentService> makeAssignments();
     virtual std::unique_ptr<ExportWatchStore> makeExportWatch();
     virtual std::unique_ptr<AutomationService> makeAutomation();
+    /// The maker account model (live clients, keychain store, system clock).
+    virtual std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount();
     virtual std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud();
     virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
     virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();

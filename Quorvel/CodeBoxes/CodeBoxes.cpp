@@ -1,28 +1,16 @@
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 
+#include "KelvastCloud/MorvaneAccountInput.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
-#include "Quorvel/CodeBoxes/MorvaneAccountInput.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 namespace quorvel {
-
-QString MorvaneAccountInput::digits(const QString& text, int limit)
-{
-    QString result;
-    for (const QChar c : text) {
-        if (result.size() >= limit)
-            break;
-        if (c.unicode() >= u'0' && c.unicode() <= u'9')
-            result.append(c);
-    }
-    return result;
-}
 
 CodeBoxes::CodeBoxes(const QString& code, QWidget* parent) : QWidget(parent), m_code(code), m_field(new QLineEdit(this))
 {
@@ -67,7 +55,7 @@ void CodeBoxes::setCode(const QString& code)
 
 void CodeBoxes::codeEdited(const QString& text)
 {
-    const QString clean = MorvaneAccountInput::digits(text, 6);
+    const QString clean = kelvast::MorvaneAccountInput::digits(text, kelvast::MorvaneAccountInput::codeLength);
     if (clean != text) {
         // The write is itself a change and runs this again.
         m_field->setText(clean);

@@ -1,6 +1,6 @@
+#include "KelvastCloud/MorvaneAccountInput.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
-#include "Quorvel/CodeBoxes/MorvaneAccountInput.h"
 #include "Quorvel/CropEditor/CropEditor.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -24,7 +24,7 @@ TEST(CodeBoxesTest, DigitsKeepsAsciiDigitsUpToTheLimit)
     };
     const Case cases[] = {{"12a34", "1234"}, {"", ""}, {"1234567", "123456"}, {"١٢٣ 12", "12"}, {"１２3", "3"}};
     for (const Case& c : cases)
-        EXPECT_EQ(MorvaneAccountInput::digits(QString::fromUtf8(c.in), 6), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(kelvast::MorvaneAccountInput::digits(QString::fromUtf8(c.in), 6), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(CodeBoxesTest, PasteTypeAndDelete)

@@ -1,0 +1,38 @@
+#pragma once
+
+// The addresses of the maker's services. They are settings, none of them a
+// secret: a build can fill them in (CMake options QUORVEL_ACCOUNT_AUTH_BASE,
+// QUORVEL_ACCOUNT_ORIGIN, QUORVEL_MAKER_SERVICE_BASE), and a text of the same
+// name in the user defaults takes their place. A build without them has no
+// account service: every request then ends before anything is sent.
+
+#include "KelvastCloud/MorvaneAccountClient.h"
+#include "KelvastCloud/MorvaneAccountModel.h"
+#include "platform/Defaults.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace quorvel::MakerServices {
+
+/// "accountAuthBase": https base of the account service's authentication
+/// interface, without a trailing "/".
+QString authBaseKey();
+/// "accountOrigin": the web origin the account service trusts.
+QString originKey();
+/// "makerServiceBase": https base of the maker's web service (account
+/// deletion, publishing, Unsplash).
+QString serviceBaseKey();
+
+/// The account service's endpoint from the settings.
+kelvast::MorvaneAccountEndpoint accountEndpoint(const kelvast::platform::Defaults& defaults);
+/// The maker's web service from the settings.
+QString serviceBase(const kelvast::platform::Defaults& defaults);
+
+/// The one account model of the program: live clients for the configured
+/// addresses, the session in the keychain under the account "default" (in
+/// memory only in the sealed scope), the system clock.
+std::unique_ptr<kelvast::MorvaneAccountModel> makeAccountModel(const kelvast::platform::Defaults& defaults);
+
+} // namespace quorvel::MakerServices

@@ -1,6 +1,7 @@
 #include "tasks/AssignmentRepository.h"
 #include "tasks/LocalMetadataStore.h"
 
+#include "StoreFolderTest.h"
 #include "TasksTestSupport.h"
 
 #include "team/TeamCodec.h"
@@ -129,25 +130,8 @@ public:
     bool failListing = false;
 };
 
-class AssignmentRepositoryTest : public ::testing::Test {
+class AssignmentRepositoryTest : public testing::StoreFolderTest {
 protected:
-    QString at(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
-
-    void put(const QString& relative, const QByteArray& bytes) const
-    {
-        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
-        QFile file(at(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray contents(const QString& relative) const
-    {
-        QFile file(at(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir m_dir;
     std::shared_ptr<LocalMetadataStore> m_store = std::make_shared<LocalMetadataStore>(m_dir.path());
     AssignmentRepository m_repository = AssignmentRepository::solo(m_store);
 };

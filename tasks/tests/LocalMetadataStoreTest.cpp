@@ -1,5 +1,6 @@
 #include "tasks/LocalMetadataStore.h"
 
+#include "StoreFolderTest.h"
 #include "TasksTestSupport.h"
 
 #include "core/QuickXorHash.h"
@@ -19,25 +20,8 @@ namespace kelvast::tasks {
 
 namespace detail_localstoretest {
 
-class LocalMetadataStoreTest : public ::testing::Test {
+class LocalMetadataStoreTest : public testing::StoreFolderTest {
 protected:
-    QString at(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
-
-    void put(const QString& relative, const QByteArray& bytes) const
-    {
-        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
-        QFile file(at(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray contents(const QString& relative) const
-    {
-        QFile file(at(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir m_dir;
     LocalMetadataStore m_store{m_dir.path() + QStringLiteral("/store")};
 };
 

@@ -194,6 +194,20 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const QString& path)
     return attempt;
 }
 
+std::unique_ptr<InstanceLock> InstanceLock::wait(const QString& path)
+{
+    const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();
+    const int fd = posix::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        posix::throwError(errno);
+    if (posix::flock(fd, LOCK_EX) != 0) {
+        const int error = errno;
+        posix::close(fd);
+        posix::throwError(error);
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+}
+
 bool InstanceLock::isHeldElsewhere(const QString& path)
 {
     const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();

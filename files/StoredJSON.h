@@ -163,6 +163,11 @@ public:
     };
     static Attempt tryAcquire(const QString& path);
 
+    /// Takes the lock, waiting as long as another holder has it (no time
+    /// limit; only off the GUI thread). The folder of the file must exist.
+    /// Throws PosixError when the file cannot be opened or locked.
+    static std::unique_ptr<InstanceLock> wait(const QString& path);
+
     /// Whether another holder has the lock of an existing lock file. A file
     /// that is missing or cannot be opened is held by nobody. Creates nothing.
     static bool isHeldElsewhere(const QString& path);

@@ -42,18 +42,6 @@ std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
     return value;
 }
 
-/// A list of library paths: each element a text the strict check accepts,
-/// in its normal form; everything else dropped.
-QList<RelativePath> pathList(const Json& object, const char* key)
-{
-    return json::lenientList<RelativePath>(object, key, [](const Json& element) {
-        const auto path = RelativePath::strict(element.get<QString>());
-        if (!path)
-            throw DecodingError(QStringLiteral("Unsicherer Pfad"));
-        return *path;
-    });
-}
-
 template <typename T> T whole(const Json& value)
 {
     return value.get<T>();
@@ -366,7 +354,7 @@ Assignment Assignment::read(const Json& json)
                    return coding::decodeRawValue(v, allAssignmentStatuses);
                }).value_or(AssignmentStatus::idea);
     a.briefing = member<Briefing>(json, "briefing", whole<Briefing>).value_or(Briefing());
-    a.material = pathList(json, "material");
+    a.material = coding::pathList(json, "material");
     if (const auto adventure = member<QString>(json, "adventureID", coding::text))
         if (const auto path = RelativePath::strict(*adventure))
             a.adventureID = path->string();
@@ -387,7 +375,7 @@ Assignment Assignment::read(const Json& json)
     a.activity = member<QList<team::TeamActivity>>(json, "activity", coding::wholeList<team::TeamActivity>)
                      .value_or(QList<team::TeamActivity>());
     a.caption = member<QString>(json, "caption", coding::text).value_or(QString());
-    a.exports = pathList(json, "exports");
+    a.exports = coding::pathList(json, "exports");
     a.setClient(member<QString>(json, "client", coding::text));
     a.pages = json::lenientList<AssignmentPage>(json, "pages", whole<AssignmentPage>);
     if (const auto acceptedBy = member<QString>(json, "acceptedBy", coding::text))

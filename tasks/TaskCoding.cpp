@@ -3,6 +3,7 @@
 #include "team/TeamCodec.h"
 
 #include "core/KelvastError.h"
+#include "core/Lossy.h"
 
 #include <QDate>
 #include <QTime>
@@ -13,6 +14,16 @@ namespace kelvast::tasks::coding {
 QDateTime distantPast()
 {
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+}
+
+QList<RelativePath> pathList(const Json& object, const char* key)
+{
+    return json::lenientList<RelativePath>(object, key, [](const Json& element) {
+        const auto path = RelativePath::strict(element.get<QString>());
+        if (!path)
+            throw DecodingError(QStringLiteral("Unsicherer Pfad"));
+        return *path;
+    });
 }
 
 QString text(const Json& value)

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 
 #include "core/KelvastError.h"
+#include "core/RelativePath.h"
 
 #include <QDateTime>
 #include <QList>
@@ -68,6 +69,11 @@ template <typename E, size_t N> E decodeRawValue(const Json& value, const std::a
         throw DecodingError(QStringLiteral("Unbekannter Wert: ") + text);
     return *read;
 }
+
+/// The list member `key` of library paths: each element a text the strict
+/// check accepts, in its normal form; everything else dropped, and a missing
+/// or unreadable list read as empty.
+QList<RelativePath> pathList(const Json& object, const char* key);
 
 /// Readers of one JSON value; each throws DecodingError on a value of
 /// another type.

@@ -56,6 +56,16 @@ QString ProjectLayout::metadataFolder() const
     return join({metadataFolderName});
 }
 
+QString ProjectLayout::assignmentsFolder() const
+{
+    return metadataFolder() + QStringLiteral("/auftraege");
+}
+
+QString ProjectLayout::shotRequestsFolder() const
+{
+    return metadataFolder() + QStringLiteral("/shotwuensche");
+}
+
 QString ProjectLayout::projectFile() const
 {
     return join({metadataFolderName, detail_project_layout::projectFileName});

@@ -33,6 +33,17 @@ public:
     QString publishedFolder(const QString& folderName) const;
     QString absolute(const QString& pathInProject) const;
 
+    /// The assignment files of the project: the metadata folder + "/auftraege".
+    QString assignmentsFolder() const;
+    /// The shot-wish files: the metadata folder + "/shotwuensche".
+    QString shotRequestsFolder() const;
+    /// The edited-files folder of an assignment: `editedFolder` of its
+    /// `folder` name.
+    template <typename Assignment> QString assignmentEditedFolder(const Assignment& assignment) const
+    {
+        return editedFolder(assignment.folder);
+    }
+
     /// The path inside the project of a drive path; unchanged when it does
     /// not lie below the root.
     QString relative(const QString& drivePath) const;

@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,4 +202,31 @@ TEST_F(StoredJSONFiles, TheInstanceLockIsExclusiveUntilReleased)
 
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("taken"))));
     EXPECT_FALSE(InstanceLock::acquire(path(QStringLiteral("taken")))); // a folder cannot be opened for writing
+}
+
+TEST_F(StoredJSONFiles, WaitingForTheInstanceLockBlocksUntilItIsReleased)
+{
+    const QString lockPath = path(QStringLiteral("store.lock"));
+    auto first = InstanceLock::acquire(lockPath);
+    ASSERT_TRUE(first);
+    std::atomic<bool> taken = false;
+    std::thread waiter([&] {
+        const auto second = InstanceLock::wait(lockPath);
+        taken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(taken);
+    first.reset();
+    waiter.join();
+    EXPECT_TRUE(taken);
+
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("taken"))));
+    for (const char* where : {"taken", "missing/store.lock"}) {
+        try {
+            InstanceLock::wait(path(QString::fromUtf8(where)));
+            ADD_FAILURE() << where;
+        } catch (const PosixError& error) {
+            EXPECT_EQ(error.code(), where[0] == 't' ? EISDIR : ENOENT) << where;
+        }
+    }
 }

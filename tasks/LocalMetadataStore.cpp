@@ -1,0 +1,141 @@
+#include "tasks/LocalMetadataStore.h"
+
+#include "KelvastCloud/CancelledError.h"
+
+#include "files/Posix.h"
+#include "files/StoredJSON.h"
+
+#include "core/Digest.h"
+#include "core/RelativePath.h"
+#include "core/Unicode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
+
+namespace kelvast::tasks {
+
+namespace detail_localmetadatastore {
+
+/// No record file comes near this; a larger one reads as unreadable, and the
+/// store refuses to write one.
+constexpr qint64 maxFileBytes = qint64(1) << 30;
+
+void checkStop(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw CancelledError();
+}
+
+std::string native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+/// The file's bytes; absent when it cannot be read for any reason.
+std::optional<QByteArray> readBytes(const std::string& path)
+{
+    QByteArray bytes;
+    if (posix::readRegularFile(path, maxFileBytes, bytes, posix::LastLink::follow) != 0)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace detail_localmetadatastore
+
+QString LocalMetadataStore::Refused::message() const
+{
+    return QStringLiteral("Quorvel schreibt dort nicht: ") + m_path;
+}
+
+LocalMetadataStore::LocalMetadataStore(const QString& root) : m_root(QDir::cleanPath(QDir(root).absolutePath()))
+{}
+
+QString LocalMetadataStore::lockFileName()
+{
+    return QStringLiteral(".brevlin-store.lock");
+}
+
+QString LocalMetadataStore::versionTag(const QByteArray& data)
+{
+    return QString::fromLatin1(Digest::hash(Digest::Algorithm::sha256, data).toHex().left(40));
+}
+
+QString LocalMetadataStore::checkedPath(const QString& path) const
+{
+    const auto relative = RelativePath::strict(path);
+    if (!relative || !unicode::lowercase(relative->name()).endsWith(QLatin1String(".json")))
+        throw Refused(path);
+    const auto url = relative->url(m_root, RelativePath::DirectoryHint::inferFromPath);
+    if (!url)
+        throw Refused(path);
+    return *url;
+}
+
+std::optional<team::VersionedData> LocalMetadataStore::read(const QString& path, std::stop_token stop) const
+{
+    using namespace detail_localmetadatastore;
+    const QString file = checkedPath(path);
+    checkStop(stop);
+    auto bytes = readBytes(native(file));
+    if (!bytes)
+        return std::nullopt;
+    QString tag = versionTag(*bytes);
+    return team::VersionedData{std::move(*bytes), std::move(tag)};
+}
+
+QString LocalMetadataStore::write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
+                                  std::stop_token stop) const
+{
+    using namespace detail_localmetadatastore;
+    const std::string file = native(checkedPath(path));
+    checkStop(stop);
+    if (data.size() > maxFileBytes)
+        throw PosixError(posix::kTooLarge);
+
+    if (const int error = posix::makeFolders(native(m_root)))
+        posix::throwError(error);
+    const auto lock = InstanceLock::wait(m_root + QLatin1Char('/') + lockFileName());
+
+    const auto current = readBytes(file);
+    if (ifMatch ? !current || versionTag(*current) != *ifMatch : current.has_value())
+        throw team::TeamStoreError::conflict(path);
+
+    if (const int error = posix::makeFolders(posix::parentOf(file)))
+        posix::throwError(error);
+    if (current) {
+        if (const int error = posix::replaceAtomically(file, data.constData(), size_t(data.size())))
+            posix::throwError(error);
+    } else if (const int error = posix::createNew(file, data.constData(), size_t(data.size()))) {
+        // A file that appeared meanwhile, written past the lock, stays.
+        if (error == EEXIST)
+            throw team::TeamStoreError::conflict(path);
+        posix::throwError(error);
+    }
+    return versionTag(data);
+}
+
+QStringList LocalMetadataStore::fileNames(const QString& folder, std::stop_token stop) const
+{
+    using namespace detail_localmetadatastore;
+    checkStop(stop);
+    QString directory = m_root;
+    if (!folder.isEmpty()) {
+        const auto relative = RelativePath::strict(folder);
+        const auto url = relative ? relative->url(m_root, RelativePath::DirectoryHint::isDirectory) : std::nullopt;
+        if (!url)
+            return {};
+        directory = *url;
+    }
+    // Without QDir::Hidden names beginning with "." stay out; without
+    // QDir::System so do FIFOs, devices and sockets; links are left out.
+    QStringList names = QDir(directory).entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    return names;
+}
+
+} // namespace kelvast::tasks

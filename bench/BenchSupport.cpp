@@ -9,12 +9,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvast::bench {
 
@@ -357,6 +359,24 @@ int rounds(int fallback)
             return n;
     }
     return fallback;
+}
+
+bool writeRandomFile(const std::string& path, long long size, unsigned long long seed)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    std::mt19937_64 random(seed);
+    std::vector<std::uint64_t> block((8 << 20) / sizeof(std::uint64_t));
+    bool ok = true;
+    for (long long written = 0; ok && written < size;) {
+        for (std::uint64_t& word : block)
+            word = random();
+        const std::size_t bytes = std::size_t(std::min<long long>(8 << 20, size - written));
+        ok = std::fwrite(block.data(), 1, bytes, out) == bytes;
+        written += (long long)bytes;
+    }
+    return std::fclose(out) == 0 && ok;
 }
 
 void printTarget(const std::string& text, bool met)

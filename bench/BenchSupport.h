@@ -89,6 +89,10 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
 /// median worth printing as a result).
 int rounds(int fallback = 5);
 
+/// Writes a file of `size` bytes that no compressor or deduplicating file
+/// system shortens (a seeded random stream). Answers whether it was written.
+bool writeRandomFile(const std::string& path, long long size, unsigned long long seed);
+
 /// Prints "target: <text>: met" or "... MISSED".
 void printTarget(const std::string& text, bool met);
 

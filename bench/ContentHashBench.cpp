@@ -10,15 +10,12 @@
 
 #include "BenchSupport.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -50,20 +47,8 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
     const QString file = dir.filePath(QStringLiteral("clip.mov"));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return 1;
-        std::mt19937_64 random(7);
-        QByteArray block(8 << 20, Qt::Uninitialized);
-        for (qint64 written = 0; written < size; written += block.size()) {
-            auto* words = reinterpret_cast<quint64*>(block.data());
-            for (qsizetype i = 0; i < block.size() / 8; ++i)
-                words[i] = random();
-            if (out.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
-                return 1;
-        }
-    }
+    if (!bench::writeRandomFile(file.toStdString(), size, 7))
+        return 1;
     std::printf("A cached file of %lld MiB at %s\n", mib, qPrintable(file));
     readAs(file, ContentHashKind::quickXor, size); // brings the file into the cache
 

@@ -4,8 +4,8 @@
 #include "core/Saturating.h"
 #include "files/FolderWalk.h"
 #include "files/Posix.h"
+#include "library/OrganizeCleanupFiles.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace kelvast::OrganizeCleanup {
@@ -115,12 +115,20 @@ private:
 
 QString relativePath(const QString& item, const QString& root)
 {
-    const QString itemPath = QDir::cleanPath(QDir(item).absolutePath());
-    QString rootPath = QDir::cleanPath(QDir(root).absolutePath());
-    if (!rootPath.endsWith(QLatin1Char('/')))
-        rootPath += QLatin1Char('/');
-    if (itemPath.startsWith(rootPath))
-        return itemPath.sliced(rootPath.size());
+    QString itemPath = standardized(item);
+    const QString rootPath = standardized(root);
+    const QString prefix = rootPath.endsWith(QLatin1Char('/')) ? rootPath : rootPath + QLatin1Char('/');
+    // "/private/var", "/private/tmp" and "/private/etc" are also reached as
+    // "/var", "/tmp" and "/etc" where the system keeps them below /private;
+    // an item and a root written the two ways still meet.
+    const QLatin1String privateFolder("/private");
+    if (!itemPath.startsWith(prefix) && itemPath.startsWith(privateFolder + prefix))
+        itemPath = itemPath.sliced(privateFolder.size());
+    if (!itemPath.startsWith(prefix) && rootPath.startsWith(privateFolder)
+        && (privateFolder + itemPath).startsWith(prefix))
+        itemPath = privateFolder + itemPath;
+    if (itemPath.startsWith(prefix))
+        return itemPath.sliced(prefix.size());
     return itemPath.startsWith(QLatin1Char('/')) ? itemPath.sliced(1) : itemPath;
 }
 

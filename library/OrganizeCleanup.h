@@ -24,12 +24,16 @@
 namespace kelvast::OrganizeCleanup {
 
 /// The item's path below `root` without a leading "/" (both made absolute
-/// and cleaned first); the item's own path when it does not lie below root.
+/// and cleaned first). An item and a root of which one is written with a
+/// leading "/private" and the other without still meet ("/private/var/x/a"
+/// below "/var/x" is "a", and "/tmp/x/a" below "/private/tmp/x" too). The
+/// item's own path without its leading "/" when it does not lie below root.
 QString relativePath(const QString& item, const QString& root);
 
-/// The lower-cased stems that belong to one recording: the stem itself;
-/// for "lrv_…" also "vid_…" with "_01_" read as "_00_" and unchanged; for
-/// "gl…" also "gx…" and "gh…" (proxies and their clips).
+/// The lower-cased stems that belong to one recording, the original stems
+/// of a proxy: the stem itself; for "lrv_…" also "vid_…" with "_01_" read
+/// as "_00_" and unchanged; for "gl…" also "gx…" and "gh…" (proxies and
+/// their clips).
 QSet<QString> stemVariants(const QString& stem);
 
 /// Adds two byte counts. Real sizes never come near the end of the 64-bit

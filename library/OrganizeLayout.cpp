@@ -1,35 +1,14 @@
 #include "library/OrganizeLayout.h"
 
 #include "core/Unicode.h"
+#include "library/OrganizeCleanupFiles.h"
 #include "library/OrganizeName.h"
-
-#include <QDir>
 
 #include <utility>
 
 namespace kelvast {
 
 namespace detail_OrganizeLayout {
-
-// The path with "." and ".." components and doubled or trailing "/"
-// removed, as a file URL is standardised; links are not resolved. A relative
-// path is read from the working folder first.
-QString standardizedPath(const QString& path)
-{
-    const QString absolute = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    QStringList parts;
-    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
-}
 
 bool isInLibraryArea(const QString& lowerPath)
 {
@@ -63,8 +42,8 @@ OrganizeLayout OrganizeLayout::onDrive(OrganizeTemplate::ID templateId, const QS
 {
     if (!libraryPath)
         return OrganizeLayout(templateId);
-    const QString root = standardizedPath(drive);
-    const QString library = standardizedPath(*libraryPath);
+    const QString root = OrganizeCleanup::standardized(drive);
+    const QString library = OrganizeCleanup::standardized(*libraryPath);
     // The file system root as the drive keeps its single "/".
     const QString prefix = root == QLatin1String("/") ? root : root + QLatin1Char('/');
     if (!library.startsWith(prefix))

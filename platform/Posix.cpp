@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kelvast {
@@ -68,6 +69,7 @@ struct Decision {
     bool swap = false;
     size_t delayMs = 0;
     std::vector<std::function<void()>> actions;
+    std::optional<dev_t> device;
 };
 
 // Set while a fault's action runs on this thread: the calls it makes pass
@@ -132,6 +134,9 @@ Decision lookUp(Call call, int fd, const char* path, const char* path2)
         case Effect::run:
             if (e.fault.action)
                 d.actions.push_back(e.fault.action);
+            break;
+        case Effect::otherDevice:
+            d.device = e.fault.device;
             break;
         }
     }
@@ -377,7 +382,12 @@ int fstat(int fd, struct stat* info)
 {
     return retryOnEintr([&] {
         const Decision d = check(Call::fstat, fd, nullptr);
-        return d.fail ? failWith(d.error) : ::fstat(fd, info);
+        if (d.fail)
+            return failWith(d.error);
+        const int result = ::fstat(fd, info);
+        if (result == 0 && d.device)
+            info->st_dev = *d.device;
+        return result;
     });
 }
 
@@ -385,7 +395,12 @@ int fstatat(int dirfd, const char* path, struct stat* info, int flags)
 {
     return retryOnEintr([&] {
         const Decision d = check(Call::stat, dirfd, path);
-        return d.fail ? failWith(d.error) : ::fstatat(dirfd, path, info, flags);
+        if (d.fail)
+            return failWith(d.error);
+        const int result = ::fstatat(dirfd, path, info, flags);
+        if (result == 0 && d.device)
+            info->st_dev = *d.device;
+        return result;
     });
 }
 
@@ -480,7 +495,14 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
 {
     return retryOnEintr([&] {
         const Decision d = check(Call::statx, dirfd, path);
-        return d.fail ? failWith(d.error) : ::statx(dirfd, path, flags, mask, info);
+        if (d.fail)
+            return failWith(d.error);
+        const int result = ::statx(dirfd, path, flags, mask, info);
+        if (result == 0 && d.device) {
+            info->stx_dev_major = ::major(*d.device);
+            info->stx_dev_minor = ::minor(*d.device);
+        }
+        return result;
     });
 }
 

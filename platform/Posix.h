@@ -237,6 +237,7 @@ enum class Effect {
     swapBlocks, // a read of at least 320 bytes returns bytes 0..159 and 160..319 swapped
     delay, // the call waits `limit` milliseconds, then runs normally
     run, // the call first runs `action` on the calling thread, then runs normally
+    otherDevice, // a successful stat-family call reports `device` as the file's device number
 };
 
 struct Fault {
@@ -256,6 +257,8 @@ struct Fault {
     /// What `run` does (another program changing a file, a disk going
     /// away). Faults do not strike the calls the action makes itself.
     std::function<void()> action;
+    /// The device number `otherDevice` reports.
+    dev_t device = 0;
 
     // Chainable settings: `fail(Call::read, EIO).skipping(2).onPath("b.bin")`.
     Fault& skipping(int calls)
@@ -314,6 +317,21 @@ inline Fault run(Call call, std::function<void()> action)
     f.call = call;
     f.effect = Effect::run;
     f.action = std::move(action);
+    return f;
+}
+/// A device number no disk of a test machine has.
+inline constexpr dev_t kOtherDevice = dev_t(0x7ffe0001);
+
+/// A successful `stat`, `lstat`, `fstatat` (Call::stat), `fstat`
+/// (Call::fstat) or `statx` (Call::statx) says the file lies on the device
+/// `device`: a second file system where the machine has no second mount.
+/// Usually with `onPath` and `always`.
+inline Fault otherDevice(Call call, dev_t device = kOtherDevice)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::otherDevice;
+    f.device = device;
     return f;
 }
 /// A successful read returns changed bytes (`flipByte` or `swapBlocks`).

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace kelvast;
@@ -122,6 +123,48 @@ TEST_F(PosixLayerTest, CorruptingReadsChangeWhatArrives)
     EXPECT_EQ(back.substr(0, 160), content.substr(160, 160));
     EXPECT_EQ(back.substr(160, 160), content.substr(0, 160));
     EXPECT_EQ(back.substr(320), content.substr(320));
+}
+
+TEST_F(PosixLayerTest, OtherDeviceIsReportedOnlyForItsPathAndOnlyWhenTheCallSucceeds)
+{
+    const std::string near = path("hier.bin");
+    const std::string far = path("platte/weit.bin");
+    writeText(near, "a");
+    ASSERT_EQ(::mkdir(path("platte").c_str(), 0755), 0);
+    writeText(far, "b");
+    struct stat real {};
+    ASSERT_EQ(::stat(near.c_str(), &real), 0);
+    ASSERT_NE(real.st_dev, faults::kOtherDevice);
+
+    faults::add(faults::otherDevice(faults::Call::stat).onPath("platte").always());
+    faults::add(faults::otherDevice(faults::Call::fstat, 42).onPath("weit").always());
+    faults::add(faults::otherDevice(faults::Call::statx).onPath("platte").always());
+
+    struct stat info {};
+    ASSERT_EQ(posix::stat(far.c_str(), &info), 0);
+    EXPECT_EQ(info.st_dev, faults::kOtherDevice);
+    ASSERT_EQ(posix::lstat(path("platte").c_str(), &info), 0);
+    EXPECT_EQ(info.st_dev, faults::kOtherDevice);
+    ASSERT_EQ(posix::stat(near.c_str(), &info), 0);
+    EXPECT_EQ(info.st_dev, real.st_dev);
+    // The rest of the answer is the file's own.
+    ASSERT_EQ(posix::lstat(far.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 1);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+
+    const int fd = posix::open(far.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(posix::fstat(fd, &info), 0);
+    EXPECT_EQ(info.st_dev, dev_t(42));
+    posix::close(fd);
+
+    struct statx extended {};
+    ASSERT_EQ(posix::statx(AT_FDCWD, far.c_str(), 0, STATX_BASIC_STATS, &extended), 0);
+    EXPECT_EQ(::makedev(extended.stx_dev_major, extended.stx_dev_minor), faults::kOtherDevice);
+
+    // A call that fails stays failed: nothing is made up for a missing file.
+    EXPECT_EQ(posix::stat(path("platte/fehlt").c_str(), &info), -1);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 struct CommitCase {

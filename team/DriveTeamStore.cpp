@@ -2,6 +2,9 @@
 
 namespace kelvast::team {
 
+static_assert(TeamMetadataStore::fileSizeLimit == OneDriveClient::metadataSizeLimit,
+              "the drive store writes no file that it would refuse to read");
+
 std::optional<VersionedData> DriveTeamStore::read(const QString& path, std::stop_token stop) const
 {
     std::optional<DriveFileVersion> file = m_client.readSmallFile(path, stop);
@@ -13,6 +16,7 @@ std::optional<VersionedData> DriveTeamStore::read(const QString& path, std::stop
 QString DriveTeamStore::write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
                               std::stop_token stop) const
 {
+    checkSize(data, path);
     try {
         return m_client.writeMetadata(data, path, ifMatch, stop);
     } catch (const MetadataWriteConflict& conflict) {

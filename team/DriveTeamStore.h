@@ -20,7 +20,8 @@ public:
     /// missing file, `metadataTooLarge` above 2 MiB.
     std::optional<VersionedData> read(const QString& path, std::stop_token stop = {}) const override;
     /// Only ".json" files inside a ".kelvast" folder (`notMetadata`
-    /// otherwise). When the drive already holds exactly these bytes the
+    /// otherwise), at most 2 MiB (`TeamStoreError::tooLarge`, nothing sent).
+    /// When the drive already holds exactly these bytes the
     /// write counts as done with the drive's eTag.
     QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
                   std::stop_token stop = {}) const override;

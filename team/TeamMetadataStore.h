@@ -44,41 +44,58 @@ template <typename T> struct Versioned {
     bool operator==(const Versioned&) const = default;
 };
 
-/// A store write whose precondition failed: the file changed since it was
-/// read, or exists although none was expected. The file stays as it was.
+/// A store write that did not happen. `conflict`: its precondition failed,
+/// the file changed since it was read or exists although none was expected.
+/// `tooLarge`: the bytes are more than any store reads back
+/// (TeamMetadataStore::fileSizeLimit), refused before anything is sent. The
+/// file stays as it was.
 class TeamStoreError : public ErrorBase<TeamStoreError> {
 public:
-    enum class Kind { conflict };
+    enum class Kind { conflict, tooLarge };
 
-    static TeamStoreError conflict(QString path) { return TeamStoreError(std::move(path)); }
+    static TeamStoreError conflict(QString path) { return TeamStoreError(Kind::conflict, std::move(path)); }
+    static TeamStoreError tooLarge(QString path) { return TeamStoreError(Kind::tooLarge, std::move(path)); }
 
-    Kind kind() const { return Kind::conflict; }
+    Kind kind() const { return m_kind; }
     /// The store path of the file concerned.
     const QString& path() const { return m_path; }
-    /// "Jemand anderes hat gerade geändert. Versuch es noch einmal." for every path.
+    /// "Jemand anderes hat gerade geändert. Versuch es noch einmal." for every
+    /// conflict, "Der Eintrag wäre größer als 2 MiB und wird nicht
+    /// gespeichert." for data too large.
     QString message() const override;
 
-    bool operator==(const TeamStoreError& other) const { return m_path == other.m_path; }
+    bool operator==(const TeamStoreError& other) const { return m_kind == other.m_kind && m_path == other.m_path; }
 
 private:
-    explicit TeamStoreError(QString path) : m_path(std::move(path)) {}
+    TeamStoreError(Kind kind, QString path) : m_kind(kind), m_path(std::move(path)) {}
+    Kind m_kind;
     QString m_path;
 };
 
 inline size_t qHash(const TeamStoreError& error, size_t seed = 0)
 {
-    return qHash(error.path(), seed);
+    return qHashMulti(seed, int(error.kind()), error.path());
 }
 
 class TeamMetadataStore {
 public:
+    /// The largest file a store reads (2 MiB); every store refuses to write
+    /// more, so nothing is stored that no member could read again.
+    static constexpr qint64 fileSizeLimit = 2'097'152;
+
     virtual ~TeamMetadataStore() = default;
+
+    /// Throws TeamStoreError::tooLarge for data above `fileSizeLimit`. Every
+    /// `write` calls it before it sends or stores anything.
+    static void checkSize(const QByteArray& data, const QString& path);
 
     /// The current bytes and eTag; absent when no file is at the path.
     virtual std::optional<VersionedData> read(const QString& path, std::stop_token stop = {}) const = 0;
     /// Writes and returns the new eTag. With `ifMatch` the file is replaced
     /// only while its eTag is still that one; without, it is created only
-    /// when nothing is at the path. Missing folders are created. A failed
+    /// when nothing is at the path. Missing folders are created. Data above
+    /// `fileSizeLimit` throws TeamStoreError::tooLarge before anything is
+    /// sent. A failed
     /// precondition throws TeamStoreError::conflict and changes nothing; a
     /// store may count the write as done when the file already holds exactly
     /// these bytes.

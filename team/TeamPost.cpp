@@ -598,6 +598,9 @@ QString TeamError::errorDescription() const
                              "einmal: Sieh dort nach und bestätige ihn als veröffentlicht.");
     case Kind::leaseLost:
         return QStringLiteral("Ein anderer Lauf hat das Posten übernommen.");
+    case Kind::unreadableFields:
+        return QStringLiteral("Die Datei enthält Angaben, die Quorvel nicht lesen kann. Sie bleibt unverändert, damit "
+                              "nichts verloren geht.");
     }
     return {};
 }

@@ -177,6 +177,7 @@ public:
         handedOver,
         statusNotSaved,
         leaseLost,
+        unreadableFields,
     };
 
     static TeamError invalidTransition(TeamPostStatus from, TeamPostStatus to);
@@ -192,6 +193,9 @@ public:
     static TeamError handedOver(const QString& channel);
     static TeamError statusNotSaved(const QString& channel);
     static TeamError leaseLost() { return TeamError(Kind::leaseLost); }
+    /// A record file holds values this version cannot read; writing the
+    /// record back would lose them, so it is not changed.
+    static TeamError unreadableFields() { return TeamError(Kind::unreadableFields); }
 
     Kind kind() const { return m_kind; }
     QString errorDescription() const;

@@ -109,6 +109,9 @@ FakeGraph::FakeGraph()
     for (httplib::Server* server : {&m_graph, &m_transfer}) {
         server->new_task_queue = [] { return new httplib::ThreadPool(24); };
         server->set_keep_alive_timeout(1);
+        // Headers and body leave in separate writes; without this the body
+        // waits for the client's delayed acknowledgement (about 40 ms).
+        server->set_tcp_nodelay(true);
     }
     const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
         serveGraph(request, response);

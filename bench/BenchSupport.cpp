@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <malloc.h>
 #include <random>
 #include <spawn.h>
@@ -383,6 +384,56 @@ void printTarget(const std::string& text, bool met)
 {
     std::printf("target: %s: %s\n", text.c_str(), met ? "met" : "MISSED");
     std::fflush(stdout);
+}
+
+bool writeFile(const std::string& path, std::int64_t size, std::uint64_t seed)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::vector<std::uint64_t> block(std::size_t(std::min<std::int64_t>(size, 8 * std::int64_t(1024 * 1024)) / 8 + 1));
+    std::uint64_t state = seed * 0x9e3779b97f4a7c15ull + 1;
+    std::int64_t done = 0;
+    bool ok = true;
+    while (ok && done < size) {
+        for (std::uint64_t& word : block) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(block.size() * 8), size - done));
+        ok = ::write(fd, block.data(), n) == ssize_t(n);
+        done += std::int64_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    return ok;
+}
+
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error))
+            found.push_back(it->path().string());
+    return found;
+}
+
+void dropCachedPages(const std::string& folder)
+{
+    for (const std::string& file : filesBelow(folder)) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 } // namespace kelvast::bench

@@ -13,6 +13,7 @@
 // programs are started by a small helper process forked at the start:
 // call bench::startToolRunner() first thing in main().
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -97,5 +98,17 @@ bool writeRandomFile(const std::string& path, long long size, unsigned long long
 void printTarget(const std::string& text, bool met);
 
 double median(std::vector<double> values);
+
+/// Writes `size` bytes of a pattern of its own for each `seed` to `path`
+/// (missing folders created), flushes them and drops their cached pages;
+/// false when any step fails.
+bool writeFile(const std::string& path, std::int64_t size, std::uint64_t seed);
+
+/// Every regular file below `folder`, in all levels.
+std::vector<std::string> filesBelow(const std::string& folder);
+
+/// Writes back and drops the cached pages of every file below `folder`, so
+/// the next read comes from the disk.
+void dropCachedPages(const std::string& folder);
 
 } // namespace kelvast::bench

@@ -67,64 +67,12 @@ public:
     void recheckAccess() override {}
 };
 
-bool writeFile(const std::string& path, std::int64_t size, std::uint64_t seed)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::vector<std::uint64_t> block(std::size_t(std::min<std::int64_t>(size, 8 * kMiB) / 8 + 1));
-    std::uint64_t state = seed * 0x9e3779b97f4a7c15ull + 1;
-    std::int64_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
-        for (std::uint64_t& word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(block.size() * 8), size - done));
-        ok = ::write(fd, block.data(), n) == ssize_t(n);
-        done += std::int64_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-    return ok;
-}
-
-/// Every regular file below `folder`.
-std::vector<std::string> filesBelow(const std::string& folder)
-{
-    std::vector<std::string> found;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (it->is_regular_file(error))
-            found.push_back(it->path().string());
-    return found;
-}
-
-/// Writes back and drops the cached pages of every file below `folder`.
-void dropCachedPages(const std::string& folder)
-{
-    for (const std::string& file : filesBelow(folder)) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
-
 /// Reads every file below `folder` from the disk.
 std::int64_t readCold(const std::string& folder)
 {
     std::int64_t total = 0;
     std::vector<char> buffer(std::size_t(8 * kMiB));
-    for (const std::string& file : filesBelow(folder)) {
+    for (const std::string& file : bench::filesBelow(folder)) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -222,7 +170,8 @@ int main(int argc, char** argv)
             const QString path = video ? QStringLiteral("DCIM/100CANON/MVI_%1.MP4").arg(n, 4, 10, QLatin1Char('0'))
                                        : QStringLiteral("DCIM/100CANON/IMG_%1.CR3").arg(n, 4, 10, QLatin1Char('0'));
             const std::int64_t size = (video ? largeMiB : fileMiB) * kMiB;
-            if (!writeFile(QFile::encodeName(card + QLatin1Char('/') + path).toStdString(), size, std::uint64_t(n))) {
+            if (!bench::writeFile(QFile::encodeName(card + QLatin1Char('/') + path).toStdString(), size,
+                                  std::uint64_t(n))) {
                 std::fprintf(stderr, "cannot write the card\n");
                 return 1;
             }
@@ -239,7 +188,7 @@ int main(int argc, char** argv)
             QDir(copies).removeRecursively();
             QDir().mkpath(library);
             ::sync();
-            dropCachedPages(card.toStdString());
+            bench::dropCachedPages(card.toStdString());
         };
         const bench::Summary summary = bench::compare(
             "card import", rounds,
@@ -287,8 +236,8 @@ int main(int argc, char** argv)
             const QString onCard = card + QStringLiteral("/DCIM/100CANON/") + name;
             const QString inLibrary = library + QStringLiteral("/2026/Alpen/") + name;
             const std::int64_t size = pairMiB * kMiB;
-            if (!writeFile(QFile::encodeName(onCard).toStdString(), size, std::uint64_t(n))
-                || !writeFile(QFile::encodeName(inLibrary).toStdString(), size, std::uint64_t(n))) {
+            if (!bench::writeFile(QFile::encodeName(onCard).toStdString(), size, std::uint64_t(n))
+                || !bench::writeFile(QFile::encodeName(inLibrary).toStdString(), size, std::uint64_t(n))) {
                 std::fprintf(stderr, "cannot write the pairs\n");
                 return 1;
             }
@@ -301,8 +250,8 @@ int main(int argc, char** argv)
         std::printf("content check: %lld pairs of %lld MiB\n", static_cast<long long>(pairs),
                     static_cast<long long>(pairMiB));
         const auto cold = [&] {
-            dropCachedPages(card.toStdString());
-            dropCachedPages(library.toStdString());
+            bench::dropCachedPages(card.toStdString());
+            bench::dropCachedPages(library.toStdString());
         };
         BenchLibrary store;
         store.ready(library, listed);

@@ -209,7 +209,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         break;
     }
 
-    migrateMeteredUploads(defaults);
+    Protection::migrateMeteredSetting(defaults);
 
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
     m_nightUpload = services->makeNightUpload(*m_protection);

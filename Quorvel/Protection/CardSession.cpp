@@ -399,17 +399,17 @@ bool CardSession::importFailed(const kelvast::BatchCopyReport& report, bool stop
     return !report.failed.isEmpty() || report.copied.isEmpty();
 }
 
+bool folderIsGone(const kelvast::ChosenFolder& root)
+{
+    if (root.volume.isEmpty())
+        return !QFileInfo(root.path).isDir(); // the volume could not be told at the start
+    return !kelvast::VolumeCheck::liesOnVolume(root.path, root.volume);
+}
+
 bool CardSession::importShouldStop(const CancelFlag& flag, const kelvast::ChosenFolder& cardRoot,
                                    const kelvast::ChosenFolder& libraryRoot)
 {
-    if (flag.isCancelled())
-        return true;
-    const auto gone = [](const kelvast::ChosenFolder& root) {
-        if (root.volume.isEmpty())
-            return !QFileInfo(root.path).isDir(); // the volume could not be told at the start
-        return !kelvast::VolumeCheck::liesOnVolume(root.path, root.volume);
-    };
-    return gone(cardRoot) || gone(libraryRoot);
+    return flag.isCancelled() || folderIsGone(cardRoot) || folderIsGone(libraryRoot);
 }
 
 void CardSession::startImport()

@@ -63,6 +63,12 @@ private:
     bool m_cancelled = false;
 };
 
+/// True when a folder that copies read from or go into no longer lies on
+/// the volume it lay on when the copies started: an unplugged disk leaves
+/// its empty mount point behind, which a plain existence test takes for the
+/// disk. Without a known volume, when it is no folder any more.
+bool folderIsGone(const kelvast::ChosenFolder& root);
+
 class CardSession : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
+#include "core/Saturating.h"
 #include "files/FingerprintCache.h"
 #include "files/LibraryScanner.h"
 #include "platform/Defaults.h"
@@ -17,8 +18,13 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
 #include <tuple>
 
 namespace quorvel {
@@ -32,7 +38,12 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     kelvast::SyncScope::cloudDefaultsKey,
     Protection::cloudHeldUntilKey,
     Protection::interruptionKey,
+    kelvast::meteredUploads::defaultsKey,
+    kelvast::meteredUploads::legacyDefaultsKey,
 });
+
+/// The sleep guard's reason while a securing run is under way.
+const QString securingReason = QStringLiteral("Quorvel sichert Fotos und Videos");
 
 kelvast::platform::Defaults& defaults()
 {
@@ -69,12 +80,28 @@ template <typename Action> void toGuiThread(Action action)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
 }
 
-/// Runs `work` on a pool thread and hands its result to `done` on the GUI
-/// thread, always later than this call and only while `owner` still exists.
-template <typename Work, typename Done> void offGuiThread(QObject* owner, Work work, Done done)
+/// The thread of a securing run's copier: it blocks there for the whole
+/// backup step (its copies run on threads of the copier's own), so it never
+/// waits behind comparisons on the shared pool. A child of the application
+/// object, which waits for a running step when it goes.
+QThreadPool& copyPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return *pool;
+}
+
+/// Runs `work` on a pool thread (of `pool`, else the shared pool) and hands
+/// its result to `done` on the GUI thread, always later than this call and
+/// only while `owner` still exists.
+template <typename Work, typename Done>
+void offGuiThread(QObject* owner, Work work, Done done, QThreadPool* pool = QThreadPool::globalInstance())
 {
     QPointer<QObject> self(owner);
-    (void)QtConcurrent::run([self, work = std::move(work), done = std::move(done)]() mutable {
+    (void)QtConcurrent::run(pool, [self, work = std::move(work), done = std::move(done)]() mutable {
         auto result = work();
         toGuiThread([self, done = std::move(done), result = std::move(result)]() mutable {
             if (self)
@@ -111,6 +138,48 @@ fingerprintFolder(const QString& root, const QList<kelvast::LibraryFile>& files,
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+/// Progress values of a worker on their way to the GUI thread: only the
+/// newest waits there, so a fast worker never buries the GUI thread under
+/// values it no longer needs.
+class LatestProgress {
+public:
+    /// Keeps `counts` as the newest value; true when no value was waiting
+    /// (the caller then posts one delivery).
+    bool put(const ProtectionPhaseCounts& counts)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool wasEmpty = !m_waiting;
+        m_waiting = counts;
+        return wasEmpty;
+    }
+    std::optional<ProtectionPhaseCounts> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_waiting, std::nullopt);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<ProtectionPhaseCounts> m_waiting;
+};
+
+/// A progress callback for a worker that hands its newest value to
+/// `Protection::applyCopyingProgress` with `place`.
+template <typename Apply>
+std::function<void(const ProtectionPhaseCounts&)> progressToGuiThread(QPointer<Protection> self, QString place,
+                                                                      Apply apply)
+{
+    auto latest = std::make_shared<LatestProgress>();
+    return [self, place, apply, latest](const ProtectionPhaseCounts& counts) {
+        if (!latest->put(counts))
+            return;
+        toGuiThread([self, place, apply, latest] {
+            if (const auto counts = latest->take(); counts && self)
+                apply(*self, place, *counts);
+        });
+    };
 }
 
 /// A listing of the backup folder, or why it failed.
@@ -200,9 +269,13 @@ void Protection::saveInterruption()
 // ---- the controller -----------------------------------------------------------
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
+    : Protection(library, oneDrive, NetworkSource::desktop())
+{}
+
+Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive, NetworkSource* networkSource)
     : m_library(&library), m_oneDrive(&oneDrive),
       m_cloudScope(detail_protection::loadScope(kelvast::SyncScope::cloudDefaultsKey)),
-      m_backupScope(detail_protection::loadScope(kelvast::SyncScope::backupDefaultsKey))
+      m_backupScope(detail_protection::loadScope(kelvast::SyncScope::backupDefaultsKey)), m_network(networkSource)
 {
     volumeIdentityOf = [](const QString& path) { return kelvast::platform::volumeIdentity(path); };
     sameDisk = [](const QString& a, const QString& b) { return kelvast::platform::onSameDisk(a, b); };
@@ -211,11 +284,27 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
     uploadSignals = [] { return UploadSignals{}; };
     fingerprint = detail_protection::fingerprintFolder;
     preventSleep = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
+    monotonicSeconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    connect(&m_network, &NetworkMonitor::changed, this, &Protection::networkChanged);
     m_cloudHeldUntil = detail_protection::defaults().date(cloudHeldUntilKey);
     m_interruption = loadInterruption();
     m_status = kelvast::CopyStatus::evaluate({}, std::nullopt, std::nullopt);
     if (const auto path = detail_protection::defaults().string(backupFolderKey); path && !path->isEmpty())
         m_backupFolder = *path;
+}
+
+Protection::~Protection()
+{
+    // Work under way stops between two files; its results are dropped.
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+void Protection::migrateMeteredSetting(kelvast::platform::Defaults& defaults)
+{
+    kelvast::meteredUploads::migrateStoredSetting(defaults);
 }
 
 void Protection::setPhase(Phase phase, const QString& place, const PhaseCounts& counts)
@@ -404,7 +493,9 @@ std::optional<kelvast::DepartureCheck> Protection::departureCheck() const
 QStringList Protection::missingDrives()
 {
     QStringList drives;
-    if (const auto folder = m_library->folder(); folder && !FolderAccess::canRead(*folder))
+    // An empty mount point left by an unplugged library disk is no library.
+    if (const auto folder = m_library->folder(); folder
+        && (!FolderAccess::canRead(*folder) || !LibraryStore::isPresent(*folder, LibraryStore::recordedVolume())))
         drives << LibraryLocation(*folder).driveName;
     if (m_backupFolder && !isCloudConnected() && !isBackupAvailable()) {
         const auto copies = pendingBackupCopies();
@@ -485,7 +576,7 @@ struct Protection::Pass {
 
 void Protection::startCompare()
 {
-    if (isBusy()) {
+    if (isActive()) {
         m_needsRecheck = true;
         return;
     }
@@ -788,7 +879,7 @@ void Protection::endPass(const std::shared_ptr<Pass>& pass, bool compared)
         startCompare();
     } else if (m_secureAfterCheck && compared) {
         m_secureAfterCheck = false;
-        startSecuring(m_backupScope, m_cloudScope);
+        startSecuring(std::nullopt, std::nullopt);
     }
 }
 
@@ -861,10 +952,377 @@ void Protection::setWorkBytesDone(qint64 bytes, const QDateTime& now)
 
 // ---- operations ---------------------------------------------------------------------
 
-void Protection::startSecuring(const kelvast::SyncScope& backupScope, const kelvast::SyncScope& cloudScope)
+/// One securing run: what it works on, fixed at its start.
+struct Protection::Run {
+    QString library;
+    std::optional<QString> backup;
+    /// The volumes the two folders were chosen on, as stored; empty when
+    /// none is stored (the step then takes the one they lie on when it starts).
+    QString libraryVolume;
+    QString backupVolume;
+    std::optional<QList<kelvast::Transfer>> backupTransfers;
+    std::optional<QList<kelvast::Transfer>> cloudTransfers;
+    std::shared_ptr<CancelFlag> flag;
+    std::shared_ptr<void> sleepGuard;
+};
+
+void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupScope,
+                               const std::optional<kelvast::SyncScope>& cloudScope)
 {
-    (void)backupScope;
-    (void)cloudScope;
+    if (isActive())
+        return;
+    const std::optional<QString> library = m_library->folder();
+    if (!library)
+        return;
+    if (!planMatchesLibrary()) {
+        m_secureAfterCheck = true;
+        startCompare();
+        return;
+    }
+    auto run = std::make_shared<Run>();
+    run->library = *library;
+    if (m_plan)
+        run->backupTransfers = backupScope.value_or(m_backupScope).apply(*m_plan).transfers;
+    if (!isCloudHeld() && m_cloudPlan) {
+        const kelvast::OneDriveService* oneDrive = m_oneDrive;
+        run->cloudTransfers = cloudScope.value_or(m_cloudScope)
+                                  .apply(*m_cloudPlan)
+                                  .filtered(cloudUploadFilter)
+                                  .filtered([oneDrive](const kelvast::Transfer& transfer) {
+                                      return transfer.from == kelvast::Side::remote
+                                          || !oneDrive->relocationHoldsBack(transfer.destination);
+                                  })
+                                  .transfers;
+    }
+    const QStringList missing = missingDrives();
+    if (!missing.isEmpty()) {
+        Interruption interruption;
+        interruption.reason = Interruption::DrivesMissing{missing};
+        if (m_interruption) {
+            interruption.doneFiles = m_interruption->doneFiles;
+            interruption.totalFiles = m_interruption->totalFiles;
+        } else {
+            // What this run would have carried out; the pending transfers
+            // leave out the copies of a backup disk that is not there.
+            interruption.totalFiles = run->backupTransfers.value_or(QList<kelvast::Transfer>{}).size()
+                + run->cloudTransfers.value_or(QList<kelvast::Transfer>{}).size();
+        }
+        interruption.at = QDateTime::currentDateTimeUtc();
+        setInterruption(interruption);
+        return;
+    }
+    setInterruption(std::nullopt);
+    m_pauseRequested = false;
+    run->flag = std::make_shared<CancelFlag>();
+    m_cancel = run->flag;
+    setLastReport(std::nullopt);
+    setLastCloudReport(std::nullopt);
+    if (isBackupAvailable()) {
+        run->backup = m_backupFolder;
+        run->backupVolume = detail_protection::defaults().string(backupVolumeKey).value_or(QString());
+    }
+    run->libraryVolume = LibraryStore::recordedVolume().value_or(QString());
+    m_run = run;
+    if (preventSleep)
+        run->sleepGuard = preventSleep(detail_protection::securingReason);
+    runBackupStep(run);
+}
+
+void Protection::runBackupStep(const std::shared_ptr<Run>& run)
+{
+    if (!run->backup || !run->backupTransfers || run->backupTransfers->isEmpty() || !isBackupAvailable()) {
+        runCloudStep(run);
+        return;
+    }
+    QList<kelvast::CopyJob> jobs;
+    jobs.reserve(run->backupTransfers->size());
+    qint64 bytes = 0;
+    for (const kelvast::Transfer& transfer : std::as_const(*run->backupTransfers)) {
+        const bool toBackup = transfer.from == kelvast::Side::local;
+        const QString& from = toBackup ? run->library : *run->backup;
+        const QString& to = toBackup ? *run->backup : run->library;
+        kelvast::CopyJob job;
+        job.source = from + QLatin1Char('/') + transfer.source.string();
+        job.destination = to + QLatin1Char('/') + transfer.destination.string();
+        job.size = transfer.fingerprint.size;
+        job.expected = transfer.fingerprint;
+        jobs.append(job);
+        bytes = kelvast::saturatingAdd(bytes, job.size);
+    }
+    const QString place = LibraryLocation(*run->backup).driveName;
+    beginCopying(place, jobs.size(), bytes);
+
+    const auto progress = detail_protection::progressToGuiThread(
+        this, place,
+        [](Protection& self, const QString& at, const PhaseCounts& counts) { self.applyCopyingProgress(at, counts); });
+    const QString support = SupportFile::supportFolder();
+    auto work = [run, jobs = std::move(jobs), progress, support, copied = copied]() mutable {
+        // Both folders are held to the volumes they were chosen on: a disk
+        // that goes away can leave its mount point behind, and nothing may
+        // land there.
+        const auto chosen = [](const QString& folder, const QString& stored) {
+            return kelvast::ChosenFolder{
+                folder, stored.isEmpty() ? kelvast::VolumeCheck::identityOf(folder).value_or(QString()) : stored};
+        };
+        const kelvast::ChosenFolder libraryRoot = chosen(run->library, run->libraryVolume);
+        const kelvast::ChosenFolder backupRoot = chosen(*run->backup, run->backupVolume);
+        const QString backupPrefix = *run->backup + QLatin1Char('/');
+        for (kelvast::CopyJob& job : jobs)
+            job.target = job.destination.startsWith(backupPrefix) ? backupRoot : libraryRoot;
+        const std::shared_ptr<CancelFlag> flag = run->flag;
+        kelvast::BatchCopyReport report = kelvast::BatchCopier::run(
+            jobs, 2,
+            [&progress, &copied](const kelvast::BatchProgress& done) {
+                if (copied)
+                    copied(done);
+                progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
+            },
+            [flag, libraryRoot, backupRoot] {
+                return flag->isCancelled() || folderIsGone(libraryRoot) || folderIsGone(backupRoot);
+            });
+        if (!report.verified.isEmpty()) {
+            const std::map<QString, kelvast::Fingerprint> verified(report.verified.keyValueBegin(),
+                                                                   report.verified.keyValueEnd());
+            for (const kelvast::ChosenFolder& root : {backupRoot, libraryRoot}) {
+                // A folder whose disk went would bind its cache to the disk
+                // below the mount point and lose the entries of its own.
+                if (folderIsGone(root))
+                    continue;
+                try {
+                    kelvast::FingerprintStore::update(
+                        kelvast::FingerprintStore::cacheFile(support, root.path),
+                        [&](kelvast::FingerprintCache& cache) { cache.record(verified, root.path); });
+                } catch (const std::exception&) {
+                    // The copies stand; a later pass reads these files again.
+                }
+            }
+        }
+        return report;
+    };
+    detail_protection::offGuiThread(
+        this, std::move(work),
+        [this, run](const kelvast::BatchCopyReport& report) {
+            if (m_run != run)
+                return;
+            setLastReport(report);
+            runCloudStep(run);
+        },
+        &detail_protection::copyPool());
+}
+
+void Protection::runCloudStep(const std::shared_ptr<Run>& run)
+{
+    if (run->flag->isCancelled() || !isCloudConnected() || !run->cloudTransfers || run->cloudTransfers->isEmpty()
+        || !m_remote) {
+        runFurtherTargets(run);
+        return;
+    }
+    kelvast::SyncPlan planned;
+    planned.transfers = *run->cloudTransfers;
+    const bool metered = m_network.isExpensive() || m_network.isConstrained();
+    const kelvast::SyncPlan admitted = kelvast::UploadPriority::admitted(
+        planned, uploadSignals ? uploadSignals() : UploadSignals{}, QDateTime::currentDateTimeUtc(), metered,
+        meteredUploadSetting(), uploadHorizon);
+    if (!m_network.isOnline() || admitted.transfers.isEmpty()) {
+        setCloudWaitsForWiFi(true);
+        runFurtherTargets(run);
+        return;
+    }
+    setCloudWaitsForWiFi(false);
+    uploadCloudTransfers(run, admitted, planned.transfers.size());
+}
+
+void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kelvast::SyncPlan& admitted,
+                                      qsizetype planned)
+{
+    const std::shared_ptr<const kelvast::CloudSyncRunner> runner =
+        cloudSyncRunner ? cloudSyncRunner(run->library, *m_remote) : nullptr;
+    if (!runner) {
+        // No OneDrive client to carry them: nothing moves, and nothing waits
+        // for another network either.
+        runFurtherTargets(run);
+        return;
+    }
+    qint64 bytes = 0;
+    for (const kelvast::Transfer& transfer : admitted.transfers)
+        bytes = kelvast::saturatingAdd(bytes, transfer.fingerprint.size);
+    const QString place = QStringLiteral("OneDrive");
+    beginCopying(place, admitted.transfers.size(), bytes);
+    m_orderedWith = uploadSignals ? uploadSignals() : UploadSignals{};
+
+    QPointer<Protection> self(this);
+    const auto progress = detail_protection::progressToGuiThread(
+        this, place, [](Protection& protection, const QString& at, const PhaseCounts& counts) {
+            protection.applyCopyingProgress(at, counts);
+        });
+    const std::shared_ptr<CancelFlag> flag = run->flag;
+    const QString library = run->library;
+    const QString libraryVolume = run->libraryVolume;
+    auto work = [runner, admitted, progress, flag, library, libraryVolume, self] {
+        const kelvast::ChosenFolder libraryRoot{
+            library,
+            libraryVolume.isEmpty() ? kelvast::VolumeCheck::identityOf(library).value_or(QString()) : libraryVolume};
+        // The order is the GUI thread's to decide; the runner waits for its
+        // answer, or stops waiting when the run is stopped.
+        const kelvast::CloudSyncRunner::Reorder reorder =
+            [self, flag](const QList<kelvast::Transfer>& remaining) -> std::optional<QList<kelvast::Transfer>> {
+            using Answer = std::optional<QList<kelvast::Transfer>>;
+            auto promise = std::make_shared<std::promise<Answer>>();
+            std::future<Answer> answer = promise->get_future();
+            detail_protection::toGuiThread([self, promise, remaining] {
+                promise->set_value(self ? self->reorderUploads(remaining) : std::nullopt);
+            });
+            while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                if (flag->isCancelled())
+                    return std::nullopt;
+            }
+            try {
+                return answer.get();
+            } catch (const std::future_error&) {
+                return std::nullopt; // the answer was dropped with the event loop
+            }
+        };
+        return runner->run(
+            admitted,
+            [&progress](const kelvast::CloudSyncProgress& done) {
+                progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
+            },
+            [flag, libraryRoot] { return flag->isCancelled() || folderIsGone(libraryRoot); }, std::stop_token{},
+            reorder);
+    };
+    detail_protection::offGuiThread(
+        this, std::move(work), [this, run, admitted, planned](const kelvast::CloudSyncReport& report) {
+            if (m_run != run)
+                return;
+            setLastCloudReport(report);
+            m_orderedWith.reset();
+            setCloudWaitsForWiFi(!run->flag->isCancelled() && admitted.transfers.size() < planned);
+            runFurtherTargets(run);
+        });
+}
+
+void Protection::runFurtherTargets(const std::shared_ptr<Run>& run)
+{
+    if (run->flag->isCancelled() || !m_network.isOnline() || isCloudHeld() || !secureWork) {
+        endSecuring(run);
+        return;
+    }
+    QPointer<Protection> self(this);
+    auto once = std::make_shared<bool>(false);
+    secureWork(
+        SecuringValues{run->library, m_libraryInventory}, [](double) {},
+        [self, run, once] {
+            // Back on the GUI thread in its own step, exactly once.
+            if (std::exchange(*once, true))
+                return;
+            detail_protection::toGuiThread([self, run] {
+                if (self && self->m_run == run)
+                    self->endSecuring(run);
+            });
+        });
+}
+
+void Protection::endSecuring(const std::shared_ptr<Run>& run)
+{
+    const qsizetype transferred =
+        (m_lastReport ? m_lastReport->copied.size() : 0) + (m_lastCloudReport ? m_lastCloudReport->done.size() : 0);
+    const qsizetype failed =
+        (m_lastReport ? m_lastReport->failed.size() : 0) + (m_lastCloudReport ? m_lastCloudReport->failed.size() : 0);
+    if (!run->flag->isCancelled() && transferred + failed > 0 && onSecured)
+        onSecured(int(transferred), int(failed));
+    finishSecuring(run);
+}
+
+void Protection::finishSecuring(const std::shared_ptr<Run>& run)
+{
+    run->sleepGuard.reset();
+    recordInterruption();
+    if (m_run == run)
+        m_run.reset();
+    m_copyStartedAt.reset();
+    setSpeed(std::nullopt);
+    setRemaining(std::nullopt);
+    // Files that came into the library appear; a compare asked for while
+    // the run went follows now.
+    m_library->refresh();
+    endWork();
+}
+
+void Protection::beginCopying(const QString& place, qint64 files, qint64 bytes)
+{
+    m_copyStartedAt = monotonicSeconds ? monotonicSeconds() : 0.0;
+    setSpeed(std::nullopt);
+    setRemaining(std::nullopt);
+    setPhase(Phase::copying, place, {0, files, 0, bytes});
+}
+
+void Protection::applyCopyingProgress(const QString& place, const PhaseCounts& counts)
+{
+    if (m_phase != Phase::copying || m_phasePlace != place)
+        return; // a late value of a step that has ended
+    setPhase(Phase::copying, place, counts);
+    if (!m_copyStartedAt || !monotonicSeconds)
+        return;
+    const double elapsed = monotonicSeconds() - *m_copyStartedAt;
+    if (elapsed <= 3 || counts.bytesDone <= 0)
+        return;
+    const double speed = double(counts.bytesDone) / elapsed;
+    setSpeed(speed);
+    setRemaining(double(counts.bytesTotal - counts.bytesDone) / speed);
+}
+
+std::optional<QList<kelvast::Transfer>> Protection::reorderUploads(const QList<kelvast::Transfer>& remaining)
+{
+    const UploadSignals current = uploadSignals ? uploadSignals() : UploadSignals{};
+    if (m_orderedWith && *m_orderedWith == current)
+        return std::nullopt;
+    m_orderedWith = current;
+    return kelvast::UploadPriority::ordered(remaining, current, QDateTime::currentDateTimeUtc(), uploadHorizon);
+}
+
+void Protection::pause()
+{
+    m_pauseRequested = true;
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+void Protection::holdCloud(const std::optional<QDateTime>& until)
+{
+    setCloudHeldUntil(until);
+    if (!until || !isActive())
+        return;
+    pause();
+}
+
+void Protection::networkChanged()
+{
+    const bool admits = !(m_network.isExpensive() || m_network.isConstrained())
+        || meteredUploadSetting() == kelvast::MeteredUploads::everything;
+    if (m_cloudWaitsForWiFi && m_network.isOnline() && admits && !isActive() && !isCloudHeld())
+        startSecuring(std::nullopt, std::nullopt);
+}
+
+void Protection::recordInterruption()
+{
+    const qsizetype notStarted = (m_lastReport ? m_lastReport->notStarted.size() : 0)
+        + (m_lastCloudReport ? m_lastCloudReport->notStarted.size() : 0);
+    if (notStarted == 0)
+        return;
+    const qint64 done =
+        (m_lastReport ? m_lastReport->copied.size() : 0) + (m_lastCloudReport ? m_lastCloudReport->done.size() : 0);
+    const qint64 failed =
+        (m_lastReport ? m_lastReport->failed.size() : 0) + (m_lastCloudReport ? m_lastCloudReport->failed.size() : 0);
+    Interruption interruption;
+    const QStringList missing = m_pauseRequested ? QStringList{} : missingDrives();
+    if (missing.isEmpty())
+        interruption.reason = Interruption::Paused{};
+    else
+        interruption.reason = Interruption::DrivesMissing{missing};
+    interruption.doneFiles = done;
+    interruption.totalFiles = done + notStarted + failed;
+    interruption.at = QDateTime::currentDateTimeUtc();
+    setInterruption(interruption);
 }
 
 std::shared_ptr<CancelFlag> Protection::beginWork(Phase phase, const QString& place)

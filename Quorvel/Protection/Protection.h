@@ -5,6 +5,7 @@
 // signals; the model answers its hooks. It never deletes, moves or overwrites
 // a recording.
 
+#include "KelvastCloud/CloudSyncRunner.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -15,6 +16,7 @@
 #include "KelvastCloud/RemoteInventory.h"
 #include "core/Json.h"
 #include "core/QuickXorHash.h"
+#include "files/BatchCopier.h"
 #include "files/LibraryHasher.h"
 #include "sync/CopyStatus.h"
 #include "sync/DepartureCheck.h"
@@ -48,13 +50,6 @@ struct OrganizeCloudSummary {
 /// What the model computes for the upload order.
 using UploadSignals = kelvast::UploadSignals;
 using kelvast::SecuringValues;
-
-/// Moves the older metered-network upload setting of `defaults` to its
-/// current form (once; without the older key nothing happens).
-inline void migrateMeteredUploads(kelvast::platform::Defaults& defaults)
-{
-    kelvast::meteredUploads::migrateStoredSetting(defaults);
-}
 
 /// Files and bytes of the protection controller's hashing or copying phase.
 struct ProtectionPhaseCounts {
@@ -168,8 +163,20 @@ public:
     static constexpr double uploadHorizon = 604800;
 
     /// Reads the stored scopes, the hold, the interruption and the backup
-    /// folder from the standard user defaults.
+    /// folder from the standard user defaults; follows the desktop's network.
     Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
+    /// The same, with the network as `networkSource` reports it (it becomes
+    /// the monitor's child; none: online and not metered until `network()`
+    /// is told otherwise).
+    Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive, NetworkSource* networkSource);
+    /// Stops running work between two files.
+    ~Protection() override;
+
+    /// Moves the older yes-or-no setting "cloudOverExpensiveNetwork" of
+    /// `defaults` over to "cloudMeteredUploads" once and removes it; without
+    /// the older key nothing happens. The application model calls it while it
+    /// builds its services.
+    static void migrateMeteredSetting(kelvast::platform::Defaults& defaults);
 
     Phase phase() const { return m_phase; }
     /// The place the current phase works on ("Backup", "OneDrive", a drive name).
@@ -245,6 +252,15 @@ public:
 
     NetworkMonitor& network() { return m_network; }
 
+    /// Set by `pause()` and by a hold while work runs; cleared when a run starts.
+    bool pauseRequested() const { return m_pauseRequested; }
+    /// What the backup step of the last securing run copied; cleared when a run starts.
+    const std::optional<kelvast::BatchCopyReport>& lastReport() const { return m_lastReport; }
+    /// What the OneDrive step of the last securing run transferred; cleared when a run starts.
+    const std::optional<kelvast::CloudSyncReport>& lastCloudReport() const { return m_lastCloudReport; }
+    /// A securing run is under way (from its start to its end, whatever the phase says).
+    bool isSecuring() const { return m_run != nullptr; }
+
     // ---- derived facts ------------------------------------------------------
 
     /// The backup folder can be used and lies on the backup disk. The first
@@ -288,7 +304,8 @@ public:
 
     // ---- hooks the application model sets ----------------------------------
 
-    /// Recordings were secured (files, bytes); the model tells the notifier.
+    /// A securing run that was not cancelled handled files: the numbers of
+    /// files transferred and of files that failed; the model tells the notifier.
     std::function<void(int, int)> onSecured;
     std::function<UploadSignals()> uploadSignals;
     /// Whether a transfer of the personal OneDrive plan may run.
@@ -322,15 +339,45 @@ public:
     /// Keeps the computer from idle sleep while a pass runs; the returned
     /// token releases it. The system's inhibitors unless a test replaces it.
     std::function<std::shared_ptr<void>(const QString& reason)> preventSleep;
+    /// The runner of the OneDrive transfers of a securing run: from the
+    /// library folder into the chosen OneDrive folder (or the default one),
+    /// knowing the item identifiers of `remote`. Absent (or answering none)
+    /// while no OneDrive client is there: the OneDrive step is skipped.
+    std::function<std::shared_ptr<const kelvast::CloudSyncRunner>(const QString& libraryFolder,
+                                                                  const kelvast::RemoteInventory& remote)>
+        cloudSyncRunner;
+    /// Called on the copy thread after each ended copy of a securing run's
+    /// backup step; nothing by default.
+    std::function<void(const kelvast::BatchProgress&)> copied;
+    /// Seconds on a monotonic clock, for the copying rate; the steady clock
+    /// unless a test replaces it.
+    std::function<double()> monotonicSeconds;
 
     // ---- operations -----------------------------------------------------------
 
     /// Compares the library with its places. Until the comparison is built
     /// nothing starts; while busy a new comparison is only noted.
     virtual void startCompare();
-    /// Carries out the plans within the scopes; nothing to carry out until
-    /// the securing run is built.
-    virtual void startSecuring(const kelvast::SyncScope& backupScope, const kelvast::SyncScope& cloudScope);
+    /// Carries out the plans within the scopes (absent: the stored scope):
+    /// verified copies to or from the backup folder, then the OneDrive
+    /// transfers the network admits, then the further targets. Starts only
+    /// while idle and with a library folder; plans made for another library
+    /// start a compare pass first, which starts the run when it ends; missing
+    /// drives only renew the interruption.
+    virtual void startSecuring(const std::optional<kelvast::SyncScope>& backupScope,
+                               const std::optional<kelvast::SyncScope>& cloudScope);
+    /// Stops the running pass or run after the files in flight; a run then
+    /// records its interruption as paused.
+    void pause();
+    /// Holds OneDrive uploads and the further targets back until `until`
+    /// (absent lifts the hold); running work stops as if paused.
+    void holdCloud(const std::optional<QDateTime>& until);
+    /// The network changed: a run whose OneDrive transfers waited for a
+    /// network that admits them starts again.
+    void networkChanged();
+    /// At the end of a run: records why and how far it got when transfers
+    /// were left undone; nothing when none were.
+    void recordInterruption();
     /// After every change of the library store: another library folder
     /// cancels the running work and forgets every result made for the old one.
     virtual void restartIfLibraryChanged();
@@ -378,6 +425,8 @@ signals:
     void remainingChanged();
     void workBytesChanged();
     void listedFilesChanged();
+    void lastReportChanged();
+    void lastCloudReportChanged();
 
 protected:
     // Each notifies only when the value really changes.
@@ -454,6 +503,27 @@ protected:
     /// five seconds apart.
     void setWorkBytesDone(qint64 bytes, const QDateTime& now = QDateTime::currentDateTimeUtc());
     void setListedFiles(qint64 count) { assign(m_listedFiles, count, &Protection::listedFilesChanged); }
+    void setLastReport(const std::optional<kelvast::BatchCopyReport>& report)
+    {
+        assign(m_lastReport, report, &Protection::lastReportChanged);
+    }
+    void setLastCloudReport(const std::optional<kelvast::CloudSyncReport>& report)
+    {
+        assign(m_lastCloudReport, report, &Protection::lastCloudReportChanged);
+    }
+    void setPauseRequested(bool requested) { m_pauseRequested = requested; }
+
+    /// A copying step begins at `place` with `files` files of `bytes` bytes:
+    /// its rate starts anew.
+    void beginCopying(const QString& place, qint64 files, qint64 bytes);
+    /// A progress value of a copying step at `place`; dropped unless that
+    /// step still runs. Speed and remaining time from the mean rate once more
+    /// than three seconds have passed.
+    void applyCopyingProgress(const QString& place, const ProtectionPhaseCounts& counts);
+    /// The transfers still to go in a new order when the upload signals
+    /// changed since the last ordering; absent keeps the order.
+    std::optional<QList<kelvast::Transfer>> reorderUploads(const QList<kelvast::Transfer>& remaining);
+
     /// Folds a hashing report that passed the throttle into the progress.
     void applyHashingProgress(const kelvast::LibraryHasher::Progress& progress, bool isBackup,
                               const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -485,6 +555,17 @@ private:
     /// Runs `then` once the counts asked for are assigned (now when none are due).
     void afterCounts(std::function<void()> then);
     void assignCounts(quint64 request, quint64 revision, const Counts& counts);
+
+    struct Run;
+    /// The steps of a securing run, each after the one before has ended.
+    void runBackupStep(const std::shared_ptr<Run>& run);
+    void runCloudStep(const std::shared_ptr<Run>& run);
+    void uploadCloudTransfers(const std::shared_ptr<Run>& run, const kelvast::SyncPlan& admitted, qsizetype planned);
+    void runFurtherTargets(const std::shared_ptr<Run>& run);
+    void endSecuring(const std::shared_ptr<Run>& run);
+    void finishSecuring(const std::shared_ptr<Run>& run);
+    /// Work of a compare pass or a securing run is under way.
+    bool isActive() const { return isBusy() || m_run != nullptr; }
 
     struct Pass;
     void hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, const QList<kelvast::LibraryFile>& files);
@@ -535,6 +616,14 @@ private:
     std::optional<RateSample> m_rateSample;
     bool m_secureAfterCheck = false;
     std::shared_ptr<Pass> m_pass;
+    std::shared_ptr<Run> m_run;
+    bool m_pauseRequested = false;
+    std::optional<kelvast::BatchCopyReport> m_lastReport;
+    std::optional<kelvast::CloudSyncReport> m_lastCloudReport;
+    /// When the current copying step began (monotonic seconds).
+    std::optional<double> m_copyStartedAt;
+    /// The signals the running upload list was last put in order with.
+    std::optional<UploadSignals> m_orderedWith;
     // The counting on a pool thread.
     quint64 m_countRequest = 0;
     quint64 m_countsRevision = 0;

@@ -6,17 +6,21 @@
 
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace quorvel::testing {
 
@@ -38,6 +42,26 @@ public:
                     onChange(m_volumes);
             },
             Qt::QueuedConnection);
+    }
+};
+
+/// Two real file systems standing in for a removable disk (a library or
+/// backup disk) and the system disk: a folder in /dev/shm (tmpfs) and one in the build tree.
+struct TwoDisks {
+    QTemporaryDir libraryDisk{QStringLiteral("/dev/shm/quorvel-library-XXXXXX")};
+    QTemporaryDir systemDisk{QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/quorvel-system-XXXXXX")};
+    std::optional<QString> libraryVolume = kelvast::VolumeCheck::identityOf(libraryDisk.path());
+
+    /// Why the two cannot stand for two disks here; empty when they can.
+    std::string unusable() const
+    {
+        if (!libraryDisk.isValid() || !systemDisk.isValid())
+            return "no folder in /dev/shm or the build tree";
+        const auto systemVolume = kelvast::VolumeCheck::identityOf(systemDisk.path());
+        if (!libraryVolume || !systemVolume || *libraryVolume == *systemVolume)
+            return "/dev/shm and the build tree lie on one volume";
+        return {};
     }
 };
 

@@ -657,26 +657,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
-/// Two real file systems standing in for the library disk and the system
-/// disk: a folder in /dev/shm (tmpfs) and one in the build tree.
-struct TwoDisks {
-    QTemporaryDir libraryDisk{QStringLiteral("/dev/shm/quorvel-library-XXXXXX")};
-    QTemporaryDir systemDisk{QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                             + QStringLiteral("/quorvel-system-XXXXXX")};
-    std::optional<QString> libraryVolume = kelvast::VolumeCheck::identityOf(libraryDisk.path());
-
-    /// Why the two cannot stand for two disks here; empty when they can.
-    std::string unusable() const
-    {
-        if (!libraryDisk.isValid() || !systemDisk.isValid())
-            return "no folder in /dev/shm or the build tree";
-        const auto systemVolume = kelvast::VolumeCheck::identityOf(systemDisk.path());
-        if (!libraryVolume || !systemVolume || *libraryVolume == *systemVolume)
-            return "/dev/shm and the build tree lie on one volume";
-        return {};
-    }
-};
-
 TEST(CardImportStopTest, TheStopTestAsksForTheVolumeNotForAFolder)
 {
     QTemporaryDir card;

@@ -858,7 +858,10 @@ public:
     using Protection::setCloudPlan;
     using Protection::setLibraryInventory;
     using Protection::setPlannedLibrary;
-    void startSecuring(const kelvast::SyncScope&, const kelvast::SyncScope&) override { ++securingStarts; }
+    void startSecuring(const std::optional<kelvast::SyncScope>&, const std::optional<kelvast::SyncScope>&) override
+    {
+        ++securingStarts;
+    }
     int securingStarts = 0;
 };
 

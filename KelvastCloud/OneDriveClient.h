@@ -17,6 +17,7 @@
 // files are declared here and defined in their own sources.
 
 #include "KelvastCloud/CloudDestination.h"
+#include "KelvastCloud/CloudDownloader.h"
 #include "KelvastCloud/CloudRelocation.h"
 #include "KelvastCloud/DriveItem.h"
 #include "KelvastCloud/DriveLocation.h"
@@ -119,7 +120,7 @@ private:
     QString m_path;
 };
 
-class OneDriveClient : public CloudDestination {
+class OneDriveClient : public CloudDestination, public CloudDownloader {
 public:
     /// The chunk unit of an upload session: 320 KiB.
     static constexpr qint64 uploadChunkUnit = 327680;
@@ -271,7 +272,7 @@ public:
     /// Brings the item into the new file `destination`, checked while
     /// written and read back from the disk, committed without replacing.
     void download(const QString& itemID, const QString& destination, const Fingerprint& expected,
-                  std::stop_token stop = {}) const;
+                  std::stop_token stop = {}) const override;
 
     // Server-side relocation.
     /// Carries out the job's moves below its mirror folder, in order; moves

@@ -5,6 +5,8 @@
 #include "core/Unicode.h"
 #include "files/StoredJSON.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace kelvast {
@@ -31,20 +33,23 @@ public:
     std::optional<QString> path(const QString& key)
     {
         QStringList chain;
+        QSet<QString> onChain;
         QString current = key;
-        const qsizetype limit = m_snapshot.nodes.size();
         for (;;) {
             if (const auto known = m_paths.constFind(current); known != m_paths.cend())
                 return descend(chain, *known);
             const auto node = m_snapshot.nodes.constFind(current);
+            // A key met twice on one walk closes a cycle: the walk would
+            // only go round it until it outgrew the nodes.
             if (m_unreachable.contains(current) || node == m_snapshot.nodes.cend() || !node->isFolder
-                || chain.size() >= limit) {
+                || onChain.contains(current)) {
                 m_unreachable.insert(current);
                 for (const QString& collected : std::as_const(chain))
                     m_unreachable.insert(collected);
                 return std::nullopt;
             }
             chain.append(current);
+            onChain.insert(current);
             current = node->parent;
         }
     }
@@ -172,13 +177,13 @@ std::optional<OneDriveSnapshot> OneDriveSnapshot::load(const QString& file)
             json::requireObject(json);
             if (json::wholeNumber(json::required(json, "format")) != std::optional<qint64>(currentFormat))
                 throw DecodingError(QStringLiteral("Anderes Format des Laufwerksbestands"));
-            return fromJson(json);
+            // Normalised while the nodes are this snapshot's alone: later
+            // the outcome shares them, and a change would copy them all.
+            OneDriveSnapshot snapshot = fromJson(json);
+            snapshot.normalizeKeys();
+            return snapshot;
         });
-    if (!outcome.value())
-        return std::nullopt;
-    OneDriveSnapshot snapshot = *outcome.value();
-    snapshot.normalizeKeys();
-    return snapshot;
+    return outcome.value();
 }
 
 bool OneDriveSnapshot::save(const QString& file, const std::function<bool()>& mayWrite) const
@@ -192,6 +197,21 @@ bool OneDriveSnapshot::save(const QString& file, const std::function<bool()>& ma
 void OneDriveSnapshot::normalizeKeys()
 {
     rootID = rootID.toLower();
+    // A stored snapshot has lower-case keys already: then the nodes are
+    // mended where they stand instead of being hashed anew.
+    bool keysLower = true;
+    for (auto it = nodes.cbegin(); keysLower && it != nodes.cend(); ++it)
+        keysLower = it.key().isLower();
+    if (keysLower) {
+        for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+            Node& node = it.value();
+            if (!node.parent.isLower())
+                node.parent = node.parent.toLower();
+            if (!node.graphID)
+                node.graphID = it.key();
+        }
+        return;
+    }
     QHash<QString, Node> normalized;
     normalized.reserve(nodes.size());
     for (auto it = nodes.begin(); it != nodes.end(); ++it) {
@@ -243,7 +263,7 @@ RemoteInventory OneDriveSnapshot::remoteInventory() const
         if (!parentPath)
             continue;
         const std::optional<RelativePath> path =
-            RelativePath::make(parentPath->isEmpty() ? node.name : *parentPath + QLatin1Char('/') + node.name);
+            RelativePath::make(parentPath->isEmpty() ? node.name : QString(*parentPath % QLatin1Char('/') % node.name));
         if (!path)
             continue;
         if (node.size && node.quickXorHash) {
@@ -267,27 +287,42 @@ bool OneDriveSnapshot::isPlausible(const OneDriveSnapshot& after, const QSet<QSt
 {
     const qsizetype before = detail_OneDriveSnapshot::fileCount(*this);
     const qsizetype now = detail_OneDriveSnapshot::fileCount(after);
-    qsizetype affected = 0;
-    const qsizetype limit = nodes.size();
-    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
-        if (it->isFolder)
-            continue;
-        bool hit = deleted.contains(it.key());
-        QString current = it->parent;
-        for (qsizetype step = 0; !hit && step < limit; ++step) {
+    // Whether a key or any key above it is deleted, found once per key: the
+    // walk up stops at a known key, a deleted one, a key without a node, or
+    // a key met before on the same walk (a cycle holds nothing new).
+    QHash<QString, bool> below;
+    QStringList chain;
+    QSet<QString> onChain;
+    const auto affected = [&](const QString& start) {
+        chain.clear();
+        onChain.clear();
+        QString current = start;
+        bool hit = false;
+        for (;;) {
+            if (const auto known = below.constFind(current); known != below.cend()) {
+                hit = *known;
+                break;
+            }
             if (deleted.contains(current)) {
                 hit = true;
                 break;
             }
             const auto node = nodes.constFind(current);
-            if (node == nodes.cend())
+            if (node == nodes.cend() || onChain.contains(current))
                 break;
+            chain.append(current);
+            onChain.insert(current);
             current = node->parent;
         }
-        if (hit)
-            ++affected;
-    }
-    return now >= before - affected - tolerance;
+        for (const QString& key : std::as_const(chain))
+            below.insert(key, hit);
+        return hit;
+    };
+    qsizetype count = 0;
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
+        if (!it->isFolder && (deleted.contains(it.key()) || affected(it->parent)))
+            ++count;
+    return now >= before - count - tolerance;
 }
 
 } // namespace kelvast

@@ -29,6 +29,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 namespace kelvast {
@@ -184,17 +185,26 @@ DriveItem OneDriveClient::sessionUpload(const QString& localFile, const QStringL
 
     UploadReader reader(localFile, expected, ContentHashKind::quickXor);
     const qint64 total = expected.size;
+    // The next chunk is read and hashed on a worker while the one before it
+    // travels. The reader refuses a short chunk, and the last one unless
+    // the whole file matched its fingerprint: its failure comes out of
+    // get() before that chunk would be sent, so nothing changed goes out.
+    // The pending read is waited for on every way out (the future's end).
+    const auto readAhead = [&reader](qint64 length) {
+        return std::async(std::launch::async, [&reader, length] { return reader.nextChunk(length).bytes; });
+    };
+    std::future<QByteArray> ahead = readAhead(std::min(total, m_uploadChunkSize));
     qint64 offset = 0;
     for (;;) {
         if ((isCancelled && isCancelled()) || stop.stop_requested())
             throw CancelledError();
         const qint64 length = std::min(total - offset, m_uploadChunkSize);
-        // The reader refuses a short chunk, and the last one unless the whole
-        // file matched its fingerprint: nothing changed goes out.
-        QByteArray chunk = reader.nextChunk(length).bytes;
+        QByteArray chunk = ahead.get();
         const qint64 first = offset;
         offset += length;
         const bool allSent = offset == total;
+        if (!allSent)
+            ahead = readAhead(std::min(total - offset, m_uploadChunkSize));
 
         HTTPRequest put;
         put.method = "PUT";

@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -139,8 +140,12 @@ bool snapshotTarget(int rounds)
         const bool folder = i % 50 == 0;
         node.isFolder = folder;
         node.name = folder ? QStringLiteral("Ordner %1").arg(i) : QStringLiteral("IMG_%1.JPG").arg(i);
-        node.parent =
-            i < 50 ? QStringLiteral("root") : QStringLiteral("01abcdef%1").arg(i / 50 * 50 - 50 * (i % 7 == 0));
+        // Folders form a tree eight wide below the root (folder f under
+        // folder (f - 1) / 8); each file lies in the folder of its block of
+        // fifty, every seventh in the folder of the block before.
+        const int block = i / 50;
+        const int holder = folder ? (block == 0 ? -1 : (block - 1) / 8) : std::max(block - (i % 7 == 0), 0);
+        node.parent = holder < 0 ? QStringLiteral("root") : QStringLiteral("01abcdef%1").arg(holder * 50);
         if (!folder) {
             node.size = 1000 + i;
             node.quickXorHash = hash;
@@ -177,14 +182,16 @@ bool snapshotTarget(int rounds)
     bench::printTarget("snapshot load at most 1.5 times a bare JSON parse (median ratio)", loadMet);
 
     std::vector<double> times;
+    bool inventoryOk = true;
     for (int round = 0; round < rounds; ++round) {
-        const bench::Run run =
-            bench::measure([&](bench::Run& r) { r.ok = !snapshot.remoteInventory().inventory.isEmpty(); });
+        const bench::Run run = bench::measure(
+            [&](bench::Run& r) { r.ok = snapshot.remoteInventory().inventory.size() == count - count / 50; });
         times.push_back(run.seconds);
+        inventoryOk = inventoryOk && run.ok;
     }
     const double inventory = bench::median(times);
     std::printf("  remoteInventory(): median %.3f s\n", inventory);
-    const bool inventoryMet = inventory < 1.0;
+    const bool inventoryMet = inventoryOk && inventory < 1.0;
     bench::printTarget("remoteInventory() of the snapshot under 1 s (median)", inventoryMet);
     return loadMet && inventoryMet;
 }

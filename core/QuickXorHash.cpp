@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include <cstdint>
 #include <cstring>
 
 namespace kelvast {
@@ -143,6 +144,38 @@ std::optional<Fingerprint> Fingerprint::fromQuickXorBase64(qint64 size, const QS
 {
     if (!detail_QuickXorHash::isStrictBase64(quickXorBase64))
         return std::nullopt;
+    // The usual form, 20 bytes in 27 letters and one "=", is decoded
+    // straight into the hex text (one allocation instead of four): drive
+    // snapshots convert a million of them at a time.
+    if (quickXorBase64.size() == 28 && quickXorBase64[27] == QLatin1Char('=')
+        && quickXorBase64[26] != QLatin1Char('=')) {
+        const auto value = [](QChar c) -> std::uint32_t {
+            const char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z')
+                return u - u'A';
+            if (u >= u'a' && u <= u'z')
+                return u - u'a' + 26;
+            if (u >= u'0' && u <= u'9')
+                return u - u'0' + 52;
+            return u == u'+' ? 62 : 63;
+        };
+        static constexpr char digits[] = "0123456789abcdef";
+        QString hex(40, Qt::Uninitialized);
+        QChar* out = hex.data();
+        std::uint32_t bits = 0;
+        int count = 0;
+        for (qsizetype i = 0; i < 27; ++i) {
+            bits = (bits << 6) | value(quickXorBase64[i]);
+            count += 6;
+            if (count >= 8) {
+                count -= 8;
+                const std::uint32_t byte = (bits >> count) & 0xFF;
+                *out++ = QLatin1Char(digits[byte >> 4]);
+                *out++ = QLatin1Char(digits[byte & 0xF]);
+            }
+        }
+        return Fingerprint(size, std::move(hex));
+    }
     const auto decoded =
         QByteArray::fromBase64Encoding(quickXorBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 20)

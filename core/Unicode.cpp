@@ -419,6 +419,65 @@ int compareFinderOrder(const QString& a, const QString& b)
 
 namespace detail_unicode {
 
+// The collator of the Finder-order keys: numeric runs by value, strength
+// secondary, as compareFinderOrder() sets up its own. One per thread.
+icu::Collator* finderKeyCollator()
+{
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::Collator>();
+        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        c->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
+        return U_SUCCESS(status) ? std::move(c) : std::unique_ptr<icu::Collator>();
+    }();
+    return collator.get();
+}
+
+} // namespace detail_unicode
+
+qsizetype appendFinderOrderKey(const QString& text, QByteArray& keys)
+{
+    // Without a collator every key is empty and plain order decides, as
+    // compareFinderOrder() falls back to it.
+    icu::Collator* collator = finderKeyCollator();
+    if (!collator)
+        return 0;
+    const icu::UnicodeString source = toIcu(text);
+    // Written at the end of the buffer with room for a usual name; a longer
+    // key is asked for again in its whole length. ICU ends the key with a
+    // zero byte, which is left out.
+    const qsizetype start = keys.size();
+    constexpr int32_t room = 128;
+    keys.resize(start + room);
+    int32_t length = collator->getSortKey(source, reinterpret_cast<std::uint8_t*>(keys.data() + start), room);
+    if (length > room) {
+        keys.resize(start + length);
+        length = collator->getSortKey(source, reinterpret_cast<std::uint8_t*>(keys.data() + start), length);
+    }
+    const qsizetype written = std::max<qsizetype>(qsizetype(length) - 1, 0);
+    keys.resize(start + written);
+    return written;
+}
+
+QByteArray finderOrderKey(const QString& text)
+{
+    QByteArray key;
+    appendFinderOrderKey(text, key);
+    return key;
+}
+
+int compareFinderOrder(QByteArrayView keyA, const QString& a, QByteArrayView keyB, const QString& b)
+{
+    const int byKey = keyA.compare(keyB);
+    if (byKey != 0)
+        return byKey < 0 ? -1 : 1;
+    return compareCodePoints(a, b);
+}
+
+namespace detail_unicode {
+
 // The text without the scalars at both ends for which `trim` holds; the
 // rest is the very same UTF-16 (a lone surrogate stays what it is).
 template <typename F> QString trimmedBy(const QString& text, F trim)

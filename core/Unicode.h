@@ -4,6 +4,7 @@
 // composition, full case folding, character categories, grapheme counts,
 // plain string order (by code point) and Finder-like name order.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,18 @@ int compareScalars(const QString& a, const QString& b);
 /// Finder order: numeric runs compare by value, case and accents do not
 /// decide unless everything else is equal. Returns <0, 0, >0.
 int compareFinderOrder(const QString& a, const QString& b);
+/// The collation key of a text in Finder order, for sorting many texts: two
+/// keys compared byte by byte as unsigned (a key that is the beginning of
+/// the other first, as QByteArrayView compares) order their texts as
+/// compareFinderOrder() does before its tie-break, and equal keys mean that
+/// only plain string order tells the texts apart. Each text is keyed once
+/// instead of at every comparison.
+QByteArray finderOrderKey(const QString& text);
+/// Appends finderOrderKey() of the text to `keys` (many keys in one
+/// buffer) and returns its length.
+qsizetype appendFinderOrderKey(const QString& text, QByteArray& keys);
+/// compareFinderOrder() of two texts given with their finderOrderKey().
+int compareFinderOrder(QByteArrayView keyA, const QString& a, QByteArrayView keyB, const QString& b);
 
 /// Trims Unicode whitespace and line breaks at both ends. The rest of the
 /// text is kept exactly as it was (also a lone surrogate).

@@ -3,10 +3,16 @@
 #include "core/Saturating.h"
 #include "core/Unicode.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelvast::OrganizeLibrary {
 
@@ -69,10 +75,20 @@ public:
         m_children.reserve(inventory.folders.size() / 4 + 1);
         for (const Folder& folder : inventory.folders) {
             const QString& path = folder.path;
-            const qsizetype slashes = path.count(QLatin1Char('/'));
-            if (isPlain(path)) {
+            // One pass: the number of "/", the last one, and whether a piece is empty.
+            qsizetype slashes = 0;
+            qsizetype last = -1;
+            bool emptyPiece = path.isEmpty();
+            for (qsizetype i = 0; i < path.size(); ++i) {
+                if (path[i] != QLatin1Char('/'))
+                    continue;
+                emptyPiece = emptyPiece || i == 0 || i == path.size() - 1 || last == i - 1;
+                ++slashes;
+                last = i;
+            }
+            if (!emptyPiece) {
                 if (slashes == 1 || slashes == 2)
-                    m_children[QStringView(path).first(path.lastIndexOf(QLatin1Char('/')))].push_back(&folder);
+                    m_children[QStringView(path).first(last)].push_back(&folder);
                 continue;
             }
             // A path with empty pieces ("2024//Alpen/") counts by its pieces.
@@ -98,15 +114,40 @@ public:
         if (it == m_children.end())
             return none;
         if (!it->sorted) {
-            std::sort(it->folders.begin(), it->folders.end(), [](const Folder* a, const Folder* b) {
-                return unicode::compareFinderOrder(a->path, b->path) < 0;
-            });
+            sortInFinderOrder(it->folders);
             it->sorted = true;
         }
         return it->folders;
     }
 
 private:
+    // Finder order of the paths, each path keyed once (all keys in one
+    // buffer) rather than handed to the collator at every comparison.
+    static void sortInFinderOrder(QList<const Folder*>& folders)
+    {
+        struct Keyed {
+            qsizetype start;
+            qsizetype length;
+            const Folder* folder;
+        };
+        QByteArray keys;
+        keys.reserve(folders.size() * 48);
+        std::vector<Keyed> keyed;
+        keyed.reserve(std::size_t(folders.size()));
+        for (const Folder* folder : std::as_const(folders)) {
+            const qsizetype start = keys.size();
+            keyed.push_back({start, unicode::appendFinderOrderKey(folder->path, keys), folder});
+        }
+        const QByteArrayView all(keys);
+        std::sort(keyed.begin(), keyed.end(), [all](const Keyed& a, const Keyed& b) {
+            return unicode::compareFinderOrder(all.sliced(a.start, a.length), a.folder->path,
+                                               all.sliced(b.start, b.length), b.folder->path)
+                < 0;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            folders[qsizetype(i)] = keyed[i].folder;
+    }
+
     struct Children {
         QList<const Folder*> folders;
         bool sorted = false;
@@ -133,6 +174,8 @@ struct Candidate {
     QString title;
     /// Adventures: the number of the group, in order of first appearance.
     int group = 0;
+    /// The last component trimmed of spaces and lowered.
+    QString prepared;
 };
 
 // Whether `target` is, under canonical equivalence, `prefix` + `path`,
@@ -149,17 +192,23 @@ bool isLibraryPath(const QString& target, const QString& prefix, const QString& 
     return sameText(prefix + path, target);
 }
 
-OrganizeCleanup::Action libraryMove(const QString& drive, const QString& source, const QString& target, qint64 bytes)
+// One move of the plan, kept light until the plan is complete and the
+// records are written once, each into its final place.
+struct PlannedMove {
+    const Folder* folder = nullptr;
+    QString target;
+};
+
+void fillLibraryMove(OrganizeCleanup::Action& action, const QString& drive, QString source, QString target,
+                     qint64 bytes)
 {
-    OrganizeCleanup::Action action;
     action.kind = OrganizeCleanup::Action::Kind::move;
     action.place = drive;
-    action.path = source;
-    action.target = target;
+    action.path = std::move(source);
+    action.target = std::move(target);
     action.bytes = bytes;
     action.merges = true;
     action.sameToTrash = true;
-    return action;
 }
 
 bool hasAnyOf(const QStringList& words, std::initializer_list<QLatin1String> parts)
@@ -315,9 +364,11 @@ const QSet<QString>& materialExtensions()
     return set;
 }
 
-Role role(const Folder& folder, const Inventory& inventory)
+namespace detail_OrganizeLibrary {
+
+// role() of a folder whose name is prepared (trimmed of spaces, lowered) already.
+Role roleOfPrepared(const Folder& folder, const QString& name, const Inventory& inventory)
 {
-    const QString name = detail_OrganizeLibrary::preparedName(folder.name());
     if (projectNames().contains(name))
         return Role::project;
     if (folder.markers > 0 && folder.raws == 0)
@@ -337,21 +388,38 @@ Role role(const Folder& folder, const Inventory& inventory)
     return Role::adventure;
 }
 
-bool isUntouchable(const QString& name)
+// isContainer() of a prepared name.
+bool isContainerPrepared(const QString& prepared)
 {
-    const QString lower = organizekind::lowered(name);
+    qsizetype underscores = 0;
+    while (underscores < prepared.size() && prepared[underscores] == QLatin1Char('_'))
+        ++underscores;
+    return containerNames().contains(underscores == 0 ? prepared : prepared.sliced(underscores));
+}
+
+// isUntouchable() of a name already lowered.
+bool isUntouchableLowered(const QString& lower)
+{
     return lower.startsWith(QLatin1Char('.')) || lower.startsWith(QLatin1String("_gsdata_"))
         || lower.startsWith(QLatin1Char('$')) || lower == QLatin1String("system volume information");
 }
 
+} // namespace detail_OrganizeLibrary
+
+Role role(const Folder& folder, const Inventory& inventory)
+{
+    return detail_OrganizeLibrary::roleOfPrepared(folder, detail_OrganizeLibrary::preparedName(folder.name()),
+                                                  inventory);
+}
+
+bool isUntouchable(const QString& name)
+{
+    return detail_OrganizeLibrary::isUntouchableLowered(organizekind::lowered(name));
+}
+
 bool isContainer(const QString& name)
 {
-    QString prepared = detail_OrganizeLibrary::preparedName(name);
-    qsizetype underscores = 0;
-    while (underscores < prepared.size() && prepared[underscores] == QLatin1Char('_'))
-        ++underscores;
-    prepared.remove(0, underscores);
-    return containerNames().contains(prepared);
+    return detail_OrganizeLibrary::isContainerPrepared(detail_OrganizeLibrary::preparedName(name));
 }
 
 std::optional<int> yearOfFolder(QStringView name)
@@ -395,7 +463,11 @@ QList<Folder> yearFolders(const Inventory& inventory)
     QList<Folder> result;
     for (const Folder& folder : inventory.folders) {
         // A year folder's path holds four characters besides any "/".
-        if (folder.path.size() - folder.path.count(QLatin1Char('/')) != 4)
+        qsizetype letters = 0;
+        for (const QChar c : folder.path)
+            if (c != QLatin1Char('/') && ++letters > 4)
+                break;
+        if (letters != 4)
             continue;
         const QList<QStringView> parts = pieces(folder.path);
         if (parts.size() == 1 && isYearFolder(parts.first()))
@@ -443,45 +515,64 @@ QString clean(const QString& name)
 QList<OrganizeCleanup::Action> plan(const Inventory& inventory, const QString& library, const QString& drive)
 {
     using namespace detail_OrganizeLibrary;
-    QList<OrganizeCleanup::Action> actions;
     ChildIndex index(inventory);
     const QString prefix = library + QLatin1Char('/');
+    std::vector<PlannedMove> moves;
+    // At most one move per folder; the room is taken only as it is used.
+    moves.reserve(std::size_t(inventory.folders.size()));
     const auto move = [&](const Folder& folder, const QString& target) {
         if (!isLibraryPath(target, prefix, folder.path))
-            actions.push_back(libraryMove(drive, prefix + folder.path, target, folder.bytes));
+            moves.push_back({&folder, target});
+    };
+    // A folder of a year or of a collecting folder: untouchable names are
+    // left alone, collecting folders are looked into (by the caller), the
+    // rest are candidates. The name is prepared once for every test.
+    enum class Kind { untouchable, container, candidate };
+    const auto kindOf = [](const QString& name, QString& prepared) {
+        const QString trimmed = unicode::trimmedSpaces(name);
+        prepared = organizekind::lowered(trimmed);
+        // Without spaces or tabs at its ends the name lowered is the prepared one.
+        if (isUntouchableLowered(trimmed.size() == name.size() ? prepared : organizekind::lowered(name)))
+            return Kind::untouchable;
+        return isContainerPrepared(prepared) ? Kind::container : Kind::candidate;
     };
 
+    std::vector<Candidate> candidates;
+    std::vector<const Candidate*> adventures;
+    QHash<QString, int> groups;
     for (const Folder& year : yearFolders(inventory)) {
         const QList<const Folder*>& children = index.of(year);
-        std::vector<Candidate> candidates;
+        candidates.clear();
         candidates.reserve(std::size_t(children.size()));
+        QString prepared;
         for (const Folder* child : children) {
             const QString name = child->name();
-            if (isUntouchable(name))
+            const Kind kind = kindOf(name, prepared);
+            if (kind == Kind::untouchable)
                 continue;
-            if (!isContainer(name)) {
-                candidates.push_back({child, true, clean(name), 0});
+            if (kind == Kind::candidate) {
+                candidates.push_back({child, true, clean(name), 0, std::move(prepared)});
                 continue;
             }
             for (const Folder* inner : index.of(*child)) {
                 const QString innerName = inner->name();
-                if (!isUntouchable(innerName) && !isContainer(innerName))
-                    candidates.push_back({inner, false, clean(innerName), 0});
+                if (kindOf(innerName, prepared) == Kind::candidate)
+                    candidates.push_back({inner, false, clean(innerName), 0, std::move(prepared)});
             }
         }
 
         // Projects and material in candidate order; adventures numbered by
         // the first appearance of their group.
-        QHash<QString, int> groups;
+        groups.clear();
         groups.reserve(qsizetype(candidates.size()));
-        std::vector<const Candidate*> adventures;
+        adventures.clear();
         for (Candidate& candidate : candidates) {
-            switch (role(*candidate.folder, inventory)) {
+            switch (roleOfPrepared(*candidate.folder, candidate.prepared, inventory)) {
             case Role::project:
-                move(*candidate.folder, QStringLiteral("Projekte/") + year.path + QLatin1Char('/') + candidate.title);
+                move(*candidate.folder, QStringLiteral("Projekte/") % year.path % QLatin1Char('/') % candidate.title);
                 break;
             case Role::material:
-                move(*candidate.folder, QStringLiteral("Projekte/Material/") + candidate.title);
+                move(*candidate.folder, QStringLiteral("Projekte/Material/") % candidate.title);
                 break;
             case Role::adventure: {
                 const QString key = organizekind::lowered(candidate.title);
@@ -508,10 +599,17 @@ QList<OrganizeCleanup::Action> plan(const Inventory& inventory, const QString& l
         QString target;
         for (std::size_t i = 0; i < adventures.size(); ++i) {
             if (i == 0 || adventures[i]->group != adventures[i - 1]->group)
-                target = prefix + year.path + QLatin1Char('/') + adventures[i]->title;
+                target = prefix % year.path % QLatin1Char('/') % adventures[i]->title;
             move(*adventures[i]->folder, target);
         }
     }
+
+    // Each record written once, in its place of the finished list.
+    QList<OrganizeCleanup::Action> actions;
+    actions.reserve(qsizetype(moves.size()));
+    for (PlannedMove& planned : moves)
+        fillLibraryMove(actions.emplace_back(), drive, prefix % planned.folder->path, std::move(planned.target),
+                        planned.folder->bytes);
     return actions;
 }
 

@@ -134,6 +134,54 @@ TEST(OneDriveSnapshotTest, TheFileKeepsTheSnapshotAndRefusesOtherFormats)
     ASSERT_TRUE(normalized->nodes.contains(QStringLiteral("abc")));
     EXPECT_EQ(normalized->nodes.value(QStringLiteral("abc")).parent, QStringLiteral("root"));
     EXPECT_EQ(normalized->nodes.value(QStringLiteral("abc")).graphID, QStringLiteral("AbC"));
+
+    // Keys in lower case already: parents are lowered and identifiers
+    // filled in where the nodes stand.
+    Json lower = stored;
+    lower["nodes"] = {{"abc", {{"name", "b.jpg"}, {"parent", "ROOT"}, {"isFolder", false}}},
+                      {"f", {{"name", "Fotos"}, {"parent", "root"}, {"isFolder", true}, {"graphID", "F"}}}};
+    rewrite(lower);
+    const auto kept = OneDriveSnapshot::load(file);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->nodes.size(), 2);
+    EXPECT_EQ(kept->nodes.value(QStringLiteral("abc")).parent, QStringLiteral("root"));
+    EXPECT_EQ(kept->nodes.value(QStringLiteral("abc")).graphID, QStringLiteral("abc"));
+    EXPECT_EQ(kept->nodes.value(QStringLiteral("f")).graphID, QStringLiteral("F"));
+}
+
+TEST(OneDriveSnapshotTest, CyclicParentsDropOutAtOnce)
+{
+    // A folder that is its own parent, two folders that hold each other,
+    // and a healthy folder beside them.
+    OneDriveSnapshot snapshot;
+    snapshot.rootID = QStringLiteral("root");
+    snapshot.nodes.insert(QStringLiteral("selbst"), node("Selbst", "selbst", true));
+    snapshot.nodes.insert(QStringLiteral("a"), node("A", "b", true));
+    snapshot.nodes.insert(QStringLiteral("b"), node("B", "a", true));
+    snapshot.nodes.insert(QStringLiteral("gut"), node("Gut", "root", true));
+    constexpr int files = 2000;
+    for (int i = 0; i < files; ++i) {
+        const char* parent = i % 100 == 0 ? "selbst" : i % 100 == 1 ? "a" : i % 100 == 2 ? "b" : "gut";
+        const QString key = QStringLiteral("n%1").arg(i);
+        snapshot.nodes.insert(key, node("x", parent, false));
+        snapshot.nodes[key].name = key + QStringLiteral(".jpg");
+    }
+    const RemoteInventory inventory = snapshot.remoteInventory();
+    EXPECT_EQ(inventory.inventory.size(), 1940);
+    EXPECT_TRUE(inventory.inventory.contains(snapshotPath("Gut/n3.jpg")));
+    EXPECT_FALSE(inventory.inventory.contains(snapshotPath("A/n1.jpg")));
+    EXPECT_TRUE(inventory.withoutHash.isEmpty());
+
+    // 30 files fewer. A deleted folder of the cycle explains the files of
+    // both its folders (40), the folder that holds itself only its own (20).
+    OneDriveSnapshot after = snapshot;
+    for (int i = 3; after.nodes.size() > snapshot.nodes.size() - 30; ++i)
+        if (i % 100 > 2)
+            after.nodes.remove(QStringLiteral("n%1").arg(i));
+    EXPECT_TRUE(snapshot.isPlausible(after, {QStringLiteral("a")}, 0));
+    EXPECT_TRUE(snapshot.isPlausible(after, {QStringLiteral("b")}, 0));
+    EXPECT_FALSE(snapshot.isPlausible(after, {QStringLiteral("selbst")}, 0));
+    EXPECT_FALSE(snapshot.isPlausible(after, {}, 0));
 }
 
 TEST(OneDriveSnapshotTest, DeltaItemsChangeTheTree)

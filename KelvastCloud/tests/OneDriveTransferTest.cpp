@@ -3,6 +3,7 @@
 // completed, and a download is proven before it takes its name.
 
 #include "KelvastCloud/CancelledError.h"
+#include "KelvastCloud/CloudSyncRunner.h"
 #include "KelvastCloud/CloudTransferError.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/OneDriveError.h"
@@ -410,4 +411,42 @@ TEST_F(OneDriveTransferTest, DownloadAnswersOtherThan200Fail)
     EXPECT_TRUE(temporary.entries().isEmpty());
 }
 
+TEST_F(OneDriveTransferTest, TheTransferRunDownloadsThroughTheClient)
+{
+    // The client is the run's downloader without being handed in as one.
+    const auto drive = std::make_shared<const OneDriveClient>(client());
+    const std::string content = bytes(200000, 16);
+    const auto back = [&](const char* path) {
+        const RelativePath relative = *RelativePath::make(QString::fromUtf8(path));
+        return Transfer{Side::remote, relative, relative, fingerprintOf(content), Transfer::Reason::missing};
+    };
+    const Transfer fetched = back("2024/wolke.jpg");
+    const Transfer wrong = back("2024/falsch.jpg");
+    const Transfer existing = back("2024/da.jpg");
+    RemoteInventory remote;
+    remote.itemIDs.insert(fetched.source, QString::fromStdString(graph.addFile("Backup/2024/wolke.jpg", content)));
+    const std::string wrongID = graph.addFile("Backup/2024/falsch.jpg", content);
+    graph.setDownloadBody(wrongID, bytes(200000, 17));
+    remote.itemIDs.insert(wrong.source, QString::fromStdString(wrongID));
+    remote.itemIDs.insert(existing.source, QString::fromStdString(graph.addFile("Backup/2024/da.jpg", content)));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("2024")));
+    write(QStringLiteral("2024/da.jpg"), "schon hier");
+
+    const CloudSyncRunner runner(drive, local.path(), QStringLiteral("Backup"), remote);
+    const CloudSyncReport report = runner.run(SyncPlan{{fetched, wrong, existing}}, {}, [] { return false; }, {});
+    EXPECT_EQ(report.done, QList<Transfer>{fetched});
+    const QList<CloudTransferProblem> failed = {
+        {wrong, QStringLiteral("Der Download war nicht identisch und wurde verworfen.")},
+        {existing, QStringLiteral("Am Ziel liegt schon eine Datei mit diesem Namen. Sie wurde nicht angefasst.")}};
+    EXPECT_EQ(report.failed, failed);
+    QFile got(folder.filePath(QStringLiteral("2024/wolke.jpg")));
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(got.readAll().toStdString() == content);
+    QFile kept(folder.filePath(QStringLiteral("2024/da.jpg")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("schon hier"));
+    EXPECT_EQ(leftovers(folder.filePath(QStringLiteral("2024"))),
+              QStringList({QStringLiteral("da.jpg"), QStringLiteral("wolke.jpg")}));
+    EXPECT_TRUE(temporary.entries().isEmpty());
+}
 } // namespace kelvast

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -367,7 +368,19 @@ TEST(QuickXorHashTest, FingerprintFromCloudBase64)
         QStringLiteral("YRDDGAAAAAAAAAAAAwAAAAAAAA-="), // outside the alphabet
         QStringLiteral("YRDDGAAAAAAA=AAAAwAAAAAAAAAA"), // padding inside
         QStringLiteral("YRDDGAAAAAAAAAAAAwAAAAAAAAÄ="),
+        QStringLiteral("YRDDGAAAAAAAAAAAAwAAAAAAAAAA"), // 28 letters: 21 bytes
     };
     for (const QString& text : refused)
         EXPECT_FALSE(Fingerprint::fromQuickXorBase64(1, text)) << text.toStdString();
+
+    // Every byte value in every position, through the whole alphabet.
+    std::mt19937 random(20);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray raw(20, Qt::Uninitialized);
+        for (char& byte : raw)
+            byte = char(round < 256 ? round : int(random() % 256));
+        const auto decoded = Fingerprint::fromQuickXorBase64(7, QString::fromLatin1(raw.toBase64()));
+        ASSERT_TRUE(decoded) << raw.toBase64().toStdString();
+        EXPECT_EQ(decoded->digest, QString::fromLatin1(raw.toHex())) << raw.toBase64().toStdString();
+    }
 }

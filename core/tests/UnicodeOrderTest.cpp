@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,96 @@ TEST(UnicodeOrderTest, CompareScalarsMatchesTheScalarsOfEveryText)
         const QString a = shared + text();
         const QString b = random() % 4 ? shared + text() : a + text();
         ASSERT_EQ(unicode::compareScalars(a, b), referenceCompareScalars(a, b));
+    }
+}
+
+TEST(UnicodeOrderTest, FinderOrderKeysOrderAsTheCollator)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString digits300 = QString(300, QLatin1Char('7'));
+    const QStringList names = {
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("Alpen"),
+        QStringLiteral("alpen"),
+        QStringLiteral("ALPEN"),
+        QStringLiteral(" Alpen"),
+        QStringLiteral("Alpen 2"),
+        QStringLiteral("Alpen 10"),
+        QStringLiteral("Alpen 02"),
+        QStringLiteral("Alpen 002"),
+        QStringLiteral("Alpen2"),
+        QStringLiteral("Alpen-2"),
+        QStringLiteral("Alpen_2"),
+        QStringLiteral("Alpen 1.5"),
+        QStringLiteral("Alpen 1.10"),
+        QStringLiteral("Caf") + QChar(0x00E9),
+        QStringLiteral("Cafe") + QChar(0x0301),
+        QStringLiteral("Cafe"),
+        QStringLiteral("CAF") + QChar(0x00C9),
+        QStringLiteral("Stra") + QChar(0x00DF) + QStringLiteral("e"),
+        QStringLiteral("Strasse"),
+        QString(QChar(0x00C5)) + QStringLiteral("land"),
+        QString(QChar(0x212B)) + QStringLiteral("land"),
+        QStringLiteral("\u00D6sterreich"),
+        QStringLiteral("Oesterreich"),
+        QStringLiteral("2024/Alpen"),
+        QStringLiteral("2024/alpen"),
+        QStringLiteral("2024/Import/Alpen"),
+        QStringLiteral("2024/Import"),
+        QStringLiteral("2024 Alpen"),
+        QStringLiteral("2024/.versteckt"),
+        QStringLiteral("2024/_Import"),
+        QStringLiteral("2024/$RECYCLE.BIN"),
+        QString::fromUtf8("\u0661\u0662"), // Arabic-Indic digits 12
+        QStringLiteral("12"),
+        QString::fromUtf8("\uFF11\uFF12"), // fullwidth 12
+        emoji,
+        emoji + QStringLiteral("a"),
+        QString(QChar(0xD83D)), // a lone surrogate
+        QString(QChar(0xD83D)) + QStringLiteral("x"),
+        QStringLiteral("\u4E1C\u4EAC"),
+        QStringLiteral("Tag\tEins"),
+        QStringLiteral("Tag Eins"),
+        digits300,
+        digits300 + QLatin1Char('8'),
+        QStringLiteral("Bild ") + digits300,
+        QString(200, QChar(0x00E9)),
+        QString(200, QChar(0x00E9)) + QLatin1Char('a'),
+    };
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    // All keys in one buffer, as a sort keeps them.
+    QByteArray buffer;
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (const QString& name : names) {
+        const qsizetype start = buffer.size();
+        spans.append({start, unicode::appendFinderOrderKey(name, buffer)});
+        EXPECT_EQ(QByteArrayView(buffer).sliced(start), unicode::finderOrderKey(name)) << name.toStdString();
+    }
+    const auto key = [&](qsizetype i) { return QByteArrayView(buffer).sliced(spans[i].first, spans[i].second); };
+    for (qsizetype i = 0; i < names.size(); ++i)
+        for (qsizetype j = 0; j < names.size(); ++j)
+            EXPECT_EQ(sign(unicode::compareFinderOrder(key(i), names[i], key(j), names[j])),
+                      sign(unicode::compareFinderOrder(names[i], names[j])))
+                << names[i].toStdString() << " / " << names[j].toStdString();
+
+    // Random names over digits, letters of both cases, accents, combining
+    // marks, blanks, separators and surrogate halves.
+    const char16_t units[] = {u'0',   u'1', u'9', u'a', u'A', u'z',   u'Z',   0x00E9, 0x0301,
+                              0x00DF, u' ', u'/', u'.', u'-', 0xD83D, 0xDE00, 0x0661, 0x4E1C};
+    std::mt19937 random(1217);
+    const auto text = [&] {
+        QString s;
+        for (int n = int(random() % 7); n > 0; --n)
+            s += QChar(units[random() % std::size(units)]);
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = text();
+        const QString b = random() % 2 ? a.left(int(random() % (a.size() + 1))) + text() : text();
+        ASSERT_EQ(sign(unicode::compareFinderOrder(unicode::finderOrderKey(a), a, unicode::finderOrderKey(b), b)),
+                  sign(unicode::compareFinderOrder(a, b)))
+            << a.toStdString() << " / " << b.toStdString();
     }
 }
 

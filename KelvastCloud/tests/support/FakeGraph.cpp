@@ -88,7 +88,13 @@ FakeGraph::Answer FakeGraph::Answer::json(int status, std::string body)
     Answer answer;
     answer.status = status;
     answer.body = std::move(body);
-    answer.headers.push_back({"Content-Type", "application/json"});
+    // Graph's own media type. The server library compresses only a bare
+    // "application/json" (with brotli at its slowest setting when the
+    // client accepts it), which would make each listing cost the fake
+    // more time than the client under test.
+    answer.headers.push_back(
+        {"Content-Type",
+         "application/json;odata.metadata=minimal;odata.streaming=true;IEEE754Compatible=false;charset=utf-8"});
     return answer;
 }
 
@@ -112,6 +118,11 @@ FakeGraph::FakeGraph()
         // Headers and body leave in separate writes; without this the body
         // waits for the client's delayed acknowledgement (about 40 ms).
         server->set_tcp_nodelay(true);
+        // As a web server answers: a small answer goes out at once instead of
+        // waiting for the client's acknowledgement of the headers (Nagle),
+        // and a connection serves many requests, not the library's five.
+        server->set_tcp_nodelay(true);
+        server->set_keep_alive_max_count(1000);
     }
     const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
         serveGraph(request, response);
@@ -507,10 +518,9 @@ void FakeGraph::serveTransfer(const httplib::Request& raw, httplib::Response& re
     if (std::optional<Answer> given = intercept ? intercept(request) : std::nullopt) {
         answer = std::move(*given);
     } else {
-        // The body is needed whole here.
-        Request whole = request;
-        whole.body = raw.body;
-        answer = transfer(whole);
+        // The body is needed whole here; it is read where it lies, as a
+        // copy of a large chunk would cost more than its transport.
+        answer = transfer(request, raw.body);
     }
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers)
@@ -762,7 +772,7 @@ std::string FakeGraph::deltaPage(const std::string& query)
     return body + '}';
 }
 
-FakeGraph::Answer FakeGraph::transfer(const Request& request)
+FakeGraph::Answer FakeGraph::transfer(const Request& request, const std::string& body)
 {
     const std::lock_guard lock(m_mutex);
     if (request.method == "GET" && request.target.rfind("/download/", 0) == 0) {
@@ -785,7 +795,7 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request)
         if (std::sscanf(request.header("Content-Range").c_str(), "bytes %lld-%lld/%lld", &first, &last, &total) != 3)
             return Answer::error(400, "invalidRange");
         const long long length = last - first + 1;
-        if (length != (long long)request.body.size())
+        if (length != (long long)body.size())
             return Answer::error(400, "invalidRange", "length");
         if (first < (long long)session.received.size())
             return Answer::error(416, "invalidRange", "The fragment was already received.");
@@ -794,7 +804,11 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request)
         if (last + 1 < total && length % 327680 != 0)
             ADD_FAILURE() << "a non-final chunk of " << length << " bytes";
         session.total = total;
-        session.received += request.body;
+        // Room for the whole file at once (within reason), so the stored
+        // bytes are not moved again with every chunk.
+        if (first == 0 && total > 0)
+            session.received.reserve(std::size_t(std::min(total, 1LL << 31)));
+        session.received += body;
         if (m_busyAfterChunk >= 0 && first == (long long)m_busyAfterChunk * length) {
             m_busyAfterChunk = -1;
             return Answer{503, "busy", {{"Retry-After", "1"}}};
@@ -805,8 +819,8 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request)
         if (childNamed(session.parent, session.name))
             return Answer::error(409, "nameAlreadyExists", "exists");
         const std::string id = newID();
-        put(Item{id, session.name, session.parent, false, storedContent(session.name, session.received), false, false,
-                 1});
+        put(Item{id, session.name, session.parent, false, storedContent(session.name, std::move(session.received)),
+                 false, false, 1});
         record(id);
         m_sessions.erase(it);
         return Answer::json(201, itemJSON(m_items[id]));

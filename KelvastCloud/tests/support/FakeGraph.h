@@ -152,7 +152,7 @@ private:
     Answer route(const Request& request);
     Answer routeItem(const Request& request, const std::string& itemID, const std::string& rest,
                      const std::string& query, const std::string& byPathParent, const std::string& byPathName);
-    Answer transfer(const Request& request);
+    Answer transfer(const Request& request, const std::string& body);
 
     std::string itemJSON(const Item& item) const;
     std::string deltaItemJSON(const Change& change) const;

@@ -118,10 +118,8 @@ FakeGraph::FakeGraph()
         // Headers and body leave in separate writes; without this the body
         // waits for the client's delayed acknowledgement (about 40 ms).
         server->set_tcp_nodelay(true);
-        // As a web server answers: a small answer goes out at once instead of
-        // waiting for the client's acknowledgement of the headers (Nagle),
-        // and a connection serves many requests, not the library's five.
-        server->set_tcp_nodelay(true);
+        // As a web server answers: a connection serves many requests, not
+        // the library's five.
         server->set_keep_alive_max_count(1000);
     }
     const auto graph = [this](const httplib::Request& request, httplib::Response& response) {

@@ -29,6 +29,16 @@ FileStamp FileStamp::fromJson(const Json& value)
     return stamp;
 }
 
+size_t qHash(const FileStamp& stamp, size_t seed)
+{
+    seed = ::qHash(stamp.size, seed);
+    if (!stamp.modified)
+        return ::qHash(0, seed);
+    // 0.0 and -0.0 are equal stamps, so they hash alike.
+    const double seconds = *stamp.modified == 0 ? 0.0 : *stamp.modified;
+    return qHashMulti(seed, 1, seconds);
+}
+
 namespace FileStampNumbers {
 
 Json toJson(const FileStampCache<double>& cache)

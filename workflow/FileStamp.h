@@ -9,10 +9,13 @@
 #include "core/KelvastError.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace kelvast {
@@ -36,6 +39,10 @@ struct FileStamp {
     static FileStamp fromJson(const Json& value);
 };
 
+/// The size, then 0 for an absent time or 1 and the seconds (-0 hashes as 0),
+/// so equal stamps hash alike.
+size_t qHash(const FileStamp& stamp, size_t seed = 0);
+
 template <typename Value> struct FileStampCache {
     struct Entry {
         FileStamp stamp;
@@ -47,6 +54,9 @@ template <typename Value> struct FileStampCache {
     QMap<QString, Entry> entries;
 
     bool operator==(const FileStampCache&) const = default;
+
+    /// The number of entries, stale ones included.
+    qsizetype count() const { return entries.size(); }
 
     /// The cached value when the entry was made for this state of the file.
     std::optional<Value> value(const QString& path, const FileStamp& stamp) const
@@ -60,6 +70,12 @@ template <typename Value> struct FileStampCache {
     void store(const Value& value, const QString& path, const FileStamp& stamp)
     {
         entries.insert(path, {stamp, value});
+    }
+    /// Removes every entry whose path is not in `paths`.
+    void prune(const QSet<QString>& paths)
+    {
+        for (auto it = entries.begin(); it != entries.end();)
+            it = paths.contains(it.key()) ? std::next(it) : entries.erase(it);
     }
 
     /// {"entries": {path: {"stamp": …, "value": …}}}; values in their own JSON form.

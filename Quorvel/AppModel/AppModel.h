@@ -30,6 +30,7 @@
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/Services/PendingServices.h"

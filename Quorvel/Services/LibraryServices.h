@@ -1,5 +1,5 @@
 #pragma once
-// Neutral placeholders until ratings, workflow, organize and the automation bridge are built: they hold nothing.
+// Neutral placeholders until workflow, organize and the automation bridge are built: they hold nothing.
 
 #include "Quorvel/Protection/Protection.h"
 #include "core/LibraryFile.h"
@@ -15,29 +15,6 @@
 #include <optional>
 
 namespace quorvel {
-
-class Ratings {
-public:
-    Ratings() = default;
-    virtual ~Ratings() = default;
-    virtual void load(const QString& folder, const QList<kelvast::LibraryFile>& files)
-    {
-        Q_UNUSED(files);
-        m_folder = folder;
-    }
-    std::optional<QString> folder() const { return m_folder; }
-    /// Grows with every change of a rating.
-    qint64 revision() const { return m_revision; }
-    /// Path text to the rating in force, for every file rated in any source.
-    virtual QHash<QString, qint64> effectiveRatings() const { return {}; }
-
-protected:
-    void noteChange() { ++m_revision; }
-
-private:
-    std::optional<QString> m_folder;
-    qint64 m_revision = 0;
-};
 
 class WorkflowStore {
 public:

@@ -26,6 +26,7 @@
 namespace quorvel {
 
 class CardSession;
+class Ratings;
 
 /// Keeps the model weakly, the way the services that call back into it do.
 class ModelAttachment {

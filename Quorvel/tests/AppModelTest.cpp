@@ -204,7 +204,7 @@ public:
     void rate(const QString& path, qint64 stars)
     {
         values.insert(path, stars);
-        noteChange();
+        setOwn(own()); // an assignment of own ratings, also an equal one, is a new revision
     }
     void load(const QString& folder, const QList<kelvast::LibraryFile>& files) override
     {

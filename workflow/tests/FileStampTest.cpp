@@ -45,4 +45,52 @@ TEST(FileStampCacheTest, StoredFormRoundTripsAndRefusesBrokenEntries)
         EXPECT_THROW(FileStampNumbers::fromJson(json::parse(QByteArray(broken))), DecodingError) << broken;
 }
 
+TEST(FileStampCacheTest, EqualStampsHashAlikeAndATimeNeverEqualsNone)
+{
+    const FileStamp zero(5, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    FileStamp negativeZero(5, std::nullopt);
+    negativeZero.modified = -0.0;
+    EXPECT_EQ(zero, negativeZero);
+    EXPECT_EQ(qHash(zero, 3), qHash(negativeZero, 3));
+
+    const FileStamp none(5, std::nullopt);
+    EXPECT_NE(zero, none); // time 0 against no time
+    EXPECT_NE(qHash(zero, 3), qHash(none, 3));
+    EXPECT_EQ(qHash(none, 3), qHash(FileStamp(5, std::nullopt), 3));
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'772'357'400'250, Qt::UTC);
+    EXPECT_EQ(qHash(FileStamp(5, when)), qHash(FileStamp(5, when)));
+    EXPECT_EQ(FileStamp(5, when).modified, 1'772'357'400.25);
+    EXPECT_FALSE(FileStamp(5, QDateTime()).modified); // an invalid date is no time
+}
+
+TEST(FileStampCacheTest, CountsStaleEntriesAndPrunesToTheGivenPaths)
+{
+    FileStampCache<double> cache;
+    cache.store(1, QStringLiteral("a"), FileStamp(1, std::nullopt));
+    cache.store(2, QStringLiteral("b"), FileStamp(2, std::nullopt));
+    cache.store(3, QStringLiteral("a"), FileStamp(3, std::nullopt)); // replaces
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_EQ(cache.value(QStringLiteral("a"), FileStamp(3, std::nullopt)), 3.0);
+    EXPECT_FALSE(cache.value(QStringLiteral("a"), FileStamp(1, std::nullopt)));
+    EXPECT_EQ(cache.count(), 2); // a miss leaves the stale entry
+
+    cache.prune({QStringLiteral("b"), QStringLiteral("z")});
+    EXPECT_EQ(cache.entries.keys(), QStringList{"b"});
+    EXPECT_EQ(cache.value(QStringLiteral("b"), FileStamp(2, std::nullopt)), 2.0);
+    cache.prune({});
+    EXPECT_EQ(cache.count(), 0);
+}
+
+TEST(FileStampCacheTest, AStampWithoutTimeDecodesAndASizeMustBeWhole)
+{
+    const auto cache = FileStampNumbers::fromJson(
+        json::parse(QByteArray(R"({"entries": {"a": {"stamp": {"size": 4}, "value": 2.5}}})")));
+    EXPECT_EQ(cache.value(QStringLiteral("a"), FileStamp(4, std::nullopt)), 2.5);
+    for (const char* broken : {R"({"entries": {"a": {"stamp": {"size": 1.5}, "value": 1}}})",
+                               R"({"entries": {"a": {"stamp": {"size": "1"}, "value": 1}}})",
+                               R"({"entries": {"a": {"stamp": {}, "value": 1}}})",
+                               R"({"entries": {"a": {"stamp": {"size": 1}, "value": "x"}}})", R"({"entries": []})"})
+        EXPECT_THROW(FileStampNumbers::fromJson(json::parse(QByteArray(broken))), DecodingError) << broken;
+}
+
 } // namespace kelvast

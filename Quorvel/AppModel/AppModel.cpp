@@ -493,8 +493,12 @@ void AppModel::open(const kelvast::DeepLink& link)
         [&target, this](const auto& route) {
             using Route = std::decay_t<decltype(route)>;
             if constexpr (std::is_same_v<Route, DeepLink::Adventure>) {
-                target = SidebarSelection::trip(route.id);
+                // The library's adventure, else the planned one of that folder.
+                const bool planned =
+                    !m_library->trip(route.id) && m_plannedAdventures->list().adventure(route.id) != nullptr;
+                target = planned ? SidebarSelection::prepared(route.id) : SidebarSelection::trip(route.id);
             } else if constexpr (std::is_same_v<Route, DeepLink::Stage>) {
+                m_workflow->setShownStage(route.adventureId, kelvast::WorkflowStage(route.number));
                 target = SidebarSelection::trip(route.adventureId);
             } else if constexpr (std::is_same_v<Route, DeepLink::Assignment>) {
                 target = SidebarSelection::assignment(route.id);

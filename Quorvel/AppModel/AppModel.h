@@ -45,12 +45,14 @@
 #include "core/WorkSetup.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -81,6 +83,8 @@ public:
     FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
     ProjectStore& projects() { return *m_projects; }
+    BrandService& brands() { return *m_brands; }
+    UnsplashService& unsplash() { return *m_unsplash; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     AutomationService& automation() { return *m_automation; }
@@ -224,6 +228,34 @@ public:
     {
         assign(m_helpSheet, sheet, &AppModel::helpSheetChanged);
     }
+
+    /// The main window's undo stack; the root view hands it over when it appears.
+    QUndoStack* undoManager() const { return m_undoManager; }
+    void setUndoManager(QUndoStack* stack) { m_undoManager = stack; }
+    /// Shows a toast with a new id; it offers undo only when `undoable` and
+    /// the window has an undo stack.
+    void showToast(const QString& text, const QString& symbol, bool undoable = false);
+    /// How long a toast stays.
+    static constexpr int toastSeconds = 4;
+
+    // Undoable changes of the sidebar groups; each is stored at once and
+    // registered on the undo stack (when there is one) as one step.
+    /// Makes a group and moves `moving` into it; nothing when the name is
+    /// empty after trimming. Undo removes it and moves the folders back.
+    std::optional<kelvast::TripGroup> addGroup(const QString& name, const QStringList& moving,
+                                               std::optional<kelvast::TripSort> sort, const QString& actionName);
+    /// Renames an own group ("Gruppe umbenennen"); nothing for an empty name,
+    /// a missing group or an unchanged name.
+    void renameGroup(const QString& groupID, const QString& name);
+    /// Removes an own group, then applies the folder-to-group moves of
+    /// `restoring`; undo makes the group again with its name, members and sort.
+    void removeGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName);
+    /// The id a group has now: a group made again by an undo gets a new id,
+    /// and older undo steps find it through this.
+    QString currentGroupID(const QString& groupID) const;
+    /// The assistant's backup request was approved: it is cleared, and the
+    /// copy starts when the number of pending transfers is still the one asked about.
+    void approveSecureRequest();
 
     /// Brings the main window up on the linked page.
     void open(const kelvast::DeepLink& link);
@@ -472,6 +504,9 @@ private:
     std::optional<SidebarSelection> m_currentSelection = SidebarSelection::today();
     std::optional<Toast> m_toast;
     std::optional<HelpSheet> m_helpSheet;
+    QPointer<QUndoStack> m_undoManager;
+    QHash<QString, QString> m_groupAliases;
+    friend class GroupChange;
 
     QStringList m_protectedPaths;
     QSet<QString> m_swept;

@@ -27,6 +27,18 @@ const KeyCommand& allAssignments()
     return command;
 }
 
+const KeyCommand& undo()
+{
+    static const KeyCommand command{QStringLiteral("Widerrufen"), QKeySequence(QStringLiteral("Ctrl+Z"))};
+    return command;
+}
+
+const KeyCommand& redo()
+{
+    static const KeyCommand command{QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))};
+    return command;
+}
+
 QString withKeys(const QString& text, const KeyCommand& command)
 {
     return text + QStringLiteral(" (") + command.keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
@@ -34,7 +46,7 @@ QString withKeys(const QString& text, const KeyCommand& command)
 
 QList<KeyCommand> all()
 {
-    return {settings(), toggleInspector(), allAssignments(), quit()};
+    return {settings(), undo(), redo(), toggleInspector(), allAssignments(), quit()};
 }
 
 } // namespace quorvel::KeyCommands

@@ -21,6 +21,9 @@ const KeyCommand& settings();
 const KeyCommand& quit();
 /// Shows or hides the inspector column ("Informationen einblenden").
 const KeyCommand& toggleInspector();
+/// The window's undo stack: one step back, one step forward again.
+const KeyCommand& undo();
+const KeyCommand& redo();
 /// Back from an assignment to all assignments.
 const KeyCommand& allAssignments();
 /// `text` with the command's keys as the desktop writes them in brackets:

@@ -1,15 +1,20 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
+#include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -22,12 +27,19 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     resize(defaultWidth, defaultHeight);
 
     if (model) {
-        // The detail column; until the sidebar is built it shows "Heute".
-        m_detail = new DetailColumn(model, std::nullopt, this);
-        m_detail->setSelection(SidebarSelection::today());
-        setCentralWidget(m_detail);
+        // The sidebar and the detail column, with the window's undo stack.
+        m_undo = new QUndoStack(this);
+        m_root = new RootView(model, m_undo, this);
+        m_detail = m_root->detailColumn();
+        setCentralWidget(m_root);
         addToolBar(Qt::TopToolBarArea, m_detail->toolbar());
         m_detail->toolbar()->show();
+        QAction* undo = m_undo->createUndoAction(this, KeyCommands::undo().title);
+        undo->setShortcut(KeyCommands::undo().keys);
+        QAction* redo = m_undo->createRedoAction(this, KeyCommands::redo().title);
+        redo->setShortcut(KeyCommands::redo().keys);
+        addAction(undo);
+        addAction(redo);
     } else {
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);
@@ -37,15 +49,26 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     }
 
     connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &MainWindow::refresh);
-    connect(&AppNotices::shared(), &AppNotices::infosChanged, this, &MainWindow::showInfos);
+    // With a model the root view shows the infos as toasts.
+    if (!model)
+        connect(&AppNotices::shared(), &AppNotices::infosChanged, this, &MainWindow::showInfos);
     // The "Heute" page shows the library folder and the number of cards.
     if (model) {
         connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &MainWindow::refresh);
         connect(model, &AppModel::libraryUpdated, this, &MainWindow::refresh);
     }
     refresh();
-    showInfos();
+    if (!model)
+        showInfos();
     installSheets();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Each time the window appears (not when the desktop merely maps it again).
+    if (!event->spontaneous() && m_root)
+        m_root->applyPendingSelection();
 }
 
 void MainWindow::refresh()

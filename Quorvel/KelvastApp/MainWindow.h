@@ -11,11 +11,14 @@
 
 #include <functional>
 
+class QUndoStack;
+
 namespace quorvel {
 
 class AppModel;
 class MainWindowSheets;
 class DetailColumn;
+class RootView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -46,9 +49,14 @@ public:
     MainWindowSheets* sheets() const { return m_sheets; }
     /// The detail column; null without a model.
     DetailColumn* detailColumn() const { return m_detail; }
+    /// The sidebar, the detail column and the layers; null without a model.
+    RootView* rootView() const { return m_root; }
+    /// The window's undo stack; null without a model.
+    QUndoStack* undoStack() const { return m_undo; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showInfos();
@@ -56,6 +64,8 @@ private:
 
     QPointer<AppModel> m_model;
     DetailColumn* m_detail = nullptr;
+    RootView* m_root = nullptr;
+    QUndoStack* m_undo = nullptr;
     MainWindowSheets* m_sheets = nullptr;
     int m_refreshes = 0;
 };

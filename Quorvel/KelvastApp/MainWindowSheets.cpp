@@ -2,25 +2,116 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/AppLook.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "platform/Defaults.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quorvel {
 
 namespace detail_mainwindowsheets {
 const QString onboardingDoneKey = QStringLiteral("onboardingDone");
+
+/// A sheet whose content is not built yet: its title and a way out.
+QDialog* placeholderSheet(QWidget* window, const QString& title)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(28, 24, 28, 20);
+    auto* heading = new QLabel(title, dialog);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(Font::text(17, Font::Weight::semibold));
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(heading);
+    layout->addStretch();
+    layout->addWidget(buttons);
+    dialog->resize(420, 200);
+    return dialog;
 }
+
+/// The assistant's one pending change. Its confirm runs the change only
+/// while the pending change is still the one this sheet was built with: a
+/// replaced change gets a sheet of its own, never this one's button.
+QDialog* confirmationSheet(QWidget* window, QPointer<AppModel> model, const AutomationService::Confirmation& shown)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setWindowTitle(shown.title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(28, 24, 28, 20);
+    auto* title = new QLabel(shown.title, dialog);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Font::text(17, Font::Weight::semibold));
+    auto* message = new QLabel(shown.message, dialog);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addWidget(message);
+    for (const QString& detail : shown.details) {
+        auto* line = new QLabel(detail, dialog);
+        line->setTextFormat(Qt::PlainText);
+        line->setWordWrap(true);
+        layout->addWidget(line);
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* confirm = buttons->addButton(shown.confirmTitle, QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    confirm->setDefault(true);
+    const QUuid id = shown.id;
+    const auto stillShown = [model, id] {
+        return model && model->automation().confirmation() && model->automation().confirmation()->id == id;
+    };
+    // The change first, then the sheet closes (a sheet already replaced runs nothing).
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, model, stillShown] {
+        if (stillShown())
+            model->automation().confirmPending();
+        dialog->accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog, model, stillShown] {
+        if (stillShown())
+            model->automation().setConfirmation(std::nullopt);
+        dialog->reject();
+    });
+    layout->addWidget(buttons);
+    return dialog;
+}
+} // namespace detail_mainwindowsheets
 
 MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(window), m_window(window), m_model(model)
 {
-    // Which sheet shows follows the setup request and the asked-for help.
+    // Which sheet shows follows the triggers.
     if (model) {
         connect(model, &AppModel::showsSetupChanged, this, &MainWindowSheets::update);
         connect(model, &AppModel::helpSheetChanged, this, &MainWindowSheets::update);
+        for (auto changed :
+             {&AppModel::showsNewAdventureChanged, &AppModel::mergeSourceChanged, &AppModel::collectionSheetChanged,
+              &AppModel::setupSheetChanged, &AppModel::folderPromptChanged, &AppModel::projectPromptChanged,
+              &AppModel::showsSyncDetailsChanged, &AppModel::showsDepartureCheckChanged,
+              &AppModel::showsNightUploadChanged, &AppModel::workbenchUntrustedChanged,
+              &AppModel::showsPhonePairingChanged})
+            connect(model, changed, this, &MainWindowSheets::update);
+        connect(&model->cardRoad(), &CardRoad::cardSheetChanged, this, &MainWindowSheets::update);
+        connect(&model->team(), &kelvast::TeamService::changed, this, &MainWindowSheets::update);
+        connect(&model->assignments(), &AssignmentService::draftChanged, this, &MainWindowSheets::update);
+        connect(&model->brands(), &BrandService::showsSheetChanged, this, &MainWindowSheets::update);
+        connect(&model->unsplash(), &UnsplashService::showsStudioChanged, this, &MainWindowSheets::update);
+        connect(&model->automation(), &AutomationService::secureRequestChanged, this, &MainWindowSheets::update);
+        connect(&model->automation(), &AutomationService::confirmationChanged, this, &MainWindowSheets::update);
+        makeTriggers();
     }
     if (window)
         window->installEventFilter(this);
@@ -30,6 +121,10 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
 OnboardingView* MainWindowSheets::onboarding() const
 {
     return m_onboarding;
+}
+QDialog* MainWindowSheets::current() const
+{
+    return m_current;
 }
 HelpSheetView* MainWindowSheets::help() const
 {
@@ -91,7 +186,17 @@ void MainWindowSheets::update()
         dismissQuietly(m_help);
         m_help.clear();
     }
-    if (!m_window || !m_window->isVisible())
+    // The open dialog goes when its trigger is cleared, and gives way to a
+    // value of another identity.
+    if (m_current) {
+        const auto trigger = std::find_if(m_triggers.cbegin(), m_triggers.cend(),
+                                          [this](const Trigger& each) { return each.name == m_currentName; });
+        if (trigger == m_triggers.cend() || !trigger->isSet() || trigger->identity() != m_currentIdentity) {
+            dismissQuietly(m_current);
+            m_current.clear();
+        }
+    }
+    if (!m_window || !m_window->isVisible() || m_current)
         return;
     if (wantsOnboarding && !m_onboarding) {
         m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_window);
@@ -105,6 +210,251 @@ void MainWindowSheets::update()
         AppLook::attachSheet(m_help, m_window);
         m_help->open();
     }
+    if (m_onboarding || m_help)
+        return;
+    for (const Trigger& trigger : m_triggers)
+        if (trigger.isSet()) {
+            openTrigger(trigger);
+            return;
+        }
+}
+
+void MainWindowSheets::openTrigger(const Trigger& trigger)
+{
+    QDialog* dialog = trigger.build(m_window);
+    dialog->setObjectName(trigger.name);
+    dialog->setWindowModality(Qt::WindowModal);
+    // The light scheme; sheets take the accent as their tint.
+    QPalette palette = AppLook::palette();
+    if (trigger.tinted) {
+        palette.setColor(QPalette::Highlight, Palette::accent());
+        palette.setColor(QPalette::Link, Palette::accent());
+    }
+    dialog->setPalette(palette);
+    dialog->setProperty("tinted", trigger.tinted);
+    m_current = dialog;
+    m_currentName = trigger.name;
+    m_currentIdentity = trigger.identity();
+    connect(dialog, &QDialog::finished, this, [this, dialog] { triggerClosed(dialog); });
+    AppLook::attachSheet(dialog, m_window);
+    dialog->open();
+}
+
+void MainWindowSheets::triggerClosed(QDialog* dialog)
+{
+    if (dialog != m_current)
+        return;
+    const QString name = m_currentName;
+    const QString identity = m_currentIdentity;
+    m_current.clear();
+    dialog->deleteLater();
+    // Closing writes the trigger back only while its value is still the one shown.
+    for (const Trigger& trigger : m_triggers)
+        if (trigger.name == name && trigger.isSet() && trigger.identity() == identity)
+            trigger.clear();
+    update();
+}
+
+QString MainWindowSheets::secureRequestTitle()
+{
+    return QStringLiteral("Claude möchte jetzt sichern");
+}
+
+QString MainWindowSheets::secureRequestMessage(const std::optional<QString>& request)
+{
+    return request.value_or(QString()) + QStringLiteral(" würden kopiert, mit der eingestellten Auswahl. ")
+        + QStringLiteral("Gelöscht oder überschrieben wird nichts.");
+}
+
+void MainWindowSheets::makeTriggers()
+{
+    using namespace detail_mainwindowsheets;
+    QPointer<AppModel> model = m_model;
+    const auto flag = [model](bool (AppModel::*read)() const) {
+        return [model, read] { return model && ((*model).*read)(); };
+    };
+    const auto clearFlag = [model](void (AppModel::*write)(bool)) {
+        return [model, write] {
+            if (model)
+                ((*model).*write)(false);
+        };
+    };
+    const auto none = [] { return QString(); };
+    const auto sheet = [](const QString& title) {
+        return [title](QWidget* window) -> QDialog* { return placeholderSheet(window, title); };
+    };
+
+    m_triggers = {
+        {QStringLiteral("ConnectProjectSheet"), [model] { return model && model->team().isConnecting(); }, none,
+         sheet(QStringLiteral("Team-Projekt")),
+         [model] {
+             if (model)
+                 model->team().setConnecting(false);
+         }},
+        {QStringLiteral("NewAssignmentSheet"), [model] { return model && model->assignments().draft().has_value(); },
+         [model] {
+             return model && model->assignments().draft() ? model->assignments().draft()->id.toString() : QString();
+         },
+         sheet(QStringLiteral("Neuer Auftrag")),
+         [model] {
+             if (model)
+                 model->assignments().setDraft(std::nullopt);
+         }},
+        {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); }, none,
+         sheet(QStringLiteral("Marken")),
+         [model] {
+             if (model)
+                 model->brands().setShowsSheet(false);
+         }},
+        {QStringLiteral("UnsplashStudio"), [model] { return model && model->unsplash().showsStudio(); }, none,
+         sheet(QStringLiteral("Unsplash")),
+         [model] {
+             if (model)
+                 model->unsplash().setShowsStudio(false);
+         }},
+        {QStringLiteral("NewAdventureSheet"), flag(&AppModel::showsNewAdventure), none,
+         [model](QWidget* window) -> QDialog* {
+             return placeholderSheet(
+                 window,
+                 kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo)
+                     .words.newAdventure);
+         },
+         clearFlag(&AppModel::setShowsNewAdventure)},
+        {QStringLiteral("AdventureMergeSheet"), [model] { return model && model->mergeSource().has_value(); },
+         [model] { return model && model->mergeSource() ? model->mergeSource()->folder : QString(); },
+         sheet(QStringLiteral("Zusammenführen")),
+         [model] {
+             if (model)
+                 model->setMergeSource(std::nullopt);
+         }},
+        {QStringLiteral("CollectionSheet"), [model] { return model && model->collectionSheet().has_value(); },
+         [model] {
+             if (!model || !model->collectionSheet())
+                 return QString();
+             const CollectionSheet& shown = *model->collectionSheet();
+             return QString::number(int(shown.which)) + QLatin1Char(':') + shown.collectionID + QLatin1Char(':')
+                 + shown.adding.join(QLatin1Char('\n'));
+         },
+         sheet(QStringLiteral("Sammlung")),
+         [model] {
+             if (model)
+                 model->setCollectionSheet(std::nullopt);
+         }},
+        {QStringLiteral("SetupSheetView"), [model] { return model && model->setupSheet().has_value(); },
+         [model] { return model && model->setupSheet() ? model->setupSheet()->step : QString(); },
+         sheet(QStringLiteral("Einrichten")),
+         [model] {
+             if (model)
+                 model->setSetupSheet(std::nullopt);
+         }},
+        {QStringLiteral("FolderPrompt"), [model] { return model && model->folderPrompt().has_value(); },
+         [model] {
+             return model && model->folderPrompt()
+                 ? QString::number(int(model->folderPrompt()->which)) + model->folderPrompt()->folderID
+                 : QString();
+         },
+         sheet(QStringLiteral("Ordner")),
+         [model] {
+             if (model)
+                 model->setFolderPrompt(std::nullopt);
+         }},
+        {QStringLiteral("ProjectPrompt"), [model] { return model && model->projectPrompt().has_value(); },
+         [model] {
+             return model && model->projectPrompt() ? QString::number(int(model->projectPrompt()->which))
+                     + model->projectPrompt()->projectID + model->projectPrompt()->parentID
+                                                    : QString();
+         },
+         sheet(QStringLiteral("Projekt")),
+         [model] {
+             if (model)
+                 model->setProjectPrompt(std::nullopt);
+         }},
+        {QStringLiteral("CardSheet"), [model] { return model && model->cardRoad().cardSheet() != nullptr; },
+         [model] {
+             return model && model->cardRoad().cardSheet()
+                 ? QString::number(quintptr(model->cardRoad().cardSheet()), 16)
+                 : QString();
+         },
+         [model](QWidget* window) -> QDialog* {
+             const CardSession* session = model ? model->cardRoad().cardSheet() : nullptr;
+             return placeholderSheet(window, session ? session->volume.name : QString());
+         },
+         [model] {
+             if (model)
+                 model->cardRoad().setCardSheet(nullptr);
+         }},
+        {QStringLiteral("SyncDetailsSheet"), flag(&AppModel::showsSyncDetails), none,
+         sheet(QStringLiteral("Sicherung")), clearFlag(&AppModel::setShowsSyncDetails)},
+        {QStringLiteral("DepartureCheckSheet"), flag(&AppModel::showsDepartureCheck), none,
+         sheet(QStringLiteral("Abreise")), clearFlag(&AppModel::setShowsDepartureCheck)},
+        {QStringLiteral("NightUploadSheet"), flag(&AppModel::showsNightUpload), none, sheet(QStringLiteral("Nacht")),
+         clearFlag(&AppModel::setShowsNightUpload)},
+        {QStringLiteral("SecureRequestAlert"),
+         [model] { return model && model->automation().secureRequest().has_value(); },
+         [model] { return model ? model->automation().secureRequest().value_or(QString()) : QString(); },
+         [model](QWidget* window) -> QDialog* {
+             auto* box = new QMessageBox(window);
+             box->setTextFormat(Qt::PlainText);
+             box->setText(secureRequestTitle());
+             box->setInformativeText(secureRequestMessage(model ? model->automation().secureRequest() : std::nullopt));
+             QPushButton* secure = box->addButton(QStringLiteral("Sichern"), QMessageBox::AcceptRole);
+             QPushButton* later = box->addButton(QStringLiteral("Nicht jetzt"), QMessageBox::RejectRole);
+             box->setDefaultButton(secure);
+             box->setEscapeButton(later);
+             connect(secure, &QPushButton::clicked, box, [model] {
+                 if (model)
+                     model->approveSecureRequest();
+             });
+             return box;
+         },
+         [model] {
+             if (model)
+                 model->automation().setSecureRequest(std::nullopt);
+         }},
+        {QStringLiteral("AutomationConfirmationSheet"),
+         [model] { return model && model->automation().confirmation().has_value(); },
+         [model] {
+             return model && model->automation().confirmation() ? model->automation().confirmation()->id.toString()
+                                                                : QString();
+         },
+         [model](QWidget* window) -> QDialog* {
+             return confirmationSheet(window, model, *model->automation().confirmation());
+         },
+         [model] {
+             if (model)
+                 model->automation().setConfirmation(std::nullopt);
+         },
+         false},
+        {QStringLiteral("PhoneRequestAlert"), [model] { return model && model->workbenchUntrusted().has_value(); },
+         [model] {
+             return model && model->workbenchUntrusted() ? model->workbenchUntrusted()->device + QLatin1Char(':')
+                     + QString::number(model->workbenchUntrusted()->changes)
+                                                         : QString();
+         },
+         [model](QWidget* window) -> QDialog* {
+             auto* box = new QMessageBox(window);
+             box->setTextFormat(Qt::PlainText);
+             const std::optional<WorkbenchDeviceRequest> request = model ? model->workbenchUntrusted() : std::nullopt;
+             box->setText(request ? QStringLiteral("iPhone noch nicht gekoppelt") : QString());
+             box->setInformativeText(request ? request->message() : QString());
+             QPushButton* pair = box->addButton(QStringLiteral("iPhone koppeln …"), QMessageBox::AcceptRole);
+             QPushButton* later = box->addButton(QStringLiteral("Nicht jetzt"), QMessageBox::RejectRole);
+             box->setEscapeButton(later);
+             connect(pair, &QPushButton::clicked, box, [model] {
+                 if (!model)
+                     return;
+                 model->setWorkbenchUntrusted(std::nullopt);
+                 model->setShowsPhonePairing(true);
+             });
+             return box;
+         },
+         [model] {
+             if (model)
+                 model->setWorkbenchUntrusted(std::nullopt);
+         }},
+        {QStringLiteral("PhonePairingSheet"), flag(&AppModel::showsPhonePairing), none,
+         sheet(QStringLiteral("iPhone koppeln")), clearFlag(&AppModel::setShowsPhonePairing), false},
+    };
 }
 
 void MainWindowSheets::finishOnboarding()

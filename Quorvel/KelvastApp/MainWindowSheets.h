@@ -1,16 +1,23 @@
 #pragma once
 
-// The two sheets of the main window: the onboarding and the help sheet. Which
-// one shows follows the model; it is worked out at start, when the window
-// shows, and when the setup request or the asked-for help changes. One sheet
-// at a time: a help sheet asked for while the onboarding is up opens once the
-// onboarding is finished.
+// Every sheet, prompt and alert of the main window, presented from its
+// trigger in the model or a service: a flag shows its sheet while it is set,
+// a value while it is present (a value of another identity replaces the
+// dialog). One dialog at a time: the others wait with their trigger set and
+// open, in their fixed order, once the shown one closes. Closing writes the
+// trigger back (false or absent), but only while the dialog's value is still
+// the current one. The onboarding and the help sheet are the first two: a
+// help sheet asked for while the onboarding is up opens once it is finished.
 
 #include "Quorvel/Services/InterfaceTypes.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 namespace quorvel {
@@ -44,6 +51,31 @@ public:
     OnboardingView* onboarding() const;
     HelpSheetView* help() const;
 
+    /// One trigger of a sheet or an alert.
+    struct Trigger {
+        /// The object name of its dialog (the sheet's name).
+        QString name;
+        /// Whether the trigger is set.
+        std::function<bool()> isSet;
+        /// The identity of the value it carries (empty for a flag).
+        std::function<QString()> identity;
+        /// Builds its dialog over the window.
+        std::function<QDialog*(QWidget* window)> build;
+        /// Sets the trigger back (false or absent).
+        std::function<void()> clear;
+        /// Sheets get the accent tint, except the pairing and the confirmation sheets.
+        bool tinted = true;
+    };
+    const QList<Trigger>& triggers() const { return m_triggers; }
+    /// The dialog of a trigger that is open now (null when none).
+    QDialog* current() const;
+    /// The trigger of the open dialog.
+    QString currentName() const { return m_currentName; }
+
+    /// The texts of the assistant's backup request.
+    static QString secureRequestTitle();
+    static QString secureRequestMessage(const std::optional<QString>& request);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,6 +90,14 @@ private:
     QPointer<OnboardingView> m_onboarding;
     QPointer<HelpSheetView> m_help;
     int m_updates = 0;
+
+    void makeTriggers();
+    void openTrigger(const Trigger& trigger);
+    void triggerClosed(QDialog* dialog);
+    QList<Trigger> m_triggers;
+    QPointer<QDialog> m_current;
+    QString m_currentName;
+    QString m_currentIdentity;
 };
 
 } // namespace quorvel

@@ -3,10 +3,15 @@
 // model stores.
 
 #include "Quorvel/Services/SidebarSelection.h"
+#include "core/GermanFormat.h"
 #include "core/LibraryFile.h"
+#include "core/PlatformWords.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -35,11 +40,13 @@ struct FolderPrompt {
     bool operator==(const FolderPrompt&) const = default;
 };
 
-/// The collection sheet that is open: a new collection, or editing the one with `collectionID`.
+/// The collection sheet that is open: a new collection, editing the one with
+/// `collectionID`, or a new manual collection of the items in `adding`.
 struct CollectionSheet {
-    enum class Case { create, edit };
+    enum class Case { create, edit, newManual };
     Case which = Case::create;
     QString collectionID;
+    QStringList adding;
 
     bool operator==(const CollectionSheet&) const = default;
 };
@@ -70,8 +77,21 @@ struct ProjectPickerRequest {
 
 /// One recording as the grid and the viewer show it.
 struct MediaItem {
+    MediaItem() = default;
+    MediaItem(QString id, QUrl url, QString name = {}, bool isVideo = false, std::optional<QDateTime> date = {},
+              bool alert = false, QString ratingKey = {})
+        : id(std::move(id)), url(std::move(url)), name(std::move(name)), isVideo(isVideo), date(std::move(date)),
+          alert(alert), ratingKey(std::move(ratingKey))
+    {}
+
+    /// The library-relative path.
     QString id;
-    kelvast::LibraryFile file;
+    QUrl url;
+    QString name;
+    bool isVideo = false;
+    std::optional<QDateTime> date;
+    bool alert = false;
+    QString ratingKey;
 
     bool operator==(const MediaItem&) const = default;
 };
@@ -101,6 +121,17 @@ struct WorkbenchDeviceRequest {
     qint64 changes = 0;
 
     bool operator==(const WorkbenchDeviceRequest&) const = default;
+
+    /// "Auf der SSD liegt eine Änderung an Aufträgen von „…“, …".
+    QString message() const
+    {
+        return QStringLiteral("Auf der SSD liegt ")
+            + (changes == 1 ? QStringLiteral("eine Änderung")
+                            : kelvast::GermanFormat::number(changes) + QStringLiteral(" Änderungen"))
+            + QStringLiteral(" an Aufträgen von „") + device + QStringLiteral("“, ohne Kopplung mit ")
+            + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")) + QStringLiteral(". Quorvel ")
+            + QStringLiteral("übernimmt sie erst, wenn das iPhone gekoppelt ist. Medien bleiben, wie sie sind.");
+    }
 };
 
 } // namespace quorvel

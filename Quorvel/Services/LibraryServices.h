@@ -3,6 +3,8 @@
 
 #include "Quorvel/Protection/Protection.h"
 #include "core/LibraryFile.h"
+#include "library/TripCatalog.h"
+#include "workflow/StageSummary.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
@@ -23,8 +26,28 @@ public:
     virtual void load(const QString& folder) { m_folder = folder; }
     std::optional<QString> folder() const { return m_folder; }
 
+    /// How far the adventure has come. Until ratings and assignments feed
+    /// the stages, only its recordings are counted.
+    virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const
+    {
+        return kelvast::StageSummary::of(trip.photos.size() + trip.videos.size(), std::nullopt, 0, {});
+    }
+    /// The stage each adventure's page shows, by folder.
+    const QHash<QString, kelvast::WorkflowStage>& shownStage() const { return m_shownStage; }
+    void setShownStage(const QString& folder, kelvast::WorkflowStage stage)
+    {
+        if (m_shownStage.value(folder) == stage && m_shownStage.contains(folder))
+            return;
+        m_shownStage.insert(folder, stage);
+        if (onChange)
+            onChange();
+    }
+    /// Called after every change the store tells.
+    std::function<void()> onChange;
+
 private:
     std::optional<QString> m_folder;
+    QHash<QString, kelvast::WorkflowStage> m_shownStage;
 };
 
 class OrganizeWatcher {
@@ -67,15 +90,74 @@ private:
     bool m_isChecking = false;
 };
 
-class AutomationService {
+/// The assistant's bridge. What the window needs of it: the backup request
+/// and the one pending change, each asked of the user before anything runs.
+class AutomationService : public QObject {
+    Q_OBJECT
 public:
+    /// A change the assistant asks to make; it runs only once confirmed.
+    struct Confirmation {
+        QUuid id;
+        QString title;
+        QString message;
+        QString confirmTitle;
+        QStringList details;
+        std::function<void()> action;
+
+        /// The same request: same id and texts (the action is not compared).
+        bool operator==(const Confirmation& other) const
+        {
+            return id == other.id && title == other.title && message == other.message
+                && confirmTitle == other.confirmTitle && details == other.details;
+        }
+    };
+
     AutomationService() = default;
-    virtual ~AutomationService() = default;
+    ~AutomationService() override = default;
     virtual void attach(QObject* model) { m_model = model; }
     void removeConnectionFile() {}
 
+    /// What the assistant asks to back up now; present opens the request alert.
+    const std::optional<QString>& secureRequest() const { return m_secureRequest; }
+    void setSecureRequest(const std::optional<QString>& request)
+    {
+        if (request == m_secureRequest)
+            return;
+        m_secureRequest = request;
+        emit secureRequestChanged();
+    }
+    /// The number of pending transfers when the request was made.
+    qint64 secureRequestCount() const { return m_secureRequestCount; }
+    void setSecureRequestCount(qint64 count) { m_secureRequestCount = count; }
+
+    const std::optional<Confirmation>& confirmation() const { return m_confirmation; }
+    void setConfirmation(const std::optional<Confirmation>& confirmation)
+    {
+        if (confirmation == m_confirmation)
+            return;
+        m_confirmation = confirmation;
+        emit confirmationChanged();
+    }
+    /// Takes the pending change and runs its action.
+    void confirmPending()
+    {
+        std::optional<Confirmation> pending = std::move(m_confirmation);
+        m_confirmation.reset();
+        if (pending)
+            emit confirmationChanged();
+        if (pending && pending->action)
+            pending->action();
+    }
+
+signals:
+    void secureRequestChanged();
+    void confirmationChanged();
+
 private:
     QPointer<QObject> m_model;
+    std::optional<QString> m_secureRequest;
+    qint64 m_secureRequestCount = 0;
+    std::optional<Confirmation> m_confirmation;
 };
 
 class ExportWatchStore {

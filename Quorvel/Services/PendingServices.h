@@ -96,7 +96,18 @@ public:
         AssignmentStatus status = AssignmentStatus::idea;
         /// The library paths of its material.
         QList<kelvast::RelativePath> material;
+        std::optional<QDateTime> due = std::nullopt;
+        bool archived = false;
+        /// A team project's assignment (else the personal store's).
+        bool team = false;
         bool operator==(const Assignment&) const = default;
+
+        /// Due before `at`, not archived, and neither ready to post nor posted.
+        bool isOverdue(const QDateTime& at) const
+        {
+            return due && !archived && status != AssignmentStatus::readyToPost && status != AssignmentStatus::posted
+                && *due < at;
+        }
     };
 
     virtual ~AssignmentBoard() = default;
@@ -118,13 +129,58 @@ struct AssignmentEntry {
     bool operator==(const AssignmentEntry&) const = default;
 };
 
-class AssignmentService : public ModelAttachment {
+/// What the new-assignment sheet starts from.
+struct AssignmentDraft {
+    QUuid id;
+    QList<kelvast::RelativePath> material;
+    std::optional<QString> adventureID;
+    std::optional<QUuid> projectID;
+    std::optional<QString> templateID;
+    std::optional<kelvast::RelativePath> cover;
+    std::optional<QString> platform;
+    std::optional<QString> format;
+    std::optional<QString> caption;
+
+    bool operator==(const AssignmentDraft&) const = default;
+};
+
+class AssignmentService : public QObject, public ModelAttachment {
+    Q_OBJECT
 public:
     AssignmentService() : m_board(std::make_shared<AssignmentBoard>()) {}
-    virtual ~AssignmentService() = default;
+    ~AssignmentService() override = default;
+    /// The draft of the new-assignment sheet; present opens it.
+    const std::optional<AssignmentDraft>& draft() const { return m_draft; }
+    void setDraft(const std::optional<AssignmentDraft>& draft)
+    {
+        if (draft == m_draft)
+            return;
+        m_draft = draft;
+        emit draftChanged();
+    }
+    /// The entry a reference names: a UUID text first, then the title of an
+    /// assignment that is not archived (letter case ignored); none while
+    /// there are no assignments.
+    virtual std::optional<AssignmentEntry> entryMatching(const QString& reference) const
+    {
+        Q_UNUSED(reference);
+        return std::nullopt;
+    }
     void load(const QString&) {}
     std::function<void()> onEntriesChange;
     const AssignmentBoard& board() const { return *m_board; }
+    /// The assignments the window counts: all of them while teams are not
+    /// active, otherwise only the team's (`team`) or only the personal ones.
+    QList<AssignmentBoard::Assignment> board(bool team, bool teamActive) const
+    {
+        if (!teamActive)
+            return m_board->assignments;
+        QList<AssignmentBoard::Assignment> shown;
+        for (const AssignmentBoard::Assignment& assignment : m_board->assignments)
+            if (assignment.team == team)
+                shown.append(assignment);
+        return shown;
+    }
     /// Per path, the number of assignments whose material holds it.
     const QHash<kelvast::RelativePath, qint64>& usageCounts() const { return m_usageCounts; }
     /// The entry whose assignment has the identifier; none while there are no assignments.
@@ -134,19 +190,59 @@ public:
         return std::nullopt;
     }
 
+signals:
+    void draftChanged();
+
 protected:
     std::shared_ptr<AssignmentBoard> m_board;
     QHash<kelvast::RelativePath, qint64> m_usageCounts;
+    std::optional<AssignmentDraft> m_draft;
 };
 
 class PublishService : public ModelAttachment {};
 
-class BrandService : public ModelAttachment {
+class BrandService : public QObject, public ModelAttachment {
+    Q_OBJECT
 public:
     void load(const QString&) {}
+    /// The brands sheet shows while set.
+    bool showsSheet() const { return m_showsSheet; }
+    void setShowsSheet(bool shows)
+    {
+        if (shows == m_showsSheet)
+            return;
+        m_showsSheet = shows;
+        emit showsSheetChanged();
+    }
+
+signals:
+    void showsSheetChanged();
+
+private:
+    bool m_showsSheet = false;
 };
 
-class UnsplashService : public ModelAttachment {};
+class UnsplashService : public QObject, public ModelAttachment {
+    Q_OBJECT
+public:
+    /// A user name, an access token or a portfolio entry is there; nothing until the service is built.
+    bool isSetUp() const { return false; }
+    /// The Unsplash studio sheet shows while set.
+    bool showsStudio() const { return m_showsStudio; }
+    void setShowsStudio(bool shows)
+    {
+        if (shows == m_showsStudio)
+            return;
+        m_showsStudio = shows;
+        emit showsStudioChanged();
+    }
+
+signals:
+    void showsStudioChanged();
+
+private:
+    bool m_showsStudio = false;
+};
 
 /// The campaign projects; empty until the collection stores are built.
 class ProjectStore {

@@ -45,7 +45,9 @@ TEST_F(SingleInstanceTest, ArgumentsReachTheRunningInstance)
     ASSERT_TRUE(application.listen(appSocket));
     ASSERT_NE(AppModel::current(), nullptr);
     EXPECT_EQ(forwardInThread({QStringLiteral("brevlin://auftraege")}, appSocket), SingleInstance::Forward::delivered);
-    ASSERT_TRUE(waitFor([] { return AppModel::current()->requestedSelection() == SidebarSelection::assignments(); }));
+    // The main window's root view takes the request as its page.
+    ASSERT_TRUE(waitFor([] { return AppModel::current()->currentSelection() == SidebarSelection::assignments(); }));
+    EXPECT_FALSE(AppModel::current()->requestedSelection());
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningAndStaleSocketFile)

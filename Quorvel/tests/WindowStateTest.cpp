@@ -5,6 +5,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QMetaMethod>
@@ -182,8 +183,8 @@ protected:
     };
     static Refreshes refreshes(const MainWindow& window)
     {
-        return {window.refreshCount(), window.sheets()->updateCount(),
-                window.findChild<AccessRequests*>()->rebuildCount()};
+        const auto* access = window.findChild<AccessRequests*>();
+        return {window.refreshCount(), window.sheets()->updateCount(), access ? access->rebuildCount() : 0};
     }
     static Refreshes since(const Refreshes& now, const Refreshes& before)
     {
@@ -215,22 +216,43 @@ TEST_F(ViewRefreshTest, AChangeRefreshesOnlyTheViewsThatShowIt)
     ASSERT_NE(window.findChild<AccessRequests*>(), nullptr);
     ASSERT_EQ(window.findChild<AccessRequests*>()->rowTexts().size(), 1);
 
-    // Window-wide state: only the sheets show two of the properties.
-    const std::set<QString> shownBySheets{QStringLiteral("showsSetupChanged"), QStringLiteral("helpSheetChanged")};
+    // Window-wide state: the sheets show their triggers; the root view
+    // follows the workspace and the requests by showing another page.
+    const std::set<QString> shownBySheets{
+        QStringLiteral("showsSetupChanged"),       QStringLiteral("helpSheetChanged"),
+        QStringLiteral("collectionSheetChanged"),  QStringLiteral("showsNewAdventureChanged"),
+        QStringLiteral("mergeSourceChanged"),      QStringLiteral("setupSheetChanged"),
+        QStringLiteral("folderPromptChanged"),     QStringLiteral("projectPromptChanged"),
+        QStringLiteral("showsSyncDetailsChanged"), QStringLiteral("showsDepartureCheckChanged"),
+        QStringLiteral("showsNightUploadChanged"), QStringLiteral("workbenchUntrustedChanged"),
+        QStringLiteral("showsPhonePairingChanged")};
+    const std::set<QString> movePage{QStringLiteral("workspaceChanged"), QStringLiteral("requestedSelectionChanged")};
     Refreshes total;
     for (const PropertyRow& row : propertyRows()) {
         const QString name = nameOf(row.signal);
+        const QPointer<AccessRequests> shown = window.findChild<AccessRequests*>();
+        const bool hadAccess = !shown.isNull();
         const Refreshes before = refreshes(window);
         row.change(model);
         (row.same ? row.same : row.change)(model);
         settle();
-        const Refreshes done = since(refreshes(window), before);
+        Refreshes done = since(refreshes(window), before);
+        if (hadAccess && shown.isNull()) {
+            // The page with the access list went away; nothing refreshed it.
+            EXPECT_TRUE(movePage.count(name)) << name.toStdString();
+            done.access = 0;
+        }
         EXPECT_EQ(done, (Refreshes{0, shownBySheets.count(name) ? 1 : 0, 0})) << name.toStdString();
         total = {total.window + done.window, total.sheets + done.sheets, total.access + done.access};
     }
     // 33 properties: with the one coarse signal every change refreshed all
-    // three views (99 refreshes); now two refreshes in all.
-    EXPECT_EQ(total, (Refreshes{0, 2, 0}));
+    // three views (99 refreshes); now one per sheet trigger in all.
+    EXPECT_EQ(total, (Refreshes{0, int(shownBySheets.size()), 0}));
+
+    // Back on "Heute", with its access list.
+    window.rootView()->setSelection(SidebarSelection::today());
+    settle();
+    ASSERT_NE(window.findChild<AccessRequests*>(), nullptr);
 
     // What the views do show reaches them: the cards and the library the
     // window, the volume report the access list.

@@ -1,0 +1,561 @@
+#include "Quorvel/KelvastApp/RootView.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/OrganizeStores/IdOrName.h"
+#include "Quorvel/Sidebar/Sidebar.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "core/DeepLink.h"
+#include "core/MediaKind.h"
+#include "core/RelativePath.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUuid>
+
+namespace quorvel {
+
+namespace detail_rootview {
+
+const QString routeKey = QStringLiteral("KelvastSelect");
+const QString assignmentsMineKey = QStringLiteral("assignmentsMine");
+
+const kelvast::platform::DefaultsKeys::Registration registration({routeKey, assignmentsMineKey});
+
+/// The toast's ink and its light text (named colours of the design system).
+QColor toastInk()
+{
+    return Palette::withOpacity(Palette::inkStrong(), 0.92);
+}
+
+} // namespace detail_rootview
+
+using namespace detail_rootview;
+
+// ---- ToastView ------------------------------------------------------------------
+
+ToastView::ToastView(AppModel* model, Toast toast, QWidget* parent)
+    : QWidget(parent), m_model(model), m_toast(std::move(toast)), m_text(new QLabel(this))
+{
+    setObjectName(QStringLiteral("ToastView"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(10);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(Symbols::icon(m_toast.symbol, Palette::accentTint(), 14).pixmap(14, 14));
+    m_text->setText(m_toast.text);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setFont(Font::text(13, Font::Weight::semibold));
+    QPalette light = m_text->palette();
+    light.setColor(QPalette::WindowText, Palette::accentTint());
+    light.setColor(QPalette::ButtonText, Palette::accentTint());
+    m_text->setPalette(light);
+    layout->addWidget(symbol);
+    layout->addWidget(m_text);
+    if (m_toast.canUndo) {
+        auto* line = new QWidget(this);
+        line->setFixedSize(1, 14);
+        line->setAutoFillBackground(true);
+        QPalette rule = line->palette();
+        rule.setColor(QPalette::Window, Palette::withOpacity(Palette::paper(), 0.25));
+        line->setPalette(rule);
+        auto* undo = new QToolButton(this);
+        undo->setText(QStringLiteral("Widerrufen"));
+        undo->setAutoRaise(true);
+        undo->setFont(Font::text(13, Font::Weight::semibold));
+        undo->setPalette(light);
+        undo->setCursor(Qt::PointingHandCursor);
+        undo->setToolTip(KeyCommands::withKeys(QStringLiteral("Widerrufen"), KeyCommands::undo()));
+        connect(undo, &QToolButton::clicked, this, [this] {
+            if (m_model && m_model->undoManager())
+                m_model->undoManager()->undo();
+        });
+        layout->addWidget(line);
+        layout->addWidget(undo);
+        m_undo = undo;
+    }
+    setFixedHeight(36);
+    setAccessibleName(m_toast.text);
+}
+
+QSize ToastView::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), 36};
+}
+
+void ToastView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(capsule, toastInk());
+}
+
+// ---- MediaViewer ------------------------------------------------------------------
+
+MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
+    : QWidget(parent), m_model(model), m_state(std::move(state))
+{
+    setObjectName(QStringLiteral("MediaViewer"));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString MediaViewer::identity(const ViewerState& state)
+{
+    return state.items.isEmpty() ? QString() : state.items.first().id;
+}
+
+void MediaViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::inkStrong());
+    const qsizetype index = m_state.index;
+    if (index < 0 || index >= m_state.items.size())
+        return;
+    painter.setPen(Palette::accentTint());
+    painter.setFont(Font::text(13, Font::Weight::medium));
+    painter.drawText(rect(), Qt::AlignCenter, m_state.items[index].name);
+}
+
+void MediaViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_model) {
+        m_model->setViewer(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- RootView ---------------------------------------------------------------------
+
+RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
+    : QWidget(parent), m_model(model), m_undo(undoStack), m_split(new QSplitter(Qt::Horizontal, this)),
+      m_sidebar(new Sidebar(model, {}, m_split)), m_detail(new DetailColumn(model, std::nullopt, m_split))
+{
+    setObjectName(QStringLiteral("RootView"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_split->setChildrenCollapsible(false);
+    m_split->setHandleWidth(1);
+    m_split->addWidget(m_sidebar);
+    m_split->addWidget(m_detail);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({240, 1000});
+    layout->addWidget(m_split);
+
+    m_sidebar->onSelect = [this](const SidebarSelection& selection) { setSelection(selection); };
+    m_sidebar->openSettings = [this] {
+        if (openSettings)
+            openSettings();
+    };
+    m_detail->setSelectionRequested = [this](const std::optional<SidebarSelection>& selection) {
+        setSelection(selection);
+    };
+    m_detail->setSelection(m_selection);
+    m_sidebar->setSelection(m_selection);
+
+    if (model) {
+        // The handlers, in their order: workspace, usage mode, notices,
+        // requests (queued: a request made while the window appears is
+        // applied after the route), activation.
+        connect(model, &AppModel::workspaceChanged, this, &RootView::workspaceDidChange);
+        connect(model, &AppModel::usageModeChanged, this, &RootView::usageModeDidChange);
+        connect(&AppNotices::shared(), &AppNotices::infosChanged, this, [this] {
+            if (m_noticeScheduled)
+                return;
+            m_noticeScheduled = true;
+            QMetaObject::invokeMethod(this, &RootView::noticeDidArrive, Qt::QueuedConnection);
+        });
+        connect(model, &AppModel::requestedSelectionChanged, this, &RootView::requestedSelectionDidChange,
+                Qt::QueuedConnection);
+        connect(model, &AppModel::viewerChanged, this, &RootView::updateViewer);
+        connect(model, &AppModel::toastChanged, this, &RootView::updateToast);
+        connect(model, &AppModel::selectionInfoChanged, this, &RootView::placeLayers);
+        // The selection handler once at first appearance: the model's copy.
+        selectionDidChange(m_selection, m_selection);
+    }
+    updateViewer();
+    updateToast();
+}
+
+RootView::~RootView() = default;
+
+kelvast::Workspace RootView::workspaceOf(const SidebarSelection& selection)
+{
+    using Case = SidebarSelection::Case;
+    switch (selection.which) {
+    case Case::team:
+    case Case::assignment:
+    case Case::project:
+    case Case::assignments:
+    case Case::postPlan:
+        return kelvast::Workspace::marketing;
+    case Case::today:
+    case Case::trip:
+    case Case::collection:
+    case Case::folder:
+    case Case::prepared:
+    case Case::organize:
+        break;
+    }
+    return kelvast::Workspace::secure;
+}
+
+SidebarSelection RootView::startPage(kelvast::Workspace workspace)
+{
+    return workspace == kelvast::Workspace::marketing ? SidebarSelection::postPlan() : SidebarSelection::today();
+}
+
+int RootView::toastBottomInset(const AppModel& model)
+{
+    if (model.viewer())
+        return 84;
+    if (model.selectionInfo())
+        return 88;
+    return 24;
+}
+
+void RootView::setSelection(const std::optional<SidebarSelection>& selection)
+{
+    const std::optional<SidebarSelection> old = m_selection;
+    m_selection = selection;
+    m_sidebar->setSelection(selection);
+    m_detail->setSelection(selection);
+    selectionDidChange(old, selection);
+}
+
+void RootView::selectionDidChange(const std::optional<SidebarSelection>& old,
+                                  const std::optional<SidebarSelection>& now)
+{
+    if (!m_model)
+        return;
+    m_model->setCurrentSelection(now);
+    if (!now || now == old)
+        return;
+    const kelvast::Workspace wanted = workspaceOf(*now);
+    if (wanted != m_model->activeWorkspace()) {
+        const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+        if (profile.workspaces.contains(wanted))
+            m_model->setWorkspace(wanted);
+    }
+    m_lastSelection.insert(m_model->activeWorkspace(), *now);
+}
+
+void RootView::workspaceDidChange()
+{
+    if (!m_model || !m_selection)
+        return;
+    const kelvast::Workspace workspace = m_model->workspace();
+    if (workspaceOf(*m_selection) == workspace)
+        return;
+    setSelection(m_lastSelection.value(workspace, startPage(workspace)));
+}
+
+void RootView::usageModeDidChange()
+{
+    if (!m_model || !m_selection)
+        return;
+    using Case = SidebarSelection::Case;
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+    const Case shown = m_selection->which;
+    if (!profile.shows(kelvast::ModeProfile::Area::assignments)
+        && (shown == Case::assignment || shown == Case::assignments || shown == Case::postPlan))
+        setSelection(SidebarSelection::today());
+}
+
+void RootView::requestedSelectionDidChange()
+{
+    if (!m_model)
+        return;
+    const std::optional<SidebarSelection> requested = m_model->requestedSelection();
+    if (!requested)
+        return;
+    setSelection(*requested);
+    m_model->setRequestedSelection(std::nullopt);
+}
+
+void RootView::noticeDidArrive()
+{
+    // One info per turn: dismissing it changes the list, which brings the
+    // next one on the next turn.
+    m_noticeScheduled = false;
+    const QStringList infos = AppNotices::shared().infos();
+    if (infos.isEmpty() || !m_model)
+        return;
+    const QString info = infos.last();
+    m_model->showToast(info, QStringLiteral("checkmark.circle"), false);
+    AppNotices::shared().dismiss(info);
+}
+
+void RootView::applyPendingSelection()
+{
+    if (!m_model)
+        return;
+    if (m_selection == SidebarSelection::today() && m_model->activeWorkspace() == kelvast::Workspace::marketing)
+        setSelection(SidebarSelection::postPlan());
+    m_model->setUndoManager(m_undo);
+    applyStoredRoute();
+}
+
+void RootView::updateViewer()
+{
+    const std::optional<ViewerState>& state = m_model ? m_model->viewer() : std::nullopt;
+    if (!state) {
+        if (m_viewer)
+            m_viewer->deleteLater();
+        m_viewer.clear();
+        placeLayers();
+        return;
+    }
+    // A viewer opened on another list is a new view.
+    if (m_viewer && MediaViewer::identity(m_viewer->state()) == MediaViewer::identity(*state)) {
+        placeLayers();
+        return;
+    }
+    if (m_viewer)
+        m_viewer->deleteLater();
+    m_viewer = new MediaViewer(m_model, *state, this);
+    m_viewer->show();
+    m_viewer->setFocus();
+    placeLayers();
+}
+
+void RootView::updateToast()
+{
+    const std::optional<Toast>& toast = m_model ? m_model->toast() : std::nullopt;
+    if (m_toast && (!toast || m_toast->toast().id != toast->id)) {
+        m_toast->deleteLater();
+        m_toast.clear();
+    }
+    if (toast && !m_toast) {
+        m_toast = new ToastView(m_model, *toast, this);
+        m_toast->show();
+        // Screen readers read the toast's text.
+        QAccessibleEvent alert(m_toast.data(), QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+    placeLayers();
+}
+
+void RootView::placeLayers()
+{
+    if (m_viewer) {
+        m_viewer->setGeometry(rect());
+        m_viewer->raise();
+    }
+    if (m_toast && m_model) {
+        const QSize size = m_toast->sizeHint();
+        m_toast->setGeometry(width() - 24 - size.width(), height() - toastBottomInset(*m_model) - size.height(),
+                             size.width(), size.height());
+        m_toast->raise();
+    }
+}
+
+void RootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeLayers();
+}
+
+// ---- page routes ---------------------------------------------------------------
+
+void RootView::applyStoredRoute()
+{
+    const std::optional<QString> text = kelvast::platform::Defaults::standard().string(routeKey);
+    if (!text || !m_model)
+        return;
+    // A deep link moves the window through the request, which is applied
+    // after this pass: its page wins.
+    if (const std::optional<kelvast::DeepLink> link = kelvast::DeepLink::parse(*text))
+        m_model->open(*link);
+    applyRoute(*text);
+}
+
+void RootView::applyRoute(const QString& text)
+{
+    if (!m_model)
+        return;
+    AppModel& model = *m_model;
+    const auto prefixed = [&text](const char* prefix) { return text.startsWith(QLatin1String(prefix)); };
+    const auto payload = [&text](const char* prefix) { return text.mid(qsizetype(qstrlen(prefix))); };
+
+    if (prefixed("trip:"))
+        setSelection(SidebarSelection::trip(payload("trip:")));
+    else if (text == QLatin1String("sync") || text == QLatin1String("sicherung"))
+        model.setShowsSyncDetails(true);
+    else if (text == QLatin1String("heute"))
+        setSelection(SidebarSelection::today());
+    else if (text == QLatin1String("abreise"))
+        model.setShowsDepartureCheck(true);
+    else if (text == QLatin1String("tasks")) {
+        kelvast::platform::Defaults::standard().setBool(assignmentsMineKey, true);
+        setSelection(SidebarSelection::assignments());
+    } else if (text == QLatin1String("auftraege"))
+        setSelection(SidebarSelection::assignments());
+    else if (text == QLatin1String("postplan"))
+        setSelection(SidebarSelection::postPlan());
+    else if (prefixed("auftrag:")) {
+        const QString reference = payload("auftrag:");
+        if (const std::optional<QUuid> id = OrganizeLookup::uuidOf(reference))
+            setSelection(SidebarSelection::assignment(*id));
+        else
+            follow(Follow::assignment, reference);
+    } else if (text == QLatin1String("auftrag-neu")) {
+        AssignmentDraft draft;
+        draft.id = QUuid::createUuid();
+        model.assignments().setDraft(draft);
+    } else if (prefixed("sammlung-bearbeiten:")) {
+        if (const auto collection = model.collections().collection(payload("sammlung-bearbeiten:"))) {
+            setSelection(SidebarSelection::collection(collection->id));
+            model.setCollectionSheet(
+                CollectionSheet{CollectionSheet::Case::edit, collection->id.toString(QUuid::WithoutBraces), {}});
+        }
+    } else if (prefixed("sammlung:"))
+        follow(Follow::collection, payload("sammlung:"));
+    else if (prefixed("ordner:")) {
+        if (const auto folder = model.folders().folder(payload("ordner:")))
+            setSelection(SidebarSelection::logicalFolder(folder->id));
+    } else if (prefixed("vorbereitet:"))
+        setSelection(SidebarSelection::prepared(payload("vorbereitet:")));
+    else if (text == QLatin1String("vorlagen"))
+        model.setShowsNewAdventure(true);
+    else if (text == QLatin1String("sammlung-neu"))
+        model.setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
+    else if (prefixed("stage:")) {
+        // At most two splits; empty parts are dropped, the third keeps its colons.
+        QStringList parts;
+        qsizetype start = 0;
+        while (start <= text.size()) {
+            const qsizetype colon = parts.size() < 2 ? text.indexOf(QLatin1Char(':'), start) : -1;
+            const QString part = text.mid(start, colon < 0 ? -1 : colon - start);
+            if (!part.isEmpty())
+                parts.append(part);
+            if (colon < 0)
+                break;
+            start = colon + 1;
+        }
+        bool isNumber = false;
+        const int stage = parts.size() == 3 ? parts[1].toInt(&isNumber) : 0;
+        if (parts.size() == 3 && isNumber && stage >= 1 && stage <= 4) {
+            setSelection(SidebarSelection::trip(parts[2]));
+            model.workflow().setShownStage(parts[2], kelvast::WorkflowStage(stage));
+        }
+    } else if (prefixed("view:"))
+        viewerRoute(text, 5);
+    else if (prefixed("photos:"))
+        viewerRoute(text, 7);
+    else if (prefixed("videos:"))
+        viewerRoute(text, 7);
+    else if (text == QLatin1String("einstellungen")) {
+        if (openSettings)
+            openSettings();
+    } else if (text == QLatin1String("ordnen"))
+        setSelection(SidebarSelection::organize());
+    else if (prefixed("projekt:"))
+        follow(Follow::project, payload("projekt:"));
+}
+
+void RootView::viewerRoute(const QString& text, qsizetype prefixLength)
+{
+    AppModel& model = *m_model;
+    const QString folder = text.mid(prefixLength);
+    const std::optional<kelvast::Trip> trip = model.library().trip(folder);
+    const std::optional<QString> root = model.library().folder();
+    if (!trip || !root)
+        return;
+    setSelection(SidebarSelection::trip(trip->folder));
+    QList<kelvast::LibraryFile> files;
+    if (text.startsWith(QLatin1String("videos:")))
+        files = trip->videos;
+    else if (text.startsWith(QLatin1String("photos:")))
+        files = trip->photos;
+    else
+        files = trip->photos + trip->videos;
+    ViewerState state;
+    for (auto it = files.crbegin(); it != files.crend(); ++it) {
+        MediaItem item;
+        item.id = it->path.string();
+        item.url = QUrl::fromLocalFile(*root + QLatin1Char('/') + it->path.string());
+        item.name = it->path.name();
+        const std::optional<QString> extension = it->path.fileExtension();
+        item.isVideo = extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
+        if (const auto facts = trip->facts.constFind(it->path); facts != trip->facts.cend())
+            item.date = facts->captured;
+        item.ratingKey = it->path.string();
+        state.items.append(std::move(item));
+    }
+    if (!state.items.isEmpty())
+        model.setViewer(state);
+}
+
+bool RootView::tryFollow(Follow kind, const QString& reference)
+{
+    if (!m_model)
+        return true;
+    switch (kind) {
+    case Follow::assignment:
+        if (const auto entry = m_model->assignments().entryMatching(reference)) {
+            setSelection(SidebarSelection::assignment(entry->assignment.id));
+            return true;
+        }
+        return false;
+    case Follow::collection:
+        if (const auto collection = m_model->collections().collection(reference)) {
+            setSelection(SidebarSelection::collection(collection->id));
+            return true;
+        }
+        return false;
+    case Follow::project:
+        QList<kelvast::CampaignProject> live;
+        for (const kelvast::CampaignProject& project : m_model->projects().list().projects())
+            if (!project.deletedAt)
+                live.append(project);
+        if (const auto project = OrganizeLookup::byIdOrName(reference, live)) {
+            setSelection(SidebarSelection::project(project->id));
+            return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+void RootView::follow(Follow kind, const QString& reference)
+{
+    // Records may not be loaded yet: try now, then every interval, at most
+    // 40 tries; the timer is the view's, so it ends with the window.
+    if (tryFollow(kind, reference))
+        return;
+    ++m_followers;
+    auto* timer = new QTimer(this);
+    timer->setInterval(m_followInterval);
+    auto tries = std::make_shared<int>(1);
+    connect(timer, &QTimer::timeout, this, [this, timer, tries, kind, reference] {
+        if (*tries >= followTries || tryFollow(kind, reference)) {
+            --m_followers;
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        ++*tries;
+    });
+    timer->start();
+}
+
+} // namespace quorvel

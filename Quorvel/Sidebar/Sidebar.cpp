@@ -1,0 +1,759 @@
+#include "Quorvel/Sidebar/Sidebar.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Components/RealmSwitch.h"
+#include "Quorvel/Components/SidebarSelectionStyle.h"
+#include "Quorvel/Components/TrailView.h"
+#include "core/GermanFormat.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_sidebar {
+
+constexpr int rowHeight = 28;
+constexpr int sectionHeight = 26;
+constexpr double leading = 18;
+constexpr double childIndent = 8;
+
+QString trimmedOfBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+kelvast::ModeProfile profileOf(const AppModel* model)
+{
+    return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo);
+}
+
+/// The plain row button of "Marken" and the Unsplash row.
+class RowButton : public QAbstractButton {
+public:
+    RowButton(const QString& title, const QString& symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(symbol)
+    {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override { return {200, rowHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF icon(leading, (height() - 18) / 2.0, 18, 18);
+        Symbols::paint(painter, icon.adjusted(2, 2, -2, -2), m_symbol, Palette::inkMuted());
+        painter.setFont(Font::text(13, Font::Weight::medium));
+        painter.setPen(Palette::ink());
+        painter.drawText(QRectF(icon.right() + 8, 0, width() - icon.right() - 16, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString m_symbol;
+};
+
+} // namespace detail_sidebar
+
+using namespace detail_sidebar;
+
+// ---- GroupPrompt ------------------------------------------------------------
+
+QString GroupPrompt::title() const
+{
+    return isNew() ? QStringLiteral("Neue Gruppe") : QStringLiteral("Gruppe umbenennen");
+}
+
+QString GroupPrompt::confirmTitle() const
+{
+    return isNew() ? QStringLiteral("Anlegen") : QStringLiteral("Umbenennen");
+}
+
+QString GroupPrompt::message()
+{
+    return QStringLiteral("Nur die Ordnung in Quorvel. Auf der Platte ändert sich nichts.");
+}
+
+bool GroupPrompt::canConfirm(const QString& name)
+{
+    return !trimmedOfBlanks(name).isEmpty();
+}
+
+// ---- SidebarDelegate ----------------------------------------------------------
+
+QColor SidebarDelegate::countColour(bool selected, bool alert)
+{
+    if (selected)
+        return Palette::withOpacity(Palette::paper(), 0.85);
+    return alert ? Palette::alert() : Palette::inkMuted();
+}
+
+QString SidebarDelegate::countText(int value)
+{
+    return value < 1 ? QString() : kelvast::GermanFormat::number(value);
+}
+
+QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto kind = SidebarRow::Kind(index.data(SidebarModel::KindRole).toInt());
+    if (kind == SidebarRow::Kind::realmSwitch)
+        return {option.rect.width(), 40};
+    return {option.rect.width(), kind == SidebarRow::Kind::section ? sectionHeight : rowHeight};
+}
+
+void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    using Kind = SidebarRow::Kind;
+    const auto kind = Kind(index.data(SidebarModel::KindRole).toInt());
+    if (kind == Kind::realmSwitch || kind == Kind::brands || kind == Kind::unsplash)
+        return; // index widgets
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF row = option.rect;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const bool hovered = m_hovered.isValid() && m_hovered == index;
+    const QString title = index.data(Qt::DisplayRole).toString();
+    const double indent = index.parent().isValid() ? childIndent : 0;
+    double right = row.right() - 18;
+
+    if (kind == Kind::section) {
+        const bool expanded = option.state.testFlag(QStyle::State_Open);
+        painter->setFont(Font::text(11, Font::Weight::semibold));
+        painter->setPen(Palette::inkMuted());
+        painter->drawText(QRectF(row.left() + leading, row.top(), row.width() - 2 * leading - 14, row.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft, title);
+        Symbols::paint(*painter, QRectF(right - 10, row.center().y() - 5, 10, 10),
+                       expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                       Palette::inkMuted());
+        painter->restore();
+        return;
+    }
+    if (kind == Kind::placeholder) {
+        painter->setFont(Font::text(12));
+        painter->setPen(Palette::inkMuted());
+        painter->drawText(QRectF(row.left() + leading + indent, row.top(), row.width() - 2 * leading, row.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft, title);
+        painter->restore();
+        return;
+    }
+
+    // The label: icon (or cover) in an 18-point frame, then the title.
+    const QRectF icon(row.left() + leading + indent, row.center().y() - 9, 18, 18);
+    if (kind == Kind::trip) {
+        const QRectF cover(icon.center().x() - 8, icon.center().y() - 8, 16, 16);
+        QPainterPath clip;
+        clip.addRoundedRect(cover, 4, 4);
+        const QImage picture = index.data(SidebarModel::CoverImageRole).value<QImage>();
+        if (!picture.isNull()) {
+            painter->setClipPath(clip);
+            painter->drawImage(cover, picture);
+            painter->setClipping(false);
+        } else {
+            painter->fillPath(clip, Palette::rule());
+        }
+    } else {
+        Symbols::paint(*painter, icon.adjusted(2, 2, -2, -2), index.data(SidebarModel::SymbolRole).toString(),
+                       Palette::inkMuted());
+    }
+
+    // The trailing element.
+    if (kind == Kind::today) {
+        const QString progress = index.data(SidebarModel::ProgressTextRole).toString();
+        if (!progress.isEmpty()) {
+            painter->setFont(Font::figures(11, Font::Weight::semibold));
+            painter->setPen(Palette::inkMuted());
+            const double width = painter->fontMetrics().horizontalAdvance(progress);
+            painter->drawText(QRectF(right - width, row.top(), width, row.height()), Qt::AlignVCenter, progress);
+            right -= width + 8;
+        } else if (index.data(SidebarModel::CardBadgeRole).toBool()) {
+            Symbols::paint(*painter, QRectF(right - 11, row.center().y() - 5.5, 11, 11), QStringLiteral("sdcard.fill"),
+                           Palette::inkMuted());
+            right -= 19;
+        }
+    } else if (kind == Kind::organize || kind == Kind::assignments) {
+        const QString count = countText(index.data(SidebarModel::CountRole).toInt());
+        if (!count.isEmpty()) {
+            const bool alert = kind == Kind::assignments && index.data(SidebarModel::AlertRole).toBool();
+            painter->setFont(Font::figures(11, Font::Weight::semibold));
+            painter->setPen(countColour(selected, alert));
+            const double width = painter->fontMetrics().horizontalAdvance(count);
+            painter->drawText(QRectF(right - width, row.top(), width, row.height()), Qt::AlignVCenter, count);
+            right -= width + 8;
+        }
+    } else if (kind == Kind::trip) {
+        const auto trail = index.data(SidebarModel::TrailRole).value<kelvast::Trail>();
+        switch (signalOf(trail, selected, hovered)) {
+        case kelvast::Trail::SidebarSignal::trail: {
+            const QSizeF size = TrailView::smallSize(trail);
+            TrailView::paintSmall(*painter, QPointF(right - size.width(), row.center().y() - size.height() / 2), trail,
+                                  TrailPalette::standard());
+            right -= size.width() + 8;
+            break;
+        }
+        case kelvast::Trail::SidebarSignal::singleCopy:
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Palette::withOpacity(Palette::signal(), 0.85));
+            painter->drawEllipse(QRectF(right - 10, row.center().y() - 2.5, 5, 5));
+            right -= 18;
+            break;
+        case kelvast::Trail::SidebarSignal::none:
+            break;
+        }
+    } else if (kind == Kind::prepared) {
+        const QString empty = QStringLiteral("noch leer");
+        painter->setFont(Font::text(11));
+        painter->setPen(Palette::inkMuted());
+        const double width = painter->fontMetrics().horizontalAdvance(empty);
+        painter->drawText(QRectF(right - width, row.top(), width, row.height()), Qt::AlignVCenter, empty);
+        right -= width + 6;
+    }
+
+    painter->setFont(Font::text(13, Font::Weight::medium));
+    painter->setPen(Palette::ink());
+    const QRectF text(icon.right() + 8, row.top(), std::max(0.0, right - icon.right() - 12), row.height());
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                      painter->fontMetrics().elidedText(title, Qt::ElideRight, int(text.width())));
+    painter->restore();
+}
+
+// ---- SidebarList ------------------------------------------------------------
+
+SidebarList::SidebarList(QWidget* parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setUniformRowHeights(false);
+    setExpandsOnDoubleClick(false);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void SidebarList::mouseMoveEvent(QMouseEvent* event)
+{
+    if (auto* delegate = qobject_cast<SidebarDelegate*>(itemDelegate())) {
+        delegate->setHovered(indexAt(event->position().toPoint()));
+        viewport()->update();
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void SidebarList::leaveEvent(QEvent* event)
+{
+    if (auto* delegate = qobject_cast<SidebarDelegate*>(itemDelegate())) {
+        delegate->setHovered({});
+        viewport()->update();
+    }
+    QTreeView::leaveEvent(event);
+}
+
+void SidebarList::startDrag(Qt::DropActions)
+{
+    // Only a copy is offered: nothing outside can take the folder away.
+    const QModelIndexList indexes = selectedIndexes();
+    QMimeData* data = model()->mimeData(indexes.isEmpty() ? QModelIndexList{currentIndex()} : indexes);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+// ---- Sidebar ------------------------------------------------------------------
+
+Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
+    : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
+      m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this))
+{
+    setObjectName(QStringLiteral("Sidebar"));
+    setMinimumWidth(220);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Palette::well());
+    palette.setColor(QPalette::Base, Palette::well());
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* mark = new Wordmark(true, true, this);
+    auto* markRow = new QHBoxLayout;
+    markRow->setContentsMargins(18, 2 + 10, 0, 10);
+    markRow->addWidget(mark);
+    markRow->addStretch();
+    layout->addLayout(markRow);
+
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setPalette(palette);
+    new SidebarSelectionStyle(m_list);
+    layout->addWidget(m_list, 1);
+
+    // The bottom bar: the settings link, space, the "new" menu.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("SidebarBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(14, 8, 14, 8);
+    auto* hairline = new QFrame(this);
+    hairline->setFixedHeight(1);
+    hairline->setAutoFillBackground(true);
+    QPalette line = hairline->palette();
+    line.setColor(QPalette::Window, Palette::hairline());
+    hairline->setPalette(line);
+    layout->addWidget(hairline);
+    auto* settings = new QToolButton(bar);
+    settings->setText(QStringLiteral("Einstellungen"));
+    settings->setIcon(Symbols::icon(QStringLiteral("gearshape"), Palette::inkMuted()));
+    settings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    settings->setAutoRaise(true);
+    settings->setFont(Font::text(13, Font::Weight::medium));
+    settings->setFixedHeight(26);
+    settings->setToolTip(KeyCommands::withKeys(QStringLiteral("Modus, Bibliothek, Backup, OneDrive, Übergeben, Team"),
+                                               KeyCommands::settings()));
+    connect(settings, &QToolButton::clicked, this, [this] {
+        if (openSettings)
+            openSettings();
+    });
+    m_settings = settings;
+    m_new = new QToolButton(bar);
+    m_new->setIcon(Symbols::icon(QStringLiteral("plus"), Palette::inkMuted()));
+    m_new->setAutoRaise(true);
+    m_new->setPopupMode(QToolButton::InstantPopup);
+    m_new->setAccessibleName(QStringLiteral("Neu anlegen"));
+    m_new->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The menu is made anew each time it opens: it follows profile and workspace.
+    auto* menu = new QMenu(m_new);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        fillNewMenu(*menu);
+    });
+    m_new->setMenu(menu);
+    barLayout->addWidget(settings);
+    barLayout->addStretch();
+    barLayout->addWidget(m_new);
+    layout->addWidget(bar);
+
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &Sidebar::rowsReset);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { picked(current); });
+    connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        const SidebarRow* row = m_rows->row(index);
+        if (row && row->kind == SidebarRow::Kind::section)
+            m_list->setExpanded(index, !m_list->isExpanded(index));
+    });
+    connect(m_list, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!m_applying && m_model)
+            m_model->library().setCollapsed(false, index.data(SidebarModel::GroupRole).toString());
+    });
+    connect(m_list, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!m_applying && m_model)
+            m_model->library().setCollapsed(true, index.data(SidebarModel::GroupRole).toString());
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QMenu* menu = contextMenu(m_list->indexAt(at))) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(m_list->viewport()->mapToGlobal(at));
+        }
+    });
+    if (model)
+        connect(model, &AppModel::workspaceChanged, this, [this] { m_new->setToolTip(newMenuHelp()); });
+    m_new->setToolTip(newMenuHelp());
+    rowsReset();
+}
+
+void Sidebar::rowsReset()
+{
+    applyExpansion();
+    placeIndexWidgets();
+    setSelection(m_selection);
+    m_new->setToolTip(newMenuHelp());
+}
+
+void Sidebar::applyExpansion()
+{
+    if (!m_model)
+        return;
+    m_applying = true;
+    const kelvast::TripArrangement& arrangement = m_model->library().arrangement();
+    for (int top = 0; top < m_rows->rowCount(); ++top) {
+        const QModelIndex index = m_rows->index(top, 0);
+        const SidebarRow* row = m_rows->row(index);
+        if (row->kind == SidebarRow::Kind::section)
+            m_list->setExpanded(index, !arrangement.isCollapsed(row->groupID));
+        else if (row->kind == SidebarRow::Kind::block)
+            m_list->setExpanded(index, true);
+    }
+    m_applying = false;
+}
+
+void Sidebar::placeIndexWidgets()
+{
+    for (int top = 0; top < m_rows->rowCount(); ++top) {
+        const QModelIndex index = m_rows->index(top, 0);
+        const SidebarRow* row = m_rows->row(index);
+        if (m_list->indexWidget(index))
+            continue;
+        if (row->kind == SidebarRow::Kind::realmSwitch && m_model) {
+            auto* holder = new QWidget;
+            auto* layout = new QHBoxLayout(holder);
+            layout->setContentsMargins(14, 0, 14, 12);
+            layout->addWidget(new RealmSwitch(m_model, holder));
+            m_list->setIndexWidget(index, holder);
+        } else if (row->kind == SidebarRow::Kind::brands) {
+            auto* button = new RowButton(row->title, row->symbol, nullptr);
+            button->setObjectName(QStringLiteral("BrandsSidebarRow"));
+            button->setToolTip(SidebarModel::brandsHelp());
+            connect(button, &QAbstractButton::clicked, this, [this] {
+                if (m_model)
+                    m_model->brands().setShowsSheet(true);
+            });
+            m_list->setIndexWidget(index, button);
+        } else if (row->kind == SidebarRow::Kind::unsplash) {
+            auto* button = new RowButton(row->title, row->symbol, nullptr);
+            button->setObjectName(QStringLiteral("UnsplashSidebarRow"));
+            connect(button, &QAbstractButton::clicked, this, [this] {
+                if (m_model)
+                    m_model->unsplash().setShowsStudio(true);
+            });
+            m_list->setIndexWidget(index, button);
+        }
+    }
+}
+
+void Sidebar::setSelection(const std::optional<SidebarSelection>& selection)
+{
+    m_selection = selection;
+    const QModelIndex index = selection ? m_rows->indexOf(*selection) : QModelIndex();
+    m_applying = true;
+    if (index.isValid()) {
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        m_list->selectionModel()->clearSelection();
+        m_list->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+    m_applying = false;
+}
+
+void Sidebar::picked(const QModelIndex& index)
+{
+    if (m_applying)
+        return;
+    const QVariant tag = index.data(SidebarModel::SelectionRole);
+    if (!tag.isValid())
+        return;
+    const auto selection = tag.value<SidebarSelection>();
+    m_selection = selection;
+    if (onSelect)
+        onSelect(selection);
+}
+
+QString Sidebar::newMenuHelp() const
+{
+    const kelvast::ModeProfile profile = profileOf(m_model);
+    return QStringLiteral("Neu anlegen: ") + profile.words.adventure
+        + (profile.shows(kelvast::ModeProfile::Area::assignments)
+               ? QStringLiteral(", Auftrag, Sammlung, Marke oder Gruppe")
+               : QStringLiteral(", Sammlung oder Gruppe"));
+}
+
+QMenu* Sidebar::newMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("NewMenu"));
+    fillNewMenu(*menu);
+    return menu;
+}
+
+void Sidebar::fillNewMenu(QMenu& target)
+{
+    QMenu* menu = &target;
+    if (!m_model)
+        return;
+    const kelvast::ModeProfile profile = profileOf(m_model);
+    QPointer<AppModel> model = m_model;
+    for (const kelvast::ModeProfile::NewItem item : profile.newItems) {
+        switch (item) {
+        case kelvast::ModeProfile::NewItem::adventure:
+            menu->addAction(profile.words.newAdventure + QStringLiteral(" …"), this, [model] {
+                if (model)
+                    model->setShowsNewAdventure(true);
+            });
+            break;
+        case kelvast::ModeProfile::NewItem::assignment:
+            menu->addAction(QStringLiteral("Neuer Auftrag …"), this, [model] {
+                if (!model)
+                    return;
+                AssignmentDraft draft;
+                draft.id = QUuid::createUuid();
+                const std::optional<SidebarSelection>& shown = model->currentSelection();
+                if (shown && SidebarSelection::carriesFolder(shown->which) && model->library().trip(shown->folder))
+                    draft.adventureID = shown->folder;
+                model->assignments().setDraft(draft);
+            });
+            break;
+        case kelvast::ModeProfile::NewItem::collection:
+            menu->addAction(QStringLiteral("Neue Sammlung …"), this, [model] {
+                if (model)
+                    model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
+            });
+            break;
+        }
+    }
+    if (profile.shows(kelvast::ModeProfile::Area::assignments))
+        menu->addAction(QStringLiteral("Marken …"), this, [model] {
+            if (model)
+                model->brands().setShowsSheet(true);
+        });
+    if (m_model->activeWorkspace() == kelvast::Workspace::marketing)
+        menu->addAction(QStringLiteral("Neues Projekt …"), this, [model] {
+            if (model)
+                model->setProjectPrompt(ProjectPrompt{ProjectPrompt::Case::create, {}, {}});
+        });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Neue Gruppe …"), this,
+                    [this] { openPrompt(GroupPrompt{GroupPrompt::New{}}, QString()); });
+}
+
+QMenu* Sidebar::contextMenu(const QModelIndex& index)
+{
+    const SidebarRow* row = m_rows->row(index);
+    if (!row || !m_model)
+        return nullptr;
+    const kelvast::TripArrangement& arrangement = m_model->library().arrangement();
+    const kelvast::ModeProfile profile = profileOf(m_model);
+    QPointer<AppModel> model = m_model;
+    const QIcon check = Symbols::icon(QStringLiteral("checkmark"), Palette::ink());
+    const auto groupTitle = [&profile](const kelvast::TripGroup& group) {
+        return group.id == kelvast::TripGroup::adventures().id ? profile.words.adventures : group.name;
+    };
+
+    if (row->kind == SidebarRow::Kind::trip) {
+        auto* menu = new QMenu(this);
+        QMenu* groups = menu->addMenu(QStringLiteral("Gruppe"));
+        const QString current = arrangement.groupOf(row->folder);
+        const QString folder = row->folder;
+        for (const kelvast::TripGroup& group : arrangement.groups()) {
+            QAction* action = groups->addAction(groupTitle(group), this, [model, folder, id = group.id] {
+                if (model)
+                    model->library().move(folder, id);
+            });
+            if (group.id == current)
+                action->setIcon(check);
+        }
+        groups->addSeparator();
+        groups->addAction(QStringLiteral("Neue Gruppe …"), this,
+                          [this, folder] { openPrompt(GroupPrompt{GroupPrompt::New{folder}}, QString()); });
+        menu->addSeparator();
+        if (tripMenu)
+            if (const std::optional<kelvast::Trip> trip = m_model->library().trip(row->folder))
+                tripMenu(*menu, *trip);
+        return menu;
+    }
+    if (row->kind != SidebarRow::Kind::section)
+        return nullptr;
+    auto* menu = new QMenu(this);
+    const QString id = row->groupID;
+    QMenu* sorts = menu->addMenu(QStringLiteral("Sortieren nach"));
+    for (const kelvast::TripSort sort : {kelvast::TripSort::date, kelvast::TripSort::name, kelvast::TripSort::recent}) {
+        QAction* action = sorts->addAction(kelvast::label(sort), this, [model, sort, id] {
+            if (model)
+                model->library().setSort(sort, id);
+        });
+        if (arrangement.sort(id) == sort)
+            action->setIcon(check);
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Neue Gruppe …"), this,
+                    [this] { openPrompt(GroupPrompt{GroupPrompt::New{}}, QString()); });
+    if (!kelvast::TripGroup::isBuiltIn(id)) {
+        if (const std::optional<kelvast::TripGroup> group = arrangement.group(id)) {
+            menu->addAction(QStringLiteral("Gruppe umbenennen …"), this, [this, group = *group] {
+                openPrompt(GroupPrompt{GroupPrompt::Rename{group}}, group.name);
+            });
+            menu->addAction(QStringLiteral("Gruppe löschen …"), this, [this, group = *group] { askRemove(group); });
+        }
+    }
+    return menu;
+}
+
+// ---- the prompts ----------------------------------------------------------------
+
+QDialog* Sidebar::promptDialog() const
+{
+    return m_promptDialog;
+}
+QLineEdit* Sidebar::promptField() const
+{
+    return m_promptField;
+}
+QAbstractButton* Sidebar::promptConfirm() const
+{
+    return m_promptConfirm;
+}
+QMessageBox* Sidebar::removeDialog() const
+{
+    return m_removeDialog;
+}
+
+void Sidebar::openPrompt(const GroupPrompt& prompt, const QString& name)
+{
+    // The name first, then the prompt; an open prompt gives way.
+    closePrompt();
+    m_name = name;
+    m_prompt = prompt;
+    showPrompt();
+}
+
+void Sidebar::showPrompt()
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("GroupNamePrompt"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(m_prompt->title());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(m_prompt->title(), dialog);
+    title->setFont(Font::text(13, Font::Weight::semibold));
+    auto* message = new QLabel(GroupPrompt::message(), dialog);
+    message->setWordWrap(true);
+    auto* field = new QLineEdit(m_name, dialog);
+    field->setPlaceholderText(QStringLiteral("Name"));
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QPushButton* confirm = buttons->addButton(m_prompt->confirmTitle(), QDialogButtonBox::AcceptRole);
+    confirm->setDefault(true);
+    confirm->setEnabled(GroupPrompt::canConfirm(m_name));
+    Q_UNUSED(cancel);
+    layout->addWidget(title);
+    layout->addWidget(message);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    connect(field, &QLineEdit::textChanged, this, [this, confirm](const QString& text) {
+        m_name = text;
+        confirm->setEnabled(GroupPrompt::canConfirm(text));
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &Sidebar::confirmPrompt);
+    connect(buttons, &QDialogButtonBox::rejected, this, &Sidebar::cancelPrompt);
+    // Closed any other way: the prompt is absent.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (m_promptDialog == dialog)
+            m_prompt.reset();
+    });
+    m_promptDialog = dialog;
+    m_promptField = field;
+    m_promptConfirm = confirm;
+    dialog->open();
+}
+
+void Sidebar::closePrompt()
+{
+    if (QDialog* dialog = m_promptDialog) {
+        m_promptDialog.clear();
+        dialog->close();
+    }
+    m_prompt.reset();
+}
+
+void Sidebar::confirmPrompt()
+{
+    if (!m_prompt || !GroupPrompt::canConfirm(m_name))
+        return;
+    const GroupPrompt prompt = *m_prompt;
+    if (m_model) {
+        if (const auto* rename = std::get_if<GroupPrompt::Rename>(&prompt.value)) {
+            m_model->renameGroup(rename->group.id, m_name);
+        } else {
+            const auto& adding = std::get<GroupPrompt::New>(prompt.value);
+            m_model->addGroup(m_name, adding.moving ? QStringList{*adding.moving} : QStringList{}, std::nullopt,
+                              QStringLiteral("Neue Gruppe"));
+        }
+    }
+    closePrompt();
+}
+
+void Sidebar::cancelPrompt()
+{
+    closePrompt();
+}
+
+QString Sidebar::removeTitle(const kelvast::TripGroup& group)
+{
+    return QStringLiteral("„") + group.name + QStringLiteral("“ löschen?");
+}
+
+QString Sidebar::removeMessage(const kelvast::ModeProfile& profile)
+{
+    return QStringLiteral("Die ") + profile.words.adventures + QStringLiteral(" darin stehen danach wieder unter „")
+        + profile.words.adventures + QStringLiteral("“. Kein Ordner wird angefasst, ")
+        + KeyCommands::undo().keys.toString(QKeySequence::NativeText) + QStringLiteral(" holt die Gruppe zurück.");
+}
+
+void Sidebar::askRemove(const kelvast::TripGroup& asked)
+{
+    closePrompt();
+    if (m_removeDialog)
+        m_removeDialog->close();
+    // Asked by its name now (a menu may have been made before a rename).
+    const kelvast::TripGroup group = m_model ? m_model->library().arrangement().group(asked.id).value_or(asked) : asked;
+    m_removing = group;
+    auto* box = new QMessageBox(window());
+    box->setObjectName(QStringLiteral("GroupRemoveConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(removeTitle(group));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(removeMessage(profileOf(m_model)));
+    QPushButton* remove = box->addButton(QStringLiteral("Gruppe löschen"), QMessageBox::DestructiveRole);
+    box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        const bool confirmed = box->clickedButton() == remove;
+        const std::optional<kelvast::TripGroup> group = m_removing;
+        m_removing.reset();
+        if (confirmed && group && m_model)
+            m_model->removeGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
+    });
+    m_removeDialog = box;
+    box->open();
+}
+
+} // namespace quorvel

@@ -1,0 +1,254 @@
+// The one presenter of the main window's sheets and alerts: each trigger
+// opens its dialog and closing writes it back; one dialog at a time; a value
+// of another identity replaces the dialog; the assistant's consent dialogs.
+
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/Onboarding/HelpSheetView.h"
+#include "Quorvel/tests/SidebarTestSupport.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace quorvel::testing {
+
+class SheetPresenterTest : public SidebarModelTest {
+protected:
+    void SetUp() override
+    {
+        SidebarModelTest::SetUp();
+        defaults().setBool(QStringLiteral("onboardingDone"), true);
+        window = std::make_unique<MainWindow>(model.get());
+        window->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SidebarModelTest::TearDown();
+    }
+    MainWindowSheets& sheets() { return *window->sheets(); }
+    QString shown() { return sheets().current() ? sheets().current()->objectName() : QString(); }
+    static QPushButton* button(QDialog* dialog, const QString& text)
+    {
+        for (QPushButton* each : dialog->findChildren<QPushButton*>())
+            if (each->text() == text)
+                return each;
+        return nullptr;
+    }
+    static AutomationService::Confirmation confirmation(const QString& title, int* runs)
+    {
+        return {QUuid::createUuid(),         title,
+                QStringLiteral("Nachricht"), QStringLiteral("Ausführen"),
+                {QStringLiteral("Zeile")},   [runs] { ++*runs; }};
+    }
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
+{
+    AppModel& m = *model;
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        std::function<bool()> isSet;
+        bool tinted;
+    } triggers[]{
+        {"ConnectProjectSheet", [&m] { m.team().setConnecting(true); }, [&m] { return m.team().isConnecting(); }, true},
+        {"NewAssignmentSheet",
+         [&m] {
+             AssignmentDraft draft;
+             draft.id = QUuid::createUuid();
+             m.assignments().setDraft(draft);
+         },
+         [&m] { return m.assignments().draft().has_value(); }, true},
+        {"BrandsSheet", [&m] { m.brands().setShowsSheet(true); }, [&m] { return m.brands().showsSheet(); }, true},
+        {"UnsplashStudio", [&m] { m.unsplash().setShowsStudio(true); }, [&m] { return m.unsplash().showsStudio(); },
+         true},
+        {"NewAdventureSheet", [&m] { m.setShowsNewAdventure(true); }, [&m] { return m.showsNewAdventure(); }, true},
+        {"AdventureMergeSheet", [&m] { m.setMergeSource(adventure(QStringLiteral("2026/A"), QStringLiteral("A"))); },
+         [&m] { return m.mergeSource().has_value(); }, true},
+        {"CollectionSheet", [&m] { m.setCollectionSheet(CollectionSheet{}); },
+         [&m] { return m.collectionSheet().has_value(); }, true},
+        {"SetupSheetView", [&m] { m.setSetupSheet(SetupSheet{QStringLiteral("backup")}); },
+         [&m] { return m.setupSheet().has_value(); }, true},
+        {"FolderPrompt", [&m] { m.setFolderPrompt(FolderPrompt{}); }, [&m] { return m.folderPrompt().has_value(); },
+         true},
+        {"ProjectPrompt", [&m] { m.setProjectPrompt(ProjectPrompt{}); }, [&m] { return m.projectPrompt().has_value(); },
+         true},
+        {"SyncDetailsSheet", [&m] { m.setShowsSyncDetails(true); }, [&m] { return m.showsSyncDetails(); }, true},
+        {"DepartureCheckSheet", [&m] { m.setShowsDepartureCheck(true); }, [&m] { return m.showsDepartureCheck(); },
+         true},
+        {"NightUploadSheet", [&m] { m.setShowsNightUpload(true); }, [&m] { return m.showsNightUpload(); }, true},
+        {"SecureRequestAlert", [&m] { m.automation().setSecureRequest(QStringLiteral("3 Fotos")); },
+         [&m] { return m.automation().secureRequest().has_value(); }, true},
+        {"AutomationConfirmationSheet",
+         [&m] {
+             AutomationService::Confirmation pending;
+             pending.id = QUuid::createUuid();
+             m.automation().setConfirmation(pending);
+         },
+         [&m] { return m.automation().confirmation().has_value(); }, false},
+        {"PhoneRequestAlert",
+         [&m] {
+             m.setWorkbenchUntrusted(WorkbenchDeviceRequest{QStringLiteral("Jo"), 1});
+         },
+         [&m] { return m.workbenchUntrusted().has_value(); }, true},
+        {"PhonePairingSheet", [&m] { m.setShowsPhonePairing(true); }, [&m] { return m.showsPhonePairing(); }, false},
+    };
+    for (const auto& trigger : triggers) {
+        trigger.set();
+        ASSERT_EQ(shown(), QString::fromLatin1(trigger.name));
+        QDialog* dialog = sheets().current();
+        EXPECT_TRUE(dialog->isVisible()) << trigger.name;
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal) << trigger.name;
+        EXPECT_EQ(dialog->property("tinted").toBool(), trigger.tinted) << trigger.name;
+        dialog->reject();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(trigger.isSet()) << trigger.name;
+        EXPECT_EQ(shown(), QString()) << trigger.name;
+    }
+}
+
+TEST_F(SheetPresenterTest, OneDialogAtATimeTheOthersWaitInOrder)
+{
+    // The help sheet first; a flag set meanwhile waits for it.
+    model->setHelpSheet(HelpSheet::tour);
+    ASSERT_TRUE(sheets().help());
+    model->setShowsDepartureCheck(true);
+    model->setShowsSyncDetails(true);
+    EXPECT_EQ(shown(), QString());
+    sheets().help()->reject();
+    QCoreApplication::processEvents();
+    // Then in the fixed order: the sync details before the departure check.
+    EXPECT_EQ(shown(), QStringLiteral("SyncDetailsSheet"));
+    EXPECT_TRUE(model->showsDepartureCheck());
+    // A help sheet asked for now waits as well.
+    model->setHelpSheet(HelpSheet::shortcuts);
+    EXPECT_FALSE(sheets().help());
+    sheets().current()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->showsSyncDetails());
+    ASSERT_TRUE(sheets().help());
+    sheets().help()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), QStringLiteral("DepartureCheckSheet"));
+    // Clearing the trigger takes the dialog down.
+    model->setShowsDepartureCheck(false);
+    EXPECT_EQ(shown(), QString());
+}
+
+TEST_F(SheetPresenterTest, AValueOfAnotherIdentityReplacesTheDialogAndKeepsTheNewValue)
+{
+    const CollectionSheet first{CollectionSheet::Case::edit, QStringLiteral("a"), {}};
+    const CollectionSheet second{CollectionSheet::Case::edit, QStringLiteral("b"), {}};
+    model->setCollectionSheet(first);
+    const QPointer<QDialog> old = sheets().current();
+    ASSERT_TRUE(old);
+    model->setCollectionSheet(second);
+    ASSERT_TRUE(sheets().current());
+    EXPECT_NE(sheets().current(), old.data());
+    EXPECT_FALSE(old && old->isVisible());
+    // The old dialog going away wrote nothing back.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->collectionSheet(), second);
+    sheets().current()->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->collectionSheet());
+}
+
+TEST_F(SheetPresenterTest, TheBackupRequestAsksWithItsTextsAndEscapeIsNotNow)
+{
+    model->automation().setSecureRequest(QStringLiteral("12 Fotos"));
+    auto* box = qobject_cast<QMessageBox*>(sheets().current());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Claude möchte jetzt sichern"));
+    EXPECT_EQ(box->informativeText(),
+              QStringLiteral("12 Fotos würden kopiert, mit der eingestellten Auswahl. "
+                             "Gelöscht oder überschrieben wird nichts."));
+    QStringList titles;
+    for (QAbstractButton* each : box->buttons())
+        titles << each->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Sichern")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Nicht jetzt")));
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->automation().secureRequest());
+    EXPECT_EQ(services->protection->securingRuns, 0);
+    EXPECT_EQ(
+        MainWindowSheets::secureRequestMessage(std::nullopt),
+        QStringLiteral(" würden kopiert, mit der eingestellten Auswahl. Gelöscht oder überschrieben wird nichts."));
+
+    // "Sichern" with the pending count unchanged starts the copy.
+    model->automation().setSecureRequestCount(0);
+    model->automation().setSecureRequest(QStringLiteral("Nichts"));
+    button(sheets().current(), QStringLiteral("Sichern"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->automation().secureRequest());
+    EXPECT_EQ(services->protection->securingRuns, 1);
+    // A count that changed to nothing pending starts nothing and asks nothing.
+    model->automation().setSecureRequestCount(5);
+    model->approveSecureRequest();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services->protection->securingRuns, 1);
+    EXPECT_FALSE(model->automation().secureRequest());
+}
+
+TEST_F(SheetPresenterTest, AnUnpairedPhoneNamesItsChangesAndPairingOpensTheSheet)
+{
+    const struct {
+        qint64 changes;
+        const char* words;
+    } cases[]{{1, "eine Änderung"}, {3, "3 Änderungen"}, {1500, "1.500 Änderungen"}};
+    for (const auto& entry : cases)
+        EXPECT_EQ(
+            WorkbenchDeviceRequest({QStringLiteral("Jos iPhone"), entry.changes}).message(),
+            QStringLiteral("Auf der SSD liegt ") + QString::fromUtf8(entry.words)
+                + QStringLiteral(" an Aufträgen von „Jos iPhone“, ohne Kopplung mit diesem Rechner. Quorvel "
+                                 "übernimmt sie erst, wenn das iPhone gekoppelt ist. Medien bleiben, wie sie sind."));
+    model->setWorkbenchUntrusted(WorkbenchDeviceRequest{QStringLiteral("Jos iPhone"), 3});
+    auto* box = qobject_cast<QMessageBox*>(sheets().current());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("iPhone noch nicht gekoppelt"));
+    button(box, QStringLiteral("iPhone koppeln …"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->workbenchUntrusted());
+    EXPECT_TRUE(model->showsPhonePairing());
+    EXPECT_EQ(shown(), QStringLiteral("PhonePairingSheet"));
+}
+
+TEST_F(SheetPresenterTest, AReplacedConfirmationRunsNothingFromItsOldSheet)
+{
+    int firstRuns = 0;
+    int secondRuns = 0;
+    model->automation().setConfirmation(confirmation(QStringLiteral("Erste"), &firstRuns));
+    const QPointer<QDialog> old = sheets().current();
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->windowTitle(), QStringLiteral("Erste"));
+    QPushButton* oldConfirm = button(old, QStringLiteral("Ausführen"));
+    ASSERT_TRUE(oldConfirm);
+
+    // Replaced: a new sheet with the new texts; the old one's button does nothing.
+    model->automation().setConfirmation(confirmation(QStringLiteral("Zweite"), &secondRuns));
+    ASSERT_TRUE(sheets().current());
+    EXPECT_NE(sheets().current(), old.data());
+    EXPECT_EQ(sheets().current()->windowTitle(), QStringLiteral("Zweite"));
+    EXPECT_EQ(old->windowTitle(), QStringLiteral("Erste"));
+    oldConfirm->click();
+    EXPECT_EQ(firstRuns + secondRuns, 0);
+    ASSERT_TRUE(model->automation().confirmation());
+    EXPECT_EQ(model->automation().confirmation()->title, QStringLiteral("Zweite"));
+
+    // The shown sheet's confirm runs its own change, once.
+    button(sheets().current(), QStringLiteral("Ausführen"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(firstRuns, 0);
+    EXPECT_FALSE(model->automation().confirmation());
+    EXPECT_EQ(shown(), QString());
+}
+
+} // namespace quorvel::testing

@@ -1,0 +1,164 @@
+#pragma once
+
+// A central model over a real library store whose arrangement lives in the
+// test's temporary support folder, with adventures, a team and a protection
+// the tests set.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/tests/AppTestSupport.h"
+
+#include <QFile>
+
+namespace quorvel::testing {
+
+class GroupLibrary : public LibraryStore {
+public:
+    using LibraryStore::LibraryStore;
+    using LibraryStore::setFolder;
+    using LibraryStore::setTrips;
+};
+
+class SetTeam : public kelvast::TeamService {
+public:
+    using TeamService::TeamService;
+    void setConnections(const QList<kelvast::TeamConnection>& connections)
+    {
+        m_connections = connections;
+        emit changed();
+    }
+};
+
+class SetOrganizeWatcher : public OrganizeWatcher {
+public:
+    int steps = 0;
+    int openSteps() const override { return steps; }
+};
+
+class SetAssignmentBoard : public AssignmentService {
+public:
+    void setAssignments(const QList<AssignmentBoard::Assignment>& assignments) { m_board->assignments = assignments; }
+    std::optional<AssignmentEntry> entryMatching(const QString& reference) const override
+    {
+        for (const AssignmentEntry& entry : entries)
+            if (entry.assignment.title.compare(reference.trimmed(), Qt::CaseInsensitive) == 0
+                || entry.assignment.id.toString(QUuid::WithoutBraces) == reference.trimmed().toLower())
+                return entry;
+        return std::nullopt;
+    }
+    QList<AssignmentEntry> entries;
+};
+
+class SetProtection : public Protection {
+public:
+    using Protection::Protection;
+    using Protection::setPhase;
+    QList<kelvast::Transfer> pending;
+    int securingRuns = 0;
+    void startSecuring(const kelvast::SyncScope&, const kelvast::SyncScope&) override { ++securingRuns; }
+};
+
+class SidebarServices : public AppServices {
+public:
+    explicit SidebarServices(QString arrangementFile) : m_arrangementFile(std::move(arrangementFile)) {}
+    GroupLibrary* library = nullptr;
+    SetTeam* team = nullptr;
+    SetOrganizeWatcher* organize = nullptr;
+    SetAssignmentBoard* assignments = nullptr;
+    SetProtection* protection = nullptr;
+
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        LibraryStore::Environment environment = LibraryStore::Environment::standard();
+        environment.arrangementFile = m_arrangementFile;
+        environment.list = [](const QString&, const std::optional<QString>&) {
+            return kelvast::LibraryScanner::Scan{};
+        };
+        auto made = std::make_unique<GroupLibrary>(environment);
+        library = made.get();
+        return made;
+    }
+    std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<SetTeam>(oneDrive);
+        team = made.get();
+        return made;
+    }
+    std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher() override
+    {
+        auto made = std::make_unique<SetOrganizeWatcher>();
+        organize = made.get();
+        return made;
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<SetProtection>(library, oneDrive);
+        protection = made.get();
+        return made;
+    }
+    std::unique_ptr<AssignmentService> makeAssignments() override
+    {
+        auto made = std::make_unique<SetAssignmentBoard>();
+        assignments = made.get();
+        return made;
+    }
+
+private:
+    QString m_arrangementFile;
+};
+
+inline kelvast::LibraryFile sidebarFile(const QString& path)
+{
+    return kelvast::LibraryFile{*kelvast::RelativePath::make(path), 10, std::nullopt};
+}
+
+/// An adventure with photos and videos named below its folder.
+inline kelvast::Trip adventure(const QString& folder, const QString& title, const QStringList& photos = {},
+                               const QStringList& videos = {})
+{
+    kelvast::Trip trip;
+    trip.folder = folder;
+    trip.title = title;
+    for (const QString& photo : photos)
+        trip.photos.append(sidebarFile(folder + QLatin1Char('/') + photo));
+    for (const QString& video : videos)
+        trip.videos.append(sidebarFile(folder + QLatin1Char('/') + video));
+    return trip;
+}
+
+class SidebarModelTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        services = std::make_unique<SidebarServices>(arrangementFile());
+        model = std::make_unique<AppModel>(services.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        services.reset();
+        AppCoreTest::TearDown();
+    }
+    QString arrangementFile() const { return tempPath(QStringLiteral("support/arrangement.json")); }
+    /// The arrangement as the file on disk holds it.
+    kelvast::TripArrangement stored() const
+    {
+        QFile file(arrangementFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return kelvast::TripArrangement::decode(file.readAll());
+    }
+    void setTrips(const QList<kelvast::Trip>& trips)
+    {
+        services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+        services->library->setTrips(trips);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<SidebarServices> services;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace quorvel::testing

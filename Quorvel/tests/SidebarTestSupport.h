@@ -54,7 +54,10 @@ public:
     using Protection::setPhase;
     QList<kelvast::Transfer> pending;
     int securingRuns = 0;
-    void startSecuring(const kelvast::SyncScope&, const kelvast::SyncScope&) override { ++securingRuns; }
+    void startSecuring(const std::optional<kelvast::SyncScope>&, const std::optional<kelvast::SyncScope>&) override
+    {
+        ++securingRuns;
+    }
 };
 
 class SidebarServices : public AppServices {

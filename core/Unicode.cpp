@@ -393,35 +393,13 @@ int compareCodePoints(const QString& a, const QString& b)
     return compareScalars(isNfc(a) ? a : nfc(a), isNfc(b) ? b : nfc(b));
 }
 
-int compareFinderOrder(const QString& a, const QString& b)
-{
-    // A collator is not thread-safe for changes, but compare() on a shared,
-    // fully set-up instance is; one per thread keeps it simple anyway.
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            return std::unique_ptr<icu::Collator>();
-        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        c->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
-        return c;
-    }();
-    if (!collator)
-        return compareCodePoints(a, b);
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = collator->compare(toIcu(a), toIcu(b), status);
-    if (U_FAILURE(status))
-        return compareCodePoints(a, b);
-    if (r != UCOL_EQUAL)
-        return r == UCOL_LESS ? -1 : 1;
-    return compareCodePoints(a, b);
-}
-
 namespace detail_unicode {
 
-// The collator of the Finder-order keys: numeric runs by value, strength
-// secondary, as compareFinderOrder() sets up its own. One per thread.
-icu::Collator* finderKeyCollator()
+// The collator of the Finder order and its keys: numeric runs by value,
+// strength secondary. A collator is not thread-safe for changes, but
+// compare() on a shared, fully set-up instance is; one per thread keeps it
+// simple anyway.
+icu::Collator* finderCollator()
 {
     thread_local std::unique_ptr<icu::Collator> collator = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -437,11 +415,25 @@ icu::Collator* finderKeyCollator()
 
 } // namespace detail_unicode
 
+int compareFinderOrder(const QString& a, const QString& b)
+{
+    icu::Collator* collator = detail_unicode::finderCollator();
+    if (!collator)
+        return compareCodePoints(a, b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = collator->compare(toIcu(a), toIcu(b), status);
+    if (U_FAILURE(status))
+        return compareCodePoints(a, b);
+    if (r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    return compareCodePoints(a, b);
+}
+
 qsizetype appendFinderOrderKey(const QString& text, QByteArray& keys)
 {
     // Without a collator every key is empty and plain order decides, as
     // compareFinderOrder() falls back to it.
-    icu::Collator* collator = finderKeyCollator();
+    icu::Collator* collator = finderCollator();
     if (!collator)
         return 0;
     const icu::UnicodeString source = toIcu(text);

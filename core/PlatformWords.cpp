@@ -6,6 +6,7 @@ const QList<QPair<QString, QString>>& table()
 {
     static const QList<QPair<QString, QString>> t = {
         {QStringLiteral("macOS"), QStringLiteral("das System")},
+        {QStringLiteral("zu macOS"), QStringLiteral("zum System")},
         {QStringLiteral("diesem Mac"), QStringLiteral("diesem Rechner")},
         {QStringLiteral("dieser Mac"), QStringLiteral("dieser Rechner")},
         {QStringLiteral("Dieser Mac"), QStringLiteral("Dieser Rechner")},

@@ -1,5 +1,6 @@
 #include "library/OrganizeCleanupChecks.h"
 
+#include "core/PlatformWords.h"
 #include "core/RelativePath.h"
 #include "library/OrganizeCatalogs.h"
 #include "library/OrganizeCleanupFiles.h"
@@ -188,7 +189,7 @@ std::optional<QString> checkTrash(const Action& action, const QString& item)
         if (!folder)
             return QStringLiteral("Ist kein Ordner.");
         if (isSystemFolder(action.path))
-            return QStringLiteral("Gehört zu macOS.");
+            return QStringLiteral("Gehört ") + PlatformWords::word(QStringLiteral("zu macOS")) + QLatin1Char('.');
         if (!isEffectivelyEmpty(item))
             return QStringLiteral("Ist nicht mehr leer.");
         return std::nullopt;

@@ -106,7 +106,7 @@ TEST(OrganizeCleanupChecksTest, TrashChecksEachRuleInItsOrder)
         {"empty folders: a file", [](Tree& t) { t.file(q("Leer")); }, "Leer", JunkKind::emptyFolders,
          "Ist kein Ordner."},
         {"empty folders: below Music.localized", emptyAt("Music.localized/Leer"), "Music.localized/Leer",
-         JunkKind::emptyFolders, "Gehört zu macOS."},
+         JunkKind::emptyFolders, "Gehört zum System."},
         {"empty folders: grown non-empty", [](Tree& t) { t.file(q("Leer/neu.txt")); }, "Leer", JunkKind::emptyFolders,
          "Ist nicht mehr leer."},
         {"empty folders: a hidden file counts", [](Tree& t) { t.file(q("Leer/Tief/.notiz")); }, "Leer",

@@ -1,5 +1,6 @@
 #include "files/DataTakeover.h"
 
+#include "core/Digest.h"
 #include "core/Json.h"
 #include "core/Unicode.h"
 #include "files/FolderWalk.h"
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
@@ -339,39 +338,37 @@ int copyFile(const Native& from, const Native& to)
     return error;
 }
 
-struct Digest {
+struct FileDigest {
     qint64 bytes = 0;
-    std::array<unsigned char, 32> sha256{};
+    QByteArray sha256;
 };
 
 /// Byte count and SHA-256 of a file read in chunks of 1 MiB; absent on failure.
-std::optional<Digest> digestOf(const Native& path)
+std::optional<FileDigest> digestOf(const Native& path)
 {
     const int fd = posix::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    std::optional<Digest> result;
-    if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1) {
-        Digest digest;
-        std::vector<unsigned char> buffer(1 << 20);
-        bool ok = true;
-        for (;;) {
-            const ssize_t n = posix::read(fd, buffer.data(), buffer.size());
-            if (n < 0 || EVP_DigestUpdate(context.get(), buffer.data(), size_t(n < 0 ? 0 : n)) != 1) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            digest.bytes += n;
+    Digest sha256(Digest::Algorithm::sha256);
+    FileDigest digest;
+    std::vector<unsigned char> buffer(1 << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = posix::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            ok = false;
+            break;
         }
-        unsigned int length = 0;
-        if (ok && EVP_DigestFinal_ex(context.get(), digest.sha256.data(), &length) == 1 && length == 32)
-            result = digest;
+        if (n == 0)
+            break;
+        sha256.update(buffer.data(), std::size_t(n));
+        digest.bytes += n;
     }
     posix::close(fd);
-    return result;
+    if (!ok)
+        return std::nullopt;
+    digest.sha256 = sha256.finalize();
+    return digest;
 }
 
 /// Writes a new file (not through a temporary file) and flushes it.

@@ -211,6 +211,11 @@ QString number(qint64 value)
     return detail_germanformat::plainSpaces(detail_germanformat::fromIcu(text));
 }
 
+QString files(qint64 count)
+{
+    return count == 1 ? QStringLiteral("Eine Datei") : number(count) + QStringLiteral(" Dateien");
+}
+
 QString bytes(qint64 count)
 {
     if (count == 0) {

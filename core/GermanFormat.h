@@ -45,6 +45,10 @@ const icu::Locale& locale();
 /// "-" for negatives (1234567 gives "1.234.567", -1234 gives "-1.234").
 QString number(qint64 value);
 
+/// A count of files as a sentence starts it: "Eine Datei" for one, else the
+/// number in German digits and " Dateien" ("0 Dateien", "1.234 Dateien").
+QString files(qint64 count);
+
 /// A byte count in file-size style: decimal units (1 kB = 1000 bytes) from
 /// "Byte" up to "PB"; whole numbers for Byte and kB, up to one decimal for MB,
 /// up to two for GB and above, trailing zeros dropped (1500000 gives

@@ -6,17 +6,6 @@
 
 namespace kelvast {
 
-namespace detail_StatusSentence {
-
-QString files(qint64 count)
-{
-    if (count == 1)
-        return QStringLiteral("Eine Datei");
-    return GermanFormat::number(count) + QStringLiteral(" Dateien");
-}
-
-} // namespace detail_StatusSentence
-
 QString StatusSentence::spoken() const
 {
     return detail ? title + QLatin1Char(' ') + *detail : title;
@@ -24,7 +13,7 @@ QString StatusSentence::spoken() const
 
 StatusSentence StatusSentence::make(const CopyStatus& status, bool hasSecondPlace, const QString& driveName)
 {
-    using detail_StatusSentence::files;
+    using GermanFormat::files;
     if (!hasSecondPlace)
         return {QStringLiteral("Deine Bibliothek liegt nur auf ") + driveName + QLatin1Char('.'),
                 QStringLiteral("Richte ein Backup ein, dann gibt es jede Datei zweimal."), false};

@@ -66,8 +66,7 @@ QString Step::title() const
     case Kind::compare:
         return QStringLiteral("Noch nicht verglichen.");
     case Kind::secure:
-        return counted(m_count, QStringLiteral("Eine Datei"), QStringLiteral(" Dateien"))
-            + QStringLiteral(" gibt es nur einmal.");
+        return GermanFormat::files(m_count) + QStringLiteral(" gibt es nur einmal.");
     case Kind::excluded:
         return counted(m_count, QStringLiteral("Ein Abenteuer wird nicht gesichert."),
                        QStringLiteral(" Abenteuer werden nicht gesichert."));

@@ -48,6 +48,14 @@ TEST(GermanFormatTest, NumbersUseGermanDigitGroups)
         EXPECT_EQ(gfText(GermanFormat::number(value)), expected) << value;
 }
 
+TEST(GermanFormatTest, FileCountsStartASentence)
+{
+    const std::pair<qint64, const char*> rows[] = {
+        {0, "0 Dateien"}, {1, "Eine Datei"}, {2, "2 Dateien"}, {1234, "1.234 Dateien"}, {-1, "-1 Dateien"}};
+    for (const auto& [count, expected] : rows)
+        EXPECT_EQ(gfText(GermanFormat::files(count)), expected) << count;
+}
+
 TEST(GermanFormatTest, ByteCountsInFileStyle)
 {
     const std::pair<qint64, const char*> rows[] = {

@@ -202,33 +202,49 @@ void TripArrangement::markUsed(const QString& tripFolder, const QDateTime& at)
 ArrangedLibrary TripArrangement::apply(const QList<Trip>& trips) const
 {
     const QList<TripGroup> all = groups();
-    QSet<QString> ids;
-    for (const TripGroup& g : all)
-        ids.insert(g.id);
+    // Each trip's group is looked up once, not once per group.
+    QHash<QString, QList<qsizetype>> sectionsOf;
+    for (qsizetype g = 0; g < all.size(); ++g)
+        sectionsOf[all[g].id].push_back(g);
+    const QList<qsizetype> fallback = sectionsOf.value(detail_TripArrangement::adventuresID);
+    QList<QList<qsizetype>> members(all.size());
     ArrangedLibrary result;
     result.all = trips;
     result.covers = covers;
-    for (const Trip& trip : trips)
+    result.kinds.reserve(trips.size());
+    for (qsizetype i = 0; i < trips.size(); ++i) {
+        const Trip& trip = trips[i];
         result.kinds.insert(trip.folder, kinds.value(trip.folder, trip.kind));
-    for (const TripGroup& g : all) {
-        QList<qsizetype> members;
-        for (qsizetype i = 0; i < trips.size(); ++i) {
-            auto it = membership.constFind(trips[i].folder);
-            const QString effective =
-                it != membership.constEnd() && ids.contains(*it) ? *it : detail_TripArrangement::adventuresID;
-            if (effective == g.id)
-                members.push_back(i);
-        }
-        switch (sort(g.id)) {
+        const QList<qsizetype>* sections = &fallback;
+        if (auto it = membership.constFind(trip.folder); it != membership.constEnd())
+            if (auto found = sectionsOf.constFind(*it); found != sectionsOf.constEnd())
+                sections = &*found;
+        for (qsizetype g : *sections)
+            members[g].push_back(i);
+    }
+    for (qsizetype g = 0; g < all.size(); ++g) {
+        QList<qsizetype>& order = members[g];
+        switch (sort(all[g].id)) {
         case TripSort::date:
             break;
-        case TripSort::name:
-            std::stable_sort(members.begin(), members.end(), [&trips](qsizetype a, qsizetype b) {
-                return unicode::compareFinderOrder(trips[a].title, trips[b].title) < 0;
+        case TripSort::name: {
+            // Titles keyed once, compared by key.
+            QByteArray keys;
+            QList<std::pair<qsizetype, qsizetype>> spans(trips.size());
+            for (qsizetype i : order) {
+                const qsizetype start = keys.size();
+                spans[i] = {start, unicode::appendFinderOrderKey(trips[i].title, keys)};
+            }
+            const auto key = [&keys, &spans](qsizetype i) {
+                return QByteArrayView(keys).sliced(spans[i].first, spans[i].second);
+            };
+            std::stable_sort(order.begin(), order.end(), [&trips, &key](qsizetype a, qsizetype b) {
+                return unicode::compareFinderOrder(key(a), trips[a].title, key(b), trips[b].title) < 0;
             });
             break;
+        }
         case TripSort::recent:
-            std::stable_sort(members.begin(), members.end(), [this, &trips](qsizetype a, qsizetype b) {
+            std::stable_sort(order.begin(), order.end(), [this, &trips](qsizetype a, qsizetype b) {
                 auto x = lastUsed.constFind(trips[a].folder);
                 auto y = lastUsed.constFind(trips[b].folder);
                 const bool hasX = x != lastUsed.constEnd();
@@ -241,10 +257,11 @@ ArrangedLibrary TripArrangement::apply(const QList<Trip>& trips) const
             });
             break;
         }
-        ArrangedLibrary::GroupSection section{g, {}};
-        for (qsizetype i : members)
+        ArrangedLibrary::GroupSection section{all[g], {}};
+        section.trips.reserve(order.size());
+        for (qsizetype i : order)
             section.trips.push_back(trips[i]);
-        result.sections.push_back(section);
+        result.sections.push_back(std::move(section));
     }
     return result;
 }

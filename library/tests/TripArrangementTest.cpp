@@ -108,6 +108,16 @@ TEST(TripArrangementTest, ApplySortsAndCovers)
     EXPECT_EQ(arranged.cover(trips[3])->path.string(), QStringLiteral("2025/Rom/c.jpg"));
     a.covers.insert(QStringLiteral("2025/Rom"), QStringLiteral("2025/Rom/weg.jpg"));
     EXPECT_EQ(a.apply(trips).cover(trips[3])->path.string(), QStringLiteral("2025/Rom/b.jpg"));
+
+    // A trip whose group vanished is listed under "abenteuer", exactly once.
+    a.membership.insert(QStringLiteral("2025/Tag 2"), QStringLiteral("weg"));
+    arranged = a.apply(trips);
+    EXPECT_EQ(arrangementFolders(arranged.sections[0].trips),
+              (QStringList{QStringLiteral("2025/Rom"), QStringLiteral("2025/Tag 2"), QStringLiteral("2026/Tag 10")}));
+    qsizetype listed = 0;
+    for (const ArrangedLibrary::GroupSection& section : arranged.sections)
+        listed += section.trips.size();
+    EXPECT_EQ(listed, trips.size());
 }
 
 TEST(TripArrangementTest, StoredDocumentRoundTripAndStrictReading)

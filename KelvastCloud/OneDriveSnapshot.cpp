@@ -255,6 +255,10 @@ RemoteInventory OneDriveSnapshot::remoteInventory() const
 {
     detail_OneDriveSnapshot::FolderPaths folders(*this);
     RemoteInventory result;
+    // Nearly every node is a file: room for all of them at once instead of
+    // growing the tables a million times.
+    result.inventory.reserve(nodes.size());
+    result.itemIDs.reserve(nodes.size());
     for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
         const Node& node = it.value();
         if (node.isFolder)

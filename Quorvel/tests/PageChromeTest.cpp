@@ -199,8 +199,9 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
     QCoreApplication::sendEvent(&hovered, &enter);
     EXPECT_TRUE(hovered.isHovering());
     EXPECT_EQ(hovered.currentLook().fill, Palette::well());
-    QTest::qWait(350);
-    EXPECT_DOUBLE_EQ(hovered.hoverShown(), 1.0);
+    // The spring ends at full hover; a loaded machine may take longer than its duration.
+    EXPECT_TRUE(kelvast::testing::waitFor([&hovered] { return hovered.hoverShown() == 1.0; }, 5000))
+        << hovered.hoverShown();
 
     // A disabled item button is drawn at 40 %.
     PageBarButton disabled(QStringLiteral("Aus"));

@@ -112,6 +112,17 @@ public:
         return nullptr;
     }
 
+    /// Starts the polling loop on the GUI thread unless it runs already.
+    void startPolling()
+    {
+        if (m_polling)
+            return;
+        m_polling = true;
+        runPolling();
+    }
+    /// Whether the polling loop was started.
+    bool isPolling() const { return m_polling; }
+
     /// Given the identifier of a removed account.
     std::function<void(const QString&)> onAccountsChange;
     /// The running model, held weakly.
@@ -130,11 +141,15 @@ signals:
     void changed();
 
 protected:
+    /// The loop itself; nothing to poll while no project is connected.
+    virtual void runPolling() {}
+
     OneDriveService* m_oneDrive;
     CloudAccountList m_accounts;
     QList<TeamConnection> m_connections;
     std::optional<TeamInvitation> m_pendingInvitation;
     bool m_isConnecting = false;
+    bool m_polling = false;
 };
 
 } // namespace kelvast

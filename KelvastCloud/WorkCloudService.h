@@ -26,6 +26,11 @@ struct GraphClient {
 struct SecuringValues {
     std::optional<QString> libraryFolder;
     std::optional<Listing> libraryInventory;
+    /// True once the run was paused, held or cancelled; callable from any
+    /// thread. Absent means the run cannot be cancelled.
+    std::function<bool()> isCancelled;
+
+    bool cancelled() const { return isCancelled && isCancelled(); }
 };
 
 /// Reports the share done of a securing run.

@@ -7,6 +7,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "core/GermanFormat.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -664,11 +665,26 @@ UploadSignals AppModel::freshUploadSignals()
     return fresh;
 }
 
+void AppModel::recognizeExports()
+{
+    QPointer<AppModel> weak(this);
+    m_assignments->matchExports(std::nullopt, [weak](int count) {
+        if (weak && count > 0)
+            weak->showToast(kelvast::GermanFormat::files(count) + QStringLiteral(" aus dem Export-Ordner erkannt."),
+                            QStringLiteral("checkmark"));
+    });
+}
+
 void AppModel::secureWork(const SecuringValues& values, std::function<void(double)> progress,
                           std::function<void()> done)
 {
     // One run after the other, never both at once; each step on the GUI thread.
     const UploadSignals current = uploadSignals();
+    if (values.cancelled()) {
+        if (done)
+            done();
+        return;
+    }
     QPointer<AppModel> weak(this);
     auto afterWork = [weak, values, progress, done]() mutable {
         if (!weak) {
@@ -677,6 +693,12 @@ void AppModel::secureWork(const SecuringValues& values, std::function<void(doubl
             return;
         }
         weak->queued([values, progress, done](AppModel& model) mutable {
+            // A pause or hold during the work side ends the run here.
+            if (values.cancelled()) {
+                if (done)
+                    done();
+                return;
+            }
             model.m_cloudTargets->runSecuring(values, model.uploadSignals(), progress, [done] {
                 if (done)
                     done();

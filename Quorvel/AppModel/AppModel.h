@@ -237,6 +237,9 @@ public:
     void showToast(const QString& text, const QString& symbol, bool undoable = false);
     /// How long a toast stays.
     static constexpr int toastSeconds = 4;
+    /// Matches the files of the export folder to all assignments and tells
+    /// in a toast how many it recognised; silent when none.
+    void recognizeExports();
 
     // Undoable changes of the sidebar groups; each is stored at once and
     // registered on the undo stack (when there is one) as one step.

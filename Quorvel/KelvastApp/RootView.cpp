@@ -28,6 +28,8 @@
 #include <QUndoStack>
 #include <QUuid>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace detail_rootview {
@@ -185,6 +187,18 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
         });
         connect(model, &AppModel::requestedSelectionChanged, this, &RootView::requestedSelectionDidChange,
                 Qt::QueuedConnection);
+        // Each activation of the application looks for new exports, in a
+        // step of its own.
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_model)
+                            m_model->recognizeExports();
+                    },
+                    Qt::QueuedConnection);
+        });
         connect(model, &AppModel::viewerChanged, this, &RootView::updateViewer);
         connect(model, &AppModel::toastChanged, this, &RootView::updateToast);
         connect(model, &AppModel::selectionInfoChanged, this, &RootView::placeLayers);
@@ -312,6 +326,8 @@ void RootView::applyPendingSelection()
         setSelection(SidebarSelection::postPlan());
     m_model->setUndoManager(m_undo);
     applyStoredRoute();
+    if (!std::exchange(m_appeared, true))
+        m_model->team().startPolling();
 }
 
 void RootView::updateViewer()

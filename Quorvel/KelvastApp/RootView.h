@@ -136,6 +136,7 @@ private:
     DetailColumn* m_detail;
     QPointer<MediaViewer> m_viewer;
     QPointer<ToastView> m_toast;
+    bool m_appeared = false;
     int m_followInterval = 250;
     int m_followers = 0;
     /// A notice pass is waiting for the next turn.

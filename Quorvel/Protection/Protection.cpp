@@ -1209,8 +1209,9 @@ void Protection::runFurtherTargets(const std::shared_ptr<Run>& run)
     }
     QPointer<Protection> self(this);
     auto once = std::make_shared<bool>(false);
+    const std::shared_ptr<CancelFlag> flag = run->flag;
     secureWork(
-        SecuringValues{run->library, m_libraryInventory}, [](double) {},
+        SecuringValues{run->library, m_libraryInventory, [flag] { return flag->isCancelled(); }}, [](double) {},
         [self, run, once] {
             // Back on the GUI thread in its own step, exactly once.
             if (std::exchange(*once, true))

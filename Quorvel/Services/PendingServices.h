@@ -167,6 +167,15 @@ public:
         return std::nullopt;
     }
     void load(const QString&) {}
+    /// Records the finished exports of the export folder in the open personal
+    /// assignments, of one adventure or of all, and hands over how many export
+    /// paths it recorded; none while there are no assignments.
+    virtual void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done)
+    {
+        Q_UNUSED(adventure);
+        if (done)
+            done(0);
+    }
     std::function<void()> onEntriesChange;
     const AssignmentBoard& board() const { return *m_board; }
     /// The assignments the window counts: all of them while teams are not

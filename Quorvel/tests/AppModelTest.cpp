@@ -1440,6 +1440,28 @@ TEST_F(FollowUpTest, SecureWorkRunsTheWorkSideThenTheFurtherTargetsAndReportsOnc
     EXPECT_EQ(finished, 2);
 }
 
+TEST_F(FollowUpTest, SecureWorkStopsBeforeTheFurtherTargetsOnceTheRunWasCancelled)
+{
+    build();
+    bool cancelled = false;
+    kelvast::SecuringValues values;
+    values.isCancelled = [&cancelled] { return cancelled; };
+    int finished = 0;
+    services->protection->secureWork(values, {}, [&finished] { ++finished; });
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 0"}));
+    cancelled = true; // paused while the work side ran
+    services->workCloud->pendingDone();
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 0"}));
+    EXPECT_EQ(finished, 1);
+
+    // Cancelled before it began: neither side runs.
+    services->protection->secureWork(values, {}, [&finished] { ++finished; });
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 0"}));
+    EXPECT_EQ(finished, 2);
+}
+
 TEST_F(FollowUpTest, OnAMeteredNetworkThatWaitsTheFurtherTargetsGetNoUploads)
 {
     build();

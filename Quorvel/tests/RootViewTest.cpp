@@ -120,6 +120,53 @@ TEST_F(RootViewTest, TheSelectionKeepsTheWorkspaceAndTheLastPageOfEach)
     EXPECT_EQ(root->lastSelection().value(Workspace::marketing), SidebarSelection::project(someID));
 }
 
+TEST_F(RootViewTest, TheFirstAppearanceStartsTeamPollingOnce)
+{
+    EXPECT_FALSE(services->team->isPolling());
+    root->applyPendingSelection();
+    root->applyPendingSelection();
+    EXPECT_TRUE(services->team->isPolling());
+    EXPECT_EQ(services->team->pollingLoops, 1);
+    // A second window finds the loop running.
+    RootView second(model.get(), &undo);
+    second.applyPendingSelection();
+    EXPECT_EQ(services->team->pollingLoops, 1);
+}
+
+TEST_F(RootViewTest, EachActivationLooksForExportsAndTellsWhatItRecognised)
+{
+    const struct {
+        int found;
+        const char* toast;
+    } rows[]{
+        {0, nullptr},
+        {1, "Eine Datei aus dem Export-Ordner erkannt."},
+        {2, "2 Dateien aus dem Export-Ordner erkannt."},
+        {1234, "1.234 Dateien aus dem Export-Ordner erkannt."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.found);
+        model->setToast(std::nullopt);
+        services->assignments->matchedAdventures.clear();
+        services->assignments->exportsFound = row.found;
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        turn();
+        EXPECT_TRUE(services->assignments->matchedAdventures.isEmpty());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        EXPECT_TRUE(services->assignments->matchedAdventures.isEmpty()); // in a step of its own
+        turn();
+        EXPECT_EQ(services->assignments->matchedAdventures, (QList<std::optional<QString>>{std::nullopt}));
+        if (!row.toast) {
+            EXPECT_FALSE(model->toast());
+            continue;
+        }
+        ASSERT_TRUE(model->toast());
+        EXPECT_EQ(model->toast()->text, QString::fromUtf8(row.toast));
+        EXPECT_EQ(model->toast()->symbol, QStringLiteral("checkmark"));
+        EXPECT_FALSE(model->toast()->canUndo);
+    }
+}
+
 TEST_F(RootViewTest, RequestsApplyTwiceAndAreCleared)
 {
     for (int time = 0; time < 2; ++time) {

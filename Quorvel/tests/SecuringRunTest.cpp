@@ -363,6 +363,33 @@ TEST_F(SecuringRunTest, APauseStopsAfterTheCopiesInFlightAndSurvivesARelaunch)
     }
 }
 
+TEST_F(SecuringRunTest, APauseWhileTheFurtherTargetsRunReachesThemThroughTheirCancelTest)
+{
+    const Transfer file = libraryFile(QStringLiteral("a.jpg"), "aaaa");
+    RunProtection& protection = make(backupFolder);
+    plan(protection, {file});
+    std::function<bool()> cancelTest;
+    std::function<void()> workDone;
+    protection.secureWork = [&](const SecuringValues& values, std::function<void(double)>, std::function<void()> done) {
+        cancelTest = values.isCancelled;
+        workDone = std::move(done);
+    };
+    protection.startSecuring(std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return bool(workDone); }, 20000));
+    ASSERT_TRUE(cancelTest);
+    EXPECT_FALSE(cancelTest());
+    EXPECT_TRUE(protection.isSecuring()); // waits for the further targets
+
+    protection.pause();
+    EXPECT_TRUE(cancelTest());
+    workDone();
+    ASSERT_TRUE(finished(protection));
+    EXPECT_TRUE(secured.isEmpty()); // a paused run posts no notice
+    // The backup copy had finished: nothing is left to resume.
+    EXPECT_FALSE(protection.interruption());
+    EXPECT_EQ(protection.lastReport()->copied.size(), 1);
+}
+
 TEST_F(SecuringRunTest, ADiskThatGoesMidRunStopsItAndNothingLandsOnTheSystemDisk)
 {
     struct Row {

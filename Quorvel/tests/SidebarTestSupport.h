@@ -26,6 +26,10 @@ public:
         m_connections = connections;
         emit changed();
     }
+    int pollingLoops = 0;
+
+protected:
+    void runPolling() override { ++pollingLoops; }
 };
 
 class SetOrganizeWatcher : public OrganizeWatcher {
@@ -45,7 +49,14 @@ public:
                 return entry;
         return std::nullopt;
     }
+    void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done) override
+    {
+        matchedAdventures << adventure;
+        done(exportsFound);
+    }
     QList<AssignmentEntry> entries;
+    int exportsFound = 0;
+    QList<std::optional<QString>> matchedAdventures;
 };
 
 class SetProtection : public Protection {

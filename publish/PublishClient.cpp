@@ -85,7 +85,7 @@ Json jobBody(const NewPostJob& job)
         Json entry = {{"bytes", page.bytes}};
         if (page.altText)
             entry["altText"] = *page.altText;
-        if (page.userTags) {
+        if (page.userTags && !page.userTags->isEmpty()) {
             Json tags = Json::array();
             for (const tasks::PostUserTag& tag : *page.userTags)
                 tags.push_back({{"username", tag.username}, {"x", tag.x}, {"y", tag.y}});
@@ -102,7 +102,8 @@ Json jobBody(const NewPostJob& job)
         {"caption", job.caption},
         {"pages", std::move(pages)},
     };
-    if (job.collaborators)
+    // A job without collaborators or tags leaves their keys out.
+    if (job.collaborators && !job.collaborators->isEmpty())
         body["collaborators"] = *job.collaborators;
     return body;
 }

@@ -52,7 +52,7 @@ struct NewPostJob {
         std::optional<QString> altText;
         /// The size of the JPEG in bytes.
         qint64 bytes = 0;
-        /// Absent rather than empty.
+        /// Absent rather than empty (an empty list is written like none).
         std::optional<QList<tasks::PostUserTag>> userTags;
 
         bool operator==(const Page&) const = default;
@@ -67,7 +67,8 @@ struct NewPostJob {
     QString kind;
     /// Exactly as it is to be posted.
     QString caption;
-    /// Instagram user names; absent rather than empty.
+    /// Instagram user names; absent rather than empty (an empty list is
+    /// written like none).
     std::optional<QStringList> collaborators;
     /// In upload order.
     QList<Page> pages;

@@ -216,6 +216,15 @@ TEST_F(PublishClientTest, CreateJobWritesTheBodyAndReadsTheSlots)
     EXPECT_EQ(parsed(requests[0].body), expected);
     EXPECT_TRUE(parsed(requests[0].body)["pages"][0]["bytes"].is_number_integer());
 
+    // Empty lists are no collaborators and no tags: their keys stay out.
+    answer("POST", "/posten/jobs", 200, R"({"state":"ready","uploads":[]})");
+    job.collaborators = QStringList();
+    job.pages[1].userTags = QList<tasks::PostUserTag>();
+    client().createJob(job);
+    const Json withEmptyLists = parsed(server.requests("POST", "/posten/jobs").back().body);
+    EXPECT_FALSE(withEmptyLists.contains("collaborators"));
+    EXPECT_FALSE(withEmptyLists["pages"][1].contains("userTags"));
+
     // Collaborators go along when there are some; a known state is taken.
     answer("POST", "/posten/jobs", 200, R"({"state":"ready","uploads":[]})");
     job.collaborators = QStringList{QStringLiteral("studio.nord")};

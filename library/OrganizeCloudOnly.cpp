@@ -1,0 +1,178 @@
+#include "library/OrganizeCloudOnly.h"
+
+#include "core/RelativePath.h"
+#include "library/OrganizeKind.h"
+#include "library/OrganizeLibrary.h"
+
+#include <QHashFunctions>
+
+namespace kelvast::OrganizeCloudOnly {
+
+namespace detail_OrganizeCloudOnly {
+
+const QString& projekteIdentity()
+{
+    static const QString text = QStringLiteral("projekte");
+    return text;
+}
+
+const QString& materialIdentity()
+{
+    static const QString text = QStringLiteral("material");
+    return text;
+}
+
+QStringList parts(const QString& path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool isProjekte(const QString& part)
+{
+    return RelativePath::identity(part) == projekteIdentity();
+}
+
+/// The area of a library folder by its parts alone.
+OrganizeLibrary::Role areaOfPath(const QStringList& parts)
+{
+    if (parts.isEmpty() || !isProjekte(parts.first()))
+        return OrganizeLibrary::Role::adventure;
+    if (parts.size() == 1)
+        return OrganizeLibrary::Role::project;
+    return RelativePath::identity(parts.at(1)) == materialIdentity() ? OrganizeLibrary::Role::material
+                                                                     : OrganizeLibrary::Role::project;
+}
+
+/// The library folder with the identity `identity`, as the library writes it.
+std::optional<QString> libraryFolder(const QString& identity, const QStringList& library)
+{
+    for (const QString& folder : library)
+        if (RelativePath::identity(parts(folder).join(QLatin1Char('/'))) == identity)
+            return folder;
+    return std::nullopt;
+}
+
+struct Candidate {
+    QString path;
+    QStringList parts;
+};
+
+} // namespace detail_OrganizeCloudOnly
+
+QString noteName()
+{
+    return QStringLiteral("Nur in OneDrive.txt");
+}
+
+size_t qHash(const Note& note, size_t seed)
+{
+    return qHashMulti(seed, note.place, note.cloudPath, note.from.value_or(QString()), note.from.has_value(),
+                      note.files, note.bytes);
+}
+
+std::optional<QString> group(const QString& path)
+{
+    using namespace detail_OrganizeCloudOnly;
+    QStringList folders = parts(path);
+    if (folders.isEmpty())
+        return std::nullopt;
+    folders.removeLast();
+    if (folders.isEmpty())
+        return std::nullopt;
+    qsizetype depth = 0;
+    if (OrganizeLibrary::isYearFolder(folders.first()))
+        depth = folders.size() >= 2 && OrganizeLibrary::isContainer(folders.at(1)) ? 3 : 2;
+    else if (isProjekte(folders.first()))
+        depth = 3;
+    else
+        return std::nullopt;
+    if (folders.size() < depth)
+        return std::nullopt;
+    return folders.first(depth).join(QLatin1Char('/'));
+}
+
+std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library)
+{
+    using namespace detail_OrganizeCloudOnly;
+    using OrganizeLibrary::Role;
+    const QStringList own = parts(folder);
+    if (own.size() < 2)
+        return std::nullopt;
+    const QString joined = own.join(QLatin1Char('/'));
+    if (const auto same = libraryFolder(RelativePath::identity(joined), library))
+        return same;
+
+    const bool isProject = isProjekte(own.first());
+    Role area = Role::adventure;
+    if (isProject) {
+        area = areaOfPath(own);
+    } else {
+        OrganizeLibrary::Inventory inventory;
+        for (const QString& file : files) {
+            const QStringList fileParts = parts(file);
+            if (fileParts.isEmpty())
+                continue;
+            inventory.add(file, 0, organizekind::classify(fileParts.last(), false));
+        }
+        if (const auto entry = inventory.folders.constFind(joined); entry != inventory.folders.cend())
+            area = OrganizeLibrary::role(*entry, inventory);
+    }
+
+    const QString name = OrganizeLibrary::clean(own.last());
+    const QString nameIdentity = RelativePath::identity(name);
+    QList<Candidate> candidates;
+    for (const QString& path : library) {
+        QStringList libraryParts = parts(path);
+        if (libraryParts.isEmpty()
+            || RelativePath::identity(OrganizeLibrary::clean(libraryParts.last())) != nameIdentity)
+            continue;
+        if (isProject && areaOfPath(libraryParts) == Role::adventure)
+            continue;
+        candidates.append({path, std::move(libraryParts)});
+    }
+
+    std::optional<QString> picked;
+    if (candidates.size() == 1) {
+        picked = candidates.first().path;
+    } else if (!candidates.isEmpty()) {
+        QList<Candidate> sameArea;
+        for (const Candidate& candidate : candidates)
+            if (areaOfPath(candidate.parts) == area)
+                sameArea.append(candidate);
+        if (sameArea.isEmpty())
+            sameArea = candidates;
+        if (sameArea.size() == 1) {
+            picked = sameArea.first().path;
+        } else {
+            const QString anchor = RelativePath::identity(isProject ? own.at(1) : own.first());
+            QList<Candidate> anchored;
+            for (const Candidate& candidate : sameArea) {
+                const qsizetype count = std::min<qsizetype>(2, candidate.parts.size());
+                for (qsizetype i = 0; i < count; ++i)
+                    if (RelativePath::identity(candidate.parts.at(i)) == anchor) {
+                        anchored.append(candidate);
+                        break;
+                    }
+            }
+            if (anchored.size() == 1)
+                picked = anchored.first().path;
+        }
+    }
+    if (picked)
+        return picked;
+
+    QString proposal;
+    if (isProject)
+        proposal = joined;
+    else if (area == Role::adventure)
+        proposal = own.first() + QLatin1Char('/') + name;
+    else if (area == Role::project)
+        proposal = QStringLiteral("Projekte/") + own.first() + QLatin1Char('/') + name;
+    else
+        proposal = QStringLiteral("Projekte/Material/") + name;
+    if (const auto existing = libraryFolder(RelativePath::identity(proposal), library))
+        return existing;
+    return proposal;
+}
+
+} // namespace kelvast::OrganizeCloudOnly

@@ -79,6 +79,12 @@ void insertAncestors(const QString& id, QSet<QString>& set)
     }
 }
 
+/// A component begins with ".": the text begins with "." or holds "/.".
+bool isHiddenPath(const QString& text)
+{
+    return text.startsWith(QLatin1Char('.')) || text.contains(QLatin1String("/."));
+}
+
 bool plainLess(const QString& a, const QString& b)
 {
     return unicode::compareCodePoints(a, b) < 0;
@@ -102,6 +108,9 @@ struct Indexed {
     QSet<Fingerprint> libraryContents;
 };
 
+bool isHiddenPath(const QString& text);
+
+/// `mirror` and `unhashed` with their hidden paths left out.
 Indexed indexed(const Listing& library, const Listing& mirror, const QList<RelativePath>& unhashed)
 {
     Indexed result;
@@ -115,12 +124,14 @@ Indexed indexed(const Listing& library, const Listing& mirror, const QList<Relat
               [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
     result.mirror.reserve(size_t(mirror.size() + unhashed.size()));
     for (auto it = mirror.cbegin(); it != mirror.cend(); ++it)
-        result.mirror.push_back({it.key(), identityOf(it.key().string()), it.value()});
+        if (!isHiddenPath(it.key().string()))
+            result.mirror.push_back({it.key(), identityOf(it.key().string()), it.value()});
     std::sort(result.mirror.begin(), result.mirror.end(),
               [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
     result.hashed = result.mirror.size();
     for (const RelativePath& path : unhashed)
-        result.mirror.push_back({path, identityOf(path.string()), std::nullopt});
+        if (!isHiddenPath(path.string()))
+            result.mirror.push_back({path, identityOf(path.string()), std::nullopt});
     return result;
 }
 
@@ -306,16 +317,25 @@ Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& driveContent
 {
     Placement result;
     QHash<QString, Fingerprint> byIdentity;
-    QHash<Fingerprint, std::vector<size_t>> byContent;
+    // The mirror files of one content, ascending: the first of them, and
+    // for each file the next one (npos at the end).
+    constexpr size_t npos = size_t(-1);
+    QHash<Fingerprint, size_t> byContent;
+    std::vector<size_t> nextOfContent(input.hashed, npos);
     QSet<QString> mirrorFolders;
     byIdentity.reserve(qsizetype(input.hashed));
+    byContent.reserve(qsizetype(input.hashed));
     for (size_t i = 0; i < input.hashed; ++i) {
         const Keyed& entry = input.mirror[i];
         // Ascending order: of several paths of one identity the first stays.
         if (!byIdentity.contains(entry.id))
             byIdentity.insert(entry.id, *entry.fingerprint);
-        byContent[*entry.fingerprint].push_back(i);
         insertAncestors(entry.id, mirrorFolders);
+    }
+    for (size_t i = input.hashed; i-- > 0;) {
+        size_t& first = byContent[*input.mirror[i].fingerprint]; // index + 1; 0 for none yet
+        nextOfContent[i] = first != 0 ? first - 1 : npos;
+        first = i + 1;
     }
     QSet<Fingerprint> inPlace;
     for (const Keyed& file : input.library)
@@ -340,7 +360,7 @@ Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& driveContent
             }
             const QString name = nameText(file.id);
             std::optional<size_t> chosen;
-            for (const size_t i : *copies) {
+            for (size_t i = *copies - 1; i != npos; i = nextOfContent[i]) {
                 if (claimed[i])
                     continue;
                 if (!chosen)
@@ -760,7 +780,7 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
 
     const RemoteInventory view = drive.within(mirror);
     for (const RelativePath& path : view.withoutHash)
-        if (!isHidden(path.string()))
+        if (!isHiddenPath(path.string()))
             ++summary.unchecked;
 
     summary.pendingMoves = relocations.openMoves();
@@ -808,16 +828,7 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         return a.bytes != b.bytes ? a.bytes > b.bytes : plainLess(a.path, b.path);
     });
 
-    Listing mirrorFiles;
-    mirrorFiles.reserve(view.inventory.size());
-    for (auto it = view.inventory.cbegin(); it != view.inventory.cend(); ++it)
-        if (!isHidden(it.key().string()))
-            mirrorFiles.insert(it.key(), it.value());
-    QList<RelativePath> unhashed;
-    for (const RelativePath& path : view.withoutHash)
-        if (!isHidden(path.string()))
-            unhashed.append(path);
-    const Indexed input = indexed(library, mirrorFiles, unhashed);
+    const Indexed input = indexed(library, view.inventory, view.withoutHash);
 
     const Placement placement = placeFiles(input, driveContents);
     summary.misplaced = placement.misplaced;

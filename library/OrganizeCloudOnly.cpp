@@ -6,6 +6,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace kelvast::OrganizeCloudOnly {
 
 namespace detail_OrganizeCloudOnly {
@@ -22,14 +24,27 @@ const QString& materialIdentity()
     return text;
 }
 
+/// RelativePath::identity(), with plain ASCII lowered directly (its full
+/// case folding), since place() compares every library group folder.
+QString identity(const QString& text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.toLower() : RelativePath::identity(text);
+}
+
 QStringList parts(const QString& path)
 {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-bool isProjekte(const QString& part)
+bool isProjekte(QStringView part)
 {
-    return RelativePath::identity(part) == projekteIdentity();
+    // Plain ASCII folds to its lower case; anything else goes through the
+    // full rule.
+    const bool ascii = std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return part.compare(QLatin1String("projekte"), Qt::CaseInsensitive) == 0;
+    return identity(part.toString()) == projekteIdentity();
 }
 
 /// The area of a library folder by its parts alone.
@@ -39,15 +54,15 @@ OrganizeLibrary::Role areaOfPath(const QStringList& parts)
         return OrganizeLibrary::Role::adventure;
     if (parts.size() == 1)
         return OrganizeLibrary::Role::project;
-    return RelativePath::identity(parts.at(1)) == materialIdentity() ? OrganizeLibrary::Role::material
-                                                                     : OrganizeLibrary::Role::project;
+    return identity(parts.at(1)) == materialIdentity() ? OrganizeLibrary::Role::material
+                                                       : OrganizeLibrary::Role::project;
 }
 
 /// The library folder with the identity `identity`, as the library writes it.
-std::optional<QString> libraryFolder(const QString& identity, const QStringList& library)
+std::optional<QString> libraryFolder(const QString& wanted, const QStringList& library)
 {
     for (const QString& folder : library)
-        if (RelativePath::identity(parts(folder).join(QLatin1Char('/'))) == identity)
+        if (identity(parts(folder).join(QLatin1Char('/'))) == wanted)
             return folder;
     return std::nullopt;
 }
@@ -73,22 +88,26 @@ size_t qHash(const Note& note, size_t seed)
 std::optional<QString> group(const QString& path)
 {
     using namespace detail_OrganizeCloudOnly;
-    QStringList folders = parts(path);
-    if (folders.isEmpty())
-        return std::nullopt;
-    folders.removeLast();
-    if (folders.isEmpty())
+    // Called for every file of a library and its mirror: views, no copies.
+    const QList<QStringView> pieces = QStringView(path).split(u'/', Qt::SkipEmptyParts);
+    const qsizetype folders = pieces.size() - 1; // the file name dropped
+    if (folders < 1)
         return std::nullopt;
     qsizetype depth = 0;
-    if (OrganizeLibrary::isYearFolder(folders.first()))
-        depth = folders.size() >= 2 && OrganizeLibrary::isContainer(folders.at(1)) ? 3 : 2;
-    else if (isProjekte(folders.first()))
+    if (OrganizeLibrary::isYearFolder(pieces.first()))
+        depth = folders >= 2 && OrganizeLibrary::isContainer(pieces.at(1).toString()) ? 3 : 2;
+    else if (isProjekte(pieces.first()))
         depth = 3;
     else
         return std::nullopt;
-    if (folders.size() < depth)
+    if (folders < depth)
         return std::nullopt;
-    return folders.first(depth).join(QLatin1Char('/'));
+    QString result = pieces.first().toString();
+    for (qsizetype i = 1; i < depth; ++i) {
+        result += QLatin1Char('/');
+        result += pieces.at(i);
+    }
+    return result;
 }
 
 std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library)
@@ -99,7 +118,7 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
     if (own.size() < 2)
         return std::nullopt;
     const QString joined = own.join(QLatin1Char('/'));
-    if (const auto same = libraryFolder(RelativePath::identity(joined), library))
+    if (const auto same = libraryFolder(identity(joined), library))
         return same;
 
     const bool isProject = isProjekte(own.first());
@@ -119,12 +138,11 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
     }
 
     const QString name = OrganizeLibrary::clean(own.last());
-    const QString nameIdentity = RelativePath::identity(name);
+    const QString nameIdentity = identity(name);
     QList<Candidate> candidates;
     for (const QString& path : library) {
         QStringList libraryParts = parts(path);
-        if (libraryParts.isEmpty()
-            || RelativePath::identity(OrganizeLibrary::clean(libraryParts.last())) != nameIdentity)
+        if (libraryParts.isEmpty() || identity(OrganizeLibrary::clean(libraryParts.last())) != nameIdentity)
             continue;
         if (isProject && areaOfPath(libraryParts) == Role::adventure)
             continue;
@@ -144,12 +162,12 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
         if (sameArea.size() == 1) {
             picked = sameArea.first().path;
         } else {
-            const QString anchor = RelativePath::identity(isProject ? own.at(1) : own.first());
+            const QString anchor = identity(isProject ? own.at(1) : own.first());
             QList<Candidate> anchored;
             for (const Candidate& candidate : sameArea) {
                 const qsizetype count = std::min<qsizetype>(2, candidate.parts.size());
                 for (qsizetype i = 0; i < count; ++i)
-                    if (RelativePath::identity(candidate.parts.at(i)) == anchor) {
+                    if (identity(candidate.parts.at(i)) == anchor) {
                         anchored.append(candidate);
                         break;
                     }
@@ -170,7 +188,7 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
         proposal = QStringLiteral("Projekte/") + own.first() + QLatin1Char('/') + name;
     else
         proposal = QStringLiteral("Projekte/Material/") + name;
-    if (const auto existing = libraryFolder(RelativePath::identity(proposal), library))
+    if (const auto existing = libraryFolder(identity(proposal), library))
         return existing;
     return proposal;
 }

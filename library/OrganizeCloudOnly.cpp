@@ -1,0 +1,196 @@
+#include "library/OrganizeCloudOnly.h"
+
+#include "core/RelativePath.h"
+#include "library/OrganizeKind.h"
+#include "library/OrganizeLibrary.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace kelvast::OrganizeCloudOnly {
+
+namespace detail_OrganizeCloudOnly {
+
+const QString& projekteIdentity()
+{
+    static const QString text = QStringLiteral("projekte");
+    return text;
+}
+
+const QString& materialIdentity()
+{
+    static const QString text = QStringLiteral("material");
+    return text;
+}
+
+/// RelativePath::identity(), with plain ASCII lowered directly (its full
+/// case folding), since place() compares every library group folder.
+QString identity(const QString& text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.toLower() : RelativePath::identity(text);
+}
+
+QStringList parts(const QString& path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool isProjekte(QStringView part)
+{
+    // Plain ASCII folds to its lower case; anything else goes through the
+    // full rule.
+    const bool ascii = std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return part.compare(QLatin1String("projekte"), Qt::CaseInsensitive) == 0;
+    return identity(part.toString()) == projekteIdentity();
+}
+
+/// The area of a library folder by its parts alone.
+OrganizeLibrary::Role areaOfPath(const QStringList& parts)
+{
+    if (parts.isEmpty() || !isProjekte(parts.first()))
+        return OrganizeLibrary::Role::adventure;
+    if (parts.size() == 1)
+        return OrganizeLibrary::Role::project;
+    return identity(parts.at(1)) == materialIdentity() ? OrganizeLibrary::Role::material
+                                                       : OrganizeLibrary::Role::project;
+}
+
+/// The library folder with the identity `identity`, as the library writes it.
+std::optional<QString> libraryFolder(const QString& wanted, const QStringList& library)
+{
+    for (const QString& folder : library)
+        if (identity(parts(folder).join(QLatin1Char('/'))) == wanted)
+            return folder;
+    return std::nullopt;
+}
+
+struct Candidate {
+    QString path;
+    QStringList parts;
+};
+
+} // namespace detail_OrganizeCloudOnly
+
+QString noteName()
+{
+    return QStringLiteral("Nur in OneDrive.txt");
+}
+
+size_t qHash(const Note& note, size_t seed)
+{
+    return qHashMulti(seed, note.place, note.cloudPath, note.from.value_or(QString()), note.from.has_value(),
+                      note.files, note.bytes);
+}
+
+std::optional<QString> group(const QString& path)
+{
+    using namespace detail_OrganizeCloudOnly;
+    // Called for every file of a library and its mirror: views, no copies.
+    const QList<QStringView> pieces = QStringView(path).split(u'/', Qt::SkipEmptyParts);
+    const qsizetype folders = pieces.size() - 1; // the file name dropped
+    if (folders < 1)
+        return std::nullopt;
+    qsizetype depth = 0;
+    if (OrganizeLibrary::isYearFolder(pieces.first()))
+        depth = folders >= 2 && OrganizeLibrary::isContainer(pieces.at(1).toString()) ? 3 : 2;
+    else if (isProjekte(pieces.first()))
+        depth = 3;
+    else
+        return std::nullopt;
+    if (folders < depth)
+        return std::nullopt;
+    QString result = pieces.first().toString();
+    for (qsizetype i = 1; i < depth; ++i) {
+        result += QLatin1Char('/');
+        result += pieces.at(i);
+    }
+    return result;
+}
+
+std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library)
+{
+    using namespace detail_OrganizeCloudOnly;
+    using OrganizeLibrary::Role;
+    const QStringList own = parts(folder);
+    if (own.size() < 2)
+        return std::nullopt;
+    const QString joined = own.join(QLatin1Char('/'));
+    if (const auto same = libraryFolder(identity(joined), library))
+        return same;
+
+    const bool isProject = isProjekte(own.first());
+    Role area = Role::adventure;
+    if (isProject) {
+        area = areaOfPath(own);
+    } else {
+        OrganizeLibrary::Inventory inventory;
+        for (const QString& file : files) {
+            const QStringList fileParts = parts(file);
+            if (fileParts.isEmpty())
+                continue;
+            inventory.add(file, 0, organizekind::classify(fileParts.last(), false));
+        }
+        if (const auto entry = inventory.folders.constFind(joined); entry != inventory.folders.cend())
+            area = OrganizeLibrary::role(*entry, inventory);
+    }
+
+    const QString name = OrganizeLibrary::clean(own.last());
+    const QString nameIdentity = identity(name);
+    QList<Candidate> candidates;
+    for (const QString& path : library) {
+        QStringList libraryParts = parts(path);
+        if (libraryParts.isEmpty() || identity(OrganizeLibrary::clean(libraryParts.last())) != nameIdentity)
+            continue;
+        if (isProject && areaOfPath(libraryParts) == Role::adventure)
+            continue;
+        candidates.append({path, std::move(libraryParts)});
+    }
+
+    std::optional<QString> picked;
+    if (candidates.size() == 1) {
+        picked = candidates.first().path;
+    } else if (!candidates.isEmpty()) {
+        QList<Candidate> sameArea;
+        for (const Candidate& candidate : candidates)
+            if (areaOfPath(candidate.parts) == area)
+                sameArea.append(candidate);
+        if (sameArea.isEmpty())
+            sameArea = candidates;
+        if (sameArea.size() == 1) {
+            picked = sameArea.first().path;
+        } else {
+            const QString anchor = identity(isProject ? own.at(1) : own.first());
+            QList<Candidate> anchored;
+            for (const Candidate& candidate : sameArea) {
+                const qsizetype count = std::min<qsizetype>(2, candidate.parts.size());
+                for (qsizetype i = 0; i < count; ++i)
+                    if (identity(candidate.parts.at(i)) == anchor) {
+                        anchored.append(candidate);
+                        break;
+                    }
+            }
+            if (anchored.size() == 1)
+                picked = anchored.first().path;
+        }
+    }
+    if (picked)
+        return picked;
+
+    QString proposal;
+    if (isProject)
+        proposal = joined;
+    else if (area == Role::adventure)
+        proposal = own.first() + QLatin1Char('/') + name;
+    else if (area == Role::project)
+        proposal = QStringLiteral("Projekte/") + own.first() + QLatin1Char('/') + name;
+    else
+        proposal = QStringLiteral("Projekte/Material/") + name;
+    if (const auto existing = libraryFolder(identity(proposal), library))
+        return existing;
+    return proposal;
+}
+
+} // namespace kelvast::OrganizeCloudOnly

@@ -1,0 +1,56 @@
+#pragma once
+
+// Folders whose recordings stay only in OneDrive: which organize group a
+// OneDrive path belongs to, which library folder such a group belongs in,
+// and the note that marks that library folder ("Nur in OneDrive.txt").
+// Pure values and functions; safe on any thread.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kelvast::OrganizeCloudOnly {
+
+/// The file name of the note in a library folder whose recordings stay only
+/// in OneDrive: "Nur in OneDrive.txt".
+QString noteName();
+
+/// One library folder that gets a note.
+struct Note {
+    /// The library folder, relative to the library root ("/" between parts).
+    QString place;
+    /// The same folder in the drive (mirror folder + "/" + place), as shown.
+    QString cloudPath;
+    /// The drive folder the recordings still lie in until they are moved to
+    /// `cloudPath`; absent when they lie there already.
+    std::optional<QString> from;
+    qint64 files = 0;
+    qint64 bytes = 0;
+
+    bool operator==(const Note&) const = default;
+};
+
+size_t qHash(const Note& note, size_t seed = 0);
+
+/// The organize group folder of a file below the mirror (or library) root:
+/// the file's folders (its name dropped), of which the first three when the
+/// first is "projekte" (in any letter case), the first two when the first
+/// is a year folder, or three when the second of those is a collecting
+/// folder ("Import", "Unsortiert", …). Absent for any other first folder,
+/// for a file without folders and when there are fewer folders than needed.
+/// The parts are kept as written.
+std::optional<QString> group(const QString& path);
+
+/// The library folder where a group of OneDrive-only files belongs: `folder`
+/// (a result of group()), the paths of its files and the library's group
+/// folders. A library folder equal to `folder` (compared case-folded and
+/// composed) is the answer as the library writes it; otherwise a library
+/// folder with the same cleaned name in the same area (adventure, project,
+/// material), narrowed by its first two parts; otherwise the place the
+/// organize layout gives such a folder (a library folder equal to that
+/// proposal again as the library writes it). Absent only for a folder of
+/// fewer than two parts.
+std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library);
+
+} // namespace kelvast::OrganizeCloudOnly

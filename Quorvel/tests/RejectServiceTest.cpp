@@ -409,6 +409,27 @@ TEST_F(RejectServiceTest, KeepingRatingAndProtectionHideASuggestion)
     }
 }
 
+TEST_F(RejectServiceTest, KeptPathsMoveAlongWithAnOrganizeRun)
+{
+    RejectService service(environment());
+    service.attach(m_library);
+    service.keep(QStringLiteral("2026/Alp/a.jpg"));
+    service.keep(QStringLiteral("2026/Alpen/b.jpg"));
+    kelvast::OrganizeRelocation relocation;
+    relocation.moves = {{QStringLiteral("2026/Alp/a.jpg"), QStringLiteral("2026/Alpen/a.jpg")}};
+    QSignalSpy keptSpy(&service, &RejectService::keptChanged);
+    service.relocate(relocation);
+    const QSet<QString> moved{QStringLiteral("2026/Alpen/a.jpg"), QStringLiteral("2026/Alpen/b.jpg")};
+    EXPECT_EQ(service.kept(), moved);
+    EXPECT_EQ(service.stored().kept, moved);
+    EXPECT_EQ(keptSpy.count(), 1);
+    service.relocate(relocation); // nothing left to move: no change to tell
+    EXPECT_EQ(keptSpy.count(), 1);
+    RejectService reread(environment());
+    reread.attach(m_library);
+    EXPECT_EQ(reread.kept(), moved);
+}
+
 TEST_F(RejectServiceTest, SwitchingLibrariesEmptiesTheFindingsAndLoadsTheOtherKeptList)
 {
     const QString other = tempPath(QStringLiteral("Andere"));

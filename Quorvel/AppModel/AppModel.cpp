@@ -558,7 +558,7 @@ void AppModel::libraryChanged()
         m_workflow->load(*folder);
         m_assignments->load(*folder);
         m_brands->load(*folder);
-        m_rejects->setRoot(*folder, files);
+        m_rejects->refresh(*folder, files);
         m_posting->load(*folder, files);
         warmPreviews(*folder);
         m_edited->refresh(*folder, files, m_library->trips(), m_library->generation());
@@ -660,7 +660,7 @@ UploadSignals AppModel::freshUploadSignals()
         if (const auto path = kelvast::RelativePath::make(it.key()))
             fresh.ratings.insert(*path, it.value());
     fresh.deadlines = m_assignments->board().uploadNeeds();
-    fresh.rejected = m_rejects->rejectedPaths(*m_ratings);
+    fresh.rejected = m_rejects->suggestedPaths(*m_ratings);
     fresh.edited = m_editedPaths;
     return fresh;
 }

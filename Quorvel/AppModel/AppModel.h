@@ -31,6 +31,7 @@
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/Services/PendingServices.h"
@@ -76,6 +77,8 @@ public:
     LibraryStore& library() { return *m_library; }
     kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
     Ratings& ratings() { return *m_ratings; }
+    /// The reject suggestions of the library.
+    RejectService& rejects() { return *m_rejects; }
     CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
     AssignmentService& assignments() { return *m_assignments; }

@@ -38,25 +38,6 @@ private:
     QPointer<QObject> m_model;
 };
 
-class RejectService {
-public:
-    virtual ~RejectService() = default;
-    void setRoot(const QString& folder, const QList<kelvast::LibraryFile>& files)
-    {
-        Q_UNUSED(files);
-        m_root = folder;
-    }
-    /// The files counted as rejected under the ratings.
-    virtual QSet<kelvast::RelativePath> rejectedPaths(const Ratings& ratings) const
-    {
-        Q_UNUSED(ratings);
-        return {};
-    }
-
-private:
-    std::optional<QString> m_root;
-};
-
 class PostPrepService {
 public:
     void load(const QString& folder, const QList<kelvast::LibraryFile>& files)

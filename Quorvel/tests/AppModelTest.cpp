@@ -1419,6 +1419,21 @@ TEST_F(FollowUpTest, FreshUploadSignalsTakeValidRatingsAndTheEditedFiles)
     EXPECT_EQ(model->routingContext().ratings, fresh.ratings);
 }
 
+TEST_F(FollowUpTest, FreshUploadSignalsCarryTheSuggestedRejects)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->libraryChanged();
+    // The library change attached the reject service to the library.
+    EXPECT_EQ(model->rejects().storeURL(),
+              SupportFile::url(QStringLiteral("rejects"), QStringLiteral("/home/u/Bibliothek")));
+    model->rejects().setFound({{QStringLiteral("2026/Alpen/a.jpg"), {kelvast::RejectReason::blurry}},
+                               {QStringLiteral("2026/Alpen/b.jpg"), {kelvast::RejectReason::lensCap}},
+                               {QStringLiteral("2026/Alpen/c.jpg"), {}}});
+    services->ratings->setOwn({{QStringLiteral("2026/Alpen/a.jpg"), 3}});
+    EXPECT_EQ(model->freshUploadSignals().rejected, QSet<kelvast::RelativePath>{rel("2026/Alpen/b.jpg")});
+}
+
 TEST_F(FollowUpTest, SecureWorkRunsTheWorkSideThenTheFurtherTargetsAndReportsOnceAtTheEnd)
 {
     build();

@@ -31,59 +31,6 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-/// The member `key` when present and not null, read by `read`; a value of the
-/// wrong type throws.
-template <typename T, typename Read> std::optional<T> strictMember(const Json& object, const char* key, Read&& read)
-{
-    const Json* value = json::optionalMember(object, key);
-    if (!value)
-        return std::nullopt;
-    return std::optional<T>(read(*value));
-}
-
-template <typename T, typename Read> QList<T> strictList(const Json& value, Read&& read)
-{
-    if (!value.is_array())
-        throw DecodingError(QStringLiteral("Liste erwartet"));
-    QList<T> result;
-    result.reserve(qsizetype(value.size()));
-    for (const Json& element : value)
-        result.append(read(element));
-    return result;
-}
-
-PageKind pageKind(const Json& value)
-{
-    const QString raw = coding::text(value);
-    const auto kind = pageKindFromString(raw);
-    if (!kind)
-        throw DecodingError(QStringLiteral("Unbekannte Seitenart: ") + raw);
-    return *kind;
-}
-
-AssignmentFormat format(const Json& value)
-{
-    const QString raw = coding::text(value);
-    const auto read = assignmentFormatFromString(raw);
-    if (!read)
-        throw DecodingError(QStringLiteral("Unbekanntes Format: ") + raw);
-    return *read;
-}
-
-PageTemplate pageTemplate(const Json& value)
-{
-    PageTemplate page;
-    from_json(value, page);
-    return page;
-}
-
-AssignmentTemplate assignmentTemplate(const Json& value)
-{
-    AssignmentTemplate read;
-    from_json(value, read);
-    return read;
-}
-
 QList<AssignmentTemplate> makeBuiltIns()
 {
     using F = AssignmentFormat;
@@ -181,11 +128,10 @@ void to_json(Json& j, const PageTemplate& page)
 
 void from_json(const Json& j, PageTemplate& page)
 {
-    using namespace detail_assignment_template;
     json::requireObject(j);
     PageTemplate read;
-    read.kind = pageKind(json::required(j, "kind"));
-    read.title = strictMember<QString>(j, "title", coding::text);
+    read.kind = coding::decodeRawValue(json::required(j, "kind"), allPageKinds);
+    read.title = coding::presentMember<QString>(j, "title", coding::text);
     read.body = coding::text(json::required(j, "body"));
     page = std::move(read);
 }
@@ -296,24 +242,23 @@ void to_json(Json& j, const AssignmentTemplate& value)
 
 void from_json(const Json& j, AssignmentTemplate& value)
 {
-    using namespace detail_assignment_template;
     json::requireObject(j);
     const QString id = coding::text(json::required(j, "id"));
     const QString name = coding::text(json::required(j, "name"));
-    const AssignmentFormat readFormat = format(json::required(j, "format"));
+    const AssignmentFormat readFormat = coding::decodeRawValue(json::required(j, "format"), allAssignmentFormats);
     const auto length =
-        strictMember<AssignmentLength>(j, "length", [](const Json& v) { return v.get<AssignmentLength>(); });
-    const QStringList steps = strictMember<QStringList>(j, "steps", [](const Json& v) {
-                                  return strictList<QString>(v, coding::text);
+        coding::presentMember<AssignmentLength>(j, "length", [](const Json& v) { return v.get<AssignmentLength>(); });
+    const QStringList steps = coding::presentMember<QStringList>(j, "steps", [](const Json& v) {
+                                  return v.get<QStringList>();
                               }).value_or(QStringList());
-    const QString mood = strictMember<QString>(j, "mood", coding::text).value_or(QString());
-    const QString notes = strictMember<QString>(j, "notes", coding::text).value_or(QString());
-    const auto profile = strictMember<QString>(j, "safeZoneProfile", coding::text);
-    const qint64 leadDays = strictMember<qint64>(j, "leadDays", coding::integer).value_or(0);
-    const bool isBuiltIn = strictMember<bool>(j, "isBuiltIn", coding::boolean).value_or(false);
-    const QList<PageTemplate> pages = strictMember<QList<PageTemplate>>(j, "pages", [](const Json& v) {
-                                          return strictList<PageTemplate>(v, pageTemplate);
-                                      }).value_or(QList<PageTemplate>());
+    const QString mood = coding::presentMember<QString>(j, "mood", coding::text).value_or(QString());
+    const QString notes = coding::presentMember<QString>(j, "notes", coding::text).value_or(QString());
+    const auto profile = coding::presentMember<QString>(j, "safeZoneProfile", coding::text);
+    const qint64 leadDays = coding::presentMember<qint64>(j, "leadDays", coding::integer).value_or(0);
+    const bool isBuiltIn = coding::presentMember<bool>(j, "isBuiltIn", coding::boolean).value_or(false);
+    const QList<PageTemplate> pages =
+        coding::presentMember<QList<PageTemplate>>(j, "pages", coding::wholeList<PageTemplate>)
+            .value_or(QList<PageTemplate>());
     value = AssignmentTemplate(id, name, readFormat, length, steps, mood, notes, profile, leadDays < 1 ? 0 : leadDays,
                                isBuiltIn, pages);
 }
@@ -368,10 +313,8 @@ void to_json(Json& j, const TemplateCatalog& catalog)
 
 void from_json(const Json& j, TemplateCatalog& catalog)
 {
-    using namespace detail_assignment_template;
     json::requireObject(j);
-    catalog.custom =
-        strictList<AssignmentTemplate>(json::required(j, "custom"), detail_assignment_template::assignmentTemplate);
+    catalog.custom = coding::wholeList<AssignmentTemplate>(json::required(j, "custom"));
 }
 
 } // namespace kelvast::tasks

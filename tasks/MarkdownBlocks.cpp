@@ -115,6 +115,48 @@ std::optional<Block> classify(QStringView line)
     return numberedItem(line);
 }
 
+/// Hands each block of the text to `visit` in line order, as `parse`
+/// lists them, until `visit` answers false.
+template <typename Visit> void readBlocks(const QString& text, Visit&& visit)
+{
+    QString pending;
+    qint64 pendingLine = 0;
+    // Answers whether reading goes on.
+    const auto flush = [&] {
+        if (pending.isEmpty())
+            return true;
+        Line paragraph{pendingLine, Block::paragraph(pending)};
+        pending = QString();
+        return visit(std::move(paragraph));
+    };
+    const QStringView all(text);
+    qsizetype start = 0;
+    for (qint64 index = 0;; ++index) {
+        qsizetype end = all.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = all.size();
+        const QStringView line = trimBlanks(all.sliced(start, end - start));
+        if (line.isEmpty()) {
+            if (!flush())
+                return;
+        } else if (auto block = classify(line)) {
+            if (!flush() || !visit(Line{index, std::move(*block)}))
+                return;
+        } else if (pending.isEmpty()) {
+            pendingLine = index;
+            pending = line.toString();
+        } else {
+            pending += u' ';
+            pending += line;
+        }
+        if (last)
+            break;
+        start = end + 1;
+    }
+    flush();
+}
+
 } // namespace detail_markdown_blocks
 
 size_t qHash(const Block& block, size_t seed) noexcept
@@ -134,41 +176,11 @@ size_t qHash(const TaskCounts& counts, size_t seed) noexcept
 
 QList<Line> parse(const QString& text)
 {
-    using namespace detail_markdown_blocks;
     QList<Line> lines;
-    QString pending;
-    qint64 pendingLine = 0;
-    const auto flush = [&] {
-        if (pending.isEmpty())
-            return;
-        lines.append(Line{pendingLine, Block::paragraph(pending)});
-        pending = QString();
-    };
-    const QStringView all(text);
-    qsizetype start = 0;
-    for (qint64 index = 0;; ++index) {
-        qsizetype end = all.indexOf(u'\n', start);
-        const bool last = end < 0;
-        if (last)
-            end = all.size();
-        const QStringView line = trimBlanks(all.sliced(start, end - start));
-        if (line.isEmpty()) {
-            flush();
-        } else if (auto block = classify(line)) {
-            flush();
-            lines.append(Line{index, std::move(*block)});
-        } else if (pending.isEmpty()) {
-            pendingLine = index;
-            pending = line.toString();
-        } else {
-            pending += u' ';
-            pending += line;
-        }
-        if (last)
-            break;
-        start = end + 1;
-    }
-    flush();
+    detail_markdown_blocks::readBlocks(text, [&lines](Line&& line) {
+        lines.append(std::move(line));
+        return true;
+    });
     return lines;
 }
 
@@ -193,42 +205,67 @@ QString toggleTask(const QString& text, qint64 line)
 TaskCounts taskCounts(const QString& text)
 {
     TaskCounts counts;
-    for (const Line& line : parse(text)) {
-        if (line.block.kind != Block::Kind::task)
-            continue;
-        ++counts.total;
-        if (line.block.done)
-            ++counts.done;
-    }
+    detail_markdown_blocks::readBlocks(text, [&counts](Line&& line) {
+        if (line.block.kind == Block::Kind::task) {
+            ++counts.total;
+            if (line.block.done)
+                ++counts.done;
+        }
+        return true;
+    });
     return counts;
 }
+
+namespace detail_markdown_blocks {
+
+/// The text a block adds to the summary: none for a heading, an empty text
+/// and a lone "-" or "*".
+std::optional<QStringView> summaryPiece(const Line& line)
+{
+    if (line.block.kind == Block::Kind::heading)
+        return std::nullopt;
+    const QStringView piece = trimBlanks(line.block.text);
+    if (piece.isEmpty() || piece == u"-" || piece == u"*")
+        return std::nullopt;
+    return piece;
+}
+
+} // namespace detail_markdown_blocks
 
 QString summary(const QString& text)
 {
     using namespace detail_markdown_blocks;
     QString result;
-    for (const Line& line : parse(text)) {
-        if (line.block.kind == Block::Kind::heading)
-            continue;
-        const QStringView piece = trimBlanks(line.block.text);
-        if (piece.isEmpty() || piece == u"-" || piece == u"*")
-            continue;
-        if (!result.isEmpty())
-            result += QStringView(u" \u00B7 ");
-        result += piece;
-    }
+    readBlocks(text, [&result](Line&& line) {
+        if (const auto piece = summaryPiece(line)) {
+            if (!result.isEmpty())
+                result += QStringView(u" \u00B7 ");
+            result += *piece;
+        }
+        return true;
+    });
     return result;
 }
 
 bool hasContent(const QString& text)
 {
-    return !summary(text).isEmpty();
+    using namespace detail_markdown_blocks;
+    bool found = false;
+    readBlocks(text, [&found](Line&& line) {
+        found = summaryPiece(line).has_value();
+        return !found;
+    });
+    return found;
 }
 
 QString preview(const QString& text)
 {
-    const QList<Line> lines = parse(text);
-    return lines.isEmpty() ? QString() : lines.first().block.text;
+    QString first;
+    detail_markdown_blocks::readBlocks(text, [&first](Line&& line) {
+        first = std::move(line.block.text);
+        return false;
+    });
+    return first;
 }
 
 } // namespace kelvast::tasks::MarkdownBlocks

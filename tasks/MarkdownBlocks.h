@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 
 namespace kelvast::tasks::MarkdownBlocks {
 
@@ -72,3 +73,7 @@ bool hasContent(const QString& text);
 QString preview(const QString& text);
 
 } // namespace kelvast::tasks::MarkdownBlocks
+
+// Moved in memory as a whole when a list grows.
+Q_DECLARE_TYPEINFO(kelvast::tasks::MarkdownBlocks::Block, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kelvast::tasks::MarkdownBlocks::Line, Q_RELOCATABLE_TYPE);

@@ -186,6 +186,9 @@ TEST(MarkdownBlocks, CountsSummaryPreviewAndContent)
     EXPECT_EQ(MarkdownBlocks::preview(mixed), u("Titel"));
     EXPECT_TRUE(MarkdownBlocks::hasContent(mixed));
     EXPECT_FALSE(MarkdownBlocks::hasContent(u("# Eins\n## Zwei")));
+    EXPECT_FALSE(MarkdownBlocks::hasContent(u("# Eins\n-\n\n*\n- -\n- [ ]")));
+    EXPECT_TRUE(MarkdownBlocks::hasContent(u("# Eins\n-\n\nText")));
+    EXPECT_FALSE(MarkdownBlocks::hasContent(QString()));
     EXPECT_EQ(MarkdownBlocks::preview(u("\n\n")), QString());
     EXPECT_EQ(MarkdownBlocks::summary(u("Absatz\nweiter\n\n1. Eins\n- [ ] Zwei\n*\n- Drei")),
               u("Absatz weiter · Eins · Zwei · Drei"));

@@ -7,6 +7,7 @@
 #include "team/ProjectLayout.h"
 #include "team/TeamCodec.h"
 #include "team/TeamJsonWriter.h"
+#include "team/TeamProject.h"
 
 #include "core/Lossy.h"
 #include "core/OptionalHash.h"
@@ -25,12 +26,6 @@ namespace detail_assignment {
 
 const char* const statusNames[] = {"idea", "planned", "inProgress", "review", "readyToPost", "posted"};
 const char* const statusLabels[] = {"Idee", "Geplant", "In Arbeit", "Zur Abnahme", "Fertig", "Gepostet"};
-
-/// An address as stored: white space and line breaks trimmed, lower-cased.
-QString address(const QString& text)
-{
-    return unicode::lowercase(unicode::trimmed(text));
-}
 
 std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 {
@@ -314,7 +309,7 @@ QString Assignment::postStateWord() const
 
 void Assignment::log(const QString& what, const QString& by, const QDateTime& at)
 {
-    activity.push_back(team::TeamActivity{detail_assignment::address(by), at, what});
+    activity.push_back(team::TeamActivity{team::TeamMember::normalized(by), at, what});
 }
 
 qint64 Assignment::storedSchema() const
@@ -346,7 +341,7 @@ Assignment Assignment::read(const Json& json)
     a.due = member<QDateTime>(json, "due", coding::date);
     a.postAt = member<QDateTime>(json, "postAt", coding::date);
     if (const auto assignee = member<QString>(json, "assignee", coding::text)) {
-        QString normal = address(*assignee);
+        QString normal = team::TeamMember::normalized(*assignee);
         if (!normal.isEmpty())
             a.assignee = std::move(normal);
     }
@@ -379,7 +374,7 @@ Assignment Assignment::read(const Json& json)
     a.setClient(member<QString>(json, "client", coding::text));
     a.pages = json::lenientList<AssignmentPage>(json, "pages", whole<AssignmentPage>);
     if (const auto acceptedBy = member<QString>(json, "acceptedBy", coding::text))
-        a.m_acceptedBy = address(*acceptedBy);
+        a.m_acceptedBy = team::TeamMember::normalized(*acceptedBy);
     a.m_acceptedAt = member<QDateTime>(json, "acceptedAt", coding::date);
     a.platform = member<Platform>(json, "platform", whole<Platform>);
     a.brandID = member<QUuid>(json, "brandID", coding::uuid);

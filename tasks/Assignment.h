@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <array>
@@ -254,6 +255,82 @@ public:
 
     /// Appends an activity line: `by` trimmed and lower-cased, `at`, `what`.
     void log(const QString& what, const QString& by, const QDateTime& at);
+
+    // -- Flow ---------------------------------------------------------------
+    //
+    // The changing operations take the acting person and the moment; those
+    // that refuse throw AssignmentError and leave the record unchanged.
+
+    /// Due strictly before `at`, not archived, and neither ready nor posted.
+    bool isOverdue(const QDateTime& at) const;
+    /// The number of ticked steps.
+    qint64 doneSteps() const;
+    /// The approved version with the highest number.
+    std::optional<AssignmentVersion> approvedVersion() const;
+    /// `due`, else `postAt`.
+    std::optional<QDateTime> nextDate() const;
+    bool isAccepted() const { return m_acceptedBy.has_value(); }
+    /// `by` is the assignee and has not accepted yet, and the assignment is
+    /// neither archived nor posted.
+    bool needsAcceptance(const QString& by) const;
+
+    /// Moves to another status by the flow of solo or team work and writes
+    /// "Stand: " and the status label. Throws `invalidTransition`,
+    /// `reviewOnlyInTeam`, `needsVersion` or `needsApprovedVersion`.
+    void move(AssignmentStatus to, bool team, const QString& by, const QDateTime& at);
+    /// Gives the assignment to a person (absent or blank: to nobody); another
+    /// person has to accept anew.
+    void assign(const std::optional<QString>& to, const QString& by, const QDateTime& at);
+    void accept(const QString& by, const QDateTime& at);
+    /// Appends the paths not yet chosen; returns how many were added.
+    qint64 addMaterial(QList<RelativePath> paths);
+    /// Removes the path from the material and the briefing's cover and crops.
+    void removeMaterial(RelativePath path);
+    /// Takes a cover into the briefing (and its file into the material).
+    void adoptCover(BriefingCover cover, const std::optional<QString>& safeZoneProfile, const QString& by,
+                    const QDateTime& at);
+    /// Takes a crop into the briefing, replacing one of the same file and
+    /// aspect (and its file into the material).
+    void adoptCrop(BriefingCrop crop, const std::optional<QString>& safeZoneProfile, const QString& by,
+                   const QDateTime& at);
+    void addStep(const QString& title);
+    void toggleStep(const QUuid& id);
+    /// Records the new versions among the files of the edited folder and
+    /// returns them.
+    QList<AssignmentVersion> recordVersions(const QStringList& files, const QDateTime& at);
+    /// Approves exactly the versions of that number. Throws `versionNotFound`.
+    void approve(qint64 version, const QString& by, const QDateTime& at);
+    /// Withdraws every approval; a ready assignment goes back to review.
+    void revokeApproval(const QString& by, const QDateTime& at);
+    /// Adds a review note to the version. Throws `versionNotFound`.
+    void addNote(qint64 version, std::optional<double> seconds, const QString& text, const QString& by,
+                 const QDateTime& at);
+
+    // -- Pages --------------------------------------------------------------
+
+    /// The built-in briefing page, 00000000-0000-0000-0000-000000000001.
+    static constexpr QUuid briefingPageID{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    /// The built-in caption page, 00000000-0000-0000-0000-000000000002.
+    static constexpr QUuid captionPageID{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+
+    /// The briefing page, the stored pages, and the caption page unless the
+    /// assignment is a client delivery.
+    QList<AssignmentPage> allPages() const;
+    /// Every page as its title, a line feed and its body, joined by line feeds.
+    QString pageText() const;
+    /// The first page of the kind whose title equals `title` ignoring case
+    /// (trimmed of blanks; absent or blank: the first page of the kind).
+    std::optional<AssignmentPage> page(PageKind kind, const std::optional<QString>& title) const;
+    std::optional<AssignmentPage> page(const QUuid& id) const;
+    /// Writes (or, with `append`, adds after a blank line) text to the page
+    /// of the kind and title, making the page when there is none, and logs
+    /// "Seite „…“ ergänzt" or "… geschrieben". Returns the page written.
+    AssignmentPage writePage(PageKind kind, const std::optional<QString>& title, const QString& text, bool append,
+                             const QString& by, const QDateTime& at);
+    /// Replaces the text of one page; an unknown id changes nothing.
+    void setPageText(const QUuid& id, const QString& text, const QDateTime& at);
+    /// Removes the stored pages with the id.
+    void removePage(QUuid id);
 
     /// The lowest schema that holds the content (1 to 5).
     qint64 storedSchema() const;

@@ -2,6 +2,8 @@
 
 // The Markdown pages of an assignment and their kinds.
 
+#include "tasks/MarkdownBlocks.h"
+
 #include "core/Json.h"
 
 #include <QDateTime>
@@ -72,6 +74,9 @@ struct AssignmentPage {
                    const QDateTime& updated);
 
     bool operator==(const AssignmentPage&) const = default;
+
+    /// The checklist items of the body and how many are ticked.
+    MarkdownBlocks::TaskCounts taskCounts() const { return MarkdownBlocks::taskCounts(body); }
 };
 
 size_t qHash(const AssignmentPage& page, size_t seed = 0) noexcept;

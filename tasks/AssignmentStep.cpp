@@ -1,6 +1,7 @@
 #include "tasks/AssignmentStep.h"
 
 #include "team/TeamJsonWriter.h"
+#include "team/TeamProject.h"
 
 #include "tasks/TaskCoding.h"
 
@@ -9,7 +10,6 @@
 #include "core/KelvastError.h"
 #include "core/OptionalHash.h"
 #include "core/RelativePath.h"
-#include "core/Unicode.h"
 
 #include <QHashFunctions>
 
@@ -90,7 +90,7 @@ void from_json(const Json& j, AssignmentStep& step)
 
 VersionNote::VersionNote(const QUuid& id, std::optional<double> seconds, const QString& text, const QString& by,
                          const QDateTime& at)
-    : id(id), seconds(seconds), text(text), by(unicode::lowercase(unicode::trimmed(by))), at(at)
+    : id(id), seconds(seconds), text(text), by(team::TeamMember::normalized(by)), at(at)
 {}
 
 std::optional<QString> VersionNote::timecode() const

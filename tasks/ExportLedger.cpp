@@ -1,6 +1,7 @@
 #include "tasks/ExportLedger.h"
 
 #include "tasks/Assignment.h"
+#include "tasks/TaskCoding.h"
 
 #include "core/Digest.h"
 #include "core/KelvastError.h"
@@ -29,14 +30,6 @@ RelativePath strictPath(const Json& value)
 Json dateValue(const QDateTime& date)
 {
     return json::secondsSince2001(date);
-}
-
-template <typename T, typename Read> std::optional<T> optional(const Json& object, const char* key, Read&& read)
-{
-    const Json* value = json::optionalMember(object, key);
-    if (!value)
-        return std::nullopt;
-    return std::optional<T>(read(*value));
 }
 
 double number(const Json& value)
@@ -197,13 +190,13 @@ void from_json(const Json& j, ExportLedger::Entry& entry)
     ExportLedger::Entry read;
     read.ref = json::required(j, "ref").get<ExportRef>();
     read.firstSeen = json::decodeSeconds2001(json::required(j, "firstSeen"));
-    read.original = optional<RelativePath>(j, "original", strictPath);
-    read.adventureID = optional<QString>(j, "adventureID", [](const Json& v) { return v.get<QString>(); });
-    read.pixelWidth = optional<qint64>(j, "pixelWidth", json::decodeInt64);
-    read.pixelHeight = optional<qint64>(j, "pixelHeight", json::decodeInt64);
-    read.captureDate = optional<QDateTime>(j, "captureDate", json::decodeSeconds2001);
-    read.rating = optional<qint64>(j, "rating", json::decodeInt64);
-    read.duration = optional<double>(j, "duration", number);
+    read.original = coding::presentMember<RelativePath>(j, "original", strictPath);
+    read.adventureID = coding::presentMember<QString>(j, "adventureID", [](const Json& v) { return v.get<QString>(); });
+    read.pixelWidth = coding::presentMember<qint64>(j, "pixelWidth", json::decodeInt64);
+    read.pixelHeight = coding::presentMember<qint64>(j, "pixelHeight", json::decodeInt64);
+    read.captureDate = coding::presentMember<QDateTime>(j, "captureDate", json::decodeSeconds2001);
+    read.rating = coding::presentMember<qint64>(j, "rating", json::decodeInt64);
+    read.duration = coding::presentMember<double>(j, "duration", number);
     entry = std::move(read);
 }
 
@@ -237,7 +230,7 @@ void from_json(const Json& j, ExportLedger& ledger)
         throw DecodingError(QStringLiteral("Liste erwartet"));
     for (const Json& hash : never)
         read.neverPost.insert(hash.get<QString>());
-    read.postingSince = detail_export_ledger::optional<QDateTime>(j, "postingSince", json::decodeSeconds2001);
+    read.postingSince = coding::presentMember<QDateTime>(j, "postingSince", json::decodeSeconds2001);
     ledger = std::move(read);
 }
 

@@ -36,14 +36,10 @@ void ReelPlan::markPosted(Assignment& assignment, const QString& by, const QDate
 {
     if (assignment.status == AssignmentStatus::posted)
         return;
-    if (assignment.status < AssignmentStatus::readyToPost) {
-        assignment.status = AssignmentStatus::readyToPost;
-        assignment.postedAt.reset();
-        assignment.log(QStringLiteral("Stand: Fertig"), by, at);
-    }
-    assignment.status = AssignmentStatus::posted;
-    assignment.postedAt = at;
-    assignment.log(QStringLiteral("Stand: Gepostet"), by, at);
+    // The solo flow reaches `readyToPost` from every open status and
+    // `posted` from there, so neither move can be refused.
+    assignment.move(AssignmentStatus::readyToPost, false, by, at);
+    assignment.move(AssignmentStatus::posted, false, by, at);
 }
 
 QString Assignment::postStateWord(const QDateTime& now) const

@@ -4,9 +4,9 @@
 
 #include "team/TeamCodec.h"
 #include "team/TeamJsonWriter.h"
+#include "team/TeamProject.h"
 
 #include "core/OptionalHash.h"
-#include "core/Unicode.h"
 
 #include <QHashFunctions>
 
@@ -21,7 +21,7 @@ ShotRequest ShotRequest::read(const Json& json)
     r.id = json::decodeUuid(json::required(json, "id"));
     r.text = member<QString>(json, "text", coding::text).value_or(QString());
     r.requestedBy =
-        unicode::lowercase(unicode::trimmed(member<QString>(json, "requestedBy", coding::text).value_or(QString())));
+        team::TeamMember::normalized(member<QString>(json, "requestedBy", coding::text).value_or(QString()));
     r.place = member<QString>(json, "place", coding::text);
     if (const auto adventure = member<QString>(json, "adventureID", coding::text))
         if (const auto path = RelativePath::strict(*adventure))

@@ -37,6 +37,16 @@ template <typename T, typename Read> std::optional<T> member(const Json& object,
     }
 }
 
+/// The member `key` of `object` read by `read`; absent when the member is
+/// missing or null, while a value `read` refuses throws.
+template <typename T, typename Read> std::optional<T> presentMember(const Json& object, const char* key, Read&& read)
+{
+    const Json* value = json::optionalMember(object, key);
+    if (!value)
+        return std::nullopt;
+    return std::optional<T>(read(*value));
+}
+
 /// A list read as one whole: an array whose every element `T` reads, else
 /// DecodingError.
 template <typename T> QList<T> wholeList(const Json& value)

@@ -436,4 +436,15 @@ void dropCachedPages(const std::string& folder)
     }
 }
 
+bool dropKernelCaches()
+{
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "3", 1) == 1;
+    ::close(fd);
+    return written;
+}
+
 } // namespace kelvast::bench

@@ -111,4 +111,9 @@ std::vector<std::string> filesBelow(const std::string& folder);
 /// the next read comes from the disk.
 void dropCachedPages(const std::string& folder);
 
+/// Empties the kernel's page, inode and folder caches (what a walk of a
+/// tree reads, which `dropCachedPages` does not reach); false where this
+/// process may not (not root, or in a container that forbids it).
+bool dropKernelCaches();
+
 } // namespace kelvast::bench

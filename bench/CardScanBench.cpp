@@ -66,25 +66,12 @@ const std::string& cardRoot()
     return root;
 }
 
-// Empties the kernel's page, inode and folder caches; false where this
-// process may not (not root, or in a container that forbids it).
-bool dropKernelCaches()
-{
-    ::sync();
-    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, "3", 1) == 1;
-    ::close(fd);
-    return written;
-}
-
 namespace bench = kelvast::bench;
 
 bench::Run scanCard(bool cold)
 {
     if (cold)
-        dropKernelCaches();
+        bench::dropKernelCaches();
     const QString root = QString::fromStdString(cardRoot());
     return bench::measure([&](bench::Run& run) {
         const auto card = kelvast::CardScanner::scan(root);
@@ -97,7 +84,7 @@ bench::Run scanCard(bool cold)
 bench::Run findCard(bool cold)
 {
     if (cold)
-        dropKernelCaches();
+        bench::dropKernelCaches();
     return bench::runCommands({{{"find", cardRoot(), "-printf", "%p %s %T@\n"}, "/dev/null"}});
 }
 
@@ -109,7 +96,7 @@ void compareScans(int rounds)
     std::printf("  memory: %.0f bytes per card item above the process's base of %.1f MiB\n",
                 double(warm.projectPeakKiB - base) * 1024.0 / 250000.0, double(base) / 1024.0);
     bench::printTarget("warm card scan within 1.5 times find", warm.ok && warm.ratio <= 1.5);
-    if (!dropKernelCaches()) {
+    if (!bench::dropKernelCaches()) {
         std::printf("\ncold card scan skipped: the kernel's caches cannot be dropped here (needs root); "
                     "posix_fadvise reaches only file contents, not the folders and inodes a scan reads\n");
         return;

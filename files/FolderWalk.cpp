@@ -1,5 +1,8 @@
 #include "files/FolderWalk.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace kelvast::FolderWalk {
 
 namespace detail_folderwalk {
@@ -16,9 +19,36 @@ struct Closing {
     }
 };
 
+// The attributes of a name as fstatat gives them, from statx, with the
+// birth time where the file system keeps one.
+int examineWithBirth(int dirfd, const char* name, Finding& finding)
+{
+    struct statx info {};
+    if (posix::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        return -1;
+    struct stat& out = finding.info;
+    out = {};
+    out.st_dev = makedev(info.stx_dev_major, info.stx_dev_minor);
+    out.st_ino = info.stx_ino;
+    out.st_mode = info.stx_mode;
+    out.st_nlink = info.stx_nlink;
+    out.st_uid = info.stx_uid;
+    out.st_gid = info.stx_gid;
+    out.st_rdev = makedev(info.stx_rdev_major, info.stx_rdev_minor);
+    out.st_size = off_t(info.stx_size);
+    out.st_blksize = blksize_t(info.stx_blksize);
+    out.st_blocks = blkcnt_t(info.stx_blocks);
+    out.st_atim = {time_t(info.stx_atime.tv_sec), long(info.stx_atime.tv_nsec)};
+    out.st_mtim = {time_t(info.stx_mtime.tv_sec), long(info.stx_mtime.tv_nsec)};
+    out.st_ctim = {time_t(info.stx_ctime.tv_sec), long(info.stx_ctime.tv_nsec)};
+    if (info.stx_mask & STATX_BTIME)
+        finding.birth = timespec{time_t(info.stx_btime.tv_sec), long(info.stx_btime.tv_nsec)};
+    return 0;
+}
+
 class Walk {
 public:
-    Walk(Visitor& visitor, dev_t device) : m_visitor(visitor), m_device(device) {}
+    Walk(Visitor& visitor, dev_t device) : m_visitor(visitor), m_device(device), m_birth(visitor.wantsBirthTimes()) {}
 
     void visit(Folder& folder)
     {
@@ -33,17 +63,21 @@ public:
                 if (root < 0)
                     root = posix::isFileSystemRoot(folder.fd) ? 1 : 0;
                 if (root == 1) {
-                    m_visitor.found(folder, index, Finding{Found::leftOut, {}, 0});
+                    m_visitor.found(folder, index, Finding{Found::leftOut, {}, 0, {}});
                     continue;
                 }
             }
             if (!m_visitor.look(folder, index))
                 continue;
             Finding finding;
-            if (posix::fstatat(folder.fd, entry.name.c_str(), &finding.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int examined = m_birth
+                ? examineWithBirth(folder.fd, entry.name.c_str(), finding)
+                : posix::fstatat(folder.fd, entry.name.c_str(), &finding.info, AT_SYMLINK_NOFOLLOW);
+            if (examined != 0) {
                 finding.error = errno;
                 finding.kind = Found::unreadable;
                 finding.info = {};
+                finding.birth.reset();
                 m_visitor.found(folder, index, finding);
                 continue;
             }
@@ -61,7 +95,7 @@ public:
 private:
     void folderAt(Folder& folder, std::size_t index, Finding& finding)
     {
-        if (!m_visitor.enter(folder, index, finding.info))
+        if (!m_visitor.enterFound(folder, index, finding))
             return;
         if (finding.info.st_dev != m_device) {
             finding.kind = Found::otherFileSystem;
@@ -104,6 +138,7 @@ private:
 
     Visitor& m_visitor;
     dev_t m_device;
+    bool m_birth;
 };
 
 } // namespace detail_folderwalk

@@ -29,6 +29,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 namespace kelvast::FolderWalk {
@@ -68,6 +70,9 @@ struct Finding {
     struct stat info {};
     /// The errno for `unreadable` and `unopenable`; 0 otherwise.
     int error = 0;
+    /// When the item was created, for a visitor that asks for birth times
+    /// and where the file system keeps them; absent otherwise.
+    std::optional<struct timespec> birth;
 };
 
 /// What a caller does with the walk. Calls for one folder come in this
@@ -78,6 +83,11 @@ struct Finding {
 class Visitor {
 public:
     virtual ~Visitor() = default;
+
+    /// Whether the walk reads each name's birth time too (`Finding::birth`).
+    /// It then examines names with statx (`posix::faults::Call::statx`)
+    /// instead of fstatat; asked once, when the walk starts.
+    virtual bool wantsBirthTimes() const { return false; }
 
     /// The folder's names were read. `error` is 0 or the errno of a listing
     /// that failed (then `entries` holds what was read before the failure).
@@ -107,6 +117,13 @@ public:
         (void)index;
         (void)info;
         return true;
+    }
+
+    /// `enter` with all the walk read of the folder (its birth time
+    /// included); the walk asks this one, which by default asks `enter`.
+    virtual bool enterFound(const Folder& folder, std::size_t index, const Finding& finding)
+    {
+        return enter(folder, index, finding.info);
     }
 
     /// The folder at name `index` is open as `child` (its names not read

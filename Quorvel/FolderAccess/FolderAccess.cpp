@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/UserAccount.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,6 @@ public:
 struct Overrides {
     QMutex mutex;
     std::optional<bool> sandboxed;
-    std::optional<QString> home;
     FolderAccess::ReadableCheck readable;
     FolderAccess::ReadableCheck writable;
 };
@@ -45,11 +45,6 @@ Overrides& overrides()
 {
     static Overrides made;
     return made;
-}
-
-QString accountHome()
-{
-    return kelvast::platform::UserAccount::home();
 }
 
 bool fileSystemReadable(const QString& path)
@@ -134,17 +129,12 @@ void FolderAccess::setSandboxedForTesting(std::optional<bool> sandboxed)
 
 QString FolderAccess::realHome()
 {
-    static const QString fromAccount = detail_folderaccess::accountHome();
-    auto& o = detail_folderaccess::overrides();
-    QMutexLocker locker(&o.mutex);
-    return o.home.value_or(fromAccount);
+    return kelvast::platform::UserFolders::realHome();
 }
 
 void FolderAccess::setRealHomeForTesting(std::optional<QString> home)
 {
-    auto& o = detail_folderaccess::overrides();
-    QMutexLocker locker(&o.mutex);
-    o.home = std::move(home);
+    kelvast::platform::UserFolders::setRealHomeForTesting(std::move(home));
 }
 
 bool FolderAccess::isReadable(const QString& path)

@@ -285,3 +285,71 @@ TEST(FolderWalkInAMount, DISABLED_WalksAroundTheMount)
               (std::vector<std::string>{"inner/ (depth 1)", "inner/lost+found/ (depth 2)",
                                         "inner/lost+found/kept.txt: file", "lost+found: left out", "photo.jpg: file"}));
 }
+
+namespace detail_FolderWalkBirthTest {
+
+// Keeps each file's finding, by name.
+class BirthRecorder : public FolderWalk::Visitor {
+public:
+    std::vector<std::pair<std::string, FolderWalk::Finding>> files;
+    std::vector<std::pair<std::string, FolderWalk::Finding>> folders;
+
+    bool wantsBirthTimes() const override { return true; }
+    bool listed(FolderWalk::Folder&, int) override { return true; }
+    bool enterFound(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        folders.emplace_back(folder.entries[index].name, finding);
+        return true;
+    }
+    void found(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        files.emplace_back(folder.entries[index].name, finding);
+    }
+};
+
+} // namespace detail_FolderWalkBirthTest
+
+TEST(FolderWalkTest, BirthTimesComeWithTheSameAttributes)
+{
+    using detail_FolderWalkBirthTest::BirthRecorder;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    makeFile(dir.filePath(QStringLiteral("a.txt")));
+    makeFile(dir.filePath(QStringLiteral("Ordner/b.txt")));
+
+    const int fd = FolderWalk::openStart(QFile::encodeName(dir.path()).constData());
+    ASSERT_GE(fd, 0);
+    BirthRecorder recorder;
+    ASSERT_EQ(FolderWalk::walk(fd, recorder), 0);
+    ASSERT_EQ(recorder.files.size(), 2u);
+    ASSERT_EQ(recorder.folders.size(), 1u);
+    for (const auto& [name, finding] : recorder.files) {
+        EXPECT_EQ(finding.kind, FolderWalk::Found::file);
+        struct stat plain {};
+        const std::string path =
+            QFile::encodeName(dir.path()).toStdString() + (name == "b.txt" ? "/Ordner/" : "/") + name;
+        ASSERT_EQ(::lstat(path.c_str(), &plain), 0);
+        EXPECT_EQ(finding.info.st_ino, plain.st_ino);
+        EXPECT_EQ(finding.info.st_dev, plain.st_dev);
+        EXPECT_EQ(finding.info.st_size, plain.st_size);
+        EXPECT_EQ(finding.info.st_mtim.tv_sec, plain.st_mtim.tv_sec);
+        EXPECT_EQ(finding.info.st_mtim.tv_nsec, plain.st_mtim.tv_nsec);
+        EXPECT_TRUE(S_ISREG(finding.info.st_mode));
+        if (finding.birth) { // where the file system keeps one
+            EXPECT_LE(finding.birth->tv_sec, plain.st_mtim.tv_sec);
+        }
+    }
+    EXPECT_TRUE(S_ISDIR(recorder.folders[0].second.info.st_mode));
+
+    // Examined by statx: its faults strike there.
+    faults::Scope scope;
+    faults::add(faults::fail(faults::Call::statx, EIO).onPath("a.txt"));
+    BirthRecorder failing;
+    ASSERT_EQ(FolderWalk::walk(fd, failing), 0);
+    ::close(fd);
+    bool unreadable = false;
+    for (const auto& [name, finding] : failing.files)
+        if (name == "a.txt")
+            unreadable = finding.kind == FolderWalk::Found::unreadable && finding.error == EIO && !finding.birth;
+    EXPECT_TRUE(unreadable);
+}

@@ -1,13 +1,12 @@
 #include "library/OrganizeCamera.h"
 
+#include "library/tests/OrganizeTestJpeg.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include <exiv2/exiv2.hpp>
 
 #include <gtest/gtest.h>
 
@@ -17,28 +16,6 @@ using namespace kelvast;
 using CameraVerdict = OrganizeCamera::Verdict;
 
 namespace detail_OrganizeCameraTest {
-
-// A small JPEG with an EXIF "Make" when one is given, written with exiv2.
-bool writeJpeg(const QString& path, const std::optional<std::string>& maker)
-{
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(qRgb(90, 120, 150));
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !image.save(path, "JPEG", 90))
-        return false;
-    if (!maker)
-        return true;
-    try {
-        auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        file->readMetadata();
-        Exiv2::ExifData exif = file->exifData();
-        exif["Exif.Image.Make"] = *maker;
-        file->setExifData(exif);
-        file->writeMetadata();
-        return true;
-    } catch (const Exiv2::AnyError&) {
-        return false;
-    }
-}
 
 bool writeBytes(const QString& path, qint64 size)
 {
@@ -135,10 +112,10 @@ TEST(OrganizeCameraTest, MakerIsReadTrimmedOrAbsent)
     const QString blank = dir.filePath(QStringLiteral("blank.jpg"));
     const QString truncated = dir.filePath(QStringLiteral("truncated.jpg"));
     const QString text = dir.filePath(QStringLiteral("notes.jpg"));
-    ASSERT_TRUE(writeJpeg(padded, std::string("  FUJIFILM  \n")));
-    ASSERT_TRUE(writeJpeg(without, std::nullopt));
-    ASSERT_TRUE(writeJpeg(blank, std::string(" \n ")));
-    ASSERT_TRUE(writeJpeg(truncated, std::string("Canon")));
+    ASSERT_TRUE(organizetest::writeJpeg(padded, std::string("  FUJIFILM  \n")));
+    ASSERT_TRUE(organizetest::writeJpeg(without, std::nullopt));
+    ASSERT_TRUE(organizetest::writeJpeg(blank, std::string(" \n ")));
+    ASSERT_TRUE(organizetest::writeJpeg(truncated, std::string("Canon")));
     QFile cut(truncated);
     ASSERT_TRUE(cut.resize(20));
     ASSERT_TRUE(kelvast::testing::writeFile(text, "Einkaufsliste\n"));
@@ -185,8 +162,8 @@ TEST(OrganizeCameraTest, OriginalsWalkTheTreeByItsRules)
     ASSERT_TRUE(writeBytes(at(".IMG_0003.CR3"), 100));
     ASSERT_TRUE(writeBytes(at("clip.mp4"), 2'000'000));
     ASSERT_TRUE(writeBytes(at("C0001.MP4"), 1'000'000));
-    ASSERT_TRUE(writeJpeg(at("IMG_0004.JPG"), std::string("Canon")));
-    ASSERT_TRUE(writeJpeg(at("Export.JPG"), std::nullopt));
+    ASSERT_TRUE(organizetest::writeJpeg(at("IMG_0004.JPG"), std::string("Canon")));
+    ASSERT_TRUE(organizetest::writeJpeg(at("Export.JPG"), std::nullopt));
     // The sidecar of a camera file in another folder stays out.
     ASSERT_TRUE(writeBytes(at("Sub/IMG_2.xmp"), 10));
     ASSERT_TRUE(writeBytes(at("Sub/DSC_0001.NEF"), 100));

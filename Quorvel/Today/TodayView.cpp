@@ -342,15 +342,16 @@ void TodayView::refresh()
     statusColumn->setSpacing(14);
     const QList<CardSession*> cards = model ? model->todayCards() : QList<CardSession*>{};
     const QList<kelvast::TodayAgenda::Step> steps = model ? model->todaySteps() : QList<kelvast::TodayAgenda::Step>{};
-    std::optional<kelvast::TodayAgenda::Step> primary = TodayReadings::primaryStep(steps, !cards.isEmpty());
+    const std::optional<kelvast::TodayAgenda::Step> primary = TodayReadings::primaryStep(steps, !cards.isEmpty());
+    std::optional<kelvast::TodayAgenda::Step> offered = primary;
     if (model) {
         const TodayStatusLine line = model->todayStatusLine();
         // A step is offered nowhere while the block shows the night run, the
         // library button or a quiet action.
         if (nightRunning || line.needsLibrary || line.quietAction)
-            primary.reset();
+            offered.reset();
         m_status = new TodayStatus(
-            model, primary, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
+            model, offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
         statusColumn->addWidget(m_status);
     }
     if (m_access) {

@@ -333,6 +333,7 @@ TEST_F(TodayViewTest, PageInFiveStates)
         saveGrab(&view, QStringLiteral("today-night"), QSize(900, 700));
         EXPECT_TRUE(view.status()->hero()->titleLabel()->text().startsWith(QStringLiteral("Lädt nach OneDrive · 25")));
         EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Pause bis 20:00"));
+        EXPECT_TRUE(view.stepRows().isEmpty()) << "the primary step is offered nowhere during a night run";
         EXPECT_FALSE(view.protocolItem()->isHidden());
         view.protocolItem()->click();
         EXPECT_TRUE(model->showsNightUpload());

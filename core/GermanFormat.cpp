@@ -2,9 +2,11 @@
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
+#include <unicode/listformatter.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/rbnf.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -260,6 +262,86 @@ QString percent(double fraction)
     if (clamped > 0 && n < 2)
         n = 1;
     return QString::number(n) + QStringLiteral(" %");
+}
+
+QString localePercent(double fraction)
+{
+    const double value = std::isfinite(fraction) ? fraction : 0.0;
+    static const icu::number::LocalizedNumberFormatter formatter = icu::number::NumberFormatter::withLocale(locale())
+                                                                       .unit(icu::MeasureUnit::getPercent())
+                                                                       .scale(icu::number::Scale::powerOfTen(2))
+                                                                       .precision(icu::number::Precision::integer());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    if (U_FAILURE(status))
+        return QString::number(std::llround(value * 100)) + QStringLiteral("\u00a0%");
+    return detail_germanformat::fromIcu(text);
+}
+
+QString andList(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(locale(), status));
+    if (U_SUCCESS(status) && formatter) {
+        std::vector<icu::UnicodeString> items;
+        items.reserve(size_t(names.size()));
+        for (const QString& name : names)
+            items.push_back(detail_germanformat::toIcu(name));
+        icu::UnicodeString out;
+        formatter->format(items.data(), int32_t(items.size()), out, status);
+        if (U_SUCCESS(status))
+            return detail_germanformat::fromIcu(out);
+    }
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" und ") + names.last();
+}
+
+QString relative(const QDateTime& date, const QDateTime& now, const Calendar& calendar)
+{
+    if (!date.isValid() || !now.isValid())
+        return {};
+    const double seconds = double(now.secsTo(date));
+    const double distance = std::abs(seconds);
+    double value = 0;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    if (distance < 60) {
+        value = seconds;
+    } else if (distance < 3600) {
+        value = std::trunc(seconds / 60);
+        unit = UDAT_REL_UNIT_MINUTE;
+    } else if (distance < 86400) {
+        value = std::trunc(seconds / 3600);
+        unit = UDAT_REL_UNIT_HOUR;
+    } else {
+        // Days counted by calendar day, so "gestern" means the day before.
+        const auto from = calendar.startOfDay(now);
+        const auto to = calendar.startOfDay(date);
+        const double days =
+            (from && to) ? std::round(double(from->secsTo(*to)) / 86400.0) : std::trunc(seconds / 86400);
+        if (std::abs(days) < 7) {
+            value = days;
+            unit = UDAT_REL_UNIT_DAY;
+        } else if (std::abs(days) < 30) {
+            value = std::trunc(days / 7);
+            unit = UDAT_REL_UNIT_WEEK;
+        } else if (std::abs(days) < 365) {
+            value = std::trunc(days / 30);
+            unit = UDAT_REL_UNIT_MONTH;
+        } else {
+            value = std::trunc(days / 365);
+            unit = UDAT_REL_UNIT_YEAR;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(locale(), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return {};
+    icu::UnicodeString out;
+    formatter.format(value == 0 ? 0.0 : value, unit, out, status);
+    if (U_FAILURE(status))
+        return {};
+    return detail_germanformat::plainSpaces(detail_germanformat::fromIcu(out));
 }
 
 QString duration(double seconds)

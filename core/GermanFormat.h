@@ -28,6 +28,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <optional>
@@ -59,6 +60,22 @@ QString bytes(qint64 count);
 /// rounded half away from zero, but a begun fraction never shows "0 %" and an
 /// unfinished one never "100 %". Not-a-number and negatives give "0 %".
 QString percent(double fraction);
+
+/// A fraction as whole percent in the plain "de_DE" percent style of the
+/// locale data ("0 %", "50 %", "100 %"), rounded half to even as the locale
+/// formats it; a begun fraction may read "0 %". Unlike the other functions
+/// here, the blank before "%" stays the one the locale data puts there (a
+/// no-break space). Not-a-number counts as 0.
+QString localePercent(double fraction);
+
+/// The names joined by the German list format: "A", "A und B", "A, B und C";
+/// empty for no names.
+QString andList(const QStringList& names);
+
+/// The distance of `date` from `now` in words, days counted by the days of
+/// `calendar`: "gestern", "morgen", "vor 3 Stunden", "in 2 Wochen"; empty
+/// for an invalid date.
+QString relative(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
 
 /// A rough duration of `seconds`: "weniger als 1 Min", "etwa 5 Min",
 /// "etwa 3 Std.", "etwa 1 Tag", "etwa 4 Tage".

@@ -1,12 +1,20 @@
 #include "library/TripCatalog.h"
 
+#include "core/GermanFormat.h"
 #include "core/Unicode.h"
 #include "library/OrganizeLibrary.h"
 
 #include <QHashFunctions>
 
+#include <unicode/dtintrv.h>
+#include <unicode/dtitvfmt.h>
+#include <unicode/timezone.h>
+
+#include <QStringList>
+
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace kelvast {
 
@@ -155,6 +163,54 @@ std::optional<int> Trip::dayCount(const Calendar& calendar) const
 std::optional<int> Trip::dayCount() const
 {
     return dayCount(Calendar::system());
+}
+
+std::optional<QString> Trip::periodText(const Calendar& calendar) const
+{
+    const std::optional<DateRange> range = dateRange();
+    if (!range)
+        return std::nullopt;
+    const QTimeZone zone = calendar.timeZone();
+    const std::optional<QDateTime> first = calendar.startOfDay(range->lower);
+    const std::optional<QDateTime> last = calendar.startOfDay(range->upper);
+    if (first && last && *first == *last)
+        return GermanFormat::dateWithSkeleton(range->lower, QStringLiteral("dMMMy"), zone);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateIntervalFormat> format(
+        icu::DateIntervalFormat::createInstance(icu::UnicodeString(u"dMMMy"), GermanFormat::locale(), status));
+    if (U_FAILURE(status) || !format)
+        return GermanFormat::dateWithSkeleton(range->lower, QStringLiteral("dMMMy"), zone) + QStringLiteral(" – ")
+            + GermanFormat::dateWithSkeleton(range->upper, QStringLiteral("dMMMy"), zone);
+    const QByteArray zoneID = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
+    const icu::DateInterval interval(UDate(range->lower.toMSecsSinceEpoch()), UDate(range->upper.toMSecsSinceEpoch()));
+    icu::UnicodeString out;
+    icu::FieldPosition position;
+    format->format(&interval, out, position, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    QString text(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x2009), QLatin1Char(' '));
+    return text;
+}
+
+std::optional<QString> Trip::periodText() const
+{
+    return periodText(Calendar::system());
+}
+
+QString Trip::countsText() const
+{
+    QStringList parts;
+    if (!photos.isEmpty())
+        parts.append(GermanFormat::number(photos.size())
+                     + (photos.size() == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos")));
+    if (!videos.isEmpty())
+        parts.append(GermanFormat::number(videos.size())
+                     + (videos.size() == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
+    return parts.join(QStringLiteral(" · "));
 }
 
 std::optional<LibraryFile> Trip::cover() const

@@ -67,6 +67,15 @@ struct Trip {
     std::optional<int> dayCount(const Calendar& calendar) const;
     std::optional<int> dayCount() const;
     std::optional<LibraryFile> cover() const;
+    /// The days the recordings were made in, German (day, abbreviated month,
+    /// year): "3. Okt. 2025" for one day of `calendar`, else the interval
+    /// with the shared fields written once ("3.–5. Okt. 2025"). Absent
+    /// without any capture date.
+    std::optional<QString> periodText(const Calendar& calendar) const;
+    std::optional<QString> periodText() const;
+    /// "1 Foto" or "n Fotos" and "1 Video" or "n Videos" (German digits),
+    /// zero counts left out, joined with " · "; empty without files.
+    QString countsText() const;
     qint64 totalBytes() const;
     int mediaCount() const;
     int editedCount() const;

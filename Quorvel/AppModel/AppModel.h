@@ -23,6 +23,7 @@
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -44,6 +45,7 @@
 #include "core/SetupJourney.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
+#include "library/SetupFlow.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -53,6 +55,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QTimeZone>
 #include <QUndoStack>
 
 #include <functional>
@@ -380,6 +383,42 @@ public:
     QList<Place> statusPlaces(const kelvast::Trip& trip) const;
     /// Drive label and folder name of a folder joined by " · "; empty without a folder.
     static QString locationLabel(const std::optional<QString>& folder);
+
+    // ---- the today page (AppModelToday.cpp) ----------------------------------
+    /// What the today readings read, from the stores now.
+    TodayFacts todayFacts(const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                          const QTimeZone& zone = QTimeZone::systemTimeZone());
+    TodayStatusLine todayStatusLine();
+    /// The compare progress's line and, when known, the remaining time.
+    QString compareLine(const Protection::CompareProgress& progress) const;
+    /// The line of a night run under way; absent without one.
+    std::optional<TodayStatusLine> nightUploadLine() const;
+    /// The quiet action while something copies.
+    TodayStatusLine::QuietAction pauseAction() const;
+    QString singleCopiesDetail();
+    QStringList problemLines();
+    /// The title of the adventure with exactly this folder.
+    std::optional<QString> tripTitle(const QString& folder) const;
+    /// The next steps, at most three; none unless the library is ready.
+    QList<kelvast::TodayAgenda::Step> todaySteps();
+    std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step) const;
+    /// Carries out a quiet action of the status line.
+    void runQuietAction(TodayStatusLine::QuietKind kind);
+    /// Carries out a next step's action.
+    void performTodayStep(const kelvast::TodayAgenda::Step& step);
+    /// Brings the main window up with the departure check shown.
+    void openDepartureCheck();
+    /// The mounted drives that may take the second copy of the library at
+    /// `library`: no cards, not the library's drive, most free space first.
+    QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const;
+    /// Where card copies find their second place.
+    kelvast::CardFlow::SecondPlace secondPlace() const;
+    /// The card sessions the today page lists: those whose card holds a file.
+    QList<CardSession*> todayCards() const;
+    TodayCardLine todayCardLine(CardSession* session) const;
+    /// A card line's button: secures the card first when its action secures,
+    /// then opens its sheet.
+    void performCardLine(CardSession* session);
 
 signals:
     // The window-wide state, one signal per property.

@@ -171,6 +171,54 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' "
                         "stroke-width='1.8'/><circle cx='12' cy='15.5' r='1.3' fill='C'/>")},
+        {QStringLiteral("externaldrive.badge.exclamationmark"),
+         QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M19.5 13v4.5' stroke='C' "
+                        "stroke-width='2' stroke-linecap='round'/><circle cx='19.5' cy='21' r='1.1' fill='C'/>")},
+        {QStringLiteral("externaldrive.badge.checkmark"),
+         QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M16 18l2.2 2.2L22 16' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("externaldrive.badge.plus"),
+         QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M19 14.5v7M15.5 18h7' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("minus.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M7.5 12h9' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("arrow.down.circle"),
+         QStringLiteral(
+             "<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7v9.5M8 12.5l4 4 "
+             "4-4' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("pause.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M10 "
+                        "8.5v7M14 8.5v7' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("arrow.triangle.2.circlepath"),
+         QStringLiteral("<path d='M5 11a7 7 0 0 1 12.2-4.5M19 13a7 7 0 0 1-12.2 4.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/><path d='M18.5 3v4h-4M5.5 21v-4h4' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("cloud"),
+         QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .4-8A5.5 5.5 0 0 0 7.3 9.2 4.7 4.7 0 0 0 7 18.5z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("airplane.departure"),
+         QStringLiteral("<path d='M3 20.5h18' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M4 "
+                        "13.5l2.5 2.5 13-4.5c1.2-.4 1.5-2 .3-2.4-.7-.3-1.4-.2-2 .1L14 11 8 6.5 6.2 7.3l3.6 5L6.5 13.5 "
+                        "5 12z' fill='none' stroke='C' stroke-width='1.6' stroke-linejoin='round'/>")},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='C' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M12 9.5v5' stroke='P' stroke-width='1.8' "
+                        "stroke-linecap='round'/><circle cx='12' cy='17.3' r='1.1' fill='P'/>")},
+        {QStringLiteral("list.bullet.rectangle"),
+         QStringLiteral(
+             "<rect x='3' y='4.5' width='18' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><circle "
+             "cx='7.5' cy='9.5' r='1' fill='C'/><circle cx='7.5' cy='14.5' r='1' fill='C'/><path d='M10.5 9.5h6M10.5 "
+             "14.5h6' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("square.stack.3d.up"),
+         QStringLiteral(
+             "<path d='M12 3.5l8 4-8 4-8-4z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path "
+             "d='M4 12l8 4 8-4M4 16.5l8 4 8-4' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("moon.fill"),
+         QStringLiteral("<path d='M19.5 14.5A8 8 0 0 1 9.5 4.5a8 8 0 1 0 10 10z' fill='C'/>")},
         {QStringLiteral("ellipsis"),
          QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle "
                         "cx='18' cy='12' r='1.7' fill='C'/>")},

@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/DetailColumn.h"
 
+#include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -14,6 +15,7 @@
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/Today/TodayView.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
@@ -404,7 +406,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     AppModel* model = m_model.data();
     switch (page.kind) {
     case Kind::today:
-        return new TodayView(model);
+        return makeToday(model);
     case Kind::adventure:
         return new AdventurePage(model, *page.trip);
     case Kind::preparedAdventure:
@@ -428,7 +430,14 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::notFound:
         return new NotFound(model, page.notFoundTitle);
     }
-    return new TodayView(model);
+    return makeToday(model);
+}
+
+QWidget* DetailColumn::makeToday(AppModel* model)
+{
+    auto* today = new TodayView(model);
+    today->setAccessRequests(new AccessRequests(model));
+    return today;
 }
 
 void DetailColumn::refresh()

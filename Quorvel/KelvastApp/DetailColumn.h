@@ -153,6 +153,7 @@ protected:
 
 private:
     QWidget* makeContent(const DetailPage& page);
+    QWidget* makeToday(AppModel* model);
     void updateInspector();
     void updateToolbar();
     void updateSelectionBar();

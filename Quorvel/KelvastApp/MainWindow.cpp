@@ -9,6 +9,7 @@
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/Today/TodayView.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -16,30 +16,9 @@
 
 #include <optional>
 
-class QAbstractButton;
-class QLabel;
-class QListWidget;
-
 namespace quorvel {
 
 class AppModel;
-
-/// The home page. Until it is built it shows what the window showed before:
-/// the grants still asked for, the library folder, the cards and the notices.
-class TodayView : public QWidget {
-    Q_OBJECT
-public:
-    explicit TodayView(AppModel* model, QWidget* parent = nullptr);
-    /// Reads the library folder, the cards and the notices again.
-    void refresh();
-
-private:
-    QPointer<AppModel> m_model;
-    QLabel* m_library;
-    QLabel* m_cards;
-    QListWidget* m_messages;
-    QAbstractButton* m_dismiss;
-};
 
 class AdventurePage : public QWidget {
     Q_OBJECT

@@ -369,6 +369,15 @@ public:
     /// Stops the running pass or run after the files in flight; a run then
     /// records its interruption as paused.
     void pause();
+    /// The quiet action "Pause" of a copy run: `pause()`.
+    void requestPause() { pause(); }
+    /// The quiet action "Abbrechen" of a compare pass: raises the running
+    /// pass's cancel flag; nothing without running work.
+    void cancelCompare()
+    {
+        if (m_cancel)
+            m_cancel->cancel();
+    }
     /// Holds OneDrive uploads and the further targets back until `until`
     /// (absent lifts the hold); running work stops as if paused.
     void holdCloud(const std::optional<QDateTime>& until);
@@ -639,10 +648,39 @@ private:
 /// absent or unknown text waits.
 kelvast::MeteredUploads meteredUploadSetting();
 
-/// The night run over the protection controller.
+/// The night run over the protection controller. A neutral placeholder until
+/// the night run itself is built: it never starts a run, so it has no log,
+/// nothing uploaded and no pause; the today page reads these and shows
+/// nothing of a night run while the log is absent.
 class NightUploadService {
 public:
     explicit NightUploadService(Protection& protection) : m_protection(&protection) {}
+    virtual ~NightUploadService() = default;
+
+    /// The log of the current or last run; absent before the first run.
+    const std::optional<kelvast::NightLog>& log() const { return m_log; }
+    /// A run is under way: the log exists and has no outcome yet.
+    bool isRunning() const { return m_log && m_log->isRunning(); }
+    /// The bytes uploaded by the current run.
+    qint64 uploadedBytes() const { return m_uploadedBytes; }
+    /// Uploaded over planned bytes, at most 1; 0 without planned bytes.
+    double progress() const;
+    /// Until when the run pauses; absent while it does not.
+    const std::optional<QDateTime>& pausedUntil() const { return m_pausedUntil; }
+    /// What the run does right now, in German; empty when nothing is said.
+    const QString& activity() const { return m_activity; }
+    /// "fertig gegen 05:30" or "fertig etwa Fr., 14:05"; absent while paused.
+    virtual std::optional<QString> finishEstimate() const { return std::nullopt; }
+    /// The next 20:00 after `now` in `zone` (tomorrow's once today's has passed).
+    static QDateTime nextEvening(const QDateTime& now, const QTimeZone& zone);
+    /// Pauses the run until the next 20:00.
+    void pauseUntilEvening();
+    /// Pauses the run until `until`.
+    virtual void pause(const QDateTime& until);
+    /// Ends the pause now.
+    virtual void resumeNow();
+    /// Called after every change of the values above.
+    std::function<void()> onChange;
 
     std::function<QList<CardSession*>()> cards;
     std::function<std::optional<kelvast::NightCheck::Organize>()> organizeState;
@@ -655,8 +693,17 @@ public:
     std::function<std::optional<QString>()> organizeCurrent;
     std::function<void(const kelvast::NightLog&)> onFinished;
 
+protected:
+    /// The run's state as the run reports it; each tells `onChange`.
+    void setRunState(const std::optional<kelvast::NightLog>& log, qint64 uploadedBytes, const QString& activity);
+    void setPausedUntil(const std::optional<QDateTime>& until);
+
 private:
     Protection* m_protection;
+    std::optional<kelvast::NightLog> m_log;
+    qint64 m_uploadedBytes = 0;
+    std::optional<QDateTime> m_pausedUntil;
+    QString m_activity;
 };
 
 } // namespace quorvel

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <utility>
+
 #include <optional>
 
 namespace quorvel {
@@ -53,7 +55,18 @@ struct CollectionSheet {
 
 /// The setup sheet that is open, by the step it belongs to.
 struct SetupSheet {
+    SetupSheet(QString step = {}, QString drive = {}) : step(std::move(step)), drive(std::move(drive)) {}
+
     QString step;
+    /// The drive path of "useAsBackup".
+    QString drive;
+
+    /// The library setup sheet.
+    static SetupSheet library() { return {QStringLiteral("library"), {}}; }
+    /// The backup setup sheet.
+    static SetupSheet backup() { return {QStringLiteral("backup"), {}}; }
+    /// The confirmation to use the drive at `drivePath` as the backup.
+    static SetupSheet useAsBackup(const QString& drivePath) { return {QStringLiteral("useAsBackup"), drivePath}; }
 
     bool operator==(const SetupSheet&) const = default;
 };

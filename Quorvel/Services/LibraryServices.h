@@ -26,12 +26,17 @@ public:
     virtual void load(const QString& folder) { m_folder = folder; }
     std::optional<QString> folder() const { return m_folder; }
 
-    /// How far the adventure has come. Until ratings and assignments feed
-    /// the stages, only its recordings are counted.
+    /// How far the adventure has come: its recordings and how many of them
+    /// lie in two places. Until ratings and assignments feed the stages,
+    /// nothing is rated and there are no posts.
     virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const
     {
-        return kelvast::StageSummary::of(trip.photos.size() + trip.videos.size(), std::nullopt, 0, {});
+        return kelvast::StageSummary::of(trip.photos.size() + trip.videos.size(),
+                                         securedFiles ? securedFiles(trip) : std::nullopt, 0, {});
     }
+    /// The adventure's recordings that lie in at least two places; absent
+    /// while nothing was compared (the model answers).
+    std::function<std::optional<qint64>(const kelvast::Trip&)> securedFiles;
     /// The stage each adventure's page shows, by folder.
     const QHash<QString, kelvast::WorkflowStage>& shownStage() const { return m_shownStage; }
     void setShownStage(const QString& folder, kelvast::WorkflowStage stage)
@@ -165,6 +170,9 @@ public:
     ExportWatchStore() = default;
     virtual ~ExportWatchStore() = default;
     virtual void attach(QObject* model) { m_model = model; }
+    /// The exported pictures no assignment plans yet; none until the watch
+    /// keeps its export ledger.
+    virtual qint64 unplannedExports() const { return 0; }
 
 private:
     QPointer<QObject> m_model;

@@ -81,6 +81,9 @@ public:
         bool archived = false;
         /// A team project's assignment (else the personal store's).
         bool team = false;
+        QString title = {};
+        /// When it is to be posted (counts as its date when it has no due date).
+        std::optional<QDateTime> postAt = std::nullopt;
         bool operator==(const Assignment&) const = default;
 
         /// Due before `at`, not archived, and neither ready to post nor posted.
@@ -195,6 +198,8 @@ class BrandService : public QObject, public ModelAttachment {
     Q_OBJECT
 public:
     void load(const QString&) {}
+    /// How many brands are active; none until brands are built.
+    virtual qint64 activeBrandCount() const { return 0; }
     /// The brands sheet shows while set.
     bool showsSheet() const { return m_showsSheet; }
     void setShowsSheet(bool shows)

@@ -113,6 +113,36 @@ TEST(GermanFormatTest, PercentNeverOverstatesOrHidesProgress)
         EXPECT_EQ(gfText(GermanFormat::percent(value)), expected) << value;
 }
 
+TEST(GermanFormatTest, LocalePercentKeepsTheLocaleStyle)
+{
+    // The locale's own style: a begun fraction may read zero, and the
+    // blank before "%" is the locale's no-break space.
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        double fraction;
+        QString expected;
+    } cases[] = {
+        {0.0, QStringLiteral("0") + nbsp + QStringLiteral("%")},
+        {0.004, QStringLiteral("0") + nbsp + QStringLiteral("%")},
+        {0.5, QStringLiteral("50") + nbsp + QStringLiteral("%")},
+        {0.996, QStringLiteral("100") + nbsp + QStringLiteral("%")},
+        {1.0, QStringLiteral("100") + nbsp + QStringLiteral("%")},
+        {std::numeric_limits<double>::quiet_NaN(), QStringLiteral("0") + nbsp + QStringLiteral("%")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kelvast::GermanFormat::localePercent(c.fraction), c.expected) << c.fraction;
+}
+
+TEST(GermanFormatTest, NamesJoinedByTheGermanListFormat)
+{
+    using kelvast::GermanFormat::andList;
+    EXPECT_EQ(andList({}), QString());
+    EXPECT_EQ(andList({QStringLiteral("T7")}), QStringLiteral("T7"));
+    EXPECT_EQ(andList({QStringLiteral("T7"), QStringLiteral("Archiv")}), QStringLiteral("T7 und Archiv"));
+    EXPECT_EQ(andList({QStringLiteral("T7"), QStringLiteral("Archiv"), QStringLiteral("Reise")}),
+              QStringLiteral("T7, Archiv und Reise"));
+}
+
 TEST(GermanFormatTest, RoughDurations)
 {
     const std::pair<double, const char*> rows[] = {

@@ -258,3 +258,66 @@ TEST(TripCatalogTest, KindsRoundTrip)
     EXPECT_EQ(label(TripKind::collection), QStringLiteral("Sonstiges"));
     EXPECT_THROW(Json("Shoot").get<TripKind>(), DecodingError);
 }
+
+namespace detail_tripcatalogtest {
+
+Trip tripWithDates(const QList<QDateTime>& dates, int photos, int videos)
+{
+    Trip trip;
+    trip.folder = QStringLiteral("2025/Norwegen");
+    trip.title = QStringLiteral("Norwegen");
+    for (int i = 0; i < photos; ++i)
+        trip.photos.append(catalogFile(QStringLiteral("2025/Norwegen/p%1.jpg").arg(i)));
+    for (int i = 0; i < videos; ++i)
+        trip.videos.append(catalogFile(QStringLiteral("2025/Norwegen/v%1.mp4").arg(i)));
+    for (int i = 0; i < dates.size(); ++i) {
+        MediaFacts facts;
+        facts.captured = dates[i];
+        trip.facts.insert(*RelativePath::make(QStringLiteral("2025/Norwegen/p%1.jpg").arg(i)), facts);
+    }
+    return trip;
+}
+
+} // namespace detail_tripcatalogtest
+
+TEST(TripCatalogTest, PeriodTextInTheCalendarsZone)
+{
+    using detail_tripcatalogtest::tripWithDates;
+    const Calendar berlin = *Calendar::create(QStringLiteral("Europe/Berlin"));
+    const auto utc = [](int month, int day, int hour) {
+        return QDateTime(QDate(2025, month, day), QTime(hour, 0), QTimeZone::utc());
+    };
+    EXPECT_EQ(tripWithDates({}, 2, 0).periodText(berlin), std::nullopt);
+    // One day in Berlin, although the UTC dates differ (23:30 UTC is the next day there).
+    EXPECT_EQ(tripWithDates({utc(10, 3, 8), utc(10, 3, 21)}, 2, 0).periodText(berlin), QStringLiteral("3. Okt. 2025"));
+    const std::optional<QString> span = tripWithDates({utc(10, 3, 8), utc(10, 5, 12)}, 2, 0).periodText(berlin);
+    ASSERT_TRUE(span);
+    EXPECT_TRUE(span->startsWith(QStringLiteral("3.")));
+    EXPECT_TRUE(span->endsWith(QStringLiteral("5. Okt. 2025"))) << span->toStdString();
+    EXPECT_EQ(span->count(QStringLiteral("Okt")), 1) << "the shared month is written once";
+    const std::optional<QString> months = tripWithDates({utc(9, 28, 8), utc(10, 2, 12)}, 2, 0).periodText(berlin);
+    ASSERT_TRUE(months);
+    EXPECT_TRUE(months->contains(QStringLiteral("Sept")) && months->contains(QStringLiteral("Okt")))
+        << months->toStdString();
+    EXPECT_EQ(months->count(QStringLiteral("2025")), 1) << months->toStdString();
+    // Late evening in UTC is already the next day in Berlin.
+    EXPECT_EQ(tripWithDates({utc(10, 3, 23)}, 1, 0).periodText(berlin), QStringLiteral("4. Okt. 2025"));
+}
+
+TEST(TripCatalogTest, CountsTextNamesPhotosAndVideos)
+{
+    using detail_tripcatalogtest::tripWithDates;
+    const struct {
+        int photos;
+        int videos;
+        const char* expected;
+    } cases[] = {
+        {0, 0, ""},
+        {1, 0, "1 Foto"},
+        {0, 1, "1 Video"},
+        {2, 3, "2 Fotos · 3 Videos"},
+        {1234, 1, "1.234 Fotos · 1 Video"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tripWithDates({}, c.photos, c.videos).countsText(), QString::fromUtf8(c.expected)) << c.expected;
+}

@@ -1,0 +1,427 @@
+// The central model's readings and actions of the today page: it gathers the
+// facts from its stores and hands them to the pure readings of
+// TodayReadings.cpp.
+
+#include "Quorvel/AppModel/AppModel.h"
+
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "core/UsageMode.h"
+#include "glance/CardName.h"
+#include "ingest/CardSafety.h"
+#include "ingest/CardScanner.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace detail_appmodeltoday {
+
+qint64 uploadsOf(const std::optional<QList<kelvast::Transfer>>& transfers)
+{
+    if (!transfers)
+        return 0;
+    return std::count_if(transfers->begin(), transfers->end(),
+                         [](const kelvast::Transfer& transfer) { return transfer.from == kelvast::Side::local; });
+}
+
+/// A night run under way as the readings see it; absent without one.
+std::optional<TodayNightFacts> nightFacts(const NightUploadService& service)
+{
+    if (!service.isRunning())
+        return std::nullopt;
+    TodayNightFacts night;
+    night.plannedBytes = service.log()->plannedBytes;
+    night.uploadedBytes = service.uploadedBytes();
+    night.progress = service.progress();
+    night.pausedUntil = service.pausedUntil();
+    night.finishEstimate = service.finishEstimate();
+    night.activity = service.activity();
+    return night;
+}
+
+} // namespace detail_appmodeltoday
+
+TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
+{
+    TodayFacts facts;
+    LibraryStore& library = *m_library;
+    Protection& protection = *m_protection;
+    facts.library = library.state();
+    facts.libraryFolder = library.folder();
+    facts.needsAccess = library.needsAccess();
+    facts.hasTrips = !library.trips().isEmpty();
+    facts.scanProblem = library.scanProblem();
+    facts.night = detail_appmodeltoday::nightFacts(*m_nightUpload);
+    facts.phase = protection.phase();
+    facts.phasePlace = protection.phasePlace();
+    facts.phaseCounts = {protection.phaseDone(), protection.phaseTotal(), protection.phaseBytesDone(),
+                         protection.phaseBytesTotal()};
+    if (const auto& compare = protection.compare()) {
+        facts.hasCompareProgress = true;
+        facts.compareIsFirst = compare->isFirst;
+        facts.compareLibraryDone = compare->library.done;
+        facts.compareLibraryTotal = compare->library.total;
+        facts.compareText = compare->line([this](const QString& folder) { return tripTitle(folder); }, now, zone);
+    }
+    facts.remaining = protection.remaining();
+    facts.interruption = protection.interruption();
+    facts.missingDrives = protection.missingDrives();
+    facts.hasSecondPlace = protection.hasSecondPlace();
+    facts.status = protection.status();
+    facts.backupFolder = protection.backupFolder();
+    facts.backupAvailable = facts.backupFolder && protection.isBackupAvailable();
+    facts.backupOnOtherDisk = protection.backupOnOtherVolume();
+    facts.oneDriveConnected = m_oneDrive->isConnected();
+    facts.lastChecked = protection.lastChecked();
+    facts.pendingBackupUploads = detail_appmodeltoday::uploadsOf(protection.pendingBackupCopies());
+    facts.pendingCloudUploads = detail_appmodeltoday::uploadsOf(protection.pendingCloudUploads());
+    facts.backupProblem = protection.backupProblem();
+    facts.oneDriveProblem = protection.oneDriveProblem();
+    if (const auto& report = protection.lastReport(); report && !report->failed.isEmpty()) {
+        facts.failedCopies = report->failed.size();
+        facts.firstCopyFailure = report->failed.first().reason;
+    }
+    if (const auto& report = protection.lastCloudReport(); report && !report->failed.isEmpty()) {
+        facts.failedTransfers = report->failed.size();
+        facts.firstTransferFailure = report->failed.first().reason;
+    }
+    facts.cloudWaitsForWiFi = protection.cloudWaitsForWiFi();
+    facts.hasPendingTransfers = !protection.pendingTransfers().isEmpty();
+    facts.cloudHeld = protection.isCloudHeld(now);
+    for (const Protection::CloudOnlyFolder& folder : protection.cloudOnlyFolders())
+        facts.onlyInOneDrive += folder.files;
+    facts.departure = protection.departureCheck();
+    for (const kelvast::Trip& trip : library.trips())
+        facts.tripFolders.append(trip.folder);
+    facts.cloudScope = protection.cloudScope();
+    facts.backupScope = protection.backupScope();
+    facts.showsAssignments = kelvast::ModeProfile::forMode(m_usageMode).shows(kelvast::ModeProfile::Area::assignments);
+    facts.assignments = m_assignments->board().assignments;
+    facts.hasActiveBrand = m_brands->activeBrandCount() > 0;
+    facts.unplannedExports = m_exportWatch->unplannedExports();
+    facts.now = now;
+    facts.zone = zone;
+    return facts;
+}
+
+TodayStatusLine AppModel::todayStatusLine()
+{
+    return TodayReadings::statusLine(todayFacts());
+}
+
+QString AppModel::compareLine(const Protection::CompareProgress& progress) const
+{
+    return TodayReadings::compareLine(progress.line([this](const QString& folder) { return tripTitle(folder); }),
+                                      m_protection->remaining());
+}
+
+std::optional<TodayStatusLine> AppModel::nightUploadLine() const
+{
+    const std::optional<TodayNightFacts> night = detail_appmodeltoday::nightFacts(*m_nightUpload);
+    if (!night)
+        return std::nullopt;
+    return TodayReadings::nightUploadLine(*night, QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+}
+
+TodayStatusLine::QuietAction AppModel::pauseAction() const
+{
+    return TodayReadings::pauseAction(m_nightUpload->isRunning());
+}
+
+QString AppModel::singleCopiesDetail()
+{
+    return TodayReadings::singleCopiesDetail(todayFacts());
+}
+
+QStringList AppModel::problemLines()
+{
+    return TodayReadings::problemLines(todayFacts());
+}
+
+std::optional<QString> AppModel::tripTitle(const QString& folder) const
+{
+    for (const kelvast::Trip& trip : m_library->trips())
+        if (trip.folder == folder)
+            return trip.title;
+    return std::nullopt;
+}
+
+QList<kelvast::TodayAgenda::Step> AppModel::todaySteps()
+{
+    if (m_library->state() != LibraryStore::State::ready)
+        return {};
+    return TodayReadings::steps(todayFacts(), kelvast::Calendar::system());
+}
+
+std::optional<QString> AppModel::stepDetail(const kelvast::TodayAgenda::Step& step) const
+{
+    return TodayReadings::stepDetail(step, m_assignments->board().assignments, QDateTime::currentDateTimeUtc(),
+                                     kelvast::Calendar::system());
+}
+
+void AppModel::runQuietAction(TodayStatusLine::QuietKind kind)
+{
+    switch (kind) {
+    case TodayStatusLine::QuietKind::cancelCompare:
+        m_protection->cancelCompare();
+        break;
+    case TodayStatusLine::QuietKind::pauseCopy:
+        m_protection->requestPause();
+        break;
+    case TodayStatusLine::QuietKind::pauseNight:
+        m_nightUpload->pauseUntilEvening();
+        break;
+    case TodayStatusLine::QuietKind::resumeNight:
+        m_nightUpload->resumeNow();
+        break;
+    }
+}
+
+void AppModel::performTodayStep(const kelvast::TodayAgenda::Step& step)
+{
+    using Kind = kelvast::TodayAgenda::Step::Kind;
+    using Direction = kelvast::SyncScope::Direction;
+    switch (step.kind()) {
+    case Kind::plugIn:
+        break;
+    case Kind::secure:
+        m_protection->startSecuring(std::nullopt, std::nullopt);
+        break;
+    case Kind::excluded: {
+        // Back up every adventure again; each scope keeps its direction.
+        kelvast::SyncScope cloud = m_protection->cloudScope();
+        cloud.folders.reset();
+        m_protection->setCloudScope(cloud);
+        kelvast::SyncScope backup = m_protection->backupScope();
+        backup.folders.reset();
+        m_protection->setBackupScope(backup);
+        break;
+    }
+    case Kind::overdue:
+    case Kind::dueThisWeek:
+        setRequestedSelection(SidebarSelection::assignments());
+        break;
+    case Kind::newExports:
+        setRequestedSelection(SidebarSelection::postPlan());
+        break;
+    case Kind::fetchFromOneDrive: {
+        QSet<QString> folders;
+        for (const Protection::CloudOnlyFolder& folder : m_protection->cloudOnlyFolders())
+            folders.insert(folder.folder);
+        m_protection->startSecuring(kelvast::SyncScope(Direction::uploadOnly, QSet<QString>{}),
+                                    kelvast::SyncScope(Direction::downloadOnly, folders));
+        break;
+    }
+    case Kind::resume:
+        if (!m_protection->missingDrives().isEmpty())
+            break;
+        m_protection->setInterruption(std::nullopt);
+        m_protection->setSecureAfterCheck(true);
+        if (m_protection->phase() == Protection::Phase::idle)
+            m_protection->startCompare();
+        break;
+    case Kind::setUpBackup:
+        setSetupSheet(SetupSheet::backup());
+        break;
+    case Kind::compare:
+        m_protection->startCompare();
+        break;
+    case Kind::reconnectOneDrive:
+        // The OneDrive sign-in opens from its settings until the service
+        // offers its own sign-in; the step stays until it is connected.
+        break;
+    case Kind::departureCheck:
+        openDepartureCheck();
+        break;
+    }
+}
+
+void AppModel::openDepartureCheck()
+{
+    if (openMainWindow)
+        openMainWindow();
+    setShowsDepartureCheck(true);
+}
+
+QList<kelvast::SetupFlow::Drive> AppModel::backupDrives(const std::optional<QString>& library) const
+{
+    QList<kelvast::SetupFlow::Drive> drives;
+    for (const MountedVolume& volume : m_monitor->volumes())
+        drives.append(kelvast::SetupFlow::Drive{volume.name, volume.url, volume.availableBytes, volume.totalBytes,
+                                                volume.card.has_value()});
+    return kelvast::SetupFlow::backupDrives(drives, library);
+}
+
+kelvast::CardFlow::SecondPlace AppModel::secondPlace() const
+{
+    const bool backup = m_protection->backupFolder().has_value();
+    const bool oneDrive = m_oneDrive->isConnected();
+    if (backup && oneDrive)
+        return kelvast::CardFlow::SecondPlace::both;
+    if (backup)
+        return kelvast::CardFlow::SecondPlace::backup;
+    if (oneDrive)
+        return kelvast::CardFlow::SecondPlace::oneDrive;
+    return kelvast::CardFlow::SecondPlace::none;
+}
+
+QList<CardSession*> AppModel::todayCards() const
+{
+    QList<CardSession*> shown;
+    for (CardSession* session : m_cardRoad->cardSessions())
+        if (session && !session->card.items.isEmpty())
+            shown.append(session);
+    return shown;
+}
+
+TodayCardLine AppModel::todayCardLine(CardSession* session) const
+{
+    TodayCardFacts facts;
+    facts.id = session->volume.url;
+    facts.deviceName = session->deviceName();
+    facts.vendorLabel = kelvast::cameravendor::label(session->card.vendor);
+    facts.volumeName = kelvast::CardName::display(session->volume.name);
+    facts.libraryHasFolder = m_library->folder().has_value();
+    facts.libraryReachable =
+        m_library->state() != LibraryStore::State::notChosen && m_library->state() != LibraryStore::State::offline;
+    facts.libraryFolder = m_library->folder();
+    facts.isReleased = m_releases->book().release(session->identity).has_value();
+    facts.isImporting = session->isImporting();
+    facts.importedBytesText = session->importedBytesText();
+    if (const auto& progress = session->importProgress())
+        facts.importFraction = double(progress->doneBytes) / double(std::max<qint64>(progress->totalBytes, 1));
+    facts.isChecked = session->isChecked();
+    if (facts.isChecked)
+        facts.standing =
+            kelvast::CardSafety::standing(session->results(), m_protection->copies(), kelvast::CardSafety::Contents{});
+    if (const auto& verify = session->verifyProgress())
+        facts.verifying = std::make_pair(verify->done, verify->total);
+    facts.wantsRelease = session->wantsRelease();
+    facts.protectionBusy = m_protection->isBusy();
+    const kelvast::ImportPlan& plan = session->plan();
+    facts.planSteps = plan.steps.size();
+    facts.entries = plan.steps.size() + plan.heldBack.size() + plan.blocked.size();
+    facts.copyFailed = session->copyFailed();
+    facts.secondPlace = secondPlace();
+    facts.nightRunning = m_nightUpload->isRunning();
+    kelvast::CardFlow::State state;
+    state.missing = plan.steps.size();
+    state.uncheckedAlreadyThere = session->uncheckedAlreadyThere();
+    state.isBusy = session->isImporting() || session->verifyProgress().has_value();
+    state.hasSecondPlace = secondPlace() != kelvast::CardFlow::SecondPlace::none;
+    state.securedOnward = session->securedOnward();
+    state.isReleased = facts.isReleased;
+    state.heldOnCard = plan.heldBack.size() + plan.blocked.size();
+    state.copyFailed = session->copyFailed();
+    state.failedChecks = kelvast::CardFlow::failedChecks(session->results(), session->contents(), plan);
+    facts.flowStep = kelvast::CardFlow::next(state);
+    if (facts.flowStep != kelvast::CardFlow::Step::free && facts.standing && facts.standing->shots > 0
+        && facts.standing->twice >= facts.standing->shots && state.missing == 0)
+        facts.flowStep = kelvast::CardFlow::Step::free;
+    return TodayReadings::cardLine(facts);
+}
+
+void AppModel::performCardLine(CardSession* session)
+{
+    if (!session)
+        return;
+    const TodayCardLine line = todayCardLine(session);
+    if (line.actionKind == TodayCardLine::ActionKind::secure) {
+        session->setWantsRelease(true);
+        if (session->plan().steps.isEmpty() && session->uncheckedAlreadyThere() > 0)
+            session->verify();
+        else if (!session->plan().steps.isEmpty())
+            session->startImport();
+        else {
+            session->setSecuredOnward(true);
+            m_protection->startSecuring(std::nullopt, std::nullopt);
+        }
+    }
+    m_cardRoad->showCardSheet(session);
+}
+
+// ---- TodayWatch -------------------------------------------------------------
+
+TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+{
+    if (!model)
+        return;
+    const auto watch = [this](auto* sender, auto signal) { connect(sender, signal, this, &TodayWatch::schedule); };
+    LibraryStore* library = &model->library();
+    watch(library, &LibraryStore::stateChanged);
+    watch(library, &LibraryStore::folderChanged);
+    watch(library, &LibraryStore::tripsChanged);
+    watch(library, &LibraryStore::scanProblemChanged);
+    watch(library, &LibraryStore::needsAccessChanged);
+    watch(library, &LibraryStore::arrangementChanged);
+    Protection* protection = &model->protection();
+    // A phase change rebuilds; a tick within the same copying step only moves the figures.
+    m_phase = int(protection->phase());
+    m_place = protection->phasePlace();
+    connect(protection, &Protection::phaseChanged, this, [this, protection] {
+        const int phase = int(protection->phase());
+        const bool tick = phase == m_phase && protection->phasePlace() == m_place;
+        m_phase = phase;
+        m_place = protection->phasePlace();
+        if (tick)
+            emit progressChanged();
+        else
+            schedule();
+    });
+    for (auto signal :
+         {&Protection::backupChanged, &Protection::copiesChanged, &Protection::compared,
+          &Protection::backupScopeChanged, &Protection::cloudScopeChanged, &Protection::planChanged,
+          &Protection::cloudPlanChanged, &Protection::statusChanged, &Protection::problemsChanged,
+          &Protection::lastCheckedChanged, &Protection::cloudWaitsForWiFiChanged, &Protection::cloudHeldUntilChanged,
+          &Protection::interruptionChanged, &Protection::compareChanged, &Protection::departureChanged,
+          &Protection::lastReportChanged, &Protection::lastCloudReportChanged})
+        watch(protection, signal);
+    // Copy progress: only the progress figures move.
+    connect(protection, &Protection::workBytesChanged, this, &TodayWatch::progressChanged);
+    connect(protection, &Protection::remainingChanged, this, &TodayWatch::progressChanged);
+    watch(&model->cardRoad(), &CardRoad::sessionsChanged);
+    watch(&model->releases(), &CardReleaseStore::bookChanged);
+    watch(model, &AppModel::usageModeChanged);
+    watch(model, &AppModel::comparisonFinished);
+    watch(model, &AppModel::monitorChanged);
+    watch(&AppNotices::shared(), &AppNotices::messagesChanged);
+    const auto followSession = [this](CardSession* session) {
+        for (auto signal :
+             {&CardSession::resultsChanged, &CardSession::deviceNameChanged, &CardSession::isImportingChanged,
+              &CardSession::verifyProgressChanged, &CardSession::wantsReleaseChanged})
+            connect(session, signal, this, &TodayWatch::schedule, Qt::UniqueConnection);
+        connect(session, &CardSession::importProgressChanged, this, &TodayWatch::progressChanged, Qt::UniqueConnection);
+    };
+    for (CardSession* session : model->cardRoad().cardSessions())
+        followSession(session);
+    connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this, followSession] {
+        if (m_model)
+            for (CardSession* session : m_model->cardRoad().cardSessions())
+                followSession(session);
+    });
+    NightUploadService& night = model->nightUpload();
+    const auto previous = night.onChange;
+    night.onChange = [previous, self = QPointer<TodayWatch>(this)] {
+        if (previous)
+            previous();
+        if (self)
+            self->schedule();
+    };
+}
+
+void TodayWatch::schedule()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        ++m_changes;
+        emit changed();
+    });
+}
+
+} // namespace quorvel

@@ -1,0 +1,490 @@
+#include "Quorvel/AppModel/TodayReadings.h"
+
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "core/GermanFormat.h"
+#include "core/PlatformWords.h"
+#include "sync/NightCheck.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace quorvel {
+
+namespace detail_todayreadings {
+
+using kelvast::GermanFormat::bytes;
+using kelvast::GermanFormat::number;
+using Line = TodayStatusLine;
+using Mark = TodayStatusLine::Mark;
+
+Line line(Mark mark, QString title, QString detail = {},
+          std::optional<TodayStatusLine::QuietAction> quiet = std::nullopt)
+{
+    Line made;
+    made.mark = mark;
+    made.title = std::move(title);
+    made.detail = std::move(detail);
+    made.quietAction = std::move(quiet);
+    return made;
+}
+
+/// The open assignments: not archived and not posted.
+QList<AssignmentBoard::Assignment> openAssignments(const QList<AssignmentBoard::Assignment>& assignments)
+{
+    QList<AssignmentBoard::Assignment> open;
+    for (const AssignmentBoard::Assignment& assignment : assignments)
+        if (!assignment.archived && assignment.status != AssignmentStatus::posted)
+            open.append(assignment);
+    return open;
+}
+
+std::optional<QDateTime> dateOf(const AssignmentBoard::Assignment& assignment)
+{
+    return assignment.due ? assignment.due : assignment.postAt;
+}
+
+/// The open assignments the step counts: overdue now, or due (not overdue) this week.
+QList<AssignmentBoard::Assignment> counted(bool overdue, const QList<AssignmentBoard::Assignment>& assignments,
+                                           const QDateTime& now, const kelvast::Calendar& calendar,
+                                           bool* weekMissing = nullptr)
+{
+    QList<AssignmentBoard::Assignment> kept;
+    const QList<AssignmentBoard::Assignment> open = openAssignments(assignments);
+    if (overdue) {
+        for (const AssignmentBoard::Assignment& assignment : open)
+            if (assignment.isOverdue(now))
+                kept.append(assignment);
+        return kept;
+    }
+    const std::optional<kelvast::DateInterval> week = kelvast::GermanFormat::week(now, calendar);
+    if (!week) {
+        if (weekMissing)
+            *weekMissing = true;
+        return kept;
+    }
+    for (const AssignmentBoard::Assignment& assignment : open) {
+        const std::optional<QDateTime> date = dateOf(assignment);
+        if (!assignment.isOverdue(now) && date && week->contains(*date))
+            kept.append(assignment);
+    }
+    return kept;
+}
+
+} // namespace detail_todayreadings
+
+namespace TodayReadings {
+
+using namespace detail_todayreadings;
+
+QString fileCount(qint64 count, bool sentenceStart)
+{
+    if (count == 1)
+        return sentenceStart ? QStringLiteral("Eine Datei") : QStringLiteral("eine Datei");
+    return number(count) + QStringLiteral(" Dateien");
+}
+
+QString driveWord(const std::optional<QString>& folder)
+{
+    if (!folder)
+        return QStringLiteral("der SSD");
+    return LibraryLocation(*folder).driveName;
+}
+
+QString compareLine(const QString& progressText, std::optional<double> remaining)
+{
+    QStringList parts;
+    if (!progressText.isEmpty())
+        parts.append(progressText);
+    if (remaining)
+        parts.append(QStringLiteral("noch ") + kelvast::GermanFormat::duration(*remaining));
+    return parts.join(QStringLiteral(" · "));
+}
+
+TodayStatusLine::QuietAction pauseAction(bool nightRunning)
+{
+    if (nightRunning)
+        return {QStringLiteral("Pause bis 20:00"), TodayStatusLine::QuietKind::pauseNight};
+    return {QStringLiteral("Pause"), TodayStatusLine::QuietKind::pauseCopy};
+}
+
+TodayStatusLine nightUploadLine(const TodayNightFacts& night, const QDateTime& now, const QTimeZone& zone)
+{
+    const double progress = std::clamp(night.progress, 0.0, 1.0);
+    const QString percent = kelvast::GermanFormat::localePercent(progress);
+    const QString amount = bytes(night.uploadedBytes) + QStringLiteral(" von ") + bytes(night.plannedBytes)
+        + QStringLiteral(" in OneDrive");
+    if (!night.pausedUntil) {
+        QStringList detail{amount};
+        if (night.finishEstimate && !night.finishEstimate->isEmpty())
+            detail.append(*night.finishEstimate);
+        if (!night.activity.isEmpty())
+            detail.append(night.activity);
+        return line(Mark::filling(progress), QStringLiteral("Lädt nach OneDrive · ") + percent,
+                    detail.join(QStringLiteral(" · ")), pauseAction(true));
+    }
+    QString when = kelvast::NightCheck::finish(*night.pausedUntil, now, zone);
+    when.remove(QStringLiteral("fertig gegen "));
+    when.remove(QStringLiteral("fertig etwa "));
+    return line(Mark::filling(progress), QStringLiteral("Pausiert bis ") + when + QLatin1Char('.'),
+                amount + QStringLiteral(" · ") + percent
+                    + QStringLiteral(". Dann lädt Quorvel von selbst weiter; lass den ")
+                    + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" dafür an."),
+                TodayStatusLine::QuietAction{QStringLiteral("Jetzt weiter"), TodayStatusLine::QuietKind::resumeNight});
+}
+
+QString singleCopiesDetail(const TodayFacts& facts)
+{
+    QStringList parts;
+    if (facts.backupAvailable && facts.pendingBackupUploads >= 1) {
+        const std::optional<LibraryLocation> location =
+            facts.backupFolder ? std::optional<LibraryLocation>(LibraryLocation(*facts.backupFolder)) : std::nullopt;
+        parts.append(number(facts.pendingBackupUploads) + QStringLiteral(" kommen ins ")
+                     + LibraryLocation::backupLabel(location));
+    }
+    if (facts.oneDriveConnected && facts.pendingCloudUploads >= 1)
+        parts.append(number(facts.pendingCloudUploads) + QStringLiteral(" nach OneDrive"));
+    if (parts.isEmpty())
+        return {};
+    return parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+TodayStatusLine statusLine(const TodayFacts& facts)
+{
+    using State = LibraryStore::State;
+    using Phase = Protection::Phase;
+    using Verdict = kelvast::CopyStatus::Verdict;
+    const QString libraryDrive = driveWord(facts.libraryFolder);
+    // 1–4: the library itself.
+    if (facts.library == State::notChosen) {
+        Line made = line(Mark::empty(), QStringLiteral("Wo liegen deine Fotos?"),
+                         QStringLiteral("Wähl den Ordner auf deiner SSD."));
+        made.needsLibrary = true;
+        return made;
+    }
+    if (facts.library == State::offline && facts.needsAccess)
+        return line(Mark::empty(), QStringLiteral("Erlaub Quorvel deine Bibliothek."),
+                    QStringLiteral("Bis dahin siehst du den letzten Stand."));
+    if (facts.library == State::offline)
+        return line(Mark::empty(), libraryDrive + QStringLiteral(" ist nicht angesteckt."),
+                    QStringLiteral("Du siehst den letzten Stand."));
+    if (facts.library == State::scanning && !facts.hasTrips)
+        return line(Mark::empty(), QStringLiteral("Ich lese deine Bibliothek …"));
+    // 5: a night run under way stands above every protection row.
+    if (facts.night)
+        return nightUploadLine(*facts.night, facts.now, facts.zone);
+    // 6–8: work under way.
+    const TodayStatusLine::QuietAction cancel{QStringLiteral("Abbrechen"), TodayStatusLine::QuietKind::cancelCompare};
+    if (facts.phase == Phase::hashing || facts.phase == Phase::listing) {
+        if (!facts.hasCompareProgress)
+            return line(Mark::filling(0.9), QStringLiteral("Ich vergleiche …"), {}, cancel);
+        const double fill = facts.compareLibraryTotal > 0
+            ? std::clamp(double(facts.compareLibraryDone) / double(facts.compareLibraryTotal), 0.0, 1.0)
+            : 1.0;
+        return line(Mark::filling(fill),
+                    facts.compareIsFirst ? QStringLiteral("Quorvel richtet sich ein.")
+                                         : QStringLiteral("Ich vergleiche …"),
+                    compareLine(facts.compareText, facts.remaining), cancel);
+    }
+    if (facts.phase == Phase::copying) {
+        const ProtectionPhaseCounts& counts = facts.phaseCounts;
+        QString detail = bytes(counts.bytesDone) + QStringLiteral(" von ") + bytes(counts.bytesTotal);
+        if (facts.remaining)
+            detail += QStringLiteral(" · noch ") + kelvast::GermanFormat::duration(*facts.remaining);
+        const double fill =
+            std::clamp(double(counts.bytesDone) / double(std::max<qint64>(counts.bytesTotal, 1)), 0.0, 1.0);
+        return line(Mark::filling(fill),
+                    QStringLiteral("Sichere ") + number(counts.done) + QStringLiteral(" von ")
+                        + fileCount(counts.total, false) + QStringLiteral(" · ") + facts.phasePlace,
+                    detail, pauseAction(false));
+    }
+    // 9–15: idle.
+    if (facts.interruption) {
+        const QString title = facts.missingDrives.isEmpty()
+            ? QStringLiteral("Sicherung pausiert.")
+            : QStringLiteral("Steck ") + kelvast::GermanFormat::andList(facts.missingDrives) + QStringLiteral(" an.");
+        return line(Mark::ofCopies(1), title,
+                    number(facts.interruption->doneFiles) + QStringLiteral(" von ")
+                        + fileCount(facts.interruption->totalFiles, false) + QStringLiteral(" sind drüben."));
+    }
+    if (!facts.hasSecondPlace)
+        return line(Mark::ofCopies(1),
+                    QStringLiteral("Deine Bibliothek liegt nur auf ") + libraryDrive + QLatin1Char('.'),
+                    QStringLiteral("Fällt die SSD aus, ist alles weg."));
+    switch (facts.status.verdict) {
+    case Verdict::singleCopies:
+        return line(Mark::ofCopies(1),
+                    fileCount(facts.status.singleFiles, true) + QStringLiteral(" gibt es nur einmal."),
+                    singleCopiesDetail(facts));
+    case Verdict::notFullyCompared:
+        return line(Mark::ofCopies(1),
+                    fileCount(facts.status.uncomparedFiles, true) + QStringLiteral(" sind noch nicht verglichen."),
+                    QStringLiteral("Bis dahin zählen sie nicht als gesichert."));
+    case Verdict::safe:
+        return line(Mark::ofCopies(facts.oneDriveConnected && facts.backupFolder ? 3 : 2),
+                    QStringLiteral("Alles liegt mindestens zweimal."),
+                    facts.lastChecked ? QStringLiteral("Zuletzt geprüft ")
+                            + kelvast::GermanFormat::relative(
+                                            *facts.lastChecked, facts.now,
+                                            kelvast::Calendar::create(facts.zone).value_or(kelvast::Calendar::system()))
+                            + QLatin1Char('.')
+                                      : QString());
+    case Verdict::notCompared:
+        break;
+    }
+    if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
+        return line(Mark::ofCopies(1),
+                    QStringLiteral("Steck ") + LibraryLocation(*facts.backupFolder).driveName + QStringLiteral(" an."),
+                    QStringLiteral("Dann prüft Quorvel, was zweimal liegt."));
+    return line(Mark::ofCopies(1), QStringLiteral("Noch nicht verglichen."));
+}
+
+QStringList problemLines(const TodayFacts& facts)
+{
+    QStringList lines;
+    if (facts.scanProblem)
+        lines.append(*facts.scanProblem);
+    if (facts.backupProblem)
+        lines.append(*facts.backupProblem);
+    if (facts.backupOnOtherDisk && facts.backupFolder)
+        lines.append(QStringLiteral("Unter „") + LibraryLocation(*facts.backupFolder).driveName
+                     + QStringLiteral("“ hängt eine andere Platte als dein Backup. Quorvel schreibt nicht darauf."));
+    if (facts.failedCopies > 0)
+        lines.append(fileCount(facts.failedCopies, true) + QStringLiteral(" kamen nicht aufs Backup: ")
+                     + facts.firstCopyFailure);
+    if (facts.failedTransfers > 0)
+        lines.append(fileCount(facts.failedTransfers, true) + QStringLiteral(" kamen nicht durch OneDrive: ")
+                     + facts.firstTransferFailure);
+    if (facts.oneDriveProblem)
+        lines.append(*facts.oneDriveProblem);
+    if (facts.cloudWaitsForWiFi)
+        lines.append(QStringLiteral("OneDrive wartet auf WLAN."));
+    return lines;
+}
+
+qint64 excludedAdventures(const QStringList& folders, const kelvast::SyncScope& cloudScope,
+                          const kelvast::SyncScope& backupScope)
+{
+    qint64 excluded = 0;
+    for (const QString& folder : folders)
+        if ((cloudScope.folders && !cloudScope.folders->contains(folder))
+            || (backupScope.folders && !backupScope.folders->contains(folder)))
+            ++excluded;
+    return excluded;
+}
+
+kelvast::TodayAgenda::Input agendaInput(const TodayFacts& facts, const kelvast::Calendar& calendar)
+{
+    using Verdict = kelvast::CopyStatus::Verdict;
+    kelvast::TodayAgenda::Input input;
+    input.hasSecondPlace = facts.hasSecondPlace;
+    input.isCompared = facts.status.verdict == Verdict::singleCopies || facts.status.verdict == Verdict::safe;
+    input.isPaused = facts.interruption.has_value() && !(facts.night && facts.night->pausedUntil);
+    input.isBusy = facts.phase != Protection::Phase::idle;
+    input.singleFiles = facts.status.verdict == Verdict::singleCopies ? facts.status.singleFiles : 0;
+    input.canSecure = facts.hasPendingTransfers && facts.missingDrives.isEmpty() && !facts.cloudHeld;
+    if (!facts.missingDrives.isEmpty())
+        input.missingDrive = facts.missingDrives.first();
+    else if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
+        input.missingDrive = LibraryLocation(*facts.backupFolder).driveName;
+    if (facts.showsAssignments) {
+        input.overdue = counted(true, facts.assignments, facts.now, calendar).size();
+        input.dueThisWeek = counted(false, facts.assignments, facts.now, calendar).size();
+        if (facts.hasActiveBrand)
+            input.newExports = facts.unplannedExports;
+    }
+    input.onlyInOneDrive = facts.onlyInOneDrive;
+    if (facts.oneDriveConnected && facts.departure && facts.departure->singleFiles >= 1)
+        input.departureUploadSeconds = facts.departure->uploadSeconds();
+    input.excludedAdventures = excludedAdventures(facts.tripFolders, facts.cloudScope, facts.backupScope);
+    input.oneDriveExpired = facts.oneDriveExpired && !facts.oneDriveConnected;
+    return input;
+}
+
+QList<kelvast::TodayAgenda::Step> steps(const TodayFacts& facts, const kelvast::Calendar& calendar)
+{
+    if (facts.library != LibraryStore::State::ready)
+        return {};
+    return kelvast::TodayAgenda::steps(agendaInput(facts, calendar));
+}
+
+std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step,
+                                  const QList<AssignmentBoard::Assignment>& assignments, const QDateTime& now,
+                                  const kelvast::Calendar& calendar)
+{
+    using Kind = kelvast::TodayAgenda::Step::Kind;
+    if (step.kind() != Kind::overdue && step.kind() != Kind::dueThisWeek)
+        return std::nullopt;
+    QList<AssignmentBoard::Assignment> kept = counted(step.kind() == Kind::overdue, assignments, now, calendar);
+    const auto key = [](const AssignmentBoard::Assignment& assignment) {
+        const std::optional<QDateTime> date = dateOf(assignment);
+        return date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&key](const auto& a, const auto& b) { return key(a) < key(b); });
+    if (kept.isEmpty())
+        return std::nullopt;
+    QStringList titles;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, kept.size()); ++i)
+        titles.append(kept[i].title);
+    QString detail = titles.join(QStringLiteral(" · "));
+    if (kept.size() > 3)
+        detail += QStringLiteral(" · …");
+    return detail;
+}
+
+QString symbolName(const kelvast::TodayAgenda::Step& step)
+{
+    using Kind = kelvast::TodayAgenda::Step::Kind;
+    switch (step.kind()) {
+    case Kind::plugIn:
+        return QStringLiteral("externaldrive.badge.exclamationmark");
+    case Kind::secure:
+        return QStringLiteral("externaldrive.badge.checkmark");
+    case Kind::excluded:
+        return QStringLiteral("minus.circle");
+    case Kind::overdue:
+    case Kind::dueThisWeek:
+        return QStringLiteral("rectangle.3.group");
+    case Kind::newExports:
+        return QStringLiteral("calendar.badge.clock");
+    case Kind::fetchFromOneDrive:
+        return QStringLiteral("arrow.down.circle");
+    case Kind::resume:
+        return QStringLiteral("pause.circle");
+    case Kind::setUpBackup:
+        return QStringLiteral("externaldrive.badge.plus");
+    case Kind::compare:
+        return QStringLiteral("arrow.triangle.2.circlepath");
+    case Kind::reconnectOneDrive:
+        return QStringLiteral("cloud");
+    case Kind::departureCheck:
+        return QStringLiteral("airplane.departure");
+    }
+    return {};
+}
+
+std::optional<kelvast::TodayAgenda::Step> primaryStep(const QList<kelvast::TodayAgenda::Step>& steps, bool hasCards)
+{
+    using Kind = kelvast::TodayAgenda::Step::Kind;
+    if (hasCards || steps.isEmpty())
+        return std::nullopt;
+    const Kind first = steps.first().kind();
+    if (first == Kind::secure || first == Kind::resume || first == Kind::setUpBackup || first == Kind::compare)
+        return steps.first();
+    return std::nullopt;
+}
+
+QList<kelvast::TodayAgenda::Step> listedSteps(const QList<kelvast::TodayAgenda::Step>& steps, bool hasCards)
+{
+    const std::optional<kelvast::TodayAgenda::Step> primary = primaryStep(steps, hasCards);
+    QList<kelvast::TodayAgenda::Step> listed;
+    for (const kelvast::TodayAgenda::Step& step : steps)
+        if (!primary || !(step == *primary))
+            listed.append(step);
+    return listed;
+}
+
+QString secondName(kelvast::CardFlow::SecondPlace place)
+{
+    return place == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
+                                                             : QStringLiteral("Zweite Kopie");
+}
+
+TodayCardLine cardLine(const TodayCardFacts& facts)
+{
+    using Status = TodayCardLine::Status;
+    using Kind = TodayCardLine::ActionKind;
+    using Step = kelvast::CardFlow::Step;
+    TodayCardLine made;
+    made.id = facts.id;
+    made.device = facts.deviceName ? *facts.deviceName : facts.vendorLabel;
+    made.card = facts.isImporting ? facts.importedBytesText : facts.volumeName;
+    if (facts.isChecked && facts.standing)
+        made.shots = facts.standing->shots;
+    const double divisor = made.shots && *made.shots >= 2 ? double(*made.shots) : 1.0;
+    if (made.shots && *made.shots >= 1) {
+        made.library = {facts.libraryFolder ? LibraryLocation(*facts.libraryFolder).driveName : QStringLiteral("SSD"),
+                        double(facts.standing->inLibrary) / divisor};
+        made.second = {secondName(facts.secondPlace), double(facts.standing->twice) / divisor};
+    }
+
+    // The card's own state: free, working, or its one action.
+    bool isFree = false;
+    bool isWorking = false;
+    std::optional<std::pair<QString, Kind>> action;
+    bool quiet = false;
+    const auto fraction = [](qint64 done, qint64 total) { return double(done) / double(total >= 2 ? total : 1); };
+    const QString place = facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
+        : facts.secondPlace == kelvast::CardFlow::SecondPlace::both ? QStringLiteral("Backup und nach OneDrive")
+                                                                    : QStringLiteral("Backup");
+    if (!facts.libraryHasFolder) {
+        action = std::make_pair(QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary);
+    } else if (!facts.libraryReachable) {
+        // Nothing to do until the library drive is there.
+    } else if (facts.isReleased) {
+        isFree = true;
+        action = std::make_pair(QStringLiteral("Fertig"), Kind::close);
+    } else if (facts.isImporting) {
+        made.progress = facts.importFraction.value_or(0);
+        action = std::make_pair(QStringLiteral("Abbrechen"), Kind::cancel);
+        quiet = true;
+    } else if (!facts.isChecked) {
+        isWorking = true;
+    } else if (facts.verifying) {
+        made.progress = fraction(facts.verifying->first, facts.verifying->second);
+        action = std::make_pair(QStringLiteral("Abbrechen"), Kind::cancel);
+        quiet = true;
+    } else if (facts.wantsRelease && facts.protectionBusy) {
+        isWorking = true;
+    } else {
+        switch (facts.flowStep) {
+        case Step::copy:
+            action =
+                std::make_pair(QString(fileCount(facts.planSteps, true) + QStringLiteral(" sichern")), Kind::secure);
+            break;
+        case Step::checkContents:
+            action = std::make_pair(QStringLiteral("Inhalt jetzt prüfen"), Kind::secure);
+            quiet = facts.nightRunning;
+            break;
+        case Step::secureOnward:
+        case Step::waitForCopies:
+            if (!facts.nightRunning)
+                action =
+                    std::make_pair(QString(QStringLiteral("Nach ") + place + QStringLiteral(" sichern")), Kind::secure);
+            break;
+        case Step::needsSecondPlace:
+            action = std::make_pair(QStringLiteral("Backup einrichten …"), Kind::setUpBackup);
+            break;
+        case Step::stuck:
+            if (facts.copyFailed && facts.planSteps > 0)
+                action = std::make_pair(QStringLiteral("Noch einmal versuchen"), Kind::secure);
+            else
+                action = std::make_pair(QStringLiteral("Liste ansehen"), Kind::showReport);
+            break;
+        case Step::free:
+            isFree = true;
+            action = std::make_pair(QStringLiteral("Fertig"), Kind::close);
+            break;
+        }
+    }
+    if (action)
+        made.actionKind = action->second;
+
+    if (isFree)
+        made.status = Status::free;
+    else if (facts.isImporting || isWorking || made.progress)
+        made.status = Status::working;
+    else if (facts.nightRunning && facts.flowStep != Step::copy && (!action || action->second != Kind::setUpBackup))
+        made.status = Status::night;
+    else if (!action || action->second == Kind::close || quiet)
+        made.status = Status::notFree;
+    else {
+        made.status = Status::action;
+        made.actionTitle = action->first;
+    }
+    return made;
+}
+
+} // namespace TodayReadings
+
+} // namespace quorvel

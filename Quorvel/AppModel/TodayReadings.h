@@ -1,0 +1,256 @@
+#pragma once
+
+// What the today page says: the status line with its mark and quiet action,
+// the compare and night-upload lines, the problem lines, the next steps with
+// their details and symbols, the primary step, and one line per inserted
+// card. Each reading is a pure function of a plain record of facts, so it is
+// tested without widgets and without live stores; the central model gathers
+// the facts from its stores (AppModelToday.cpp) and offers the readings as
+// its own members. `TodayWatch` tells a page when to read again.
+
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Services/PendingServices.h"
+#include "core/Calendar.h"
+#include "ingest/CardFlow.h"
+#include "sync/CopyStatus.h"
+#include "sync/SyncScope.h"
+#include "workflow/TodayAgenda.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <optional>
+
+namespace quorvel {
+
+class AppModel;
+
+/// The status line of the today page (and the base of the app-wide status).
+struct TodayStatusLine {
+    /// The status mark: in how many places everything lies, a progress, the
+    /// logo or nothing yet.
+    struct Mark {
+        enum class Kind { copies, filling, logo, empty };
+        Kind kind = Kind::empty;
+        int copies = 0;
+        double fraction = 0;
+        static Mark ofCopies(int n) { return {Kind::copies, n, 0}; }
+        static Mark filling(double f) { return {Kind::filling, 0, f}; }
+        static Mark empty() { return {Kind::empty, 0, 0}; }
+        bool operator==(const Mark&) const = default;
+    };
+    /// What a quiet action does; the model runs it (`AppModel::runQuietAction`).
+    enum class QuietKind { cancelCompare, pauseCopy, pauseNight, resumeNight };
+    struct QuietAction {
+        QString title;
+        QuietKind kind = QuietKind::pauseCopy;
+        bool operator==(const QuietAction&) const = default;
+    };
+
+    Mark mark;
+    QString title;
+    QString detail;
+    bool needsLibrary = false;
+    std::optional<QuietAction> quietAction;
+
+    bool operator==(const TodayStatusLine&) const = default;
+};
+
+/// A night run under way, as the status line reads it.
+struct TodayNightFacts {
+    qint64 plannedBytes = 0;
+    qint64 uploadedBytes = 0;
+    double progress = 0;
+    std::optional<QDateTime> pausedUntil;
+    std::optional<QString> finishEstimate;
+    QString activity;
+};
+
+/// Everything the status line, the problem lines and the next steps read.
+struct TodayFacts {
+    // The library store.
+    LibraryStore::State library = LibraryStore::State::notChosen;
+    std::optional<QString> libraryFolder;
+    bool needsAccess = false;
+    bool hasTrips = false;
+    std::optional<QString> scanProblem;
+    // The night run; present while one is under way.
+    std::optional<TodayNightFacts> night;
+    // The protection controller.
+    Protection::Phase phase = Protection::Phase::idle;
+    QString phasePlace;
+    ProtectionPhaseCounts phaseCounts;
+    bool hasCompareProgress = false;
+    bool compareIsFirst = false;
+    qint64 compareLibraryDone = 0;
+    qint64 compareLibraryTotal = 0;
+    /// The compare progress's own line (`CompareProgress::line`).
+    QString compareText;
+    std::optional<double> remaining;
+    std::optional<Protection::Interruption> interruption;
+    QStringList missingDrives;
+    bool hasSecondPlace = false;
+    kelvast::CopyStatus status;
+    std::optional<QString> backupFolder;
+    bool backupAvailable = false;
+    bool backupOnOtherDisk = false;
+    bool oneDriveConnected = false;
+    bool oneDriveExpired = false;
+    std::optional<QDateTime> lastChecked;
+    /// Uploads from the library planned for the backup (when it is there) and for OneDrive.
+    qint64 pendingBackupUploads = 0;
+    qint64 pendingCloudUploads = 0;
+    std::optional<QString> backupProblem;
+    std::optional<QString> oneDriveProblem;
+    qint64 failedCopies = 0;
+    QString firstCopyFailure;
+    qint64 failedTransfers = 0;
+    QString firstTransferFailure;
+    bool cloudWaitsForWiFi = false;
+    // The next steps.
+    bool hasPendingTransfers = false;
+    bool cloudHeld = false;
+    qint64 onlyInOneDrive = 0;
+    std::optional<kelvast::DepartureCheck> departure;
+    QStringList tripFolders;
+    kelvast::SyncScope cloudScope;
+    kelvast::SyncScope backupScope;
+    bool showsAssignments = false;
+    QList<AssignmentBoard::Assignment> assignments;
+    bool hasActiveBrand = false;
+    qint64 unplannedExports = 0;
+    // The clock.
+    QDateTime now;
+    QTimeZone zone = QTimeZone::utc();
+};
+
+namespace TodayReadings {
+
+/// "Eine Datei" / "eine Datei" for one, else German digits and " Dateien".
+QString fileCount(qint64 count, bool sentenceStart);
+/// The drive word of a folder ("der SSD" without one).
+QString driveWord(const std::optional<QString>& folder);
+
+TodayStatusLine statusLine(const TodayFacts& facts);
+/// The compare progress's text and, with a remaining time, "noch …", joined with " · ".
+QString compareLine(const QString& progressText, std::optional<double> remaining);
+/// The line of a night run under way, at `now` in `zone`.
+TodayStatusLine nightUploadLine(const TodayNightFacts& night, const QDateTime& now, const QTimeZone& zone);
+/// "Pause bis 20:00" during a night run, else "Pause".
+TodayStatusLine::QuietAction pauseAction(bool nightRunning);
+QString singleCopiesDetail(const TodayFacts& facts);
+QStringList problemLines(const TodayFacts& facts);
+
+/// The input of the next-step rules.
+kelvast::TodayAgenda::Input agendaInput(const TodayFacts& facts, const kelvast::Calendar& calendar);
+/// The steps: none unless the library is ready.
+QList<kelvast::TodayAgenda::Step> steps(const TodayFacts& facts, const kelvast::Calendar& calendar);
+/// The titles of the open overdue or due-this-week assignments, the first
+/// three joined with " · " (and " · …" for more); absent for other steps.
+std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step,
+                                  const QList<AssignmentBoard::Assignment>& assignments, const QDateTime& now,
+                                  const kelvast::Calendar& calendar);
+/// The symbol name of a step.
+QString symbolName(const kelvast::TodayAgenda::Step& step);
+/// The adventures a stored scope leaves out.
+qint64 excludedAdventures(const QStringList& folders, const kelvast::SyncScope& cloudScope,
+                          const kelvast::SyncScope& backupScope);
+
+/// The step the status block offers: the first step when it is one of
+/// secure, resume, set up backup or compare and no card is shown.
+std::optional<kelvast::TodayAgenda::Step> primaryStep(const QList<kelvast::TodayAgenda::Step>& steps, bool hasCards);
+/// The steps of the list: all but the primary one, in order.
+QList<kelvast::TodayAgenda::Step> listedSteps(const QList<kelvast::TodayAgenda::Step>& steps, bool hasCards);
+
+} // namespace TodayReadings
+
+/// One line of the card table.
+struct TodayCardLine {
+    enum class Status { action, free, working, night, notFree };
+    /// What the card's own button would do.
+    enum class ActionKind { secure, cancel, chooseLibrary, setUpBackup, showReport, close };
+    struct Place {
+        std::optional<QString> name;
+        double fraction = 0;
+        bool operator==(const Place&) const = default;
+    };
+
+    QString id;
+    QString device;
+    QString card;
+    std::optional<qint64> shots;
+    Place library;
+    Place second;
+    Status status = Status::notFree;
+    /// The button title of `action`.
+    QString actionTitle;
+    /// The kind of the card's action when it has one (`perform` secures first for `secure`).
+    std::optional<ActionKind> actionKind;
+    /// Copy progress of the card (0 … 1) while it is copied.
+    std::optional<double> progress;
+
+    bool operator==(const TodayCardLine&) const = default;
+};
+
+/// What a card line reads of one card session.
+struct TodayCardFacts {
+    QString id;
+    std::optional<QString> deviceName;
+    QString vendorLabel;
+    QString volumeName;
+    bool libraryHasFolder = true;
+    bool libraryReachable = true;
+    std::optional<QString> libraryFolder;
+    bool isReleased = false;
+    bool isImporting = false;
+    QString importedBytesText;
+    std::optional<double> importFraction;
+    bool isChecked = false;
+    std::optional<kelvast::CardSafety::Standing> standing;
+    std::optional<std::pair<qint64, qint64>> verifying;
+    bool wantsRelease = false;
+    bool protectionBusy = false;
+    kelvast::CardFlow::Step flowStep = kelvast::CardFlow::Step::copy;
+    qint64 entries = 0;
+    qint64 planSteps = 0;
+    bool copyFailed = false;
+    kelvast::CardFlow::SecondPlace secondPlace = kelvast::CardFlow::SecondPlace::none;
+    bool nightRunning = false;
+};
+
+namespace TodayReadings {
+/// "OneDrive" when OneDrive is the only second place, else "Zweite Kopie".
+QString secondName(kelvast::CardFlow::SecondPlace place);
+TodayCardLine cardLine(const TodayCardFacts& facts);
+} // namespace TodayReadings
+
+/// Tells the today page when to read again: `changed()` at most once per
+/// event-loop turn after any store it reads changed, and `progressChanged()`
+/// for a copy-progress tick that changes nothing else.
+class TodayWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit TodayWatch(AppModel* model, QObject* parent = nullptr);
+    /// How often `changed()` was sent.
+    int changes() const { return m_changes; }
+
+signals:
+    void changed();
+    void progressChanged();
+
+private:
+    void schedule();
+    QPointer<AppModel> m_model;
+    bool m_pending = false;
+    int m_changes = 0;
+    int m_phase = 0;
+    QString m_place;
+};
+
+} // namespace quorvel

@@ -1,0 +1,171 @@
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Surfaces/DataTable.h"
+#include "Quorvel/Today/TodayView.h"
+#include "core/UsageMode.h"
+#include "workflow/StageSummary.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_recentadventures {
+
+/// The placeholder of a missing cover: a rounded rectangle in the rule colour.
+class CoverPlaceholder : public QWidget {
+public:
+    explicit CoverPlaceholder(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("coverPlaceholder"));
+        setFixedSize(30, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        painter.fillPath(path, Palette::rule());
+    }
+};
+
+kelvast::ModeProfile profileOf(const AppModel& model)
+{
+    return kelvast::ModeProfile::forMode(model.usageMode());
+}
+
+} // namespace detail_recentadventures
+
+using namespace detail_recentadventures;
+
+RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int index, QWidget* parent)
+    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+{
+    setObjectName(QStringLiteral("RecentAdventureRow"));
+    const kelvast::StageSummary summary = model->workflow().stageSummary(m_trip);
+    const std::optional<qint64> single = model->singleCopyCount(m_trip);
+    const kelvast::Trail trail = summary.trail(single, profileOf(*model));
+
+    // The cover: the arranged library's cover inside the library folder, else the placeholder.
+    const kelvast::ArrangedLibrary arranged = model->library().arrangement().apply(model->library().trips());
+    const std::optional<kelvast::LibraryFile> cover = arranged.cover(m_trip);
+    const std::optional<QString> folder = model->library().folder();
+    if (cover && folder) {
+        auto* thumbnail = new Thumbnail(QDir(*folder).filePath(cover->path.string()), 80, this);
+        thumbnail->setFixedSize(30, 22);
+        m_cover = thumbnail;
+    } else {
+        m_cover = new CoverPlaceholder(this);
+    }
+    QLabel* title = makeLabel(m_trip.title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setMinimumWidth(40);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_period =
+        makeLabel(m_trip.periodText().value_or(m_trip.countsText()), Font::figures(12), Palette::inkMuted(), this);
+    m_period->setObjectName(QStringLiteral("period"));
+    m_period->setFixedWidth(140);
+    const std::optional<qsizetype> next = trail.next();
+    m_stage = makeLabel(next ? trail.marks[*next].title : trail.summit, Font::text(12), Palette::inkFaint(), this);
+    m_stage->setObjectName(QStringLiteral("stage"));
+    m_stage->setFixedWidth(80);
+    m_stage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_trail = new TrailView(trail, TrailView::Size::small, std::nullopt, {}, this);
+
+    const QList<std::pair<QWidget*, DataColumn>> cells{
+        {m_cover, DataColumn{QStringLiteral("cover"), {}, 30.0, Qt::AlignLeft | Qt::AlignVCenter}},
+        {title, DataColumn{QStringLiteral("title"), {}, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter}},
+        {m_period, DataColumn{QStringLiteral("period"), {}, 140.0, Qt::AlignLeft | Qt::AlignVCenter}},
+        {m_stage, DataColumn{QStringLiteral("stage"), {}, 80.0, Qt::AlignRight | Qt::AlignVCenter}},
+        {m_trail, DataColumn{QStringLiteral("trail"), {}, std::nullopt, Qt::AlignRight | Qt::AlignVCenter}},
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DataTableRow(
+        index, [this] { open(); }, cells, this));
+    setAccessibleName(m_trip.title);
+    setAccessibleDescription(trail.accessibilitySummary());
+}
+
+void RecentAdventureRow::open()
+{
+    if (m_model)
+        m_model->setRequestedSelection(SidebarSelection::trip(m_trip.folder));
+}
+
+void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The arrangement menu of the adventure: its kind.
+    if (!m_model)
+        return;
+    QMenu menu(this);
+    QMenu* kinds = menu.addMenu(QStringLiteral("Art"));
+    const kelvast::ArrangedLibrary arranged = m_model->library().arrangement().apply(m_model->library().trips());
+    const kelvast::TripKind current = arranged.kind(m_trip);
+    for (const kelvast::TripKind kind :
+         {kelvast::TripKind::adventure, kelvast::TripKind::shoot, kelvast::TripKind::collection}) {
+        QAction* action = kinds->addAction(kelvast::label(kind));
+        action->setCheckable(true);
+        action->setChecked(kind == current);
+        connect(action, &QAction::triggered, this, [this, kind] {
+            if (m_model)
+                m_model->library().setKind(kind, m_trip);
+        });
+    }
+    menu.exec(event->globalPos());
+}
+
+RecentAdventures::RecentAdventures(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("RecentAdventures"));
+    setMaximumWidth(960);
+    const QList<kelvast::Trip> shown = trips();
+    if (shown.isEmpty())
+        return;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new SectionHeader(title(), std::nullopt, nullptr, this));
+    auto* rows = new QWidget(this);
+    auto* list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    list->addWidget(todayHairline(rows));
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        list->addWidget(new RecentAdventureRow(model, shown[i], int(i), rows));
+    column->addWidget(rows);
+}
+
+QList<kelvast::Trip> RecentAdventures::trips() const
+{
+    if (!m_model)
+        return {};
+    const kelvast::ArrangedLibrary arranged = m_model->library().arrangement().apply(m_model->library().trips());
+    return arranged.all.mid(0, 3);
+}
+
+QString RecentAdventures::title() const
+{
+    if (m_model && profileOf(*m_model).shows(kelvast::ModeProfile::Area::clients))
+        return QStringLiteral("Zuletzt bearbeitet");
+    return QStringLiteral("Zuletzt unterwegs");
+}
+
+QList<RecentAdventureRow*> RecentAdventures::rows() const
+{
+    return findChildren<RecentAdventureRow*>();
+}
+
+} // namespace quorvel

@@ -1,0 +1,448 @@
+#include "Quorvel/Today/TodayView.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "core/GermanFormat.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace detail_todayview {
+
+MarkState markOf(const TodayStatusLine::Mark& mark)
+{
+    switch (mark.kind) {
+    case TodayStatusLine::Mark::Kind::copies:
+        return MarkState::copies(mark.copies);
+    case TodayStatusLine::Mark::Kind::filling:
+        return MarkState::filling(mark.fraction);
+    case TodayStatusLine::Mark::Kind::logo:
+        return MarkState::logo();
+    case TodayStatusLine::Mark::Kind::empty:
+        break;
+    }
+    return MarkState::empty();
+}
+
+/// A symbol drawn in a fixed square.
+class SymbolView : public QWidget {
+public:
+    SymbolView(QString name, QColor colour, double pointSize, int width, QWidget* parent)
+        : QWidget(parent), m_name(std::move(name)), m_colour(std::move(colour)), m_pointSize(pointSize)
+    {
+        setFixedSize(width, width);
+        setObjectName(QStringLiteral("symbol"));
+        setAccessibleName(m_name);
+    }
+    const QString& name() const { return m_name; }
+    const QColor& colour() const { return m_colour; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Symbols::paintAt(painter, QRectF(rect()).center(), m_pointSize, m_name, m_colour);
+    }
+
+private:
+    QString m_name;
+    QColor m_colour;
+    double m_pointSize;
+};
+
+QToolButton* pageItem(const QString& id, const QString& title, const QString& symbol, const QString& help,
+                      QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(id);
+    button->setText(title);
+    button->setIcon(Symbols::icon(symbol, Palette::ink()));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setFont(Font::text(13, Font::Weight::medium));
+    return button;
+}
+
+} // namespace detail_todayview
+
+using namespace detail_todayview;
+
+QWidget* todayHairline(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("hairline"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::hairline());
+    line->setPalette(palette);
+    return line;
+}
+
+// ---- CountingNumber -----------------------------------------------------------
+
+CountingNumber::CountingNumber(QWidget* parent) : QLabel(parent)
+{
+    setText(QStringLiteral("–"));
+    m_animation.setDuration(350);
+    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        setText(kelvast::GermanFormat::number(qint64(std::llround(value.toDouble()))));
+    });
+}
+
+void CountingNumber::setValue(std::optional<qint64> value)
+{
+    if (value == m_value)
+        return;
+    const std::optional<qint64> from = m_value;
+    m_value = value;
+    m_animation.stop();
+    if (!value) {
+        setText(QStringLiteral("–"));
+        return;
+    }
+    if (!from || ReduceMotion::isOn()) {
+        setText(kelvast::GermanFormat::number(*value));
+        return;
+    }
+    m_animation.setStartValue(double(*from));
+    m_animation.setEndValue(double(*value));
+    m_animation.start();
+}
+
+// ---- StepRow --------------------------------------------------------------------
+
+StepRow::StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail, bool isPrimary,
+                 std::function<void()> action, QWidget* parent)
+    : QWidget(parent), m_step(std::move(step)), m_isPrimary(isPrimary)
+{
+    using Kind = kelvast::TodayAgenda::Step::Kind;
+    setObjectName(QStringLiteral("StepRow"));
+    setMinimumHeight(48);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(12);
+    const QColor tint = m_step.kind() == Kind::secure ? Palette::signal()
+        : m_step.kind() == Kind::overdue              ? Palette::alert()
+                                                      : Palette::inkMuted();
+    row->addWidget(new SymbolView(TodayReadings::symbolName(m_step), tint, 14, 20, this), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = makeLabel(m_step.title(), Font::text(14, Font::Weight::medium), Palette::ink(), this);
+    m_title->setWordWrap(true);
+    texts->addWidget(m_title);
+    if (detail) {
+        m_detail = makeLabel(*detail, Font::text(12), Palette::inkMuted(), this);
+        texts->addWidget(m_detail);
+    }
+    row->addLayout(texts, 1);
+    row->addSpacing(16);
+    if (const std::optional<QString> title = m_step.action()) {
+        if (isPrimary)
+            m_button = new PrimaryButton(*title, this);
+        else
+            m_button = new SecondaryButton(*title, this);
+        connect(m_button, &QAbstractButton::clicked, this, [action] {
+            if (action)
+                action();
+        });
+        row->addWidget(m_button, 0, Qt::AlignVCenter);
+    }
+    setAccessibleName(m_step.title() + (detail ? QStringLiteral(", ") + *detail : QString()));
+}
+
+// ---- TodayStatus -----------------------------------------------------------------
+
+TodayStatus::TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::Step> step,
+                         std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("TodayStatus"));
+    const TodayStatusLine line = model->todayStatusLine();
+    // At most one button: library, quiet action, a backup candidate, the step.
+    if (line.needsLibrary) {
+        m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
+        connect(m_button, &QAbstractButton::clicked, model, [model] { model->setSetupSheet(SetupSheet::library()); });
+    } else if (line.quietAction) {
+        m_button = new LinkButton(line.quietAction->title);
+        const TodayStatusLine::QuietKind kind = line.quietAction->kind;
+        connect(m_button, &QAbstractButton::clicked, model, [model, kind] { model->runQuietAction(kind); });
+    } else if (step) {
+        const QList<kelvast::SetupFlow::Drive> candidates =
+            step->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup
+            ? model->backupDrives(model->library().folder())
+            : QList<kelvast::SetupFlow::Drive>{};
+        if (!candidates.isEmpty()) {
+            m_button = new PrimaryButton(QStringLiteral("„") + candidates.first().name
+                                         + QStringLiteral("“ als Backup verwenden"));
+            const QString path = candidates.first().path;
+            connect(m_button, &QAbstractButton::clicked, model,
+                    [model, path] { model->setSetupSheet(SetupSheet::useAsBackup(path)); });
+        } else if (const std::optional<QString> title = step->action()) {
+            m_button = new PrimaryButton(*title);
+            const kelvast::TodayAgenda::Step chosen = *step;
+            connect(m_button, &QAbstractButton::clicked, this, [perform, chosen] {
+                if (perform)
+                    perform(chosen);
+            });
+        }
+        if (m_button)
+            m_button->setShortcut(QKeySequence(Qt::Key_Return));
+    }
+    if (m_button)
+        m_button->setObjectName(QStringLiteral("statusButton"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_hero = new StatusHero(markOf(line.mark), line.title, line.detail, m_button, this);
+    column->addWidget(m_hero);
+    m_progress = new ProgressTrack(0, Palette::ok(), this);
+    m_progress->setObjectName(QStringLiteral("copyProgress"));
+    m_progress->setMaximumWidth(582);
+    m_progress->setFixedHeight(4);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(62, 0, 0, 0);
+    progressRow->addWidget(m_progress, 1);
+    column->addLayout(progressRow);
+    updateProgress();
+}
+
+void TodayStatus::updateProgress()
+{
+    if (!m_model)
+        return;
+    Protection& protection = m_model->protection();
+    const bool copying = protection.phase() == Protection::Phase::copying;
+    m_progress->setVisible(copying);
+    if (copying)
+        m_progress->setFraction(double(protection.phaseBytesDone())
+                                / double(std::max<qint64>(protection.phaseBytesTotal(), 1)));
+    const TodayStatusLine line = m_model->todayStatusLine();
+    m_hero->setMark(markOf(line.mark));
+    m_hero->setTitle(line.title);
+    m_hero->detailLabel()->setText(line.detail);
+    m_hero->detailLabel()->setVisible(!line.detail.isEmpty());
+}
+
+// ---- TodayView -------------------------------------------------------------------
+
+TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("TodayView"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(1);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("todayColumn"));
+    m_content->setMaximumWidth(960);
+    outer->addWidget(m_content, 100);
+    outer->addStretch(1);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(32);
+
+    // The two page-bar items stay for the page's life; each shows while its condition holds.
+    m_protocol =
+        pageItem(QStringLiteral("protokoll"), QStringLiteral("Protokoll"), QStringLiteral("list.bullet.rectangle"),
+                 QStringLiteral("Was der Nacht-Lauf gemacht hat"), this);
+    m_details = pageItem(QStringLiteral("details"), QStringLiteral("Details"), QStringLiteral("square.stack.3d.up"),
+                         QStringLiteral("Wo die Aufnahmen jedes Abenteuers liegen"), this);
+    m_protocol->hide();
+    m_details->hide();
+    new PageBarContribution(this,
+                            PageBarKey::Value{std::nullopt,
+                                              {PageBarKey::Item{QStringLiteral("protokoll"), m_protocol},
+                                               PageBarKey::Item{QStringLiteral("details"), m_details}}});
+    if (model) {
+        connect(m_protocol, &QToolButton::clicked, model, [model] { model->setShowsNightUpload(true); });
+        connect(m_details, &QToolButton::clicked, model, [model] { model->setShowsSyncDetails(true); });
+        m_watch = new TodayWatch(model, this);
+        connect(m_watch, &TodayWatch::changed, this, &TodayView::refresh);
+        connect(m_watch, &TodayWatch::progressChanged, this, &TodayView::updateProgress);
+    } else {
+        connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &TodayView::refresh);
+    }
+    refresh();
+}
+
+QList<StepRow*> TodayView::stepRows() const
+{
+    return m_steps ? m_steps->findChildren<StepRow*>(Qt::FindDirectChildrenOnly) : QList<StepRow*>{};
+}
+
+void TodayView::perform(const kelvast::TodayAgenda::Step& step)
+{
+    if (m_model)
+        m_model->performTodayStep(step);
+}
+
+void TodayView::setAccessRequests(QWidget* requests)
+{
+    m_access = requests;
+    refresh();
+}
+
+void TodayView::updateProgress()
+{
+    if (m_status)
+        m_status->updateProgress();
+    if (m_cards)
+        m_cards->updateProgress();
+}
+
+void TodayView::refresh()
+{
+    ++m_rebuilds;
+    // The access requests outlive a rebuild; everything else is built anew.
+    if (m_access) {
+        m_access->hide();
+        m_access->setParent(this);
+    }
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_status = nullptr;
+    m_cards = nullptr;
+    m_recent = nullptr;
+    m_problems = nullptr;
+    m_steps = nullptr;
+
+    AppModel* model = m_model;
+    const bool ready = model && model->library().state() == LibraryStore::State::ready;
+    const bool nightRunning = model && model->nightUpload().isRunning();
+    m_protocol->setVisible(nightRunning);
+    m_details->setVisible(ready && model->protection().hasSecondPlace());
+
+    // 1. Status, problems and notices.
+    auto* status = new QWidget(m_content);
+    status->setObjectName(QStringLiteral("statusSection"));
+    auto* statusColumn = new QVBoxLayout(status);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    statusColumn->setSpacing(14);
+    const QList<CardSession*> cards = model ? model->todayCards() : QList<CardSession*>{};
+    const QList<kelvast::TodayAgenda::Step> steps = model ? model->todaySteps() : QList<kelvast::TodayAgenda::Step>{};
+    const std::optional<kelvast::TodayAgenda::Step> primary = TodayReadings::primaryStep(steps, !cards.isEmpty());
+    std::optional<kelvast::TodayAgenda::Step> offered = primary;
+    if (model) {
+        const TodayStatusLine line = model->todayStatusLine();
+        // A step is offered nowhere while the block shows the night run, the
+        // library button or a quiet action.
+        if (nightRunning || line.needsLibrary || line.quietAction)
+            offered.reset();
+        m_status = new TodayStatus(
+            model, offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
+        statusColumn->addWidget(m_status);
+    }
+    if (m_access) {
+        statusColumn->addWidget(m_access);
+        m_access->show();
+    }
+    const QStringList problems =
+        model && model->protection().phase() == Protection::Phase::idle ? model->problemLines() : QStringList{};
+    const QStringList notices = AppNotices::shared().messages();
+    if (!problems.isEmpty() || !notices.isEmpty()) {
+        m_problems = new QWidget(status);
+        m_problems->setObjectName(QStringLiteral("problems"));
+        m_problems->setMaximumWidth(762 + 62);
+        auto* lines = new QVBoxLayout(m_problems);
+        lines->setContentsMargins(62, 0, 0, 0);
+        lines->setSpacing(6);
+        const auto problemRow = [](const QString& text, QWidget* owner) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(6);
+            row->addWidget(
+                new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Palette::alert(), 13, 16, owner), 0,
+                Qt::AlignTop);
+            QLabel* shown = makeLabel(text, Font::text(13), Palette::alert(), owner);
+            shown->setObjectName(QStringLiteral("problemLine"));
+            shown->setWordWrap(true);
+            row->addWidget(shown, 1);
+            return row;
+        };
+        for (const QString& problem : problems)
+            lines->addLayout(problemRow(problem, m_problems));
+        if (!notices.isEmpty()) {
+            // The application's notices, each with its own "Ausblenden".
+            auto* messages = new QWidget(m_problems);
+            messages->setObjectName(QStringLiteral("messages"));
+            auto* rows = new QVBoxLayout(messages);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(6);
+            for (const QString& notice : notices) {
+                QHBoxLayout* row = problemRow(notice, messages);
+                row->setSpacing(10);
+                auto* dismiss = new LinkButton(QStringLiteral("Ausblenden"), false, messages);
+                connect(dismiss, &QAbstractButton::clicked, this, [notice] { AppNotices::shared().dismiss(notice); });
+                row->addWidget(dismiss, 0, Qt::AlignTop);
+                rows->addLayout(row);
+            }
+            lines->addWidget(messages);
+        }
+        statusColumn->addWidget(m_problems);
+    }
+    m_column->addWidget(status);
+
+    if (!model) {
+        m_column->addStretch(1);
+        return;
+    }
+
+    // 2. The camera cards.
+    if (!cards.isEmpty()) {
+        m_cards = new TodayCards(model, cards, m_content);
+        m_column->addWidget(m_cards);
+    }
+
+    // 5. The next steps: all but the primary one.
+    QList<kelvast::TodayAgenda::Step> listed;
+    for (const kelvast::TodayAgenda::Step& step : steps)
+        if (!primary || !(step == *primary))
+            listed.append(step);
+    if (!listed.isEmpty()) {
+        m_steps = new QWidget(m_content);
+        m_steps->setObjectName(QStringLiteral("steps"));
+        auto* rows = new QVBoxLayout(m_steps);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        rows->addWidget(todayHairline(m_steps));
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const kelvast::TodayAgenda::Step step = listed[i];
+            const bool isPrimary = i == 0 && !primary && cards.isEmpty();
+            rows->addWidget(new StepRow(
+                step, model->stepDetail(step), isPrimary, [this, step] { perform(step); }, m_steps));
+            rows->addWidget(todayHairline(m_steps));
+        }
+        m_column->addWidget(m_steps);
+    }
+
+    // 6. The recently visited adventures.
+    if (ready) {
+        m_recent = new RecentAdventures(model, m_content);
+        m_recent->setVisible(!m_recent->trips().isEmpty());
+        m_column->addWidget(m_recent);
+    }
+    m_column->addStretch(1);
+}
+
+} // namespace quorvel

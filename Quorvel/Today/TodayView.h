@@ -1,0 +1,221 @@
+#pragma once
+
+// The today page: the status block (or the night status), the access
+// requests, the problem lines and notices, the camera-card table, the
+// night-upload and setup-journey rows, the next steps and the recently
+// visited adventures. It holds no state of its own: everything is read from
+// the central model again when the model's today watch says something
+// changed (at most once per event-loop turn); a copy-progress tick only moves
+// the progress figures.
+
+#include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/Components/TrailView.h"
+#include "library/TripCatalog.h"
+#include "workflow/TodayAgenda.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class AppModel;
+class CardSession;
+class ProgressTrack;
+class StatusHero;
+
+/// A one-pixel hairline in the hairline colour (row separators).
+QWidget* todayHairline(QWidget* parent);
+
+/// A whole number that counts to its new value (not under reduce motion).
+class CountingNumber : public QLabel {
+    Q_OBJECT
+public:
+    explicit CountingNumber(QWidget* parent = nullptr);
+    /// Shows `value` ("–" when absent), counting from the shown value.
+    void setValue(std::optional<qint64> value);
+    std::optional<qint64> value() const { return m_value; }
+    bool isCounting() const { return m_animation.state() == QAbstractAnimation::Running; }
+
+private:
+    std::optional<qint64> m_value;
+    QVariantAnimation m_animation;
+};
+
+/// One row of the next steps.
+class StepRow : public QWidget {
+    Q_OBJECT
+public:
+    StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail, bool isPrimary,
+            std::function<void()> action, QWidget* parent = nullptr);
+    const kelvast::TodayAgenda::Step& step() const { return m_step; }
+    bool isPrimary() const { return m_isPrimary; }
+    /// The step's button; none for a step without a button label.
+    QAbstractButton* button() const { return m_button; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
+
+private:
+    kelvast::TodayAgenda::Step m_step;
+    bool m_isPrimary;
+    QAbstractButton* m_button = nullptr;
+    QLabel* m_title;
+    QLabel* m_detail = nullptr;
+};
+
+/// The status block: the status line in the status hero, at most one button,
+/// and the copy progress while something copies.
+class TodayStatus : public QWidget {
+    Q_OBJECT
+public:
+    TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::Step> step,
+                std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent = nullptr);
+    StatusHero* hero() const { return m_hero; }
+    /// The one button of the block; none when the line offers nothing.
+    QAbstractButton* button() const { return m_button; }
+    ProgressTrack* progress() const { return m_progress; }
+    /// Moves only the progress figures (title, detail, mark, track).
+    void updateProgress();
+
+private:
+    QPointer<AppModel> m_model;
+    StatusHero* m_hero;
+    QAbstractButton* m_button = nullptr;
+    ProgressTrack* m_progress;
+};
+
+/// The table of inserted camera cards: wide from 760 pixels on, else narrow.
+class TodayCardTable : public QWidget {
+    Q_OBJECT
+public:
+    TodayCardTable(QList<TodayCardLine> lines, QString secondName, std::function<void(const QString& id)> open,
+                   std::function<void(const QString& id)> perform, QWidget* parent = nullptr);
+    /// The columns of the wide or the narrow form.
+    QList<QString> columns(bool wide) const;
+    bool isWide() const { return m_wide; }
+    const QList<TodayCardLine>& lines() const { return m_lines; }
+    /// Shows the lines' new figures (cards, progress) without a rebuild
+    /// when the same cards are listed; false when a rebuild is needed.
+    bool updateLines(const QList<TodayCardLine>& lines);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build(bool wide);
+    QWidget* cell(const TodayCardLine& line, const QString& column, bool wide);
+    QList<TodayCardLine> m_lines;
+    QString m_secondName;
+    std::function<void(const QString&)> m_open;
+    std::function<void(const QString&)> m_perform;
+    bool m_wide = true;
+    bool m_built = false;
+    QWidget* m_body = nullptr;
+};
+
+/// The section of the card table.
+class TodayCards : public QWidget {
+    Q_OBJECT
+public:
+    TodayCards(AppModel* model, QList<CardSession*> cards, QWidget* parent = nullptr);
+    TodayCardTable* table() const { return m_table; }
+    /// "OneDrive" when OneDrive is the only second place, else "Zweite Kopie".
+    QString secondName() const;
+    /// Moves the copy figures of the cards.
+    void updateProgress();
+
+private:
+    QPointer<AppModel> m_model;
+    QList<QPointer<CardSession>> m_cards;
+    TodayCardTable* m_table;
+};
+
+/// One recently visited adventure.
+class RecentAdventureRow : public QWidget {
+    Q_OBJECT
+public:
+    RecentAdventureRow(AppModel* model, kelvast::Trip trip, int index, QWidget* parent = nullptr);
+    const kelvast::Trip& trip() const { return m_trip; }
+    /// Opens the adventure's page.
+    void open();
+    QWidget* cover() const { return m_cover; }
+    QLabel* periodLabel() const { return m_period; }
+    QLabel* stageLabel() const { return m_stage; }
+    TrailView* trailView() const { return m_trail; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QPointer<AppModel> m_model;
+    kelvast::Trip m_trip;
+    QWidget* m_cover;
+    QLabel* m_period;
+    QLabel* m_stage;
+    TrailView* m_trail;
+};
+
+/// The last three adventures of the arranged library.
+class RecentAdventures : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecentAdventures(AppModel* model, QWidget* parent = nullptr);
+    /// The adventures to list: the first three of the arranged library.
+    QList<kelvast::Trip> trips() const;
+    /// "Zuletzt bearbeitet" for client work, else "Zuletzt unterwegs".
+    QString title() const;
+    QList<RecentAdventureRow*> rows() const;
+
+private:
+    QPointer<AppModel> m_model;
+};
+
+/// The page.
+class TodayView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TodayView(AppModel* model, QWidget* parent = nullptr);
+    /// Builds the page again from the model now.
+    void refresh();
+    /// Runs the action of a next step.
+    void perform(const kelvast::TodayAgenda::Step& step);
+    /// The access requests, shown below the status block (the window builds them).
+    void setAccessRequests(QWidget* requests);
+
+    TodayStatus* status() const { return m_status; }
+    QList<StepRow*> stepRows() const;
+    TodayCards* cards() const { return m_cards; }
+    RecentAdventures* recent() const { return m_recent; }
+    QWidget* problems() const { return m_problems; }
+    /// The page-bar items "protokoll" and "details".
+    QToolButton* protocolItem() const { return m_protocol; }
+    QToolButton* detailsItem() const { return m_details; }
+    /// How often the page was built.
+    int rebuilds() const { return m_rebuilds; }
+
+private:
+    void updateProgress();
+    QPointer<AppModel> m_model;
+    QPointer<QWidget> m_access;
+    TodayWatch* m_watch = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    TodayStatus* m_status = nullptr;
+    TodayCards* m_cards = nullptr;
+    RecentAdventures* m_recent = nullptr;
+    QWidget* m_problems = nullptr;
+    QWidget* m_steps = nullptr;
+    QToolButton* m_protocol = nullptr;
+    QToolButton* m_details = nullptr;
+    int m_rebuilds = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,380 @@
+// The today page over a central model with a library, a protection and a
+// night run the tests set: the step actions, the status block's button, the
+// page-bar items, the coalesced rebuild, and the page in five states (each
+// saved as PNG under the build folder).
+
+#include "Quorvel/Today/TodayView.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvel::testing {
+
+namespace detail_todayviewtest {
+
+class TodayLibrary : public LibraryStore {
+public:
+    using LibraryStore::LibraryStore;
+    using LibraryStore::setFolder;
+    using LibraryStore::setScanProblem;
+    using LibraryStore::setState;
+    using LibraryStore::setTrips;
+};
+
+class TodayProtection : public Protection {
+public:
+    using Protection::Protection;
+    using Protection::setPhase;
+    int compares = 0;
+    QList<std::pair<std::optional<kelvast::SyncScope>, std::optional<kelvast::SyncScope>>> securing;
+    void startCompare() override { ++compares; }
+    void startSecuring(const std::optional<kelvast::SyncScope>& backup,
+                       const std::optional<kelvast::SyncScope>& cloud) override
+    {
+        securing.append({backup, cloud});
+    }
+};
+
+class TodayNight : public NightUploadService {
+public:
+    using NightUploadService::NightUploadService;
+    using NightUploadService::setPausedUntil;
+    using NightUploadService::setRunState;
+};
+
+class TodayServices : public AppServices {
+public:
+    explicit TodayServices(QString arrangementFile) : m_arrangementFile(std::move(arrangementFile)) {}
+    TodayLibrary* library = nullptr;
+    TodayProtection* protection = nullptr;
+    TodayNight* night = nullptr;
+
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        LibraryStore::Environment environment = LibraryStore::Environment::standard();
+        environment.arrangementFile = m_arrangementFile;
+        environment.list = [](const QString&, const std::optional<QString>&) {
+            return kelvast::LibraryScanner::Scan{};
+        };
+        auto made = std::make_unique<TodayLibrary>(environment);
+        library = made.get();
+        return made;
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<TodayProtection>(store, oneDrive);
+        protection = made.get();
+        return made;
+    }
+    std::unique_ptr<NightUploadService> makeNightUpload(Protection& owner) override
+    {
+        auto made = std::make_unique<TodayNight>(owner);
+        night = made.get();
+        return made;
+    }
+
+private:
+    QString m_arrangementFile;
+};
+
+kelvast::Trip todayTrip(const QString& folder, const QString& title, int photos)
+{
+    kelvast::Trip trip;
+    trip.folder = folder;
+    trip.title = title;
+    for (int i = 0; i < photos; ++i)
+        trip.photos.append(kelvast::LibraryFile{
+            *kelvast::RelativePath::make(folder + QStringLiteral("/p%1.jpg").arg(i)), 1000, std::nullopt});
+    return trip;
+}
+
+} // namespace detail_todayviewtest
+
+using namespace detail_todayviewtest;
+
+class TodayViewTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        services = std::make_unique<TodayServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        model = std::make_unique<AppModel>(services.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        services.reset();
+        AppCoreTest::TearDown();
+    }
+    /// A ready library with `count` adventures.
+    void readyLibrary(int count)
+    {
+        QList<kelvast::Trip> trips;
+        for (int i = 0; i < count; ++i)
+            trips.append(todayTrip(QStringLiteral("2026/Reise %1").arg(i), QStringLiteral("Reise %1").arg(i), 2));
+        // The folder is there, so the store keeps the library ready.
+        QDir().mkpath(tempPath(QStringLiteral("Bibliothek")));
+        services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+        // A new folder is read first; the adventures are set once that is done.
+        waitFor([this] {
+            return services->library->state() == LibraryStore::State::ready && !services->library->isRefreshing();
+        });
+        services->library->setTrips(trips);
+        services->library->setState(LibraryStore::State::ready);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(services->library->state(), LibraryStore::State::ready);
+    }
+
+    std::unique_ptr<TodayServices> services;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(TodayViewTest, StepActionsReachTheirStores)
+{
+    using Step = kelvast::TodayAgenda::Step;
+    using Direction = kelvast::SyncScope::Direction;
+    TodayProtection& protection = *services->protection;
+
+    model->performTodayStep(Step::secure(3));
+    ASSERT_EQ(protection.securing.size(), 1);
+    EXPECT_FALSE(protection.securing[0].first) << "the stored scopes apply";
+    EXPECT_FALSE(protection.securing[0].second);
+
+    // "excluded" clears both folder sets and keeps the directions.
+    protection.setCloudScope(kelvast::SyncScope(Direction::uploadOnly, QSet<QString>{QStringLiteral("2026/A")}));
+    protection.setBackupScope(kelvast::SyncScope(Direction::downloadOnly, QSet<QString>{}));
+    model->performTodayStep(Step::excluded(2));
+    EXPECT_EQ(protection.cloudScope(), kelvast::SyncScope(Direction::uploadOnly));
+    EXPECT_EQ(protection.backupScope(), kelvast::SyncScope(Direction::downloadOnly));
+    EXPECT_TRUE(defaults().contains(kelvast::SyncScope::cloudDefaultsKey));
+    EXPECT_TRUE(defaults().contains(kelvast::SyncScope::backupDefaultsKey));
+
+    // Fetching from OneDrive: nothing to the backup disk, downloads of the OneDrive-only folders.
+    model->performTodayStep(Step::fetchFromOneDrive(4));
+    ASSERT_EQ(protection.securing.size(), 2);
+    EXPECT_EQ(protection.securing[1].first, kelvast::SyncScope(Direction::uploadOnly, QSet<QString>{}));
+    ASSERT_TRUE(protection.securing[1].second);
+    EXPECT_EQ(protection.securing[1].second->direction, Direction::downloadOnly);
+
+    model->performTodayStep(Step::compare());
+    EXPECT_EQ(protection.compares, 1);
+
+    // Resume clears the interruption and compares, then secures.
+    protection.setInterruption(Protection::Interruption{});
+    model->performTodayStep(Step::resume());
+    EXPECT_FALSE(protection.interruption());
+    EXPECT_TRUE(protection.secureAfterCheck());
+    EXPECT_EQ(protection.compares, 2);
+
+    model->performTodayStep(Step::overdue(1));
+    EXPECT_EQ(model->requestedSelection(), SidebarSelection::assignments());
+    model->performTodayStep(Step::newExports(1));
+    EXPECT_EQ(model->requestedSelection(), SidebarSelection::postPlan());
+    model->performTodayStep(Step::setUpBackup());
+    EXPECT_EQ(model->setupSheet(), SetupSheet::backup());
+
+    int opened = 0;
+    model->openMainWindow = [&opened] { ++opened; };
+    QSignalSpy departure(model.get(), &AppModel::showsDepartureCheckChanged);
+    model->performTodayStep(Step::departureCheck());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(model->showsDepartureCheck());
+    model->openDepartureCheck();
+    EXPECT_EQ(departure.count(), 1) << "observers hear only a real change";
+
+    // Plugging in has no action.
+    model->performTodayStep(Step::plugIn(QStringLiteral("T7")));
+    EXPECT_EQ(protection.securing.size(), 2);
+}
+
+TEST_F(TodayViewTest, QuietActionsPauseCopyAndNightRun)
+{
+    TodayNight& night = *services->night;
+    model->runQuietAction(TodayStatusLine::QuietKind::pauseCopy);
+    EXPECT_TRUE(services->protection->pauseRequested());
+    EXPECT_EQ(model->pauseAction().title, QStringLiteral("Pause"));
+
+    night.setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 1000), 250, {});
+    EXPECT_EQ(model->pauseAction().title, QStringLiteral("Pause bis 20:00"));
+    model->runQuietAction(TodayStatusLine::QuietKind::pauseNight);
+    ASSERT_TRUE(night.pausedUntil());
+    EXPECT_EQ(night.pausedUntil()->toTimeZone(QTimeZone::systemTimeZone()).time(), QTime(20, 0));
+    model->runQuietAction(TodayStatusLine::QuietKind::resumeNight);
+    EXPECT_FALSE(night.pausedUntil());
+
+    const QTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(NightUploadService::nextEvening(QDateTime(QDate(2026, 10, 14), QTime(19, 59), berlin), berlin),
+              QDateTime(QDate(2026, 10, 14), QTime(20, 0), berlin));
+    EXPECT_EQ(NightUploadService::nextEvening(QDateTime(QDate(2026, 10, 14), QTime(20, 0), berlin), berlin),
+              QDateTime(QDate(2026, 10, 15), QTime(20, 0), berlin));
+}
+
+TEST_F(TodayViewTest, ReadingsOfTheModel)
+{
+    readyLibrary(2);
+    EXPECT_EQ(model->tripTitle(QStringLiteral("2026/Reise 1")), QStringLiteral("Reise 1"));
+    EXPECT_EQ(model->tripTitle(QStringLiteral("2026/reise 1")), std::nullopt) << "exact comparison";
+    EXPECT_EQ(model->todayStatusLine().title,
+              QStringLiteral("Deine Bibliothek liegt nur auf ")
+                  + LibraryLocation(tempPath(QStringLiteral("Bibliothek"))).driveName + QLatin1Char('.'));
+    EXPECT_EQ(model->todaySteps(), QList<kelvast::TodayAgenda::Step>{kelvast::TodayAgenda::Step::setUpBackup()});
+    services->library->setScanProblem(QStringLiteral("Ein Ordner ist nicht lesbar."));
+    EXPECT_EQ(model->problemLines(), QStringList{QStringLiteral("Ein Ordner ist nicht lesbar.")});
+    services->library->setState(LibraryStore::State::scanning);
+    EXPECT_TRUE(model->todaySteps().isEmpty());
+    // No mounted drives: no backup candidates.
+    EXPECT_TRUE(model->backupDrives(model->library().folder()).isEmpty());
+}
+
+TEST_F(TodayViewTest, BackupCandidatesComeFromTheMountedVolumes)
+{
+    auto& monitor = static_cast<SetVolumesMonitor&>(model->monitor());
+    MountedVolume small{
+        QStringLiteral("/media/anna/Klein"), QStringLiteral("Klein"), std::nullopt, false, std::nullopt, 1000, 100};
+    MountedVolume big{
+        QStringLiteral("/media/anna/Gross"), QStringLiteral("Gross"), std::nullopt, false, std::nullopt, 9000, 5000};
+    // The drive of the library folder (below the test's folder) is no candidate.
+    MountedVolume library{m_dir.path(), QStringLiteral("T7"), std::nullopt, false, std::nullopt, 9000, 8000};
+    monitor.setVolumes({small, big, library});
+    monitor.rescan();
+    ASSERT_TRUE(waitFor([&] { return model->monitor().volumes().size() == 3; }));
+    const QList<kelvast::SetupFlow::Drive> drives = model->backupDrives(tempPath(QStringLiteral("Bibliothek")));
+    ASSERT_EQ(drives.size(), 2);
+    EXPECT_EQ(drives[0].name, QStringLiteral("Gross")) << "most free space first";
+    EXPECT_EQ(drives[1].name, QStringLiteral("Klein"));
+
+    // The status block offers the first candidate for "set up backup".
+    readyLibrary(0);
+    TodayView view(model.get());
+    view.resize(900, 700);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.status());
+    QAbstractButton* button = view.status()->button();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("„Gross“ als Backup verwenden"));
+    EXPECT_EQ(button->shortcut(), QKeySequence(Qt::Key_Return));
+    button->click();
+    EXPECT_EQ(model->setupSheet(), SetupSheet::useAsBackup(QStringLiteral("/media/anna/Gross")));
+    EXPECT_TRUE(view.stepRows().isEmpty()) << "the primary step is not listed again";
+}
+
+TEST_F(TodayViewTest, PageInFiveStates)
+{
+    // 1. No library: "Bibliothek wählen …" opens the library setup sheet.
+    {
+        TodayView view(model.get());
+        saveGrab(&view, QStringLiteral("today-no-library"), QSize(900, 600));
+        ASSERT_TRUE(view.status());
+        EXPECT_EQ(view.status()->hero()->titleLabel()->text(), QStringLiteral("Wo liegen deine Fotos?"));
+        ASSERT_TRUE(view.status()->button());
+        EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Bibliothek wählen …"));
+        view.status()->button()->click();
+        EXPECT_EQ(model->setupSheet(), SetupSheet::library());
+        EXPECT_TRUE(view.stepRows().isEmpty());
+        EXPECT_FALSE(view.recent());
+        EXPECT_TRUE(view.protocolItem()->isHidden());
+        EXPECT_TRUE(view.detailsItem()->isHidden());
+    }
+    // 2. Ready without a second place, ten adventures: the step is the
+    // block's button and the first three adventures are listed.
+    readyLibrary(10);
+    {
+        TodayView view(model.get());
+        saveGrab(&view, QStringLiteral("today-no-backup"), QSize(900, 700));
+        ASSERT_TRUE(view.status()->button());
+        EXPECT_EQ(view.status()->button()->text(), kelvast::TodayAgenda::Step::setUpBackup().action());
+        view.status()->button()->click();
+        EXPECT_EQ(model->setupSheet(), SetupSheet::backup());
+        ASSERT_TRUE(view.recent());
+        EXPECT_EQ(view.recent()->title(), QStringLiteral("Zuletzt unterwegs"));
+        ASSERT_EQ(view.recent()->rows().size(), 3);
+        EXPECT_EQ(view.recent()->rows()[0]->periodLabel()->text(), QStringLiteral("2 Fotos"))
+            << "no capture dates: the counts";
+        view.recent()->rows()[1]->open();
+        ASSERT_TRUE(model->requestedSelection());
+        EXPECT_EQ(model->requestedSelection()->which, SidebarSelection::Case::trip);
+    }
+    // 3. Copying: the quiet "Pause" and the progress track.
+    services->protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"),
+                                   ProtectionPhaseCounts{1, 1234, 250, 1000});
+    {
+        TodayView view(model.get());
+        saveGrab(&view, QStringLiteral("today-copying"), QSize(900, 700));
+        EXPECT_EQ(view.status()->hero()->titleLabel()->text(),
+                  QStringLiteral("Sichere 1 von 1.234 Dateien · OneDrive"));
+        ASSERT_TRUE(view.status()->button());
+        EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Pause"));
+        EXPECT_FALSE(view.status()->progress()->isHidden());
+        EXPECT_DOUBLE_EQ(view.status()->progress()->fraction(), 0.25);
+        EXPECT_TRUE(view.problems() == nullptr) << "no problem lines while copying";
+        view.status()->button()->click();
+        EXPECT_TRUE(services->protection->pauseRequested());
+    }
+    services->protection->setPhase(Protection::Phase::idle);
+    // 4. A night run: its line, "Pause bis 20:00", and the "protokoll" item.
+    services->night->setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 4'000'000'000), 1'000'000'000,
+                                 QStringLiteral("Lädt Reise 0"));
+    {
+        TodayView view(model.get());
+        saveGrab(&view, QStringLiteral("today-night"), QSize(900, 700));
+        EXPECT_TRUE(view.status()->hero()->titleLabel()->text().startsWith(QStringLiteral("Lädt nach OneDrive · 25")));
+        EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Pause bis 20:00"));
+        EXPECT_TRUE(view.stepRows().isEmpty()) << "the primary step is offered nowhere during a night run";
+        EXPECT_FALSE(view.protocolItem()->isHidden());
+        view.protocolItem()->click();
+        EXPECT_TRUE(model->showsNightUpload());
+    }
+    services->night->setRunState(std::nullopt, 0, {});
+    // 5. Offline library with a notice: no steps, no adventures, the notice with "Ausblenden".
+    services->library->setState(LibraryStore::State::offline);
+    AppNotices::shared().addMessage(QStringLiteral("Eine Karte konnte nicht gelesen werden."));
+    {
+        TodayView view(model.get());
+        saveGrab(&view, QStringLiteral("today-offline"), QSize(760, 600));
+        EXPECT_TRUE(view.status()->hero()->titleLabel()->text().endsWith(QStringLiteral(" ist nicht angesteckt.")));
+        EXPECT_FALSE(view.recent());
+        ASSERT_TRUE(view.problems());
+        const QList<QLabel*> lines = view.problems()->findChildren<QLabel*>(QStringLiteral("problemLine"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0]->text(), QStringLiteral("Eine Karte konnte nicht gelesen werden."));
+        QList<LinkButton*> dismiss = view.problems()->findChildren<LinkButton*>();
+        ASSERT_EQ(dismiss.size(), 1);
+        dismiss[0]->click();
+        EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
+    }
+}
+
+TEST_F(TodayViewTest, ChangesRebuildOncePerTurnAndTicksOnlyMoveProgress)
+{
+    readyLibrary(2);
+    TodayView view(model.get());
+    QCoreApplication::processEvents();
+    const int before = view.rebuilds();
+    // Several store changes in one turn: one rebuild.
+    services->library->setScanProblem(QStringLiteral("A"));
+    services->library->setScanProblem(QStringLiteral("B"));
+    services->protection->setInterruption(Protection::Interruption{});
+    EXPECT_EQ(view.rebuilds(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.rebuilds(), before + 1);
+    // The resume step is the block's button, so the list leaves it out.
+    EXPECT_TRUE(view.stepRows().isEmpty());
+    ASSERT_TRUE(view.status()->button());
+    EXPECT_EQ(view.status()->button()->text(), kelvast::TodayAgenda::Step::resume().action().value_or(QString()));
+}
+
+} // namespace quorvel::testing

@@ -65,6 +65,22 @@ std::pair<std::optional<QString>, std::optional<QString>> errorResponse(const QB
 
 } // namespace detail_oauthclient
 
+QString OAuthConfiguration::defaultAuthority()
+{
+    return QStringLiteral("https://login.microsoftonline.com/common/oauth2/v2.0");
+}
+
+QStringList OAuthConfiguration::defaultScopes()
+{
+    return {QStringLiteral("Files.ReadWrite"), QStringLiteral("offline_access"), QStringLiteral("User.Read")};
+}
+
+QStringList OAuthConfiguration::teamScopes()
+{
+    return {QStringLiteral("Files.ReadWrite.All"), QStringLiteral("Sites.Read.All"), QStringLiteral("offline_access"),
+            QStringLiteral("User.Read")};
+}
+
 OAuthConfiguration OAuthConfiguration::withAuthority(QString clientID, QString redirectURI, QStringList scopes,
                                                      const QString& authority)
 {

@@ -50,6 +50,15 @@ struct OAuthConfiguration {
     /// endpoint, PKCE, no secret.
     static OAuthConfiguration withAuthority(QString clientID, QString redirectURI, QStringList scopes,
                                             const QString& authority);
+
+    /// The Microsoft identity platform's authority for the "common" tenant
+    /// with the v2.0 endpoints.
+    static QString defaultAuthority();
+    /// Private accounts: "Files.ReadWrite", "offline_access", "User.Read".
+    static QStringList defaultScopes();
+    /// Work accounts: "Files.ReadWrite.All", "Sites.Read.All",
+    /// "offline_access", "User.Read".
+    static QStringList teamScopes();
 };
 
 struct PKCE {

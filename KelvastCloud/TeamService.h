@@ -1,6 +1,7 @@
 #pragma once
 // Neutral placeholder until team projects are built: no accounts, no connections.
 
+#include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TeamInvitation.h"
 #include "KelvastCloud/WorkCloudService.h"
@@ -17,31 +18,6 @@
 #include <optional>
 
 namespace kelvast {
-
-enum class CloudAccountKind { personal, work };
-
-/// A signed-in cloud account.
-struct CloudAccount {
-    QString id;
-    QString displayName;
-    QString email;
-    CloudAccountKind kind = CloudAccountKind::personal;
-
-    bool operator==(const CloudAccount&) const = default;
-};
-
-struct CloudAccountList {
-    QList<CloudAccount> accounts;
-
-    /// Whether the list holds an account of kind work.
-    bool hasWork() const
-    {
-        return std::any_of(accounts.cbegin(), accounts.cend(),
-                           [](const CloudAccount& account) { return account.kind == CloudAccountKind::work; });
-    }
-
-    bool operator==(const CloudAccountList&) const = default;
-};
 
 /// A connected team project.
 struct TeamConnection {

@@ -1,6 +1,8 @@
 #pragma once
 // Neutral placeholder until the work cloud is built: no work target, standard routing, no connections.
 
+#include "KelvastCloud/CloudConnection.h"
+#include "KelvastCloud/CloudTarget.h"
 #include "core/Realm.h"
 #include "sync/CloudRouting.h"
 #include "sync/UnionPlanner.h"
@@ -35,28 +37,6 @@ struct SecuringValues {
 
 /// Reports the share done of a securing run.
 using SecuringProgress = std::function<void(double)>;
-
-/// The work-side OneDrive or SharePoint target.
-struct CloudTarget {
-    Realm realm = Realm::work;
-    QString accountID;
-    QString drive;
-    QString folder;
-    QString driveName;
-
-    bool operator==(const CloudTarget&) const = default;
-};
-
-/// A further cloud destination the user connected.
-struct CloudConnection {
-    QString id;
-    Realm realm = Realm::personal;
-    /// The name the place rows show.
-    QString placeName;
-    QString folder;
-
-    bool operator==(const CloudConnection&) const = default;
-};
 
 class WorkCloudService {
 public:

@@ -1,4 +1,5 @@
 // Quorvel: from the camera card to the published post.
+#include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -9,10 +10,27 @@
 #include "platform/Defaults.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // The desktop registration asks which link schemes, besides "brevlin",
+    // end a provider's sign-in: one per line, nothing else, no window.
+    if (argc == 2 && std::strcmp(argv[1], "--callback-schemes") == 0) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Brevlin"));
+        kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+        defaults.setReadOnly(true);
+        for (const QString& scheme : quorvel::MakerServices::callbackSchemes(defaults))
+            std::printf("%s\n", scheme.toUtf8().constData());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
@@ -46,7 +64,8 @@ int main(int argc, char** argv)
         quorvel::AppNotices::shared().addMessage(quorvel::SingleInstance::noRuntimeFolderMessage());
     else if (holdsLock)
         application.listen(*socket);
-    const QStringList links = quorvel::SingleInstance::linksIn(arguments);
+    const QStringList links = quorvel::SingleInstance::linksIn(
+        arguments, quorvel::MakerServices::callbackSchemes(kelvast::platform::Defaults::standard()));
     if (!links.isEmpty())
         application.open(links);
     // The start check of CI (docs/building.md): show the window, then quit.

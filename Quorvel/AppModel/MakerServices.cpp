@@ -11,6 +11,21 @@
 #ifndef QUORVEL_ACCOUNT_ORIGIN
 #define QUORVEL_ACCOUNT_ORIGIN ""
 #endif
+#ifndef QUORVEL_MICROSOFT_CLIENT_ID
+#define QUORVEL_MICROSOFT_CLIENT_ID ""
+#endif
+#ifndef QUORVEL_GOOGLE_CLIENT_ID
+#define QUORVEL_GOOGLE_CLIENT_ID ""
+#endif
+#ifndef QUORVEL_DROPBOX_APP_KEY
+#define QUORVEL_DROPBOX_APP_KEY ""
+#endif
+#ifndef QUORVEL_BOX_CLIENT_ID
+#define QUORVEL_BOX_CLIENT_ID ""
+#endif
+#ifndef QUORVEL_BOX_REDIRECT_HOST
+#define QUORVEL_BOX_REDIRECT_HOST ""
+#endif
 #ifndef QUORVEL_MAKER_SERVICE_BASE
 #define QUORVEL_MAKER_SERVICE_BASE ""
 #endif
@@ -23,6 +38,11 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("accountAuthBase"),
     QStringLiteral("accountOrigin"),
     QStringLiteral("makerServiceBase"),
+    QStringLiteral("microsoftClientID"),
+    QStringLiteral("googleClientID"),
+    QStringLiteral("dropboxAppKey"),
+    QStringLiteral("boxClientID"),
+    QStringLiteral("boxRedirectHost"),
 });
 
 /// The stored text when there is one, else the build's value.
@@ -30,6 +50,13 @@ QString setting(const kelvast::platform::Defaults& defaults, const QString& key,
 {
     const std::optional<QString> stored = defaults.string(key);
     return stored && !stored->isEmpty() ? *stored : built;
+}
+
+/// The keychain names this installation uses (as for the account session).
+kelvast::KeychainScope keychainScope()
+{
+    const QString desktopID = QGuiApplication::desktopFileName();
+    return kelvast::keychainScope::resolve(false, desktopID.isEmpty() ? std::nullopt : std::optional(desktopID), false);
 }
 
 } // namespace detail_makerservices
@@ -47,6 +74,40 @@ QString serviceBaseKey()
     return QStringLiteral("makerServiceBase");
 }
 
+QStringList providerKeys()
+{
+    return {QStringLiteral("microsoftClientID"), QStringLiteral("googleClientID"), QStringLiteral("dropboxAppKey"),
+            QStringLiteral("boxClientID"), QStringLiteral("boxRedirectHost")};
+}
+
+kelvast::CloudProviderConfig::Settings providerSettings(const kelvast::platform::Defaults& defaults)
+{
+    using detail_makerservices::setting;
+    const QStringList keys = providerKeys();
+    return {setting(defaults, keys[0], QStringLiteral(QUORVEL_MICROSOFT_CLIENT_ID)),
+            setting(defaults, keys[1], QStringLiteral(QUORVEL_GOOGLE_CLIENT_ID)),
+            setting(defaults, keys[2], QStringLiteral(QUORVEL_DROPBOX_APP_KEY)),
+            setting(defaults, keys[3], QStringLiteral(QUORVEL_BOX_CLIENT_ID)),
+            setting(defaults, keys[4], QStringLiteral(QUORVEL_BOX_REDIRECT_HOST))};
+}
+
+std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::CloudProvider provider,
+                                                                   const kelvast::platform::Defaults& defaults)
+{
+    const kelvast::CloudProviderConfig::Settings settings = providerSettings(defaults);
+    if (!kelvast::CloudProviderConfig::isConfigured(provider, settings))
+        return std::nullopt;
+    const QString boxSecret = provider == kelvast::CloudProvider::box
+        ? kelvast::CloudProviderConfig::boxClientSecret(detail_makerservices::keychainScope())
+        : QString();
+    return kelvast::CloudProviderConfig::oauth(provider, settings, boxSecret);
+}
+
+QStringList callbackSchemes(const kelvast::platform::Defaults& defaults)
+{
+    return kelvast::CloudProviderConfig::callbackSchemes(providerSettings(defaults));
+}
+
 kelvast::MorvaneAccountEndpoint accountEndpoint(const kelvast::platform::Defaults& defaults)
 {
     return {detail_makerservices::setting(defaults, authBaseKey(), QStringLiteral(QUORVEL_ACCOUNT_AUTH_BASE)),
@@ -60,9 +121,7 @@ QString serviceBase(const kelvast::platform::Defaults& defaults)
 
 std::unique_ptr<kelvast::MorvaneAccountModel> makeAccountModel(const kelvast::platform::Defaults& defaults)
 {
-    const QString desktopID = QGuiApplication::desktopFileName();
-    const kelvast::KeychainScope scope =
-        kelvast::keychainScope::resolve(false, desktopID.isEmpty() ? std::nullopt : std::optional(desktopID), false);
+    const kelvast::KeychainScope scope = detail_makerservices::keychainScope();
     return std::make_unique<kelvast::MorvaneAccountModel>(
         kelvast::MorvaneAccountClient::live(accountEndpoint(defaults)),
         kelvast::keychainScope::accountStore(scope, QStringLiteral("default")),

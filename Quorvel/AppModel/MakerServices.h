@@ -6,13 +6,16 @@
 // name in the user defaults takes their place. A build without them has no
 // account service: every request then ends before anything is sent.
 
+#include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/MorvaneAccountClient.h"
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "platform/Defaults.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quorvel::MakerServices {
 
@@ -24,6 +27,20 @@ QString originKey();
 /// "makerServiceBase": https base of the maker's web service (account
 /// deletion, publishing, Unsplash).
 QString serviceBaseKey();
+
+/// "microsoftClientID", "googleClientID", "dropboxAppKey", "boxClientID",
+/// "boxRedirectHost", in this order.
+QStringList providerKeys();
+/// The providers' sign-in settings: each stored text when not empty, else
+/// the build's value.
+kelvast::CloudProviderConfig::Settings providerSettings(const kelvast::platform::Defaults& defaults);
+/// The sign-in of a provider from the settings, the Box client secret from
+/// the keychain; none when the provider is not set up.
+std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::CloudProvider provider,
+                                                                   const kelvast::platform::Defaults& defaults);
+/// The link schemes besides "brevlin" that end a sign-in of a set-up
+/// provider; the desktop registration lists them too.
+QStringList callbackSchemes(const kelvast::platform::Defaults& defaults);
 
 /// The account service's endpoint from the settings.
 kelvast::MorvaneAccountEndpoint accountEndpoint(const kelvast::platform::Defaults& defaults);

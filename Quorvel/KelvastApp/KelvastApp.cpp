@@ -2,6 +2,7 @@
 
 #include "Quorvel/AccessRequests/FilePanel.h"
 #include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/AppFacts.h"
@@ -310,7 +311,8 @@ void KelvastApp::open(const QStringList& arguments)
     showMainWindow();
     if (!m_main)
         return;
-    for (const QString& link : SingleInstance::linksIn(arguments))
+    const QStringList signInSchemes = MakerServices::callbackSchemes(kelvast::platform::Defaults::standard());
+    for (const QString& link : SingleInstance::linksIn(arguments, signInSchemes))
         m_main->openURL(link);
 }
 

@@ -180,12 +180,20 @@ Forward forward(const QString& path, const QStringList& arguments, int timeoutMs
     return Forward::refused;
 }
 
-QStringList linksIn(const QStringList& arguments)
+QStringList linksIn(const QStringList& arguments, const QStringList& signInSchemes)
 {
     QStringList links;
     for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("brevlin:"), Qt::CaseInsensitive))
+        if (argument.startsWith(QLatin1String("brevlin:"), Qt::CaseInsensitive)) {
             links.append(argument);
+            continue;
+        }
+        for (const QString& scheme : signInSchemes) {
+            if (!scheme.isEmpty() && argument.startsWith(scheme + QLatin1Char(':'), Qt::CaseInsensitive)) {
+                links.append(argument);
+                break;
+            }
+        }
     }
     return links;
 }

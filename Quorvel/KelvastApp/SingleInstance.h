@@ -66,8 +66,9 @@ enum class Forward {
 /// at most `timeoutMs` for the answer.
 Forward forward(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
 
-/// The arguments worth handing over: "brevlin:" links only.
-QStringList linksIn(const QStringList& arguments);
+/// The arguments worth handing over: "brevlin:" links, and links of the
+/// further schemes that end a provider's sign-in.
+QStringList linksIn(const QStringList& arguments, const QStringList& signInSchemes = {});
 
 } // namespace SingleInstance
 } // namespace quorvel

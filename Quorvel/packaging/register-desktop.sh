@@ -1,7 +1,9 @@
 #!/bin/sh
 # Registers the desktop entry of the given Quorvel binary for the current
-# user, so "brevlin:" links open it. Writes only when something changed and
-# stays quiet.
+# user, so "brevlin:" links open it, and the link schemes that end the
+# sign-in of a set-up cloud provider (the binary names them with
+# --callback-schemes; a name that is no plain scheme is left out). Writes
+# only when something changed and stays quiet.
 #
 # The Exec line follows the quoting rules of desktop entries: a path of
 # plain characters is written as it is (generic xdg-open reads the first
@@ -30,7 +32,20 @@ esac
 exec_word=$(printf '%s' "$exec_word" | sed -e 's/%/%%/g')
 # The replacement text of sed needs its own escapes.
 replacement=$(printf '%s' "$exec_word" | sed -e 's/[\\&|]/\\&/g')
-wanted=$(sed "s|@QUORVEL_BINARY@|$replacement|" "$here/quorvel.desktop")
+schemes=brevlin
+if [ -x "$binary" ]; then
+    for scheme in $("$binary" --callback-schemes 2>/dev/null || true); do
+        case "$scheme" in
+            brevlin | [!A-Za-z]* | *[!A-Za-z0-9+.-]*) ;;
+            *) schemes="$schemes $scheme" ;;
+        esac
+    done
+fi
+mime=""
+for scheme in $schemes; do
+    mime="${mime}x-scheme-handler/$scheme;"
+done
+wanted=$(sed -e "s|@QUORVEL_BINARY@|$replacement|" -e "s|^MimeType=.*|MimeType=$mime|" "$here/quorvel.desktop")
 mkdir -p "$apps"
 if [ ! -f "$target" ] || [ "$(cat "$target")" != "$wanted" ]; then
     printf '%s\n' "$wanted" > "$target.tmp"
@@ -40,8 +55,10 @@ if [ ! -f "$target" ] || [ "$(cat "$target")" != "$wanted" ]; then
     fi
 fi
 if command -v xdg-mime >/dev/null 2>&1; then
-    current=$(xdg-mime query default x-scheme-handler/brevlin 2>/dev/null || true)
-    if [ "$current" != "quorvel.desktop" ]; then
-        xdg-mime default quorvel.desktop x-scheme-handler/brevlin >/dev/null 2>&1 || true
-    fi
+    for scheme in $schemes; do
+        current=$(xdg-mime query default "x-scheme-handler/$scheme" 2>/dev/null || true)
+        if [ "$current" != "quorvel.desktop" ]; then
+            xdg-mime default quorvel.desktop "x-scheme-handler/$scheme" >/dev/null 2>&1 || true
+        fi
+    done
 fi

@@ -985,10 +985,20 @@ TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
 {
     build();
     services->protection->setInventory(inventory());
-    const kelvast::CloudConnection privat{QStringLiteral("cloud-1"), kelvast::Realm::personal,
-                                          QStringLiteral("Google Drive"), QStringLiteral("Fotos")};
-    const kelvast::CloudConnection firma{QStringLiteral("cloud-2"), kelvast::Realm::work, QStringLiteral("Dropbox"),
-                                         QStringLiteral("Team/Fotos")};
+    const kelvast::CloudConnection privat{QStringLiteral("cloud-1"),
+                                          kelvast::CloudProvider::googleDrive,
+                                          kelvast::Realm::personal,
+                                          {},
+                                          {},
+                                          QStringLiteral("Fotos"),
+                                          std::nullopt};
+    const kelvast::CloudConnection firma{QStringLiteral("cloud-2"),
+                                         kelvast::CloudProvider::dropbox,
+                                         kelvast::Realm::work,
+                                         {},
+                                         {},
+                                         QStringLiteral("Team/Fotos"),
+                                         std::nullopt};
     services->cloudTargets->setList({privat, firma});
     services->cloudTargets->setStatus(QStringLiteral("cloud-2"), kelvast::Listing{{rel("x/y/z.jpg"), print(1)}});
     services->workCloud->setRemote(kelvast::Listing{{rel("x/y/a.jpg"), print(0)}, {rel("x/y/b.jpg"), print(1)}});
@@ -1008,9 +1018,10 @@ TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
     };
     for (const Row& row : rows) {
         services->workCloud->setRouting(routingTo(row.realms));
-        services->workCloud->setTarget(row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
-                                           kelvast::Realm::work, "acc", "drive", "Projekte", "Firma"})
-                                                  : std::nullopt);
+        services->workCloud->setTarget(
+            row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
+                kelvast::Realm::work, "acc", kelvast::DriveLocation::drive("drive"), "Projekte", "Firma"})
+                       : std::nullopt);
         EXPECT_EQ(names(model->statusPlaces(trip())), row.names);
     }
     const auto places = model->statusPlaces(trip());
@@ -1083,7 +1094,8 @@ TEST_F(WorkSideTest, AProjectLinkedToTheAdventureAddsTheWorkRealm)
 TEST_F(WorkSideTest, RemovingTheTargetsAccountDropsTheWorkTarget)
 {
     build();
-    const kelvast::CloudTarget target{kelvast::Realm::work, "firma", "drive", "Projekte", "Firma"};
+    const kelvast::CloudTarget target{kelvast::Realm::work, "firma", kelvast::DriveLocation::drive("drive"), "Projekte",
+                                      "Firma"};
     services->workCloud->setTarget(target);
     services->team->onAccountsChange(QStringLiteral("andere"));
     services->team->onAccountsChange(QString());
@@ -1097,8 +1109,17 @@ TEST_F(WorkSideTest, HooksAnswerFromTheModelAndNeutrallyWhenItIsGone)
     build();
     services->workCloud->setRouting(routingTo({kelvast::Realm::work}));
     services->workCloud->setRemote(kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)}});
-    services->cloudTargets->setList({kelvast::CloudConnection{"c1", kelvast::Realm::personal, "Box", "Fotos"},
-                                     kelvast::CloudConnection{"c2", kelvast::Realm::work, "Drive", "Fotos"}});
+    services->cloudTargets->setList(
+        {kelvast::CloudConnection{
+             "c1", kelvast::CloudProvider::box, kelvast::Realm::personal, {}, {}, "Fotos", std::nullopt},
+         kelvast::CloudConnection{"c2",
+                                  kelvast::CloudProvider::googleDrive,
+                                  kelvast::Realm::work,
+                                  {},
+                                  {},
+                                  "Fotos",
+                                  std::nullopt,
+                                  QStringLiteral("Drive")}});
     services->cloudTargets->setStatus("c2", kelvast::Listing{{rel("2026/Alpen/b.jpg"), print(1)}});
 
     EXPECT_EQ(services->cloudTargets->routing(), routingTo({kelvast::Realm::work}));
@@ -1319,8 +1340,10 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
 
     // An inventory, a work target and one further target: both checks run, after the call returned.
     services->protection->setInventory(inventory());
-    services->workCloud->setTarget(kelvast::CloudTarget{kelvast::Realm::work, "firma", "drive", "Projekte", "F"});
-    services->cloudTargets->setList({kelvast::CloudConnection{"c1", kelvast::Realm::personal, "Box", "Fotos"}});
+    services->workCloud->setTarget(
+        kelvast::CloudTarget{kelvast::Realm::work, "firma", kelvast::DriveLocation::drive("drive"), "Projekte", "F"});
+    services->cloudTargets->setList({kelvast::CloudConnection{
+        "c1", kelvast::CloudProvider::box, kelvast::Realm::personal, {}, {}, "Fotos", std::nullopt}});
     model->compareFinished();
     EXPECT_TRUE(cloudRuns().isEmpty());
     settle();

@@ -66,7 +66,8 @@ bench::Run copyProject(const CopySetup& setup)
         const kelvast::OrganizeCleanup::CopyResult result = kelvast::OrganizeCleanup::copyOriginals(action);
         run.ok = !result.error && !result.problem;
         if (!run.ok)
-            std::fprintf(stderr, "copy failed: %s\n", qPrintable(result.error.value_or(result.problem.value_or({}))));
+            std::fprintf(stderr, "copy failed: %s\n",
+                         qPrintable(result.error.value_or(result.problem.value_or(QString()))));
     });
 }
 

@@ -144,26 +144,7 @@ bool removeTree(const Native& path)
 /// Returns 0 or the errno.
 int moveNoReplace(const Native& from, const Native& to)
 {
-    if (posix::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return posix::fsyncParentFolder(to.c_str()) == 0 ? 0 : errno;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
-        return error;
-    struct stat info {};
-    if (posix::lstat(from.c_str(), &info) != 0)
-        return errno;
-    if (!S_ISDIR(info.st_mode))
-        return posix::commitNoReplace(from.c_str(), to.c_str());
-    // A folder: claim the name with an empty folder, then rename onto the
-    // claim (a rename replaces only an empty folder).
-    if (posix::mkdir(to.c_str(), 0700) != 0)
-        return errno;
-    if (posix::rename(from.c_str(), to.c_str()) != 0) {
-        const int renameError = errno;
-        posix::unlinkat(AT_FDCWD, to.c_str(), AT_REMOVEDIR);
-        return renameError;
-    }
-    return posix::fsyncParentFolder(to.c_str()) == 0 ? 0 : errno;
+    return posix::moveNoReplace(from.c_str(), to.c_str(), posix::WithoutLinks::placeholder);
 }
 
 bool isUuidText(const QString& text)

@@ -1,20 +1,15 @@
 #include "files/VerifiedCopier.h"
 
-#include "files/AlignedBuffer.h"
 #include "files/FileFingerprinter.h"
 #include "files/Posix.h"
-#include "files/UncachedFile.h"
+#include "files/StreamingCopy.h"
 #include "files/VerifiedCopyError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUuid>
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <stop_token>
-#include <thread>
 #include <utility>
 
 #include <xxhash.h>
@@ -26,101 +21,6 @@ namespace detail_verifiedcopier {
 constexpr qsizetype kNameMaxBytes = 255;
 // "." + name + "." + 36 UUID characters + ".brevlin-partial"
 constexpr qsizetype kPartialOverhead = 1 + 1 + 36 + 16;
-
-// The first failure of a copy's writes, shared by the reading thread and
-// the writer.
-class WriteFailure {
-public:
-    void store(int error)
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_stored)
-            m_stored = error;
-    }
-    int stored()
-    {
-        std::lock_guard guard(m_lock);
-        return m_stored;
-    }
-
-private:
-    std::mutex m_lock;
-    int m_stored = 0;
-};
-
-// The serial write queue of one copy: at most one write job queued or
-// running, done by one thread beside the reading thread.
-class WriteQueue {
-public:
-    WriteQueue(UncachedFile& file, WriteFailure& failure) : m_file(file), m_failure(failure) {}
-    ~WriteQueue()
-    {
-        wait();
-        if (m_thread.joinable()) {
-            m_thread.request_stop();
-            m_wake.notify_all();
-        }
-    }
-    WriteQueue(const WriteQueue&) = delete;
-    WriteQueue& operator=(const WriteQueue&) = delete;
-
-    bool started() const { return m_thread.joinable(); }
-
-    // Queues the write of `size` bytes at `data`; the buffer stays untouched
-    // by the caller until `wait()` has returned.
-    void enqueue(const unsigned char* data, std::size_t size)
-    {
-        if (!m_thread.joinable())
-            m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
-        std::lock_guard guard(m_lock);
-        m_data = data;
-        m_size = size;
-        m_busy = true;
-        m_wake.notify_all();
-    }
-
-    // Writes on the calling thread (no writer needed for a single block).
-    void writeHere(const unsigned char* data, std::size_t size)
-    {
-        if (const int error = m_file.tryWrite(data, size))
-            m_failure.store(error);
-    }
-
-    // Returns once the queued write has ended.
-    void wait()
-    {
-        std::unique_lock guard(m_lock);
-        m_done.wait(guard, [this] { return !m_busy; });
-    }
-
-private:
-    void run(std::stop_token stop)
-    {
-        std::unique_lock guard(m_lock);
-        for (;;) {
-            m_wake.wait(guard, stop, [this] { return m_busy; });
-            if (!m_busy)
-                return; // stop requested and nothing queued
-            const unsigned char* data = m_data;
-            const std::size_t size = m_size;
-            guard.unlock();
-            writeHere(data, size);
-            guard.lock();
-            m_busy = false;
-            m_done.notify_all();
-        }
-    }
-
-    UncachedFile& m_file;
-    WriteFailure& m_failure;
-    std::mutex m_lock;
-    std::condition_variable_any m_wake;
-    std::condition_variable m_done;
-    const unsigned char* m_data = nullptr;
-    std::size_t m_size = 0;
-    bool m_busy = false;
-    std::jthread m_thread; // last: stopped and joined before the rest goes
-};
 
 struct Descriptor {
     int fd = -1;
@@ -150,28 +50,6 @@ template <typename Step> auto onSide(Side side, const QString& path, Step&& step
 // `folder`, hashing what it reads.
 FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QString& name, const QString& partial)
 {
-    auto sourceFailed = [&](int error) { DriveError::raiseFor(error, Side::reading, from); };
-    auto copyFailed = [&](int error) { DriveError::raiseFor(error, Side::writing, partial); };
-
-    const QByteArray source = QFile::encodeName(from);
-    struct stat info {};
-    if (posix::lstat(source.constData(), &info) != 0)
-        sourceFailed(errno);
-    if (!S_ISREG(info.st_mode))
-        posix::throwError(posix::kNotRegularFile);
-
-    Descriptor in;
-    in.fd = posix::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in.fd < 0)
-        sourceFailed(errno == ELOOP ? posix::kNotRegularFile : errno);
-    if (posix::fstat(in.fd, &info) != 0)
-        sourceFailed(errno);
-    if (!S_ISREG(info.st_mode))
-        posix::throwError(posix::kNotRegularFile);
-    posix::fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    UncachedFile out = onSide(Side::writing, partial, [&] { return UncachedFile(folder, name, partial); });
-    AlignedBuffer buffers[2];
     QuickXorHash hash;
     XXH3_state_t* strong = XXH3_createState();
     if (!strong)
@@ -181,53 +59,17 @@ FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QS
         ~StrongGuard() { XXH3_freeState(state); }
     } strongGuard{strong};
     XXH3_128bits_reset(strong);
-    qint64 count = 0;
-    WriteFailure failure;
-    WriteQueue queue(out, failure); // declared after the buffers: ends before them
 
-    int current = 0;
-    for (;;) {
-        AlignedBuffer& buffer = buffers[current];
-        const ssize_t n = posix::readFull(in.fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            const int error = errno;
-            queue.wait();
-            sourceFailed(error);
-        }
-        if (n == 0)
-            break;
-        hash.update(buffer.data(), std::size_t(n));
-        XXH3_128bits_update(strong, buffer.data(), std::size_t(n));
-        count += n;
-        const bool full = std::size_t(n) == buffer.size();
-        queue.wait();
-        if (const int error = failure.stored())
-            copyFailed(error);
-        if (!full && !queue.started())
-            queue.writeHere(buffer.data(), std::size_t(n)); // the only block
-        else
-            queue.enqueue(buffer.data(), std::size_t(n));
-        current = 1 - current;
-        if (!full)
-            break;
-    }
-    // After the last read: a source written to meanwhile (even with its size
-    // and modification time put back) gave a mix of old and new bytes.
-    struct stat after {};
-    if (posix::fstat(in.fd, &after) != 0) {
-        const int error = errno;
-        queue.wait();
-        sourceFailed(error);
-    }
-    if (!posix::unchangedSince(info, after)) {
-        queue.wait();
-        throw VerifiedCopyError::sourceChanged(from);
-    }
-    queue.wait();
-    if (const int error = failure.stored())
-        copyFailed(error);
-    onSide(Side::writing, partial, [&] { return out.syncToMedium(); });
-    out.close();
+    StreamingCopy::Request request;
+    request.from = from;
+    request.folder = folder;
+    request.name = name;
+    request.path = partial;
+    request.feed = [&](const unsigned char* data, std::size_t size) {
+        hash.update(data, size);
+        XXH3_128bits_update(strong, data, size);
+    };
+    const qint64 count = StreamingCopy::copy(request);
 
     FileFingerprinter::Reading reading;
     reading.fingerprint = Fingerprint(count, hash.finalize());

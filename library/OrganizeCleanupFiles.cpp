@@ -271,6 +271,12 @@ std::optional<QString> contentDigest(const QString& path)
     }
 }
 
+bool isIgnorableName(const QString& name)
+{
+    const QByteArray bytes = name.toUtf8();
+    return detail_OrganizeCleanupFiles::isIgnorable(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
 bool isEffectivelyEmpty(const QString& folder)
 {
     detail_OrganizeCleanupFiles::EmptinessWalk walk;

@@ -80,6 +80,11 @@ std::optional<qint64> fileSize(const QString& path);
 /// regular file or a read fails.
 std::optional<QString> contentDigest(const QString& path);
 
+/// A name the system leaves behind that never counts as content:
+/// ".DS_Store", "Icon\r", ".localized" (any case) and anything beginning
+/// with "._".
+bool isIgnorableName(const QString& name);
+
 /// Whether a folder holds nothing that counts: walked to every depth,
 /// hidden entries and package contents included, links never followed.
 /// Empty subfolders and the names the system leaves behind (".DS_Store",

@@ -506,6 +506,22 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
     });
 }
 
+int fchmod(int fd, mode_t mode)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::attributes, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::fchmod(fd, mode);
+    });
+}
+
+int futimens(int fd, const struct timespec times[2])
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::attributes, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::futimens(fd, times);
+    });
+}
+
 std::optional<std::string> realPath(const char* path)
 {
     const Decision d = check(Call::resolve, AT_FDCWD, path);
@@ -581,14 +597,14 @@ bool isFileSystemRoot(int dirfd)
 
 // ---- Helpers ------------------------------------------------------------
 
-int commitNoReplace(const char* from, const char* to)
+int commitNoReplace(const char* from, const char* to, WithoutLinks withoutLinks)
 {
-    if (const int error = commitNoReplaceUnflushed(from, to))
+    if (const int error = commitNoReplaceUnflushed(from, to, withoutLinks))
         return error;
     return fsyncParentFolder(to) == 0 ? 0 : errno;
 }
 
-int commitNoReplaceUnflushed(const char* from, const char* to)
+int commitNoReplaceUnflushed(const char* from, const char* to, WithoutLinks withoutLinks)
 {
     int error = 0;
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
@@ -601,6 +617,8 @@ int commitNoReplaceUnflushed(const char* from, const char* to)
         // hidden name is only a second link the sweep removes later.
         unlink(from);
     } else if (errno == EPERM || errno == ENOTSUP || errno == ENOSYS || errno == EINVAL || errno == EMLINK) {
+        if (withoutLinks == WithoutLinks::refuse)
+            return kNoSafeRename;
         error = commitThroughPlaceholder(from, to);
         if (error != 0)
             return error;
@@ -608,6 +626,42 @@ int commitNoReplaceUnflushed(const char* from, const char* to)
         return errno; // EEXIST: taken
     }
     return error;
+}
+
+int moveFolderNoReplaceUnflushed(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno; // EEXIST: taken; EXDEV: another file system
+    if (mkdir(to, 0700) != 0)
+        return errno; // EEXIST: taken
+    if (rename(from, to) == 0)
+        return 0;
+    const int error = errno;
+    // The claim goes only while it is an empty folder: rmdir removes nothing else.
+    unlinkat(AT_FDCWD, to, AT_REMOVEDIR);
+    return error == ENOTEMPTY ? EEXIST : error;
+}
+
+int moveNoReplaceUnflushed(const char* from, const char* to, WithoutLinks withoutLinks)
+{
+    struct stat info {};
+    if (posix::lstat(from, &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? moveFolderNoReplaceUnflushed(from, to)
+                                 : commitNoReplaceUnflushed(from, to, withoutLinks);
+}
+
+int moveNoReplace(const char* from, const char* to, WithoutLinks withoutLinks)
+{
+    if (const int error = moveNoReplaceUnflushed(from, to, withoutLinks))
+        return error;
+    if (fsyncParentFolder(to) != 0)
+        return errno;
+    if (parentOf(from) != parentOf(to) && fsyncParentFolder(from) != 0)
+        return errno;
+    return 0;
 }
 
 int fsyncFolderAt(int dirfd)

@@ -80,6 +80,11 @@ int flock(int fd, int operation);
 /// statx (the attributes fstatat does not give, such as "immutable").
 int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* info);
 
+/// fchmod and futimens of an open file (the permission bits and times a
+/// copy keeps from its source).
+int fchmod(int fd, mode_t mode);
+int futimens(int fd, const struct timespec times[2]);
+
 /// The absolute path with every symbolic link resolved (realpath); absent
 /// when it cannot be resolved (errno set).
 std::optional<std::string> realPath(const char* path);
@@ -111,12 +116,45 @@ bool isFileSystemRoot(int dirfd);
 /// flag, link() + unlink(); where it refuses hard links too (FAT, exFAT), an
 /// empty placeholder is created at `to` with O_EXCL and replaced by a rename
 /// only while it still is that placeholder.
-int commitNoReplace(const char* from, const char* to);
+///
+/// `withoutLinks` says what happens where neither the flag nor hard links
+/// are there: the placeholder above (for the program's own copies), or a
+/// refusal with `kNoSafeRename` (for the user's files, which never go
+/// through a step that a crash could leave as an empty file at `to`).
+enum class WithoutLinks { placeholder, refuse };
+int commitNoReplace(const char* from, const char* to, WithoutLinks withoutLinks = WithoutLinks::placeholder);
 /// `commitNoReplace` without the flush of the folder: the new name is not
 /// durable until the caller has flushed the folder of `to`
 /// (`fsyncFolderAt`). For callers that make many names in one folder and
 /// flush it once for all of them before any counts.
-int commitNoReplaceUnflushed(const char* from, const char* to);
+int commitNoReplaceUnflushed(const char* from, const char* to, WithoutLinks withoutLinks = WithoutLinks::placeholder);
+
+/// What `commitNoReplace` answers with `WithoutLinks::refuse` where the
+/// file system can give a file a new name only by replacing (vfat, exfat).
+/// No call that it makes returns this code otherwise.
+inline constexpr int kNoSafeRename = ENOTSUP;
+
+/// Gives the folder at `from` the name `to`, never replacing anything at
+/// `to`; not flushed. Returns 0; EEXIST when `to` is taken; EXDEV when `to`
+/// lies on another file system (never answered with a copy); else the errno
+/// of the failing step.
+///
+/// Order: renameat2(RENAME_NOREPLACE); where the file system refuses that
+/// flag, the name is claimed with mkdir (EEXIST: taken) and the folder
+/// renamed onto the claim, which Linux allows only while the claim is an
+/// empty folder: the one just made. Should something have been put into the
+/// claim meanwhile (ENOTEMPTY), the claim is left to its new owner and the
+/// name counts as taken.
+int moveFolderNoReplaceUnflushed(const char* from, const char* to);
+
+/// A file or a folder (by `lstat` of `from`; a link moves as itself) to a
+/// new name without replacing anything: `commitNoReplaceUnflushed` for
+/// anything but a folder, `moveFolderNoReplaceUnflushed` for a folder. Not
+/// flushed; same answers.
+int moveNoReplaceUnflushed(const char* from, const char* to, WithoutLinks withoutLinks = WithoutLinks::refuse);
+/// `moveNoReplaceUnflushed`, then the folder of `to` (and that of `from`,
+/// when it is another) flushed.
+int moveNoReplace(const char* from, const char* to, WithoutLinks withoutLinks = WithoutLinks::refuse);
 
 /// fsync of a folder (its entries: creations, renames, removals).
 int fsyncFolder(const char* path);
@@ -228,6 +266,7 @@ enum class Call {
     readdir,
     statx,
     resolve, // realPath, pathOfDescriptor
+    attributes, // fchmod, futimens
 };
 
 enum class Effect {

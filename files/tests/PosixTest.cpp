@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -337,4 +338,113 @@ TEST(PosixErrorTexts, CommonCodesAreGermanAndUnknownOnesBecomeEio)
     for (int code : {ENOSPC, EACCES, EPERM, EIO, EROFS, ENOENT, EEXIST, ENOTDIR, EISDIR, ENAMETOOLONG, EMFILE, EXDEV,
                      ENODEV, ETIMEDOUT, posix::kNotRegularFile})
         EXPECT_FALSE(posix::germanText(code).startsWith(QStringLiteral("Fehler"))) << code;
+}
+
+// The no-replace move of the user's files and folders.
+struct UserMoveCase {
+    const char* name;
+    bool folder;
+    std::vector<faults::Fault> faults;
+    int expected; // what the move answers onto a free name
+};
+
+void PrintTo(const UserMoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct PosixUserMoveTest : PosixLayerTest, ::testing::WithParamInterface<UserMoveCase> {
+    void makeItem(const std::string& p, const std::string& text)
+    {
+        if (GetParam().folder) {
+            ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+            writeText(p + "/inhalt.txt", text);
+        } else {
+            writeText(p, text);
+        }
+    }
+    std::string content(const std::string& p) const { return readText(GetParam().folder ? p + "/inhalt.txt" : p); }
+};
+
+TEST_P(PosixUserMoveTest, MovesOntoAFreeNameAndNeverReplaces)
+{
+    const std::string source = path("quelle");
+    const std::string target = path("ziel");
+    makeItem(source, "mine");
+    for (const faults::Fault& f : GetParam().faults)
+        faults::add(f);
+    const int answer = posix::moveNoReplace(source.c_str(), target.c_str());
+    EXPECT_EQ(answer, GetParam().expected);
+    if (answer == 0) {
+        EXPECT_EQ(content(target), "mine");
+        EXPECT_FALSE(exists(source));
+    } else {
+        // Refused: the source stays whole and nothing appears at the target.
+        EXPECT_EQ(content(source), "mine");
+        EXPECT_FALSE(exists(target));
+    }
+    faults::clear();
+
+    // A taken name is refused, whatever the fallback.
+    const std::string other = path("andere");
+    makeItem(other, "theirs");
+    makeItem(path("zweite"), "second");
+    for (const faults::Fault& f : GetParam().faults)
+        faults::add(f);
+    if (GetParam().expected == 0) {
+        EXPECT_EQ(posix::moveNoReplace(path("zweite").c_str(), target.c_str()), EEXIST);
+        EXPECT_EQ(content(target), "mine");
+    }
+    // Where the fault refuses every move, a taken name is refused by it too.
+    const int taken = posix::moveNoReplace(path("zweite").c_str(), other.c_str());
+    EXPECT_EQ(taken, GetParam().expected == 0 ? EEXIST : GetParam().expected);
+    EXPECT_EQ(content(other), "theirs");
+    EXPECT_EQ(content(path("zweite")), "second");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallbacks, PosixUserMoveTest,
+    ::testing::Values(
+        UserMoveCase{"FileExclusiveRename", false, {}, 0},
+        UserMoveCase{
+            "FileLinkWhereRenameRefusesTheFlag", false, {faults::fail(faults::Call::renameat2, EINVAL).always()}, 0},
+        UserMoveCase{
+            "FileRefusedWhereHardLinksAreRefused",
+            false,
+            {faults::fail(faults::Call::renameat2, EINVAL).always(), faults::fail(faults::Call::link, EPERM).always()},
+            posix::kNoSafeRename},
+        UserMoveCase{"FileToAnotherDisk", false, {faults::fail(faults::Call::renameat2, EXDEV).always()}, EXDEV},
+        UserMoveCase{"FolderExclusiveRename", true, {}, 0},
+        UserMoveCase{"FolderOntoAClaimWhereRenameRefusesTheFlag",
+                     true,
+                     {faults::fail(faults::Call::renameat2, ENOSYS).always()},
+                     0},
+        UserMoveCase{"FolderToAnotherDisk", true, {faults::fail(faults::Call::renameat2, EXDEV).always()}, EXDEV}),
+    [](const ::testing::TestParamInfo<UserMoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PosixLayerTest, FolderClaimFilledByAnotherProgramIsLeftToItAndCountsAsTaken)
+{
+    const std::string source = path("quelle");
+    const std::string target = path("ziel");
+    ASSERT_EQ(::mkdir(source.c_str(), 0755), 0);
+    writeText(source + "/a.txt", "mine");
+    faults::add(faults::fail(faults::Call::renameat2, EINVAL).always());
+    // Between the claim and the rename another program puts a file into it.
+    faults::add(faults::run(faults::Call::rename, [&] { writeText(target + "/fremd.txt", "theirs"); }));
+    EXPECT_EQ(posix::moveNoReplace(source.c_str(), target.c_str()), EEXIST);
+    EXPECT_EQ(readText(target + "/fremd.txt"), "theirs");
+    EXPECT_EQ(readText(source + "/a.txt"), "mine");
+}
+
+TEST_F(PosixLayerTest, NameTakenBetweenCheckAndRenameIsNeverReplaced)
+{
+    const std::string source = path("a.jpg");
+    const std::string target = path("b.jpg");
+    writeText(source, "mine");
+    // Another thread creates the target right before the rename.
+    faults::add(
+        faults::run(faults::Call::renameat2, [&] { std::thread([&] { writeText(target, "theirs"); }).join(); }));
+    EXPECT_EQ(posix::moveNoReplace(source.c_str(), target.c_str()), EEXIST);
+    EXPECT_EQ(readText(target), "theirs");
+    EXPECT_EQ(readText(source), "mine");
 }

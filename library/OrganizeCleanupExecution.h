@@ -1,0 +1,152 @@
+#pragma once
+
+// The cleanup's file operations: what a step does on disk once its checks
+// have passed, and the undo of a recorded cleanup. The one place where the
+// program moves and trashes the user's files, under four rules:
+//
+// - Nothing is deleted: whatever leaves its place goes to the Trash through
+//   the caller's trash operation; our own partial copies are the only files
+//   ever removed (never through a link).
+// - Nothing is overwritten: every rename is a no-replace rename (files and
+//   folders alike; where a disk can only rename by replacing, the step is
+//   refused), and a destination that appears meanwhile fails the step.
+// - Every copy is verified: the SHA-256 of the source as it is read must
+//   equal that of the copy read back from the disk (past the cache), and the
+//   copy is flushed to the medium before it gets its name.
+// - A name conflict gets a name derived from the content ("name (1a2b3c4d).ext").
+//
+// Moves are not flushed one by one; the cleanup run syncs each touched file
+// system before it records a part as done.
+//
+// Every call blocks its thread; run it away from the GUI thread.
+
+#include "core/KelvastError.h"
+#include "library/OrganizeCleanup.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kelvast::OrganizeCleanup {
+
+/// The error of a cleanup operation, with its German sentence (the
+/// platform's generic file-write error in the other system).
+class OperationError : public ErrorBase<OperationError> {
+public:
+    explicit OperationError(QString message) : m_message(std::move(message)) {}
+    /// The sentence of a failed file call: the German errno text, with the
+    /// cleanup's own words for a disk that cannot rename without replacing,
+    /// a move to another disk and a taken name.
+    static OperationError fromErrno(int code);
+    QString message() const override { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// Receives the path of an item, moves it to the Trash and returns the path
+/// it has there. Throws a KelvastError with the German sentence when it
+/// could not.
+using TrashOperation = std::function<QString(const QString& path)>;
+
+/// The desktop's Trash (platform/Trash); throws OperationError. A disk on
+/// which this user can have no Trash says "Auf diesem Datenträger gibt es
+/// keinen Papierkorb. Das Objekt bleibt, wo es ist."
+TrashOperation systemTrash();
+
+/// The hidden partial copy beside `destination`: "." + its name + ".morvane-teil".
+QString partialName(const QString& destination);
+
+/// The sibling of `path` named base name + " (" + the first 8 characters of
+/// `token` + ")" + "." + extension (only when the extension is not empty).
+QString conflictName(const QString& path, const QString& token);
+
+/// Gives a file or folder a second spelling of its own name in the same
+/// folder (letter case or composition), or moves it to a free name.
+/// Where both names lead to one file and differ only in case or
+/// composition, the rename goes through a hidden temporary name and is
+/// confirmed by reading the folder; two really different names of one file
+/// (hard links) are refused with "Am Ziel liegt schon etwas.". Throws
+/// OperationError.
+void renameInPlace(const QString& from, const QString& to);
+
+/// What a merge or a move did. An operation that stops with an error keeps
+/// what it did before on disk, and its records are kept here too, so that
+/// the run can record them as done and an undo can take them back.
+struct MoveResult {
+    QList<Done> done;
+    /// The first three failure lines joined by ", "; absent without one.
+    std::optional<QString> problem;
+    /// The sentence of the error that ended the operation; absent when it ran to its end.
+    std::optional<QString> error;
+};
+
+/// A move step: a rename of the same file (`renameInPlace`), a merge of a
+/// folder into an existing one (`mergeMove`, when the action merges), or a
+/// no-replace move to the target, its folders created. A plain move gives
+/// one record (original and new path).
+MoveResult move(const Action& action, const TrashOperation& trash);
+
+/// Moves the regular files below `source` into the existing folder
+/// `destination`, keeping their relative paths.
+MoveResult mergeMove(const QString& source, const QString& destination, const Action& action,
+                     const TrashOperation& trash);
+
+/// Why the file `destination` (below `root`) must not be written for the
+/// source file `source`; absent when it may.
+std::optional<QString> mergeTargetProblem(const QString& destination, const QString& root, const QString& source);
+
+struct CopyResult {
+    /// The destination folder.
+    QString destination;
+    /// The files written, relative to `destination`.
+    QStringList copied;
+    /// Their sources, relative to the source folder, in the same order.
+    QStringList sources;
+    std::optional<QString> problem;
+    /// As in MoveResult: the files copied before the error are listed.
+    std::optional<QString> error;
+};
+
+/// A copy step: the camera originals of the source folder, verified, into
+/// the destination folder on another drive.
+CopyResult copyOriginals(const Action& action);
+
+struct TransferResult {
+    /// The verified copy.
+    QString copy;
+    /// Where the source went in the Trash.
+    QString trashed;
+};
+
+/// A transfer step: a file or folder copied to another drive, verified and
+/// made durable whole, moved into place without replacing, then the source
+/// to the Trash. Throws OperationError or the trash operation's error (the
+/// copy then stays).
+TransferResult transferItem(const Action& action, const TrashOperation& trash);
+
+/// Removes the partial copy (file or folder, never through a link; a
+/// failure to remove is ignored) and returns the error with `text`.
+OperationError abandonPartial(const QString& text, const QString& partial);
+
+/// Undoes a recorded note; answers the German sentence when it could not.
+using NoteUndo = std::function<std::optional<QString>(const Done& note)>;
+
+struct UndoResult {
+    qint64 restored = 0;
+    QStringList failed;
+};
+
+/// Takes a recorded cleanup back, last step first. Never throws; what it
+/// cannot take back is listed in `failed` ("<path>: <reason>"). Notes are
+/// undone by `noteUndo`; without one they are listed as failed.
+UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo = {});
+
+/// Sends the copies of a recorded copy step to the Trash whose sources
+/// still lie at their place with the same content; returns how many.
+qint64 undoCopy(const Done& done, const TrashOperation& trash);
+
+} // namespace kelvast::OrganizeCleanup

@@ -1,0 +1,45 @@
+#pragma once
+
+// The desktop's Trash (the freedesktop Trash, as file managers keep it):
+// an item put there can be found and put back by the user. Over
+// `QFile::moveToTrash`, which uses the home Trash for items on the home
+// folder's file system and the Trash at the top of any other mount
+// ("$topdir/.Trash/$uid" or "$topdir/.Trash-$uid"), writes the ".trashinfo"
+// exclusively and then renames; it never copies across file systems.
+//
+// Around it, what the user's files need: after success the item is checked
+// to be gone from its place and to lie in the Trash as the very same file
+// (device and inode); a failure is told apart into its errno or "this disk
+// has no Trash for this user" (a read-only mount, a drive whose top folder
+// the user may not write and that has no Trash prepared). Putting back
+// never replaces anything and removes exactly the item's own ".trashinfo".
+//
+// Blocks its thread; safe on any thread.
+
+#include <QString>
+
+namespace kelvast::platform::Trash {
+
+struct Result {
+    /// 0, or the errno of the failure (ENOENT: nothing there).
+    int error = 0;
+    /// The item's disk has no Trash this user can use (error is then EXDEV,
+    /// EROFS or EACCES, whichever the disk answered).
+    bool noTrash = false;
+    /// Where the item lies now, in the "files" folder of its Trash.
+    QString pathInTrash;
+
+    bool ok() const { return error == 0; }
+};
+
+/// Puts the file, folder or link at `path` into the Trash of its disk.
+Result moveToTrash(const QString& path);
+
+/// Puts an item back from the Trash to `original` without replacing
+/// anything there (its folder must exist), then removes the item's
+/// ".trashinfo" from the "info" folder beside the Trash's "files" folder.
+/// Returns 0 or the errno (EEXIST: `original` is taken; EINVAL: `trashed`
+/// does not lie in the "files" folder of a Trash).
+int restore(const QString& trashed, const QString& original);
+
+} // namespace kelvast::platform::Trash

@@ -3,9 +3,9 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/IdOrName.h"
 #include "Quorvel/OrganizeStores/StoreDocuments.h"
-#include "Quorvel/Services/AwaitDetached.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/Json.h"
+#include "core/RunDetached.h"
 #include "files/PixelSizeCache.h"
 #include "files/VideoFrameSampler.h"
 #include "workflow/FileStamp.h"
@@ -81,10 +81,8 @@ CollectionStore::CollectionStore(Environment environment) : m_environment(std::m
 
 CollectionStore::~CollectionStore()
 {
-    if (m_sizesTask)
-        m_sizesTask->cancel();
-    if (m_durationsTask)
-        m_durationsTask->cancel();
+    m_sizesTask.cancel();
+    m_durationsTask.cancel();
     m_sizesPool.waitForDone();
     m_durationsPool.waitForDone();
 }
@@ -156,8 +154,7 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
     if (m_sizesKey == key)
         return;
     m_sizesKey = key;
-    if (m_sizesTask)
-        m_sizesTask->cancel();
+    m_sizesTask.cancel();
 
     const QList<LibraryFile> narrowed = detail_collectionstore::ofKinds(files, true);
     const QString cacheFile = SupportFile::url(QStringLiteral("pixelmasse"), *library);
@@ -167,9 +164,9 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
     const std::optional<QString> volume = LibraryStore::recordedVolume();
     const Environment environment = m_environment;
     QPointer<CollectionStore> store(this);
-    m_sizesTask = awaitDetached<std::optional<PixelSizes>>(
-        m_sizesPool, this,
-        [folder, volume, cacheFile, narrowed, environment, store](const std::atomic<bool>& stop) {
+    QFuture<std::optional<PixelSizes>> sizes = kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [folder, volume, cacheFile, narrowed, environment, store](const kelvast::DetachedStop& stop) {
             kelvast::PixelSizeCache cache = kelvast::PixelSizeCache::load(cacheFile);
             // Missing or unreadable caches load empty and are written anew.
             const bool loadedEmpty = cache.entries.isEmpty();
@@ -179,7 +176,7 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
             bool recorded = false;
             const bool present = environment.libraryPresent(folder, volume);
             for (qsizetype i = 0; i < narrowed.size(); ++i) {
-                if (stop.load()) {
+                if (stop.requested()) {
                     result.reset();
                     break;
                 }
@@ -223,13 +220,14 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
             }
             return result;
         },
-        [this](const DetachedTask& task, std::optional<PixelSizes> result) {
-            if (task.isCancelled())
-                return;
-            assign(m_isReadingSizes, false, &CollectionStore::isReadingSizesChanged);
-            if (result)
-                assign(m_pixelSizes, *result, &CollectionStore::pixelSizesChanged);
-        });
+        &m_sizesPool);
+    m_sizesTask = QFuture<void>(sizes);
+    // A cancelled wait never gets here: the next read has taken over.
+    sizes.then(this, [this](std::optional<PixelSizes> result) {
+        assign(m_isReadingSizes, false, &CollectionStore::isReadingSizesChanged);
+        if (result)
+            assign(m_pixelSizes, *result, &CollectionStore::pixelSizesChanged);
+    });
 }
 
 void CollectionStore::readDurations(const std::optional<QString>& library, const QList<LibraryFile>& files,
@@ -245,8 +243,7 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
     if (m_durationsKey == key)
         return;
     m_durationsKey = key;
-    if (m_durationsTask)
-        m_durationsTask->cancel();
+    m_durationsTask.cancel();
 
     const QList<LibraryFile> videos = detail_collectionstore::ofKinds(files, false);
     const QString cacheFile = SupportFile::url(QStringLiteral("videolaengen"), *library);
@@ -255,9 +252,9 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
     const QString folder = *library;
     const std::optional<QString> volume = LibraryStore::recordedVolume();
     const Environment environment = m_environment;
-    m_durationsTask = awaitDetached<std::optional<Durations>>(
-        m_durationsPool, this,
-        [folder, volume, cacheFile, videos, environment](const std::atomic<bool>& stop) {
+    QFuture<std::optional<Durations>> durations = kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [folder, volume, cacheFile, videos, environment](const kelvast::DetachedStop& stop) {
             const std::optional<kelvast::FileStampCache<double>> loaded =
                 SupportFile::load<kelvast::FileStampCache<double>>(cacheFile, [](const QByteArray& bytes) {
                     return kelvast::FileStampNumbers::fromJson(kelvast::json::parse(bytes));
@@ -267,7 +264,7 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
             bool recorded = false;
             const bool present = environment.libraryPresent(folder, volume);
             for (const LibraryFile& file : videos) {
-                if (stop.load()) {
+                if (stop.requested()) {
                     result.reset();
                     break;
                 }
@@ -290,13 +287,13 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
                 SupportFile::save(kelvast::FileStampNumbers::toJson(cache), cacheFile);
             return result;
         },
-        [this](const DetachedTask& task, std::optional<Durations> result) {
-            if (task.isCancelled())
-                return;
-            assign(m_isReadingDurations, false, &CollectionStore::isReadingDurationsChanged);
-            if (result)
-                assign(m_durations, *result, &CollectionStore::durationsChanged);
-        });
+        &m_durationsPool);
+    m_durationsTask = QFuture<void>(durations);
+    durations.then(this, [this](std::optional<Durations> result) {
+        assign(m_isReadingDurations, false, &CollectionStore::isReadingDurationsChanged);
+        if (result)
+            assign(m_durations, *result, &CollectionStore::durationsChanged);
+    });
 }
 
 } // namespace quorvel

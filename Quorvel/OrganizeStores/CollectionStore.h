@@ -20,6 +20,7 @@
 #include "library/OrganizeRelocation.h"
 #include "library/SmartCollection.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -33,8 +34,6 @@
 #include <utility>
 
 namespace quorvel {
-
-class DetachedTask;
 
 class CollectionStore : public QObject {
     Q_OBJECT
@@ -112,9 +111,9 @@ private:
     Durations m_durations;
     bool m_isReadingDurations = false;
 
-    std::shared_ptr<DetachedTask> m_sizesTask;
+    QFuture<void> m_sizesTask;
     std::optional<QString> m_sizesKey;
-    std::shared_ptr<DetachedTask> m_durationsTask;
+    QFuture<void> m_durationsTask;
     std::optional<QString> m_durationsKey;
     // One low-priority thread per kind: a stopped read writes its cache
     // before the next read of that kind opens it.

@@ -2,9 +2,16 @@
 
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/Json.h"
+#include "core/KelvastError.h"
+#include "core/MediaKind.h"
 #include "core/RelativePath.h"
+#include "core/RunDetached.h"
+#include "core/Unicode.h"
+#include "files/CameraMarksReader.h"
 #include "files/XMPSidecar.h"
+#include "workflow/FileStamp.h"
 
+#include <QFile>
 #include <QFuture>
 #include <QMetaObject>
 
@@ -41,10 +48,58 @@ std::optional<qint64> valueOf(const Ratings::Map& map, const QString& path)
     return found == map.constEnd() ? std::nullopt : std::optional<qint64>(*found);
 }
 
+using CameraCache = kelvast::FileStampCache<kelvast::CameraMarks>;
+
+CameraCache decodeCameraCache(const QByteArray& bytes)
+{
+    return CameraCache::fromJson(kelvast::json::parse(bytes),
+                                 [](const kelvast::Json& value) { return value.get<kelvast::CameraMarks>(); });
+}
+
+/// The applied inbox entries: a JSON array of their identifiers.
+QStringList decodeApplied(const QByteArray& bytes)
+{
+    const kelvast::Json stored = kelvast::json::parse(bytes);
+    if (!stored.is_array())
+        throw kelvast::DecodingError(QStringLiteral("Keine Liste"));
+    QStringList applied;
+    applied.reserve(qsizetype(stored.size()));
+    for (const kelvast::Json& id : stored) {
+        if (!id.is_string())
+            throw kelvast::DecodingError(QStringLiteral("Kein Text"));
+        applied.append(QString::fromStdString(id.get<std::string>()));
+    }
+    return applied;
+}
+
+/// "<parent>/<stem>": a RAW file and its sidecar share it.
+QString sidecarKey(const kelvast::RelativePath& path)
+{
+    const std::optional<kelvast::RelativePath> parent = path.parent();
+    return (parent ? parent->string() : QString()) + QLatin1Char('/') + path.stem();
+}
+
+/// What the first background step of a refresh reads.
+struct SidecarsAndInbox {
+    Ratings::Map sidecar;
+    std::vector<kelvast::RatingInbox::Entry> inbox;
+};
+
 } // namespace detail_ratings
 
-Ratings::Ratings(XMPWriter* writer, QObject* parent) : QObject(parent), m_writer(writer ? writer : &XMPWriter::shared())
-{}
+void RatingsRefresh::cancel()
+{
+    m_cancelled = true;
+    m_camera.cancel();
+}
+
+Ratings::Ratings(XMPWriter* writer, QObject* parent)
+    : QObject(parent), m_writer(writer ? writer : &XMPWriter::shared()),
+      m_cameraReader(
+          [](const QString& path, qint64 scanLimit) { return kelvast::CameraMarksReader::read(path, scanLimit); })
+{
+    m_pool.setMaxThreadCount(2);
+}
 
 Ratings::~Ratings() = default;
 
@@ -111,9 +166,6 @@ QString Ratings::ratingsFile() const
 
 void Ratings::load(const QString& library, const QList<kelvast::LibraryFile>& files)
 {
-    // The files are the input of the background refresh of sidecar and
-    // camera ratings, which fills `sidecar`, `camera` and `cameraProtected`.
-    Q_UNUSED(files);
     const bool sameLibrary = isCurrentLibrary(library);
     if (!sameLibrary) {
         setSidecar({});
@@ -123,12 +175,209 @@ void Ratings::load(const QString& library, const QList<kelvast::LibraryFile>& fi
     m_folder = library;
     // Reading the file back would drop what it could not take (a failed
     // save, a file that could not be read, a second running instance).
-    if (sameLibrary && m_ownUnsaved)
+    if (!(sameLibrary && m_ownUnsaved)) {
+        const std::optional<Map> stored =
+            SupportFile::load<Map>(ratingsFile(), std::function<Map(const QByteArray&)>(detail_ratings::decodeOwn));
+        setOwn(stored.value_or(Map{}));
+        m_ownUnsaved = false;
+    }
+    restartRefresh(library, refreshLists(library, files));
+}
+
+Ratings::RefreshLists Ratings::refreshLists(const QString& library, const QList<kelvast::LibraryFile>& files)
+{
+    QSet<QString> sidecarKeys;
+    for (const kelvast::LibraryFile& file : files) {
+        const std::optional<QString> extension = file.path.fileExtension();
+        if (extension && extension->compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
+            sidecarKeys.insert(detail_ratings::sidecarKey(file.path));
+    }
+    RefreshLists lists;
+    for (const kelvast::LibraryFile& file : files) {
+        if (!sidecarKeys.isEmpty() && kelvast::XMPSidecar::supports(library + QLatin1Char('/') + file.path.string())
+            && sidecarKeys.contains(detail_ratings::sidecarKey(file.path)))
+            lists.withSidecars.append(file.path);
+        const std::optional<kelvast::MediaKind> kind = file.kind();
+        if (kind == kelvast::MediaKind::photo || kind == kelvast::MediaKind::video)
+            lists.media.append(file);
+    }
+    return lists;
+}
+
+void Ratings::setCameraReader(CameraReader reader)
+{
+    m_cameraReader = std::move(reader);
+}
+
+void Ratings::waitForReads()
+{
+    m_pool.waitForDone();
+}
+
+// ---- the background refresh -----------------------------------------------------
+
+void Ratings::restartRefresh(const QString& library, RefreshLists lists)
+{
+    if (m_cameraTask)
+        m_cameraTask->cancel();
+    auto refresh = std::make_shared<RatingsRefresh>();
+    m_cameraTask = refresh;
+    // Cancelling the refresh does not stop this reading; its result is dropped.
+    kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [library, withSidecars = std::move(lists.withSidecars)](const kelvast::DetachedStop&) {
+            detail_ratings::SidecarsAndInbox read;
+            for (const kelvast::RelativePath& path : withSidecars) {
+                // Each file's text is freed before the next is read. A drive
+                // pulled meanwhile makes the read fail: no rating.
+                const std::optional<QString> recording = path.url(library);
+                if (!recording)
+                    continue;
+                if (const std::optional<int> rating = kelvast::XMPSidecar::rating(*recording))
+                    read.sidecar.insert(path.string(), *rating);
+            }
+            read.inbox = kelvast::RatingInbox::entries(library);
+            return read;
+        },
+        &m_pool)
+        .then(this, [this, refresh, library, media = std::move(lists.media)](detail_ratings::SidecarsAndInbox read) {
+            if (refresh->isCancelled() || !isCurrentLibrary(library)) {
+                refresh->m_ended = true;
+                return;
+            }
+            setSidecar(std::move(read.sidecar));
+            applyInbox(read.inbox, library);
+            readCameraMarks(media, library, refresh);
+        });
+}
+
+void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QString& library,
+                              const std::shared_ptr<RatingsRefresh>& refresh)
+{
+    QList<kelvast::LibraryFile> toRead;
+    QSet<QString> listed;
+    listed.reserve(media.size());
+    for (const kelvast::LibraryFile& file : media) {
+        const QString& path = file.path.string();
+        listed.insert(path);
+        if (kelvast::RatingMerge::needsCameraRead(detail_ratings::valueOf(m_own, path),
+                                                  detail_ratings::valueOf(m_sidecar, path)))
+            toRead.append(file);
+    }
+    if (toRead.isEmpty()) {
+        refresh->m_ended = true;
         return;
-    const std::optional<Map> stored =
-        SupportFile::load<Map>(ratingsFile(), std::function<Map(const QByteArray&)>(detail_ratings::decodeOwn));
-    setOwn(stored.value_or(Map{}));
-    m_ownUnsaved = false;
+    }
+    const QString cacheFile = SupportFile::url(QStringLiteral("camera-marks"), library);
+    QFuture<QHash<QString, kelvast::CameraMarks>> reading = kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [library, toRead = std::move(toRead), listed = std::move(listed), cacheFile,
+         reader = m_cameraReader](const kelvast::DetachedStop& stop) {
+            detail_ratings::CameraCache cache =
+                SupportFile::load<detail_ratings::CameraCache>(cacheFile, detail_ratings::decodeCameraCache)
+                    .value_or(detail_ratings::CameraCache{});
+            QHash<QString, kelvast::CameraMarks> taken;
+            qsizetype reads = 0;
+            for (const kelvast::LibraryFile& file : toRead) {
+                if (stop.requested())
+                    break;
+                const QString& path = file.path.string();
+                const kelvast::FileStamp stamp(file.size, file.modified);
+                if (const std::optional<kelvast::CameraMarks> cached = cache.value(path, stamp)) {
+                    taken.insert(path, *cached);
+                    continue;
+                }
+                // A file gone from the disk (or a drive pulled) is skipped and
+                // not cached, so it is read once it is back.
+                const std::optional<QString> recording = file.path.url(library);
+                if (!recording || !QFile::exists(*recording))
+                    continue;
+                const kelvast::CameraMarks marks = reader(*recording, Ratings::cameraScanLimit);
+                cache.store(marks, path, stamp);
+                taken.insert(path, marks);
+                ++reads;
+            }
+            // Also after a stop: what was read is not read again.
+            const qsizetype counted = cache.count();
+            cache.prune(listed);
+            if (reads > 0 || cache.count() != counted)
+                SupportFile::save(cache.toJson([](const kelvast::CameraMarks& marks) { return kelvast::Json(marks); }),
+                                  cacheFile);
+            return taken;
+        },
+        &m_pool);
+    refresh->m_camera = QFuture<void>(reading);
+    reading
+        .then(this,
+              [this, refresh, library](const QHash<QString, kelvast::CameraMarks>& marks) {
+                  refresh->m_ended = true;
+                  if (refresh->isCancelled() || !isCurrentLibrary(library))
+                      return;
+                  Map camera;
+                  QSet<QString> isProtected;
+                  for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+                      if (it->rating)
+                          camera.insert(it.key(), *it->rating);
+                      if (it->isProtected)
+                          isProtected.insert(it.key());
+                  }
+                  setCamera(std::move(camera));
+                  setCameraProtected(std::move(isProtected));
+              })
+        .onCanceled(this, [refresh] { refresh->m_ended = true; });
+}
+
+// ---- the phone's ratings inbox ---------------------------------------------------
+
+void Ratings::applyInbox(const std::vector<kelvast::RatingInbox::Entry>& entries, const QString& library)
+{
+    if (!isCurrentLibrary(library))
+        return;
+    QString appliedFile = ratingsFile();
+    appliedFile.chop(int(qstrlen(".json")));
+    appliedFile += QStringLiteral(".inbox.json");
+    const std::optional<QStringList> stored = SupportFile::load<QStringList>(
+        appliedFile, std::function<QStringList(const QByteArray&)>(detail_ratings::decodeApplied));
+    QSet<QString> applied;
+    if (stored)
+        applied = QSet<QString>(stored->cbegin(), stored->cend());
+
+    std::vector<const kelvast::RatingInbox::Entry*> fresh;
+    for (const kelvast::RatingInbox::Entry& entry : entries)
+        if (!applied.contains(entry.id))
+            fresh.push_back(&entry);
+    if (fresh.empty())
+        return;
+
+    // Everything rated so far: sidecar under own (an own 0 counts), then
+    // what earlier entries filled in, so a later entry cannot change it.
+    std::map<QString, qint64> held;
+    for (auto it = m_sidecar.cbegin(); it != m_sidecar.cend(); ++it)
+        held[it.key()] = it.value();
+    for (auto it = m_own.cbegin(); it != m_own.cend(); ++it)
+        held[it.key()] = it.value();
+    Map changes;
+    for (const kelvast::RatingInbox::Entry* entry : fresh) {
+        for (const auto& [path, rating] : kelvast::RatingInbox::merge(entry->ratings, held)) {
+            held[path] = rating;
+            changes.insert(path, rating);
+        }
+        applied.insert(entry->id);
+    }
+
+    Map own = m_own;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        own.insert(it.key(), it.value());
+    setOwn(std::move(own));
+    save();
+    QStringList list(applied.cbegin(), applied.cend());
+    std::sort(list.begin(), list.end(),
+              [](const QString& a, const QString& b) { return kelvast::unicode::compareCodePoints(a, b) < 0; });
+    kelvast::Json array = kelvast::Json::array();
+    for (const QString& id : list)
+        array.push_back(id.toStdString());
+    SupportFile::save(array, appliedFile);
+    writeInboxSidecars(changes);
 }
 
 void Ratings::save()

@@ -8,20 +8,46 @@
 // writer. Lives on the GUI thread; one per process, owned by the model.
 
 #include "Quorvel/Ratings/XMPWriter.h"
+#include "core/CameraMarks.h"
 #include "core/LibraryFile.h"
+#include "core/RelativePath.h"
+#include "files/RatingInbox.h"
 #include "workflow/RatingMerge.h"
 #include "workflow/RatingRevision.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
+
+/// The handle of one background refresh of the sidecar, inbox and camera
+/// ratings. Lives on the GUI thread.
+class RatingsRefresh {
+public:
+    /// Drops the refresh's results; a camera reading in progress stops
+    /// after its current file (what it read stays in its cache).
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    /// The refresh has applied its results, or stopped for good.
+    bool hasEnded() const { return m_ended; }
+
+private:
+    friend class Ratings;
+    bool m_cancelled = false;
+    bool m_ended = false;
+    QFuture<void> m_camera;
+};
 
 class Ratings : public QObject {
     Q_OBJECT
@@ -62,7 +88,39 @@ public:
     /// camera ratings at once; the own ratings come from the library's file.
     /// While the library stays the same and own ratings could not be saved,
     /// those stay as they are rather than being read back without them.
+    /// Then restarts the background refresh of sidecar, inbox and camera
+    /// ratings over `files` (cancelling the one before).
     virtual void load(const QString& library, const QList<kelvast::LibraryFile>& files);
+
+    /// The lists a load hands to the refresh.
+    struct RefreshLists {
+        /// Supported RAW files with a listed sidecar: same folder, same stem,
+        /// extension "xmp" in any letter case ("IMG_1.CR3.xmp" is no sidecar
+        /// of "IMG_1.CR3").
+        QList<kelvast::RelativePath> withSidecars;
+        /// Every listed photo and video.
+        QList<kelvast::LibraryFile> media;
+    };
+    static RefreshLists refreshLists(const QString& library, const QList<kelvast::LibraryFile>& files);
+
+    /// The current refresh; none before the first load.
+    const std::shared_ptr<RatingsRefresh>& cameraTask() const { return m_cameraTask; }
+
+    /// Fills unrated files from the phone's inbox entries that were not
+    /// applied yet (the first entry by file name wins a path), saves the own
+    /// ratings and the list of applied entries, and writes the new ratings
+    /// into the sidecars of supported RAW files. Never changes a rating given
+    /// here (also an own 0) or a sidecar rating; never touches inbox files.
+    void applyInbox(const std::vector<kelvast::RatingInbox::Entry>& entries, const QString& library);
+
+    /// The most a camera-marks read looks at in one file.
+    static constexpr qint64 cameraScanLimit = 2'097'152;
+    /// Reads the camera marks of one file; called on pool threads.
+    using CameraReader = std::function<kelvast::CameraMarks(const QString& path, qint64 scanLimit)>;
+    /// Replaces the reader (the file's own marks by default).
+    void setCameraReader(CameraReader reader);
+    /// Blocks until the background reads started so far have finished.
+    void waitForReads();
 
     /// The rating in force for the path, and where it comes from.
     std::optional<kelvast::RatingMerge::Effective> effective(const QString& path) const;
@@ -111,6 +169,9 @@ private:
     void setKeptForeign(const QString& path, bool kept);
     bool isCurrentLibrary(const QString& library) const;
     QString ratingsFile() const;
+    void restartRefresh(const QString& library, RefreshLists lists);
+    void readCameraMarks(const QList<kelvast::LibraryFile>& media, const QString& library,
+                         const std::shared_ptr<RatingsRefresh>& refresh);
 
     XMPWriter* m_writer;
     Map m_own;
@@ -123,6 +184,10 @@ private:
     qint64 m_xmpSequence = 0;
     /// The own ratings hold a change the library's file does not have.
     bool m_ownUnsaved = false;
+    std::shared_ptr<RatingsRefresh> m_cameraTask;
+    CameraReader m_cameraReader;
+    /// Last, so it is gone (its reads waited for) before anything else.
+    QThreadPool m_pool;
 };
 
 } // namespace quorvel

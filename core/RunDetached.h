@@ -1,0 +1,79 @@
+#pragma once
+
+// Blocking work handed to a pool thread by an owner that waits for its value
+// without blocking. The returned future is the waiting side: cancelling it
+// is the stop request that the work reads between its steps (the work ends
+// early where it wants to), and continuations attached to it are then not
+// run, so a cancelled owner never receives the value.
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace kelvast {
+
+/// How urgent detached work is; the pool thread runs it at a matching
+/// thread priority and returns to its own afterwards.
+enum class TaskPriority {
+    userInitiated, ///< the user waits for it: the thread's normal priority
+    utility, ///< long-running reading the user does not wait for: low priority
+    background, ///< maintenance: only when the machine is otherwise idle
+};
+
+/// What the work reads to learn that its owner stopped waiting.
+class DetachedStop {
+public:
+    explicit DetachedStop(QFuture<void> waiting) : m_waiting(std::move(waiting)) {}
+    /// The owner cancelled the wait.
+    bool requested() const { return m_waiting.isCanceled(); }
+
+private:
+    QFuture<void> m_waiting;
+};
+
+namespace detail_rundetached {
+
+/// Runs the current pool thread at the priority for the lifetime of the scope.
+class PriorityScope {
+public:
+    explicit PriorityScope(TaskPriority priority);
+    ~PriorityScope();
+    PriorityScope(const PriorityScope&) = delete;
+    PriorityScope& operator=(const PriorityScope&) = delete;
+
+private:
+    int m_before = -1;
+};
+
+} // namespace detail_rundetached
+
+/// Starts `work(const DetachedStop&)` on `pool` (the global pool when null)
+/// and returns its future. Work not yet started when the future is
+/// cancelled never runs.
+template <typename Work>
+auto runDetached(TaskPriority priority, Work work, QThreadPool* pool = nullptr)
+    -> QFuture<std::invoke_result_t<Work&, const DetachedStop&>>
+{
+    using T = std::invoke_result_t<Work&, const DetachedStop&>;
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    (pool ? pool : QThreadPool::globalInstance())->start([promise, priority, work = std::move(work)]() mutable {
+        if (!promise->isCanceled()) {
+            const detail_rundetached::PriorityScope scope(priority);
+            const DetachedStop stop{QFuture<void>(promise->future())};
+            if constexpr (std::is_void_v<T>)
+                work(stop);
+            else
+                promise->addResult(work(stop));
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace kelvast

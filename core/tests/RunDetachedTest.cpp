@@ -1,0 +1,124 @@
+#include "core/RunDetached.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace kelvast {
+namespace {
+
+bool spinUntilRunDetached(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST(RunDetachedTest, TheValueReachesTheOwnerOnItsThreadFromAPoolThreadAtLowPriority)
+{
+    QThreadPool pool;
+    QObject owner;
+    QThread* worker = nullptr;
+    QThread::Priority seen = QThread::InheritPriority;
+    std::optional<int> received;
+    QThread* receivedOn = nullptr;
+    runDetached(
+        TaskPriority::utility,
+        [&](const DetachedStop& stop) {
+            worker = QThread::currentThread();
+            seen = worker->priority();
+            return stop.requested() ? -1 : 42;
+        },
+        &pool)
+        .then(&owner, [&](int value) {
+            received = value;
+            receivedOn = QThread::currentThread();
+        });
+    ASSERT_TRUE(spinUntilRunDetached([&] { return received.has_value(); }));
+    EXPECT_EQ(*received, 42);
+    EXPECT_EQ(receivedOn, owner.thread());
+    EXPECT_NE(worker, owner.thread());
+    EXPECT_EQ(seen, QThread::LowPriority);
+}
+
+TEST(RunDetachedTest, CancellingTheWaitRaisesTheStopTheWorkReadsAndDropsTheValue)
+{
+    QThreadPool pool;
+    QObject owner;
+    QSemaphore started;
+    QSemaphore proceed;
+    std::atomic<int> stepsDone = 0;
+    std::atomic<bool> sawStop = false;
+    bool delivered = false;
+    QFuture<int> waiting = runDetached(
+        TaskPriority::utility,
+        [&](const DetachedStop& stop) {
+            started.release();
+            proceed.acquire();
+            for (int step = 0; step < 1000; ++step) {
+                if (stop.requested()) {
+                    sawStop = true;
+                    break;
+                }
+                ++stepsDone;
+            }
+            return int(stepsDone);
+        },
+        &pool);
+    waiting.then(&owner, [&](int) { delivered = true; });
+    started.acquire();
+    waiting.cancel();
+    proceed.release();
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sawStop);
+    EXPECT_EQ(stepsDone, 0);
+    EXPECT_FALSE(delivered);
+}
+
+TEST(RunDetachedTest, WorkCancelledBeforeItStartsNeverRunsAndALateCancelStillDropsTheValue)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QObject owner;
+    QSemaphore proceed;
+    std::atomic<bool> secondRan = false;
+    bool firstDelivered = false;
+    QFuture<int> first = runDetached(
+        TaskPriority::userInitiated,
+        [&](const DetachedStop&) {
+            proceed.acquire();
+            return 1;
+        },
+        &pool);
+    first.then(&owner, [&](int) { firstDelivered = true; });
+    QFuture<int> second = runDetached(
+        TaskPriority::userInitiated,
+        [&](const DetachedStop&) {
+            secondRan = true;
+            return 2;
+        },
+        &pool);
+    second.cancel();
+    proceed.release();
+    pool.waitForDone();
+    // The first work has finished, its value not yet delivered: the owner
+    // stops waiting now, before its thread runs the continuation.
+    first.cancel();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(secondRan);
+    EXPECT_FALSE(firstDelivered);
+    EXPECT_TRUE(second.isFinished());
+}
+
+} // namespace
+} // namespace kelvast

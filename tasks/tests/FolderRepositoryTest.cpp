@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kelvast::tasks {
 
 using testing::utc;
@@ -197,6 +200,55 @@ TEST_F(FolderRepositoryTest, RetriesOnTheNewestContentUpToItsAttempts)
             EXPECT_FALSE(BrandProfile::decode(store->read(path)->data).pillars.contains(QStringLiteral("meine")));
         }
         EXPECT_EQ(runs, c.runs);
+    }
+}
+
+// Two processes that read the same tag and write at the same moment: the
+// store lock makes the tag check and the write one step, so exactly one
+// write succeeds and the file holds that one's bytes.
+TEST_F(FolderRepositoryTest, OfTwoProcessesWithTheSameTagOneWins)
+{
+    for (int round = 0; round < 5; ++round) {
+        const QString path = QStringLiteral("marken/wettlauf-%1.json").arg(round);
+        const QString tag = m_store->write("{\"n\":0}", path, std::nullopt);
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t children[2];
+        for (int child = 0; child < 2; ++child) {
+            children[child] = ::fork();
+            ASSERT_GE(children[child], 0);
+            if (children[child] == 0) {
+                ::close(gate[1]);
+                char go = 0;
+                if (::read(gate[0], &go, 1) != 1)
+                    ::_exit(3);
+                try {
+                    m_store->write(QByteArray("{\"n\":") + QByteArray::number(child + 1) + "}", path, tag);
+                    ::_exit(0);
+                } catch (const team::TeamStoreError&) {
+                    ::_exit(1);
+                } catch (...) {
+                    ::_exit(2);
+                }
+            }
+        }
+        ::close(gate[0]);
+        ASSERT_EQ(::write(gate[1], "gg", 2), 2);
+        ::close(gate[1]);
+        int winners = 0;
+        int winner = -1;
+        for (int child = 0; child < 2; ++child) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(children[child], &status, 0), children[child]);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_LE(WEXITSTATUS(status), 1) << "child " << child;
+            if (WEXITSTATUS(status) == 0) {
+                ++winners;
+                winner = child;
+            }
+        }
+        EXPECT_EQ(winners, 1);
+        EXPECT_EQ(contents(path), QByteArray("{\"n\":") + QByteArray::number(winner + 1) + "}");
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Content drafts: proposals for one piece of content that wait in the
+// Content drafts: proposals for one post, video or delivery that wait in the
 // drafts inbox until the user accepts one (it becomes an assignment of the
 // idea stage) or rejects it. One JSON file per draft, named after its id;
 // reading is tolerant key by key, only a missing or unreadable id fails.

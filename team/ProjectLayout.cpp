@@ -66,6 +66,16 @@ QString ProjectLayout::shotRequestsFolder() const
     return metadataFolder() + QStringLiteral("/shotwuensche");
 }
 
+QString ProjectLayout::brandsFolder() const
+{
+    return metadataFolder() + QStringLiteral("/marken");
+}
+
+QString ProjectLayout::draftsFolder() const
+{
+    return metadataFolder() + QStringLiteral("/entwuerfe");
+}
+
 QString ProjectLayout::projectFile() const
 {
     return join({metadataFolderName, detail_project_layout::projectFileName});

@@ -37,6 +37,10 @@ public:
     QString assignmentsFolder() const;
     /// The shot-wish files: the metadata folder + "/shotwuensche".
     QString shotRequestsFolder() const;
+    /// The brand files: the metadata folder + "/marken".
+    QString brandsFolder() const;
+    /// The draft files: the metadata folder + "/entwuerfe".
+    QString draftsFolder() const;
     /// The edited-files folder of an assignment: `editedFolder` of its
     /// `folder` name.
     template <typename Assignment> QString assignmentEditedFolder(const Assignment& assignment) const

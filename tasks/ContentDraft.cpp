@@ -1,0 +1,316 @@
+#include "tasks/ContentDraft.h"
+
+#include "tasks/AssignmentTemplate.h"
+#include "tasks/TaskCoding.h"
+
+#include "team/TeamCodec.h"
+#include "team/TeamJsonWriter.h"
+
+#include "core/OptionalHash.h"
+#include "core/Unicode.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace kelvast::tasks {
+
+QString toString(DraftOrigin origin)
+{
+    switch (origin) {
+    case DraftOrigin::claude:
+        return QStringLiteral("claude");
+    case DraftOrigin::person:
+        return QStringLiteral("person");
+    case DraftOrigin::archive:
+        return QStringLiteral("archive");
+    case DraftOrigin::adventure:
+        return QStringLiteral("adventure");
+    case DraftOrigin::manual:
+        return QStringLiteral("manual");
+    }
+    return {};
+}
+
+QString toString(DraftState state)
+{
+    switch (state) {
+    case DraftState::open:
+        return QStringLiteral("open");
+    case DraftState::accepted:
+        return QStringLiteral("accepted");
+    case DraftState::rejected:
+        return QStringLiteral("rejected");
+    }
+    return {};
+}
+
+ContentDraft::ContentDraft(const QUuid& id, const QString& title, AssignmentFormat format, const QDateTime& created)
+    : id(id), title(title), format(format), created(created)
+{}
+
+void ContentDraft::reject(const QDateTime& at)
+{
+    m_state = DraftState::rejected;
+    m_decided = at;
+}
+
+void ContentDraft::restore()
+{
+    if (m_state != DraftState::rejected)
+        return;
+    m_state = DraftState::open;
+    m_decided.reset();
+}
+
+void ContentDraft::accept(const QUuid& assignmentID, const QDateTime& at)
+{
+    m_state = DraftState::accepted;
+    m_assignmentID = assignmentID;
+    m_decided = at;
+}
+
+QString ContentDraft::originLabel() const
+{
+    switch (origin) {
+    case DraftOrigin::claude:
+        return QStringLiteral("Claude");
+    case DraftOrigin::person:
+        return originName ? *originName : QStringLiteral("Jemand");
+    case DraftOrigin::archive:
+        return QStringLiteral("Archiv-Schätze");
+    case DraftOrigin::adventure:
+        return originName ? QStringLiteral("Aus ") + *originName : QStringLiteral("Aus einem Abenteuer");
+    case DraftOrigin::manual:
+        return QStringLiteral("Von Hand");
+    }
+    return {};
+}
+
+QStringList ContentDraft::originAndReason() const
+{
+    const QString trimmedReason = unicode::trimmedSpaces(reason);
+    if (trimmedReason.isEmpty())
+        return {originLabel()};
+    if (originName && unicode::caseFold(trimmedReason).contains(unicode::caseFold(*originName)))
+        return {trimmedReason};
+    if (origin == DraftOrigin::adventure && trimmedReason.startsWith(QStringLiteral("Aus ")))
+        return {trimmedReason};
+    return {originLabel(), trimmedReason};
+}
+
+PageKind ContentDraft::pageKind(AssignmentFormat format)
+{
+    switch (format) {
+    case AssignmentFormat::reel:
+    case AssignmentFormat::story:
+    case AssignmentFormat::youtube:
+    case AssignmentFormat::podcast:
+        return PageKind::script;
+    case AssignmentFormat::photo:
+    case AssignmentFormat::carousel:
+    case AssignmentFormat::stock:
+    case AssignmentFormat::delivery:
+        return PageKind::outline;
+    }
+    return PageKind::outline;
+}
+
+Assignment ContentDraft::makeAssignment(const QUuid& assignmentId, const AssignmentTemplate* assignmentTemplate,
+                                        const QString& by, const QDateTime& at) const
+{
+    Assignment a(assignmentId, title, format, at);
+    a.platform = platform;
+    a.brandID = brandID;
+    a.adventureID = adventureID;
+    a.material = material;
+    a.caption = caption;
+    a.setPillar(pillar);
+    a.templateID = assignmentTemplate ? std::optional<QString>(assignmentTemplate->id()) : templateID;
+    if (assignmentTemplate) {
+        a.length = assignmentTemplate->length;
+        for (const QString& step : assignmentTemplate->steps)
+            a.steps.append(AssignmentStep(QUuid::createUuid(), step));
+        a.briefing.mood = assignmentTemplate->mood;
+        a.briefing.safeZoneProfile = assignmentTemplate->safeZoneProfile;
+        for (const PageTemplate& page : assignmentTemplate->pages)
+            a.pages.append(AssignmentPage(QUuid::createUuid(), page.kind, page.title, page.body, at));
+    }
+    QStringList notes;
+    if (!hook.isEmpty())
+        notes.append(hook);
+    if (!reason.isEmpty())
+        notes.append(QStringLiteral("Vorschlag: ") + reason);
+    a.briefing.notes = notes.join(QStringLiteral("\n\n"));
+    if (!body.isEmpty()) {
+        const PageKind kind = pageKind(format);
+        const auto page =
+            std::find_if(a.pages.begin(), a.pages.end(), [kind](const AssignmentPage& p) { return p.kind == kind; });
+        if (page != a.pages.end()) {
+            page->body = body;
+            page->updated = at;
+        } else {
+            const QString pageTitle =
+                kind == PageKind::script ? QStringLiteral("Skript") : QStringLiteral("Gliederung");
+            a.pages.append(AssignmentPage(QUuid::createUuid(), kind, pageTitle, body, at));
+        }
+    }
+    a.log(QStringLiteral("Aus Entwurf (") + originLabel() + QStringLiteral(") angenommen"), by, at);
+    return a;
+}
+
+ContentDraft ContentDraft::read(const Json& json)
+{
+    using coding::member;
+    json::requireObject(json);
+    ContentDraft d;
+    d.id = json::decodeUuid(json::required(json, "id"));
+    d.title = member<QString>(json, "title", coding::text).value_or(QString());
+    if (const auto raw = member<QString>(json, "format", coding::text))
+        d.format = coding::fromRawValue(*raw, allAssignmentFormats).value_or(AssignmentFormat::photo);
+    if (const auto raw = member<QString>(json, "platform", coding::text))
+        d.platform = platformFromString(*raw);
+    d.brandID = member<QUuid>(json, "brandID", coding::uuid);
+    if (const auto adventure = member<QString>(json, "adventureID", coding::text))
+        if (const auto path = RelativePath::strict(*adventure))
+            d.adventureID = path->string();
+    d.templateID = member<QString>(json, "templateID", coding::text);
+    d.pillar = member<QString>(json, "pillar", coding::text);
+    d.hook = member<QString>(json, "hook", coding::text).value_or(QString());
+    d.body = member<QString>(json, "body", coding::text).value_or(QString());
+    d.caption = member<QString>(json, "caption", coding::text).value_or(QString());
+    d.material = coding::pathList(json, "material");
+    d.reason = member<QString>(json, "reason", coding::text).value_or(QString());
+    if (const auto raw = member<QString>(json, "origin", coding::text))
+        d.origin = coding::fromRawValue(*raw, allDraftOrigins).value_or(DraftOrigin::manual);
+    d.originName = member<QString>(json, "originName", coding::text);
+    if (const auto raw = member<QString>(json, "state", coding::text))
+        d.m_state = coding::fromRawValue(*raw, allDraftStates).value_or(DraftState::open);
+    d.m_assignmentID = member<QUuid>(json, "assignmentID", coding::uuid);
+    d.created = member<QDateTime>(json, "created", coding::date).value_or(coding::distantPast());
+    d.m_decided = member<QDateTime>(json, "decided", coding::date);
+    return d;
+}
+
+QByteArray ContentDraft::encode() const
+{
+    team::TeamJsonWriter writer;
+    writeJson(writer, *this);
+    return writer.take();
+}
+
+ContentDraft ContentDraft::decode(const QByteArray& bytes)
+{
+    return read(team::codec::parse(bytes));
+}
+
+void writeJson(team::TeamJsonWriter& writer, const ContentDraft& d)
+{
+    // Keys in sorted order, as the codec writes every record.
+    const auto optionalText = [&writer](std::string_view key, const std::optional<QString>& value) {
+        if (value) {
+            writer.key(key);
+            writer.string(*value);
+        }
+    };
+    writer.beginObject();
+    optionalText("adventureID", d.adventureID);
+    if (d.assignmentID()) {
+        writer.key("assignmentID");
+        writer.uuid(*d.assignmentID());
+    }
+    writer.key("body");
+    writer.string(d.body);
+    if (d.brandID) {
+        writer.key("brandID");
+        writer.uuid(*d.brandID);
+    }
+    writer.key("caption");
+    writer.string(d.caption);
+    writer.key("created");
+    writer.date(d.created);
+    if (d.decided()) {
+        writer.key("decided");
+        writer.date(*d.decided());
+    }
+    writer.key("format");
+    writer.string(toString(d.format));
+    writer.key("hook");
+    writer.string(d.hook);
+    writer.key("id");
+    writer.uuid(d.id);
+    writer.key("material");
+    writer.beginArray();
+    for (const RelativePath& path : d.material)
+        writer.string(path.string());
+    writer.endArray();
+    writer.key("origin");
+    writer.string(toString(d.origin));
+    optionalText("originName", d.originName);
+    optionalText("pillar", d.pillar);
+    optionalText("platform", d.platform ? std::optional<QString>(toString(*d.platform)) : std::nullopt);
+    writer.key("reason");
+    writer.string(d.reason);
+    writer.key("schemaVersion");
+    writer.integer(ContentDraft::currentSchema);
+    writer.key("state");
+    writer.string(toString(d.state()));
+    optionalText("templateID", d.templateID);
+    writer.key("title");
+    writer.string(d.title);
+    writer.endObject();
+}
+
+size_t qHash(const ContentDraft& d, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, d.id, d.title, d.format);
+    seed = hashOptional(d.platform, seed);
+    seed = hashOptional(d.brandID, seed);
+    seed = hashOptional(d.adventureID, seed);
+    seed = hashOptional(d.templateID, seed);
+    seed = hashOptional(d.pillar, seed);
+    seed = qHashMulti(seed, d.hook, d.body, d.caption, d.material, d.reason, d.origin);
+    seed = hashOptional(d.originName, seed);
+    seed = qHashMulti(seed, d.state());
+    seed = hashOptional(d.assignmentID(), seed);
+    seed = qHashMulti(seed, d.created);
+    return hashOptional(d.decided(), seed);
+}
+
+// ---------------------------------------------------------------------------
+// DraftInbox
+
+DraftInbox::DraftInbox(const QList<ContentDraft>& drafts)
+{
+    for (const ContentDraft& draft : drafts) {
+        if (draft.state() == DraftState::open)
+            open.append(draft);
+        else if (draft.state() == DraftState::rejected)
+            rejected.append(draft);
+    }
+    std::stable_sort(open.begin(), open.end(), [](const ContentDraft& a, const ContentDraft& b) {
+        if (a.created != b.created)
+            return a.created > b.created;
+        return unicode::compareCodePoints(a.title, b.title) > 0;
+    });
+    const QDateTime past = coding::distantPast();
+    std::stable_sort(rejected.begin(), rejected.end(), [&past](const ContentDraft& a, const ContentDraft& b) {
+        return a.decided().value_or(past) > b.decided().value_or(past);
+    });
+}
+
+std::optional<QString> DraftInbox::sentence() const
+{
+    if (open.isEmpty())
+        return std::nullopt;
+    if (open.size() == 1)
+        return QStringLiteral("Ein Entwurf wartet.");
+    return QString::number(open.size()) + QStringLiteral(" Entwürfe warten.");
+}
+
+size_t qHash(const DraftInbox& inbox, size_t seed) noexcept
+{
+    return qHashMulti(seed, inbox.open, inbox.rejected);
+}
+
+} // namespace kelvast::tasks

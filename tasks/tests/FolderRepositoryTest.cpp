@@ -1,0 +1,255 @@
+#include "tasks/FolderRepository.h"
+#include "tasks/Brand.h"
+#include "tasks/ContentDraft.h"
+#include "tasks/LocalMetadataStore.h"
+
+#include "StoreFolderTest.h"
+#include "TasksTestSupport.h"
+
+#include "team/ProjectLayout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvast::tasks {
+
+using testing::utc;
+
+namespace detail_folderrepositorytest {
+
+const QUuid brandA = testing::uuid("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QUuid brandB = testing::uuid("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
+
+/// A local store that lets another writer change a file right before the
+/// next writes of the repository, as often as `interruptions` says.
+class InterruptedStore : public team::TeamMetadataStore {
+public:
+    explicit InterruptedStore(const QString& root) : inner(root) {}
+
+    std::optional<team::VersionedData> read(const QString& path, std::stop_token stop = {}) const override
+    {
+        return inner.read(path, stop);
+    }
+    QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
+                  std::stop_token stop = {}) const override
+    {
+        if (interruptions > 0) {
+            --interruptions;
+            const auto current = inner.read(path);
+            BrandProfile other = BrandProfile::decode(current->data);
+            other.pillars.append(QStringLiteral("andere %1").arg(interruptions));
+            inner.write(other.encode(), path, current->eTag);
+        }
+        return inner.write(data, path, ifMatch, stop);
+    }
+    QStringList fileNames(const QString& folder, std::stop_token stop = {}) const override
+    {
+        return inner.fileNames(folder, stop);
+    }
+
+    LocalMetadataStore inner;
+    mutable int interruptions = 0;
+};
+
+class FolderRepositoryTest : public testing::StoreFolderTest {
+protected:
+    std::shared_ptr<LocalMetadataStore> m_store = std::make_shared<LocalMetadataStore>(m_dir.path());
+    FolderRepository<BrandProfile> m_brands = FolderRepository<BrandProfile>::solo(m_store);
+};
+
+} // namespace detail_folderrepositorytest
+
+using namespace detail_folderrepositorytest;
+
+TEST(FolderRepositoryLayout, FoldersAndFiles)
+{
+    const auto store = std::make_shared<LocalMetadataStore>(QStringLiteral("/tmp/nirgends"));
+    const team::ProjectLayout layout(QStringLiteral("Projekte/Herbst"));
+    const auto soloBrands = FolderRepository<BrandProfile>::solo(store);
+    const auto soloDrafts = FolderRepository<ContentDraft>::solo(store);
+    const auto teamBrands = FolderRepository<BrandProfile>::team(store, layout);
+    const auto teamDrafts = FolderRepository<ContentDraft>::team(store, layout);
+    EXPECT_EQ(soloBrands.file(brandA), QStringLiteral("marken/0F8FAD5B-D9CB-469F-A165-70867728950E.json"));
+    EXPECT_EQ(soloDrafts.file(brandA), QStringLiteral("entwuerfe/0F8FAD5B-D9CB-469F-A165-70867728950E.json"));
+    EXPECT_EQ(teamBrands.folder(), layout.brandsFolder());
+    EXPECT_EQ(teamDrafts.folder(), layout.draftsFolder());
+    EXPECT_EQ(soloBrands.attempts, 5);
+    EXPECT_EQ(teamDrafts.attempts, 5);
+    EXPECT_EQ(FolderRepository<BrandProfile>(store, QString()).file(brandB),
+              QStringLiteral("7C9E6679-7425-40DE-944B-E07FC1F90AE7.json"));
+
+    const FolderRepositoryFailure failure = FolderRepositoryFailure::notFound(brandA);
+    EXPECT_EQ(failure.message(), QStringLiteral("Das gibt es nicht (mehr)."));
+    EXPECT_EQ(failure, FolderRepositoryFailure::notFound(brandA));
+    EXPECT_FALSE(failure == FolderRepositoryFailure::notFound(brandB));
+    EXPECT_EQ(qHash(failure), qHash(FolderRepositoryFailure::notFound(brandA)));
+}
+
+TEST_F(FolderRepositoryTest, LoadsEveryReadableRecordAndNamesTheOthers)
+{
+    const BrandProfile a(brandA, QStringLiteral("Nordlicht"), utc(2026, 1, 1));
+    const BrandProfile b(brandB, QStringLiteral("Südwind"), utc(2026, 1, 2));
+    put(QStringLiteral("marken/B.JSON"), b.encode());
+    put(QStringLiteral("marken/a.json"), a.encode());
+    put(QStringLiteral("marken/notes.txt"), "keine Marke");
+    put(QStringLiteral("marken/x.json/inner.json"), a.encode());
+    put(QStringLiteral("marken/kaputt.json"), "{\"id\":");
+    put(QStringLiteral("marken/ohne-id.json"), "{\"name\":\"x\"}");
+
+    const auto snapshot = m_brands.loadAll();
+    ASSERT_EQ(snapshot.values.size(), 2);
+    EXPECT_EQ(snapshot.values[0].value, b);
+    EXPECT_EQ(snapshot.values[1].value, a);
+    EXPECT_EQ(snapshot.values[1].eTag, LocalMetadataStore::versionTag(a.encode()));
+    EXPECT_EQ(snapshot.problems, (QStringList{QStringLiteral("kaputt.json"), QStringLiteral("ohne-id.json")}));
+
+    const auto missing = FolderRepository<ContentDraft>::solo(m_store).loadAll();
+    EXPECT_TRUE(missing.values.isEmpty());
+    EXPECT_TRUE(missing.problems.isEmpty());
+}
+
+TEST_F(FolderRepositoryTest, CreatesOnceAndUpdatesOnlyWhatExists)
+{
+    const BrandProfile a(brandA, QStringLiteral("Nordlicht"), utc(2026, 1, 1));
+    const auto created = m_brands.create(a);
+    EXPECT_EQ(created.value, a);
+    EXPECT_EQ(
+        created.eTag,
+        LocalMetadataStore::versionTag(contents(
+            QStringLiteral("marken/") + brandA.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"))));
+
+    BrandProfile renamed = a;
+    renamed.name = QStringLiteral("Anders");
+    EXPECT_THROW(m_brands.create(renamed), team::TeamStoreError);
+    EXPECT_EQ(BrandProfile::decode(m_store->read(m_brands.file(brandA))->data), a);
+
+    const BrandProfile written =
+        m_brands.update(brandA, [](BrandProfile& b) { b.setHandle(QStringLiteral("@nord"), Platform::instagram); });
+    EXPECT_EQ(written.handle(Platform::instagram), QStringLiteral("nord"));
+    EXPECT_EQ(BrandProfile::decode(m_store->read(m_brands.file(brandA))->data), written);
+
+    int runs = 0;
+    try {
+        m_brands.update(brandB, [&runs](BrandProfile&) { ++runs; });
+        ADD_FAILURE() << "no failure";
+    } catch (const FolderRepositoryFailure& failure) {
+        EXPECT_EQ(failure.id(), brandB);
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(QFileInfo::exists(at(m_brands.file(brandB))));
+
+    // A change that throws writes nothing.
+    const QString before = m_store->read(m_brands.file(brandA))->eTag;
+    EXPECT_THROW(m_brands.update(brandA, [](BrandProfile&) { throw DecodingError(QStringLiteral("nein")); }),
+                 DecodingError);
+    EXPECT_EQ(m_store->read(m_brands.file(brandA))->eTag, before);
+    // Only the records and the lock file are in the store.
+    EXPECT_EQ(QDir(at(QStringLiteral("marken"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(m_store->fileNames(QString()), QStringList());
+}
+
+TEST_F(FolderRepositoryTest, RetriesOnTheNewestContentUpToItsAttempts)
+{
+    const struct {
+        int attempts;
+        int interruptions;
+        int runs;
+        bool succeeds;
+    } cases[] = {
+        {5, 0, 1, true},  {5, 1, 2, true},  {5, 4, 5, true},   {5, 5, 5, false},
+        {5, 9, 5, false}, {0, 1, 1, false}, {-3, 1, 1, false}, {0, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 Versuche, %2 Störungen").arg(c.attempts).arg(c.interruptions).toStdString());
+        QTemporaryDir dir;
+        const auto store = std::make_shared<InterruptedStore>(dir.path());
+        FolderRepository<BrandProfile> brands = FolderRepository<BrandProfile>::solo(store);
+        brands.attempts = c.attempts;
+        brands.create(BrandProfile(brandA, QStringLiteral("Nordlicht"), utc(2026, 1, 1)));
+        store->interruptions = c.interruptions;
+        int runs = 0;
+        const auto change = [&runs](BrandProfile& b) {
+            ++runs;
+            b.pillars.append(QStringLiteral("meine"));
+        };
+        const QString path = brands.file(brandA);
+        if (c.succeeds) {
+            const BrandProfile written = brands.update(brandA, change);
+            // The other writer's changes survive, mine comes last.
+            EXPECT_EQ(written.pillars.size(), c.interruptions + 1);
+            EXPECT_EQ(written.pillars.last(), QStringLiteral("meine"));
+            EXPECT_EQ(BrandProfile::decode(store->read(path)->data), written);
+        } else {
+            try {
+                brands.update(brandA, change);
+                ADD_FAILURE() << "no conflict";
+            } catch (const team::TeamStoreError& error) {
+                EXPECT_EQ(error.path(), path);
+                EXPECT_EQ(error.message(),
+                          QStringLiteral("Jemand anderes hat gerade geändert. Versuch es noch einmal."));
+            }
+            EXPECT_FALSE(BrandProfile::decode(store->read(path)->data).pillars.contains(QStringLiteral("meine")));
+        }
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
+// Two processes that read the same tag and write at the same moment: the
+// store lock makes the tag check and the write one step, so exactly one
+// write succeeds and the file holds that one's bytes.
+TEST_F(FolderRepositoryTest, OfTwoProcessesWithTheSameTagOneWins)
+{
+    for (int round = 0; round < 5; ++round) {
+        const QString path = QStringLiteral("marken/wettlauf-%1.json").arg(round);
+        const QString tag = m_store->write("{\"n\":0}", path, std::nullopt);
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t children[2];
+        for (int child = 0; child < 2; ++child) {
+            children[child] = ::fork();
+            ASSERT_GE(children[child], 0);
+            if (children[child] == 0) {
+                ::close(gate[1]);
+                char go = 0;
+                if (::read(gate[0], &go, 1) != 1)
+                    ::_exit(3);
+                try {
+                    m_store->write(QByteArray("{\"n\":") + QByteArray::number(child + 1) + "}", path, tag);
+                    ::_exit(0);
+                } catch (const team::TeamStoreError&) {
+                    ::_exit(1);
+                } catch (...) {
+                    ::_exit(2);
+                }
+            }
+        }
+        ::close(gate[0]);
+        ASSERT_EQ(::write(gate[1], "gg", 2), 2);
+        ::close(gate[1]);
+        int winners = 0;
+        int winner = -1;
+        for (int child = 0; child < 2; ++child) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(children[child], &status, 0), children[child]);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_LE(WEXITSTATUS(status), 1) << "child " << child;
+            if (WEXITSTATUS(status) == 0) {
+                ++winners;
+                winner = child;
+            }
+        }
+        EXPECT_EQ(winners, 1);
+        EXPECT_EQ(contents(path), QByteArray("{\"n\":") + QByteArray::number(winner + 1) + "}");
+    }
+}
+
+} // namespace kelvast::tasks

@@ -255,4 +255,17 @@ size_t qHash(const AssignmentBoard& board, size_t seed) noexcept
     return combine(seed, int(board.team()));
 }
 
+size_t qHash(const AssignmentBoard::Column& column, size_t seed) noexcept
+{
+    seed = QtPrivate::QHashCombine()(seed, column.status);
+    return qHashRange(column.assignments.cbegin(), column.assignments.cend(), seed);
+}
+
+size_t qHash(const AssignmentBoard::DropCheck& check, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, int(check.kind));
+    return combine(seed, check.reason);
+}
+
 } // namespace kelvast::tasks

@@ -95,6 +95,8 @@ private:
 };
 
 size_t qHash(const AssignmentBoard& board, size_t seed = 0) noexcept;
+size_t qHash(const AssignmentBoard::Column& column, size_t seed = 0) noexcept;
+size_t qHash(const AssignmentBoard::DropCheck& check, size_t seed = 0) noexcept;
 
 // ---------------------------------------------------------------------------
 // BoardNavigation

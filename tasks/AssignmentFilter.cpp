@@ -147,6 +147,14 @@ QString label(AssignmentGrouping grouping)
     return {};
 }
 
+size_t qHash(const AssignmentGroup& group, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, group.id);
+    seed = combine(seed, group.title);
+    return qHashRange(group.assignments.cbegin(), group.assignments.cend(), seed);
+}
+
 QList<AssignmentGroup> groups(AssignmentGrouping grouping, const QList<Assignment>& assignments,
                               const std::function<QString(const QString&)>& adventureTitle,
                               const std::function<QString(const std::optional<QString>&)>& personName)
@@ -263,6 +271,21 @@ QList<AgendaDay> AgendaDay::make(const QList<Assignment>& assignments, const QDa
         result.append(std::move(day));
     }
     return result;
+}
+
+size_t qHash(const AgendaDay::Event& event, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, event.date);
+    seed = combine(seed, int(event.kind));
+    return combine(seed, event.assignment);
+}
+
+size_t qHash(const AgendaDay& day, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, day.date);
+    return qHashRange(day.events.cbegin(), day.events.cend(), seed);
 }
 
 } // namespace kelvast::tasks

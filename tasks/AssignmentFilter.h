@@ -92,6 +92,8 @@ struct AssignmentGroup {
 /// path, `personName` an assignee (absent: the unassigned); both are called
 /// during the call only. Adventures and people are ordered by their names in
 /// Finder order, the unassigned first and "Ohne Abenteuer" last.
+size_t qHash(const AssignmentGroup& group, size_t seed = 0) noexcept;
+
 QList<AssignmentGroup> groups(AssignmentGrouping grouping, const QList<Assignment>& assignments,
                               const std::function<QString(const QString&)>& adventureTitle,
                               const std::function<QString(const std::optional<QString>&)>& personName);
@@ -123,5 +125,8 @@ struct AgendaDay {
     static QList<AgendaDay> make(const QList<Assignment>& assignments, const QDateTime& from, qint64 days,
                                  const Calendar& calendar);
 };
+
+size_t qHash(const AgendaDay::Event& event, size_t seed = 0) noexcept;
+size_t qHash(const AgendaDay& day, size_t seed = 0) noexcept;
 
 } // namespace kelvast::tasks

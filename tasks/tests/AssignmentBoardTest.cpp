@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 
 using namespace kelvast;
@@ -408,4 +409,20 @@ TEST(AssignmentBoardTest, PropertyEveryShownAssignmentInExactlyOneColumn)
             EXPECT_EQ(seen, shown ? 1 : 0) << round;
         }
     }
+}
+
+TEST(AssignmentBoardTest, ValuesHashByContent)
+{
+    const Assignment a = boardTestAssignment(1, "Karte");
+    const AssignmentBoard one({a}, {}, false);
+    const AssignmentBoard same({a}, {}, false);
+    EXPECT_EQ(qHash(one), qHash(same));
+    EXPECT_NE(qHash(one), qHash(AssignmentBoard({a}, {}, true)));
+    const QSet<AssignmentBoard::DropCheck> checks{
+        AssignmentBoard::DropCheck::same(), AssignmentBoard::DropCheck::refused(QStringLiteral("Braucht eine Version")),
+        AssignmentBoard::DropCheck::refused(QStringLiteral("Braucht eine Version"))};
+    EXPECT_EQ(checks.size(), 2);
+    const QList<AssignmentBoard::Column> list = one.columns() + one.columns();
+    const QSet<AssignmentBoard::Column> columns{list.cbegin(), list.cend()};
+    EXPECT_EQ(columns.size(), 5); // the columns differ by status
 }

@@ -2,6 +2,7 @@
 
 #include "team/TeamCodec.h"
 
+#include "core/DistantDates.h"
 #include "core/KelvastError.h"
 #include "core/Lossy.h"
 
@@ -13,7 +14,7 @@ namespace kelvast::tasks::coding {
 
 QDateTime distantPast()
 {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return kelvast::distantPast();
 }
 
 QList<RelativePath> pathList(const Json& object, const char* key)

@@ -1,0 +1,271 @@
+#include "tasks/AssignmentBoard.h"
+
+#include "core/DistantDates.h"
+#include "core/GermanFormat.h"
+#include "core/Unicode.h"
+
+#include <QByteArray>
+#include <QHashFunctions>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace kelvast::tasks {
+
+namespace detail_assignment_board {
+
+/// The board's assignments without archived ones, in board order. Each
+/// title is keyed once for the Finder order.
+QList<Assignment> boardOrder(QList<Assignment> assignments)
+{
+    assignments.removeIf([](const Assignment& a) { return a.archived; });
+    const qsizetype count = assignments.size();
+    std::vector<QDateTime> dates;
+    std::vector<std::pair<qsizetype, qsizetype>> keySpans;
+    QByteArray keys;
+    dates.reserve(size_t(count));
+    keySpans.reserve(size_t(count));
+    for (const Assignment& a : assignments) {
+        dates.push_back(a.nextDate().value_or(distantFuture()));
+        const qsizetype offset = keys.size();
+        const qsizetype length = unicode::appendFinderOrderKey(a.title, keys);
+        keySpans.emplace_back(offset, length);
+    }
+    std::vector<qsizetype> order(static_cast<size_t>(count), 0);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        const QDateTime& dx = dates[size_t(x)];
+        const QDateTime& dy = dates[size_t(y)];
+        if (dx != dy)
+            return dx < dy;
+        const QByteArrayView kx(keys.constData() + keySpans[size_t(x)].first, keySpans[size_t(x)].second);
+        const QByteArrayView ky(keys.constData() + keySpans[size_t(y)].first, keySpans[size_t(y)].second);
+        return unicode::compareFinderOrder(kx, assignments[x].title, ky, assignments[y].title) < 0;
+    });
+    QList<Assignment> sorted;
+    sorted.reserve(count);
+    for (const qsizetype i : order)
+        sorted.append(std::move(assignments[i]));
+    return sorted;
+}
+
+QList<ShotRequest> shotRequestOrder(QList<ShotRequest> requests)
+{
+    std::stable_sort(requests.begin(), requests.end(), [](const ShotRequest& a, const ShotRequest& b) {
+        if (a.created != b.created)
+            return a.created < b.created;
+        return unicode::compareCodePoints(a.text, b.text) < 0;
+    });
+    return requests;
+}
+
+} // namespace detail_assignment_board
+
+AssignmentBoard::AssignmentBoard(QList<Assignment> assignments, QList<ShotRequest> shotRequests, bool team)
+    : m_assignments(detail_assignment_board::boardOrder(std::move(assignments))),
+      m_shotRequests(detail_assignment_board::shotRequestOrder(std::move(shotRequests))), m_team(team)
+{}
+
+QList<AssignmentBoard::Column> AssignmentBoard::columns() const
+{
+    const QList<AssignmentStatus> statuses = availableStatuses(m_team);
+    QList<Column> result;
+    result.reserve(statuses.size());
+    for (const AssignmentStatus status : statuses)
+        result.append(Column{status, {}});
+    for (const Assignment& a : m_assignments) {
+        const qsizetype index = statuses.indexOf(a.status);
+        if (index >= 0)
+            result[index].assignments.append(a);
+    }
+    return result;
+}
+
+std::optional<Assignment> AssignmentBoard::assignment(const QUuid& id) const
+{
+    for (const Assignment& a : m_assignments)
+        if (a.id == id)
+            return a;
+    return std::nullopt;
+}
+
+std::optional<ShotRequest> AssignmentBoard::shotRequest(const QUuid& id) const
+{
+    for (const ShotRequest& r : m_shotRequests)
+        if (r.id == id)
+            return r;
+    return std::nullopt;
+}
+
+AssignmentBoard AssignmentBoard::filtered(const AssignmentFilter& filter) const
+{
+    AssignmentBoard board;
+    board.m_team = m_team;
+    board.m_shotRequests = m_shotRequests;
+    // A subsequence of a board stays in board order.
+    for (const Assignment& a : m_assignments)
+        if (filter.matches(a))
+            board.m_assignments.append(a);
+    return board;
+}
+
+qint64 AssignmentBoard::openCount(const AssignmentFilter::Person& person) const
+{
+    AssignmentFilter filter;
+    filter.person = person;
+    return std::count_if(m_assignments.cbegin(), m_assignments.cend(), [&](const Assignment& a) {
+        return a.status != AssignmentStatus::posted && filter.matches(a);
+    });
+}
+
+AssignmentBoard::DropCheck AssignmentBoard::dropCheck(const QUuid& id, AssignmentStatus to) const
+{
+    const std::optional<Assignment> found = assignment(id);
+    if (!found)
+        return DropCheck::refused(QStringLiteral("Den Auftrag gibt es nicht mehr"));
+    if (found->status == to)
+        return DropCheck::same();
+    Assignment scratch = *found;
+    try {
+        scratch.move(to, m_team, QString(), distantPast());
+    } catch (const AssignmentError& error) {
+        switch (error.errorCase()) {
+        case AssignmentError::Case::invalidTransition:
+            return DropCheck::refused(error.from() == AssignmentStatus::posted
+                                          ? QStringLiteral("Nur zurück zu „Fertig“")
+                                          : QStringLiteral("Nur aus „Fertig“"));
+        case AssignmentError::Case::needsVersion:
+            return DropCheck::refused(QStringLiteral("Braucht eine Version"));
+        case AssignmentError::Case::needsApprovedVersion:
+            return DropCheck::refused(QStringLiteral("Braucht eine abgenommene Version"));
+        case AssignmentError::Case::reviewOnlyInTeam:
+            return DropCheck::refused(QStringLiteral("Abnahme gibt es nur im Team"));
+        default:
+            return DropCheck::refused(error.errorDescription());
+        }
+    }
+    return DropCheck::allowed();
+}
+
+Assignment AssignmentBoard::moved(const Assignment& assignment, AssignmentStatus to, const QString& by,
+                                  const QDateTime& at) const
+{
+    Assignment copy = assignment;
+    copy.move(to, m_team, by, at);
+    return copy;
+}
+
+QList<ShotRequest> AssignmentBoard::openShotRequests() const
+{
+    QList<ShotRequest> result;
+    for (const ShotRequest& r : m_shotRequests)
+        if (!r.fulfilledAt)
+            result.append(r);
+    return result;
+}
+
+QList<Assignment> AssignmentBoard::dueThisWeek(const QDateTime& at, const Calendar& calendar) const
+{
+    const std::optional<DateInterval> week = GermanFormat::week(at, calendar);
+    if (!week)
+        return {};
+    QList<Assignment> result;
+    for (const Assignment& a : m_assignments)
+        if (a.due && a.status < AssignmentStatus::readyToPost && *a.due >= week->start && *a.due < week->end)
+            result.append(a);
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Assignment& x, const Assignment& y) { return *x.due < *y.due; });
+    return result;
+}
+
+QList<Assignment> AssignmentBoard::assignments(const RelativePath& usingPath) const
+{
+    QList<Assignment> result;
+    for (const Assignment& a : m_assignments)
+        if (a.material.contains(usingPath))
+            result.append(a);
+    return result;
+}
+
+qint64 AssignmentBoard::usage(const RelativePath& path) const
+{
+    return std::count_if(m_assignments.cbegin(), m_assignments.cend(),
+                         [&](const Assignment& a) { return a.material.contains(path); });
+}
+
+QHash<RelativePath, qint64> AssignmentBoard::usageCounts() const
+{
+    QHash<RelativePath, qint64> counts;
+    QSet<RelativePath> seen;
+    for (const Assignment& a : m_assignments) {
+        seen.clear();
+        for (const RelativePath& path : a.material)
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                ++counts[path];
+            }
+    }
+    return counts;
+}
+
+QList<Assignment> AssignmentBoard::assignments(const QString& adventureID) const
+{
+    QList<Assignment> open;
+    QList<Assignment> posted;
+    for (const Assignment& a : m_assignments) {
+        if (a.adventureID != adventureID)
+            continue;
+        (a.status == AssignmentStatus::posted ? posted : open).append(a);
+    }
+    return open + posted;
+}
+
+QHash<RelativePath, QDateTime> AssignmentBoard::uploadNeeds() const
+{
+    QHash<RelativePath, QDateTime> needs;
+    for (const Assignment& a : m_assignments) {
+        if (a.status == AssignmentStatus::posted)
+            continue;
+        const QDateTime date = a.nextDate().value_or(distantFuture());
+        for (const RelativePath& path : a.material) {
+            auto it = needs.find(path);
+            if (it == needs.end())
+                needs.insert(path, date);
+            else if (date < *it)
+                *it = date;
+        }
+    }
+    return needs;
+}
+
+QList<AgendaDay> AssignmentBoard::agenda(const QDateTime& from, qint64 days, const Calendar& calendar) const
+{
+    return AgendaDay::make(m_assignments, from, days, calendar);
+}
+
+size_t qHash(const AssignmentBoard& board, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    for (const Assignment& a : board.assignments())
+        seed = combine(seed, a);
+    for (const ShotRequest& r : board.shotRequests())
+        seed = combine(seed, r);
+    return combine(seed, int(board.team()));
+}
+
+size_t qHash(const AssignmentBoard::Column& column, size_t seed) noexcept
+{
+    seed = QtPrivate::QHashCombine()(seed, column.status);
+    return qHashRange(column.assignments.cbegin(), column.assignments.cend(), seed);
+}
+
+size_t qHash(const AssignmentBoard::DropCheck& check, size_t seed) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, int(check.kind));
+    return combine(seed, check.reason);
+}
+
+} // namespace kelvast::tasks

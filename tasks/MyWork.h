@@ -1,0 +1,49 @@
+#pragma once
+
+// Which assignments and team posts make up the user's own work list, and the
+// assignments of one adventure on its hand-off and posting stages with the
+// headline of each stage.
+
+#include "tasks/Assignment.h"
+
+#include "team/TeamBoard.h"
+#include "team/TeamPost.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace kelvast::tasks {
+
+namespace MyWork {
+
+/// Neither posted nor archived, and assigned to one of the user's addresses
+/// (compared trimmed and lower-cased); an unassigned one only when `solo`.
+bool isMine(const Assignment& assignment, const QSet<QString>& me, bool solo);
+/// The board's posts for the user that no non-archived assignment stands
+/// for yet, in the board's order.
+QList<team::TeamPost> teamPosts(const team::TeamBoard& board, const QString& me, const QList<Assignment>& assignments);
+
+} // namespace MyWork
+
+namespace StageAssignments {
+
+/// The assignments before "ready" and ready deliveries, furthest along
+/// first, otherwise in input order.
+QList<Assignment> handoff(const QList<Assignment>& assignments);
+/// "Noch kein Auftrag für dieses Abenteuer.", "Ein Auftrag ist offen.",
+/// "2 Aufträge sind offen.".
+QString handoffTitle(qint64 open);
+/// The unposted non-deliveries that are ready or have a post time: the
+/// ready ones first, otherwise in input order.
+QList<Assignment> publish(const QList<Assignment>& assignments);
+/// The headline of the posting stage; `nextLabel` words the next post time.
+QString publishTitle(const QList<Assignment>& assignments, const QDateTime& now,
+                     const std::function<QString(const QDateTime&)>& nextLabel);
+
+} // namespace StageAssignments
+
+} // namespace kelvast::tasks

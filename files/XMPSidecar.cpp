@@ -6,6 +6,8 @@
 #include "files/Posix.h"
 #include "files/SafeReader.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -105,7 +107,21 @@ std::optional<QString> XMPSidecar::existingSidecar(const QString& recordingPath)
         if (posix::stat(QFile::encodeName(candidate).constData(), &info) == 0)
             return candidate;
     }
-    return std::nullopt;
+    // A case-sensitive disk may hold "IMG_1.Xmp": the sidecar all the same,
+    // which must be read and written rather than joined by a second one.
+    const QFileInfo baseInfo(base);
+    const QString wanted = baseInfo.fileName() + QStringLiteral(".xmp");
+    QStringList found;
+    QDirIterator entries(baseInfo.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (entries.fileName().compare(wanted, Qt::CaseInsensitive) == 0)
+            found.append(entries.fileName());
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    std::sort(found.begin(), found.end()); // the same one every time
+    return baseInfo.path() + QLatin1Char('/') + found.first();
 }
 
 std::optional<int> XMPSidecar::rating(const QString& recordingPath)

@@ -28,7 +28,8 @@ public:
 
     /// RAW recordings except DNG and GPR.
     static bool supports(const QString& recordingPath);
-    /// "<base>.xmp", else "<base>.XMP", when a file lies there.
+    /// "<base>.xmp", else "<base>.XMP", else "<base>.xmp" in any other
+    /// letter case (the first in code-point order), when a file lies there.
     static std::optional<QString> existingSidecar(const QString& recordingPath);
     /// The rating in the recording's sidecar, as written there (-9 … 9).
     static std::optional<int> rating(const QString& recordingPath);

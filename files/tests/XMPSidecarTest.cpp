@@ -77,18 +77,27 @@ TEST(XMPSidecar, UnsupportedRecordingsAreNotTouched)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST(XMPSidecar, UpperCaseSidecarIsFoundAndRead)
+TEST(XMPSidecar, ASidecarInAnyLetterCaseIsFoundAndRead)
 {
+    for (const char* name : {"IMG_0001.XMP", "IMG_0001.Xmp", "img_0001.xMP"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString raw = dir.filePath(QStringLiteral("Reise/IMG_0001.CR3"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Reise")));
+        const QString sidecar = dir.filePath(QStringLiteral("Reise/") + QLatin1String(name));
+        ASSERT_TRUE(mediafixtures::writeBytes(sidecar, XMPSidecar::sidecarContent(2)));
+        EXPECT_EQ(XMPSidecar::existingSidecar(raw), sidecar);
+        EXPECT_EQ(XMPSidecar::rating(raw), 2);
+        EXPECT_EQ(XMPSidecar::setRating(3, raw), XMPSidecar::Outcome::written);
+        EXPECT_EQ(sidecarBytes(sidecar), XMPSidecar::sidecarContent(3));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Reise/IMG_0001.xmp"))));
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Reise"))).entryList(QDir::Files).size(), 1);
+    }
+    // The sidecar of another recording's name is not this one's.
     QTemporaryDir dir;
-    const QString raw = dir.filePath(QStringLiteral("Reise/IMG_0001.CR3"));
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Reise")));
-    const QString upper = dir.filePath(QStringLiteral("Reise/IMG_0001.XMP"));
-    ASSERT_TRUE(mediafixtures::writeBytes(upper, XMPSidecar::sidecarContent(2)));
-    EXPECT_EQ(XMPSidecar::existingSidecar(raw), upper);
-    EXPECT_EQ(XMPSidecar::rating(raw), 2);
-    EXPECT_EQ(XMPSidecar::setRating(3, raw), XMPSidecar::Outcome::written);
-    EXPECT_EQ(sidecarBytes(upper), XMPSidecar::sidecarContent(3));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Reise/IMG_0001.xmp"))));
+    ASSERT_TRUE(
+        mediafixtures::writeBytes(dir.filePath(QStringLiteral("IMG_0001.CR3.xmp")), XMPSidecar::sidecarContent(4)));
+    EXPECT_FALSE(XMPSidecar::existingSidecar(dir.filePath(QStringLiteral("IMG_0001.CR3"))));
 }
 
 TEST(XMPSidecar, ForeignAndUnrecognisableSidecarsStayByteForByte)

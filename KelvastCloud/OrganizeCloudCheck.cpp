@@ -19,18 +19,9 @@ namespace detail_OrganizeCloudCheck {
 // neighbours, so the identity of an ancestor is the identity of the path cut
 // at the same "/" and the identity of a name is its last component.
 
-/// RelativePath::identity(), with plain ASCII (most names) lowered directly:
-/// full case folding of ASCII is its lower case, and ASCII is composed.
 QString identityOf(const QString& text)
 {
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    if (!std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x80; }))
-        return RelativePath::identity(text);
-    QString lowered = text;
-    for (QChar& c : lowered)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
-    return lowered;
+    return RelativePath::identity(text);
 }
 
 /// The text before the last "/"; absent at the top level.

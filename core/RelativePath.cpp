@@ -140,7 +140,16 @@ RelativePath RelativePath::addingSuffix(const QString& suffix) const
 
 QString RelativePath::identity(const QString& text)
 {
-    return unicode::nfc(unicode::caseFold(text));
+    // Plain ASCII, most names, is composed already and folds to its lower
+    // case; it keeps its shared text when it has no capital.
+    bool capital = false;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return unicode::nfc(unicode::caseFold(text));
+        capital = capital || (unit >= u'A' && unit <= u'Z');
+    }
+    return capital ? text.toLower() : text;
 }
 
 QString RelativePath::identity() const

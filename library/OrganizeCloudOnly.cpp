@@ -24,12 +24,9 @@ const QString& materialIdentity()
     return text;
 }
 
-/// RelativePath::identity(), with plain ASCII lowered directly (its full
-/// case folding), since place() compares every library group folder.
 QString identity(const QString& text)
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    return ascii ? text.toLower() : RelativePath::identity(text);
+    return RelativePath::identity(text);
 }
 
 QStringList parts(const QString& path)

@@ -1,4 +1,5 @@
 #include "core/RelativePath.h"
+#include "core/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,12 @@ TEST(RelativePathTest, EqualityIsCanonicalAndCaseSensitive)
     EXPECT_EQ(RelativePath::identity(QStringLiteral("Straße")), QStringLiteral("strasse"));
     EXPECT_EQ(RelativePath::identity(QStringLiteral("CAF") + QStringLiteral("E") + QChar(0x0301)),
               QStringLiteral("caf") + kRelPathComposedE);
+    // Plain ASCII takes a short way; it must agree with the full rule.
+    QString ascii;
+    for (char16_t unit = 1; unit < 0x80; ++unit)
+        ascii.append(QChar(unit));
+    for (const QString& text : {ascii, QStringLiteral("IMG_0001.JPG"), QStringLiteral("img_0001.jpg"), QString()})
+        EXPECT_EQ(RelativePath::identity(text), unicode::nfc(unicode::caseFold(text))) << text.toStdString();
 }
 
 TEST(RelativePathTest, OrderIsByScalarValueOfTheComposedForm)

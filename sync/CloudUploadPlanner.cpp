@@ -17,35 +17,59 @@ QString lowered(QStringView piece)
     return piece.toString().toLower();
 }
 
+/// Whether the piece's default lower case is `lower`; plain ASCII is
+/// compared in place.
+bool lowersTo(QStringView piece, const QString& lower)
+{
+    for (const QChar c : piece)
+        if (c.unicode() >= 0x80)
+            return unicode::lowercase(piece.toString()) == lower;
+    if (piece.size() != lower.size())
+        return false;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        char16_t unit = piece[i].unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit + (u'a' - u'A'));
+        if (unit != lower[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 } // namespace detail_CloudUploadPlanner
+
+QStringList loweredPieces(const QString& folder)
+{
+    QStringList pieces;
+    for (const QStringView piece : QStringView(folder).split(u'/', Qt::SkipEmptyParts))
+        pieces.append(detail_CloudUploadPlanner::lowered(piece));
+    return pieces;
+}
+
+std::optional<RelativePath> below(const RelativePath& path, const QStringList& folder)
+{
+    // A path's text has no empty pieces and no slash at either end.
+    const QString& text = path.string();
+    qsizetype at = 0;
+    for (const QString& piece : folder) {
+        const qsizetype slash = text.indexOf(QLatin1Char('/'), at);
+        if (slash < 0 || !detail_CloudUploadPlanner::lowersTo(QStringView(text).sliced(at, slash - at), piece))
+            return std::nullopt;
+        at = slash + 1;
+    }
+    return RelativePath::make(at == 0 ? text : text.mid(at));
+}
 
 Listing within(const Listing& listing, const QString& folder)
 {
-    using namespace detail_CloudUploadPlanner;
-    QStringList mirror;
-    for (const QStringView piece : QStringView(folder).split(u'/', Qt::SkipEmptyParts))
-        mirror.append(lowered(piece));
+    const QStringList mirror = loweredPieces(folder);
     if (mirror.isEmpty())
         return listing;
 
     Listing result;
     QHash<RelativePath, const RelativePath*> chosenFrom; // narrowed path → drive path it came from
     for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
-        const QList<QStringView> pieces = QStringView(it.key().string()).split(u'/', Qt::SkipEmptyParts);
-        if (pieces.size() <= mirror.size())
-            continue;
-        bool inside = true;
-        for (qsizetype i = 0; i < mirror.size() && inside; ++i)
-            inside = lowered(pieces[i]) == mirror[i];
-        if (!inside)
-            continue;
-        QString rest;
-        for (qsizetype i = mirror.size(); i < pieces.size(); ++i) {
-            if (!rest.isEmpty())
-                rest += QLatin1Char('/');
-            rest += pieces[i];
-        }
-        const auto path = RelativePath::make(rest);
+        const auto path = below(it.key(), mirror);
         if (!path)
             continue;
         const auto earlier = chosenFrom.constFind(*path);

@@ -21,6 +21,11 @@ namespace kelvast {
 /// entries narrow to one path (they differ only in the case of the folder
 /// part), the one whose full path sorts first in plain text order is kept.
 Listing within(const Listing& listing, const QString& folder);
+/// A folder text as `below` takes it: its pieces, each in its default lower case.
+QStringList loweredPieces(const QString& folder);
+/// `path` relative to the folder given by its lowered pieces, when it lies
+/// strictly below it; each of the folder's pieces matches in any letter case.
+std::optional<RelativePath> below(const RelativePath& path, const QStringList& folder);
 
 struct CloudUploadPlanner {
     /// Uploads from the library into the mirror folder of the drive, in

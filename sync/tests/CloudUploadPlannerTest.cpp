@@ -35,6 +35,13 @@ TEST(CloudUploadPlannerTest, NarrowingToTheMirrorFolder)
     // Two entries that narrow to one path: the one whose drive path sorts first stays.
     const Listing twins = listing({{"bibliothek/x.jpg", a}, {"Bibliothek/x.jpg", b}});
     EXPECT_EQ(within(twins, QStringLiteral("BIBLIOTHEK")), listing({{"x.jpg", b}}));
+
+    // Pieces beyond ASCII match by their lower case as well; a longer name does not.
+    const Listing umlauts = listing({{"ÄRGER/x.jpg", a}, {"ärger/Tag/y.jpg", b}, {"Ärgernis/z.jpg", fp(7, "11")}});
+    EXPECT_EQ(within(umlauts, QStringLiteral("Ärger")), listing({{"x.jpg", a}, {"Tag/y.jpg", b}}));
+    EXPECT_EQ(below(*RelativePath::make(QStringLiteral("ÄRGER/x.jpg")), loweredPieces(QStringLiteral("ärger"))),
+              RelativePath::make(QStringLiteral("x.jpg")));
+    EXPECT_FALSE(below(*RelativePath::make(QStringLiteral("ÄRGER")), loweredPieces(QStringLiteral("ärger"))));
 }
 
 TEST(CloudUploadPlannerTest, UploadsOnlyWhatTheDriveLacksAnywhere)

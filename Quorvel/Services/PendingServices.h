@@ -9,6 +9,7 @@
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
+#include "tasks/Assignment.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -67,7 +68,7 @@ protected:
     kelvast::EditedVersionIndex m_index;
 };
 
-enum class AssignmentStatus { idea, planned, inProgress, review, readyToPost, posted };
+using AssignmentStatus = kelvast::tasks::AssignmentStatus;
 
 /// All assignments and shot requests.
 class AssignmentBoard {
@@ -86,11 +87,15 @@ public:
         std::optional<QDateTime> postAt = std::nullopt;
         bool operator==(const Assignment&) const = default;
 
-        /// Due before `at`, not archived, and neither ready to post nor posted.
+        /// The assignment record's rule: due before `at`, not archived, and
+        /// neither ready to post nor posted.
         bool isOverdue(const QDateTime& at) const
         {
-            return due && !archived && status != AssignmentStatus::readyToPost && status != AssignmentStatus::posted
-                && *due < at;
+            kelvast::tasks::Assignment record;
+            record.status = status;
+            record.due = due;
+            record.archived = archived;
+            return record.isOverdue(at);
         }
     };
 

@@ -1,0 +1,116 @@
+// Loading 5,000 draft files of about 2 KiB from a local store through the
+// folder repository, beside the floor: the same files read with plain
+// open/read calls (no parsing, as the target is stated).
+//   loadAll:  listing, path checks, reads, tags, decoding
+//   floor:    readdir, open, read and close of each file
+// Both run in this process, interleaved; the median ratio decides.
+// Run from a Release build:  bench_DraftRepository [files]
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
+
+#include "BenchSupport.h"
+
+#include "tasks/ContentDraft.h"
+#include "tasks/FolderRepository.h"
+#include "tasks/LocalMetadataStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace kelvast;
+using namespace kelvast::tasks;
+
+namespace {
+
+/// A draft of about 2 KiB as its file holds it.
+ContentDraft sampleDraft(int i)
+{
+    const QDateTime created = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).addSecs(i * 60);
+    ContentDraft draft(QUuid::createUuid(), QStringLiteral("Idee %1: Sonnenaufgang über dem Grat").arg(i),
+                       AssignmentFormat::carousel, created);
+    draft.adventureID = QStringLiteral("2026/Alpen %1").arg(i % 40);
+    draft.pillar = QStringLiteral("Abenteuer");
+    draft.hook = QStringLiteral("Um 5 Uhr los, um 6 Uhr oben: so sah der Morgen aus.");
+    draft.body = QString(QStringLiteral("Erst der Aufstieg im Dunkeln, dann das Licht. ")).repeated(16);
+    draft.caption = QString(QStringLiteral("Der Grat im ersten Licht. #alpen #morgen ")).repeated(6);
+    for (int m = 0; m < 8; ++m)
+        draft.material.append(
+            *RelativePath::make(QStringLiteral("2026/Alpen %1/IMG_%2.JPG").arg(i % 40).arg(i * 8 + m)));
+    draft.reason = QStringLiteral("Das Abenteuer hat noch keinen Beitrag.");
+    draft.origin = DraftOrigin::adventure;
+    draft.originName = QStringLiteral("Alpen");
+    return draft;
+}
+
+/// Every ".json" file of the folder read with plain calls.
+size_t plainRead(const std::string& folder)
+{
+    size_t read = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<char> buffer(1 << 16);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0 || name[0] == '.')
+            continue;
+        const int fd = ::open((folder + '/' + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::string bytes;
+        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            bytes.append(buffer.data(), size_t(n));
+        ::close(fd);
+        if (!bytes.empty())
+            ++read;
+    }
+    ::closedir(dir);
+    return read;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::startToolRunner();
+    const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
+    QTemporaryDir dir;
+    const auto store = std::make_shared<LocalMetadataStore>(dir.path());
+    const auto repository = FolderRepository<ContentDraft>::solo(store);
+    qsizetype total = 0;
+    for (int i = 0; i < count; ++i) {
+        const ContentDraft draft = sampleDraft(i);
+        total += draft.encode().size();
+        repository.create(draft);
+    }
+    std::printf("Draft repository: loadAll of %d files of %.1f KiB on average in a local store,\n"
+                "beside plain read() calls of the same files.\n",
+                count, double(total) / count / 1024.0);
+
+    const std::string folder =
+        QFile::encodeName(dir.path() + QLatin1Char('/') + ContentDraft::storeFolder()).toStdString();
+    const bench::Summary load = bench::compare(
+        "loadAll", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const auto snapshot = repository.loadAll();
+                run.ok = snapshot.values.size() == count && snapshot.problems.isEmpty();
+            });
+        },
+        [&] { return bench::measure([&](bench::Run& run) { run.ok = plainRead(folder) == size_t(count); }); });
+    bench::printTarget("loadAll at most 4 times plain read() calls (median ratio)", load.ok && load.ratio <= 4.0);
+    return 0;
+}

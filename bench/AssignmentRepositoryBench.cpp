@@ -24,42 +24,8 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace kelvast;
 using namespace kelvast::tasks;
-
-namespace {
-
-/// Every ".json" file of the folder read with plain calls and parsed.
-size_t plainLoad(const std::string& folder)
-{
-    size_t loaded = 0;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    std::vector<char> buffer(1 << 16);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0 || name[0] == '.')
-            continue;
-        const int fd = ::open((folder + '/' + name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::string bytes;
-        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-            bytes.append(buffer.data(), size_t(n));
-        ::close(fd);
-        if (Json::parse(bytes).contains("id"))
-            ++loaded;
-    }
-    ::closedir(dir);
-    return loaded;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -87,7 +53,14 @@ int main(int argc, char** argv)
                 run.ok = snapshot.assignments.size() == count && snapshot.problems.isEmpty();
             });
         },
-        [&] { return bench::measure([&](bench::Run& run) { run.ok = plainLoad(folder) == size_t(count); }); });
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                run.ok =
+                    bench::readFolderFiles(folder, ".json",
+                                           [](const std::string& bytes) { return Json::parse(bytes).contains("id"); })
+                    == size_t(count);
+            });
+        });
     bench::printTarget("loadAll at most 3 times plain reads and nlohmann parse (median ratio)", load.ratio <= 3.0);
     return 0;
 }

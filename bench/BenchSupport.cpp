@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
@@ -162,6 +163,40 @@ long statusKiB(const char* field)
 } // namespace detail_BenchSupport
 
 using namespace detail_BenchSupport;
+
+void useHome(const std::string& home)
+{
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+}
+
+std::size_t readFolderFiles(const std::string& folder, const std::string& suffix,
+                            const std::function<bool(const std::string&)>& accept)
+{
+    std::size_t accepted = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<char> buffer(1 << 16);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0
+            || name[0] == '.')
+            continue;
+        const int fd = ::open((folder + '/' + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::string bytes;
+        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            bytes.append(buffer.data(), std::size_t(n));
+        ::close(fd);
+        if (accept(bytes))
+            ++accepted;
+    }
+    ::closedir(dir);
+    return accepted;
+}
 
 void startToolRunner()
 {

@@ -39,6 +39,17 @@ struct Run {
 /// before the benchmark allocates anything large.
 void startToolRunner();
 
+/// Points the program's data, cache and configuration folders (XDG) into
+/// `home`, so a benchmark never touches the user's; call it before the
+/// QCoreApplication is made.
+void useHome(const std::string& home);
+
+/// Reads every file of `folder` whose name ends in `suffix` and does not
+/// start with "." with plain open/read calls, and counts those whose bytes
+/// `accept` takes: the floor of the store benchmarks.
+std::size_t readFolderFiles(const std::string& folder, const std::string& suffix,
+                            const std::function<bool(const std::string&)>& accept);
+
 /// One program with its arguments (no shell); standard output into
 /// `output` when given. It runs with LC_ALL=C and PATH=/usr/bin:/bin.
 struct Command {

@@ -152,8 +152,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(base));
         return 1;
     }
-    qputenv("XDG_DATA_HOME", (work.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (work.path() + QStringLiteral("/cache")).toUtf8());
+    bench::useHome(work.path().toStdString());
     QCoreApplication app(argc, argv);
     platform::Defaults defaults(work.path() + QStringLiteral("/defaults.json"));
     platform::Defaults::setStandard(&defaults);

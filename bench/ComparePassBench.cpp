@@ -83,7 +83,7 @@ int main(int argc, char** argv)
 {
     bench::startToolRunner();
     QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    bench::useHome(dir.path().toStdString());
     QCoreApplication app(argc, argv);
     long long count = 200000;
     if (argc > 1)

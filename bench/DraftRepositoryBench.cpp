@@ -26,10 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace kelvast;
 using namespace kelvast::tasks;
 
@@ -53,32 +49,6 @@ ContentDraft sampleDraft(int i)
     draft.origin = DraftOrigin::adventure;
     draft.originName = QStringLiteral("Alpen");
     return draft;
-}
-
-/// Every ".json" file of the folder read with plain calls.
-size_t plainRead(const std::string& folder)
-{
-    size_t read = 0;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    std::vector<char> buffer(1 << 16);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0 || name[0] == '.')
-            continue;
-        const int fd = ::open((folder + '/' + name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::string bytes;
-        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-            bytes.append(buffer.data(), size_t(n));
-        ::close(fd);
-        if (!bytes.empty())
-            ++read;
-    }
-    ::closedir(dir);
-    return read;
 }
 
 } // namespace
@@ -110,7 +80,13 @@ int main(int argc, char** argv)
                 run.ok = snapshot.values.size() == count && snapshot.problems.isEmpty();
             });
         },
-        [&] { return bench::measure([&](bench::Run& run) { run.ok = plainRead(folder) == size_t(count); }); });
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                run.ok =
+                    bench::readFolderFiles(folder, ".json", [](const std::string& bytes) { return !bytes.empty(); })
+                    == size_t(count);
+            });
+        });
     bench::printTarget("loadAll at most 4 times plain read() calls (median ratio)", load.ok && load.ratio <= 4.0);
     return 0;
 }

@@ -71,8 +71,7 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     const qsizetype count = argc > 1 ? qsizetype(std::atoll(argv[1])) : 500'000;
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    bench::useHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
     kelvast::platform::Defaults defaults(home.path() + QStringLiteral("/defaults.json"));
     kelvast::platform::Defaults::setStandard(&defaults);

@@ -73,9 +73,7 @@ int main(int argc, char** argv)
 {
     bench::startToolRunner();
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    bench::useHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
     platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     platform::Defaults::setStandard(&defaults);

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
 {
     bench::startToolRunner();
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    bench::useHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
     QString base = QDir::tempPath();
     int share = 1;

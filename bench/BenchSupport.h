@@ -13,6 +13,7 @@
 // programs are started by a small helper process forked at the start:
 // call bench::startToolRunner() first thing in main().
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -109,6 +110,14 @@ bool writeRandomFile(const std::string& path, long long size, unsigned long long
 void printTarget(const std::string& text, bool met);
 
 double median(std::vector<double> values);
+
+/// Wall time of one call of `work`, in milliseconds.
+template <typename Work> double timeMs(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 /// Writes `size` bytes of a pattern of its own for each `seed` to `path`
 /// (missing folders created), flushes them and drops their cached pages;

@@ -56,18 +56,8 @@ private:
     QString m_file;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-template <typename Work> double timeMs(Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using kelvast::bench::median;
+using kelvast::bench::timeMs;
 
 } // namespace detail_sidebarbench
 
@@ -82,9 +72,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
-    const int rounds = qEnvironmentVariableIsSet("QUORVEL_BENCH_ROUNDS")
-        ? std::max(1, qEnvironmentVariableIntValue("QUORVEL_BENCH_ROUNDS"))
-        : 15;
+    const int rounds = kelvast::bench::rounds(15);
 
     // 500 planned adventures, recorded before the model reads them.
     QList<kelvast::PlannedAdventure> planned;

@@ -90,12 +90,7 @@ private:
     QString m_file;
 };
 
-template <typename Work> double timeMs(Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using kelvast::bench::timeMs;
 
 } // namespace detail_todaypagebench
 

@@ -126,6 +126,10 @@ std::optional<QString> fromStrictUtf8(QByteArrayView bytes)
 
 QString nfc(const QString& text)
 {
+    // Below U+0300 every character is composed and combines with nothing.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x300; }))
+        return text;
     return normalize(nfcInstance(), text);
 }
 QString nfd(const QString& text)
@@ -159,6 +163,35 @@ bool isNfc(const QString& text)
 
 QString caseFold(const QString& text)
 {
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    // ASCII folds to its lower case, letter by letter.
+    if (std::all_of(units, units + size, [](char16_t u) { return u < 0x80; })) {
+        if (std::none_of(units, units + size, [](char16_t u) { return u >= u'A' && u <= u'Z'; }))
+            return text;
+        QString folded(size, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + 0x20) : units[i];
+        return folded;
+    }
+    // Full folding can lengthen ("ß" becomes "ss"): one more try at the size ICU asks for.
+    QString folded;
+    qsizetype room = size + size / 4 + 8;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        folded.resize(room);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length =
+            u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), int32_t(room), reinterpret_cast<const UChar*>(units),
+                          int32_t(size), U_FOLD_CASE_DEFAULT, &status);
+        if (U_SUCCESS(status)) {
+            folded.resize(length);
+            return folded;
+        }
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            break;
+        room = length;
+    }
     icu::UnicodeString s(toIcu(text));
     s.foldCase(U_FOLD_CASE_DEFAULT);
     return fromIcu(s);

@@ -20,21 +20,28 @@ namespace detail_assignment_board {
 /// title is keyed once for the Finder order.
 QList<Assignment> boardOrder(QList<Assignment> assignments)
 {
-    assignments.removeIf([](const Assignment& a) { return a.archived; });
-    const qsizetype count = assignments.size();
+    // The order is worked out on indices, so each kept assignment is copied
+    // (or moved, when nobody else holds the list) once.
+    std::vector<qsizetype> order;
     std::vector<QDateTime> dates;
     std::vector<std::pair<qsizetype, qsizetype>> keySpans;
     QByteArray keys;
+    const qsizetype count = assignments.size();
+    order.reserve(size_t(count));
     dates.reserve(size_t(count));
     keySpans.reserve(size_t(count));
-    for (const Assignment& a : assignments) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const Assignment& a = std::as_const(assignments)[i];
         dates.push_back(a.nextDate().value_or(distantFuture()));
+        if (a.archived) {
+            keySpans.emplace_back(0, 0);
+            continue;
+        }
+        order.push_back(i);
         const qsizetype offset = keys.size();
         const qsizetype length = unicode::appendFinderOrderKey(a.title, keys);
         keySpans.emplace_back(offset, length);
     }
-    std::vector<qsizetype> order(static_cast<size_t>(count), 0);
-    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
         const QDateTime& dx = dates[size_t(x)];
         const QDateTime& dy = dates[size_t(y)];
@@ -42,12 +49,19 @@ QList<Assignment> boardOrder(QList<Assignment> assignments)
             return dx < dy;
         const QByteArrayView kx(keys.constData() + keySpans[size_t(x)].first, keySpans[size_t(x)].second);
         const QByteArrayView ky(keys.constData() + keySpans[size_t(y)].first, keySpans[size_t(y)].second);
-        return unicode::compareFinderOrder(kx, assignments[x].title, ky, assignments[y].title) < 0;
+        return unicode::compareFinderOrder(kx, std::as_const(assignments)[x].title, ky,
+                                           std::as_const(assignments)[y].title)
+            < 0;
     });
     QList<Assignment> sorted;
-    sorted.reserve(count);
-    for (const qsizetype i : order)
-        sorted.append(std::move(assignments[i]));
+    sorted.reserve(qsizetype(order.size()));
+    if (assignments.isDetached()) {
+        for (const qsizetype i : order)
+            sorted.append(std::move(assignments[i]));
+    } else {
+        for (const qsizetype i : order)
+            sorted.append(std::as_const(assignments)[i]);
+    }
     return sorted;
 }
 
@@ -73,8 +87,16 @@ QList<AssignmentBoard::Column> AssignmentBoard::columns() const
     const QList<AssignmentStatus> statuses = availableStatuses(m_team);
     QList<Column> result;
     result.reserve(statuses.size());
-    for (const AssignmentStatus status : statuses)
-        result.append(Column{status, {}});
+    std::vector<qsizetype> sizes(size_t(statuses.size()), 0);
+    for (const Assignment& a : m_assignments) {
+        const qsizetype index = statuses.indexOf(a.status);
+        if (index >= 0)
+            ++sizes[size_t(index)];
+    }
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        result.append(Column{statuses[i], {}});
+        result.last().assignments.reserve(sizes[size_t(i)]);
+    }
     for (const Assignment& a : m_assignments) {
         const qsizetype index = statuses.indexOf(a.status);
         if (index >= 0)
@@ -105,9 +127,14 @@ AssignmentBoard AssignmentBoard::filtered(const AssignmentFilter& filter) const
     board.m_team = m_team;
     board.m_shotRequests = m_shotRequests;
     // A subsequence of a board stays in board order.
-    for (const Assignment& a : m_assignments)
-        if (filter.matches(a))
-            board.m_assignments.append(a);
+    const QString search = filter.foldedSearch();
+    std::vector<qsizetype> kept;
+    for (qsizetype i = 0; i < m_assignments.size(); ++i)
+        if (filter.matches(m_assignments[i], search))
+            kept.push_back(i);
+    board.m_assignments.reserve(qsizetype(kept.size()));
+    for (const qsizetype i : kept)
+        board.m_assignments.append(m_assignments[i]);
     return board;
 }
 
@@ -115,8 +142,9 @@ qint64 AssignmentBoard::openCount(const AssignmentFilter::Person& person) const
 {
     AssignmentFilter filter;
     filter.person = person;
+    const QString search = filter.foldedSearch();
     return std::count_if(m_assignments.cbegin(), m_assignments.cend(), [&](const Assignment& a) {
-        return a.status != AssignmentStatus::posted && filter.matches(a);
+        return a.status != AssignmentStatus::posted && filter.matches(a, search);
     });
 }
 
@@ -198,10 +226,24 @@ qint64 AssignmentBoard::usage(const RelativePath& path) const
 QHash<RelativePath, qint64> AssignmentBoard::usageCounts() const
 {
     QHash<RelativePath, qint64> counts;
+    qsizetype paths = 0;
+    for (const Assignment& a : m_assignments)
+        paths += a.material.size();
+    counts.reserve(paths);
+    // An assignment counts once per path, however often it lists it: short
+    // lists look back, long ones remember what they saw.
+    constexpr qsizetype shortList = 32;
     QSet<RelativePath> seen;
     for (const Assignment& a : m_assignments) {
+        const QList<RelativePath>& material = a.material;
+        if (material.size() <= shortList) {
+            for (auto it = material.cbegin(); it != material.cend(); ++it)
+                if (std::find(material.cbegin(), it, *it) == it)
+                    ++counts[*it];
+            continue;
+        }
         seen.clear();
-        for (const RelativePath& path : a.material)
+        for (const RelativePath& path : material)
             if (!seen.contains(path)) {
                 seen.insert(path);
                 ++counts[path];

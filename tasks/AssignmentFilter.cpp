@@ -52,6 +52,16 @@ bool AssignmentFilter::isEmpty() const
 
 bool AssignmentFilter::matches(const Assignment& assignment) const
 {
+    return matches(assignment, foldedSearch());
+}
+
+QString AssignmentFilter::foldedSearch() const
+{
+    return detail_assignment_filter::folded(unicode::trimmed(search));
+}
+
+bool AssignmentFilter::matches(const Assignment& assignment, const QString& foldedSearch) const
+{
     if (adventureID && assignment.adventureID != adventureID)
         return false;
     if (format && assignment.format != *format)
@@ -65,12 +75,11 @@ bool AssignmentFilter::matches(const Assignment& assignment) const
     if (brandID && assignment.brandID != brandID)
         return false;
 
-    const QString query = unicode::trimmed(search);
-    if (!query.isEmpty()) {
+    if (!foldedSearch.isEmpty()) {
         const QString text = assignment.title + QLatin1Char('\n') + assignment.client().value_or(QString())
             + QLatin1Char('\n') + assignment.adventureID.value_or(QString()) + QLatin1Char('\n')
             + detail_assignment_filter::searchedPageText(assignment);
-        if (!detail_assignment_filter::folded(text).contains(detail_assignment_filter::folded(query)))
+        if (!detail_assignment_filter::folded(text).contains(foldedSearch))
             return false;
     }
 

@@ -56,6 +56,11 @@ struct AssignmentFilter {
     /// query, case folded, as one substring of the title, client, adventure
     /// path and page text; diacritics count.
     bool matches(const Assignment& assignment) const;
+    /// The query as `matches` looks for it: trimmed, composed and case
+    /// folded. Work it out once when one filter checks many assignments.
+    QString foldedSearch() const;
+    /// `matches` with the query already folded by `foldedSearch()`.
+    bool matches(const Assignment& assignment, const QString& foldedSearch) const;
 
     bool operator==(const AssignmentFilter&) const = default;
 };

@@ -214,3 +214,23 @@ TEST(UnicodeOrderTest, NormalTextIsWhatMakeKeeps)
 }
 
 } // namespace kelvast
+
+TEST(UnicodeOrderTest, CaseFoldingIsFullFolding)
+{
+    const QString manySharpS(200, QChar(0x00DF));
+    const struct {
+        QString text;
+        QString folded;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("already lower 42"), QStringLiteral("already lower 42")},
+        {QStringLiteral("GROSSGLOCKNER, Teil 42"), QStringLiteral("grossglockner, teil 42")},
+        {QStringLiteral("Gro") + QChar(0x00DF) + QStringLiteral("glockner"), QStringLiteral("grossglockner")},
+        {QStringLiteral("\u00DCBER \u00C4RGER"), QStringLiteral("\u00FCber \u00E4rger")},
+        {QStringLiteral("\u03A3\u0391\u03A3"), QStringLiteral("\u03C3\u03B1\u03C3")},
+        {QStringLiteral("\u0130"), QStringLiteral("i\u0307")},
+        {manySharpS, QString(400, QLatin1Char('s'))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unicode::caseFold(c.text), c.folded) << c.text.left(20).toStdString();
+}

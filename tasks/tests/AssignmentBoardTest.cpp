@@ -301,6 +301,16 @@ TEST(AssignmentBoardTest, UsageAndUploadNeeds)
     const QHash<RelativePath, qint64> counts = board.usageCounts();
     EXPECT_EQ(counts, (QHash<RelativePath, qint64>{{shared, 3}, {onlyPosted, 1}, {undated, 2}}));
 
+    // A long material list that names a path twice counts it once as well.
+    Assignment long_ = boardTestAssignment(6, "Lang");
+    for (int i = 0; i < 40; ++i)
+        long_.material << boardTestPath(QStringLiteral("2026/Alpen/L%1.jpg").arg(i).toStdString().c_str());
+    long_.material << shared << shared;
+    const QHash<RelativePath, qint64> longCounts = AssignmentBoard({friday, long_}, {}, false).usageCounts();
+    EXPECT_EQ(longCounts.value(shared), 2);
+    EXPECT_EQ(longCounts.value(boardTestPath("2026/Alpen/L39.jpg")), 1);
+    EXPECT_EQ(longCounts.size(), 42);
+
     const QHash<RelativePath, QDateTime> needs = board.uploadNeeds();
     EXPECT_EQ(needs.size(), 2);
     EXPECT_EQ(needs.value(shared), utc(2026, 3, 10));

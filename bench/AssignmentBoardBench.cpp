@@ -86,7 +86,8 @@ int main(int argc, char** argv)
                 const auto columns = built.columns();
                 const auto counts = built.usageCounts();
                 const AssignmentBoard shown = built.filtered(plain);
-                run.ok = columns.size() == 6 && !counts.isEmpty() && !shown.assignments().isEmpty();
+                run.ok = columns.size() == availableStatuses(false).size() && !counts.isEmpty()
+                    && !shown.assignments().isEmpty();
             });
         },
         [&] { return bench::measure(floor); });

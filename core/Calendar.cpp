@@ -1,6 +1,9 @@
 #include "core/Calendar.h"
 
 #include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/parsepos.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -474,6 +477,33 @@ std::optional<QDateTime> Calendar::date(int year, int month, int day, int hour, 
 {
     auto cal = clone();
     return detail_calendar::instantOf(*cal, detail_calendar::Wall{year, month, day, hour, minute, second, 0});
+}
+
+std::optional<QDateTime> Calendar::parse(const QString& text, const QString& pattern) const
+{
+    // The fields are read in UTC, where every wall time exists, so the strict
+    // reader refuses only what is really out of range; the wall time found is
+    // then placed in this calendar's zone by its gap and repeat rules.
+    std::unique_ptr<icu::Calendar> reader =
+        detail_calendar::makeCalendar(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone()), monday, 4);
+    if (!reader)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(detail_calendar::toIcu(pattern), icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    format.setCalendar(*reader);
+    format.setLenient(false);
+    const icu::UnicodeString source = detail_calendar::toIcu(text);
+    icu::ParsePosition position(0);
+    const UDate read = format.parse(source, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length())
+        return std::nullopt;
+    const auto wall = detail_calendar::wallOf(*reader, read);
+    if (!wall)
+        return std::nullopt;
+    auto cal = clone();
+    return detail_calendar::instantOf(*cal, *wall);
 }
 
 std::optional<Calendar::Components> Calendar::components(const QDateTime& date) const

@@ -169,6 +169,15 @@ public:
     /// minute or second not 0 ... 59): nothing rolls over.
     std::optional<QDateTime> date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) const;
 
+    /// Reads `text` strictly by a fixed date `pattern` (ICU syntax, e.g.
+    /// "yyyy-MM-dd HH:mm", locale "en_US_POSIX") as a wall time in the
+    /// calendar's zone: every field in range, nothing filled in or rolled
+    /// over, no text left over. The wall time then resolves by the gap and
+    /// repeat rules above (02:30 in the skipped hour gives 03:00; a time of
+    /// the repeated hour gives its first occurrence). The pattern names no
+    /// zone of its own. Absent when the text does not fit.
+    std::optional<QDateTime> parse(const QString& text, const QString& pattern) const;
+
     /// The parts of `date` in the calendar's zone.
     std::optional<Components> components(const QDateTime& date) const;
 

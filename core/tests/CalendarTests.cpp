@@ -293,4 +293,45 @@ TEST(CalendarTest, CreationChecksZoneAndWeekRules)
                      .has_value());
 }
 
+TEST(CalendarTest, ParsesAFixedPatternStrictlyInTheCalendarsZone)
+{
+    const Calendar cal = berlinCalendar();
+    struct Row {
+        const char* text;
+        const char* pattern;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"2026-11-25 18:00", "yyyy-MM-dd HH:mm", "2026-11-25T17:00:00Z"},
+        {"2026-07-01T18:00:30", "yyyy-MM-dd'T'HH:mm:ss", "2026-07-01T16:00:30Z"},
+        {"2026-02-28 23:59", "yyyy-MM-dd HH:mm", "2026-02-28T22:59:00Z"},
+        // The skipped hour moves to its end, the repeated hour is read as its
+        // first occurrence, as everywhere in the calendar.
+        {"2026-03-29 02:30", "yyyy-MM-dd HH:mm", "2026-03-29T01:00:00Z"},
+        {"2026-10-25 02:30", "yyyy-MM-dd HH:mm", "2026-10-25T00:30:00Z"},
+        // What does not fit gives nothing.
+        {"2026-11-25 18:00x", "yyyy-MM-dd HH:mm", "absent"}, // trailing character
+        {"2026-11-25 18:00 ", "yyyy-MM-dd HH:mm", "absent"},
+        {"2026-11-25 18", "yyyy-MM-dd HH:mm", "absent"}, // missing field
+        {"2026-11-25", "yyyy-MM-dd HH:mm", "absent"},
+        {"2026-11-31 18:00", "yyyy-MM-dd HH:mm", "absent"}, // day out of range
+        {"2026-02-29 18:00", "yyyy-MM-dd HH:mm", "absent"},
+        {"2026-13-01 18:00", "yyyy-MM-dd HH:mm", "absent"},
+        {"2026-11-25 24:00", "yyyy-MM-dd HH:mm", "absent"},
+        {"2026-11-25 18:60", "yyyy-MM-dd HH:mm", "absent"},
+        {"2026-11-25T18:00", "yyyy-MM-dd HH:mm", "absent"}, // another literal
+        {"2026-11-25 18:00", "yyyy-MM-dd'T'HH:mm", "absent"},
+        {"25.11.2026 18:00", "yyyy-MM-dd HH:mm", "absent"},
+        {"", "yyyy-MM-dd HH:mm", "absent"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(iso(cal.parse(QString::fromUtf8(row.text), QString::fromLatin1(row.pattern))),
+                  std::string(row.expected))
+            << row.text << " / " << row.pattern;
+
+    // The same wall time in another zone is another instant.
+    EXPECT_EQ(iso(Calendar::utc().parse(QStringLiteral("2026-11-25 18:00"), QStringLiteral("yyyy-MM-dd HH:mm"))),
+              std::string("2026-11-25T18:00:00Z"));
+}
+
 } // namespace kelvast

@@ -241,6 +241,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         if (openMainWindow)
             openMainWindow();
     };
+    // The session callbacks reach the card flow through the road, queued.
+    m_cardRoad->advanceFlows = [this] { advanceCardFlows(); };
     connect(m_cardRoad.get(), &CardRoad::cardReleased, this, [this] {
         if (!m_setupCardSecured)
             setSetupCardSecured(true);
@@ -610,7 +612,7 @@ void AppModel::compareFinished()
 {
     protectedFoldersChanged();
     m_cardRoad->rejudgeReleases();
-    m_cardRoad->advanceCardFlows();
+    advanceCardFlows();
     followWorkCloud();
     followCloudTargets();
     emit comparisonFinished();

@@ -43,8 +43,10 @@
 #include "core/PlaceCoverage.h"
 #include "core/Realm.h"
 #include "core/SetupJourney.h"
+#include "core/Trail.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
+#include "ingest/CardFlow.h"
 #include "library/SetupFlow.h"
 
 #include <QDateTime>
@@ -411,14 +413,27 @@ public:
     /// The mounted drives that may take the second copy of the library at
     /// `library`: no cards, not the library's drive, most free space first.
     QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const;
-    /// Where card copies find their second place.
-    kelvast::CardFlow::SecondPlace secondPlace() const;
     /// The card sessions the today page lists: those whose card holds a file.
     QList<CardSession*> todayCards() const;
     TodayCardLine todayCardLine(CardSession* session) const;
     /// A card line's button: secures the card first when its action secures,
     /// then opens its sheet.
     void performCardLine(CardSession* session);
+
+    // ---- the card flow (CardFlowService.cpp) ------------------------
+    /// The next step of the card on its way to "frei".
+    kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const;
+    /// Where card copies find their second place: the backup folder, a
+    /// connected OneDrive, both or none.
+    kelvast::CardFlow::SecondPlace cardSecondPlace() const;
+    /// Every card whose release the user asked for takes its next step, in
+    /// volume order; the work started is not waited for.
+    void advanceCardFlows();
+    /// The user's secure action: a failed import may be tried again and the
+    /// second copies asked for again, then the flow advances. Returns true.
+    bool secureCard(CardSession& session);
+    /// The station trail of the card's progress.
+    kelvast::Trail cardProgress(const CardSession& session) const;
 
 signals:
     // The window-wide state, one signal per property.

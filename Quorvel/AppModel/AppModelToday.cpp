@@ -255,19 +255,6 @@ QList<kelvast::SetupFlow::Drive> AppModel::backupDrives(const std::optional<QStr
     return kelvast::SetupFlow::backupDrives(drives, library);
 }
 
-kelvast::CardFlow::SecondPlace AppModel::secondPlace() const
-{
-    const bool backup = m_protection->backupFolder().has_value();
-    const bool oneDrive = m_oneDrive->isConnected();
-    if (backup && oneDrive)
-        return kelvast::CardFlow::SecondPlace::both;
-    if (backup)
-        return kelvast::CardFlow::SecondPlace::backup;
-    if (oneDrive)
-        return kelvast::CardFlow::SecondPlace::oneDrive;
-    return kelvast::CardFlow::SecondPlace::none;
-}
-
 QList<CardSession*> AppModel::todayCards() const
 {
     QList<CardSession*> shown;
@@ -305,22 +292,9 @@ TodayCardLine AppModel::todayCardLine(CardSession* session) const
     facts.planSteps = plan.steps.size();
     facts.entries = plan.steps.size() + plan.heldBack.size() + plan.blocked.size();
     facts.copyFailed = session->copyFailed();
-    facts.secondPlace = secondPlace();
+    facts.secondPlace = cardSecondPlace();
     facts.nightRunning = m_nightUpload->isRunning();
-    kelvast::CardFlow::State state;
-    state.missing = plan.steps.size();
-    state.uncheckedAlreadyThere = session->uncheckedAlreadyThere();
-    state.isBusy = session->isImporting() || session->verifyProgress().has_value();
-    state.hasSecondPlace = secondPlace() != kelvast::CardFlow::SecondPlace::none;
-    state.securedOnward = session->securedOnward();
-    state.isReleased = facts.isReleased;
-    state.heldOnCard = plan.heldBack.size() + plan.blocked.size();
-    state.copyFailed = session->copyFailed();
-    state.failedChecks = kelvast::CardFlow::failedChecks(session->results(), session->contents(), plan);
-    facts.flowStep = kelvast::CardFlow::next(state);
-    if (facts.flowStep != kelvast::CardFlow::Step::free && facts.standing && facts.standing->shots > 0
-        && facts.standing->twice >= facts.standing->shots && state.missing == 0)
-        facts.flowStep = kelvast::CardFlow::Step::free;
+    facts.flowStep = cardFlowStep(*session);
     return TodayReadings::cardLine(facts);
 }
 
@@ -328,18 +302,8 @@ void AppModel::performCardLine(CardSession* session)
 {
     if (!session)
         return;
-    const TodayCardLine line = todayCardLine(session);
-    if (line.actionKind == TodayCardLine::ActionKind::secure) {
-        session->setWantsRelease(true);
-        if (session->plan().steps.isEmpty() && session->uncheckedAlreadyThere() > 0)
-            session->verify();
-        else if (!session->plan().steps.isEmpty())
-            session->startImport();
-        else {
-            session->setSecuredOnward(true);
-            m_protection->startSecuring(std::nullopt, std::nullopt);
-        }
-    }
+    if (todayCardLine(session).actionKind == TodayCardLine::ActionKind::secure)
+        secureCard(*session);
     m_cardRoad->showCardSheet(session);
 }
 

@@ -153,9 +153,8 @@ void CardRoad::refreshSessions()
 
 void CardRoad::advanceCardFlows()
 {
-    for (CardSession* session : cardSessions())
-        if (session->wantsRelease())
-            session->advanceFlow();
+    if (advanceFlows)
+        advanceFlows();
 }
 
 // ---- release judgement ----------------------------------------------------------

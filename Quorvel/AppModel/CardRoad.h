@@ -62,8 +62,11 @@ public:
     void announceLockedVolumes(const QList<MountedVolume>& volumes);
     /// Updates the release book for every compared card that does not import.
     void rejudgeReleases();
-    /// Every card whose release the user asked for takes its next flow step.
+    /// Every card whose release the user asked for takes its next flow step
+    /// (the model's card flow, through `advanceFlows`).
     void advanceCardFlows();
+    /// Carries the asked card flows on (set by the model).
+    std::function<void()> advanceFlows;
 
     /// The card key of a session: volume name, "|", recordings, "|", bytes.
     static QString cardKey(const CardSession& session);

@@ -1,5 +1,6 @@
 #include "Quorvel/Protection/CardReleaseStore.h"
 
+#include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "platform/Defaults.h"
 
@@ -25,6 +26,21 @@ void CardReleaseStore::setBook(const CardReleaseBook& book)
     }
     if (changed)
         emit bookChanged();
+}
+
+QList<CardRelease> CardReleaseStore::recentReleases(const QList<CardSession*>& sessions, const QDateTime& now) const
+{
+    QList<CardRelease> plugged;
+    for (const CardSession* session : sessions)
+        if (session)
+            if (std::optional<CardRelease> release = m_book.release(session->identity))
+                plugged.append(*release);
+    if (!plugged.isEmpty())
+        return plugged;
+    QList<CardRelease> recent = m_book.recent(now.addSecs(-recentSeconds));
+    if (recent.size() >= 3)
+        recent = recent.mid(0, 2);
+    return recent;
 }
 
 } // namespace quorvel

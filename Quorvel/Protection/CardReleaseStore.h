@@ -6,6 +6,8 @@
 
 #include "ingest/CardReleaseBook.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 
 namespace quorvel {
@@ -14,6 +16,8 @@ using kelvast::CardIdentity;
 using kelvast::CardRelease;
 using kelvast::CardReleaseBook;
 using ReleaseCheck = kelvast::CardSafety::ReleaseCheck;
+
+class CardSession;
 
 class CardReleaseStore : public QObject {
     Q_OBJECT
@@ -25,6 +29,14 @@ public:
     /// Stores the book under "cardReleases" on every assignment; notifies
     /// only when it changed.
     void setBook(const CardReleaseBook& book);
+
+    /// The releases worth showing: those of the plugged-in cards, in session
+    /// order; when none of them is released, the releases of the last seven
+    /// days, or their newest two when there are three or more.
+    QList<CardRelease> recentReleases(const QList<CardSession*>& sessions,
+                                      const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    /// How far back the releases of no plugged-in card are shown.
+    static constexpr qint64 recentSeconds = 604800;
 
 signals:
     void bookChanged();

@@ -200,13 +200,11 @@ public:
     /// Recomputes the preview at once from the current state.
     void replan();
     /// Imports the plan with verified copies, two at a time.
-    void startImport();
+    virtual void startImport();
     /// Checks every `alreadyThere` result byte for byte against the library.
-    void verify();
+    virtual void verify();
     /// Stops the running content check.
     void cancelVerify();
-    /// Takes the next step of the card flow once the user asked for the release.
-    virtual void advanceFlow() {}
 
     /// Whether a finished import counts as failed: never when it was stopped
     /// through its flag; otherwise when a copy failed or nothing was copied.

@@ -223,7 +223,7 @@ TodayCards::TodayCards(AppModel* model, QList<CardSession*> cards, QWidget* pare
 
 QString TodayCards::secondName() const
 {
-    return m_model ? TodayReadings::secondName(m_model->secondPlace()) : QStringLiteral("Zweite Kopie");
+    return m_model ? TodayReadings::secondName(m_model->cardSecondPlace()) : QStringLiteral("Zweite Kopie");
 }
 
 void TodayCards::updateProgress()

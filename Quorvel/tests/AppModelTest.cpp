@@ -119,8 +119,11 @@ public:
         m_importCancel = std::move(import);
         m_verifyTask = std::move(verify);
     }
-    void advanceFlow() override { ++flowSteps; }
-    int flowSteps = 0;
+    /// The card flow's actions are counted, nothing is copied or read.
+    void startImport() override { ++imports; }
+    void verify() override { ++verifies; }
+    int imports = 0;
+    int verifies = 0;
 };
 
 inline CountingCardSession& counting(CardSession* session)
@@ -1327,14 +1330,20 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     model->volumesChanged(volumes);
     auto* asked = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(0));
     auto* other = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(1));
+    // Both cards have files the library lacks; only the asked one is copied.
+    for (CountingCardSession* session : {asked, other})
+        session->setResults({kelvast::ImportCheckResult::missing(session->card.items.first())});
+    asked->replan();
+    other->replan();
+    ASSERT_FALSE(asked->plan().steps.isEmpty());
     asked->setWantsRelease(true);
-    asked->setImporting(true); // an importing card is not released, but its flow still goes on
 
     // Nothing to compare against: no task starts.
     model->compareFinished();
     settle();
-    EXPECT_EQ(asked->flowSteps, 1);
-    EXPECT_EQ(other->flowSteps, 0);
+    EXPECT_EQ(asked->imports, 1);
+    EXPECT_EQ(other->imports, 0);
+    EXPECT_TRUE(asked->wantsRelease());
     EXPECT_TRUE(cloudRuns().isEmpty());
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
 
@@ -1799,13 +1808,15 @@ TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
     services->monitor->setVolumes(volumes);
     model->volumesChanged(volumes);
     auto* session = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().first());
+    session->setResults({kelvast::ImportCheckResult::missing(session->card.items.first())});
+    session->replan();
     session->setWantsRelease(true);
     session->onChecked();
     session->onVerified();
-    EXPECT_EQ(session->flowSteps, 0); // queued, never inside the session's call
+    EXPECT_EQ(session->imports, 0); // queued, never inside the session's call
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(session->flowSteps, 2);
+    EXPECT_EQ(session->imports, 2); // the counted import never runs, so each call asks again
 }
 
 } // namespace quorvel::testing

@@ -1,0 +1,110 @@
+// The card flow of the central model: from the facts of a card session, the
+// protection and the release book to the card's next step, and carrying that
+// step out for every card whose release the user asked for.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "ingest/CardFlow.h"
+#include "ingest/CardSafety.h"
+#include "ingest/ImportCheck.h"
+
+#include <QPointer>
+
+namespace quorvel {
+
+kelvast::CardFlow::Step AppModel::cardFlowStep(const CardSession& session) const
+{
+    const bool checked = session.isChecked();
+    const kelvast::ImportPlan& plan = session.plan();
+    kelvast::CardFlow::State state;
+    if (checked) {
+        state.missing = plan.steps.size();
+        state.uncheckedAlreadyThere = session.uncheckedAlreadyThere();
+        state.heldOnCard = plan.blocked.size() + plan.heldBack.size();
+        state.failedChecks = kelvast::CardFlow::failedChecks(session.results(), session.contents(), plan);
+    }
+    // An unchecked card, its own import or content check, or any work of the
+    // protection: the card waits.
+    state.isBusy = !checked || session.isImporting() || session.verifyProgress().has_value()
+        || m_protection->phase() != Protection::Phase::idle;
+    state.hasSecondPlace = m_protection->hasSecondPlace();
+    state.securedOnward = session.securedOnward();
+    state.isReleased = m_releases->book().release(session.identity).has_value();
+    state.copyFailed = session.copyFailed();
+    return kelvast::CardFlow::next(state);
+}
+
+kelvast::CardFlow::SecondPlace AppModel::cardSecondPlace() const
+{
+    const bool backup = m_protection->backupFolder().has_value();
+    const bool oneDrive = m_oneDrive->state() == kelvast::OneDriveService::State::connected;
+    if (backup && oneDrive)
+        return kelvast::CardFlow::SecondPlace::both;
+    if (backup)
+        return kelvast::CardFlow::SecondPlace::backup;
+    if (oneDrive)
+        return kelvast::CardFlow::SecondPlace::oneDrive;
+    return kelvast::CardFlow::SecondPlace::none;
+}
+
+void AppModel::advanceCardFlows()
+{
+    using Step = kelvast::CardFlow::Step;
+    QList<QPointer<CardSession>> sessions;
+    for (CardSession* session : m_cardRoad->cardSessions())
+        sessions.append(session);
+    // Each step only starts its work; the work's end comes back through the
+    // session's and the protection's callbacks, which advance again.
+    for (const QPointer<CardSession>& session : std::as_const(sessions)) {
+        if (!session || !session->wantsRelease())
+            continue;
+        switch (cardFlowStep(*session)) {
+        case Step::copy:
+            session->startImport();
+            break;
+        case Step::checkContents:
+            session->verify();
+            break;
+        case Step::secureOnward:
+            session->setSecuredOnward(true);
+            m_protection->setSecureAfterCheck(true);
+            m_protection->startCompare();
+            break;
+        case Step::waitForCopies:
+            break;
+        case Step::needsSecondPlace:
+        case Step::stuck:
+        case Step::free:
+            session->setWantsRelease(false);
+            break;
+        }
+    }
+}
+
+bool AppModel::secureCard(CardSession& session)
+{
+    // A failed import may be tried again, and the second copies asked for again.
+    session.setCopyFailed(false);
+    session.setWantsRelease(true);
+    session.setSecuredOnward(false);
+    advanceCardFlows();
+    return true;
+}
+
+kelvast::Trail AppModel::cardProgress(const CardSession& session) const
+{
+    const bool checked = session.isChecked();
+    kelvast::CardFlow::Progress progress;
+    progress.isChecked = checked;
+    if (checked) {
+        progress.missing = kelvast::ImportCheck::Summary(session.results()).missing;
+        progress.uncheckedAlreadyThere = session.uncheckedAlreadyThere();
+        const kelvast::CardSafety::Verdict verdict =
+            kelvast::CardSafety::verdict(session.results(), m_protection->copies(), session.contents());
+        progress.onlyOnce = verdict.count;
+    }
+    progress.secondPlace = cardSecondPlace();
+    progress.isReleased = m_releases->book().release(session.identity).has_value();
+    return kelvast::CardFlow::trail(progress);
+}
+
+} // namespace quorvel

@@ -1,0 +1,411 @@
+// The whole road of a camera card over real files: a card folder listed as
+// a mounted volume, the real library store, card session, protection and
+// copier; only the sleep guard is counted instead of asking the desktop.
+// The secure action of the card's today line carries the card from the
+// import through the checks and the backup copy to "frei".
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "ingest/CardScanner.h"
+#include "platform/VolumeIdentity.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace quorvel::testing {
+
+namespace detail_cardroadendtoend {
+
+using RoadStep = kelvast::CardFlow::Step;
+using RoadStatus = TodayCardLine::Status;
+
+/// The real services, with the test's volumes and a counted sleep guard.
+class RoadServices : public AppServices {
+public:
+    QList<MountedVolume> volumes;
+    SetVolumesMonitor* monitor = nullptr;
+    int guardsTaken = 0;
+    int guardsHeld = 0;
+    /// Called on the import's copy thread after each card file.
+    std::function<void(const kelvast::BatchProgress&)> importCopied;
+    /// Called on the backup run's copy thread after each file.
+    std::function<void(const kelvast::BatchProgress&)> backupCopied;
+
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<SetVolumesMonitor>();
+        made->setVolumes(volumes);
+        monitor = made.get();
+        return made;
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive) override
+    {
+        std::unique_ptr<Protection> made = AppServices::makeProtection(library, oneDrive);
+        made->preventSleep = [this](const QString&) -> std::shared_ptr<void> {
+            ++guardsTaken;
+            ++guardsHeld;
+            return std::shared_ptr<void>(nullptr, [this](void*) { --guardsHeld; });
+        };
+        made->copied = [this](const kelvast::BatchProgress& progress) {
+            if (backupCopied)
+                backupCopied(progress);
+        };
+        return made;
+    }
+    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                 LibraryStore& library) override
+    {
+        CardSession::Environment environment = CardSession::Environment::standard();
+        environment.copied = [this](const kelvast::BatchProgress& progress) {
+            if (importCopied)
+                importCopied(progress);
+        };
+        return std::make_unique<CardSession>(volume, card, library, environment);
+    }
+};
+
+void writeRoadFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readRoadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Every file below `folder` by its path relative to it.
+QStringList roadFilesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+/// Re-points the link `link` at `target` in one step, as a disk that is
+/// unplugged leaves its empty mount point behind at the same path.
+void pointRoadLink(const QString& link, const QString& target)
+{
+    const QByteArray next = QFile::encodeName(link + QStringLiteral(".next"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), next.constData()), 0);
+    ASSERT_EQ(::rename(next.constData(), QFile::encodeName(link).constData()), 0);
+}
+
+} // namespace detail_cardroadendtoend
+
+using namespace detail_cardroadendtoend;
+
+class CardRoadEndToEndTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        cardRoot = tempPath(QStringLiteral("EOS_DIGITAL"));
+        libraryFolder = tempPath(QStringLiteral("Bibliothek"));
+        backupFolder = tempPath(QStringLiteral("Sicherung"));
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        ASSERT_TRUE(QDir().mkpath(backupFolder));
+    }
+    void TearDown() override
+    {
+        if (model)
+            waitFor([this] { return idle(); }, 20000);
+        model.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        services.reset();
+        AppCoreTest::TearDown();
+    }
+
+    /// A card as a camera writes it: two photos, a short video, a sidecar
+    /// and the camera's own management file.
+    void writeCard(const QString& root)
+    {
+        const QString folder = root + QStringLiteral("/DCIM/100CANON/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const auto& [name, colour] :
+             {std::pair{"IMG_0001.JPG", Qt::darkGreen}, std::pair{"IMG_0002.JPG", Qt::blue}}) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(colour);
+            ASSERT_TRUE(image.save(folder + QLatin1String(name), "JPG"));
+        }
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/files/tests/data/day-only.mov"),
+                                folder + QStringLiteral("MVI_0003.MOV")));
+        writeRoadFile(folder + QStringLiteral("IMG_0001.XMP"),
+                      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
+        writeRoadFile(root + QStringLiteral("/DCIM/CANONMSC/M0100.CTG"), QByteArray(512, '\x01'));
+    }
+    /// The card folder as the monitor lists a mounted card.
+    MountedVolume cardVolume() const
+    {
+        return MountedVolume{cardRoot,       QStringLiteral("EOS_DIGITAL"),        QStringLiteral("3366-4A1B"),
+                             false,          kelvast::CardScanner::scan(cardRoot), qint64(1) << 30,
+                             qint64(1) << 29};
+    }
+    /// The model over the library (and the backup when `backup`), with the card plugged in.
+    void start(bool backup)
+    {
+        defaults().setString(LibraryStore::folderKey(), libraryFolder);
+        defaults().setString(LibraryStore::volumeKey(), kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
+        if (backup) {
+            defaults().setString(Protection::backupFolderKey, backupFolder);
+            defaults().setString(Protection::backupVolumeKey,
+                                 kelvast::platform::volumeIdentity(backupFolder).value_or(""));
+        }
+        services = std::make_unique<RoadServices>();
+        services->volumes = {cardVolume()};
+        model = std::make_unique<AppModel>(services.get());
+        ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }, 20000));
+    }
+    CardSession* session() const
+    {
+        const QList<CardSession*> sessions = model->cardRoad().cardSessions();
+        return sessions.isEmpty() ? nullptr : sessions.first();
+    }
+    bool idle() const
+    {
+        Protection& protection = model->protection();
+        const CardSession* card = session();
+        // The camera marks of the new recordings are read after each library
+        // change; the model is never taken down under that read.
+        const std::shared_ptr<RatingsRefresh>& marks = model->ratings().cameraTask();
+        return !protection.isBusy() && !protection.isSecuring() && !protection.isCounting()
+            && (!marks || marks->hasEnded())
+            && (!card || (!card->isImporting() && !card->verifyProgress() && !card->hasRefreshTask()));
+    }
+    /// Runs the event loop until the card no longer wants its release and nothing works.
+    bool settled()
+    {
+        return waitFor([this] { return session() && !session()->wantsRelease() && idle(); }, 30000);
+    }
+    bool released() const { return session() && model->releases().book().release(session()->identity).has_value(); }
+    /// The library copy of each card recording (by name), with the same bytes.
+    QStringList libraryCopies() const
+    {
+        QStringList copies;
+        const QStringList below = roadFilesBelow(libraryFolder);
+        for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "MVI_0003.MOV", "IMG_0001.XMP"}) {
+            const QByteArray original =
+                readRoadFile(cardRoot + QStringLiteral("/DCIM/100CANON/") + QLatin1String(name));
+            for (const QString& path : below)
+                if (QFileInfo(path).fileName() == QLatin1String(name)
+                    && readRoadFile(libraryFolder + QLatin1Char('/') + path) == original)
+                    copies << path;
+        }
+        return copies;
+    }
+
+    QString cardRoot;
+    QString libraryFolder;
+    QString backupFolder;
+    std::unique_ptr<RoadServices> services;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnTheBackup)
+{
+    writeCard(cardRoot);
+    start(true);
+    CardSession* card = session();
+    ASSERT_EQ(card->card.items.size(), 4); // the management file is no recording
+    const TodayCardLine before = model->todayCardLine(card);
+    EXPECT_EQ(before.status, RoadStatus::action);
+    EXPECT_EQ(before.actionKind, TodayCardLine::ActionKind::secure);
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::copy);
+
+    // What the today line shows while the card is copied.
+    QList<TodayCardLine> whileImporting;
+    QObject::connect(card, &CardSession::importProgressChanged, model.get(), [&] {
+        if (session() && session()->isImporting())
+            whileImporting.append(model->todayCardLine(session()));
+    });
+    model->performCardLine(card);
+    EXPECT_TRUE(card->wantsRelease());
+    EXPECT_TRUE(card->isImporting());
+    ASSERT_TRUE(settled());
+
+    ASSERT_FALSE(whileImporting.isEmpty());
+    EXPECT_TRUE(std::any_of(whileImporting.cbegin(), whileImporting.cend(), [](const TodayCardLine& line) {
+        return line.status == RoadStatus::working && line.progress && *line.progress > 0 && *line.progress <= 1;
+    }));
+
+    // Every recording lies verified in the library under year and adventure,
+    // and once more at the same place on the backup.
+    const QStringList copies = libraryCopies();
+    ASSERT_EQ(copies.size(), 4) << copies.join(QLatin1Char(' ')).toStdString();
+    for (const QString& path : copies) {
+        const QStringList parts = path.split(QLatin1Char('/'));
+        ASSERT_GE(parts.size(), 3) << path.toStdString();
+        EXPECT_EQ(parts.first().size(), 4) << path.toStdString();
+        EXPECT_TRUE(parts.first().toInt() >= 2000) << path.toStdString();
+        EXPECT_EQ(readRoadFile(backupFolder + QLatin1Char('/') + path),
+                  readRoadFile(libraryFolder + QLatin1Char('/') + path))
+            << path.toStdString();
+    }
+    EXPECT_FALSE(roadFilesBelow(libraryFolder).join(QLatin1Char(' ')).contains(QStringLiteral("M0100.CTG")));
+
+    // Released: the book holds the card, the flow is at its end, the line says "frei".
+    ASSERT_TRUE(released());
+    EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or(QByteArray())),
+              model->releases().book());
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
+    EXPECT_FALSE(card->wantsRelease());
+    EXPECT_EQ(model->todayCardLine(card).status, RoadStatus::free);
+    EXPECT_EQ(model->cardProgress(*card), [&] {
+        kelvast::CardFlow::Progress progress;
+        progress.isChecked = true;
+        progress.onlyOnce = 0;
+        progress.secondPlace = kelvast::CardFlow::SecondPlace::backup;
+        progress.isReleased = true;
+        return kelvast::CardFlow::trail(progress);
+    }());
+    // The sleep guard was held while copying and is given back.
+    EXPECT_GE(services->guardsTaken, 1);
+    EXPECT_EQ(services->guardsHeld, 0);
+}
+
+TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
+{
+    struct Row {
+        const char* name;
+        bool backup;
+        /// Changes the card or the library before the model starts.
+        std::function<void(const QString& card, const QString& library)> prepare;
+        RoadStep step;
+        qsizetype copies;
+    };
+    const QList<Row> rows{
+        {"no backup folder, OneDrive signed out", false, nullptr, RoadStep::needsSecondPlace, 4},
+        {"an entry on the card that cannot be read", true,
+         [](const QString& card, const QString&) {
+             ASSERT_EQ(::symlink("/nirgends/IMG_0009.JPG",
+                                 QFile::encodeName(card + QStringLiteral("/DCIM/100CANON/IMG_0009.JPG")).constData()),
+                       0);
+         },
+         RoadStep::stuck, 4},
+        {"another file of the same name already in the library", true,
+         [](const QString&, const QString& library) {
+             writeRoadFile(library + QStringLiteral("/2025/Frueher/IMG_0002.JPG"), QByteArray(77, 'x'));
+         },
+         RoadStep::stuck, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (model)
+            waitFor([this] { return idle(); }, 20000);
+        model.reset();
+        services.reset();
+        for (const QString& folder : {cardRoot, libraryFolder, backupFolder}) {
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        defaults().remove(Protection::backupFolderKey);
+        defaults().remove(Protection::backupVolumeKey);
+        defaults().remove(QStringLiteral("cardReleases"));
+        writeCard(cardRoot);
+        if (row.prepare)
+            row.prepare(cardRoot, libraryFolder);
+        start(row.backup);
+        CardSession* card = session();
+        EXPECT_TRUE(model->secureCard(*card));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(model->cardFlowStep(*card), row.step);
+        EXPECT_FALSE(card->wantsRelease());
+        EXPECT_FALSE(released());
+        EXPECT_TRUE(model->releases().book().releases.isEmpty());
+        EXPECT_EQ(libraryCopies().size(), row.copies) << libraryCopies().join(QLatin1Char(' ')).toStdString();
+        EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+    }
+}
+
+TEST_F(CardRoadEndToEndTest, ABackupDiskSwappedForItsEmptyMountPointDuringTheRunFreesNothing)
+{
+    const TwoDisks disks;
+    if (!disks.unusable().empty())
+        GTEST_SKIP() << disks.unusable();
+    // The backup lies on its own disk; the system disk holds the empty mount point.
+    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("Sicherung"));
+    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("Sicherung"));
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    ASSERT_TRUE(QDir(backupFolder).removeRecursively());
+    pointRoadLink(backupFolder, onDisk);
+    writeCard(cardRoot);
+    start(true);
+    services->backupCopied = [&](const kelvast::BatchProgress& progress) {
+        if (progress.doneFiles == 1)
+            pointRoadLink(backupFolder, mountPoint);
+    };
+
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }, 30000));
+    EXPECT_TRUE(
+        std::holds_alternative<Protection::Interruption::DrivesMissing>(model->protection().interruption()->reason));
+    EXPECT_FALSE(released());
+    EXPECT_NE(model->cardFlowStep(*card), RoadStep::free);
+    EXPECT_EQ(libraryCopies().size(), 4);
+    EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty())
+        << roadFilesBelow(mountPoint).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(services->guardsHeld, 0);
+}
+
+TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfterItIsPluggedInAgain)
+{
+    const TwoDisks disks;
+    if (!disks.unusable().empty())
+        GTEST_SKIP() << disks.unusable();
+    // The card lies on its own disk; pulling it leaves an empty folder on the system disk.
+    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("EOS_DIGITAL"));
+    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("EOS_DIGITAL"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    writeCard(onDisk);
+    pointRoadLink(cardRoot, onDisk);
+    start(true);
+    services->importCopied = [&](const kelvast::BatchProgress& progress) {
+        if (progress.doneFiles != 1)
+            return;
+        pointRoadLink(cardRoot, mountPoint);
+        QMetaObject::invokeMethod(model.get(), [this] {
+            services->monitor->setVolumes({});
+            services->monitor->rescan();
+        });
+    };
+
+    model->secureCard(*session());
+    ASSERT_TRUE(waitFor([&] { return !session() && idle(); }, 30000));
+    EXPECT_TRUE(model->releases().book().releases.isEmpty());
+    EXPECT_LT(libraryCopies().size(), 4);
+    EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
+
+    // Plugged in again: the next secure action finishes the road.
+    services->importCopied = nullptr;
+    pointRoadLink(cardRoot, onDisk);
+    services->monitor->setVolumes({cardVolume()});
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return session() && session()->isChecked() && idle(); }, 20000));
+    EXPECT_FALSE(released());
+    model->secureCard(*session());
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(released());
+    EXPECT_EQ(model->cardFlowStep(*session()), RoadStep::free);
+    EXPECT_EQ(libraryCopies().size(), 4);
+}
+
+} // namespace quorvel::testing

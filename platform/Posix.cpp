@@ -743,7 +743,7 @@ int makeFolder(const std::string& path, mode_t mode)
     return isDirectory(path.c_str()) ? 0 : ENOTDIR;
 }
 
-int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode, FolderLinks links)
 {
     struct stat rootInfo {};
     if (posix::fstat(root, &rootInfo) != 0)
@@ -769,7 +769,8 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
             return EINVAL;
         }
         // Usually the folder is there already: opened without a try to make it.
-        constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+        const int flags =
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (links == FolderLinks::refuse ? O_NOFOLLOW : 0);
         bool created = false;
         int next = posix::openat(current, name.c_str(), flags);
         if (next < 0 && errno == ENOENT) {
@@ -905,7 +906,37 @@ int commitReplacing(const std::string& temporary, const std::string& path)
     return fsyncFolder(parentOf(path).c_str()) == 0 ? 0 : errno;
 }
 
+/// A plain name inside one folder.
+bool isPlainName(const char* name)
+{
+    return name != nullptr && name[0] != '\0' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0
+        && std::strchr(name, '/') == nullptr;
+}
+
 } // namespace detail_posix_write
+
+int replaceAtomicallyAt(int dirfd, const char* name, const void* data, size_t size, mode_t mode)
+{
+    if (!detail_posix_write::isPlainName(name))
+        return EINVAL;
+    const std::string temporary =
+        std::string(".") + name + "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
+    const int fd = openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0)
+        return errno;
+    int failure = 0;
+    if (writeAll(fd, data, size) < 0 || fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && renameat2(dirfd, temporary.c_str(), dirfd, name, 0) != 0)
+        failure = errno;
+    if (failure != 0) {
+        unlinkat(dirfd, temporary.c_str(), 0);
+        return failure;
+    }
+    return fsyncFolderAt(dirfd) == 0 ? 0 : errno;
+}
 
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
 {

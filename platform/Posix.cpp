@@ -868,11 +868,12 @@ bool unchangedSince(const struct stat& before, const struct stat& now)
 
 namespace detail_posix_write {
 
-/// Writes `data` into the new file `temporary` (created exclusively, never
-/// through a link) and flushes it. Returns 0, or the errno (nothing is left).
-int writeTemporaryAs(const std::string& temporary, const void* data, size_t size, mode_t mode)
+/// Writes `data` into the new file `temporary` inside the folder `dirfd`
+/// (AT_FDCWD: a path; created exclusively, never through a link) and flushes
+/// it. Returns 0, or the errno (nothing is left).
+int writeTemporaryAt(int dirfd, const std::string& temporary, const void* data, size_t size, mode_t mode)
 {
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
     int failure = 0;
@@ -881,16 +882,26 @@ int writeTemporaryAs(const std::string& temporary, const void* data, size_t size
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure != 0)
-        unlink(temporary.c_str());
+        unlinkat(dirfd, temporary.c_str(), 0);
     return failure;
+}
+
+int writeTemporaryAs(const std::string& temporary, const void* data, size_t size, mode_t mode)
+{
+    return writeTemporaryAt(AT_FDCWD, temporary, data, size, mode);
+}
+
+/// The hidden name of a temporary file for the file `name` in its folder.
+std::string temporaryName(const std::string& name)
+{
+    return "." + name + "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
 }
 
 /// Writes `data` into a new hidden temporary file beside `path` and flushes
 /// it. Returns 0 and the temporary's name, or the errno (nothing is left).
 int writeTemporary(const std::string& path, const void* data, size_t size, mode_t mode, std::string& temporary)
 {
-    temporary = parentOf(path) + "/." + lastComponent(path) + "."
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
+    temporary = parentOf(path) + "/" + temporaryName(lastComponent(path));
     return writeTemporaryAs(temporary, data, size, mode);
 }
 
@@ -917,23 +928,16 @@ bool isPlainName(const char* name)
 
 int replaceAtomicallyAt(int dirfd, const char* name, const void* data, size_t size, mode_t mode)
 {
-    if (!detail_posix_write::isPlainName(name))
+    using namespace detail_posix_write;
+    if (!isPlainName(name))
         return EINVAL;
-    const std::string temporary =
-        std::string(".") + name + "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
-    const int fd = openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0)
-        return errno;
-    int failure = 0;
-    if (writeAll(fd, data, size) < 0 || fsync(fd) != 0)
-        failure = errno;
-    if (close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && renameat2(dirfd, temporary.c_str(), dirfd, name, 0) != 0)
-        failure = errno;
-    if (failure != 0) {
+    const std::string temporary = temporaryName(name);
+    if (const int error = writeTemporaryAt(dirfd, temporary, data, size, mode))
+        return error;
+    if (renameat2(dirfd, temporary.c_str(), dirfd, name, 0) != 0) {
+        const int error = errno;
         unlinkat(dirfd, temporary.c_str(), 0);
-        return failure;
+        return error;
     }
     return fsyncFolderAt(dirfd) == 0 ? 0 : errno;
 }

@@ -34,40 +34,39 @@ PageKind decodePageKind(const Json& value)
     return *kind;
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
-{
-    if (const Json* value = json::optionalMember(object, key))
-        return form::decodeText(*value);
-    return std::nullopt;
-}
-
 Change::Kind readKind(std::size_t index, const Json& inner)
 {
-    using json::required;
     json::requireObject(inner);
+    const auto id = [&](const char* key) { return json::decodeUuid(json::required(inner, key)); };
+    const auto text = [&](const char* key) { return form::decodeText(json::required(inner, key)); };
+    const auto base = [&] { return form::decodeOptionalText(inner, "base"); };
     switch (index) {
     case 0: {
-        Change::Status status{json::decodeUuid(required(inner, "assignment")), decodeStatus(required(inner, "to")),
-                              std::nullopt};
+        Change::Status status{id("assignment"), decodeStatus(json::required(inner, "to")), std::nullopt};
         if (const Json* from = json::optionalMember(inner, "from"))
             status.from = decodeStatus(*from);
         return status;
     }
     case 1:
-        return Change::Accept{json::decodeUuid(required(inner, "assignment"))};
-    case 2:
-        return Change::Page{json::decodeUuid(required(inner, "assignment")), json::decodeUuid(required(inner, "page")),
-                            decodePageKind(required(inner, "kind")),         form::decodeText(required(inner, "title")),
-                            form::decodeText(required(inner, "text")),       optionalText(inner, "base")};
-    case 3:
-        return Change::Task{json::decodeUuid(required(inner, "assignment")), json::decodeUuid(required(inner, "page")),
-                            json::decodeInt64(required(inner, "line")),      form::decodeText(required(inner, "item")),
-                            form::decodeBool(required(inner, "done")),       optionalText(inner, "base")};
+        return Change::Accept{id("assignment")};
+    case 2: {
+        Change::Page page{id("assignment"), id("page"),   decodePageKind(json::required(inner, "kind")),
+                          text("title"),    text("text"), base()};
+        return page;
+    }
+    case 3: {
+        Change::Task task{id("assignment"),
+                          id("page"),
+                          json::decodeInt64(json::required(inner, "line")),
+                          text("item"),
+                          form::decodeBool(json::required(inner, "done")),
+                          base()};
+        return task;
+    }
     case 4:
-        return Change::AcceptDraft{json::decodeUuid(required(inner, "draft")),
-                                   json::decodeUuid(required(inner, "assignment"))};
+        return Change::AcceptDraft{id("draft"), id("assignment")};
     default:
-        return Change::RejectDraft{json::decodeUuid(required(inner, "_0"))};
+        return Change::RejectDraft{id("_0")};
     }
 }
 

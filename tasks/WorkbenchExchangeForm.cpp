@@ -56,6 +56,13 @@ QString decodeText(const Json& value)
     return value.get<QString>();
 }
 
+std::optional<QString> decodeOptionalText(const Json& object, const char* key)
+{
+    if (const Json* value = json::optionalMember(object, key))
+        return decodeText(*value);
+    return std::nullopt;
+}
+
 bool decodeBool(const Json& value)
 {
     if (!value.is_boolean())

@@ -58,6 +58,8 @@ QDateTime decodeDate(const Json& value);
 /// Standard Base64 with its padding; no blanks, no other characters.
 QByteArray decodeBytes(const Json& value);
 QString decodeText(const Json& value);
+/// The text member `key`, absent when it is missing or null.
+std::optional<QString> decodeOptionalText(const Json& object, const char* key);
 bool decodeBool(const Json& value);
 /// Throws DecodingError unless the value is an array.
 void requireArray(const Json& value);

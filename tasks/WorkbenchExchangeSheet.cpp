@@ -143,19 +143,12 @@ Encoded encode(const Sheet& sheet)
     return result;
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key)
-{
-    if (const Json* value = json::optionalMember(object, key))
-        return form::decodeText(*value);
-    return std::nullopt;
-}
-
 Entry readEntry(const Json& value)
 {
     json::requireObject(value);
     return Entry(Assignment::read(json::required(value, "assignment")),
-                 form::decodeBool(json::required(value, "isTeam")), optionalText(value, "project"),
-                 optionalText(value, "personName"));
+                 form::decodeBool(json::required(value, "isTeam")), form::decodeOptionalText(value, "project"),
+                 form::decodeOptionalText(value, "personName"));
 }
 
 StockLine readLine(const Json& value)

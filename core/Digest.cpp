@@ -1,6 +1,9 @@
 #include "core/Digest.h"
 
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 
 #include <new>
 
@@ -96,6 +99,47 @@ QByteArray Digest::hash(Algorithm algorithm, const void* data, std::size_t size)
     Digest digest(algorithm);
     digest.update(data, size);
     return digest.finalize();
+}
+
+QByteArray Digest::hmacSha256(QByteArrayView key, std::initializer_list<QByteArrayView> parts)
+{
+    using detail_digest::require;
+    struct FreeMac {
+        void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+        void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
+    };
+    const std::unique_ptr<EVP_MAC, FreeMac> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    if (!mac)
+        throw std::bad_alloc();
+    const std::unique_ptr<EVP_MAC_CTX, FreeMac> context(EVP_MAC_CTX_new(mac.get()));
+    if (!context)
+        throw std::bad_alloc();
+    char digestName[] = "SHA256";
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+        OSSL_PARAM_construct_end(),
+    };
+    // An empty key is a valid HMAC key; OpenSSL wants a non-null pointer.
+    static const unsigned char noKey = 0;
+    const auto* keyBytes = key.isEmpty() ? &noKey : reinterpret_cast<const unsigned char*>(key.data());
+    require(EVP_MAC_init(context.get(), keyBytes, size_t(key.size()), params));
+    for (const QByteArrayView part : parts)
+        if (!part.isEmpty())
+            require(EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(part.data()),
+                                   size_t(part.size())));
+    unsigned char code[EVP_MAX_MD_SIZE];
+    size_t length = 0;
+    require(EVP_MAC_final(context.get(), code, &length, sizeof code));
+    return QByteArray(reinterpret_cast<const char*>(code), qsizetype(length));
+}
+
+bool Digest::equalInConstantTime(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.isEmpty())
+        return true;
+    return CRYPTO_memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
 
 } // namespace kelvast

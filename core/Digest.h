@@ -3,11 +3,14 @@
 // A running MD5, SHA-1 or SHA-256 state over OpenSSL's EVP. It is a plain
 // value: a copy continues from the same point as the original (the state is
 // copied with EVP_MD_CTX_copy_ex), and `finalize()` works on a copy, so more
-// bytes may follow it.
+// bytes may follow it. Beside it the HMAC-SHA256 authentication code and the
+// constant-time comparison that every check of a signature uses.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 
 struct evp_md_ctx_st;
@@ -42,6 +45,15 @@ public:
     {
         return hash(algorithm, bytes.constData(), std::size_t(bytes.size()));
     }
+
+    /// The HMAC-SHA256 authentication code (32 bytes) under `key` of the
+    /// message made of `parts`, one after another with nothing between them.
+    static QByteArray hmacSha256(QByteArrayView key, std::initializer_list<QByteArrayView> parts);
+
+    /// True when both hold the same bytes: a length test, then a comparison
+    /// that takes the same time wherever the bytes differ (CRYPTO_memcmp).
+    /// For signatures and check values, never for secrets of secret length.
+    static bool equalInConstantTime(QByteArrayView a, QByteArrayView b);
 
 private:
     struct Free {

@@ -743,7 +743,7 @@ int makeFolder(const std::string& path, mode_t mode)
     return isDirectory(path.c_str()) ? 0 : ENOTDIR;
 }
 
-int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode, FolderLinks links)
 {
     struct stat rootInfo {};
     if (posix::fstat(root, &rootInfo) != 0)
@@ -769,7 +769,8 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode)
             return EINVAL;
         }
         // Usually the folder is there already: opened without a try to make it.
-        constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+        const int flags =
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (links == FolderLinks::refuse ? O_NOFOLLOW : 0);
         bool created = false;
         int next = posix::openat(current, name.c_str(), flags);
         if (next < 0 && errno == ENOENT) {
@@ -867,11 +868,12 @@ bool unchangedSince(const struct stat& before, const struct stat& now)
 
 namespace detail_posix_write {
 
-/// Writes `data` into the new file `temporary` (created exclusively, never
-/// through a link) and flushes it. Returns 0, or the errno (nothing is left).
-int writeTemporaryAs(const std::string& temporary, const void* data, size_t size, mode_t mode)
+/// Writes `data` into the new file `temporary` inside the folder `dirfd`
+/// (AT_FDCWD: a path; created exclusively, never through a link) and flushes
+/// it. Returns 0, or the errno (nothing is left).
+int writeTemporaryAt(int dirfd, const std::string& temporary, const void* data, size_t size, mode_t mode)
 {
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
     int failure = 0;
@@ -880,16 +882,26 @@ int writeTemporaryAs(const std::string& temporary, const void* data, size_t size
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure != 0)
-        unlink(temporary.c_str());
+        unlinkat(dirfd, temporary.c_str(), 0);
     return failure;
+}
+
+int writeTemporaryAs(const std::string& temporary, const void* data, size_t size, mode_t mode)
+{
+    return writeTemporaryAt(AT_FDCWD, temporary, data, size, mode);
+}
+
+/// The hidden name of a temporary file for the file `name` in its folder.
+std::string temporaryName(const std::string& name)
+{
+    return "." + name + "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
 }
 
 /// Writes `data` into a new hidden temporary file beside `path` and flushes
 /// it. Returns 0 and the temporary's name, or the errno (nothing is left).
 int writeTemporary(const std::string& path, const void* data, size_t size, mode_t mode, std::string& temporary)
 {
-    temporary = parentOf(path) + "/." + lastComponent(path) + "."
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp";
+    temporary = parentOf(path) + "/" + temporaryName(lastComponent(path));
     return writeTemporaryAs(temporary, data, size, mode);
 }
 
@@ -905,7 +917,30 @@ int commitReplacing(const std::string& temporary, const std::string& path)
     return fsyncFolder(parentOf(path).c_str()) == 0 ? 0 : errno;
 }
 
+/// A plain name inside one folder.
+bool isPlainName(const char* name)
+{
+    return name != nullptr && name[0] != '\0' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0
+        && std::strchr(name, '/') == nullptr;
+}
+
 } // namespace detail_posix_write
+
+int replaceAtomicallyAt(int dirfd, const char* name, const void* data, size_t size, mode_t mode)
+{
+    using namespace detail_posix_write;
+    if (!isPlainName(name))
+        return EINVAL;
+    const std::string temporary = temporaryName(name);
+    if (const int error = writeTemporaryAt(dirfd, temporary, data, size, mode))
+        return error;
+    if (renameat2(dirfd, temporary.c_str(), dirfd, name, 0) != 0) {
+        const int error = errno;
+        unlinkat(dirfd, temporary.c_str(), 0);
+        return error;
+    }
+    return fsyncFolderAt(dirfd) == 0 ? 0 : errno;
+}
 
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
 {

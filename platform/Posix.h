@@ -178,6 +178,12 @@ int makeFolders(const std::string& path, mode_t mode = 0755);
 /// stands in the way).
 int makeFolder(const std::string& path, mode_t mode = 0755);
 
+/// Whether `makeFolders` below an open root enters a symbolic link that
+/// stands where a folder is expected. Folders that other programs write
+/// into (the library's hidden exchange folder) are entered only as real
+/// folders: a link there answers ELOOP or ENOTDIR and nothing is created.
+enum class FolderLinks { follow, refuse };
+
 /// Creates the folders of `relative` (plain names joined by "/"; empty for
 /// the root itself) inside the open folder `root`, each one opened from the
 /// one above it (never through a path that might lead elsewhere meanwhile),
@@ -186,7 +192,8 @@ int makeFolder(const std::string& path, mode_t mode = 0755);
 /// than the root's is neither entered nor created in (EXDEV); a file in the
 /// way gives ENOTDIR; "." or ".." give EINVAL. Returns 0 and a new
 /// descriptor of the last folder in `opened`, or the errno of the failing step.
-int makeFolders(int root, const std::string& relative, int* opened, mode_t mode = 0755);
+int makeFolders(int root, const std::string& relative, int* opened, mode_t mode = 0755,
+                FolderLinks links = FolderLinks::follow);
 
 /// Replaces one of the program's own files atomically: a hidden temporary
 /// file in the same folder, fsync, rename over `path`, fsync of the folder.
@@ -198,6 +205,16 @@ int replaceAtomically(const std::string& path, const void* data, size_t size, mo
 /// never through a link).
 int replaceAtomicallyVia(const std::string& path, const std::string& temporary, const void* data, size_t size,
                          mode_t mode);
+
+/// `replaceAtomically` inside the open folder `dirfd`: the hidden temporary
+/// file is created beside `name` with O_EXCL|O_NOFOLLOW, flushed, renamed
+/// over `name` inside the same descriptor and the folder flushed, so no
+/// step goes through a path that a link could send elsewhere. `name` is one
+/// plain name (no "/", not "." or ".."; else EINVAL). A link, FIFO or other
+/// file at `name` is replaced as itself (what it points to is never
+/// touched); a folder there is not (EISDIR). Returns 0 or the errno of the
+/// failing step; the temporary file is removed on failure.
+int replaceAtomicallyAt(int dirfd, const char* name, const void* data, size_t size, mode_t mode = 0644);
 
 /// Whether `readRegularFile` follows a link at the last component. Files
 /// that others may have put there are read with `refuse`; the program's own

@@ -301,11 +301,16 @@ DraftInbox::DraftInbox(const QList<ContentDraft>& drafts)
 
 std::optional<QString> DraftInbox::sentence() const
 {
-    if (open.isEmpty())
+    return sentence(open.size());
+}
+
+std::optional<QString> DraftInbox::sentence(qint64 count)
+{
+    if (count == 0)
         return std::nullopt;
-    if (open.size() == 1)
+    if (count == 1)
         return QStringLiteral("Ein Entwurf wartet.");
-    return QString::number(open.size()) + QStringLiteral(" Entwürfe warten.");
+    return QString::number(count) + QStringLiteral(" Entwürfe warten.");
 }
 
 size_t qHash(const DraftInbox& inbox, size_t seed) noexcept

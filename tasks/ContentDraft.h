@@ -147,6 +147,9 @@ struct DraftInbox {
 
     /// "Ein Entwurf wartet.", "3 Entwürfe warten."; absent without open drafts.
     std::optional<QString> sentence() const;
+    /// The same wording for a count: absent for 0, "Ein Entwurf wartet." for
+    /// 1, else the count and " Entwürfe warten.".
+    static std::optional<QString> sentence(qint64 count);
 
     bool operator==(const DraftInbox&) const = default;
 };

@@ -113,7 +113,7 @@ bool writeDateText(char* out, qint64 msecs)
 
 } // namespace codec
 
-TeamJsonWriter::TeamJsonWriter()
+TeamJsonWriter::TeamJsonWriter(DateForm dateForm) : m_dateForm(dateForm)
 {
     m_bytes.resize(4096);
 }
@@ -295,12 +295,18 @@ void TeamJsonWriter::date(const QDateTime& date)
         string(QStringView(codec::dateText(date)));
         return;
     }
+    // Whole seconds: the text up to the seconds and the "Z" (the date text
+    // is civil, so cutting off the fraction rounds towards the past).
+    const bool whole = m_dateForm == DateForm::wholeSeconds;
+    const qsizetype length = whole ? 20 : 24;
+    if (whole)
+        text[19] = 'Z';
     valuePrefix();
-    char* p = room(26);
+    char* p = room(length + 2);
     p[0] = '"';
-    std::memcpy(p + 1, text, sizeof text);
-    p[25] = '"';
-    m_size += 26;
+    std::memcpy(p + 1, text, size_t(length));
+    p[length + 1] = '"';
+    m_size += length + 2;
 }
 
 void TeamJsonWriter::uuid(const QUuid& id)

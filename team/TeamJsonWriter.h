@@ -23,7 +23,12 @@ namespace kelvast::team {
 
 class TeamJsonWriter {
 public:
-    TeamJsonWriter();
+    /// How `date` writes a time: the team files' form with milliseconds, or
+    /// whole seconds (the fraction cut off) for the files exchanged with the
+    /// phone, whose reader refuses a fraction.
+    enum class DateForm { milliseconds, wholeSeconds };
+
+    explicit TeamJsonWriter(DateForm dateForm = DateForm::milliseconds);
 
     void beginObject();
     void endObject();
@@ -40,11 +45,15 @@ public:
     /// double, "1.0" for whole numbers, "null" for NaN and the infinities.
     void number(double value);
     void boolean(bool value);
-    /// The codec's date form, "2026-03-01T09:15:00.000Z".
+    /// The codec's date form, "2026-03-01T09:15:00.000Z", or
+    /// "2026-03-01T09:15:00Z" with `DateForm::wholeSeconds`.
     void date(const QDateTime& date);
     /// The upper-case 36-character form.
     void uuid(const QUuid& id);
     void strings(const QStringList& list);
+
+    /// The number of bytes written so far (the offset of the next byte).
+    qsizetype size() const { return m_size; }
 
     /// The bytes written; the writer is empty afterwards.
     QByteArray take();
@@ -63,6 +72,7 @@ private:
 #endif
     };
 
+    DateForm m_dateForm;
     QByteArray m_bytes;
     qsizetype m_size = 0;
     Level m_levels[16];

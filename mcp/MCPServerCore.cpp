@@ -1,5 +1,6 @@
 #include "mcp/MCPServerCore.h"
 
+#include "core/Digest.h"
 #include "core/KelvastError.h"
 #include "mcp/JSONRPC.h"
 #include "mcp/MCPForeignText.h"
@@ -72,19 +73,7 @@ MCPServerCore::MCPServerCore(QString name, QString version, QString instructions
 
 bool MCPServerCore::constantTimeEqual(const QByteArray& a, const QByteArray& b) noexcept
 {
-    // The flag is volatile so that the compiler keeps every step of the loop
-    // and cannot stop at the first difference.
-    volatile unsigned char difference = a.size() == b.size() ? 0 : 1;
-    const qsizetype length = std::max(a.size(), b.size());
-    const auto* left = reinterpret_cast<const unsigned char*>(a.constData());
-    const auto* right = reinterpret_cast<const unsigned char*>(b.constData());
-    for (qsizetype i = 0; i < length; ++i) {
-        const unsigned char x = i < a.size() ? left[i] : 0;
-        const unsigned char y = i < b.size() ? right[i] : 0;
-        // OR, not XOR, into the flag: two differences must never cancel.
-        difference = difference | (x ^ y);
-    }
-    return difference == 0;
+    return Digest::equalInConstantTime(a, b);
 }
 
 bool MCPServerCore::bearerAccepted(const QByteArray& key, const std::optional<QString>& authorization)

@@ -66,18 +66,90 @@ QHash<QString, qsizetype> countsBelow(const QSet<QString>& paths)
     return counts;
 }
 
+// A path that standardising leaves as it is: absolute, without empty, "."
+// or ".." components and without a trailing "/" (the root excepted).
+bool isStandard(QStringView path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    if (path.size() == 1)
+        return true;
+    qsizetype start = 1;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        const QStringView part = path.sliced(start, end - start);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// One path is the other or lies below it.
+bool touch(const QString& a, const QString& b)
+{
+    const QString& shorter = a.size() <= b.size() ? a : b;
+    const QString& longer = a.size() <= b.size() ? b : a;
+    return longer.startsWith(shorter)
+        && (longer.size() == shorter.size() || longer.at(shorter.size()) == QLatin1Char('/'));
+}
+
 // What the steps share while one plan is built.
 struct Builder {
     QStringList protectedPaths;
+    // The protected paths standardised, for the quick test.
+    QStringList guards;
+    // No protected path is the file system root.
+    bool guardsBelowRoot = true;
     std::optional<QString> library;
     OrganizeTemplate::ID templateId = OrganizeTemplate::ID::kelvast;
     QHash<QString, Kind> kinds;
     // The library relative to each place root that holds it.
     QHash<QString, std::optional<QString>> libraryIn;
 
+    void guard(const QStringList& paths)
+    {
+        protectedPaths = paths;
+        for (const QString& path : paths) {
+            guards.push_back(standardized(path));
+            if (guards.last() == QLatin1String("/"))
+                guardsBelowRoot = false;
+        }
+    }
+
+    // Whether no protected path can meet the step's item or target: then
+    // the full protection test has nothing to find, whatever `reorganizes`
+    // says. Note steps always take the full test.
+    bool isClear(const Action& action) const
+    {
+        if (action.kind == Action::Kind::note || !guardsBelowRoot)
+            return false;
+        const QString item = appended(action.place, action.path);
+        if (!isStandard(item))
+            return false;
+        std::optional<QString> target;
+        if (action.target) {
+            target = appended(action.targetPlace.value_or(action.place), *action.target);
+            if (!isStandard(*target))
+                return false;
+        }
+        for (const QString& guard : guards)
+            if (touch(item, guard) || (target && touch(*target, guard)))
+                return false;
+        return true;
+    }
+
     bool allowed(const Action& action, bool reorganizes = false) const
     {
-        return !isProtected(action, protectedPaths, library, reorganizes);
+        return isClear(action) || !isProtected(action, protectedPaths, library, reorganizes);
+    }
+
+    // Drops the steps of `actions` that are protected.
+    void dropProtected(QList<Action>& actions, bool reorganizes = false) const
+    {
+        actions.removeIf([this, reorganizes](const Action& action) { return !allowed(action, reorganizes); });
     }
 
     void keepAllowed(QList<Action>& into, const QList<Action>& actions, bool reorganizes = false) const
@@ -101,35 +173,28 @@ struct Builder {
     OrganizeLayout layoutFor(const QString& root) const { return OrganizeLayout::onDrive(templateId, root, library); }
 };
 
-Action emptyFolderAction(const QString& root, const QString& path)
+// A step of `kind` on `path` below `root`; every other field absent.
+Action actionOn(Action::Kind kind, const QString& root, const QString& path, qint64 bytes = 0)
 {
     Action action;
-    action.kind = Action::Kind::trash;
+    action.kind = kind;
     action.place = root;
     action.path = path;
-    action.junk = OrganizeJunk::Kind::emptyFolders;
+    action.bytes = bytes;
     return action;
 }
 
 Action duplicateAction(const QString& root, const QString& path, const QString& keep, qint64 bytes)
 {
-    Action action;
-    action.kind = Action::Kind::trashDuplicate;
-    action.place = root;
-    action.path = path;
+    Action action = actionOn(Action::Kind::trashDuplicate, root, path, bytes);
     action.keep = keep;
-    action.bytes = bytes;
     return action;
 }
 
 Action moveAction(const QString& root, const QString& path, const QString& target, qint64 bytes)
 {
-    Action action;
-    action.kind = Action::Kind::move;
-    action.place = root;
-    action.path = path;
+    Action action = actionOn(Action::Kind::move, root, path, bytes);
     action.target = target;
-    action.bytes = bytes;
     return action;
 }
 
@@ -162,16 +227,18 @@ void planJunk(const Builder& builder, const OrganizePlace& place, Plan& plan)
         const QString lower = organizekind::lowered(path);
         const bool inLayout = std::any_of(layoutFolders.cbegin(), layoutFolders.cend(),
                                           [&lower](const QString& f) { return f == lower || isBelow(f, lower); });
-        if (inLayout || OrganizeStrategy::isGuarded(place.root, path, builder.protectedPaths) || isSystemFolder(path))
+        if (inLayout || isSystemFolder(path))
             continue;
-        const Action action = emptyFolderAction(place.root, path);
-        // An empty folder must not hold a protected one either.
+        Action action = actionOn(Action::Kind::trash, place.root, path);
+        action.junk = OrganizeJunk::Kind::emptyFolders;
+        // Neither a protected folder, nor one below a protected folder
+        // (OrganizeStrategy::isGuarded), nor one that holds a protected folder.
         if (!builder.allowed(action))
             continue;
         if (!mac && OrganizeRepair::isManaged(path))
-            plan.repairs.push_back(action);
+            plan.repairs.push_back(std::move(action));
         else
-            plan.trash.push_back(action);
+            plan.trash.push_back(std::move(action));
     }
 
     const QSet<OrganizeJunk::Kind>& trashable = trashableJunk();
@@ -180,15 +247,11 @@ void planJunk(const Builder& builder, const OrganizePlace& place, Plan& plan)
             continue;
         if (item.kind == OrganizeJunk::Kind::lightroomBackups && keptBackups.contains(item.path))
             continue;
-        Action action;
-        action.kind = Action::Kind::trash;
-        action.place = place.root;
-        action.path = item.path;
+        Action action = actionOn(Action::Kind::trash, place.root, item.path, item.bytes);
         action.junk = item.kind;
-        action.bytes = item.bytes;
         // Junk inside a protected folder stays with it.
         if (builder.allowed(action))
-            plan.trash.push_back(action);
+            plan.trash.push_back(std::move(action));
     }
 }
 
@@ -219,7 +282,8 @@ void planDuplicates(Builder& builder, const QList<OrganizeDuplicates::Group>& gr
             if (builder.isMac(root))
                 continue;
             const std::optional<QString> relativeLibrary = builder.libraryBelow(root);
-            const std::optional<QString> kept = OrganizeLibrary::keeper(paths, relativeLibrary);
+            const std::optional<QString> kept =
+                paths.size() == 1 ? paths.first() : OrganizeLibrary::keeper(paths, relativeLibrary);
             if (!kept)
                 continue;
             if (!mainKept || (drive && root == *drive))
@@ -227,11 +291,11 @@ void planDuplicates(Builder& builder, const QList<OrganizeDuplicates::Group>& gr
             for (const QString& path : paths) {
                 if (path == *kept)
                     continue;
-                const Action action = duplicateAction(root, path, *kept, group.bytes);
+                Action action = duplicateAction(root, path, *kept, group.bytes);
                 if (relativeLibrary && isBelow(path, *relativeLibrary))
-                    plan.library.push_back(action);
+                    plan.library.push_back(std::move(action));
                 else
-                    plan.trash.push_back(action);
+                    plan.trash.push_back(std::move(action));
             }
         }
 
@@ -243,7 +307,7 @@ void planDuplicates(Builder& builder, const QList<OrganizeDuplicates::Group>& gr
                 for (const QString& path : paths) {
                     Action action = duplicateAction(root, path, mainKept->second, group.bytes);
                     action.keepPlace = mainKept->first;
-                    plan.mac.push_back(action);
+                    plan.mac.push_back(std::move(action));
                 }
             } else {
                 for (qsizetype i = 1; i < paths.size(); ++i)
@@ -256,7 +320,7 @@ void planDuplicates(Builder& builder, const QList<OrganizeDuplicates::Group>& gr
 
 // The moves of folders into the layout, and of loose files into "Eingang",
 // on every place but this computer.
-void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const QList<Action>& taken,
+void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const QHash<QString, QSet<QString>>& taken,
                QList<Action>& residue, QList<Action>& moves)
 {
     for (const OrganizePlace& place : places) {
@@ -267,10 +331,7 @@ void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const
         folders.reserve(place.folders.size());
         for (const OrganizeFolder& folder : place.folders)
             folders.insert(folder.path, &folder);
-        QSet<QString> takenPaths;
-        for (const Action& action : taken)
-            if (action.place == place.root)
-                takenPaths.insert(action.path);
+        const QSet<QString> takenPaths = taken.value(place.root);
         const QHash<QString, qsizetype> takenBelow = countsBelow(takenPaths);
 
         const QList<OrganizeProposal> proposals =
@@ -288,9 +349,8 @@ void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const
                 if (folder->counts.value(OrganizeKind::lightroomCatalog) > 0 && !holdsMedia)
                     continue;
                 const int raws = folder->counts.value(OrganizeKind::rawPhoto);
-                if (!organizekind::lowered(folder->path).contains(QLatin1String("preset"))
-                    && folder->counts.value(OrganizeKind::sidecar) > raws + folder->counts.value(OrganizeKind::photo)
-                    && raws == 0)
+                if (folder->counts.value(OrganizeKind::sidecar) > raws + folder->counts.value(OrganizeKind::photo)
+                    && raws == 0 && !organizekind::lowered(folder->path).contains(QLatin1String("preset")))
                     continue;
                 const int files = folder->totalFiles();
                 if (files > 0 && takenBelow.value(folder->path) >= files)
@@ -312,7 +372,7 @@ void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const
                 action.merges = true;
             if (!builder.allowed(action))
                 continue;
-            (isResidue ? residue : moves).push_back(action);
+            (isResidue ? residue : moves).push_back(std::move(action));
         }
 
         const QStringList layoutFolders = layout.folders();
@@ -332,9 +392,9 @@ void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const
                 continue;
             if (isIgnorableName(name))
                 continue;
-            const Action action = moveAction(place.root, loose.path, QStringLiteral("Eingang/") + name, loose.bytes);
+            Action action = moveAction(place.root, loose.path, QStringLiteral("Eingang/") + name, loose.bytes);
             if (builder.allowed(action))
-                moves.push_back(action);
+                moves.push_back(std::move(action));
         }
     }
 }
@@ -414,21 +474,17 @@ void planCopies(const Builder& builder, const QList<OrganizePlace>& places,
             except += below.value(folder.path);
             std::sort(except.begin(), except.end(), codePointsBefore);
 
-            Action action;
-            action.kind = Action::Kind::copy;
-            action.place = place.root;
-            action.path = folder.path;
+            Action action = actionOn(Action::Kind::copy, place.root, folder.path, remaining);
             action.target = target;
             action.targetPlace = drive;
-            action.bytes = remaining;
             if (!except.isEmpty())
                 action.except = except;
             if (builder.allowed(action))
-                copies.push_back(action);
+                copies.push_back(std::move(action));
         }
     }
     sortBySize(copies);
-    plan.copies = copies;
+    plan.copies = std::move(copies);
 }
 
 } // namespace detail_OrganizeCleanupPlan
@@ -547,7 +603,7 @@ Plan plan(const QList<OrganizePlace>& places, const QList<OrganizeDuplicates::Gr
 {
     using namespace detail_OrganizeCleanupPlan;
     Builder builder;
-    builder.protectedPaths = protectedPaths;
+    builder.guard(protectedPaths);
     builder.library = library ? std::optional<QString>(standardized(*library)) : std::nullopt;
     builder.templateId = templateId;
     for (const OrganizePlace& place : places)
@@ -565,21 +621,15 @@ Plan plan(const QList<OrganizePlace>& places, const QList<OrganizeDuplicates::Gr
 
     planDuplicates(builder, duplicates, result.drive, result);
 
-    QList<Action> found;
-    std::swap(found, result.library);
-    builder.keepAllowed(result.library, found, true);
+    builder.dropProtected(result.library, true);
     sortBySize(result.library);
 
-    found.clear();
-    std::swap(found, result.mac);
-    builder.keepAllowed(result.mac, found);
+    builder.dropProtected(result.mac);
     sortBySize(result.mac);
 
-    found.clear();
-    std::swap(found, result.trash);
-    for (const Action& action : std::as_const(found))
-        if (action.kind != Action::Kind::trashDuplicate || builder.allowed(action))
-            result.trash.push_back(action);
+    result.trash.removeIf([&builder](const Action& action) {
+        return action.kind == Action::Kind::trashDuplicate && !builder.allowed(action);
+    });
     sortBySize(result.trash);
 
     if (result.drive) {
@@ -596,10 +646,14 @@ Plan plan(const QList<OrganizePlace>& places, const QList<OrganizeDuplicates::Gr
                                 OrganizeLibrary::plan(*inventory, *result.layout->library(), *result.drive), true);
     }
 
-    QList<Action> taken = result.repairs;
-    taken += result.trash;
-    taken += result.catalogs;
-    planMoves(builder, places, taken, result.repairs, result.moves);
+    // What the steps so far already take care of, per place.
+    QHash<QString, QSet<QString>> taken;
+    for (const QList<Action>* list : {&result.repairs, &result.trash, &result.catalogs})
+        for (const Action& action : *list)
+            taken[action.place].insert(action.path);
+    QList<Action> residue;
+    planMoves(builder, places, taken, residue, result.moves);
+    result.repairs += residue;
 
     if (result.drive)
         planCopies(builder, places, duplicates, *result.drive, *result.layout, result);

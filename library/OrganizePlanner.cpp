@@ -49,10 +49,9 @@ struct DateNames {
     QString day;
 };
 
-DateNames dateNames(const OrganizeFolder& folder, bool withMonth)
+DateNames dateNames(const OrganizeFolder& folder, const std::optional<int>& year, bool withMonth)
 {
     DateNames names;
-    const std::optional<int> year = folder.year();
     names.year = year ? QString::number(*year) : QStringLiteral("Ohne Jahr");
     names.yearMonth = names.year;
     names.day = names.year;
@@ -64,7 +63,7 @@ DateNames dateNames(const OrganizeFolder& folder, bool withMonth)
     return names;
 }
 
-Placement byContent(const OrganizeFolder& folder, Main main, ID templateId)
+Placement byContent(const OrganizeFolder& folder, const std::optional<int>& year, Main main, ID templateId)
 {
     if (folder.path.isEmpty())
         return {QStringLiteral("Eingang/Lose Dateien"), QStringLiteral("Lose Dateien in der obersten Ebene"), true};
@@ -86,7 +85,7 @@ Placement byContent(const OrganizeFolder& folder, Main main, ID templateId)
     }
 
     const bool withMonth = templateId == ID::davinci || templateId == ID::lightroom;
-    const DateNames date = dateNames(folder, withMonth);
+    const DateNames date = dateNames(folder, year, withMonth);
     const QString slash = QStringLiteral("/");
     const QString space = QStringLiteral(" ");
     const QString yearTitle = date.year + slash + title;
@@ -150,14 +149,28 @@ bool holdsOnlyHelpers(const OrganizeFolder& folder)
 // Source and target name the same place: equal but for case, or the same
 // parent with a last component of the same title whose years do not differ
 // ("2026-11-04 Japan" fits "2026-11-03 Japan").
-bool matches(const QString& source, const QString& target)
+// The non-empty pieces of a path between "/" (lower-casing keeps them).
+qsizetype pieceCount(QStringView path)
 {
-    const QString lowerSource = organizekind::lowered(source);
+    qsizetype count = 0;
+    for (const QStringView piece : path.tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        Q_UNUSED(piece);
+        ++count;
+    }
+    return count;
+}
+
+bool matches(const QString& lowerSource, const QString& target)
+{
+    // Equal paths have as many pieces; so do the paths of the second rule.
+    if (pieceCount(lowerSource) != pieceCount(target))
+        return false;
     const QString lowerTarget = organizekind::lowered(target);
     if (lowerSource == lowerTarget)
         return true;
-    const QStringList s = lowerSource.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList g = lowerTarget.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // Empty pieces do not count: "a//b/" has the parts "a" and "b".
+    const QList<QStringView> s = QStringView(lowerSource).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QList<QStringView> g = QStringView(lowerTarget).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (s.size() != g.size() || s.size() < 2)
         return false;
     for (qsizetype i = 0; i + 1 < s.size(); ++i)
@@ -177,12 +190,11 @@ bool isAtOrBelow(const QString& lowerPath, QLatin1String folder)
             && lowerPath.at(folder.size()) == QLatin1Char('/'));
 }
 
-OrganizeProposal::State stateOf(const QString& lowerSource, const QString& target, Main main, bool review,
-                                const QString& source)
+OrganizeProposal::State stateOf(const QString& lowerSource, const QString& target, Main main, bool review)
 {
     using State = OrganizeProposal::State;
-    if (matches(source, target) || isAtOrBelow(lowerSource, QLatin1String("eingang"))
-        || isAtOrBelow(lowerSource, QLatin1String("projekte/material")))
+    if (isAtOrBelow(lowerSource, QLatin1String("eingang"))
+        || isAtOrBelow(lowerSource, QLatin1String("projekte/material")) || matches(lowerSource, target))
         return State::fits;
     if (main == Main::other && lowerSource.startsWith(QLatin1String("projekte/"))
         && organizekind::lowered(target).startsWith(QLatin1String("eingang/")))
@@ -247,17 +259,19 @@ Plan plan(const QList<OrganizeFolder>& folders, OrganizeTemplate::ID templateId,
             continue;
 
         const Main main = folder.main();
+        // The year from the path, else from the files; a path holds a year
+        // exactly when one of its pieces does.
+        const std::optional<int> year = folder.year();
         Placement placement;
         if (preset) {
             placement = {*preset, QStringLiteral("Presets, keine Aufnahmen"), false};
         } else {
-            placement = byContent(folder, main, templateId);
+            placement = byContent(folder, year, main, templateId);
             if (layout)
                 placement.target = layout->resolve(placement.target);
         }
         result.proposals.push_back({QString(), folder.path, placement.target,
-                                    stateOf(lowerPath, placement.target, main, placement.review, folder.path),
-                                    placement.reason});
+                                    stateOf(lowerPath, placement.target, main, placement.review), placement.reason});
 
         catalogs = saturatingAdd(catalogs, folder.counts.value(OrganizeKind::lightroomCatalog));
         if (folder.counts.value(OrganizeKind::davinciCache) > 0)
@@ -268,7 +282,7 @@ Plan plan(const QList<OrganizeFolder>& folders, OrganizeTemplate::ID templateId,
                 loose = qint64(folder.totalFiles())
                     - folder.count(
                         {OrganizeKind::lightroomPreviews, OrganizeKind::davinciCache, OrganizeKind::davinciArchive});
-        } else if (!OrganizeName::year(folder.path) && !folder.year()) {
+        } else if (!year) {
             ++undated;
         }
     }

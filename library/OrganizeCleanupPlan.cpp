@@ -327,10 +327,17 @@ void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const
         if (place.kind == Kind::mac)
             continue;
         const OrganizeLayout layout = builder.layoutFor(place.root);
-        QHash<QString, const OrganizeFolder*> folders;
-        folders.reserve(place.folders.size());
-        for (const OrganizeFolder& folder : place.folders)
-            folders.insert(folder.path, &folder);
+        // The proposals follow the folders in their order, so each one's
+        // folder is found by walking on from the previous one.
+        qsizetype next = 0;
+        auto folderOf = [&place, &next](const QString& source) -> const OrganizeFolder* {
+            for (qsizetype i = next; i < place.folders.size(); ++i)
+                if (place.folders[i].path == source) {
+                    next = i + 1;
+                    return &place.folders[i];
+                }
+            return nullptr;
+        };
         const QSet<QString> takenPaths = taken.value(place.root);
         const QHash<QString, qsizetype> takenBelow = countsBelow(takenPaths);
 
@@ -339,7 +346,7 @@ void planMoves(const Builder& builder, const QList<OrganizePlace>& places, const
         for (const OrganizeProposal& proposal : proposals) {
             if (proposal.state == OrganizeProposal::State::fits || proposal.source.isEmpty())
                 continue;
-            const OrganizeFolder* folder = folders.value(proposal.source);
+            const OrganizeFolder* folder = folderOf(proposal.source);
             if (folder) {
                 const bool holdsMedia =
                     folder->count({OrganizeKind::rawPhoto, OrganizeKind::photo, OrganizeKind::video,

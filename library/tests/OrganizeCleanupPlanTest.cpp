@@ -453,6 +453,17 @@ TEST(OrganizeCleanupPlanTest, BuildsEachListAsTheSurveyAsks)
             "copy mac:Pictures/Japan -> t7:2026/Japan 1000000000"}},
           {"mac", {"trashDuplicate mac:Pictures/b.jpg keep t7:2026/b.jpg 1000000000"}},
           {"trash", {"trashDuplicate mac:Pictures/e.jpg keep Pictures/d.jpg 7"}}}},
+        {"junk and empty folders never reach into a protected folder",
+         [] {
+             Inputs in;
+             OrganizePlace drive = driveOf();
+             drive.junk = {junkOf(J::installers, "Sicherung/App.dmg", 7), junkOf(J::installers, "App.dmg", 5)};
+             drive.emptyFolders = {"Archiv", "Archiv/Wichtig", "Alt"};
+             in.places = {drive};
+             in.protectedPaths = {driveRoot + "/Sicherung", driveRoot + "/Archiv/Wichtig"};
+             return in;
+         },
+         {{"trash", {"trash t7:App.dmg [installers] 5", "trash t7:Alt [emptyFolders] 0"}}}},
         {"stray copies and catalogs with protection",
          [] {
              Inputs in;

@@ -120,9 +120,14 @@ Placement byContent(const OrganizeFolder& folder, const std::optional<int>& year
 
 // Presets go to the Lightroom area of the layouts that have one, unless
 // they already lie there; elsewhere they stay. Absent for other folders.
-std::optional<QString> presetTarget(const OrganizeFolder& folder, const QString& lowerPath, ID templateId)
+std::optional<QString> presetTarget(const OrganizeFolder& folder, ID templateId)
 {
-    if (folder.path.isEmpty() || !lowerPath.contains(QLatin1String("preset")))
+    // Only ASCII letters lower-case to the letters of "preset", so a path
+    // without them in any case needs no lower-casing.
+    if (folder.path.isEmpty() || !folder.path.contains(QLatin1String("preset"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString lowerPath = organizekind::lowered(folder.path);
+    if (!lowerPath.contains(QLatin1String("preset")))
         return std::nullopt;
     if ((templateId == ID::lightroom || templateId == ID::ssd)
         && !lowerPath.startsWith(QLatin1String("lightroom/presets")))
@@ -253,10 +258,10 @@ Plan plan(const QList<OrganizeFolder>& folders, OrganizeTemplate::ID templateId,
     qint64 undated = 0;
 
     for (const OrganizeFolder& folder : folders) {
-        const QString lowerPath = organizekind::lowered(folder.path);
-        const std::optional<QString> preset = presetTarget(folder, lowerPath, templateId);
+        const std::optional<QString> preset = presetTarget(folder, templateId);
         if (holdsOnlyHelpers(folder) && (folder.totalFiles() < 1 || !preset))
             continue;
+        const QString lowerPath = organizekind::lowered(folder.path);
 
         const Main main = folder.main();
         // The year from the path, else from the files; a path holds a year

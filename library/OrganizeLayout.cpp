@@ -16,7 +16,7 @@ bool isInLibraryArea(const QString& lowerPath)
 }
 
 // A year or date with nothing after it: "2026", "2026-05", "2026_05_17".
-bool isPureYearName(const QString& name)
+bool isPureYearName(QStringView name)
 {
     return OrganizeName::year(name) && OrganizeName::title(name) == OrganizeName::untitled();
 }
@@ -89,13 +89,13 @@ QString OrganizeLayout::resolve(const QString& path) const
 {
     if (!m_library || m_template == OrganizeTemplate::ID::davinci || m_template == OrganizeTemplate::ID::lightroom)
         return path;
-    QStringList pieces = path.split(QLatin1Char('/'));
-    const QString head = pieces.first();
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QStringView head = slash < 0 ? QStringView(path) : QStringView(path).first(slash);
     if (m_template == OrganizeTemplate::ID::ssd) {
         if (head != libraryArea())
             return path;
-        pieces.first() = *m_library;
-        return pieces.join(QLatin1Char('/'));
+        QString resolved = *m_library;
+        return resolved.append(QStringView(path).sliced(head.size()));
     }
     if (isPureYearName(head) || head == QLatin1String("Ohne Jahr"))
         return *m_library + QLatin1Char('/') + path;

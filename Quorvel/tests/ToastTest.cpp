@@ -215,7 +215,13 @@ TEST_F(ToastViewTest, TheUndoButtonShowsOnlyWithUndoAndUndoesTheStep)
         // The tooltip names this keyboard's undo keys, never the Mac's.
         EXPECT_EQ(view.undoButton()->toolTip(), QStringLiteral("Widerrufen (") + keys + QLatin1Char(')'));
         EXPECT_FALSE(view.undoButton()->toolTip().contains(QStringLiteral("⌘")));
-        saveGrab(&view, QStringLiteral("toast-view-undo"));
+        // Looked at once it has faded in.
+        view.resize(view.sizeHint());
+        view.show();
+        ASSERT_TRUE(waitFor([&view] { return !view.graphicsEffect(); }));
+        const QImage picture = saveGrab(&view, QStringLiteral("toast-view-undo"));
+        // The capsule is drawn, not a faded-out blank.
+        EXPECT_GT(picture.pixelColor(picture.width() / 2, picture.height() / 2).alpha(), 200);
         view.undoButton()->click();
         EXPECT_EQ(undone, 1);
         EXPECT_EQ(undo.index(), 0);

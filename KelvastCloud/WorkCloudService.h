@@ -4,6 +4,7 @@
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudTarget.h"
 #include "core/Realm.h"
+#include "platform/Defaults.h"
 #include "sync/CloudRouting.h"
 #include "sync/UnionPlanner.h"
 #include "sync/UploadPriority.h"
@@ -70,6 +71,18 @@ public:
 
     /// The routing in force for all cloud targets.
     const CloudRouting& routing() const { return m_routing; }
+    /// Puts another routing in force: stored under "cloudRouting" in the
+    /// standard user defaults and reported through `onChange`. An equal
+    /// routing changes nothing.
+    void setRouting(const CloudRouting& routing)
+    {
+        if (routing == m_routing)
+            return;
+        m_routing = routing;
+        CloudRouting::store(platform::Defaults::standard(), m_routing);
+        if (onChange)
+            onChange();
+    }
     /// The work target, when one is set.
     const std::optional<CloudTarget>& target() const { return m_target; }
     bool hasTarget() const { return m_target.has_value(); }

@@ -59,11 +59,14 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <QUndoStack>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+
+class QTimer;
 
 namespace quorvel {
 
@@ -240,11 +243,53 @@ public:
     /// The main window's undo stack; the root view hands it over when it appears.
     QUndoStack* undoManager() const { return m_undoManager; }
     void setUndoManager(QUndoStack* stack) { m_undoManager = stack; }
-    /// Shows a toast with a new id; it offers undo only when `undoable` and
-    /// the window has an undo stack.
+
+    // ---- the toast and the undo steps (Quorvel/Toast, ModelCommand) ----------
+    /// Replaces any toast with a new one (a new id) and starts its time; it
+    /// offers undo only when `undoable` and the window has an undo stack now.
+    /// Clears a hold left over from the toast before.
     void showToast(const QString& text, const QString& symbol, bool undoable = false);
+    /// The pointer rests on the toast (true): it stays. It left (false): the
+    /// toast's time starts afresh, whether or not a toast shows.
+    void holdToast(bool held);
+    bool toastHeld() const { return m_toastHeld; }
+    /// Stops the pending dismissal and, unless the toast is held, starts a
+    /// new one; at most one is ever pending.
+    void scheduleToastDismissal();
+    /// Whether a dismissal of the toast is pending.
+    bool toastDismissalPending() const;
     /// How long a toast stays.
     static constexpr int toastSeconds = 4;
+    /// The same in milliseconds; tests shorten it.
+    int toastInterval() const { return m_toastInterval; }
+    void setToastInterval(int ms) { m_toastInterval = ms; }
+    /// The confirmation of a performed undo ("Widerrufen: " + name) or redo
+    /// ("Wiederholt: " + name), not undoable.
+    void showUndoFeedback(const QString& actionName);
+    /// Puts a change that is already made on the window's undo stack; without
+    /// a stack the command is dropped. Returns whether it was pushed.
+    bool registerUndo(std::unique_ptr<QUndoCommand> command);
+    /// True while an undo step of the model undoes or redoes its change.
+    bool isUndoing() const { return m_undoing; }
+    bool isRedoing() const { return m_redoing; }
+
+    // ---- undoable media and library actions (Quorvel/MediaActions) -----------
+    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
+    /// the items that have a rating key, undoably, with its toast; nothing
+    /// when none has one.
+    void rate(const QList<MediaItem>& items, std::optional<qint64> stars);
+    /// Marks the recordings at these rating keys as rejects, undoably.
+    void reject(const QStringList& keys);
+    /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
+    void keep(const QString& key);
+    /// Removes the references to these library paths from the manual
+    /// collection, undoably; no toast and no undo step when none was in it.
+    /// No file is touched.
+    void removeReferences(const QStringList& paths, const QUuid& collectionID);
+    /// The routing sheet changed the routing from `previous`: registers its
+    /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
+    /// step is undoing or redoing right now. Shows no toast.
+    void registerRoutingUndo(const kelvast::CloudRouting& previous);
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
     void recognizeExports();
@@ -567,6 +612,13 @@ private:
     QPointer<QUndoStack> m_undoManager;
     QHash<QString, QString> m_groupAliases;
     friend class GroupChange;
+    // The toast's dismissal (made on first use) and the undo flags.
+    QTimer* m_toastTimer = nullptr;
+    bool m_toastHeld = false;
+    int m_toastInterval = toastSeconds * 1000;
+    bool m_undoing = false;
+    bool m_redoing = false;
+    friend class ModelCommand;
 
     QStringList m_protectedPaths;
     QSet<QString> m_swept;

@@ -4,21 +4,19 @@
 // so every older step still finds its group.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/ModelCommand.h"
 
 #include "core/GermanFormat.h"
 #include "sync/SyncScope.h"
-
-#include <QTimer>
-#include <QUndoCommand>
 
 #include <algorithm>
 
 namespace quorvel {
 
 /// The base of the three group steps: access to the model's id table.
-class GroupChange : public QUndoCommand {
+class GroupChange : public ModelCommand {
 public:
-    GroupChange(AppModel& model, const QString& actionName) : m_model(&model) { setText(actionName); }
+    using ModelCommand::ModelCommand;
 
 protected:
     void alias(const QString& from, const QString& to)
@@ -26,17 +24,6 @@ protected:
         if (m_model && from != to)
             m_model->m_groupAliases.insert(from, to);
     }
-    /// Whether `redo` is the push itself (the change is made already).
-    bool firstRedo()
-    {
-        const bool first = !m_pushed;
-        m_pushed = true;
-        return first;
-    }
-    QPointer<AppModel> m_model;
-
-private:
-    bool m_pushed = false;
 };
 
 namespace detail_groupchanges {
@@ -62,7 +49,7 @@ public:
         : GroupChange(model, actionName), m_groupID(std::move(groupID)), m_name(std::move(name)),
           m_formerGroups(std::move(formerGroups)), m_sort(sort)
     {}
-    void undo() override
+    void revert() override
     {
         if (!m_model)
             return;
@@ -71,9 +58,9 @@ public:
         for (const auto& [folder, group] : m_formerGroups)
             library.move(folder, m_model->currentGroupID(group));
     }
-    void redo() override
+    void reapply() override
     {
-        if (firstRedo() || !m_model)
+        if (!m_model)
             return;
         QStringList folders;
         for (const auto& entry : m_formerGroups)
@@ -98,14 +85,14 @@ public:
         : GroupChange(model, QStringLiteral("Gruppe umbenennen")), m_groupID(std::move(groupID)),
           m_oldName(std::move(oldName)), m_newName(std::move(newName))
     {}
-    void undo() override
+    void revert() override
     {
         if (m_model)
             m_model->library().renameGroup(m_model->currentGroupID(m_groupID), m_oldName);
     }
-    void redo() override
+    void reapply() override
     {
-        if (!firstRedo() && m_model)
+        if (m_model)
             m_model->library().renameGroup(m_model->currentGroupID(m_groupID), m_newName);
     }
 
@@ -122,7 +109,7 @@ public:
         : GroupChange(model, actionName), m_groupID(std::move(groupID)), m_name(std::move(name)),
           m_members(std::move(members)), m_sort(sort), m_restoring(std::move(restoring))
     {}
-    void undo() override
+    void revert() override
     {
         if (!m_model)
             return;
@@ -131,9 +118,9 @@ public:
             m_groupID = group->id;
         }
     }
-    void redo() override
+    void reapply() override
     {
-        if (firstRedo() || !m_model)
+        if (!m_model)
             return;
         LibraryStore& library = m_model->library();
         library.removeGroup(m_model->currentGroupID(m_groupID));
@@ -171,9 +158,9 @@ std::optional<kelvast::TripGroup> AppModel::addGroup(const QString& name, const 
     for (const QString& folder : moving)
         formerGroups.append({folder, m_library->arrangement().groupOf(folder)});
     std::optional<kelvast::TripGroup> group = detail_groupchanges::makeGroup(*m_library, name, moving, sort);
-    if (group && m_undoManager)
-        m_undoManager->push(
-            new detail_groupchanges::AddGroup(*this, actionName, group->id, group->name, formerGroups, sort));
+    if (group)
+        registerUndo(std::make_unique<detail_groupchanges::AddGroup>(*this, actionName, group->id, group->name,
+                                                                     formerGroups, sort));
     return group;
 }
 
@@ -184,8 +171,7 @@ void AppModel::renameGroup(const QString& groupID, const QString& name)
     if (trimmed.isEmpty() || !group || kelvast::TripGroup::isBuiltIn(groupID) || group->name == trimmed)
         return;
     m_library->renameGroup(groupID, trimmed);
-    if (m_undoManager)
-        m_undoManager->push(new detail_groupchanges::RenameGroup(*this, groupID, group->name, trimmed));
+    registerUndo(std::make_unique<detail_groupchanges::RenameGroup>(*this, groupID, group->name, trimmed));
 }
 
 void AppModel::removeGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName)
@@ -206,24 +192,11 @@ void AppModel::removeGroup(const QString& groupID, const QMap<QString, QString>&
     m_library->removeGroup(groupID);
     for (auto it = restoring.cbegin(); it != restoring.cend(); ++it)
         m_library->move(it.key(), it.value());
-    if (m_undoManager)
-        m_undoManager->push(
-            new detail_groupchanges::RemoveGroup(*this, actionName, groupID, group->name, members, sort, restoring));
+    registerUndo(std::make_unique<detail_groupchanges::RemoveGroup>(*this, actionName, groupID, group->name, members,
+                                                                    sort, restoring));
     // The change itself, never its undo or redo, tells the user.
     showToast(QStringLiteral("„") + group->name + QStringLiteral("“ gelöscht · die Ordner bleiben"),
               QStringLiteral("minus.circle"), true);
-}
-
-void AppModel::showToast(const QString& text, const QString& symbol, bool undoable)
-{
-    const Toast toast{QUuid::createUuid(), symbol, text, undoable && m_undoManager};
-    setToast(toast);
-    // It goes after four seconds unless another toast has taken its place.
-    QPointer<AppModel> self(this);
-    QTimer::singleShot(toastSeconds * 1000, this, [self, id = toast.id] {
-        if (self && self->toast() && self->toast()->id == id)
-            self->setToast(std::nullopt);
-    });
 }
 
 void AppModel::approveSecureRequest()

@@ -1,6 +1,8 @@
 #include "Quorvel/KelvastApp/RootView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Announce.h"
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -15,7 +17,6 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
-#include <QAccessible>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,6 +94,48 @@ ToastView::ToastView(AppModel* model, Toast toast, QWidget* parent)
     }
     setFixedHeight(36);
     setAccessibleName(m_toast.text);
+    m_text->setAccessibleName(m_toast.text);
+}
+
+void ToastView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_announced, true))
+        return;
+    fadeWidget(this, 0.0, 1.0);
+    // Screen readers speak every toast, error lines included: the text
+    // alone, from the label that carries it.
+    Announce::text(m_text, m_toast.text);
+}
+
+void ToastView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (m_model && !m_leaving)
+        m_model->holdToast(true);
+}
+
+void ToastView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (m_model && !m_leaving)
+        m_model->holdToast(false);
+}
+
+void ToastView::leave()
+{
+    if (std::exchange(m_leaving, true))
+        return;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!isVisible()) {
+        deleteLater();
+        return;
+    }
+    QPointer<ToastView> self(this);
+    fadeWidget(this, 1.0, 0.0, [self] {
+        if (self)
+            self->deleteLater();
+    });
 }
 
 QSize ToastView::sizeHint() const
@@ -356,16 +399,14 @@ void RootView::updateViewer()
 void RootView::updateToast()
 {
     const std::optional<Toast>& toast = m_model ? m_model->toast() : std::nullopt;
+    // One toast goes out and the next comes in by its id.
     if (m_toast && (!toast || m_toast->toast().id != toast->id)) {
-        m_toast->deleteLater();
+        m_toast->leave();
         m_toast.clear();
     }
     if (toast && !m_toast) {
         m_toast = new ToastView(m_model, *toast, this);
         m_toast->show();
-        // Screen readers read the toast's text.
-        QAccessibleEvent alert(m_toast.data(), QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
     }
     placeLayers();
 }

@@ -30,23 +30,36 @@ class AppModel;
 class DetailColumn;
 class Sidebar;
 
-/// The toast capsule: symbol, text and, when it can be undone, "Widerrufen".
+/// The toast capsule: symbol, text and, when it can be undone, "Widerrufen"
+/// (its tooltip names the window's undo keys). This is the least toast view:
+/// what it shows and does (hold while the pointer rests on it, announce its
+/// text, fade in and out with the standard motion); its final look comes later.
 class ToastView : public QWidget {
     Q_OBJECT
 public:
     ToastView(AppModel* model, Toast toast, QWidget* parent = nullptr);
     const Toast& toast() const { return m_toast; }
     QAbstractButton* undoButton() const { return m_undo; }
+    /// The line of text; its accessible name is the toast's text.
+    QLabel* textLabel() const { return m_text; }
     QSize sizeHint() const override;
+    /// Fades out and deletes itself; it no longer holds the toast meanwhile.
+    void leave();
+    bool isLeaving() const { return m_leaving; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QPointer<AppModel> m_model;
     Toast m_toast;
     QLabel* m_text;
     QAbstractButton* m_undo = nullptr;
+    bool m_announced = false;
+    bool m_leaving = false;
 };
 
 /// The large viewer over the whole window, for one `ViewerState`. Until the

@@ -18,6 +18,7 @@
 #include "core/Json.h"
 #include "core/KelvastError.h"
 #include "core/RelativePath.h"
+#include "workflow/StageSummary.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -269,6 +270,9 @@ public:
     std::optional<AssignmentVersion> approvedVersion() const;
     /// `due`, else `postAt`.
     std::optional<QDateTime> nextDate() const;
+    /// How far it has come for its adventure's stages: it has material; it
+    /// is ready to post or posted; it is posted.
+    StageSummary::Post stageProgress() const;
     bool isAccepted() const { return m_acceptedBy.has_value(); }
     /// `by` is the assignee and has not accepted yet, and the assignment is
     /// neither archived nor posted.

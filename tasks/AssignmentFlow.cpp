@@ -34,6 +34,12 @@ bool Assignment::isOverdue(const QDateTime& at) const
         && *due < at;
 }
 
+StageSummary::Post Assignment::stageProgress() const
+{
+    const bool ready = status == AssignmentStatus::readyToPost || status == AssignmentStatus::posted;
+    return StageSummary::Post{!material.isEmpty(), ready, status == AssignmentStatus::posted};
+}
+
 qint64 Assignment::doneSteps() const
 {
     return std::count_if(steps.cbegin(), steps.cend(), [](const AssignmentStep& step) { return step.isDone; });

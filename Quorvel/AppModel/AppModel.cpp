@@ -161,14 +161,6 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_ratings = services->makeRatings();
     m_releases = services->makeReleases();
     m_workflow = services->makeWorkflow();
-    m_workflow->securedFiles = [this](const kelvast::Trip& trip) -> std::optional<qint64> {
-        if (!m_protection)
-            return std::nullopt;
-        const std::optional<qint64> single = singleCopyCount(trip);
-        if (!single)
-            return std::nullopt;
-        return qint64(trip.photos.size() + trip.videos.size()) - *single;
-    };
     m_rejects = std::make_unique<RejectService>();
     m_posting = std::make_unique<PostPrepService>();
     m_edited = services->makeEdited();

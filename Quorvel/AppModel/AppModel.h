@@ -89,6 +89,7 @@ public:
     RejectService& rejects() { return *m_rejects; }
     CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
+    const WorkflowStore& workflow() const { return *m_workflow; }
     AssignmentService& assignments() { return *m_assignments; }
     CollectionStore& collections() { return *m_collections; }
     FolderStore& folders() { return *m_folders; }
@@ -347,6 +348,21 @@ public:
     /// The recordings of the adventure held in fewer than two places; none
     /// before the first comparison.
     std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const;
+
+    // -- Adventure stages and media items (AppModelStages.cpp) ------------------
+    /// How far the adventure has come: its recordings, how many lie in at
+    /// least two places (unknown before the first comparison), how many are
+    /// rated, and one post per assignment of the adventure. Hash look-ups
+    /// only; computed anew on each call.
+    kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const;
+    /// The stage the adventure shows: the one chosen for it, else the
+    /// summary's current stage.
+    kelvast::WorkflowStage stage(const kelvast::Trip& trip) const;
+    /// The displayable items of the requested recordings of the adventure,
+    /// in the requested order; a path that is not one of its files gives no
+    /// item, and without a library folder there are none. Touches no disk.
+    QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const;
+
     /// Deadlines, effective ratings, rejects and edited files, computed now.
     UploadSignals freshUploadSignals();
     /// The work side's securing run, then the further targets'; `done` follows both.

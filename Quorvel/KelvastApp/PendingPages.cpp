@@ -11,10 +11,57 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 AdventurePage::AdventurePage(AppModel*, kelvast::Trip trip, QWidget* parent) : QWidget(parent), m_trip(std::move(trip))
 {}
+
+int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)
+{
+    return stageIndex(kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode())), trip.folder,
+                      model.workflow(), model.stageSummary(trip));
+}
+
+int AdventurePage::stageIndex(const QList<kelvast::WorkflowStage>& stages, const QString& folder,
+                              const WorkflowStore& workflow, const kelvast::StageSummary& summary)
+{
+    // A stage the profile does not show is passed over and kept for later.
+    if (const auto shown = workflow.shownStage().constFind(folder); shown != workflow.shownStage().cend())
+        if (const qsizetype position = stages.indexOf(*shown); position >= 0)
+            return int(position);
+    if (workflow.summitShown().contains(folder))
+        return int(stages.size());
+    const auto isDone = [&summary](kelvast::WorkflowStage stage) { return summary.done.count(stage) > 0; };
+    if (std::all_of(stages.cbegin(), stages.cend(), isDone))
+        return int(stages.size());
+    if (const qsizetype position = stages.indexOf(summary.current); position >= 0)
+        return int(position);
+    return int(std::find_if_not(stages.cbegin(), stages.cend(), isDone) - stages.cbegin());
+}
+
+void AdventurePage::showStage(int index, const kelvast::Trip& trip, AppModel& model)
+{
+    showStage(index, kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode())), trip.folder,
+              model.workflow());
+}
+
+void AdventurePage::showStage(int index, const QList<kelvast::WorkflowStage>& stages, const QString& folder,
+                              WorkflowStore& workflow)
+{
+    WorkflowStore::ShownStages shown = workflow.shownStage();
+    QSet<QString> summit = workflow.summitShown();
+    if (index >= 0 && index < stages.size()) {
+        shown.insert(folder, stages[index]);
+        summit.remove(folder);
+    } else {
+        shown.remove(folder);
+        summit.insert(folder);
+    }
+    workflow.setShownStage(shown);
+    workflow.setSummitShown(summit);
+}
 
 PreparedAdventurePage::PreparedAdventurePage(AppModel*, kelvast::PlannedAdventure adventure, QWidget* parent)
     : QWidget(parent), m_adventure(std::move(adventure))

@@ -9,6 +9,8 @@
 #include "library/LogicalFolder.h"
 #include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
+#include "workflow/StageSummary.h"
+#include "workflow/WorkflowStage.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -19,12 +21,30 @@
 namespace quorvel {
 
 class AppModel;
+class WorkflowStore;
 
 class AdventurePage : public QWidget {
     Q_OBJECT
 public:
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
+
+    /// The step the adventure's page shows, as an index into the stages of
+    /// the current usage profile; the number of stages means the summit. A
+    /// stage chosen for the adventure comes first (passed over while the
+    /// profile does not show it), then the summit when that was chosen, then
+    /// the summit when every stage is done, then the current stage, then the
+    /// first stage not done.
+    static int stageIndex(const kelvast::Trip& trip, const AppModel& model);
+    /// Chooses a step for the adventure: a stage index stores that stage and
+    /// takes the adventure off the summit; any other index removes the stage
+    /// and marks the summit. Each of the two fields tells its change once.
+    static void showStage(int index, const kelvast::Trip& trip, AppModel& model);
+    /// The same two rules over a given stage list.
+    static int stageIndex(const QList<kelvast::WorkflowStage>& stages, const QString& folder,
+                          const WorkflowStore& workflow, const kelvast::StageSummary& summary);
+    static void showStage(int index, const QList<kelvast::WorkflowStage>& stages, const QString& folder,
+                          WorkflowStore& workflow);
 
 private:
     kelvast::Trip m_trip;

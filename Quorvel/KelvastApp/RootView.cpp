@@ -12,7 +12,6 @@
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/DeepLink.h"
-#include "core/MediaKind.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -545,19 +544,12 @@ void RootView::viewerRoute(const QString& text, qsizetype prefixLength)
         files = trip->photos;
     else
         files = trip->photos + trip->videos;
+    QList<kelvast::RelativePath> paths;
+    paths.reserve(files.size());
+    for (auto it = files.crbegin(); it != files.crend(); ++it)
+        paths.append(it->path);
     ViewerState state;
-    for (auto it = files.crbegin(); it != files.crend(); ++it) {
-        MediaItem item;
-        item.id = it->path.string();
-        item.url = QUrl::fromLocalFile(*root + QLatin1Char('/') + it->path.string());
-        item.name = it->path.name();
-        const std::optional<QString> extension = it->path.fileExtension();
-        item.isVideo = extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
-        if (const auto facts = trip->facts.constFind(it->path); facts != trip->facts.cend())
-            item.date = facts->captured;
-        item.ratingKey = it->path.string();
-        state.items.append(std::move(item));
-    }
+    state.items = model.mediaItems(paths, *trip);
     if (!state.items.isEmpty())
         model.setViewer(state);
 }

@@ -88,26 +88,36 @@ struct ProjectPickerRequest {
     bool operator==(const ProjectPickerRequest&) const = default;
 };
 
-/// One recording as the grid and the viewer show it.
+/// One recording as every grid, strip, viewer and inspector shows it: a
+/// plain value, compared and hashed over all its fields (an item whose date
+/// or flag changed is another value, so a grid redraws it).
 struct MediaItem {
     MediaItem() = default;
-    MediaItem(QString id, QUrl url, QString name = {}, bool isVideo = false, std::optional<QDateTime> date = {},
-              bool alert = false, QString ratingKey = {})
+    MediaItem(QString id, QString url, QString name = {}, bool isVideo = false, std::optional<QDateTime> date = {},
+              bool alert = false, std::optional<QString> ratingKey = {})
         : id(std::move(id)), url(std::move(url)), name(std::move(name)), isVideo(isVideo), date(std::move(date)),
           alert(alert), ratingKey(std::move(ratingKey))
     {}
 
-    /// The library-relative path.
+    /// Its identity within a list (selection, scroll targets, drags).
     QString id;
-    QUrl url;
+    /// The file on disk.
+    QString url;
+    /// The file name shown and spoken.
     QString name;
     bool isVideo = false;
+    /// The capture date; without one the item falls into the undated day.
     std::optional<QDateTime> date;
+    /// Shown as a dot and spoken as "gibt es nur einmal".
     bool alert = false;
-    QString ratingKey;
+    /// The library path text under which ratings, camera marks, crops,
+    /// covers and usage are looked up; without it the item cannot be rated.
+    std::optional<QString> ratingKey;
 
     bool operator==(const MediaItem&) const = default;
 };
+
+size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
 
 /// The large viewer: the items it pages through and the current index.
 struct ViewerState {

@@ -1,7 +1,8 @@
 #pragma once
-// Neutral placeholders until workflow, organize and the automation bridge are built: they hold nothing.
+// Neutral placeholders until organize and the automation bridge are built: they hold nothing.
 
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/LibraryFile.h"
 #include "library/TripCatalog.h"
 #include "workflow/StageSummary.h"
@@ -18,42 +19,6 @@
 #include <optional>
 
 namespace quorvel {
-
-class WorkflowStore {
-public:
-    WorkflowStore() = default;
-    virtual ~WorkflowStore() = default;
-    virtual void load(const QString& folder) { m_folder = folder; }
-    std::optional<QString> folder() const { return m_folder; }
-
-    /// How far the adventure has come: its recordings and how many of them
-    /// lie in two places. Until ratings and assignments feed the stages,
-    /// nothing is rated and there are no posts.
-    virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const
-    {
-        return kelvast::StageSummary::of(trip.photos.size() + trip.videos.size(),
-                                         securedFiles ? securedFiles(trip) : std::nullopt, 0, {});
-    }
-    /// The adventure's recordings that lie in at least two places; absent
-    /// while nothing was compared (the model answers).
-    std::function<std::optional<qint64>(const kelvast::Trip&)> securedFiles;
-    /// The stage each adventure's page shows, by folder.
-    const QHash<QString, kelvast::WorkflowStage>& shownStage() const { return m_shownStage; }
-    void setShownStage(const QString& folder, kelvast::WorkflowStage stage)
-    {
-        if (m_shownStage.value(folder) == stage && m_shownStage.contains(folder))
-            return;
-        m_shownStage.insert(folder, stage);
-        if (onChange)
-            onChange();
-    }
-    /// Called after every change the store tells.
-    std::function<void()> onChange;
-
-private:
-    std::optional<QString> m_folder;
-    QHash<QString, kelvast::WorkflowStage> m_shownStage;
-};
 
 class OrganizeWatcher {
 public:

@@ -106,12 +106,16 @@ public:
     virtual QHash<kelvast::RelativePath, QDateTime> uploadNeeds() const { return {}; }
 };
 
-/// One assignment as the service lists it; until assignments are built only
-/// what the window reads of it.
+/// One assignment as the service lists it: the assignment's record, made
+/// from an identifier and a title where only those are known.
 struct AssignmentEntry {
-    struct Assignment {
-        QUuid id;
-        QString title;
+    struct Assignment : kelvast::tasks::Assignment {
+        Assignment() = default;
+        Assignment(const QUuid& id, const QString& title)
+        {
+            this->id = id;
+            this->title = title;
+        }
         bool operator==(const Assignment&) const = default;
     };
     Assignment assignment;
@@ -181,6 +185,14 @@ public:
     }
     /// Per path, the number of assignments whose material holds it.
     const QHash<kelvast::RelativePath, qint64>& usageCounts() const { return m_usageCounts; }
+    /// The entries whose assignment belongs to the adventure (its folder
+    /// text), in the order of the entry list; none while there are no
+    /// assignments.
+    virtual QList<AssignmentEntry> entriesForAdventure(const QString& adventure) const
+    {
+        Q_UNUSED(adventure);
+        return {};
+    }
     /// The entry whose assignment has the identifier; none while there are no assignments.
     virtual std::optional<AssignmentEntry> entry(const QUuid& id) const
     {

@@ -237,7 +237,7 @@ const SidebarModel::TripValues& SidebarModel::tripValues(const QString& folder) 
         if (const std::optional<kelvast::Trip> trip = m_model->library().trip(folder)) {
             const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
             values.singleCopies = m_model->singleCopyCount(*trip);
-            values.trail = m_model->workflow().stageSummary(*trip).trail(values.singleCopies, profile);
+            values.trail = m_model->stageSummary(*trip).trail(values.singleCopies, profile);
             values.hasSingle = std::any_of(
                 values.trail.marks.cbegin(), values.trail.marks.cend(),
                 [](const kelvast::Trail::Mark& mark) { return mark.state == kelvast::Trail::MarkState::single; });

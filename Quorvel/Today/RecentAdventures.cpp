@@ -54,7 +54,7 @@ RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int 
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RecentAdventureRow"));
-    const kelvast::StageSummary summary = model->workflow().stageSummary(m_trip);
+    const kelvast::StageSummary summary = model->stageSummary(m_trip);
     const std::optional<qint64> single = model->singleCopyCount(m_trip);
     const kelvast::Trail trail = summary.trail(single, profileOf(*model));
 

@@ -339,7 +339,7 @@ TEST_F(RootViewTest, RoutesSetTheSelectionFlagsAndDefaults)
     EXPECT_EQ(video.name, QStringLiteral("v.mp4"));
     EXPECT_TRUE(video.isVideo);
     EXPECT_FALSE(model->viewer()->items.last().isVideo);
-    EXPECT_EQ(video.url, QUrl::fromLocalFile(library + QStringLiteral("/2026/Wald/v.mp4")));
+    EXPECT_EQ(video.url, library + QStringLiteral("/2026/Wald/v.mp4"));
     EXPECT_EQ(video.ratingKey, QStringLiteral("2026/Wald/v.mp4"));
 }
 

@@ -49,6 +49,14 @@ public:
                 return entry;
         return std::nullopt;
     }
+    QList<AssignmentEntry> entriesForAdventure(const QString& adventure) const override
+    {
+        QList<AssignmentEntry> found;
+        for (const AssignmentEntry& entry : entries)
+            if (entry.assignment.adventureID == adventure)
+                found.append(entry);
+        return found;
+    }
     void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done) override
     {
         matchedAdventures << adventure;
@@ -62,6 +70,7 @@ public:
 class SetProtection : public Protection {
 public:
     using Protection::Protection;
+    using Protection::setCopies;
     using Protection::setPhase;
     QList<kelvast::Transfer> pending;
     int securingRuns = 0;

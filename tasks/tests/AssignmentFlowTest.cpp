@@ -384,6 +384,27 @@ TEST(AssignmentFlow, OverdueAndNextDate)
     EXPECT_EQ(a.nextDate(), due);
 }
 
+TEST(AssignmentFlow, StageProgressOfEveryStatus)
+{
+    struct Case {
+        S status;
+        bool ready;
+        bool posted;
+    };
+    for (const Case& c :
+         {Case{S::idea, false, false}, Case{S::planned, false, false}, Case{S::inProgress, false, false},
+          Case{S::review, false, false}, Case{S::readyToPost, true, false}, Case{S::posted, true, true}}) {
+        for (const bool material : {false, true}) {
+            SCOPED_TRACE(toString(c.status).toStdString() + (material ? " with material" : " without material"));
+            Assignment a = reel();
+            a.status = c.status;
+            if (material)
+                a.addMaterial({path("2026/Alpen/a.jpg")});
+            EXPECT_EQ(a.stageProgress(), (StageSummary::Post{material, c.ready, c.posted}));
+        }
+    }
+}
+
 } // namespace assignment_flow_test
 
 } // namespace kelvast::tasks

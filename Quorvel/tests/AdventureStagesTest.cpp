@@ -1,0 +1,359 @@
+// An adventure's stage summary and shown stage on the central model, the
+// step the adventure page selects and how choosing a step is remembered,
+// and the media items the pages show for an adventure's recordings.
+
+#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/tests/SidebarTestSupport.h"
+
+#include <QSet>
+#include <QSignalSpy>
+
+#include <set>
+
+namespace quorvel::testing {
+
+namespace detail_adventurestagestest {
+
+using kelvast::WorkflowStage;
+using Status = kelvast::tasks::AssignmentStatus;
+using Copies = QHash<kelvast::RelativePath, qint64>;
+
+const QString alpen = QStringLiteral("2026/Alpen");
+
+kelvast::RelativePath path(const QString& text)
+{
+    return *kelvast::RelativePath::make(text);
+}
+
+/// An assignment of an adventure, with or without material.
+AssignmentEntry assignmentOf(const QString& adventure, Status status, bool material)
+{
+    AssignmentEntry entry{{QUuid::createUuid(), QStringLiteral("Reel")}};
+    entry.assignment.adventureID = adventure;
+    entry.assignment.status = status;
+    if (material)
+        entry.assignment.material = {path(adventure + QStringLiteral("/a.jpg"))};
+    return entry;
+}
+
+struct SummaryCase {
+    const char* name;
+    QStringList photos;
+    QStringList videos;
+    std::optional<Copies> copies;
+    /// Own ratings by path text.
+    Ratings::Map own;
+    Ratings::Map sidecar;
+    QList<AssignmentEntry> assignments;
+    std::set<WorkflowStage> done;
+    WorkflowStage current;
+    qint64 rated;
+};
+
+} // namespace detail_adventurestagestest
+
+using namespace detail_adventurestagestest;
+
+class AdventureStagesTest : public SidebarModelTest {};
+
+TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
+{
+    const QString a = alpen + QStringLiteral("/a.jpg");
+    const QString b = alpen + QStringLiteral("/b.mp4");
+    const QList<SummaryCase> cases{
+        {"empty, copies known", {}, {}, Copies{}, {}, {}, {}, {WorkflowStage::secure}, WorkflowStage::select, 0},
+        {"empty, copies unknown", {}, {}, std::nullopt, {}, {}, {}, {}, WorkflowStage::secure, 0},
+        {"photo and video both twice",
+         {QStringLiteral("a.jpg")},
+         {QStringLiteral("b.mp4")},
+         Copies{{path(a), 2}, {path(b), 3}},
+         {},
+         {},
+         {},
+         {WorkflowStage::secure},
+         WorkflowStage::select,
+         0},
+        {"the video only once",
+         {QStringLiteral("a.jpg")},
+         {QStringLiteral("b.mp4")},
+         Copies{{path(a), 2}, {path(b), 1}},
+         {},
+         {},
+         {},
+         {},
+         WorkflowStage::secure,
+         0},
+        {"a file without copies entry is not secured",
+         {QStringLiteral("a.jpg")},
+         {QStringLiteral("b.mp4")},
+         Copies{{path(a), 2}},
+         {},
+         {},
+         {},
+         {},
+         WorkflowStage::secure,
+         0},
+        {"rated, without assignments nothing beyond secure",
+         {QStringLiteral("a.jpg")},
+         {QStringLiteral("b.mp4")},
+         Copies{{path(a), 2}, {path(b), 2}},
+         {{a, 5}},
+         {{b, -1}},
+         {},
+         {WorkflowStage::secure},
+         WorkflowStage::select,
+         2},
+        {"an own 0 hides the sidecar's rating",
+         {QStringLiteral("a.jpg")},
+         {},
+         std::nullopt,
+         {{a, 0}},
+         {{a, 4}},
+         {},
+         {},
+         WorkflowStage::secure,
+         0},
+        {"one assignment without material",
+         {QStringLiteral("a.jpg")},
+         {},
+         Copies{{path(a), 2}},
+         {},
+         {},
+         {assignmentOf(alpen, Status::posted, false), assignmentOf(alpen, Status::posted, true)},
+         {WorkflowStage::secure},
+         WorkflowStage::select,
+         0},
+        {"material, one still an idea",
+         {QStringLiteral("a.jpg")},
+         {},
+         Copies{{path(a), 2}},
+         {},
+         {},
+         {assignmentOf(alpen, Status::idea, true), assignmentOf(alpen, Status::readyToPost, true)},
+         {WorkflowStage::secure, WorkflowStage::select},
+         WorkflowStage::handoff,
+         0},
+        {"ready and posted",
+         {QStringLiteral("a.jpg")},
+         {},
+         std::nullopt,
+         {},
+         {},
+         {assignmentOf(alpen, Status::readyToPost, true), assignmentOf(alpen, Status::posted, true)},
+         {WorkflowStage::select, WorkflowStage::handoff},
+         WorkflowStage::secure,
+         0},
+        {"all posted",
+         {QStringLiteral("a.jpg")},
+         {},
+         Copies{{path(a), 2}},
+         {},
+         {},
+         {assignmentOf(alpen, Status::posted, true)},
+         {WorkflowStage::secure, WorkflowStage::select, WorkflowStage::handoff, WorkflowStage::publish},
+         WorkflowStage::publish,
+         0},
+        {"another adventure's assignment does not count",
+         {QStringLiteral("a.jpg")},
+         {},
+         Copies{{path(a), 2}},
+         {},
+         {},
+         {assignmentOf(QStringLiteral("2026/Wald"), Status::posted, true)},
+         {WorkflowStage::secure},
+         WorkflowStage::select,
+         0},
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), c.photos, c.videos);
+        setTrips({trip});
+        services->protection->setCopies(c.copies);
+        model->ratings().setOwn(c.own);
+        model->ratings().setSidecar(c.sidecar);
+        services->assignments->entries = c.assignments;
+        const kelvast::StageSummary summary = model->stageSummary(trip);
+        EXPECT_EQ(summary.done, c.done);
+        EXPECT_EQ(summary.current, c.current);
+        EXPECT_EQ(summary.files, c.photos.size() + c.videos.size());
+        EXPECT_EQ(summary.ratedFiles, c.rated);
+        EXPECT_EQ(model->stage(trip), c.current);
+    }
+}
+
+TEST_F(AdventureStagesTest, ShownStageIsTheChosenOneEvenWhenDone)
+{
+    const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
+    setTrips({trip});
+    services->protection->setCopies(Copies{{path(alpen + QStringLiteral("/a.jpg")), 2}});
+    EXPECT_EQ(model->stage(trip), WorkflowStage::select);
+    model->workflow().setShownStage(alpen, WorkflowStage::secure);
+    EXPECT_EQ(model->stage(trip), WorkflowStage::secure);
+    model->workflow().setShownStage(QStringLiteral("2026/Wald"), WorkflowStage::publish);
+    EXPECT_EQ(model->stage(adventure(QStringLiteral("2026/Wald"), QStringLiteral("Wald"))), WorkflowStage::publish);
+}
+
+TEST_F(AdventureStagesTest, StepRuleOverStageLists)
+{
+    using Stages = QList<WorkflowStage>;
+    const Stages all{WorkflowStage::secure, WorkflowStage::select, WorkflowStage::handoff, WorkflowStage::publish};
+    const kelvast::StageSummary fresh = kelvast::StageSummary::of(3, std::nullopt, 0, {});
+    const kelvast::StageSummary secured = kelvast::StageSummary::of(3, 3, 0, {});
+    const kelvast::StageSummary finished = kelvast::StageSummary::of(3, 3, 0, {{true, true, true}});
+    struct Case {
+        const char* name;
+        Stages stages;
+        std::optional<WorkflowStage> shown;
+        bool summit;
+        kelvast::StageSummary summary;
+        int expected;
+    };
+    const QList<Case> cases{
+        {"fresh adventure", all, std::nullopt, false, fresh, 0},
+        {"secured: the current stage", all, std::nullopt, false, secured, 1},
+        {"all done: the summit", all, std::nullopt, false, finished, 4},
+        {"a chosen stage wins over all done", all, WorkflowStage::select, false, finished, 1},
+        {"a chosen stage wins over the summit mark", all, WorkflowStage::handoff, true, fresh, 2},
+        {"the summit mark", all, std::nullopt, true, fresh, 4},
+        {"a hidden chosen stage is passed over", {WorkflowStage::secure}, WorkflowStage::select, false, fresh, 0},
+        {"current not shown: first stage not done",
+         {WorkflowStage::secure, WorkflowStage::publish},
+         std::nullopt,
+         false,
+         secured,
+         1},
+        {"no stages: the summit", {}, std::nullopt, false, fresh, 0},
+        {"no stages, a chosen stage", {}, WorkflowStage::secure, false, fresh, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkflowStore workflow;
+        if (c.shown)
+            workflow.setShownStage(alpen, *c.shown);
+        if (c.summit)
+            workflow.setSummitShown({alpen});
+        EXPECT_EQ(AdventurePage::stageIndex(c.stages, alpen, workflow, c.summary), c.expected);
+    }
+}
+
+TEST_F(AdventureStagesTest, ShowStageChangesStageAndSummitTogether)
+{
+    const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
+    setTrips({trip});
+    services->protection->setCopies(Copies{{path(alpen + QStringLiteral("/a.jpg")), 2}});
+    services->assignments->entries = {assignmentOf(alpen, Status::posted, true)};
+    WorkflowStore& workflow = model->workflow();
+    workflow.setShownStage(QStringLiteral("2026/Wald"), WorkflowStage::handoff);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 4);
+
+    QSignalSpy stages(&workflow, &WorkflowStore::shownStageChanged);
+    QSignalSpy summit(&workflow, &WorkflowStore::summitShownChanged);
+    AdventurePage::showStage(1, trip, *model);
+    EXPECT_EQ(workflow.shownStage().value(alpen), WorkflowStage::select);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 1);
+    EXPECT_EQ(stages.count(), 1);
+    EXPECT_EQ(summit.count(), 0);
+
+    AdventurePage::showStage(4, trip, *model);
+    EXPECT_FALSE(workflow.shownStage().contains(alpen));
+    EXPECT_EQ(workflow.shownStage().value(QStringLiteral("2026/Wald")), WorkflowStage::handoff);
+    EXPECT_EQ(workflow.summitShown(), QSet<QString>{alpen});
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 4);
+    EXPECT_EQ(stages.count(), 2);
+    EXPECT_EQ(summit.count(), 1);
+
+    AdventurePage::showStage(0, trip, *model);
+    EXPECT_EQ(workflow.shownStage().value(alpen), WorkflowStage::secure);
+    EXPECT_TRUE(workflow.summitShown().isEmpty());
+    EXPECT_EQ(stages.count(), 3);
+    EXPECT_EQ(summit.count(), 2);
+
+    // The same step again changes nothing and tells nothing.
+    AdventurePage::showStage(0, trip, *model);
+    EXPECT_EQ(stages.count(), 3);
+    EXPECT_EQ(summit.count(), 2);
+
+    // No stages at all: index 0 is the summit.
+    AdventurePage::showStage(0, {}, alpen, workflow);
+    EXPECT_FALSE(workflow.shownStage().contains(alpen));
+    EXPECT_TRUE(workflow.summitShown().contains(alpen));
+}
+
+TEST_F(AdventureStagesTest, ProfileChangesPassOverAStageWithoutForgettingIt)
+{
+    const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
+    setTrips({trip});
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 0);
+    AdventurePage::showStage(2, trip, *model);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 2);
+
+    // Backing up only shows one stage: the remembered hand-off is passed over.
+    model->setUsageMode(kelvast::UsageMode::backupOnly);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 0);
+    EXPECT_EQ(model->workflow().shownStage().value(alpen), WorkflowStage::handoff);
+    model->setUsageMode(kelvast::UsageMode::solo);
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 2);
+
+    // Index 1 of a one-stage profile is its summit.
+    model->setUsageMode(kelvast::UsageMode::backupOnly);
+    AdventurePage::showStage(1, trip, *model);
+    EXPECT_TRUE(model->workflow().summitShown().contains(alpen));
+    EXPECT_FALSE(model->workflow().shownStage().contains(alpen));
+    EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 1);
+}
+
+TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)
+{
+    kelvast::Trip trip = adventure(
+        alpen, QStringLiteral("Alpen"),
+        {QStringLiteral("DSC_0001.ARW"), QStringLiteral(".hidden"), QStringLiteral("README"), QStringLiteral("b.mp4")},
+        {QStringLiteral("clip.MOV"), QStringLiteral("DSC_0001.ARW")});
+    const QDateTime captured(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
+    trip.facts.insert(path(alpen + QStringLiteral("/DSC_0001.ARW")), kelvast::MediaFacts{});
+    trip.facts[path(alpen + QStringLiteral("/DSC_0001.ARW"))].captured = captured;
+    trip.facts.insert(path(alpen + QStringLiteral("/clip.MOV")), kelvast::MediaFacts{});
+
+    const QList<kelvast::RelativePath> wanted{
+        path(alpen + QStringLiteral("/DSC_0001.ARW")), path(alpen + QStringLiteral("/fehlt.jpg")),
+        path(alpen + QStringLiteral("/clip.MOV")),     path(alpen + QStringLiteral("/DSC_0001.ARW")),
+        path(alpen + QStringLiteral("/.hidden")),      path(alpen + QStringLiteral("/README")),
+        path(alpen + QStringLiteral("/b.mp4")),
+    };
+    // Without a library folder there are no items.
+    services->library->setTrips({trip});
+    EXPECT_TRUE(model->mediaItems(wanted, trip).isEmpty());
+
+    setTrips({trip});
+    const QString root = *model->library().folder() + QLatin1Char('/');
+    const auto item = [&root](const QString& name, bool isVideo, std::optional<QDateTime> date) {
+        const QString text = alpen + QLatin1Char('/') + name;
+        return MediaItem(text, root + text, name, isVideo, date, false, text);
+    };
+    const QList<MediaItem> expected{
+        item(QStringLiteral("DSC_0001.ARW"), false, captured), item(QStringLiteral("clip.MOV"), true, std::nullopt),
+        item(QStringLiteral("DSC_0001.ARW"), false, captured), item(QStringLiteral(".hidden"), false, std::nullopt),
+        item(QStringLiteral("README"), false, std::nullopt),   item(QStringLiteral("b.mp4"), true, std::nullopt),
+    };
+    EXPECT_EQ(model->mediaItems(wanted, trip), expected);
+    EXPECT_TRUE(model->mediaItems({}, trip).isEmpty());
+}
+
+TEST(MediaItemTest, EveryFieldCountsForEqualityAndHash)
+{
+    const MediaItem plain(QStringLiteral("2026/Alpen/a.jpg"), QStringLiteral("/b/2026/Alpen/a.jpg"),
+                          QStringLiteral("a.jpg"), false, std::nullopt, false, QStringLiteral("2026/Alpen/a.jpg"));
+    MediaItem alerted = plain;
+    alerted.alert = true;
+    MediaItem unrated = plain;
+    unrated.ratingKey = std::nullopt;
+    MediaItem dated = plain;
+    dated.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+    EXPECT_EQ(alerted.id, plain.id);
+    EXPECT_NE(alerted, plain);
+    EXPECT_NE(unrated, plain);
+    EXPECT_NE(dated, plain);
+    EXPECT_EQ(qHash(MediaItem(plain)), qHash(plain));
+    EXPECT_EQ((QSet<MediaItem>{plain, alerted, unrated, dated, MediaItem(plain)}).size(), 4);
+}
+
+} // namespace quorvel::testing

@@ -119,11 +119,11 @@ void AppModel::rate(const QList<MediaItem>& items, std::optional<qint64> stars)
     QStringList keys;
     const MediaItem* first = nullptr;
     for (const MediaItem& item : items) {
-        if (item.ratingKey.isEmpty())
+        if (!item.ratingKey || item.ratingKey->isEmpty())
             continue;
         if (!first)
             first = &item;
-        keys.append(item.ratingKey);
+        keys.append(*item.ratingKey);
     }
     if (keys.isEmpty())
         return;

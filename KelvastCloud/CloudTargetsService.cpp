@@ -557,9 +557,19 @@ void CloudTargetsService::copyNext(std::shared_ptr<Pass> pass)
         };
         const bool isFolder = target.provider == CloudProvider::folder;
         const QString folder = target.folder;
+        // The report is folded into copies of the listing and the book off
+        // the GUI thread: both can hold a hundred thousand entries.
+        struct Copied {
+            std::optional<CloudSyncReport> report;
+            RemoteInventory remote;
+            ContentHashBook book;
+        };
+        const ContentHashKind kind = cloudprovider::hashKind(target.provider);
         runDetachedThen(
             this, TaskPriority::userInitiated,
-            [runner, ordered, report, cancelled, place, isFolder, folder]() -> std::optional<CloudSyncReport> {
+            [runner, ordered, report, cancelled, place, isFolder, folder, kind, remote = *status.remote,
+             book = m_book]() -> Copied {
+                Copied copied{std::nullopt, remote, book};
                 // A folder target whose disk is gone receives nothing: its
                 // mount point would lead onto the system disk.
                 if (isFolder) {
@@ -567,28 +577,29 @@ void CloudTargetsService::copyNext(std::shared_ptr<Pass> pass)
                         place->ensureFolder(folder, {});
                     } catch (...) {
                         if (detail_CloudTargetsService::isNotConfigured(std::current_exception()))
-                            return std::nullopt;
+                            return copied;
                     }
                 }
-                return runner.run(ordered, report, cancelled, {});
+                copied.report = runner.run(ordered, report, cancelled, {});
+                CloudTargetSync::apply(*copied.report, copied.remote, copied.book, kind);
+                return copied;
             },
-            [this, target, pass, run](const std::optional<CloudSyncReport>& outcome) {
+            [this, target, pass, run](const Copied& outcome) {
                 if (m_run == run)
                     ++m_run;
                 Status status = m_statuses.value(target.id);
-                if (!outcome) {
+                if (!outcome.report) {
                     status.problem = missingDestinationText(target);
                     if (CloudConnectionList{m_list}.connection(target.id))
                         setStatus(target.id, status);
                     copyNext(pass);
                     return;
                 }
-                const CloudSyncReport& done = *outcome;
+                const CloudSyncReport& done = *outcome.report;
+                m_book = outcome.book;
                 if (status.remote && status.plan) {
-                    RemoteInventory remote = *status.remote;
-                    CloudTargetSync::apply(done, remote, m_book, cloudprovider::hashKind(target.provider));
-                    const QList<Transfer>& finished = done.done;
-                    status.remote = remote;
+                    const QSet<Transfer> finished(done.done.cbegin(), done.done.cend());
+                    status.remote = outcome.remote;
                     status.plan =
                         status.plan->filtered([&finished](const Transfer& t) { return !finished.contains(t); });
                     status.lastReport = done;

@@ -1,8 +1,9 @@
 #pragma once
-// Neutral placeholder until the work cloud is built: no work target, standard routing, no connections.
+// Neutral placeholder until the work cloud is built: no work target, standard routing.
 
-#include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudTarget.h"
+#include "KelvastCloud/CloudTargetsService.h"
+#include "KelvastCloud/SecuringValues.h"
 #include "core/Realm.h"
 #include "platform/Defaults.h"
 #include "sync/CloudRouting.h"
@@ -24,20 +25,6 @@ struct GraphClient {
     QString accountID;
     QString drive;
 };
-
-/// What the protection controller hands to the further securing runs.
-struct SecuringValues {
-    std::optional<QString> libraryFolder;
-    std::optional<Listing> libraryInventory;
-    /// True once the run was paused, held or cancelled; callable from any
-    /// thread. Absent means the run cannot be cancelled.
-    std::function<bool()> isCancelled;
-
-    bool cancelled() const { return isCancelled && isCancelled(); }
-};
-
-/// Reports the share done of a securing run.
-using SecuringProgress = std::function<void(double)>;
 
 class WorkCloudService {
 public:
@@ -105,63 +92,6 @@ protected:
     CloudRouting m_routing = CloudRouting::standard();
     std::optional<CloudTarget> m_target;
     std::optional<Listing> m_remote;
-};
-
-class CloudTargetsService {
-public:
-    struct Status {
-        /// The last remote listing, when the target was listed.
-        std::optional<Listing> remote;
-    };
-
-    CloudTargetsService() = default;
-    virtual ~CloudTargetsService() = default;
-
-    std::function<void()> onChange;
-    /// The routing in force, as the model answers it.
-    std::function<CloudRouting()> routing;
-    /// The routing context, as the model answers it.
-    std::function<CloudRouting::Context()> context;
-    /// Which transfers of a target's sync plan may run now.
-    std::function<SyncPlan(const SyncPlan&)> admit;
-
-    /// Compares every further target with the library; `done` follows.
-    virtual void runCheck(const Listing& inventory, const QString& libraryFolder, std::function<void()> done)
-    {
-        Q_UNUSED(inventory);
-        Q_UNUSED(libraryFolder);
-        if (done)
-            done();
-    }
-    /// Copies to every further target what it is missing.
-    virtual void runSecuring(const SecuringValues& values, const UploadSignals& uploadSignals,
-                             SecuringProgress progress, std::function<void()> done)
-    {
-        Q_UNUSED(values);
-        Q_UNUSED(uploadSignals);
-        Q_UNUSED(progress);
-        if (done)
-            done();
-    }
-
-    /// The remote listings held for the further targets.
-    QList<Listing> inventories() const
-    {
-        QList<Listing> listings;
-        for (const CloudConnection& connection : m_list)
-            if (const auto status = m_statuses.constFind(connection.id); status != m_statuses.cend() && status->remote)
-                listings.append(*status->remote);
-        return listings;
-    }
-
-    const QList<CloudConnection>& list() const { return m_list; }
-    /// Keyed by the connection's id.
-    const QHash<QString, Status>& statuses() const { return m_statuses; }
-    int connectionCount() const { return int(m_list.size()); }
-
-protected:
-    QList<CloudConnection> m_list;
-    QHash<QString, Status> m_statuses;
 };
 
 } // namespace kelvast

@@ -7,6 +7,8 @@
 // run, so a cancelled owner never receives the value.
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QPromise>
 #include <QThreadPool>
 
@@ -74,6 +76,24 @@ auto runDetached(TaskPriority priority, Work work, QThreadPool* pool = nullptr)
         promise->finish();
     });
     return future;
+}
+
+/// Runs `work()` (it never throws) as `runDetached` does and hands its value
+/// to `done` on the thread of `context`. A watcher owned by the context
+/// receives it, so nothing arrives once the context is gone (the work still
+/// runs to its end).
+template <typename Work, typename Done>
+void runDetachedThen(QObject* context, TaskPriority priority, Work work, Done done)
+{
+    using T = std::invoke_result_t<Work&>;
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)]() mutable {
+        watcher->deleteLater();
+        const QFuture<T> future = watcher->future();
+        if (!future.isCanceled() && future.resultCount() > 0)
+            done(future.result());
+    });
+    watcher->setFuture(runDetached(priority, [work = std::move(work)](const DetachedStop&) mutable { return work(); }));
 }
 
 } // namespace kelvast

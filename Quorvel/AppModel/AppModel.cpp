@@ -67,7 +67,7 @@ std::unique_ptr<LibraryStore> AppServices::makeLibraryStore()
 }
 std::unique_ptr<kelvast::OneDriveService> AppServices::makeOneDrive()
 {
-    return std::make_unique<kelvast::OneDriveService>();
+    return MakerServices::makeOneDrive(kelvast::platform::Defaults::standard());
 }
 std::unique_ptr<Ratings> AppServices::makeRatings()
 {
@@ -107,7 +107,7 @@ std::unique_ptr<kelvast::WorkCloudService> AppServices::makeWorkCloud()
 }
 std::unique_ptr<kelvast::CloudTargetsService> AppServices::makeCloudTargets()
 {
-    return std::make_unique<kelvast::CloudTargetsService>();
+    return MakerServices::makeCloudTargets(kelvast::platform::Defaults::standard());
 }
 std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher()
 {
@@ -297,8 +297,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         m_assignments->load(*folder);
         m_brands->load(*folder);
     }
-    m_oneDrive->defaultFolder =
-        m_library->folder() ? LibraryLocation(*m_library->folder()).folderName : QStringLiteral("Kelvast");
+    m_oneDrive->setDefaultFolder(m_library->folder() ? LibraryLocation(*m_library->folder()).folderName
+                                                     : kelvast::OneDriveService::fallbackFolder());
     m_oneDrive->onConnected = [this] {
         queued([](AppModel& model) {
             model.m_protection->startCompare();
@@ -544,7 +544,8 @@ QStringList AppModel::protectedFolders() const
 void AppModel::libraryChanged()
 {
     const std::optional<QString> folder = m_library->folder();
-    m_oneDrive->defaultFolder = folder ? LibraryLocation(*folder).folderName : QStringLiteral("Kelvast");
+    m_oneDrive->setDefaultFolder(folder ? LibraryLocation(*folder).folderName
+                                        : kelvast::OneDriveService::fallbackFolder());
     protectedFoldersChanged();
     m_editedPaths.clear();
     for (const kelvast::Trip& trip : m_library->trips())
@@ -606,7 +607,7 @@ void AppModel::compareFinished()
     m_cardRoad->rejudgeReleases();
     advanceCardFlows();
     followWorkCloud();
-    followCloudTargets();
+    checkCloudTargets();
     emit comparisonFinished();
 }
 
@@ -631,7 +632,7 @@ void AppModel::followWorkCloud()
     queued([snapshot](AppModel& model) { model.m_workCloud->runCheck(snapshot, {}); });
 }
 
-void AppModel::followCloudTargets()
+void AppModel::checkCloudTargets()
 {
     const std::optional<kelvast::Listing>& inventory = m_protection->libraryInventory();
     const std::optional<QString> folder = m_library->folder();
@@ -850,8 +851,7 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
     if (m_oneDrive->state() != kelvast::OneDriveService::State::connected) {
         places.append(comparedPlace(QStringLiteral("OneDrive"), {}, QStringLiteral("nicht verbunden"), std::nullopt));
     } else {
-        places.append(comparedPlace(QStringLiteral("OneDrive"),
-                                    m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder), notCompared,
+        places.append(comparedPlace(QStringLiteral("OneDrive"), m_oneDrive->mirrorFolder(), notCompared,
                                     kelvast::PlaceCoverage::of(prints, m_protection->oneDriveContents())));
     }
 
@@ -859,10 +859,7 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
     for (const kelvast::CloudConnection& connection : m_cloudTargets->list()) {
         if (!routing.goes(trip.folder, connection.realm))
             continue;
-        std::optional<QSet<kelvast::Fingerprint>> contents;
-        if (const auto status = m_cloudTargets->statuses().constFind(connection.id);
-            status != m_cloudTargets->statuses().cend())
-            contents = contentsOf(status->remote);
+        const std::optional<QSet<kelvast::Fingerprint>> contents = m_cloudTargets->remoteFingerprints(connection.id);
         places.append(comparedPlace(connection.placeName, connection.folder, notCompared,
                                     kelvast::PlaceCoverage::of(prints, contents)));
     }

@@ -105,6 +105,10 @@ public:
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     kelvast::WorkCloudService& workCloud() { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
+    /// Lets the further targets compare themselves with the library (after
+    /// each comparison and after a target was added), when there is a target,
+    /// the library inventory and the library folder.
+    void checkCloudTargets();
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
     Protection& protection() { return *m_protection; }
@@ -342,9 +346,6 @@ public:
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();
-    /// Lets the further targets compare themselves with the library, when
-    /// one is connected and there are an inventory and a library folder.
-    void followCloudTargets();
     /// The recordings of the adventure held in fewer than two places; none
     /// before the first comparison.
     std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const;

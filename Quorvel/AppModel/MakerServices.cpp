@@ -1,8 +1,13 @@
 #include "Quorvel/AppModel/MakerServices.h"
 
 #include "KelvastCloud/KeychainScope.h"
+#include "KelvastCloud/RetryingHTTPClient.h"
+#include "KelvastCloud/URLSessionHTTPClient.h"
+#include "Quorvel/SupportFile/DefaultsRecords.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "platform/DefaultsKeys.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 
 #ifndef QUORVEL_ACCOUNT_AUTH_BASE
@@ -43,6 +48,10 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("dropboxAppKey"),
     QStringLiteral("boxClientID"),
     QStringLiteral("boxRedirectHost"),
+    QStringLiteral("graphBaseURL"),
+    QStringLiteral("oneDriveExpired"),
+    QStringLiteral("oneDriveFolder"),
+    QStringLiteral("oneDriveSignOutPending"),
 });
 
 /// The stored text when there is one, else the build's value.
@@ -126,6 +135,58 @@ std::unique_ptr<kelvast::MorvaneAccountModel> makeAccountModel(const kelvast::pl
         kelvast::MorvaneAccountClient::live(accountEndpoint(defaults)),
         kelvast::keychainScope::accountStore(scope, QStringLiteral("default")),
         [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live(serviceBase(defaults)));
+}
+
+QString graphBaseKey()
+{
+    return QStringLiteral("graphBaseURL");
+}
+
+QString graphBase(const kelvast::platform::Defaults& defaults)
+{
+    return detail_makerservices::setting(defaults, graphBaseKey(), QStringLiteral("https://graph.microsoft.com/v1.0"));
+}
+
+std::unique_ptr<kelvast::OneDriveService> makeOneDrive(kelvast::platform::Defaults& defaults)
+{
+    kelvast::OneDriveService::Setup setup;
+    setup.supportFolder = SupportFile::supportFolder();
+    setup.mayWrite = [] { return SupportFile::instanceLockState() == LockState::held; };
+    setup.defaults = &defaults;
+    setup.oauth = kelvast::OneDriveConfig::oauth(providerSettings(defaults).microsoftClientID,
+                                                 kelvast::OAuthConfiguration::defaultScopes());
+    setup.tokenStore =
+        kelvast::keychainScope::tokenStore(detail_makerservices::keychainScope(), QStringLiteral("default"));
+    setup.http = kelvast::RetryingHTTPClient::standard();
+    setup.graphBaseURL = graphBase(defaults);
+    setup.now = [] { return QDateTime::currentDateTimeUtc(); };
+    setup.unreadable = [](const QString& path, const std::optional<QString>& keptAs) {
+        if (keptAs)
+            SupportFile::detail::noteSetAside(path, *keptAs);
+        else
+            SupportFile::detail::noteUnreadable(path);
+    };
+    return std::make_unique<kelvast::OneDriveService>(std::move(setup));
+}
+
+std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets(kelvast::platform::Defaults& defaults)
+{
+    kelvast::CloudTargetsService::Setup setup;
+    setup.supportFolder = SupportFile::supportFolder();
+    setup.cachesFolder = SupportFile::cachesFolder();
+    setup.defaults = &defaults;
+    setup.keepDamaged = [&defaults](const QString& key) {
+        DefaultsRecords::keepDamaged(key, defaults, QDateTime::currentDateTimeUtc());
+    };
+    setup.signInConfig = [&defaults](kelvast::CloudProvider provider) { return providerSignIn(provider, defaults); };
+    setup.tokenStore = [](const QString& id) {
+        return kelvast::keychainScope::cloudTokenStore(detail_makerservices::keychainScope(), id);
+    };
+    setup.http = kelvast::RetryingHTTPClient::standard();
+    setup.signInHTTP = std::make_shared<kelvast::URLSessionHTTPClient>();
+    setup.now = [] { return QDateTime::currentDateTimeUtc(); };
+    setup.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return std::make_unique<kelvast::CloudTargetsService>(std::move(setup));
 }
 
 } // namespace quorvel::MakerServices

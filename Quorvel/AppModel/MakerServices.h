@@ -7,8 +7,10 @@
 // account service: every request then ends before anything is sent.
 
 #include "KelvastCloud/CloudProviderConfig.h"
+#include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/MorvaneAccountClient.h"
 #include "KelvastCloud/MorvaneAccountModel.h"
+#include "KelvastCloud/OneDriveService.h"
 #include "platform/Defaults.h"
 
 #include <QString>
@@ -51,5 +53,18 @@ QString serviceBase(const kelvast::platform::Defaults& defaults);
 /// addresses, the session in the keychain under the account "default" (in
 /// memory only in the sealed scope), the system clock.
 std::unique_ptr<kelvast::MorvaneAccountModel> makeAccountModel(const kelvast::platform::Defaults& defaults);
+
+/// "graphBaseURL": Microsoft Graph, API version 1.0 (tests point it at
+/// 127.0.0.1).
+QString graphBaseKey();
+QString graphBase(const kelvast::platform::Defaults& defaults);
+
+/// The OneDrive connection of the program: the support folder and its
+/// instance guard, the Microsoft sign-in from the settings, the tokens in
+/// the keychain under "default" (in memory only in the sealed scope).
+std::unique_ptr<kelvast::OneDriveService> makeOneDrive(kelvast::platform::Defaults& defaults);
+/// The further cloud targets: the stored list with its set-aside, the
+/// providers' sign-ins from the settings, their tokens in the keychain.
+std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets(kelvast::platform::Defaults& defaults);
 
 } // namespace quorvel::MakerServices

@@ -811,7 +811,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
     std::optional<kelvast::RemoteInventory> listed;
     if (cloud.kind == CloudOutcome::Kind::listed)
         listed = cloud.listed;
-    const QString cloudFolder = m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder);
+    const QString cloudFolder = m_oneDrive->mirrorFolder();
     const QString support = SupportFile::supportFolder();
     detail_protection::offGuiThread(
         this,

@@ -182,7 +182,10 @@ public:
             done();
     }
     void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
-    void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote) { m_statuses[id] = {remote}; }
+    void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote)
+    {
+        m_statuses[id].remote = remote ? std::optional(kelvast::RemoteInventory{*remote, {}, {}, {}}) : std::nullopt;
+    }
 };
 
 class FakeOrganizeWatcher : public OrganizeWatcher {
@@ -504,7 +507,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
                            "ExportWatchStore.attach to a model not yet running"}));
     EXPECT_EQ(AppModel::current(), &built);
     EXPECT_EQ(services->team->model, &built);
-    EXPECT_EQ(built.oneDrive().defaultFolder, QStringLiteral("Bibliothek"));
+    EXPECT_EQ(built.oneDrive().defaultFolder(), QStringLiteral("Bibliothek"));
     EXPECT_EQ(built.protectedPaths(), QStringList{QStringLiteral("/media/u/Archiv/Bibliothek")});
     EXPECT_TRUE(built.organizeWatcher().isStarted());
 
@@ -514,7 +517,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
     services = std::make_unique<LoggingServices>();
     AppModel& plain = build();
     EXPECT_TRUE(services->log.filter(QStringLiteral(".load")).isEmpty());
-    EXPECT_EQ(plain.oneDrive().defaultFolder, QStringLiteral("Kelvast"));
+    EXPECT_EQ(plain.oneDrive().defaultFolder(), QStringLiteral("Kelvast"));
     EXPECT_TRUE(plain.protectedPaths().isEmpty());
 }
 
@@ -972,7 +975,7 @@ TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
     build();
     services->protection->setInventory(inventory());
     services->oneDrive->setState(kelvast::OneDriveService::State::connected);
-    services->oneDrive->defaultFolder = QStringLiteral("Bibliothek");
+    services->oneDrive->setDefaultFolder(QStringLiteral("Bibliothek"));
     EXPECT_EQ(model->statusPlaces(trip())[2].detail, "noch nicht verglichen");
     services->protection->setOneDriveContents(QSet<kelvast::Fingerprint>{print(0)});
     AppModel::Place oneDrive = model->statusPlaces(trip())[2];
@@ -1364,6 +1367,25 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     model->compareFinished();
     settle();
     EXPECT_EQ(cloudRuns(), (QStringList{"work check 4"}));
+}
+
+TEST_F(FollowUpTest, CheckingTheCloudTargetsAfterATargetWasAddedNeedsAListAnInventoryAndAFolder)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    services->protection->setInventory(inventory());
+    // No target yet: nothing runs.
+    model->checkCloudTargets();
+    settle();
+    EXPECT_TRUE(cloudRuns().isEmpty());
+
+    // The new-target sheet saved one and asks for the check itself.
+    services->cloudTargets->setList({kelvast::CloudConnection{
+        "c1", kelvast::CloudProvider::folder, kelvast::Realm::personal, {}, {}, "Fotos", QStringLiteral("/mnt/z")}});
+    model->checkCloudTargets();
+    EXPECT_TRUE(cloudRuns().isEmpty());
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"targets check 4 /home/u/Bibliothek"}));
 }
 
 TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesCurrent)

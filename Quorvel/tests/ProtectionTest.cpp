@@ -885,7 +885,7 @@ protected:
         write(backupFolder + QStringLiteral("/alt/a-kopie.jpg"), "aaaa");
         write(backupFolder + QStringLiteral("/fremd.jpg"), "zz");
         library.open(libraryFolder);
-        oneDrive.defaultFolder = QStringLiteral("Bibliothek");
+        oneDrive.setDefaultFolder(QStringLiteral("Bibliothek"));
     }
     static void write(const QString& file, const QByteArray& bytes)
     {

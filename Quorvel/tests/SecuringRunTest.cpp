@@ -122,7 +122,7 @@ protected:
         backupFolder = tempPath(QStringLiteral("Sicherung"));
         ASSERT_TRUE(QDir().mkpath(libraryFolder));
         ASSERT_TRUE(QDir().mkpath(backupFolder));
-        oneDrive.defaultFolder = QStringLiteral("Bibliothek");
+        oneDrive.setDefaultFolder(QStringLiteral("Bibliothek"));
     }
     void TearDown() override
     {
@@ -195,7 +195,7 @@ protected:
             ++runnersMade;
             auto destination =
                 std::make_shared<kelvast::FolderDestination>(cloudRoot, QStringLiteral("OneDrive"), std::nullopt);
-            return std::make_shared<const kelvast::CloudSyncRunner>(destination, folder, oneDrive.defaultFolder,
+            return std::make_shared<const kelvast::CloudSyncRunner>(destination, folder, oneDrive.defaultFolder(),
                                                                     remote);
         };
     }

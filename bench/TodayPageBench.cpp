@@ -3,10 +3,15 @@
 // median of
 //   - a full rebuild of the page (target: at most 0.5 frame);
 //   - one copy-progress tick (target: at most 0.1 frame), 1,000 per round.
+// With backup and OneDrive contents known, the sheet "Wo deine Aufnahmen
+// liegen" over the same library: the time from opening it to its first
+// paint (target: at most 6 frames) and one copy-progress tick while it is
+// open (target: at most 0.1 frame).
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 #include "BenchSupport.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Today/SyncDetailsSheet.h"
 #include "Quorvel/Today/TodayView.h"
 #include "platform/Defaults.h"
 
@@ -40,6 +45,9 @@ public:
 class BenchTodayProtection : public Protection {
 public:
     using Protection::Protection;
+    using Protection::setBackupContents;
+    using Protection::setBackupFolder;
+    using Protection::setLibraryInventory;
     using Protection::setPhase;
     void startCompare() override {}
 };
@@ -177,6 +185,42 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
 
+    // Where the recordings lie: every file fingerprinted, every other one on the backup.
+    kelvast::Listing inventory;
+    QSet<kelvast::Fingerprint> backup;
+    for (const kelvast::Trip& trip : trips)
+        for (const kelvast::LibraryFile& file : trip.photos) {
+            const kelvast::Fingerprint print(file.size, QString::number(qHash(file.path.string()), 16));
+            inventory.insert(file.path, print);
+            if (inventory.size() % 2 == 0)
+                backup.insert(print);
+        }
+    services.protection->setLibraryInventory(inventory);
+    services.protection->setBackupFolder(home.filePath(QStringLiteral("Backup")));
+    services.protection->setBackupContents(backup);
+    QCoreApplication::processEvents();
+    std::vector<double> sheetPaint, sheetTick;
+    for (int round = 0; round < rounds; ++round) {
+        std::unique_ptr<SyncDetailsSheet> sheet;
+        sheetPaint.push_back(timeMs([&] {
+            sheet = std::make_unique<SyncDetailsSheet>(&model);
+            sheet->show();
+            sheet->repaint();
+        }));
+        const double ticks = timeMs([&] {
+            for (int t = 1; t <= kTicks; ++t)
+                services.protection->setPhase(
+                    Protection::Phase::copying, QStringLiteral("OneDrive"),
+                    ProtectionPhaseCounts{t, kTicks, qint64(t) * 1'000'000, qint64(kTicks) * 1'000'000});
+        });
+        sheetTick.push_back(ticks / kTicks);
+        services.protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"),
+                                      ProtectionPhaseCounts{0, kTicks, 0, qint64(kTicks) * 1'000'000});
+        sheet.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
     const double rebuildMs = kelvast::bench::median(rebuild);
     const double tickMs = kelvast::bench::median(tick);
     std::printf("Today page: %d adventures, %d files, %d cards, %d rounds, %d ticks a round\n", kTrips,
@@ -186,6 +230,12 @@ int main(int argc, char** argv)
     kelvast::bench::printTarget("rebuild at most 0.5 frame", rebuildMs <= 0.5 * kFrameMs);
     kelvast::bench::printTarget("tick at most 0.1 frame", tickMs <= 0.1 * kFrameMs);
     std::printf("page builds: %d (the first and one per round; a tick builds nothing)\n", view.rebuilds());
+    const double sheetPaintMs = kelvast::bench::median(sheetPaint);
+    const double sheetTickMs = kelvast::bench::median(sheetTick);
+    std::printf("%-28s %9.3f ms  %6.3f frame\n", "sheet to first paint", sheetPaintMs, sheetPaintMs / kFrameMs);
+    std::printf("%-28s %9.4f ms  %6.4f frame\n", "tick with the sheet open", sheetTickMs, sheetTickMs / kFrameMs);
+    kelvast::bench::printTarget("sheet first paint at most 6 frames", sheetPaintMs <= 6 * kFrameMs);
+    kelvast::bench::printTarget("tick with the sheet open at most 0.1 frame", sheetTickMs <= 0.1 * kFrameMs);
     kelvast::platform::Defaults::setStandard(nullptr);
     return 0;
 }

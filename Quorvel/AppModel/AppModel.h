@@ -23,6 +23,8 @@
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/AppModel/SyncDetails.h"
+#include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
@@ -478,6 +480,9 @@ public:
     /// The card sessions the today page lists: those whose card holds a file.
     QList<CardSession*> todayCards() const;
     TodayCardLine todayCardLine(CardSession* session) const;
+    /// What is said about the card of the session, from the stores now.
+    CardSheetState cardSheetState(CardSession* session) const;
+    TodayCardFacts todayCardFacts(CardSession* session) const;
     /// A card line's button: secures the card first when its action secures,
     /// then opens its sheet.
     void performCardLine(CardSession* session);
@@ -496,6 +501,49 @@ public:
     bool secureCard(CardSession& session);
     /// The station trail of the card's progress.
     kelvast::Trail cardProgress(const CardSession& session) const;
+    // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
+    // Every call reads the live stores; nothing is kept between calls.
+    /// The card the status speaks about: the first session in volume order
+    /// that imports, else the first session; null without one.
+    CardSession* focusedCard() const;
+    /// What the status reads, from the stores now.
+    SystemStatusFacts systemStatusFacts();
+    /// The status mark and line of the tray, the launcher, the glance
+    /// snapshot, the notifications and the intents.
+    SystemStatus menuBarStatus();
+    /// Carries out the status button's step.
+    void perform(kelvast::MenuBarStatus::Step step);
+    /// Asks for read access to the card of the volume (kept under its card
+    /// key); a grant refreshes, compares and rescans, a refusal becomes a
+    /// notice on the today page, a cancelled panel changes nothing.
+    void allowCard(const MountedVolume& volume);
+    /// The running import's share of its bytes (0 before its first report),
+    /// else the copy run's share; absent otherwise.
+    std::optional<double> statusProgress() const;
+    /// The uploads from the library that wait for Wi-Fi; absent unless they wait.
+    std::optional<qint64> uploadsWaitingForWiFi() const;
+    /// Brings the today page up; in the backup-only way of working the sheet
+    /// of where the recordings lie.
+    void showToday();
+    kelvast::MacCardAnswer::Card cardAnswerCard(CardSession* session) const;
+    /// The answer whether the card is free, at `now`.
+    QString cardAnswer(const QDateTime& now);
+    /// Starts what the status button would secure, and answers what happened.
+    kelvast::MacSecureAnswer::Outcome secureNow();
+    /// Raises and activates the main window (a focus request the desktop
+    /// refuses is fine).
+    void activateApplication();
+
+    // ---- where the recordings lie (AppModelStatus.cpp) ------------------------
+    /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
+    bool isTripIncluded(const kelvast::Trip& trip) const;
+    /// Puts the adventure into both scopes or takes it out of both, OneDrive's first.
+    void setTripIncluded(const kelvast::Trip& trip, bool on);
+    /// The folders whose files lie only in OneDrive.
+    QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const;
+    /// Brings the files below the folder from OneDrive into the library and
+    /// copies nothing to the backup disk.
+    void fetchFromOneDrive(const QString& path);
 
 signals:
     // The window-wide state, one signal per property.
@@ -653,6 +701,7 @@ private:
     std::shared_ptr<PreviewWarmup> m_previewWarmup;
     QSet<kelvast::RelativePath> m_editedPaths;
     void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
+    void secureFocusedCard(CardSession* session);
     int m_signalsComputations = 0;
 };
 

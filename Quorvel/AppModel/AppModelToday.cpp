@@ -19,14 +19,6 @@ namespace quorvel {
 
 namespace detail_appmodeltoday {
 
-qint64 uploadsOf(const std::optional<QList<kelvast::Transfer>>& transfers)
-{
-    if (!transfers)
-        return 0;
-    return std::count_if(transfers->begin(), transfers->end(),
-                         [](const kelvast::Transfer& transfer) { return transfer.from == kelvast::Side::local; });
-}
-
 /// A night run under way as the readings see it; absent without one.
 std::optional<TodayNightFacts> nightFacts(const NightUploadService& service)
 {
@@ -76,8 +68,8 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.backupOnOtherDisk = protection.backupOnOtherVolume();
     facts.oneDriveConnected = m_oneDrive->isConnected();
     facts.lastChecked = protection.lastChecked();
-    facts.pendingBackupUploads = detail_appmodeltoday::uploadsOf(protection.pendingBackupCopies());
-    facts.pendingCloudUploads = detail_appmodeltoday::uploadsOf(protection.pendingCloudUploads());
+    facts.pendingBackupUploads = TodayReadings::uploadsFromLibrary(protection.pendingBackupCopies());
+    facts.pendingCloudUploads = TodayReadings::uploadsFromLibrary(protection.pendingCloudUploads());
     facts.backupProblem = protection.backupProblem();
     facts.oneDriveProblem = protection.oneDriveProblem();
     if (const auto& report = protection.lastReport(); report && !report->failed.isEmpty()) {
@@ -266,6 +258,16 @@ QList<CardSession*> AppModel::todayCards() const
 
 TodayCardLine AppModel::todayCardLine(CardSession* session) const
 {
+    return TodayReadings::cardLine(todayCardFacts(session));
+}
+
+CardSheetState AppModel::cardSheetState(CardSession* session) const
+{
+    return TodayReadings::cardSheetState(todayCardFacts(session));
+}
+
+TodayCardFacts AppModel::todayCardFacts(CardSession* session) const
+{
     TodayCardFacts facts;
     facts.id = session->volume.url;
     facts.deviceName = session->deviceName();
@@ -278,8 +280,22 @@ TodayCardLine AppModel::todayCardLine(CardSession* session) const
     facts.isReleased = m_releases->book().release(session->identity).has_value();
     facts.isImporting = session->isImporting();
     facts.importedBytesText = session->importedBytesText();
-    if (const auto& progress = session->importProgress())
+    facts.importTotalFiles = session->plan().steps.size();
+    if (const auto& progress = session->importProgress()) {
         facts.importFraction = double(progress->doneBytes) / double(std::max<qint64>(progress->totalBytes, 1));
+        facts.importDoneFiles = progress->doneFiles;
+        facts.importTotalFiles = progress->totalFiles;
+    }
+    if (facts.libraryFolder)
+        facts.libraryDrive = LibraryLocation(*facts.libraryFolder).driveName;
+    facts.phase = m_protection->phase();
+    facts.phaseCounts = {m_protection->phaseDone(), m_protection->phaseTotal(), m_protection->phaseBytesDone(),
+                         m_protection->phaseBytesTotal()};
+    facts.cloudWaitsForWiFi = m_protection->cloudWaitsForWiFi();
+    if (const auto& report = session->lastImport(); report && !report->failed.isEmpty()) {
+        facts.failedImports = report->failed.size();
+        facts.firstImportFailure = report->failed.first().reason;
+    }
     facts.isChecked = session->isChecked();
     if (facts.isChecked)
         facts.standing =
@@ -295,7 +311,7 @@ TodayCardLine AppModel::todayCardLine(CardSession* session) const
     facts.secondPlace = cardSecondPlace();
     facts.nightRunning = m_nightUpload->isRunning();
     facts.flowStep = cardFlowStep(*session);
-    return TodayReadings::cardLine(facts);
+    return facts;
 }
 
 void AppModel::performCardLine(CardSession* session)

@@ -158,6 +158,8 @@ std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step,
                                   const kelvast::Calendar& calendar);
 /// The symbol name of a step.
 QString symbolName(const kelvast::TodayAgenda::Step& step);
+/// The transfers that go from the library to the other side; 0 without a plan.
+qint64 uploadsFromLibrary(const std::optional<QList<kelvast::Transfer>>& transfers);
 /// The adventures a stored scope leaves out.
 qint64 excludedAdventures(const QStringList& folders, const kelvast::SyncScope& cloudScope,
                           const kelvast::SyncScope& backupScope);
@@ -170,11 +172,38 @@ QList<kelvast::TodayAgenda::Step> listedSteps(const QList<kelvast::TodayAgenda::
 
 } // namespace TodayReadings
 
+/// What is said about one inserted card: its sentence, the lines under it,
+/// its progress and its one main button. The card table and the app-wide
+/// status read the same value, so they never disagree about a card.
+struct CardSheetState {
+    struct Action {
+        /// What the button does.
+        enum class Kind { secure, cancel, chooseLibrary, setUpBackup, showReport, close };
+        QString title;
+        Kind kind = Kind::secure;
+        /// Drawn as a secondary button without the Return key.
+        bool isQuiet = false;
+        bool operator==(const Action&) const = default;
+    };
+
+    QString sentence;
+    std::optional<QString> detail;
+    std::optional<QString> problem;
+    /// 0 … 1.
+    std::optional<double> progress;
+    bool isWorking = false;
+    /// The card may be formatted.
+    bool isFree = false;
+    std::optional<Action> action;
+
+    bool operator==(const CardSheetState&) const = default;
+};
+
 /// One line of the card table.
 struct TodayCardLine {
     enum class Status { action, free, working, night, notFree };
     /// What the card's own button would do.
-    enum class ActionKind { secure, cancel, chooseLibrary, setUpBackup, showReport, close };
+    using ActionKind = CardSheetState::Action::Kind;
     struct Place {
         std::optional<QString> name;
         double fraction = 0;
@@ -222,11 +251,25 @@ struct TodayCardFacts {
     bool copyFailed = false;
     kelvast::CardFlow::SecondPlace secondPlace = kelvast::CardFlow::SecondPlace::none;
     bool nightRunning = false;
+    /// The library folder's drive name.
+    QString libraryDrive;
+    /// Files of the running import; while it reports nothing yet, 0 of the plan's steps.
+    qint64 importDoneFiles = 0;
+    qint64 importTotalFiles = 0;
+    /// The protection controller's phase and its counts.
+    Protection::Phase phase = Protection::Phase::idle;
+    ProtectionPhaseCounts phaseCounts;
+    bool cloudWaitsForWiFi = false;
+    /// Files the last import could not copy, and the first one's reason.
+    qint64 failedImports = 0;
+    QString firstImportFailure;
 };
 
 namespace TodayReadings {
 /// "OneDrive" when OneDrive is the only second place, else "Zweite Kopie".
 QString secondName(kelvast::CardFlow::SecondPlace place);
+/// The card's sentence, lines, progress and button, decided from its facts.
+CardSheetState cardSheetState(const TodayCardFacts& facts);
 TodayCardLine cardLine(const TodayCardFacts& facts);
 } // namespace TodayReadings
 

@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/Today/SyncDetailsSheet.h"
 #include "platform/Defaults.h"
 
 #include <QDialogButtonBox>
@@ -384,7 +385,8 @@ void MainWindowSheets::makeTriggers()
                  model->cardRoad().setCardSheet(nullptr);
          }},
         {QStringLiteral("SyncDetailsSheet"), flag(&AppModel::showsSyncDetails), none,
-         sheet(QStringLiteral("Sicherung")), clearFlag(&AppModel::setShowsSyncDetails)},
+         [model](QWidget* window) -> QDialog* { return new SyncDetailsSheet(model, window); },
+         clearFlag(&AppModel::setShowsSyncDetails)},
         {QStringLiteral("DepartureCheckSheet"), flag(&AppModel::showsDepartureCheck), none,
          sheet(QStringLiteral("Abreise")), clearFlag(&AppModel::setShowsDepartureCheck)},
         {QStringLiteral("NightUploadSheet"), flag(&AppModel::showsNightUpload), none, sheet(QStringLiteral("Nacht")),

@@ -7,6 +7,7 @@
 
 #include "KelvastCloud/CloudSyncRunner.h"
 #include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/OrganizeCloudCheck.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
@@ -44,6 +45,8 @@ namespace quorvel {
 /// How the OneDrive folder stands against the library's order.
 struct OrganizeCloudSummary {
     qint64 moves = 0;
+    /// The folders that exist only in OneDrive.
+    QList<kelvast::OrganizeCloudCheck::CloudOnly> cloudOnly;
     bool operator==(const OrganizeCloudSummary&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include "library/TripCatalog.h"
 #include "workflow/StageSummary.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -36,6 +37,9 @@ private:
     bool m_started = false;
 };
 
+/// The OneDrive order check as the window reads it: its last summary and
+/// the key of the input it was made from. The check itself is installed by
+/// the OneDrive order service (`check`); until then there is no summary.
 class OrganizeCloudModel {
 public:
     OrganizeCloudModel(Protection& protection, kelvast::OneDriveService& oneDrive)
@@ -45,9 +49,32 @@ public:
     /// None before the first check.
     const std::optional<OrganizeCloudSummary>& summary() const { return m_summary; }
     bool isChecking() const { return m_isChecking; }
-    /// Recomputes the summary when its inputs changed; `done` follows.
+    /// The input of the check: absent unless OneDrive is connected and the
+    /// protection's plans belong to the current library; otherwise the date
+    /// of the last comparison, the OneDrive mirror folder and the cloud scope.
+    std::optional<QString> currentKey() const
+    {
+        if (!m_oneDrive->isConnected() || !m_protection->planMatchesLibrary())
+            return std::nullopt;
+        const std::optional<QDateTime> checked = m_protection->lastChecked();
+        return (checked ? checked->toString(Qt::ISODateWithMs) : QString()) + QLatin1Char('\n')
+            + m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder) + QLatin1Char('\n')
+            + QString::fromUtf8(m_protection->cloudScope().encoded());
+    }
+    /// Computes the summary from the current input; none installed: no check.
+    std::function<std::optional<OrganizeCloudSummary>()> check;
+    /// Recomputes the summary when the key differs from the key of the last
+    /// check; `done` follows in every case.
     void refresh(std::function<void()> done)
     {
+        const std::optional<QString> key = currentKey();
+        if (check && !(m_checked && m_checkedKey == key)) {
+            m_isChecking = true;
+            m_summary = check();
+            m_isChecking = false;
+            m_checked = true;
+            m_checkedKey = key;
+        }
         if (done)
             done();
     }
@@ -58,6 +85,8 @@ private:
     kelvast::OneDriveService* m_oneDrive;
     std::optional<OrganizeCloudSummary> m_summary;
     bool m_isChecking = false;
+    bool m_checked = false;
+    std::optional<QString> m_checkedKey;
 };
 
 /// The assistant's bridge. What the window needs of it: the backup request

@@ -13,33 +13,11 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
 namespace detail_recentadventures {
-
-/// The placeholder of a missing cover: a rounded rectangle in the rule colour.
-class CoverPlaceholder : public QWidget {
-public:
-    explicit CoverPlaceholder(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("coverPlaceholder"));
-        setFixedSize(30, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 4, 4);
-        painter.fillPath(path, Palette::rule());
-    }
-};
 
 kelvast::ModeProfile profileOf(const AppModel& model)
 {
@@ -62,13 +40,9 @@ RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int 
     const kelvast::ArrangedLibrary arranged = model->library().arrangement().apply(model->library().trips());
     const std::optional<kelvast::LibraryFile> cover = arranged.cover(m_trip);
     const std::optional<QString> folder = model->library().folder();
-    if (cover && folder) {
-        auto* thumbnail = new Thumbnail(QDir(*folder).filePath(cover->path.string()), 80, this);
-        thumbnail->setFixedSize(30, 22);
-        m_cover = thumbnail;
-    } else {
-        m_cover = new CoverPlaceholder(this);
-    }
+    m_cover = todayCover(cover && folder ? std::optional<QString>(QDir(*folder).filePath(cover->path.string()))
+                                         : std::nullopt,
+                         80, this);
     QLabel* title = makeLabel(m_trip.title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumWidth(40);

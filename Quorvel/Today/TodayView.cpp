@@ -10,11 +10,13 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +86,43 @@ QToolButton* pageItem(const QString& id, const QString& title, const QString& sy
 } // namespace detail_todayview
 
 using namespace detail_todayview;
+
+namespace detail_todayview {
+
+/// The placeholder of a missing cover: a rounded rectangle in the rule colour.
+class CoverPlaceholder : public QWidget {
+public:
+    explicit CoverPlaceholder(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("coverPlaceholder"));
+        setFixedSize(30, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        painter.fillPath(path, Palette::rule());
+    }
+};
+
+} // namespace detail_todayview
+
+QWidget* todayCover(const std::optional<QString>& path, double side, QWidget* parent)
+{
+    if (!path)
+        return new detail_todayview::CoverPlaceholder(parent);
+    auto* thumbnail = new Thumbnail(*path, side, parent);
+    thumbnail->setFixedSize(30, 22);
+    // Clipped to the tile's rounded corners.
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(0, 0, 30, 22), 4, 4);
+    thumbnail->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    return thumbnail;
+}
 
 QWidget* todayHairline(QWidget* parent)
 {

@@ -34,6 +34,9 @@ class StatusHero;
 
 /// A one-pixel hairline in the hairline colour (row separators).
 QWidget* todayHairline(QWidget* parent);
+/// An adventure's cover, 30 × 22: the picture of the file at `path`
+/// requested at `side`, else (no cover) a rounded tile in the rule colour.
+QWidget* todayCover(const std::optional<QString>& path, double side, QWidget* parent);
 
 /// A whole number that counts to its new value (not under reduce motion).
 class CountingNumber : public QLabel {

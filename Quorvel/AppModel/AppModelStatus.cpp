@@ -1,0 +1,233 @@
+// The central model's app-wide status: it gathers the facts of the status
+// from its live stores on every call, hands them to the pure decisions of
+// SystemStatus.cpp and carries out the one action the status offers.
+
+#include "Quorvel/AppModel/AppModel.h"
+
+#include "Quorvel/AppModel/SystemStatus.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+#include "core/UsageMode.h"
+#include "ingest/ImportCheck.h"
+
+namespace quorvel {
+
+CardSession* AppModel::focusedCard() const
+{
+    const QList<CardSession*> sessions = m_cardRoad->cardSessions();
+    for (CardSession* session : sessions)
+        if (session && session->isImporting())
+            return session;
+    return sessions.isEmpty() ? nullptr : sessions.first();
+}
+
+void AppModel::activateApplication()
+{
+    if (openMainWindow)
+        openMainWindow();
+}
+
+SystemStatusFacts AppModel::systemStatusFacts()
+{
+    const TodayFacts today = todayFacts();
+    SystemStatusFacts facts;
+    facts.line = TodayReadings::statusLine(today);
+    facts.idleTitle = kelvast::ModeProfile::forMode(m_usageMode).menuBarIdleTitle;
+    facts.phase = m_protection->phase();
+    facts.phaseCounts = today.phaseCounts;
+    facts.statusProgress = statusProgress();
+    facts.problemLines = TodayReadings::problemLines(today);
+    facts.cloudWaitsForWiFi = m_protection->cloudWaitsForWiFi();
+    if (m_library->state() == LibraryStore::State::ready) {
+        const QList<kelvast::TodayAgenda::Step> steps = TodayReadings::steps(today, kelvast::Calendar::system());
+        if (!steps.isEmpty())
+            facts.firstStep = steps.first();
+    }
+    if (CardSession* card = focusedCard())
+        facts.card = cardSheetState(card);
+    else if (const QList<MountedVolume> locked = lockedVolumes(); !locked.isEmpty())
+        facts.lockedVolume = locked.first().name;
+    return facts;
+}
+
+SystemStatus AppModel::menuBarStatus()
+{
+    return SystemStatusReadings::status(systemStatusFacts());
+}
+
+void AppModel::perform(kelvast::MenuBarStatus::Step step)
+{
+    using Step = kelvast::MenuBarStatus::Step;
+    using Kind = kelvast::TodayAgenda::Step::Kind;
+    switch (step) {
+    case Step::allowCard:
+        if (const QList<MountedVolume> locked = lockedVolumes(); !locked.isEmpty())
+            allowCard(locked.first());
+        break;
+    case Step::secureCard:
+        if (CardSession* card = focusedCard())
+            secureFocusedCard(card);
+        break;
+    case Step::showCard:
+        if (CardSession* card = focusedCard()) {
+            m_cardRoad->showCardSheet(card);
+        } else {
+            activateApplication();
+            setRequestedSelection(SidebarSelection::today());
+        }
+        break;
+    case Step::runNext: {
+        const QList<kelvast::TodayAgenda::Step> steps = todaySteps();
+        if (!steps.isEmpty() && (steps.first().kind() == Kind::secure || steps.first().kind() == Kind::resume))
+            performTodayStep(steps.first());
+        else
+            showToday();
+        break;
+    }
+    case Step::showToday:
+        showToday();
+        break;
+    }
+}
+
+void AppModel::secureFocusedCard(CardSession* session)
+{
+    if (session)
+        secureCard(*session);
+}
+
+void AppModel::allowCard(const MountedVolume& volume)
+{
+    activateApplication();
+    const FolderAccess::Answer answer = m_grantRequests->listPrompt().access().requestGrant(
+        volume.url, GrantRequests::cardMessage(), true, FolderAccess::cardGrantKey(volume.uuid, volume.name), true);
+    switch (answer.kind) {
+    case FolderAccess::Answer::Kind::granted:
+        m_grantRequests->followUp();
+        break;
+    case FolderAccess::Answer::Kind::refused:
+        AppNotices::shared().addMessage(answer.message);
+        activateApplication();
+        setRequestedSelection(SidebarSelection::today());
+        break;
+    case FolderAccess::Answer::Kind::cancelled:
+        break;
+    }
+}
+
+std::optional<double> AppModel::statusProgress() const
+{
+    for (CardSession* session : m_cardRoad->cardSessions()) {
+        if (!session || !session->isImporting())
+            continue;
+        const std::optional<kelvast::BatchProgress>& progress = session->importProgress();
+        if (!progress)
+            return 0.0;
+        return double(progress->doneBytes) / double(std::max<qint64>(progress->totalBytes, 1));
+    }
+    if (m_protection->phase() == Protection::Phase::copying && m_protection->phaseBytesTotal() > 0)
+        return double(m_protection->phaseBytesDone()) / double(m_protection->phaseBytesTotal());
+    return std::nullopt;
+}
+
+std::optional<qint64> AppModel::uploadsWaitingForWiFi() const
+{
+    if (!m_protection->cloudWaitsForWiFi())
+        return std::nullopt;
+    return TodayReadings::uploadsFromLibrary(m_protection->pendingCloudUploads());
+}
+
+void AppModel::showToday()
+{
+    if (kelvast::ModeProfile::forMode(m_usageMode).shows(kelvast::ModeProfile::Area::assignments)) {
+        activateApplication();
+        setRequestedSelection(SidebarSelection::today());
+    } else {
+        openSyncDetails();
+    }
+}
+
+kelvast::MacCardAnswer::Card AppModel::cardAnswerCard(CardSession* session) const
+{
+    const CardSheetState state = cardSheetState(session);
+    kelvast::MacCardAnswer::Card card;
+    card.name = session->volume.name;
+    card.sentence = state.sentence;
+    card.detail = state.problem ? *state.problem : state.detail.value_or(QString());
+    card.isFree = state.isFree;
+    return card;
+}
+
+QString AppModel::cardAnswer(const QDateTime& now)
+{
+    std::optional<kelvast::MacCardAnswer::Card> card;
+    if (CardSession* session = focusedCard())
+        card = cardAnswerCard(session);
+    std::optional<kelvast::MacCardAnswer::Release> last;
+    // The releases of the last seven days, newest first.
+    const QList<CardRelease> recent = m_releases->book().recent(now.addSecs(-CardReleaseStore::recentSeconds));
+    if (!recent.isEmpty())
+        last = kelvast::MacCardAnswer::Release{recent.first().card.name, recent.first().card.files,
+                                               recent.first().releasedAt};
+    return kelvast::MacCardAnswer::sentence(card, !lockedVolumes().isEmpty(), last, now, kelvast::Calendar::system());
+}
+
+kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
+{
+    const SystemStatusFacts statusFacts = systemStatusFacts();
+    SecureNowFacts facts{SystemStatusReadings::status(statusFacts).status};
+    CardSession* card = focusedCard();
+    facts.hasCard = card != nullptr;
+    if (card) {
+        facts.cardName = card->volume.name;
+        facts.cardIsFree = statusFacts.card && statusFacts.card->isFree;
+        if (card->isChecked())
+            facts.cardMissingFiles = kelvast::ImportCheck::Summary(card->results()).missing;
+    }
+    facts.anyImporting = m_cardRoad->isImporting();
+    facts.phase = m_protection->phase();
+    facts.needsLibrary = statusFacts.line.needsLibrary;
+    facts.firstStep = statusFacts.firstStep;
+    facts.missingDrives = m_protection->missingDrives();
+    const auto [outcome, action] = SystemStatusReadings::secureNow(facts);
+    switch (action) {
+    case SecureNowAction::none:
+        break;
+    case SecureNowAction::secureCard:
+        secureFocusedCard(card);
+        break;
+    case SecureNowAction::startSecuring:
+        m_protection->startSecuring(std::nullopt, std::nullopt);
+        break;
+    case SecureNowAction::resume:
+        performTodayStep(kelvast::TodayAgenda::Step::resume());
+        break;
+    }
+    return outcome;
+}
+
+bool AppModel::isTripIncluded(const kelvast::Trip& trip) const
+{
+    return SyncDetails::included(trip.folder, m_protection->cloudScope(), m_protection->backupScope());
+}
+
+void AppModel::setTripIncluded(const kelvast::Trip& trip, bool on)
+{
+    QStringList folders;
+    for (const kelvast::Trip& each : m_library->trips())
+        folders.append(each.folder);
+    m_protection->setCloudScope(SyncDetails::withIncluded(m_protection->cloudScope(), trip.folder, on, folders));
+    m_protection->setBackupScope(SyncDetails::withIncluded(m_protection->backupScope(), trip.folder, on, folders));
+}
+
+QList<SyncDetails::CloudOnlyRow> AppModel::cloudOnlyRows() const
+{
+    return SyncDetails::cloudOnlyRows(m_organizeCloud->summary(), m_protection->cloudOnlyFolders());
+}
+
+void AppModel::fetchFromOneDrive(const QString& path)
+{
+    const auto [backup, cloud] = SyncDetails::fetchScopes(path);
+    m_protection->startSecuring(backup, cloud);
+}
+
+} // namespace quorvel

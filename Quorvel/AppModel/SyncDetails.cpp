@@ -1,0 +1,134 @@
+#include "Quorvel/AppModel/SyncDetails.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "core/GermanFormat.h"
+
+namespace quorvel {
+
+namespace SyncDetails {
+
+PlaceCell placeCell(const QString& name, bool found, std::optional<double> fraction, const QString& detail)
+{
+    if (!found)
+        return {std::nullopt, QStringLiteral("–"), name + QStringLiteral(": nicht verbunden")};
+    if (fraction)
+        return {fraction, QString(), name};
+    return {std::nullopt, detail, name + QStringLiteral(": ") + detail};
+}
+
+bool inScope(const QString& folder, const kelvast::SyncScope& scope)
+{
+    return !scope.folders || scope.folders->contains(folder);
+}
+
+bool included(const QString& folder, const kelvast::SyncScope& cloud, const kelvast::SyncScope& backup)
+{
+    return inScope(folder, cloud) && inScope(folder, backup);
+}
+
+kelvast::SyncScope withIncluded(const kelvast::SyncScope& scope, const QString& folder, bool on,
+                                const QStringList& allFolders)
+{
+    const QSet<QString> all(allFolders.cbegin(), allFolders.cend());
+    QSet<QString> folders = scope.folders.value_or(all);
+    if (on)
+        folders.insert(folder);
+    else
+        folders.remove(folder);
+    kelvast::SyncScope changed = scope;
+    if (folders == all)
+        changed.folders.reset();
+    else
+        changed.folders = folders;
+    return changed;
+}
+
+Pill pill(const kelvast::CopyStatus& status)
+{
+    using Verdict = kelvast::CopyStatus::Verdict;
+    switch (status.verdict) {
+    case Verdict::singleCopies:
+        return {Pill::Kind::singleCopies,
+                kelvast::GermanFormat::number(status.singleFiles) + QStringLiteral(" nur einmal")};
+    case Verdict::safe:
+        return {Pill::Kind::safe, QStringLiteral("alles zweimal")};
+    case Verdict::notCompared:
+    case Verdict::notFullyCompared:
+        break;
+    }
+    return {Pill::Kind::notCompared, QStringLiteral("nicht verglichen")};
+}
+
+QList<CloudOnlyRow> cloudOnlyRows(const std::optional<OrganizeCloudSummary>& summary,
+                                  const QList<Protection::CloudOnlyFolder>& planned)
+{
+    QList<CloudOnlyRow> rows;
+    if (summary) {
+        for (const kelvast::OrganizeCloudCheck::CloudOnly& group : summary->cloudOnly)
+            rows.append({group.path, group.files, group.bytes, group.status()});
+        return rows;
+    }
+    for (const Protection::CloudOnlyFolder& folder : planned)
+        rows.append({folder.folder, folder.files, folder.bytes, std::nullopt});
+    return rows;
+}
+
+QString amountText(qint64 files, qint64 bytes)
+{
+    const QString count =
+        files == 1 ? QStringLiteral("eine Datei") : kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien");
+    return count + QStringLiteral(" · ") + kelvast::GermanFormat::bytes(bytes);
+}
+
+std::pair<kelvast::SyncScope, kelvast::SyncScope> fetchScopes(const QString& path)
+{
+    using Direction = kelvast::SyncScope::Direction;
+    return {kelvast::SyncScope(Direction::uploadOnly, QSet<QString>{}),
+            kelvast::SyncScope(Direction::downloadOnly, QSet<QString>{path})};
+}
+
+} // namespace SyncDetails
+
+SyncDetailsRefresh::SyncDetailsRefresh(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+{}
+
+void SyncDetailsRefresh::start()
+{
+    m_active = true;
+    run();
+}
+
+void SyncDetailsRefresh::stop()
+{
+    m_active = false;
+    m_running = false;
+    ++m_generation;
+}
+
+void SyncDetailsRefresh::follow()
+{
+    if (!m_active || !m_model)
+        return;
+    if (m_model->organizeCloud().currentKey() != m_key)
+        run();
+}
+
+void SyncDetailsRefresh::run()
+{
+    if (!m_model)
+        return;
+    // A new start replaces the running one: its answer is dropped.
+    const int generation = ++m_generation;
+    m_key = m_model->organizeCloud().currentKey();
+    m_running = true;
+    ++m_starts;
+    QPointer<SyncDetailsRefresh> self(this);
+    m_model->organizeCloud().refresh([self, generation] {
+        if (!self || self->m_generation != generation)
+            return;
+        self->m_running = false;
+        emit self->refreshed();
+    });
+}
+
+} // namespace quorvel

@@ -1,0 +1,183 @@
+#pragma once
+
+// Test doubles of the app-wide status tests: card sessions the test steers,
+// a library, a spy protection and a OneDrive whose state the test sets,
+// built into a central model by `StatusServices`.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/tests/AccessTestSupport.h"
+
+namespace quorvel::testing::statustest {
+
+class StatusCardSession : public CardSession {
+public:
+    using CardSession::CardSession;
+    using CardSession::setImporting;
+    void compared(qint64 generation)
+    {
+        stopComparison();
+        setCheckedGeneration(generation);
+    }
+    void setProgress(const std::optional<kelvast::BatchProgress>& progress)
+    {
+        m_importProgress = progress;
+        emit importProgressChanged();
+    }
+    void setMissing(int count)
+    {
+        QList<kelvast::ImportCheckResult> results;
+        for (int i = 0; i < count; ++i) {
+            kelvast::CardItem item;
+            item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100/IMG_%1.JPG").arg(i));
+            item.kind = kelvast::MediaKind::photo;
+            item.size = 1000;
+            results.append(kelvast::ImportCheckResult::missing(item));
+        }
+        setResults(results);
+    }
+};
+
+/// A library whose folder, state and adventures the test sets; it never
+/// scans (a scan of the empty test folder would drop the adventures).
+class StatusLibrary : public LibraryStore {
+public:
+    using LibraryStore::LibraryStore;
+    using LibraryStore::setFolder;
+    using LibraryStore::setState;
+    using LibraryStore::setTrips;
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+class StatusProtection : public Protection {
+public:
+    using Protection::Protection;
+    using Protection::setPhase;
+    int compares = 0;
+    QList<std::pair<std::optional<kelvast::SyncScope>, std::optional<kelvast::SyncScope>>> securing;
+    void startCompare() override { ++compares; }
+    void startSecuring(const std::optional<kelvast::SyncScope>& backup,
+                       const std::optional<kelvast::SyncScope>& cloud) override
+    {
+        securing.append({backup, cloud});
+    }
+    using Protection::setCloudPlan;
+    using Protection::setPlannedLibrary;
+    void waitForWiFi(bool waits) { setCloudWaitsForWiFi(waits); }
+};
+
+class StatusOneDrive : public kelvast::OneDriveService {
+public:
+    void setState(State state) { m_state = state; }
+};
+
+class StatusServices : public AppServices {
+public:
+    explicit StatusServices(QString arrangementFile) : m_arrangementFile(std::move(arrangementFile)) {}
+    SetVolumesMonitor* monitor = nullptr;
+    StatusOneDrive* oneDrive = nullptr;
+    StatusLibrary* library = nullptr;
+    StatusProtection* protection = nullptr;
+
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<SetVolumesMonitor>();
+        monitor = made.get();
+        return made;
+    }
+    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
+    {
+        auto made = std::make_unique<StatusOneDrive>();
+        oneDrive = made.get();
+        return made;
+    }
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        LibraryStore::Environment environment = LibraryStore::Environment::standard();
+        environment.arrangementFile = m_arrangementFile;
+        environment.list = [](const QString&, const std::optional<QString>&) {
+            return kelvast::LibraryScanner::Scan{};
+        };
+        auto made = std::make_unique<StatusLibrary>(environment);
+        library = made.get();
+        return made;
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<StatusProtection>(store, oneDrive);
+        protection = made.get();
+        return made;
+    }
+    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                 LibraryStore& store) override
+    {
+        return std::make_unique<StatusCardSession>(volume, card, store);
+    }
+
+private:
+    QString m_arrangementFile;
+};
+
+inline MountedVolume statusCard(const QString& name, const QString& url, std::optional<QString> uuid = std::nullopt)
+{
+    kelvast::CameraCard scanned;
+    for (int i = 0; i < 3; ++i) {
+        kelvast::CardItem item;
+        item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100/IMG_%1.JPG").arg(i));
+        item.kind = kelvast::MediaKind::photo;
+        item.size = 1000;
+        scanned.items.append(item);
+    }
+    return MountedVolume{url, name, std::move(uuid), false, scanned, std::nullopt, std::nullopt};
+}
+
+inline MountedVolume lockedVolume(const QString& name, const QString& url, std::optional<QString> uuid = std::nullopt)
+{
+    return MountedVolume{url, name, std::move(uuid), true, std::nullopt, std::nullopt, std::nullopt};
+}
+
+/// A central model over `StatusServices`, with a scripted grant panel and
+/// a count of the times it brought its window up.
+class StatusModelTest : public AccessCoreTest {
+protected:
+    void SetUp() override
+    {
+        AccessCoreTest::SetUp();
+        services = std::make_unique<StatusServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        model = std::make_unique<AppModel>(services.get());
+        m_access.setPicker(m_panel.picker());
+        model->grantRequests().setFolderAccess(&m_access);
+        model->openMainWindow = [this] { ++windowOpened; };
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        services.reset();
+        AccessCoreTest::TearDown();
+    }
+    void mount(const QList<MountedVolume>& volumes)
+    {
+        services->monitor->setVolumes(volumes);
+        services->monitor->onChange(volumes);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    StatusCardSession& session(int index)
+    {
+        return static_cast<StatusCardSession&>(*model->cardRoad().cardSessions().at(index));
+    }
+    void readyLibrary()
+    {
+        services->library->setFolder(folder(QStringLiteral("Bibliothek")));
+        services->library->setState(LibraryStore::State::ready);
+    }
+
+    std::unique_ptr<StatusServices> services;
+    std::unique_ptr<AppModel> model;
+    FolderAccess m_access;
+    ScriptedPanel m_panel;
+    int windowOpened = 0;
+};
+
+} // namespace quorvel::testing::statustest

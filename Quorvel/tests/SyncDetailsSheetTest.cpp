@@ -1,0 +1,298 @@
+// The sheet "Wo deine Aufnahmen liegen": ticking adventures in and out of
+// both scopes, the place cells, the copy-state pill, the folders only in
+// OneDrive from the order check or the plan, "Holen" and its scopes, the
+// refresh job keyed by the order check's input, and the sheet offscreen
+// (saved as PNG under the build folder).
+
+#include "Quorvel/Today/SyncDetailsSheet.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/tests/StatusTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace quorvel::testing {
+
+namespace detail_syncdetailssheettest {
+
+using Direction = kelvast::SyncScope::Direction;
+using Scope = kelvast::SyncScope;
+using Phase = Protection::Phase;
+
+kelvast::Trip sheetTrip(const QString& folder, const QString& title, int photos)
+{
+    kelvast::Trip trip;
+    trip.folder = folder;
+    trip.title = title;
+    for (int i = 0; i < photos; ++i)
+        trip.photos.append(kelvast::LibraryFile{
+            *kelvast::RelativePath::make(folder + QStringLiteral("/p%1.jpg").arg(i)), 1'500'000, std::nullopt});
+    return trip;
+}
+
+kelvast::Transfer sheetTransfer(kelvast::Side from, const QString& path, qint64 size)
+{
+    kelvast::Transfer transfer;
+    transfer.from = from;
+    transfer.source = *kelvast::RelativePath::make(path);
+    transfer.destination = transfer.source;
+    transfer.fingerprint.size = size;
+    return transfer;
+}
+
+} // namespace detail_syncdetailssheettest
+
+using namespace detail_syncdetailssheettest;
+using namespace statustest;
+
+TEST(SyncDetailsTest, TickingChangesBothScopesAndStoresEveryAdventureAsNone)
+{
+    const QStringList all{QStringLiteral("2024/Island"), QStringLiteral("2024/Rom"), QStringLiteral("2025/Alpen")};
+    const QString island = all.at(0);
+    struct Case {
+        const char* name;
+        Scope scope;
+        bool on;
+        std::optional<QSet<QString>> folders;
+    };
+    const QList<Case> cases{
+        {"every adventure, one unticked", Scope(Direction::both), false, QSet<QString>{all.at(1), all.at(2)}},
+        {"the last one ticked again", Scope(Direction::both, QSet<QString>{all.at(1), all.at(2)}), true, std::nullopt},
+        {"a set naming a folder that is gone stays a set",
+         Scope(Direction::uploadOnly, QSet<QString>{all.at(1), all.at(2), QStringLiteral("2019/Weg")}), true,
+         QSet<QString>{all.at(0), all.at(1), all.at(2), QStringLiteral("2019/Weg")}},
+        {"ticking what is in already", Scope(Direction::both), true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Scope changed = SyncDetails::withIncluded(c.scope, island, c.on, all);
+        EXPECT_EQ(changed.folders, c.folders) << c.name;
+        EXPECT_EQ(changed.direction, c.scope.direction) << c.name;
+    }
+    // Each scope is tested on its own.
+    const Scope every(Direction::both);
+    const Scope others(Direction::both, QSet<QString>{all.at(1)});
+    EXPECT_TRUE(SyncDetails::included(island, every, every));
+    EXPECT_FALSE(SyncDetails::included(island, others, every));
+    EXPECT_FALSE(SyncDetails::included(island, every, others));
+}
+
+TEST(SyncDetailsTest, CellsPillAmountsAndCloudOnlyRows)
+{
+    EXPECT_EQ(SyncDetails::placeCell(QStringLiteral("Backup"), true, 0.5, QStringLiteral("T7")),
+              (SyncDetails::PlaceCell{0.5, QString(), QStringLiteral("Backup")}));
+    EXPECT_EQ(SyncDetails::placeCell(QStringLiteral("Backup"), true, std::nullopt, QStringLiteral("nicht angesteckt")),
+              (SyncDetails::PlaceCell{std::nullopt, QStringLiteral("nicht angesteckt"),
+                                      QStringLiteral("Backup: nicht angesteckt")}));
+    EXPECT_EQ(SyncDetails::placeCell(QStringLiteral("OneDrive"), false, std::nullopt, QString()),
+              (SyncDetails::PlaceCell{std::nullopt, QStringLiteral("–"), QStringLiteral("OneDrive: nicht verbunden")}));
+
+    kelvast::CopyStatus status;
+    EXPECT_EQ(SyncDetails::pill(status),
+              (SyncDetails::Pill{SyncDetails::Pill::Kind::notCompared, QStringLiteral("nicht verglichen")}));
+    status.verdict = kelvast::CopyStatus::Verdict::notFullyCompared;
+    EXPECT_EQ(SyncDetails::pill(status).text, QStringLiteral("nicht verglichen"));
+    status.verdict = kelvast::CopyStatus::Verdict::singleCopies;
+    status.singleFiles = 1234;
+    EXPECT_EQ(SyncDetails::pill(status),
+              (SyncDetails::Pill{SyncDetails::Pill::Kind::singleCopies, QStringLiteral("1.234 nur einmal")}));
+    status.verdict = kelvast::CopyStatus::Verdict::safe;
+    EXPECT_EQ(SyncDetails::pill(status).kind, SyncDetails::Pill::Kind::safe);
+    EXPECT_EQ(SyncDetails::pill(status).text, QStringLiteral("alles zweimal"));
+
+    EXPECT_EQ(SyncDetails::amountText(1, 2'000'000), QStringLiteral("eine Datei · 2 MB"));
+    EXPECT_EQ(SyncDetails::amountText(1234, 1'500'000), QStringLiteral("1.234 Dateien · 1,5 MB"));
+
+    const QList<Protection::CloudOnlyFolder> planned{{QStringLiteral("2023/Lissabon"), 4, 8000}};
+    // Without an order check: the plan's folders, without a status.
+    EXPECT_EQ(SyncDetails::cloudOnlyRows(std::nullopt, planned),
+              (QList<SyncDetails::CloudOnlyRow>{{QStringLiteral("2023/Lissabon"), 4, 8000, std::nullopt}}));
+    // An order check with an empty list hides the section, whatever the plan says.
+    EXPECT_TRUE(SyncDetails::cloudOnlyRows(OrganizeCloudSummary{}, planned).isEmpty());
+    OrganizeCloudSummary summary;
+    kelvast::OrganizeCloudCheck::CloudOnly group;
+    group.path = QStringLiteral("Alt/Handy");
+    group.files = 1;
+    group.bytes = 300;
+    summary.cloudOnly = {group};
+    const QList<SyncDetails::CloudOnlyRow> rows = SyncDetails::cloudOnlyRows(summary, planned);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().path, QStringLiteral("Alt/Handy"));
+    EXPECT_EQ(rows.first().status, group.status());
+
+    const auto [backup, cloud] = SyncDetails::fetchScopes(QStringLiteral("2023/Lissabon"));
+    EXPECT_EQ(backup, Scope(Direction::uploadOnly, QSet<QString>{}));
+    EXPECT_EQ(cloud, Scope(Direction::downloadOnly, QSet<QString>{QStringLiteral("2023/Lissabon")}));
+}
+
+class SyncDetailsSheetTest : public StatusModelTest {
+protected:
+    void withTrips()
+    {
+        readyLibrary();
+        services->library->setTrips({sheetTrip(QStringLiteral("2024/Island"), QStringLiteral("Island"), 3),
+                                     sheetTrip(QStringLiteral("2024/Rom"), QStringLiteral("Rom"), 2)});
+    }
+};
+
+TEST_F(SyncDetailsSheetTest, TheTableTicksAdventuresInAndOutOfBothScopes)
+{
+    withTrips();
+    Protection& protection = model->protection();
+    protection.setBackupScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Island")}));
+    SyncDetailsSheet sheet(model.get());
+    EXPECT_EQ(sheet.size(), QSize(SyncDetailsSheet::sheetWidth, SyncDetailsSheet::sheetHeight));
+    QList<TripPlacesRow*> rows = sheet.tripRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0]->included());
+    // In the cloud scope (every adventure) but not in the backup scope: left out.
+    EXPECT_FALSE(rows[1]->included());
+    EXPECT_EQ(rows[1]->secondLine(), QStringLiteral("wird nicht gesichert"));
+    EXPECT_EQ(rows[0]->secondLine(), QStringLiteral("2024/Island"));
+    EXPECT_EQ(rows[1]->checkBox()->accessibleName(), QStringLiteral("Rom sichern"));
+    EXPECT_EQ(rows[1]->checkBox()->toolTip(), QStringLiteral("Wird nicht gesichert"));
+    // Places without a fraction show why.
+    EXPECT_EQ(rows[0]->backupCell(),
+              (SyncDetails::PlaceCell{std::nullopt, QStringLiteral("noch nicht eingerichtet"),
+                                      QStringLiteral("Backup: noch nicht eingerichtet")}));
+    EXPECT_EQ(rows[0]->oneDriveCell(),
+              (SyncDetails::PlaceCell{std::nullopt, QStringLiteral("nicht verbunden"),
+                                      QStringLiteral("OneDrive: nicht verbunden")}));
+    EXPECT_EQ(sheet.pill()->text(), QStringLiteral("nicht verglichen"));
+    EXPECT_EQ(sheet.pill()->style(), StatusPill::Style::neutral);
+    saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-table"), sheet.size());
+
+    // Ticking Rom puts it into both scopes: every adventure again (the
+    // rows are built anew whenever the model changes).
+    rows = sheet.tripRows();
+    ASSERT_EQ(rows.size(), 2);
+    rows[1]->checkBox()->click();
+    EXPECT_FALSE(protection.backupScope().folders.has_value());
+    EXPECT_FALSE(protection.cloudScope().folders.has_value());
+    const int builds = sheet.rebuildCount();
+    ASSERT_TRUE(waitFor([&] { return sheet.rebuildCount() > builds; }));
+    ASSERT_EQ(sheet.tripRows().size(), 2);
+    ASSERT_TRUE(sheet.tripRows()[1]->included());
+    // Unticking Island takes it out of both.
+    rows = sheet.tripRows();
+    ASSERT_EQ(rows[0]->trip().folder, QStringLiteral("2024/Island"));
+    ASSERT_TRUE(rows[0]->checkBox()->isChecked());
+    rows[0]->checkBox()->click();
+    EXPECT_FALSE(rows[0]->checkBox()->isChecked());
+    EXPECT_EQ(protection.backupScope().folders, QSet<QString>{QStringLiteral("2024/Rom")});
+    EXPECT_EQ(protection.cloudScope().folders, QSet<QString>{QStringLiteral("2024/Rom")});
+}
+
+TEST_F(SyncDetailsSheetTest, CloudOnlyFoldersAreFetchedOnlyWhileIdle)
+{
+    withTrips();
+    StatusProtection& protection = *services->protection;
+    protection.setCloudPlan(
+        kelvast::SyncPlan{{sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/a.jpg"), 1000),
+                           sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/b.jpg"), 500)}});
+    SyncDetailsSheet sheet(model.get());
+    QList<CloudOnlyRowView*> rows = sheet.cloudOnlyRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->amount(), QStringLiteral("2 Dateien · 2 kB"));
+    ASSERT_TRUE(rows[0]->fetchButton()->isEnabled());
+    saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-cloudOnly"), sheet.size());
+    rows = sheet.cloudOnlyRows();
+    ASSERT_EQ(rows.size(), 1);
+    rows[0]->fetchButton()->click();
+    ASSERT_EQ(protection.securing.size(), 1);
+    EXPECT_EQ(protection.securing[0].first, Scope(Direction::uploadOnly, QSet<QString>{}));
+    EXPECT_EQ(protection.securing[0].second,
+              Scope(Direction::downloadOnly, QSet<QString>{QStringLiteral("2023/Lissabon")}));
+
+    for (const Phase phase : {Phase::hashing, Phase::listing, Phase::copying}) {
+        protection.setPhase(phase, QStringLiteral("Backup"), {1, 2, 3, 4});
+        ASSERT_TRUE(waitFor([&] {
+            const QList<CloudOnlyRowView*> shown = sheet.cloudOnlyRows();
+            return shown.size() == 1 && !shown[0]->fetchButton()->isEnabled();
+        })) << int(phase);
+        protection.setPhase(Phase::idle);
+        ASSERT_TRUE(waitFor([&] {
+            const QList<CloudOnlyRowView*> shown = sheet.cloudOnlyRows();
+            return shown.size() == 1 && shown[0]->fetchButton()->isEnabled();
+        }));
+    }
+}
+
+TEST_F(SyncDetailsSheetTest, AnEmptyLibraryShowsNoTableAndReturnCloses)
+{
+    readyLibrary();
+    SyncDetailsSheet sheet(model.get());
+    EXPECT_TRUE(sheet.tripRows().isEmpty());
+    EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("adventures")), nullptr);
+    EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("nextUploads")), nullptr);
+    EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("cloudOnly")), nullptr);
+    saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-empty"), sheet.size());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&sheet, &key);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(SyncDetailsSheetTest, TheNextUploadsAreListedWhileOneDriveIsConnected)
+{
+    withTrips();
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->protection->setCloudPlan(
+        kelvast::SyncPlan{{sheetTransfer(kelvast::Side::local, QStringLiteral("2024/Island/p0.jpg"), 1'500'000)}});
+    SyncDetailsSheet sheet(model.get());
+    ASSERT_NE(sheet.nextUploads(), nullptr);
+    EXPECT_EQ(sheet.nextUploads()->lines(), QStringList{QStringLiteral("Rest · eine Datei · 1,5 MB")});
+    kelvast::UploadPriority::Group rated;
+    rated.tier = kelvast::UploadPriority::Tier::rated;
+    EXPECT_EQ(NextUploadsList::tierLabel(rated), QStringLiteral("0 Sterne"));
+    rated.stars = 1;
+    EXPECT_EQ(NextUploadsList::tierLabel(rated), QStringLiteral("1 Stern"));
+    QList<kelvast::UploadPriority::Group> many(8, rated);
+    EXPECT_EQ(NextUploadsList(many, 6).lines().size(), 6);
+}
+
+TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
+{
+    withTrips();
+    int checks = 0;
+    model->organizeCloud().check = [&checks] {
+        ++checks;
+        OrganizeCloudSummary summary;
+        kelvast::OrganizeCloudCheck::CloudOnly group;
+        group.path = QStringLiteral("Alt/Handy");
+        group.files = 1;
+        group.bytes = 300;
+        summary.cloudOnly = {group};
+        return std::optional<OrganizeCloudSummary>(summary);
+    };
+    SyncDetailsSheet sheet(model.get());
+    EXPECT_EQ(sheet.refreshJob()->starts(), 0);
+    sheet.show();
+    EXPECT_EQ(sheet.refreshJob()->starts(), 1);
+    EXPECT_EQ(checks, 1);
+    ASSERT_TRUE(waitFor([&] { return sheet.cloudOnlyRows().size() == 1; }));
+    EXPECT_EQ(sheet.cloudOnlyRows()[0]->amount(), QStringLiteral("eine Datei · 300 Byte"));
+
+    // A change that leaves the key alone starts nothing.
+    model->protection().setBackupScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Rom")}));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.refreshJob()->starts(), 1);
+    // A new key (OneDrive connected, plans of this library) starts it again.
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->protection->setPlannedLibrary(services->library->folder());
+    model->protection().setCloudScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Rom")}));
+    ASSERT_TRUE(waitFor([&] { return sheet.refreshJob()->starts() == 2; }));
+    EXPECT_EQ(checks, 2);
+    sheet.hide();
+    EXPECT_FALSE(sheet.refreshJob()->isRunning());
+    model->protection().setCloudScope(Scope(Direction::both));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.refreshJob()->starts(), 2);
+}
+
+} // namespace quorvel::testing

@@ -58,8 +58,7 @@ public:
             return std::nullopt;
         const std::optional<QDateTime> checked = m_protection->lastChecked();
         return (checked ? checked->toString(Qt::ISODateWithMs) : QString()) + QLatin1Char('\n')
-            + m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder) + QLatin1Char('\n')
-            + QString::fromUtf8(m_protection->cloudScope().encoded());
+            + m_oneDrive->mirrorFolder() + QLatin1Char('\n') + QString::fromUtf8(m_protection->cloudScope().encoded());
     }
     /// Computes the summary from the current input; none installed: no check.
     std::function<std::optional<OrganizeCloudSummary>()> check;

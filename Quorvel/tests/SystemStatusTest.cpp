@@ -502,13 +502,16 @@ TEST_F(SystemStatusTest, EachStepDoesWhatItsButtonSays)
     model->perform(MStep::allowCard);
     EXPECT_TRUE(m_panel.asked.isEmpty());
 
-    // With a card: show card opens its sheet, secure card secures and shows it.
+    // With a card: show card opens its sheet, secure card asks for the
+    // card's release and opens nothing.
     mount({statusCard(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
     model->perform(MStep::showCard);
     EXPECT_EQ(model->cardRoad().cardSheet(), &session(0));
     model->cardRoad().setCardSheet(nullptr);
+    EXPECT_FALSE(session(0).wantsRelease());
     model->perform(MStep::secureCard);
-    EXPECT_EQ(model->cardRoad().cardSheet(), &session(0));
+    EXPECT_TRUE(session(0).wantsRelease());
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
 }
 
 TEST_F(SystemStatusTest, RunNextResumesOnlyWithEveryDrivePresent)
@@ -611,11 +614,14 @@ TEST_F(SystemStatusTest, SecuringNowSecuresTheFocusedCard)
     ASSERT_EQ(status.status.step, MStep::secureCard) << status.status.sentence.toStdString();
     EXPECT_EQ(status.status.buttonTitle, QStringLiteral("Nach Backup sichern"));
     EXPECT_EQ(status.mark, Mark::ofCopies(1));
-    const qsizetype before = services->protection->securing.size();
+    const int before = services->protection->compares;
     EXPECT_EQ(model->secureNow(),
               (kelvast::MacSecureAnswer::Outcome{kelvast::MacSecureAnswer::CardStarted{QStringLiteral("EOS R5"), 3}}));
+    // Securing onward: the card remembers it and the compare pass starts, the
+    // copies to the backup follow the check.
     EXPECT_TRUE(session(0).wantsRelease());
-    EXPECT_EQ(services->protection->securing.size(), before + 1);
+    EXPECT_TRUE(session(0).securedOnward());
+    EXPECT_EQ(services->protection->compares, before + 1);
 }
 
 // ---- the tray panel -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // import through the checks and the backup copy to "frei".
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
@@ -318,6 +319,9 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
         defaults().remove(Protection::backupFolderKey);
         defaults().remove(Protection::backupVolumeKey);
         defaults().remove(QStringLiteral("cardReleases"));
+        // Each row starts from a library never seen: no remembered listing of
+        // the last row's library stands in for the new one until it is read.
+        ASSERT_TRUE(QDir(SupportFile::supportFolder()).removeRecursively());
         writeCard(cardRoot);
         if (row.prepare)
             row.prepare(cardRoot, libraryFolder);

@@ -324,7 +324,10 @@ void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QS
                   setCamera(std::move(camera));
                   setCameraProtected(std::move(isProtected));
               })
-        .onCanceled(this, [refresh] { refresh->m_ended = true; });
+        // Without a context object: a reading that ends after the store is
+        // gone (its continuation dropped with it) still marks the refresh
+        // ended, and touches nothing of the store.
+        .onCanceled([refresh] { refresh->m_ended = true; });
 }
 
 // ---- the phone's ratings inbox ---------------------------------------------------

@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,12 +41,13 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled; }
     /// The refresh has applied its results, or stopped for good.
-    bool hasEnded() const { return m_ended; }
+    bool hasEnded() const { return m_ended.load(); }
 
 private:
     friend class Ratings;
     bool m_cancelled = false;
-    bool m_ended = false;
+    /// Also set from the thread that ends a cancelled camera reading.
+    std::atomic<bool> m_ended = false;
     QFuture<void> m_camera;
 };
 

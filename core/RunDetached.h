@@ -78,22 +78,33 @@ auto runDetached(TaskPriority priority, Work work, QThreadPool* pool = nullptr)
     return future;
 }
 
+/// Hands `future` to `done` on the thread of `context` once it has finished
+/// (with its result, or cancelled). A watcher owned by the context receives
+/// it, so nothing arrives once the context is gone. Use this rather than
+/// `QFuture::then(context, …)`: Qt 6.4 asserts when that context goes first.
+template <typename T, typename Done> void whenFinished(QObject* context, const QFuture<T>& future, Done done)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)]() mutable {
+        watcher->deleteLater();
+        done(watcher->future());
+    });
+    watcher->setFuture(future);
+}
+
 /// Runs `work()` (it never throws) as `runDetached` does and hands its value
-/// to `done` on the thread of `context`. A watcher owned by the context
-/// receives it, so nothing arrives once the context is gone (the work still
-/// runs to its end).
+/// to `done` on the thread of `context`, as `whenFinished` does (the work
+/// still runs to its end when the context is gone).
 template <typename Work, typename Done>
 void runDetachedThen(QObject* context, TaskPriority priority, Work work, Done done)
 {
     using T = std::invoke_result_t<Work&>;
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)]() mutable {
-        watcher->deleteLater();
-        const QFuture<T> future = watcher->future();
-        if (!future.isCanceled() && future.resultCount() > 0)
-            done(future.result());
-    });
-    watcher->setFuture(runDetached(priority, [work = std::move(work)](const DetachedStop&) mutable { return work(); }));
+    whenFinished(context,
+                 runDetached(priority, [work = std::move(work)](const DetachedStop&) mutable { return work(); }),
+                 [done = std::move(done)](const QFuture<T>& future) mutable {
+                     if (!future.isCanceled() && future.resultCount() > 0)
+                         done(future.result());
+                 });
 }
 
 } // namespace kelvast

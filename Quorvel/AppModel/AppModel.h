@@ -701,7 +701,6 @@ private:
     std::shared_ptr<PreviewWarmup> m_previewWarmup;
     QSet<kelvast::RelativePath> m_editedPaths;
     void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
-    void secureFocusedCard(CardSession* session);
     int m_signalsComputations = 0;
 };
 

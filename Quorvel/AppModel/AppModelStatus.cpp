@@ -65,7 +65,7 @@ void AppModel::perform(kelvast::MenuBarStatus::Step step)
         break;
     case Step::secureCard:
         if (CardSession* card = focusedCard())
-            secureFocusedCard(card);
+            secureCard(*card);
         break;
     case Step::showCard:
         if (CardSession* card = focusedCard()) {
@@ -87,12 +87,6 @@ void AppModel::perform(kelvast::MenuBarStatus::Step step)
         showToday();
         break;
     }
-}
-
-void AppModel::secureFocusedCard(CardSession* session)
-{
-    if (session)
-        secureCard(*session);
 }
 
 void AppModel::allowCard(const MountedVolume& volume)
@@ -193,7 +187,8 @@ kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
     case SecureNowAction::none:
         break;
     case SecureNowAction::secureCard:
-        secureFocusedCard(card);
+        if (card)
+            secureCard(*card);
         break;
     case SecureNowAction::startSecuring:
         m_protection->startSecuring(std::nullopt, std::nullopt);

@@ -382,14 +382,7 @@ TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_mo
             for (CardSession* session : m_model->cardRoad().cardSessions())
                 followSession(session);
     });
-    NightUploadService& night = model->nightUpload();
-    const auto previous = night.onChange;
-    night.onChange = [previous, self = QPointer<TodayWatch>(this)] {
-        if (previous)
-            previous();
-        if (self)
-            self->schedule();
-    };
+    watch(&model->nightUpload(), &NightUploadService::changed);
 }
 
 void TodayWatch::schedule()

@@ -399,6 +399,7 @@ void LibraryStore::choose(const QString& folder)
     }
     setFresh(false);
     setRefreshing(false);
+    m_refreshAgain = false;
     setScanProblem(std::nullopt);
     setNeedsAccess(false);
     setState(State::notChosen);
@@ -418,8 +419,10 @@ void LibraryStore::refresh()
         report();
         return;
     }
-    if (m_state == State::scanning || m_isRefreshing)
+    if (m_state == State::scanning || m_isRefreshing) {
+        m_refreshAgain = true;
         return;
+    }
     if (!m_files.isEmpty()) {
         setState(State::ready);
         setRefreshing(true);
@@ -461,6 +464,10 @@ void LibraryStore::refresh()
         // What the result still holds (an unused list, the lists it was
         // compared with) goes on the pool.
         detail_librarystore::releaseOnPool(std::move(result));
+        // Within the same turn, so nobody sees the store idle on a listing
+        // that misses what was written during the scan.
+        if (std::exchange(m_refreshAgain, false))
+            refresh();
     });
 }
 
@@ -525,7 +532,9 @@ void LibraryStore::recheckAccess()
     if (!m_folder)
         return;
     if (checkReach(*m_folder)) {
-        if (m_state == State::offline || m_state == State::notChosen || !m_isFresh)
+        // A scan that runs already answers a look at the volumes.
+        const bool scanRuns = m_state == State::scanning || m_isRefreshing;
+        if (!scanRuns && (m_state == State::offline || m_state == State::notChosen || !m_isFresh))
             refresh();
         return;
     }

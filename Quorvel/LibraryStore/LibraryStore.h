@@ -213,6 +213,9 @@ protected:
     std::optional<Progress> m_metadataProgress;
     bool m_isFresh = false;
     bool m_isRefreshing = false;
+    /// A refresh asked for while a scan ran: the folder may have changed
+    /// after that scan listed it, so one more scan follows it.
+    bool m_refreshAgain = false;
     std::optional<QString> m_scanProblem;
     bool m_needsAccess = false;
     kelvast::TripArrangement m_arrangement;

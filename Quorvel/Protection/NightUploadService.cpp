@@ -47,8 +47,7 @@ void NightUploadService::setRunState(const std::optional<kelvast::NightLog>& log
     m_activity = activity;
     if (!isRunning())
         m_pausedUntil.reset();
-    if (onChange)
-        onChange();
+    emit changed();
 }
 
 void NightUploadService::setPausedUntil(const std::optional<QDateTime>& until)
@@ -56,8 +55,7 @@ void NightUploadService::setPausedUntil(const std::optional<QDateTime>& until)
     if (m_pausedUntil == until)
         return;
     m_pausedUntil = until;
-    if (onChange)
-        onChange();
+    emit changed();
 }
 
 } // namespace quorvel

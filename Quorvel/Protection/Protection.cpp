@@ -581,9 +581,17 @@ void Protection::startCompare()
         return;
     }
     const std::optional<QString> library = m_library->folder();
+    // A listing that a running scan is about to replace may miss files just
+    // written, such as a card's import: planned on it, the securing would
+    // leave them out.
+    if (library && (m_library->state() == LibraryStore::State::scanning || m_library->isRefreshing())) {
+        m_compareAfterScan = true;
+        return;
+    }
     if (m_library->state() != LibraryStore::State::ready || !m_library->isFresh() || !library)
         return;
     m_needsRecheck = false;
+    m_compareAfterScan = false;
     auto pass = std::make_shared<Pass>();
     pass->library = *library;
     pass->files = m_library->files();
@@ -1357,7 +1365,7 @@ void Protection::restartIfLibraryChanged()
         forgetResults();
     }
     updateStatus();
-    if (m_libraryInventory || hasSecondPlace())
+    if (m_libraryInventory || hasSecondPlace() || m_compareAfterScan)
         startCompare();
 }
 

@@ -610,6 +610,9 @@ private:
     qint64 m_unreadableFiles = 0;
     std::optional<QString> m_plannedLibrary;
     bool m_needsRecheck = false;
+    /// A compare asked for while the library was being listed: it runs on
+    /// the listing that scan brings.
+    bool m_compareAfterScan = false;
     bool m_restartAfterCancel = false;
     std::optional<QString> m_backupProblem;
     std::optional<CompareProgress> m_compare;
@@ -655,10 +658,11 @@ kelvast::MeteredUploads meteredUploadSetting();
 /// the night run itself is built: it never starts a run, so it has no log,
 /// nothing uploaded and no pause; the today page reads these and shows
 /// nothing of a night run while the log is absent.
-class NightUploadService {
+class NightUploadService : public QObject {
+    Q_OBJECT
 public:
     explicit NightUploadService(Protection& protection) : m_protection(&protection) {}
-    virtual ~NightUploadService() = default;
+    ~NightUploadService() override = default;
 
     /// The log of the current or last run; absent before the first run.
     const std::optional<kelvast::NightLog>& log() const { return m_log; }
@@ -682,9 +686,6 @@ public:
     virtual void pause(const QDateTime& until);
     /// Ends the pause now.
     virtual void resumeNow();
-    /// Called after every change of the values above.
-    std::function<void()> onChange;
-
     std::function<QList<CardSession*>()> cards;
     std::function<std::optional<kelvast::NightCheck::Organize>()> organizeState;
     std::function<std::optional<OrganizeCloudSummary>()> cloudSummary;
@@ -696,8 +697,12 @@ public:
     std::function<std::optional<QString>()> organizeCurrent;
     std::function<void(const kelvast::NightLog&)> onFinished;
 
+signals:
+    /// After every change of the run's values above; views follow it.
+    void changed();
+
 protected:
-    /// The run's state as the run reports it; each tells `onChange`.
+    /// The run's state as the run reports it; each change emits `changed`.
     void setRunState(const std::optional<kelvast::NightLog>& log, qint64 uploadedBytes, const QString& activity);
     void setPausedUntil(const std::optional<QDateTime>& until);
 

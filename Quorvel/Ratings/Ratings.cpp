@@ -223,7 +223,7 @@ void Ratings::restartRefresh(const QString& library, RefreshLists lists)
     auto refresh = std::make_shared<RatingsRefresh>();
     m_cameraTask = refresh;
     // Cancelling the refresh does not stop this reading; its result is dropped.
-    kelvast::runDetached(
+    QFuture<detail_ratings::SidecarsAndInbox> reading = kelvast::runDetached(
         kelvast::TaskPriority::utility,
         [library, withSidecars = std::move(lists.withSidecars)](const kelvast::DetachedStop&) {
             detail_ratings::SidecarsAndInbox read;
@@ -239,16 +239,19 @@ void Ratings::restartRefresh(const QString& library, RefreshLists lists)
             read.inbox = kelvast::RatingInbox::entries(library);
             return read;
         },
-        &m_pool)
-        .then(this, [this, refresh, library, media = std::move(lists.media)](detail_ratings::SidecarsAndInbox read) {
-            if (refresh->isCancelled() || !isCurrentLibrary(library)) {
-                refresh->m_ended = true;
-                return;
-            }
-            setSidecar(std::move(read.sidecar));
-            applyInbox(read.inbox, library);
-            readCameraMarks(media, library, refresh);
-        });
+        &m_pool);
+    kelvast::whenFinished(this, reading,
+                          [this, refresh, library,
+                           media = std::move(lists.media)](const QFuture<detail_ratings::SidecarsAndInbox>& finished) {
+                              if (finished.resultCount() == 0 || refresh->isCancelled() || !isCurrentLibrary(library)) {
+                                  refresh->m_ended = true;
+                                  return;
+                              }
+                              detail_ratings::SidecarsAndInbox read = finished.result();
+                              setSidecar(std::move(read.sidecar));
+                              applyInbox(read.inbox, library);
+                              readCameraMarks(media, library, refresh);
+                          });
 }
 
 void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QString& library,
@@ -307,27 +310,24 @@ void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QS
         },
         &m_pool);
     refresh->m_camera = QFuture<void>(reading);
-    reading
-        .then(this,
-              [this, refresh, library](const QHash<QString, kelvast::CameraMarks>& marks) {
-                  refresh->m_ended = true;
-                  if (refresh->isCancelled() || !isCurrentLibrary(library))
-                      return;
-                  Map camera;
-                  QSet<QString> isProtected;
-                  for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
-                      if (it->rating)
-                          camera.insert(it.key(), *it->rating);
-                      if (it->isProtected)
-                          isProtected.insert(it.key());
-                  }
-                  setCamera(std::move(camera));
-                  setCameraProtected(std::move(isProtected));
-              })
-        // Without a context object: a reading that ends after the store is
-        // gone (its continuation dropped with it) still marks the refresh
-        // ended, and touches nothing of the store.
-        .onCanceled([refresh] { refresh->m_ended = true; });
+    kelvast::whenFinished(this, reading,
+                          [this, refresh, library](const QFuture<QHash<QString, kelvast::CameraMarks>>& finished) {
+                              refresh->m_ended = true;
+                              if (finished.isCanceled() || finished.resultCount() == 0 || refresh->isCancelled()
+                                  || !isCurrentLibrary(library))
+                                  return;
+                              Map camera;
+                              QSet<QString> isProtected;
+                              const QHash<QString, kelvast::CameraMarks> marks = finished.result();
+                              for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+                                  if (it->rating)
+                                      camera.insert(it.key(), *it->rating);
+                                  if (it->isProtected)
+                                      isProtected.insert(it.key());
+                              }
+                              setCamera(std::move(camera));
+                              setCameraProtected(std::move(isProtected));
+                          });
 }
 
 // ---- the phone's ratings inbox ---------------------------------------------------
@@ -518,13 +518,18 @@ void Ratings::handOff(std::optional<qint64> rating, const QString& path, bool on
     const QString library = *m_folder;
     // XMPSidecar writes -1 … 5; an unrated file gets 0.
     const int value = int(std::clamp<qint64>(rating.value_or(0), -1, 5));
-    m_writer->write(value, *recording, sequence, onlyIfPresent)
-        .then(this, [this, path, kind, library](std::optional<XMPWriter::Outcome> outcome) {
-            // Also an answer that was there at once arrives after this call.
-            QMetaObject::invokeMethod(
-                this, [this, path, kind, library, outcome] { applyOutcome(path, outcome, kind, library); },
-                Qt::QueuedConnection);
-        });
+    kelvast::whenFinished(this, m_writer->write(value, *recording, sequence, onlyIfPresent),
+                          [this, path, kind, library](const QFuture<std::optional<XMPWriter::Outcome>>& finished) {
+                              if (finished.isCanceled() || finished.resultCount() == 0)
+                                  return;
+                              // Also an answer that was there at once arrives after this call.
+                              QMetaObject::invokeMethod(
+                                  this,
+                                  [this, path, kind, library, outcome = finished.result()] {
+                                      applyOutcome(path, outcome, kind, library);
+                                  },
+                                  Qt::QueuedConnection);
+                          });
 }
 
 void Ratings::applyOutcome(const QString& path, std::optional<XMPWriter::Outcome> outcome, WriteKind kind,

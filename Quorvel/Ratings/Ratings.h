@@ -24,7 +24,6 @@
 #include <QStringList>
 #include <QThreadPool>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,13 +40,12 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled; }
     /// The refresh has applied its results, or stopped for good.
-    bool hasEnded() const { return m_ended.load(); }
+    bool hasEnded() const { return m_ended; }
 
 private:
     friend class Ratings;
     bool m_cancelled = false;
-    /// Also set from the thread that ends a cancelled camera reading.
-    std::atomic<bool> m_ended = false;
+    bool m_ended = false;
     QFuture<void> m_camera;
 };
 

@@ -186,8 +186,11 @@ protected:
         // The camera marks of the new recordings are read after each library
         // change; the model is never taken down under that read.
         const std::shared_ptr<RatingsRefresh>& marks = model->ratings().cameraTask();
+        // Nor under the library's listing and its metadata pass, which
+        // writes its cache into the support folder when it ends.
+        const LibraryStore& library = model->library();
         return !protection.isBusy() && !protection.isSecuring() && !protection.isCounting()
-            && (!marks || marks->hasEnded())
+            && (!marks || marks->hasEnded()) && !library.isRefreshing() && !library.metadataProgress()
             && (!card || (!card->isImporting() && !card->verifyProgress() && !card->hasRefreshTask()));
     }
     /// Runs the event loop until the card no longer wants its release and nothing works.

@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace quorvel::testing {
 
@@ -117,6 +120,12 @@ using namespace detail_librarystoretest;
 
 class LibraryStoreTest : public AccessCoreTest {
 protected:
+    void TearDown() override
+    {
+        // A scan a test left running lists through this fixture's disk.
+        QThreadPool::globalInstance()->waitForDone();
+        AccessCoreTest::TearDown();
+    }
     LibraryStore::Environment fakeEnvironment()
     {
         LibraryStore::Environment environment = LibraryStore::Environment::standard();
@@ -288,30 +297,41 @@ TEST_F(LibraryStoreTest, TheScanProblemsSayWhatHappenedAndACompleteScanClearsThe
     EXPECT_EQ(store->generation(), 2);
 }
 
-TEST_F(LibraryStoreTest, ARefreshWhileAScanRunsStartsNothing)
+TEST_F(LibraryStoreTest, ARefreshWhileAScanRunsIsFollowedByOneMoreScan)
 {
     storedLibrary();
     auto store = makeStore();
+    // A look at the volumes while the first scan runs starts nothing.
     disk.hold();
     store->refresh();
     EXPECT_EQ(store->state(), State::scanning);
-    store->refresh();
     store->recheckAccess();
     disk.release();
     settleAll(*store);
     EXPECT_EQ(disk.listings, 1);
     EXPECT_EQ(store->generation(), 1);
 
-    // Behind a shown list the same holds.
+    // Behind a shown list: the folder is listed, then a file is written and
+    // a refresh asked for before the listing arrives. Several asks bring one
+    // more scan, which shows the new file.
     disk.hold();
     store->refresh();
     EXPECT_EQ(store->state(), State::ready);
     EXPECT_TRUE(store->isRefreshing());
-    store->refresh();
     disk.release();
+    while (disk.listings < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        std::lock_guard lock(disk.mutex);
+        disk.files.append(file(QStringLiteral("2026/Alpen/C.JPG")));
+    }
+    store->refresh();
+    store->refresh();
     settleAll(*store);
-    EXPECT_EQ(disk.listings, 2);
-    EXPECT_EQ(store->generation(), 2);
+    EXPECT_EQ(disk.listings, 3);
+    EXPECT_EQ(store->generation(), 3);
+    EXPECT_EQ(store->files().size(), 3);
+    EXPECT_FALSE(store->isRefreshing());
 }
 
 TEST_F(LibraryStoreTest, WithoutAFolderARefreshSaysNotChosenAndReportsNothing)

@@ -845,6 +845,7 @@ public:
         setState(State::ready);
         setFresh(fresh);
     }
+    using LibraryStore::setRefreshing;
     void refresh() override {}
     void recheckAccess() override {}
 };
@@ -1201,6 +1202,30 @@ TEST_F(ComparePassTest, AnotherLibraryDuringAPassCancelsItAndComparesTheNewOne)
     EXPECT_EQ(protection->libraryInventory(), (Listing{{path("z.jpg"), contentPrint("zzz")}}));
     EXPECT_EQ(reasons.size(), 2);
     EXPECT_EQ(guardsHeld, 0); // the cancelled pass let go of its guard too
+}
+
+TEST_F(ComparePassTest, ACompareAskedWhileTheLibraryIsListedRunsOnThatListing)
+{
+    // A card's copies were written while the listing ran that is about to
+    // replace the shown one; securing on the shown one would leave them out.
+    library.setRefreshing(true);
+    auto protection = make(false);
+    QSignalSpy compared(protection.get(), &Protection::compared);
+    protection->setSecureAfterCheck(true);
+    protection->startCompare();
+    EXPECT_FALSE(protection->isBusy());
+    write(libraryFolder + QStringLiteral("/d.jpg"), "dd");
+    library.open(libraryFolder);
+    library.setRefreshing(false);
+    protection->restartIfLibraryChanged();
+    EXPECT_TRUE(protection->isBusy());
+    finish(*protection);
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 1 && !protection->isBusy(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(compared.count(), 1);
+    EXPECT_EQ(protection->securingStarts, 1);
+    ASSERT_TRUE(protection->libraryInventory());
+    EXPECT_TRUE(protection->libraryInventory()->contains(path("d.jpg")));
 }
 
 // ---- progress and status lines -------------------------------------------------------------------

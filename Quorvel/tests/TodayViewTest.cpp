@@ -52,6 +52,7 @@ public:
     using NightUploadService::NightUploadService;
     using NightUploadService::setPausedUntil;
     using NightUploadService::setRunState;
+    int followers() const { return receivers(SIGNAL(changed())); }
 };
 
 class TodayServices : public AppServices {
@@ -375,6 +376,21 @@ TEST_F(TodayViewTest, ChangesRebuildOncePerTurnAndTicksOnlyMoveProgress)
     EXPECT_TRUE(view.stepRows().isEmpty());
     ASSERT_TRUE(view.status()->button());
     EXPECT_EQ(view.status()->button()->text(), kelvast::TodayAgenda::Step::resume().action().value_or(QString()));
+}
+
+TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)
+{
+    readyLibrary(2);
+    TodayView kept(model.get());
+    for (int i = 0; i < 3; ++i)
+        TodayView(model.get()); // each made and gone again
+    QCoreApplication::processEvents();
+    const int before = kept.rebuilds();
+    services->night->setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 1000), 250, {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kept.rebuilds(), before + 1);
+    EXPECT_EQ(services->night->followers(), 1) << "no follower is left behind by a closed view";
+    services->night->setRunState(std::nullopt, 0, {});
 }
 
 } // namespace quorvel::testing

@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPromise>
 #include <QSemaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 namespace kelvast {
 namespace {
@@ -118,6 +121,45 @@ TEST(RunDetachedTest, WorkCancelledBeforeItStartsNeverRunsAndALateCancelStillDro
     EXPECT_FALSE(secondRan);
     EXPECT_FALSE(firstDelivered);
     EXPECT_TRUE(second.isFinished());
+}
+
+TEST(RunDetachedTest, AFinishedFutureReachesALiveOwnerAndNothingReachesAGoneOne)
+{
+    QThreadPool pool;
+    // A finished value, a cancelled future, and an owner gone before the end.
+    auto owner = std::make_unique<QObject>();
+    std::optional<int> value;
+    whenFinished(owner.get(),
+                 runDetached(
+                     TaskPriority::utility, [](const DetachedStop&) { return 7; }, &pool),
+                 [&](const QFuture<int>& finished) { value = finished.result(); });
+    QPromise<int> cancelled;
+    cancelled.start();
+    std::optional<bool> sawCancel;
+    whenFinished(owner.get(), cancelled.future(),
+                 [&](const QFuture<int>& finished) { sawCancel = finished.isCanceled(); });
+    cancelled.future().cancel();
+    cancelled.finish();
+    EXPECT_TRUE(spinUntilRunDetached([&] { return value && sawCancel; }));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(sawCancel, true);
+
+    QSemaphore release;
+    bool delivered = false;
+    auto gone = std::make_unique<QObject>();
+    QFuture<int> late = runDetached(
+        TaskPriority::utility,
+        [&](const DetachedStop&) {
+            release.acquire();
+            return 1;
+        },
+        &pool);
+    whenFinished(gone.get(), late, [&](const QFuture<int>&) { delivered = true; });
+    gone.reset();
+    release.release();
+    late.waitForFinished();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "KelvastCloud/MorvaneAccountInput.h"
 #include "core/Json.h"
+#include "core/RunDetached.h"
 
 #include <QMetaObject>
 #include <QPromise>
@@ -465,9 +466,13 @@ QFuture<AccountDeletionOutcome> MorvaneAccountModel::deleteAccount()
     const AccountDeletionClient deletion = m_deletion;
     const std::stop_token stop = m_stop.get_token();
     const QString accountID = *account;
-    token().then(this, [this, finish, deletion, accountID, stop](QFuture<QString> bearer) {
+    kelvast::whenFinished(this, token(), [this, finish, deletion, accountID, stop](QFuture<QString> bearer) {
         QString value;
         try {
+            if (bearer.resultCount() == 0)
+                bearer.waitForFinished(); // rethrows what the fetch failed with
+            if (bearer.resultCount() == 0)
+                throw MorvaneAccountError(MorvaneAccountError::Kind::unexpectedReply);
             value = bearer.result();
         } catch (...) {
             finish(detail_MorvaneAccountModel::outcomeOf(std::current_exception()));

@@ -4,6 +4,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "files/SettingsTakeover.h"
 #include "platform/Defaults.h"
 
@@ -136,7 +137,9 @@ void FirstStartFlow::runTakeover(const QString& folder)
         }
         return outcome;
     });
-    running.then(this, [this](const TakeoverOutcome& outcome) { applyOutcome(outcome); });
+    kelvast::whenFinished(this, running, [this](const QFuture<TakeoverOutcome>& done) {
+        applyOutcome(done.resultCount() > 0 ? done.result() : TakeoverOutcome{});
+    });
 }
 
 void FirstStartFlow::applyOutcome(const TakeoverOutcome& outcome)

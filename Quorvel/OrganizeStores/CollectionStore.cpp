@@ -222,8 +222,11 @@ void CollectionStore::readPixelSizes(const std::optional<QString>& library, cons
         },
         &m_sizesPool);
     m_sizesTask = QFuture<void>(sizes);
-    // A cancelled wait never gets here: the next read has taken over.
-    sizes.then(this, [this](std::optional<PixelSizes> result) {
+    kelvast::whenFinished(this, sizes, [this](const QFuture<std::optional<PixelSizes>>& done) {
+        // A cancelled wait ends here: the next read has taken over.
+        if (done.isCanceled() || done.resultCount() == 0)
+            return;
+        const std::optional<PixelSizes> result = done.result();
         assign(m_isReadingSizes, false, &CollectionStore::isReadingSizesChanged);
         if (result)
             assign(m_pixelSizes, *result, &CollectionStore::pixelSizesChanged);
@@ -289,7 +292,10 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
         },
         &m_durationsPool);
     m_durationsTask = QFuture<void>(durations);
-    durations.then(this, [this](std::optional<Durations> result) {
+    kelvast::whenFinished(this, durations, [this](const QFuture<std::optional<Durations>>& done) {
+        if (done.isCanceled() || done.resultCount() == 0)
+            return;
+        const std::optional<Durations> result = done.result();
         assign(m_isReadingDurations, false, &CollectionStore::isReadingDurationsChanged);
         if (result)
             assign(m_durations, *result, &CollectionStore::durationsChanged);

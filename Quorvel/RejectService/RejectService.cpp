@@ -4,6 +4,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/KelvastError.h"
+#include "core/RunDetached.h"
 #include "files/ImageAnalyzer.h"
 
 #include <QDir>
@@ -301,8 +302,11 @@ void RejectService::step(const std::shared_ptr<Run>& run)
                 setProgress(Progress{run->index, total});
             continue;
         }
-        QtConcurrent::run(&m_pool, m_environment.measure, url)
-            .then(this, [this, run](std::optional<Analysis> analysis) { measured(run, analysis); });
+        kelvast::whenFinished(this, QtConcurrent::run(&m_pool, m_environment.measure, url),
+                              [this, run](const QFuture<std::optional<Analysis>>& done) {
+                                  if (!done.isCanceled() && done.resultCount() > 0)
+                                      measured(run, done.result());
+                              });
         return;
     }
     finish(run);

@@ -23,6 +23,9 @@ public:
         m_importProgress = progress;
         emit importProgressChanged();
     }
+    /// `count` recordings missing in the library and none planned to be
+    /// copied: whatever the session's own check of the card planned (it
+    /// may have arrived while the card was mounted) is dropped.
     void setMissing(int count)
     {
         QList<kelvast::ImportCheckResult> results;
@@ -34,6 +37,10 @@ public:
             results.append(kelvast::ImportCheckResult::missing(item));
         }
         setResults(results);
+        if (!m_plan.steps.isEmpty()) {
+            m_plan = {};
+            emit planChanged();
+        }
     }
 };
 

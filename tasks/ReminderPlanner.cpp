@@ -115,8 +115,8 @@ bool beforeReadyToPost(AssignmentStatus status)
 void planReels(Collector& collector, const QList<Assignment>& assignments)
 {
     for (const auto& a : assignments) {
-        if (a.format != AssignmentFormat::reel || a.platform != Platform::instagram || a.postPages.isEmpty()
-            || a.deletedAt || a.archived || a.status == AssignmentStatus::posted || !a.postAt)
+        if (!ReelPlan::isPlannedReel(a) || a.deletedAt || a.archived || a.status == AssignmentStatus::posted
+            || !a.postAt)
             continue;
         // Whole minutes since 1970, the fraction dropped.
         const qint64 minutes = a.postAt->toMSecsSinceEpoch() / 60000;

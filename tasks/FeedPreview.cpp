@@ -58,7 +58,7 @@ QList<FeedPreview::Tile> FeedPreview::tiles(const QList<Assignment>& posts, cons
             continue;
         if (brandID && post.brandID != *brandID)
             continue;
-        const auto date = PostPlan::shownDate(post);
+        const auto& date = PostPlan::shownDate(post);
         if (!date)
             continue;
         std::optional<BriefingCrop> crop;

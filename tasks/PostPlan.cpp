@@ -2,7 +2,7 @@
 
 namespace kelvast::tasks {
 
-std::optional<QDateTime> PostPlan::shownDate(const Assignment& assignment)
+const std::optional<QDateTime>& PostPlan::shownDate(const Assignment& assignment)
 {
     if (assignment.status == AssignmentStatus::posted && assignment.postedAt)
         return assignment.postedAt;
@@ -11,7 +11,7 @@ std::optional<QDateTime> PostPlan::shownDate(const Assignment& assignment)
 
 bool PostPlan::isPlanPost(const Assignment& assignment, const BrandProfile& brand)
 {
-    return assignment.platform == Platform::instagram && assignment.brandID == brand.id
+    return assignment.brandID == brand.id && assignment.platform == Platform::instagram
         && !assignment.postPages.isEmpty() && !assignment.deletedAt && !assignment.archived;
 }
 

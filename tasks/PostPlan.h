@@ -16,8 +16,9 @@
 
 namespace kelvast::tasks::PostPlan {
 
-/// `postedAt` of a posted post when it is set, `postAt` otherwise.
-std::optional<QDateTime> shownDate(const Assignment& assignment);
+/// `postedAt` of a posted post when it is set, `postAt` otherwise (the
+/// record's own field, so long lists are walked without copies).
+const std::optional<QDateTime>& shownDate(const Assignment& assignment);
 
 /// An Instagram post of the brand with at least one post page, neither
 /// deleted nor archived.

@@ -41,27 +41,38 @@ QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandP
             last = *end;
     }
 
-    std::vector<std::pair<QDateTime, qsizetype>> dated;
+    // Instants as milliseconds: compared many times, copied never.
+    std::vector<std::pair<qint64, qsizetype>> dated;
     if (first) {
+        const qint64 from = first->toMSecsSinceEpoch();
+        const qint64 to = last->toMSecsSinceEpoch();
         for (qsizetype i = 0; i < posts.size(); ++i) {
             const auto& post = posts[i];
             if (!PostPlan::isPlanPost(post, brand))
                 continue;
-            const auto date = PostPlan::shownDate(post);
-            if (date && *date >= *first && *date < *last)
-                dated.emplace_back(*date, i);
+            const auto& date = PostPlan::shownDate(post);
+            if (!date)
+                continue;
+            const qint64 at = date->toMSecsSinceEpoch();
+            if (at >= from && at < to)
+                dated.emplace_back(at, i);
         }
         std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
     QList<Day> result;
+    result.reserve(qsizetype(bounds.size()));
     for (const auto& bound : bounds) {
         if (!bound)
             continue;
         Day day{bound->start, {}};
-        auto it = std::lower_bound(dated.begin(), dated.end(), bound->start,
-                                   [](const auto& entry, const QDateTime& date) { return entry.first < date; });
-        for (; it != dated.end() && it->first < bound->end; ++it)
+        const qint64 begin = bound->start.toMSecsSinceEpoch();
+        const qint64 end = bound->end.toMSecsSinceEpoch();
+        const auto byTime = [](const auto& entry, qint64 at) { return entry.first < at; };
+        const auto from = std::lower_bound(dated.begin(), dated.end(), begin, byTime);
+        const auto to = std::lower_bound(from, dated.end(), end, byTime);
+        day.posts.reserve(qsizetype(to - from));
+        for (auto it = from; it != to; ++it)
             day.posts.append(posts[it->second]);
         result.append(std::move(day));
     }

@@ -4,6 +4,7 @@
 
 #include "core/Saturating.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <limits>
@@ -16,34 +17,76 @@ constexpr qint64 secondsPerWeek = 7 * 86400;
 
 bool countsInWeek(const Assignment& assignment, const BrandProfile& brand, const DateInterval& week)
 {
-    if (assignment.archived || assignment.brandID != brand.id)
+    if (assignment.brandID != brand.id || assignment.archived)
         return false;
-    const auto date = PostPlan::shownDate(assignment);
+    const auto& date = PostPlan::shownDate(assignment);
     return date && week.contains(*date);
 }
 
-// Goals compare brand files other people write: every sum and difference
-// stops at the ends of the 64-bit range instead of overflowing.
-QList<RhythmGap> gapsInWeek(const BrandProfile& brand, const QList<Assignment>& assignments, const DateInterval& week)
-{
-    if (brand.goals.isEmpty())
-        return {};
+// What one pass over the assignments learns about one brand: its posts in
+// the week by format, and the pillars its posts used since the window start.
+struct Tally {
     qint64 total = 0;
     qint64 byFormat[int(AssignmentFormat::delivery) + 1] = {};
-    for (const auto& assignment : assignments) {
-        if (!countsInWeek(assignment, brand, week))
-            continue;
-        ++total;
-        ++byFormat[int(assignment.format)];
+    // Spellings already looked at, so each is lower-cased once.
+    QStringList seenPillars;
+    QSet<QString> usedPillars;
+
+    // `week` and `pillarWindow` may be null: no week to count, no window
+    // start (every date counts).
+    void count(const Assignment& assignment, const DateInterval* week, const QDateTime* pillarWindow,
+               bool pillarsWanted)
+    {
+        const auto& date = PostPlan::shownDate(assignment);
+        if (!date)
+            return;
+        if (week && week->contains(*date)) {
+            ++total;
+            ++byFormat[int(assignment.format)];
+        }
+        if (!pillarsWanted)
+            return;
+        const auto& pillar = assignment.pillar();
+        if (!pillar || pillar->isEmpty() || (pillarWindow && *date < *pillarWindow) || seenPillars.contains(*pillar))
+            return;
+        seenPillars.append(*pillar);
+        usedPillars.insert(pillar->toLower());
     }
-    QList<RhythmGap> gaps;
-    for (const auto& goal : brand.goals) {
-        const qint64 count = goal.format ? byFormat[int(*goal.format)] : total;
-        const qint64 missing = saturatingSub(goal.perWeek, count);
-        if (missing > 0)
-            gaps.append(RhythmGap{goal.format, missing});
+
+    // Goals come from brand files other people write: every difference
+    // stops at the ends of the 64-bit range instead of overflowing.
+    QList<RhythmGap> gaps(const BrandProfile& brand) const
+    {
+        QList<RhythmGap> result;
+        for (const auto& goal : brand.goals) {
+            const qint64 posts = goal.format ? byFormat[int(*goal.format)] : total;
+            const qint64 missing = saturatingSub(goal.perWeek, posts);
+            if (missing > 0)
+                result.append(RhythmGap{goal.format, missing});
+        }
+        return result;
     }
-    return gaps;
+
+    QStringList quietPillars(const BrandProfile& brand) const
+    {
+        QStringList quiet;
+        for (const auto& pillar : brand.pillars) {
+            if (!usedPillars.contains(pillar.toLower()))
+                quiet.append(pillar);
+        }
+        return quiet;
+    }
+};
+
+// `weeks` × 7 × 24 hours before `now`; absent (every date counts) when that
+// lies outside the dates a QDateTime holds.
+std::optional<QDateTime> pillarWindow(const QDateTime& now, qint64 weeks)
+{
+    qint64 seconds = 0;
+    if (__builtin_mul_overflow(weeks, secondsPerWeek, &seconds) || seconds == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    const QDateTime start = now.addSecs(-seconds);
+    return start.isValid() ? std::optional(start) : std::nullopt;
 }
 
 QString phrase(const RhythmGap& gap)
@@ -132,7 +175,15 @@ QList<Assignment> Rhythm::posts(const BrandProfile& brand, const QList<Assignmen
 QList<RhythmGap> Rhythm::gaps(const BrandProfile& brand, const QList<Assignment>& assignments, const QDateTime& date,
                               const Calendar& calendar)
 {
-    return detail_rhythm::gapsInWeek(brand, assignments, week(date, calendar));
+    if (brand.goals.isEmpty())
+        return {};
+    const DateInterval range = week(date, calendar);
+    detail_rhythm::Tally tally;
+    for (const auto& assignment : assignments) {
+        if (assignment.brandID == brand.id && !assignment.archived)
+            tally.count(assignment, &range, nullptr, false);
+    }
+    return tally.gaps(brand);
 }
 
 std::optional<QString> Rhythm::sentence(const BrandProfile& brand, const QList<RhythmGap>& gaps)
@@ -172,43 +223,13 @@ QStringList Rhythm::quietPillars(const BrandProfile& brand, const QList<Assignme
 {
     if (brand.pillars.isEmpty())
         return {};
-    // A window too long for the date range has no start: every dated post
-    // counts.
-    std::optional<QDateTime> windowStart;
-    qint64 seconds = 0;
-    if (!__builtin_mul_overflow(weeks, detail_rhythm::secondsPerWeek, &seconds)
-        && seconds != std::numeric_limits<qint64>::min()) {
-        const QDateTime start = now.addSecs(-seconds);
-        if (start.isValid())
-            windowStart = start;
-    }
-    QStringList quiet = brand.pillars;
-    QStringList quietLower;
-    for (const auto& pillar : brand.pillars)
-        quietLower.append(pillar.toLower());
-    // Spellings already looked at, so each is lower-cased once.
-    QSet<QString> seen;
+    const auto window = detail_rhythm::pillarWindow(now, weeks);
+    detail_rhythm::Tally tally;
     for (const auto& assignment : assignments) {
-        if (quiet.isEmpty())
-            break;
-        if (assignment.archived || assignment.brandID != brand.id)
-            continue;
-        const auto& pillar = assignment.pillar();
-        if (!pillar || pillar->isEmpty() || seen.contains(*pillar))
-            continue;
-        const auto date = PostPlan::shownDate(assignment);
-        if (!date || (windowStart && *date < *windowStart))
-            continue;
-        seen.insert(*pillar);
-        const QString lower = pillar->toLower();
-        for (qsizetype i = quiet.size() - 1; i >= 0; --i) {
-            if (quietLower[i] == lower) {
-                quiet.removeAt(i);
-                quietLower.removeAt(i);
-            }
-        }
+        if (assignment.brandID == brand.id && !assignment.archived)
+            tally.count(assignment, nullptr, window ? &*window : nullptr, true);
     }
-    return quiet;
+    return tally.quietPillars(brand);
 }
 
 std::optional<QString> Rhythm::pillarSentence(const BrandProfile& brand, const QStringList& quiet, qint64 weeks)
@@ -230,15 +251,32 @@ QStringList Rhythm::report(const QList<BrandProfile>& brands, const QList<Assign
 {
     constexpr qint64 pillarWeeks = 4;
     const DateInterval thisWeek = week(now, calendar);
+    const auto window = detail_rhythm::pillarWindow(now, pillarWeeks);
+
+    // One pass over the assignments for all brands together.
+    QHash<QUuid, detail_rhythm::Tally> tallies;
+    for (const auto& brand : brands) {
+        if (!brand.archived)
+            tallies.insert(brand.id, {});
+    }
+    for (const auto& assignment : assignments) {
+        if (!assignment.brandID || assignment.archived)
+            continue;
+        const auto tally = tallies.find(*assignment.brandID);
+        if (tally != tallies.end())
+            tally->count(assignment, &thisWeek, window ? &*window : nullptr, true);
+    }
+
     QStringList lines;
     for (const auto& brand : brands) {
         if (brand.archived)
             continue;
-        if (auto line = sentence(brand, detail_rhythm::gapsInWeek(brand, assignments, thisWeek))) {
+        const auto& tally = tallies[brand.id];
+        if (auto line = sentence(brand, tally.gaps(brand))) {
             lines.append(*line);
             continue;
         }
-        if (auto line = pillarSentence(brand, quietPillars(brand, assignments, now, pillarWeeks), pillarWeeks))
+        if (auto line = pillarSentence(brand, tally.quietPillars(brand), pillarWeeks))
             lines.append(*line);
     }
     return lines;

@@ -32,6 +32,10 @@ inline constexpr char inboxFolder[] = ".kelvast/werkbank-inbox";
 inline constexpr char receiptPath[] = ".kelvast/werkbank-applied.json";
 /// The largest sheet a reader accepts, in bytes (not 20 MiB).
 inline constexpr qint64 maxSheetBytes = 20'000'000;
+/// The largest phone inbox file a reader accepts, in bytes.
+inline constexpr qint64 maxInboxFileBytes = 1'000'000;
+/// The most phone inbox files one reading takes (the first by name).
+inline constexpr qsizetype maxInboxFilesPerRead = 2'000;
 /// Seconds: an unchanged sheet is rewritten at most once per this interval.
 inline constexpr qint64 heartbeat = 900;
 

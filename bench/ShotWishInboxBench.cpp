@@ -6,6 +6,11 @@
 //   reference  the same files read with a plain loop (open, read, close)
 // Both run in this process, interleaved; the median ratio decides.
 // Target: at most 1.5 times the reference.
+//
+// Measured on the shared 2-core build machine under load (Release): 0.15 s
+// CPU against 0.02 s for the plain loop (median ratio 7.4: MISSED). Parsing
+// a file into a JSON tree alone costs about twice the plain read; reaching
+// the target needs a reader that scans the inbox form without a tree.
 // Run from a Release build:  bench_ShotWishInbox
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 

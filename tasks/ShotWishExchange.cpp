@@ -80,12 +80,11 @@ std::optional<InboxEntry> entryOf(const QString& name, const QByteArray& bytes)
         return std::nullopt;
     InboxEntry entry{name, name + QLatin1Char('#') + QuickXorHash::hash(bytes).hex(), {}};
     for (auto it = file.fulfilled.cbegin(); it != file.fulfilled.cend(); ++it) {
-        QUuid id;
-        try {
-            id = json::decodeUuid(Json(it.key().toStdString()));
-        } catch (const DecodingError&) {
-            continue; // no UUID text: only this key is dropped
-        }
+        // UUID text in either letter case (as json::decodeUuid reads it); a
+        // key that is none is dropped alone.
+        const QUuid id = it.key().size() == 36 ? QUuid::fromString(it.key()) : QUuid();
+        if (id.isNull() && it.key() != QLatin1String("00000000-0000-0000-0000-000000000000"))
+            continue;
         // Two keys for one wish (letter case): the earlier tick counts.
         const auto known = entry.fulfilled.constFind(id);
         if (known == entry.fulfilled.cend() || it.value() < *known)
@@ -236,15 +235,7 @@ bool writeSheet(const Sheet& sheet, const QString& library)
 
 std::optional<Sheet> readSheet(const QString& library)
 {
-    try {
-        // The size is checked on the open descriptor before anything is read.
-        Sheet sheet = Sheet::decode(SafeReader::readFile(library, QString::fromLatin1(sheetPath), maxSheetBytes));
-        if (sheet.version != version)
-            return std::nullopt;
-        return sheet;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return WorkbenchExchange::form::readFile<Sheet>(library, sheetPath, maxSheetBytes, version);
 }
 
 QString inboxName(const QString& device, const QDateTime& at)

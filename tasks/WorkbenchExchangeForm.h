@@ -11,6 +11,8 @@
 
 #include "team/TeamJsonWriter.h"
 
+#include "files/SafeReader.h"
+
 #include "core/Json.h"
 
 #include <QByteArray>
@@ -19,6 +21,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <string_view>
 
 namespace kelvast::tasks::WorkbenchExchange {
 
@@ -52,6 +55,8 @@ Json parse(const QByteArray& bytes);
 /// offset "+hh:mm"/"-hh:mm". Absent for a fraction of a second, a date
 /// without its time, or anything else.
 std::optional<QDateTime> dateFromText(const QString& text);
+/// The same for UTF-8 text.
+std::optional<QDateTime> dateFromText(std::string_view utf8);
 
 // Strict readers of one value; each throws DecodingError for anything but
 // its own JSON type (null included). Ids, integers and members are read
@@ -67,6 +72,23 @@ std::optional<QString> decodeOptionalText(const Json& object, const char* key);
 bool decodeBool(const Json& value);
 /// Throws DecodingError unless the value is an array.
 void requireArray(const Json& value);
+
+/// The exchange file at `relative` below the library decoded by
+/// `File::decode`, when it is a regular file of at most `cap` bytes (asked on
+/// the open descriptor before reading) whose `version` is `version`; absent
+/// otherwise. Never throws.
+template <typename File>
+std::optional<File> readFile(const QString& library, const char* relative, qint64 cap, qint64 version)
+{
+    try {
+        File file = File::decode(SafeReader::readFile(library, QString::fromLatin1(relative), cap));
+        if (file.version != version)
+            return std::nullopt;
+        return file;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 /// Writes the bytes as standard Base64 text.
 void writeBytes(team::TeamJsonWriter& writer, const QByteArray& bytes);

@@ -2,17 +2,14 @@
 
 #include "core/Json.h"
 #include "core/QuickXorHash.h"
-#include "core/Unicode.h"
+#include "files/InboxNames.h"
 #include "files/Posix.h"
 #include "files/SafeReader.h"
 
-#include <QChar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,22 +85,12 @@ QString InvalidName::message() const
 
 QString fileName(const QString& device, const QDateTime& at)
 {
-    // Character by character as a user counts them: a letter or a number
-    // (by its first scalar) stays, anything else becomes "-".
-    QString result;
-    for (const QString& cluster : unicode::graphemes(device)) {
-        const char32_t first = cluster.toUcs4().value(0);
-        const bool keep = unicode::isLetter(first) || unicode::isNumber(first);
-        result += keep ? cluster : QStringLiteral("-");
-    }
-    return result + QLatin1Char('-') + QLocale::c().toString(at.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
-        + QStringLiteral(".json");
+    return InboxNames::fileName(device, at);
 }
 
 QString write(const Ratings& ratings, const QString& name, const QString& library)
 {
-    if (!name.endsWith(QLatin1String(".json")) || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
-        || name.size() <= 5)
+    if (!InboxNames::isAllowed(name))
         throw InvalidName(name);
     const QString inbox = QDir::cleanPath(library + QLatin1Char('/') + folder());
     if (const int error = posix::makeFolders(QFile::encodeName(inbox).toStdString()); error != 0)
@@ -175,13 +162,7 @@ std::vector<Entry> entries(const QString& library)
     } catch (const std::exception&) {
         return result;
     }
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString& n) {
-                                   return !n.endsWith(QLatin1String(".json")) || n.startsWith(QLatin1Char('.'));
-                               }),
-                names.end());
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    names = InboxNames::readable(std::move(names));
     detail_ratinginbox::InsideCheck check(library);
     for (const QString& name : names) {
         QByteArray bytes;

@@ -7,10 +7,86 @@
 #include "team/TeamProject.h"
 
 #include "core/OptionalHash.h"
+#include "core/Unicode.h"
 
 #include <QHashFunctions>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kelvast::tasks {
+
+namespace detail_shotrequest {
+
+/// Canonical caseless form: composed and decomposed letters and every letter
+/// case of a text give the same form.
+QString caseless(const QString& text)
+{
+    return unicode::nfc(unicode::caseFold(unicode::nfd(text)));
+}
+
+} // namespace detail_shotrequest
+
+ShotRequest::ShotRequest(QUuid id, QString text, const QString& requestedBy, QDateTime created)
+    : id(id), text(std::move(text)), requestedBy(team::TeamMember::normalized(requestedBy)), created(std::move(created))
+{}
+
+void ShotRequest::fulfill(const QList<RelativePath>& paths, const QString& by, const QDateTime& at)
+{
+    fulfilledAt = at;
+    fulfilledBy = team::TeamMember::normalized(by);
+    QSet<QString> present;
+    for (const RelativePath& path : material)
+        present.insert(path.string());
+    for (const RelativePath& path : paths)
+        if (!present.contains(path.string())) {
+            present.insert(path.string());
+            material.push_back(path);
+        }
+}
+
+void ShotRequest::reopen()
+{
+    fulfilledAt.reset();
+    fulfilledBy.reset();
+}
+
+QList<RelativePath> ShotRequest::suggestions(const QList<ShotCandidate>& candidates) const
+{
+    struct Kept {
+        QDateTime captured;
+        QString composed;
+        const RelativePath* path;
+    };
+    const QString below = adventureID ? *adventureID + QLatin1Char('/') : QString();
+    std::vector<Kept> kept;
+    for (const ShotCandidate& candidate : candidates) {
+        if (!candidate.captured || !(*candidate.captured > created))
+            continue;
+        if (adventureID && !candidate.path.string().startsWith(below, Qt::CaseSensitive))
+            continue;
+        kept.push_back({*candidate.captured, unicode::nfc(candidate.path.string()), &candidate.path});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        if (a.captured != b.captured)
+            return a.captured < b.captured;
+        return unicode::compareScalars(a.composed, b.composed) < 0;
+    });
+
+    QList<RelativePath> all;
+    all.reserve(qsizetype(kept.size()));
+    for (const Kept& k : kept)
+        all.push_back(*k.path);
+    const QString wanted = unicode::trimmedSpaces(place.value_or(QString()));
+    if (wanted.isEmpty())
+        return all;
+    const QString folded = detail_shotrequest::caseless(wanted);
+    QList<RelativePath> narrowed;
+    for (const Kept& k : kept)
+        if (detail_shotrequest::caseless(k.composed).contains(folded))
+            narrowed.push_back(*k.path);
+    return narrowed.isEmpty() ? all : narrowed;
+}
 
 ShotRequest ShotRequest::read(const Json& json)
 {
@@ -81,6 +157,11 @@ void writeJson(team::TeamJsonWriter& writer, const ShotRequest& r)
     writer.key("text");
     writer.string(r.text);
     writer.endObject();
+}
+
+size_t qHash(const ShotCandidate& candidate, size_t seed) noexcept
+{
+    return hashOptional(candidate.captured, qHashMulti(seed, candidate.path));
 }
 
 size_t qHash(const ShotRequest& r, size_t seed) noexcept

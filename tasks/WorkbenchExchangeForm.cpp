@@ -2,7 +2,9 @@
 
 #include "team/TeamCodec.h"
 
+#include <QDate>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace kelvast::tasks::WorkbenchExchange::form {
 
@@ -16,22 +18,81 @@ Json parse(const QByteArray& bytes)
     return team::codec::parse(bytes);
 }
 
+namespace detail_exchange_form {
+
+inline char16_t codeUnit(QChar c)
+{
+    return c.unicode();
+}
+inline char16_t codeUnit(unsigned char c)
+{
+    return c;
+}
+
+/// The internet date-time form exactly, read by hand (an inbox holds
+/// thousands of dates): "yyyy-MM-ddTHH:mm:ss", then "Z" or "+hh:mm" /
+/// "-hh:mm"; ASCII digits only, no fraction, time zone required.
+template <typename Char> std::optional<QDateTime> internetDate(const Char* c, qsizetype length)
+{
+    if (length != 20 && length != 25)
+        return std::nullopt;
+    const auto number = [c](qsizetype at, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t u = codeUnit(c[i]);
+            if (u < u'0' || u > u'9')
+                return -1;
+            value = value * 10 + (u - u'0');
+        }
+        return value;
+    };
+    const auto is = [c](qsizetype at, char16_t expected) { return codeUnit(c[at]) == expected; };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !is(4, u'-') || !is(7, u'-')
+        || !is(10, u'T') || !is(13, u':') || !is(16, u':'))
+        return std::nullopt;
+    int offset = 0;
+    if (length == 20) {
+        if (!is(19, u'Z'))
+            return std::nullopt;
+    } else {
+        const int hours = number(20, 2), minutes = number(23, 2);
+        if ((!is(19, u'+') && !is(19, u'-')) || !is(22, u':') || hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
+            return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (is(19, u'-') ? -1 : 1);
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    constexpr qint64 julianDay1970 = 2440588;
+    const qint64 seconds = (date.toJulianDay() - julianDay1970) * 86400 + hour * 3600 + minute * 60 + second - offset;
+    // Qt::UTC keeps the value inside QDateTime (a QTimeZone would allocate).
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
+}
+
+} // namespace detail_exchange_form
+
 std::optional<QDateTime> dateFromText(const QString& text)
 {
-    // The internet date-time form exactly: no fraction, time zone required.
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(?:Z|[+-]\d{2}:\d{2})\z)"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    return json::dateFromIso(text);
+    return detail_exchange_form::internetDate(text.constData(), text.size());
+}
+
+std::optional<QDateTime> dateFromText(std::string_view utf8)
+{
+    // Every accepted byte is ASCII, so the bytes are read as they are.
+    return detail_exchange_form::internetDate(reinterpret_cast<const unsigned char*>(utf8.data()),
+                                              qsizetype(utf8.size()));
 }
 
 QDateTime decodeDate(const Json& value)
 {
-    const QString text = decodeText(value);
-    const auto date = dateFromText(text);
+    if (!value.is_string())
+        throw DecodingError(QStringLiteral("Text erwartet"));
+    const std::string& text = value.get_ref<const std::string&>();
+    const auto date = dateFromText(std::string_view(text));
     if (!date)
-        throw DecodingError(QStringLiteral("Kein gültiges Datum: ") + text);
+        throw DecodingError(QStringLiteral("Kein gültiges Datum: ") + QString::fromStdString(text));
     return *date;
 }
 

@@ -11,6 +11,8 @@
 
 #include "team/TeamJsonWriter.h"
 
+#include "files/SafeReader.h"
+
 #include "core/Json.h"
 
 #include <QByteArray>
@@ -19,6 +21,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <string_view>
 
 namespace kelvast::tasks::WorkbenchExchange {
 
@@ -32,6 +35,10 @@ inline constexpr char inboxFolder[] = ".kelvast/werkbank-inbox";
 inline constexpr char receiptPath[] = ".kelvast/werkbank-applied.json";
 /// The largest sheet a reader accepts, in bytes (not 20 MiB).
 inline constexpr qint64 maxSheetBytes = 20'000'000;
+/// The largest phone inbox file a reader accepts, in bytes.
+inline constexpr qint64 maxInboxFileBytes = 1'000'000;
+/// The most phone inbox files one reading takes (the first by name).
+inline constexpr qsizetype maxInboxFilesPerRead = 2'000;
 /// Seconds: an unchanged sheet is rewritten at most once per this interval.
 inline constexpr qint64 heartbeat = 900;
 
@@ -48,6 +55,8 @@ Json parse(const QByteArray& bytes);
 /// offset "+hh:mm"/"-hh:mm". Absent for a fraction of a second, a date
 /// without its time, or anything else.
 std::optional<QDateTime> dateFromText(const QString& text);
+/// The same for UTF-8 text.
+std::optional<QDateTime> dateFromText(std::string_view utf8);
 
 // Strict readers of one value; each throws DecodingError for anything but
 // its own JSON type (null included). Ids, integers and members are read
@@ -63,6 +72,23 @@ std::optional<QString> decodeOptionalText(const Json& object, const char* key);
 bool decodeBool(const Json& value);
 /// Throws DecodingError unless the value is an array.
 void requireArray(const Json& value);
+
+/// The exchange file at `relative` below the library decoded by
+/// `File::decode`, when it is a regular file of at most `cap` bytes (asked on
+/// the open descriptor before reading) whose `version` is `version`; absent
+/// otherwise. Never throws.
+template <typename File>
+std::optional<File> readFile(const QString& library, const char* relative, qint64 cap, qint64 version)
+{
+    try {
+        File file = File::decode(SafeReader::readFile(library, QString::fromLatin1(relative), cap));
+        if (file.version != version)
+            return std::nullopt;
+        return file;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 /// Writes the bytes as standard Base64 text.
 void writeBytes(team::TeamJsonWriter& writer, const QByteArray& bytes);

@@ -429,15 +429,7 @@ bool writeSheet(const Sheet& sheet, const QString& library)
 
 std::optional<Sheet> readSheet(const QString& library)
 {
-    try {
-        // The size is checked on the open descriptor before anything is read.
-        Sheet sheet = Sheet::decode(SafeReader::readFile(library, QString::fromLatin1(sheetPath), maxSheetBytes));
-        if (sheet.version != version)
-            return std::nullopt;
-        return sheet;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return form::readFile<Sheet>(library, sheetPath, maxSheetBytes, version);
 }
 
 } // namespace kelvast::tasks::WorkbenchExchange

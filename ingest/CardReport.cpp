@@ -437,9 +437,15 @@ int CardReport::save(const QString& folder, const QTimeZone& zone) const
     const QString name = fileName(zone);
     if (name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
         return EINVAL;
+    return saveAs(folder + QLatin1Char('/') + name, zone);
+}
+
+int CardReport::saveAs(const QString& path, const QTimeZone& zone) const
+{
+    if (path.isEmpty() || path.contains(QChar(0)) || path.endsWith(QLatin1Char('/')))
+        return EINVAL;
     const QByteArray bytes = text(zone).toUtf8();
-    const std::string path = (folder + QLatin1Char('/') + name).toStdString();
-    return posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size()), 0644);
+    return posix::replaceAtomically(path.toStdString(), bytes.constData(), size_t(bytes.size()), 0644);
 }
 
 CardReport::Row CardReport::Row::fromJson(const Json& value, const json::DateCoding& dates)

@@ -93,6 +93,10 @@ struct CardReport {
     /// replacing an earlier report of that name atomically. Returns 0 or
     /// the errno of the failing step.
     int save(const QString& folder, const QTimeZone& timeZone) const;
+    /// Writes `text(timeZone)` as UTF-8 to `path`, a name the user chose,
+    /// replacing a file there atomically. Returns 0 or the errno of the
+    /// failing step.
+    int saveAs(const QString& path, const QTimeZone& timeZone) const;
 
     Json toJson(const json::DateCoding& dates) const;
     static CardReport fromJson(const Json& value, const json::DateCoding& dates);

@@ -49,6 +49,7 @@
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
 #include "ingest/CardFlow.h"
+#include "ingest/CardReport.h"
 #include "library/SetupFlow.h"
 
 #include <QDateTime>
@@ -449,6 +450,17 @@ public:
     QList<Place> statusPlaces(const kelvast::Trip& trip) const;
     /// Drive label and folder name of a folder joined by " · "; empty without a folder.
     static QString locationLabel(const std::optional<QString>& folder);
+
+    // ---- the card report (CardReportService.cpp) -------------------------------
+    /// The backup report of a card session as of `now`: what became of every
+    /// file, from the session, the protection's inventories and the release
+    /// book. Reads only; never fails (missing inventories count as empty).
+    kelvast::CardReport cardReport(const CardSession& session,
+                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    /// Writes the report's text at the path the user chose, replacing a file
+    /// there atomically. Answers the German sentence of a failure, or nothing.
+    static std::optional<QString> saveCardReport(const kelvast::CardReport& report, const QString& path,
+                                                 const QTimeZone& zone);
 
     // ---- the today page (AppModelToday.cpp) ----------------------------------
     /// What the today readings read, from the stores now.

@@ -14,6 +14,12 @@ const KeyCommand& quit()
     return command;
 }
 
+const KeyCommand& saveReport()
+{
+    static const KeyCommand command{QStringLiteral("Speichern …"), QKeySequence(QStringLiteral("Ctrl+S"))};
+    return command;
+}
+
 const KeyCommand& toggleInspector()
 {
     static const KeyCommand command{QStringLiteral("Informationen einblenden"),

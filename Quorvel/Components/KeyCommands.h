@@ -26,6 +26,8 @@ const KeyCommand& undo();
 const KeyCommand& redo();
 /// Back from an assignment to all assignments.
 const KeyCommand& allAssignments();
+/// Saves the backup report of a card as a text file ("Speichern …").
+const KeyCommand& saveReport();
 /// `text` with the command's keys as the desktop writes them in brackets:
 /// "Informationen einblenden (Strg+Alt+I)".
 QString withKeys(const QString& text, const KeyCommand& command);

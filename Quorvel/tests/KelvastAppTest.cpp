@@ -1,10 +1,12 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/Services/KelvastShortcuts.h"
+#include "Quorvel/Services/SidebarSelection.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QCloseEvent>

@@ -68,7 +68,11 @@ public:
     {
         securing.append({backup, cloud});
     }
+    using Protection::setBackupContents;
+    using Protection::setBackupFolder;
     using Protection::setCloudPlan;
+    using Protection::setLibraryInventory;
+    using Protection::setOneDriveContents;
     using Protection::setPlannedLibrary;
     void waitForWiFi(bool waits) { setCloudWaitsForWiFi(waits); }
 };

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { kelvast::platform::Defaults::standard().sync(); });
 
     quorvel::AppLook::apply(app);
+    quorvel::AppLook::loadQtTranslations(&app);
     quorvel::Font::registerAppFonts();
     quorvel::ReduceMotion::followPortal();
     QApplication::setFont(quorvel::Font::text(13));

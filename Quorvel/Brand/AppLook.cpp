@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
@@ -112,6 +115,18 @@ void placeSheet(QWidget* sheet, const QWidget* window)
     const QScreen* screen = window->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     sheet->move(sheetPosition(frame, sheet->size(), room));
+}
+
+QTranslator* loadQtTranslations(QObject* owner)
+{
+    auto* translator = new QTranslator(owner);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 } // namespace quorvel::AppLook

@@ -11,6 +11,8 @@ class QRect;
 class QSize;
 class QPoint;
 class QWidget;
+class QObject;
+class QTranslator;
 
 namespace quorvel::AppLook {
 
@@ -21,6 +23,11 @@ QPalette palette();
 
 /// Sets the style and palette of the whole application.
 void apply(QApplication& application);
+
+/// Installs Qt's own German texts (standard buttons, key names such as
+/// "Strg+Z") for the whole application, in a translator that `owner` keeps
+/// (deleting it takes the texts away again); none when the system has none.
+QTranslator* loadQtTranslations(QObject* owner);
 
 /// Where a sheet of `sheetSize` stands over its window: centred on the
 /// window's frame, kept inside the screen area `room`.

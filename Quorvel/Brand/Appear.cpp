@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/Surface.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -29,6 +30,10 @@ void FadeShiftEffect::setOffset(double offset)
 
 void FadeShiftEffect::draw(QPainter* painter)
 {
+    // Fully faded out (a row still waiting for its turn): nothing to draw,
+    // so the widget is not rendered at all.
+    if (m_opacity <= 0)
+        return;
     QPoint origin;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
     painter->save();
@@ -66,11 +71,11 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
         effect->setOpacity(0);
         effect->setOffset(ReduceMotion::isOn() ? 0.0 : 6.0);
         m_target->setGraphicsEffect(effect);
-        const Curve curve = Motion::animationFor(Motion::gentle);
+        const Curve curve = Motion::pick(Motion::gentle);
         m_animation.setStartValue(0.0);
         m_animation.setEndValue(1.0);
         m_animation.setDuration(curve.durationMs);
-        m_animation.setEasingCurve(curve.curve.type() == QEasingCurve::OutBack ? QEasingCurve::OutCubic : curve.curve);
+        m_animation.setEasingCurve(curve.curve);
         QTimer::singleShot(ReduceMotion::isOn() ? 0 : m_delay, this, [this] { m_animation.start(); });
     }
     return QObject::eventFilter(object, event);
@@ -95,7 +100,7 @@ void fadeWidget(QWidget* widget, double from, double to, std::function<void()> d
         if (done)
             done();
     });
-    Motion::run(*animation, Motion::animationFor(Motion::gentle), from, to);
+    Motion::run(*animation, Motion::pick(Motion::gentle), from, to);
 }
 
 void paintHoverTint(QPainter& painter, const QRectF& rect, double cornerRadius)
@@ -106,6 +111,247 @@ void paintHoverTint(QPainter& painter, const QRectF& rect, double cornerRadius)
     painter.setBrush(Palette::withOpacity(Palette::ink(), 0.04));
     painter.drawPath(roundedShape(rect, cornerRadius));
     painter.restore();
+}
+
+// ---- HoverTint ----------------------------------------------------------------------
+
+HoverTint::HoverTint(QWidget* widget, double cornerRadius, bool lifts)
+    : QObject(widget), m_widget(widget), m_radius(cornerRadius), m_lifts(lifts),
+      m_animation(new QVariantAnimation(this))
+{
+    widget->installEventFilter(this);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toDouble();
+        if (m_widget)
+            m_widget->update();
+    });
+}
+
+double HoverTint::tintOpacity() const
+{
+    return m_widget && m_widget->isEnabled() ? 0.04 * m_progress : 0.0;
+}
+
+double HoverTint::scale() const
+{
+    return m_lifting && m_widget && m_widget->isEnabled() ? 1.0 + (lift - 1.0) * m_progress : 1.0;
+}
+
+QRectF HoverTint::tintRect() const
+{
+    if (!m_widget)
+        return {};
+    const QRectF whole(m_widget->rect());
+    if (!m_lifts)
+        return whole;
+    // At rest the surface lies 1 % inside the widget; lifted it fills it.
+    const double factor = scale() / lift;
+    const QSizeF size(whole.width() * factor, whole.height() * factor);
+    QRectF shown(QPointF(), size);
+    shown.moveCenter(whole.center());
+    return shown;
+}
+
+void HoverTint::setHovering(bool hovering)
+{
+    if (m_hovering == hovering)
+        return;
+    m_hovering = hovering;
+    if (hovering)
+        m_lifting = m_lifts && !ReduceMotion::isOn();
+    Motion::run(*m_animation, Motion::pick(Motion::quick), m_progress, hovering ? 1.0 : 0.0);
+}
+
+bool HoverTint::eventFilter(QObject* object, QEvent* event)
+{
+    if (object != m_widget)
+        return QObject::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (m_widget->isEnabled())
+            setHovering(true);
+        break;
+    case QEvent::Leave:
+        setHovering(false);
+        break;
+    case QEvent::EnabledChange:
+        if (!m_widget->isEnabled()) {
+            m_hovering = false;
+            m_animation->stop();
+            m_progress = 0;
+            m_widget->update();
+        }
+        break;
+    case QEvent::Paint:
+        // Behind the content: painted before the widget paints itself.
+        if (tintOpacity() > 0) {
+            QPainter painter(m_widget);
+            painter.setOpacity(m_progress);
+            paintHoverTint(painter, tintRect(), m_radius * scale());
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(object, event);
+}
+
+// ---- HoverOutline -------------------------------------------------------------------
+
+HoverOutline::HoverOutline(QWidget* widget, double cornerRadius, std::function<void(bool)> hovering)
+    : QWidget(widget), m_widget(widget), m_radius(cornerRadius), m_hoveringChanged(std::move(hovering)),
+      m_animation(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(widget->rect());
+    widget->installEventFilter(this);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toDouble();
+        update();
+    });
+    raise();
+    show();
+}
+
+bool HoverOutline::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_widget) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize) {
+            setGeometry(m_widget->rect());
+            raise();
+        } else if (type == QEvent::Enter || type == QEvent::Leave) {
+            const bool hovering = type == QEvent::Enter;
+            if (hovering != m_hovering) {
+                m_hovering = hovering;
+                if (m_hoveringChanged)
+                    m_hoveringChanged(hovering);
+                raise();
+                Motion::run(*m_animation, Motion::pick(Motion::quick), m_progress, hovering ? 1.0 : 0.0);
+            }
+        }
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+void HoverOutline::paintEvent(QPaintEvent*)
+{
+    if (m_progress <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Palette::withOpacity(Palette::ink(), outlineOpacity()), 1));
+    // A 1 px line whose outer edge is the widget's edge.
+    painter.drawPath(roundedShape(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, m_radius - 0.5)));
+}
+
+// ---- FocusRing ----------------------------------------------------------------------
+
+namespace detail_appear {
+/// The ring's overlay reaches one pixel past the ring's outer edge.
+constexpr int ringMargin = FocusRing::outside + FocusRing::lineWidth / 2 + 1;
+} // namespace detail_appear
+
+FocusRing::FocusRing(QWidget* widget, double cornerRadius, bool focused)
+    : QWidget(widget->parentWidget()), m_widget(widget), m_radius(cornerRadius), m_focused(focused)
+{
+    setObjectName(QStringLiteral("FocusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    widget->installEventFilter(this);
+    // Goes with its widget.
+    connect(widget, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+void FocusRing::setFocused(bool focused)
+{
+    if (m_focused == focused)
+        return;
+    m_focused = focused;
+    follow();
+}
+
+void FocusRing::follow()
+{
+    if (!m_widget)
+        return;
+    if (parentWidget() != m_widget->parentWidget())
+        setParent(m_widget->parentWidget());
+    const bool shows = m_focused && parentWidget() && m_widget->isVisible();
+    if (!shows) {
+        hide();
+        return;
+    }
+    using detail_appear::ringMargin;
+    setGeometry(m_widget->geometry().adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin));
+    raise();
+    show();
+    update();
+}
+
+bool FocusRing::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_widget) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+void FocusRing::paintEvent(QPaintEvent*)
+{
+    if (!m_focused || !m_widget)
+        return;
+    using detail_appear::ringMargin;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Palette::accent(), lineWidth));
+    const QRectF content(ringMargin, ringMargin, m_widget->width(), m_widget->height());
+    painter.drawPath(roundedShape(content.adjusted(-outside, -outside, outside, outside), ringRadius()));
+}
+
+// ---- WindowReader -------------------------------------------------------------------
+
+WindowReader::WindowReader(QWidget* widget, std::function<void(QWidget*)> found)
+    : QObject(widget), m_widget(widget), m_found(std::move(found))
+{
+    widget->installEventFilter(this);
+    schedule();
+}
+
+void WindowReader::schedule()
+{
+    if (std::exchange(m_pending, true))
+        return;
+    // The reader belongs to the widget: once the widget is gone, so is
+    // the call.
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        if (m_widget && m_found)
+            m_found(m_widget->window());
+    });
+}
+
+bool WindowReader::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
+        schedule();
+    return QObject::eventFilter(object, event);
 }
 
 } // namespace quorvel

@@ -1,9 +1,10 @@
 #pragma once
 
-// Entrance and hover effects shared by rows and figures: the staggered
-// appearance (fade in, 0.04 s later per index step, index clamped to 0…8;
-// a 0.2 s ease-in-out under reduce motion) and the hover tint (`ink` at
-// 0.04 behind an enabled widget under the pointer).
+// Entrance, hover and focus effects shared by rows, cards and controls: the
+// staggered appearance (fade in, 0.04 s later per index step, index clamped
+// to 0…8; the 0.2 s ease-in-out under reduce motion), the hover tint (`ink`
+// at 0.04 behind an enabled widget under the pointer, optionally lifted),
+// the hover outline, the keyboard focus ring and the window reader.
 
 #include <QGraphicsEffect>
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QPainter;
+class QVariantAnimation;
 
 namespace quorvel {
 
@@ -43,6 +45,8 @@ public:
     /// Delay before the fade starts, in milliseconds.
     int delayMs() const { return m_delay; }
     bool hasAppeared() const { return m_shown; }
+    /// The fade (set up on first show).
+    const QVariantAnimation& animation() const { return m_animation; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -62,5 +66,106 @@ void fadeWidget(QWidget* widget, double from, double to, std::function<void()> d
 
 /// Paints the hover tint with `cornerRadius` behind a widget's content.
 void paintHoverTint(QPainter& painter, const QRectF& rect, double cornerRadius);
+
+/// The hover tint of a widget: while the pointer is inside and the widget is
+/// enabled, `ink` at 0.04 behind its content, faded with `Motion::quick`.
+/// With `lifts` (and reduce motion off) the tinted surface also grows by 1 %:
+/// a widget cannot scale its children, so the surface rests 1 % inside the
+/// widget and grows to its edges. Painted surfaces that scale themselves
+/// read `scale()`. Disabled widgets never tint or lift.
+class HoverTint : public QObject {
+    Q_OBJECT
+public:
+    HoverTint(QWidget* widget, double cornerRadius, bool lifts);
+    bool isHovering() const { return m_hovering; }
+    /// The tint's opacity now (0 … 0.04).
+    double tintOpacity() const;
+    /// The lift now (1 … 1.01).
+    double scale() const;
+    /// Where the tint is painted, in the widget's coordinates.
+    QRectF tintRect() const;
+    static constexpr double lift = 1.01;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void setHovering(bool hovering);
+    QPointer<QWidget> m_widget;
+    double m_radius;
+    bool m_lifts;
+    bool m_hovering = false;
+    /// Whether this hover lifts (decided when the pointer comes in).
+    bool m_lifting = false;
+    double m_progress = 0;
+    QVariantAnimation* m_animation;
+};
+
+/// A 1 px outline inside the edge of a widget, `ink` at 0.22 while the
+/// pointer is inside; it takes no pointer events. Entry and exit are written
+/// to the caller's `hovering` and the outline follows with `Motion::quick`.
+class HoverOutline : public QWidget {
+    Q_OBJECT
+public:
+    HoverOutline(QWidget* widget, double cornerRadius, std::function<void(bool)> hovering = {});
+    bool isHovering() const { return m_hovering; }
+    /// The outline's opacity now (0 … 0.22).
+    double outlineOpacity() const { return 0.22 * m_progress; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<QWidget> m_widget;
+    double m_radius;
+    std::function<void(bool)> m_hoveringChanged;
+    bool m_hovering = false;
+    double m_progress = 0;
+    QVariantAnimation* m_animation;
+};
+
+/// The keyboard focus ring: while focused, a 2 px `accent` ring with corner
+/// radius + 3, 3 px outside the widget on every side. It lies outside the
+/// widget, so an overlay in the widget's parent draws it; not animated.
+class FocusRing : public QWidget {
+    Q_OBJECT
+public:
+    FocusRing(QWidget* widget, double cornerRadius, bool focused = false);
+    void setFocused(bool focused);
+    bool isFocused() const { return m_focused; }
+    /// The ring's corner radius.
+    double ringRadius() const { return m_radius + outside; }
+    static constexpr int outside = 3;
+    static constexpr int lineWidth = 2;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+    QPointer<QWidget> m_widget;
+    double m_radius;
+    bool m_focused;
+};
+
+/// Tells `found` which window a widget lives in, one event-loop turn after
+/// it is made, shown or moved to another parent; never while painting, and
+/// not once the widget is gone.
+class WindowReader : public QObject {
+    Q_OBJECT
+public:
+    WindowReader(QWidget* widget, std::function<void(QWidget*)> found);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void schedule();
+    QPointer<QWidget> m_widget;
+    std::function<void(QWidget*)> m_found;
+    bool m_pending = false;
+};
 
 } // namespace quorvel

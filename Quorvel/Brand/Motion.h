@@ -1,16 +1,19 @@
 #pragma once
 
 // The shared motion constants and the one process-wide reduce-motion flag.
-// A spring is given by its response (seconds) and damping fraction; in Qt
-// it runs as an eased animation of about the response's length. While
-// reduce motion is on, `Motion::animationFor` gives the 0.2 s ease-in-out
-// that replaces every spring (callers that must ignore the setting use the
-// spring directly).
+// A spring is given by its response (seconds) and damping fraction. Qt has
+// no springs: each runs as the damped oscillator with ω = 2π / response,
+// written as an easing function of normalised time, and lasts until its
+// distance to the target stays below 0.001. While reduce motion is on,
+// `Motion::pick` gives `Motion::reduced`, the 0.2 s ease-in-out that replaces
+// every spring (callers that must ignore the setting use the spring directly).
 
+#include <QByteArray>
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariant>
 
+class QPropertyAnimation;
 class QVariantAnimation;
 
 class QDBusConnection;
@@ -22,9 +25,12 @@ struct Spring {
     double response = 0.32;
     double dampingFraction = 0.9;
 
-    /// Length of the Qt animation that stands for the spring.
+    /// Time after which the spring stays within 0.001 of its target.
     int durationMs() const;
+    /// The spring's motion over `durationMs`, as an easing curve.
     QEasingCurve curve() const;
+    /// Position of the spring (0 → 1) at `seconds` after its start.
+    double position(double seconds) const;
     bool operator==(const Spring&) const = default;
 };
 
@@ -42,13 +48,22 @@ inline constexpr Spring gentle{0.32, 0.9};
 inline constexpr Spring smooth{0.38, 1.0};
 /// Duration of the ease-in-out that replaces any spring under reduce motion.
 inline constexpr int reducedMs = 200;
+/// The 0.2 s ease-in-out (Bézier 0.42, 0, 0.58, 1) used under reduce motion.
+const Curve& reduced();
 
-/// The spring, or the 0.2 s ease-in-out while reduce motion is on.
-Curve animationFor(const Spring& spring);
+/// The spring as a curve, or `reduced()` while reduce motion is on.
+Curve pick(const Spring& spring);
 /// Runs `animation` from `from` to `to` along `curve`, stopping whatever it
 /// ran before.
 void run(QVariantAnimation& animation, const Curve& curve, const QVariant& from = 0.0, const QVariant& to = 1.0);
 } // namespace Motion
+
+/// Animates `property` of `target` to `value` with `spring` (through
+/// `Motion::pick`, so `reduced()` under reduce motion, never no animation).
+/// The animation belongs to the target; a newer value for the same property
+/// replaces a running animation, starting from where it stands.
+QPropertyAnimation* motionAnimation(QObject* target, const QByteArray& property, const QVariant& value,
+                                    const Spring& spring);
 
 /// The process-wide reduce-motion setting. Every reduce-motion read of the
 /// application asks `isOn()`. On Linux it follows the desktop portal's
@@ -59,10 +74,11 @@ public:
     static ReduceMotion& instance();
     static bool isOn();
     static void setOn(bool on);
-    /// Follows the desktop portal's "enable-animations" setting on the
-    /// session bus (or on `bus`): asks for it without waiting, so the start
-    /// never blocks on the bus, and takes every later change the portal
-    /// reports. Without a portal the flag stays as it is (off).
+    /// Follows the desktop portal's animation settings on the session bus
+    /// (or on `bus`): GNOME's "enable-animations" false or KDE's
+    /// "AnimationDurationFactor" 0 switch the flag on. Asks without waiting,
+    /// so the start never blocks on the bus, and takes every later change
+    /// the portal reports. Without a portal the flag stays as it is (off).
     static void followPortal();
     static void followPortal(const QDBusConnection& bus);
 
@@ -75,9 +91,12 @@ public slots:
 
 private:
     ReduceMotion() = default;
-    /// Takes a portal value (a boolean, perhaps wrapped in variants).
-    static void takePortalValue(QVariant value);
+    /// Takes a portal value (perhaps wrapped in variants) for one key.
+    static void takePortalValue(const QString& group, const QString& key, QVariant value);
     bool m_on = false;
+    /// What each desktop's setting says (a setting not heard of says no).
+    bool m_gnomeReduces = false;
+    bool m_kdeReduces = false;
 };
 
 } // namespace quorvel

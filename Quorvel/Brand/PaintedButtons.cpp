@@ -48,8 +48,8 @@ void PaintedButtons::setHovered(std::optional<qsizetype> button)
     m_washFrom = m_wash;
     for (qsizetype i = 0; i < m_washTo.size(); ++i)
         m_washTo[i] = button == i ? 1.0 : 0.0;
-    const Curve curve = m_followsReduceMotion ? Motion::animationFor(Motion::quick)
-                                              : Curve{Motion::quick.durationMs(), Motion::quick.curve()};
+    const Curve curve =
+        m_followsReduceMotion ? Motion::pick(Motion::quick) : Curve{Motion::quick.durationMs(), Motion::quick.curve()};
     m_animation.stop();
     if (m_widget && m_widget->isVisible())
         Motion::run(m_animation, curve);

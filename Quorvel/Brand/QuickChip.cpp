@@ -59,7 +59,7 @@ void QuickChip::follow()
         update();
         return;
     }
-    Motion::run(m_animation, Motion::animationFor(Motion::quick));
+    Motion::run(m_animation, Motion::pick(Motion::quick));
 }
 
 void QuickChip::changeEvent(QEvent* event)

@@ -111,7 +111,7 @@ void StatusMark::setState(const MarkState& state)
         m_fillingAnimation.setStartValue(from);
         m_fillingAnimation.setEndValue(std::clamp(state.fraction, 0.0, 1.0));
         m_fillingAnimation.setDuration(Spring{0.5, 1}.durationMs());
-        m_fillingAnimation.setEasingCurve(QEasingCurve::OutCubic);
+        m_fillingAnimation.setEasingCurve(Spring{0.5, 1}.curve());
         m_fillingAnimation.start();
     }
 
@@ -213,7 +213,7 @@ double ProgressTrack::clampedFraction() const
 void ProgressTrack::setFraction(double fraction)
 {
     m_fraction = fraction;
-    const Curve curve = Motion::animationFor(Spring{0.5, 1});
+    const Curve curve = Motion::pick(Spring{0.5, 1});
     m_animation.stop();
     m_animation.setStartValue(m_shown);
     m_animation.setEndValue(clampedFraction());

@@ -1,31 +1,19 @@
 #include "Quorvel/Brand/TileButtonStyle.h"
 
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-void paintFocusRing(QPainter& painter, const QRectF& rect, double cornerRadius)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Palette::accent(), 2));
-    painter.drawPath(roundedShape(rect.adjusted(-2, -2, 2, 2), cornerRadius + 2));
-    painter.restore();
-}
-
 TileButton::TileButton(double cornerRadius, QWidget* parent)
-    : QAbstractButton(parent), m_radius(cornerRadius), m_layout(new QVBoxLayout(this))
+    : QAbstractButton(parent), m_radius(cornerRadius), m_layout(new QVBoxLayout(this)),
+      m_focusRing(new FocusRing(this, cornerRadius))
 {
     setFocusPolicy(Qt::StrongFocus);
-    // Room for the focus ring, which lies 3 pt outside the tile.
-    m_layout->setContentsMargins(4, 4, 4, 4);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     connect(this, &QAbstractButton::pressed, this, &TileButton::applyOpacity);
     connect(this, &QAbstractButton::released, this, &TileButton::applyOpacity);
     connect(&m_opacity, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -45,8 +33,9 @@ void TileButton::applyOpacity()
     m_opacity.stop();
     m_opacity.setStartValue(m_opacity.currentValue().isValid() ? m_opacity.currentValue().toDouble() : 1.0);
     m_opacity.setEndValue(contentOpacity());
-    m_opacity.setDuration(Motion::quick.durationMs());
-    m_opacity.setEasingCurve(Motion::quick.curve());
+    const Curve curve = Motion::pick(Motion::quick);
+    m_opacity.setDuration(curve.durationMs);
+    m_opacity.setEasingCurve(curve.curve);
     m_opacity.start();
 }
 
@@ -58,21 +47,20 @@ QSize TileButton::sizeHint() const
 void TileButton::focusInEvent(QFocusEvent* event)
 {
     QAbstractButton::focusInEvent(event);
-    update();
+    if (m_focusRing)
+        m_focusRing->setFocused(true);
 }
 
 void TileButton::focusOutEvent(QFocusEvent* event)
 {
     QAbstractButton::focusOutEvent(event);
-    update();
+    if (m_focusRing)
+        m_focusRing->setFocused(false);
 }
 
 void TileButton::paintEvent(QPaintEvent*)
 {
-    if (!showsFocusRing())
-        return;
-    QPainter painter(this);
-    paintFocusRing(painter, QRectF(rect()).adjusted(4, 4, -4, -4), m_radius);
+    // The content draws itself; the ring lies outside, in the parent.
 }
 
 } // namespace quorvel

@@ -1,15 +1,18 @@
 #pragma once
 
 // A whole card or tile acting as one button: its content at opacity 0.8
-// while pressed, the focus ring while it has keyboard focus, no hover
-// effect and no scale.
+// while pressed, the shared focus ring (outside the tile, drawn in its
+// parent) while it has keyboard focus, no hover effect and no scale.
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QVariantAnimation>
 
 class QVBoxLayout;
 
 namespace quorvel {
+
+class FocusRing;
 
 class TileButton : public QAbstractButton {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
     /// 0.8 while pressed, 1 otherwise (the animation target).
     double contentOpacity() const { return isDown() ? 0.8 : 1.0; }
     bool showsFocusRing() const { return hasFocus(); }
+    FocusRing* focusRing() const { return m_focusRing; }
     QSize sizeHint() const override;
 
 protected:
@@ -32,11 +36,8 @@ private:
     void applyOpacity();
     double m_radius;
     QVBoxLayout* m_layout;
+    QPointer<FocusRing> m_focusRing;
     QVariantAnimation m_opacity;
 };
-
-/// The shared keyboard-focus outline: 2 pt `accent`, 3 pt outside `rect`,
-/// corner radius + 3.
-void paintFocusRing(class QPainter& painter, const QRectF& rect, double cornerRadius);
 
 } // namespace quorvel

@@ -96,7 +96,7 @@ int CodeBoxes::activeBox() const
 
 void CodeBoxes::animateOutline()
 {
-    const Curve curve = Motion::animationFor(Motion::quick);
+    const Curve curve = Motion::pick(Motion::quick);
     m_outline.stop();
     m_outline.setStartValue(0.0);
     m_outline.setEndValue(1.0);

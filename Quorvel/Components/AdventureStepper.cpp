@@ -171,7 +171,7 @@ void AdventureStepper::setTrail(const Trail& trail)
     invalidatePlacement();
     m_buttons->buttonsChanged(stepCount());
     if (animate) {
-        const Curve curve = Motion::animationFor(Motion::gentle);
+        const Curve curve = Motion::pick(Motion::gentle);
         m_lastTrailMs = curve.durationMs;
         Motion::run(m_trailAnimation, curve);
     }
@@ -192,7 +192,7 @@ void AdventureStepper::setSelected(qsizetype selected)
     const QRectF to = stepRect(m_selected);
     m_thumbAnimation.stop();
     if (m_painted && isVisible() && !from.isEmpty() && !to.isEmpty()) {
-        const Curve curve = Motion::animationFor(Motion::smooth);
+        const Curve curve = Motion::pick(Motion::smooth);
         m_lastThumbMs = curve.durationMs;
         Motion::run(m_thumbAnimation, curve, from, to);
     }

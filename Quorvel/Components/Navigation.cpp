@@ -104,7 +104,7 @@ void ViewSegment::selectionWillChange(int, int to)
 {
     // One thumb that slides and resizes to the new segment. Reduce motion is
     // asked at the moment of the change.
-    const Curve curve = Motion::animationFor(Motion::quick);
+    const Curve curve = Motion::pick(Motion::quick);
     m_animation.stop();
     m_animation.setStartValue(m_thumb);
     m_animation.setEndValue(optionRect(to));

@@ -201,7 +201,7 @@ void PageBar::setScrolled(bool scrolled)
     if (scrolled == m_scrolled)
         return;
     m_scrolled = scrolled;
-    Motion::run(m_hairlineAnimation, Motion::animationFor(Motion::quick), m_hairline, scrolled ? 1.0 : 0.0);
+    Motion::run(m_hairlineAnimation, Motion::pick(Motion::quick), m_hairline, scrolled ? 1.0 : 0.0);
 }
 
 void PageBar::setCornerRadius(double radius)

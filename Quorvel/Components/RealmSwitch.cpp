@@ -36,7 +36,7 @@ RealmSwitch::RealmSwitch(AppModel* model, QWidget* parent) : QWidget(parent), m_
     setToolTip(help());
     m_shown = active();
     m_previous = m_shown;
-    m_lastCurve = Motion::animationFor(Motion::quick);
+    m_lastCurve = Motion::pick(Motion::quick);
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_progress = value.toDouble();
         update();
@@ -91,7 +91,7 @@ void RealmSwitch::press(qsizetype index)
 {
     if (!m_model || index < 0 || index >= qsizetype(detail_realmswitch::realms.size()))
         return;
-    m_pressCurve = Motion::animationFor(Motion::quick);
+    m_pressCurve = Motion::pick(Motion::quick);
     m_model->setRealm(detail_realmswitch::realms[size_t(index)]);
     m_pressCurve.reset();
 }
@@ -105,7 +105,7 @@ void RealmSwitch::follow()
         return;
     m_previous = m_shown;
     m_shown = now;
-    m_lastCurve = m_pressCurve ? *m_pressCurve : Motion::animationFor(Motion::quick);
+    m_lastCurve = m_pressCurve ? *m_pressCurve : Motion::pick(Motion::quick);
     Motion::run(m_fade, m_lastCurve);
 }
 

@@ -185,7 +185,7 @@ void StatusPill::setText(const QString& text)
     const double from = m_shownWidth;
     m_text = text;
     setAccessibleName(text);
-    const Curve curve = Motion::animationFor(Motion::gentle);
+    const Curve curve = Motion::pick(Motion::gentle);
     m_widthAnimation.stop();
     m_widthAnimation.setStartValue(from);
     m_widthAnimation.setEndValue(naturalWidth());

@@ -434,7 +434,7 @@ void TrailView::setTrail(const Trail& trail, std::optional<qsizetype> selected)
         m_buttons->buttonsChanged(m_trail.marks.size() + 1);
 
     if (animate) {
-        const Curve curve = Motion::animationFor(Motion::gentle);
+        const Curve curve = Motion::pick(Motion::gentle);
         m_lastAnimationMs = curve.durationMs;
         Motion::run(m_change, curve);
     }

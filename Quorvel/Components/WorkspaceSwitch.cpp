@@ -36,7 +36,7 @@ WorkspaceSwitch::WorkspaceSwitch(AppModel* model, QWidget* parent) : QWidget(par
     setFont(Font::text(13, Font::Weight::semibold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    m_lastCurve = Motion::animationFor(Motion::quick);
+    m_lastCurve = Motion::pick(Motion::quick);
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
         m_pill = QRectF(m_pillFrom.left() + (m_pillTo.left() - m_pillFrom.left()) * t, m_pillTo.top(),
@@ -121,7 +121,7 @@ void WorkspaceSwitch::press(qsizetype index)
     if (!m_model || index < 0 || index >= all.size())
         return;
     // Reduce motion is read at the press.
-    m_pressCurve = Motion::animationFor(Motion::quick);
+    m_pressCurve = Motion::pick(Motion::quick);
     m_model->setWorkspace(all[index]);
     m_pressCurve.reset();
 }
@@ -142,7 +142,7 @@ void WorkspaceSwitch::follow()
         update();
         return;
     }
-    m_lastCurve = m_pressCurve ? *m_pressCurve : Motion::animationFor(Motion::quick);
+    m_lastCurve = m_pressCurve ? *m_pressCurve : Motion::pick(Motion::quick);
     Motion::run(m_slide, m_lastCurve);
 }
 

@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/Announce.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Components/KeyCommands.h"
@@ -16,6 +17,7 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,7 +29,11 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QUuid>
+#include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace quorvel {
@@ -39,10 +45,75 @@ const QString assignmentsMineKey = QStringLiteral("assignmentsMine");
 
 const kelvast::platform::DefaultsKeys::Registration registration({routeKey, assignmentsMineKey});
 
-/// The toast's ink and its light text (named colours of the design system).
+/// The toast's capsule: ink at 0.92.
 QColor toastInk()
 {
-    return Palette::withOpacity(Palette::inkStrong(), 0.92);
+    return Palette::withOpacity(Palette::ink(), 0.92);
+}
+
+/// The toast's symbol, which bounces once when its toast comes in.
+class ToastSymbol : public QWidget {
+public:
+    ToastSymbol(QString name, QWidget* parent) : QWidget(parent), m_name(std::move(name))
+    {
+        setFixedSize(18, 18);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_bounce.setStartValue(0.0);
+        m_bounce.setEndValue(1.0);
+        connect(&m_bounce, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    void bounce()
+    {
+        if (ReduceMotion::isOn())
+            return;
+        const Curve curve = Motion::pick(Motion::gentle);
+        m_bounce.setDuration(curve.durationMs);
+        m_bounce.start();
+    }
+    double scale() const
+    {
+        if (m_bounce.state() != QAbstractAnimation::Running)
+            return 1.0;
+        return 1.0 + 0.2 * std::sin(std::numbers::pi * m_bounce.currentValue().toDouble());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Symbols::paintAt(painter, QRectF(rect()).center(), 13 * scale(), m_name, Palette::accentTint());
+    }
+
+private:
+    QString m_name;
+    QVariantAnimation m_bounce;
+};
+
+/// One line of text that ends in "…" when the room is short; its text
+/// stays whole for whoever reads it.
+class ToastLine : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+/// The toast is one accessible group holding its parts.
+QAccessibleInterface* toastAccessible(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("quorvel::ToastView") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    return nullptr;
 }
 
 } // namespace detail_rootview
@@ -52,23 +123,27 @@ using namespace detail_rootview;
 // ---- ToastView ------------------------------------------------------------------
 
 ToastView::ToastView(AppModel* model, Toast toast, QWidget* parent)
-    : QWidget(parent), m_model(model), m_toast(std::move(toast)), m_text(new QLabel(this))
+    : QWidget(parent), m_model(model), m_toast(std::move(toast)), m_symbol(new ToastSymbol(m_toast.symbol, this)),
+      m_text(new ToastLine(this)), m_move(new QVariantAnimation(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(toastAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("ToastView"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(10);
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::icon(m_toast.symbol, Palette::accentTint(), 14).pixmap(14, 14));
+    const QFont font = Font::text(13, Font::Weight::semibold);
     m_text->setText(m_toast.text);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setFont(Font::text(13, Font::Weight::semibold));
-    QPalette light = m_text->palette();
-    light.setColor(QPalette::WindowText, Palette::accentTint());
-    light.setColor(QPalette::ButtonText, Palette::accentTint());
-    m_text->setPalette(light);
-    layout->addWidget(symbol);
-    layout->addWidget(m_text);
+    m_text->setFont(font);
+    QPalette paper = m_text->palette();
+    paper.setColor(QPalette::WindowText, Palette::paper());
+    m_text->setPalette(paper);
+    layout->addWidget(m_symbol);
+    layout->addWidget(m_text, 1);
     if (m_toast.canUndo) {
         auto* line = new QWidget(this);
         line->setFixedSize(1, 14);
@@ -79,10 +154,14 @@ ToastView::ToastView(AppModel* model, Toast toast, QWidget* parent)
         auto* undo = new QToolButton(this);
         undo->setText(QStringLiteral("Widerrufen"));
         undo->setAutoRaise(true);
-        undo->setFont(Font::text(13, Font::Weight::semibold));
-        undo->setPalette(light);
+        undo->setFont(font);
+        QPalette tint = undo->palette();
+        tint.setColor(QPalette::ButtonText, Palette::accentTint());
+        tint.setColor(QPalette::WindowText, Palette::accentTint());
+        undo->setPalette(tint);
         undo->setCursor(Qt::PointingHandCursor);
         undo->setToolTip(KeyCommands::withKeys(QStringLiteral("Widerrufen"), KeyCommands::undo()));
+        // Undoes the window's last step; the toast stays until its time is up.
         connect(undo, &QToolButton::clicked, this, [this] {
             if (m_model && m_model->undoManager())
                 m_model->undoManager()->undo();
@@ -94,6 +173,38 @@ ToastView::ToastView(AppModel* model, Toast toast, QWidget* parent)
     setFixedHeight(36);
     setAccessibleName(m_toast.text);
     m_text->setAccessibleName(m_toast.text);
+    connect(m_move, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyRise(value.toDouble()); });
+}
+
+double ToastView::symbolScale() const
+{
+    return static_cast<const ToastSymbol*>(m_symbol)->scale();
+}
+
+void ToastView::setRestingGeometry(const QRect& rect)
+{
+    m_rest = rect;
+    setGeometry(m_rest.translated(0, m_rise));
+}
+
+void ToastView::applyRise(double progress)
+{
+    m_rise = int(std::lround((1.0 - progress) * m_distance));
+    if (m_rest.isValid())
+        setGeometry(m_rest.translated(0, m_rise));
+}
+
+void ToastView::moveFromEdge(bool entering)
+{
+    // From the parent's bottom edge; under reduce motion it only fades.
+    const QWidget* room = parentWidget();
+    const int top = m_rest.isValid() ? m_rest.top() : y();
+    m_distance = ReduceMotion::isOn() || !room ? 0 : std::max(0, room->height() - top);
+    const double from =
+        m_move->state() == QAbstractAnimation::Running ? m_move->currentValue().toDouble() : (entering ? 0.0 : 1.0);
+    Motion::run(*m_move, Motion::pick(Motion::gentle), from, entering ? 1.0 : 0.0);
+    applyRise(from);
 }
 
 void ToastView::showEvent(QShowEvent* event)
@@ -102,9 +213,19 @@ void ToastView::showEvent(QShowEvent* event)
     if (std::exchange(m_announced, true))
         return;
     fadeWidget(this, 0.0, 1.0);
+    moveFromEdge(true);
+    static_cast<ToastSymbol*>(m_symbol)->bounce();
     // Screen readers speak every toast, error lines included: the text
     // alone, from the label that carries it.
     Announce::text(m_text, m_toast.text);
+}
+
+void ToastView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A toast that is no longer seen holds nothing.
+    if (m_model && !m_leaving && m_model->toast() && m_model->toast()->id == m_toast.id && m_model->toastHeld())
+        m_model->holdToast(false);
 }
 
 void ToastView::enterEvent(QEnterEvent* event)
@@ -131,6 +252,7 @@ void ToastView::leave()
         return;
     }
     QPointer<ToastView> self(this);
+    moveFromEdge(false);
     fadeWidget(this, 1.0, 0.0, [self] {
         if (self)
             self->deleteLater();
@@ -404,7 +526,9 @@ void RootView::updateToast()
         m_toast.clear();
     }
     if (toast && !m_toast) {
+        // Placed first, so it comes in from below its resting place.
         m_toast = new ToastView(m_model, *toast, this);
+        placeLayers();
         m_toast->show();
     }
     placeLayers();
@@ -417,9 +541,12 @@ void RootView::placeLayers()
         m_viewer->raise();
     }
     if (m_toast && m_model) {
-        const QSize size = m_toast->sizeHint();
-        m_toast->setGeometry(width() - 24 - size.width(), height() - toastBottomInset(*m_model) - size.height(),
-                             size.width(), size.height());
+        // Never wider than the window leaves room for; the text then ends in "…".
+        const QSize size(std::min(m_toast->sizeHint().width(), std::max(0, width() - 48)),
+                         m_toast->sizeHint().height());
+        m_toast->setRestingGeometry(QRect(width() - 24 - size.width(),
+                                          height() - toastBottomInset(*m_model) - size.height(), size.width(),
+                                          size.height()));
         m_toast->raise();
     }
 }

@@ -23,6 +23,7 @@ class QSplitter;
 class QUndoStack;
 class QAbstractButton;
 class QLabel;
+class QVariantAnimation;
 
 namespace quorvel {
 
@@ -30,10 +31,12 @@ class AppModel;
 class DetailColumn;
 class Sidebar;
 
-/// The toast capsule: symbol, text and, when it can be undone, "Widerrufen"
-/// (its tooltip names the window's undo keys). This is the least toast view:
-/// what it shows and does (hold while the pointer rests on it, announce its
-/// text, fade in and out with the standard motion); its final look comes later.
+/// The toast capsule, 36 px high: the symbol (bouncing once as the toast
+/// comes in, unless motion is reduced), one line of text and, when it can
+/// be undone, a separator and "Widerrufen" (its tooltip names the window's
+/// undo keys). The pointer on it holds the toast; hiding releases it. It
+/// enters and leaves with a fade and a move from the bottom edge (the fade
+/// alone under reduce motion); a leaving view deletes itself.
 class ToastView : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,14 @@ public:
     /// The line of text; its accessible name is the toast's text.
     QLabel* textLabel() const { return m_text; }
     QSize sizeHint() const override;
+    /// Where the toast rests in its parent; it moves there (or from there,
+    /// when leaving) from the bottom edge.
+    void setRestingGeometry(const QRect& rect);
+    QRect restingGeometry() const { return m_rest; }
+    /// How far below its resting place the toast stands now.
+    int rise() const { return m_rise; }
+    /// The symbol's size factor now (1 at rest, more while it bounces).
+    double symbolScale() const;
     /// Fades out and deletes itself; it no longer holds the toast meanwhile.
     void leave();
     bool isLeaving() const { return m_leaving; }
@@ -50,14 +61,23 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    void moveFromEdge(bool entering);
+    void applyRise(double progress);
     QPointer<AppModel> m_model;
     Toast m_toast;
+    QWidget* m_symbol;
     QLabel* m_text;
     QAbstractButton* m_undo = nullptr;
+    QVariantAnimation* m_move;
+    QRect m_rest;
+    int m_rise = 0;
+    /// The distance of this pass from the bottom edge (0 under reduce motion).
+    int m_distance = 0;
     bool m_announced = false;
     bool m_leaving = false;
 };

@@ -101,7 +101,7 @@ void ChoiceCard::setSelected(bool selected)
 
 void ChoiceCard::animate()
 {
-    Motion::run(m_animation, Motion::animationFor(Motion::quick));
+    Motion::run(m_animation, Motion::pick(Motion::quick));
     update();
 }
 

@@ -376,7 +376,7 @@ void StepperSheet::replaceBody()
         return;
     // The new body fades in; it slides in from the side it comes from,
     // or only cross-fades under reduce motion.
-    const Curve curve = Motion::animationFor(Motion::smooth);
+    const Curve curve = Motion::pick(Motion::smooth);
     m_lastTransitionMs = curve.durationMs;
     auto* effect = new QGraphicsOpacityEffect(m_body);
     effect->setOpacity(0);
@@ -385,7 +385,7 @@ void StepperSheet::replaceBody()
     m_transition.setStartValue(0.0);
     m_transition.setEndValue(1.0);
     m_transition.setDuration(curve.durationMs);
-    m_transition.setEasingCurve(curve.curve.type() == QEasingCurve::OutBack ? QEasingCurve::OutCubic : curve.curve);
+    m_transition.setEasingCurve(curve.curve);
     m_transition.start();
 }
 

@@ -87,6 +87,7 @@ DataTableRow::DataTableRow(int index, std::function<void()> action, const QList<
     if (m_action)
         setCursor(Qt::PointingHandCursor);
     new StaggeredAppear(this, index);
+    m_hover = new HoverTint(this, 6, false);
 }
 
 void DataTableRow::activate()
@@ -95,18 +96,9 @@ void DataTableRow::activate()
         m_action();
 }
 
-void DataTableRow::enterEvent(QEnterEvent* event)
+bool DataTableRow::isHovered() const
 {
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void DataTableRow::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
+    return m_hover->isHovering();
 }
 
 void DataTableRow::mouseReleaseEvent(QMouseEvent* event)
@@ -117,9 +109,8 @@ void DataTableRow::mouseReleaseEvent(QMouseEvent* event)
 
 void DataTableRow::paintEvent(QPaintEvent*)
 {
+    // The hover tint lies behind, painted by `m_hover`.
     QPainter painter(this);
-    if (m_hovered && isEnabled())
-        paintHoverTint(painter, QRectF(rect()), 6);
     painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::hairline());
 }
 

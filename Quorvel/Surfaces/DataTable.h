@@ -15,6 +15,8 @@ class QHBoxLayout;
 
 namespace quorvel {
 
+class HoverTint;
+
 struct DataColumn {
     QString id;
     QString title;
@@ -48,20 +50,18 @@ public:
                  QWidget* parent = nullptr);
     int index() const { return m_index; }
     bool hasAction() const { return bool(m_action); }
-    bool isHovered() const { return m_hovered; }
+    bool isHovered() const;
     /// Runs the action (also the accessibility default action).
     void activate();
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_index;
     std::function<void()> m_action;
-    bool m_hovered = false;
+    HoverTint* m_hover = nullptr;
 };
 
 } // namespace quorvel

@@ -187,6 +187,12 @@ TEST(BrandButtonTest, LinkColoursAndTileFocusRing)
     EXPECT_FALSE(tile->showsFocusRing());
     tile->setFocus();
     EXPECT_TRUE(tile->showsFocusRing());
+    // The shared ring, drawn by an overlay in the tile's parent.
+    ASSERT_TRUE(tile->focusRing());
+    EXPECT_TRUE(tile->focusRing()->isFocused());
+    EXPECT_TRUE(tile->focusRing()->isVisible());
+    EXPECT_EQ(tile->focusRing()->parentWidget(), &window);
+    EXPECT_DOUBLE_EQ(tile->focusRing()->ringRadius(), 15.0);
     tile->setDown(true);
     EXPECT_DOUBLE_EQ(tile->contentOpacity(), 0.8);
     tile->setDown(false);
@@ -194,6 +200,8 @@ TEST(BrandButtonTest, LinkColoursAndTileFocusRing)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     other->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(tile->showsFocusRing());
+    EXPECT_FALSE(tile->focusRing()->isFocused());
+    EXPECT_FALSE(tile->focusRing()->isVisible());
 }
 
 TEST(BrandToolbarButtonTest, SelectedIconTakesTheTint)
@@ -210,12 +218,12 @@ TEST(BrandToolbarButtonTest, SelectedIconTakesTheTint)
 
 TEST(BrandMotionTest, ReducedMotionReplacesSprings)
 {
-    EXPECT_EQ(Motion::animationFor(Motion::quick).durationMs, Motion::quick.durationMs());
+    EXPECT_EQ(Motion::pick(Motion::quick).durationMs, Motion::quick.durationMs());
     QSignalSpy changed(&ReduceMotion::instance(), &ReduceMotion::changed);
     ReduceMotion::setOn(true);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(Motion::animationFor(Motion::smooth).durationMs, 200);
-    EXPECT_EQ(Motion::animationFor(Motion::smooth).curve.type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(Motion::pick(Motion::smooth).durationMs, 200);
+    EXPECT_EQ(Motion::pick(Motion::smooth).curve, Motion::reduced().curve);
     ReduceMotion::setOn(false);
 }
 

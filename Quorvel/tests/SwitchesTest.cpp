@@ -78,7 +78,7 @@ TEST_F(SwitchesTest, WorkspaceSegmentsFollowTheProfileAndTheModel)
     ReduceMotion::setOn(true);
     control.press(order.indexOf(Workspace::secure));
     EXPECT_EQ(control.lastCurve().durationMs, Motion::reducedMs);
-    EXPECT_EQ(control.lastCurve().curve.type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(control.lastCurve().curve, Motion::reduced().curve);
     EXPECT_EQ(defaults().string(QStringLiteral("workspace")), QStringLiteral("secure"));
 
     // A change from elsewhere moves the highlight too.

@@ -5,6 +5,7 @@
 
 #include "Quorvel/AppModel/ModelCommand.h"
 #include "Quorvel/Brand/Announce.h"
+#include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/RootView.h"
@@ -17,6 +18,8 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
 #include <QUndoStack>
 #include <QVariantAnimation>
 
@@ -313,6 +316,195 @@ TEST_F(ToastViewTest, TheRootViewLetsTheOldToastLeaveAndShowsTheNewOne)
     ASSERT_TRUE(waitFor([this] { return !model->toast(); }));
     EXPECT_EQ(root.toastView(), nullptr);
     EXPECT_TRUE(waitFor([&second] { return second.isNull(); }));
+}
+
+TEST_F(ToastViewTest, TheUndoTooltipNamesTheGermanKeysAndTheToastIsOneGroupThatAlerts)
+{
+    QUndoStack undo;
+    model->setUndoManager(&undo);
+    QObject owner;
+    ASSERT_TRUE(AppLook::loadQtTranslations(&owner)) << "Qt's German translations (qt6-translations-l10n)";
+    const Toast toast{QUuid::createUuid(), QStringLiteral("trash"), QStringLiteral("In den Papierkorb gelegt"), true};
+    // The offscreen platform has no accessibility bridge (no update handler
+    // runs there): the alert is seen where it is sent.
+    AnnouncementLog alerts;
+    QWidget window;
+    window.resize(500, 120);
+    auto* view = new ToastView(model.get(), toast, &window);
+    ASSERT_TRUE(view->undoButton());
+    EXPECT_EQ(view->undoButton()->toolTip(), QStringLiteral("Widerrufen (Strg+Z)"));
+    EXPECT_EQ(view->undoButton()->cursor().shape(), Qt::PointingHandCursor);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.names, QStringList{toast.text + QStringLiteral(" = ") + toast.text});
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), toast.text);
+    EXPECT_GE(group->childCount(), 3);
+}
+
+TEST_F(ToastViewTest, EnterHoldsPastTheIntervalLeaveRestartsItAndHidingReleases)
+{
+    model->showToast(QStringLiteral("Archiviert"), QStringLiteral("archivebox"));
+    QWidget window;
+    window.resize(600, 200);
+    auto* view = new ToastView(model.get(), *model->toast(), &window);
+    window.show();
+    QCoreApplication::processEvents();
+    const QPointF inside(5, 5);
+    QEnterEvent enter(inside, inside, view->mapToGlobal(inside));
+    QCoreApplication::sendEvent(view, &enter);
+    idle(shortInterval * 3);
+    ASSERT_TRUE(model->toast());
+    EXPECT_TRUE(model->toastHeld());
+
+    // Leaving: the whole interval again from now.
+    QElapsedTimer clock;
+    clock.start();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(model->toastHeld());
+    ASSERT_TRUE(waitFor([this] { return !model->toast(); }));
+    EXPECT_GE(clock.elapsed(), shortInterval * 95 / 100);
+
+    // Held and then hidden (the window goes): released, and it goes.
+    model->showToast(QStringLiteral("Gelöscht"), QStringLiteral("trash"));
+    auto* second = new ToastView(model.get(), *model->toast(), &window);
+    second->show();
+    QCoreApplication::sendEvent(second, &enter);
+    EXPECT_TRUE(model->toastHeld());
+    window.hide();
+    EXPECT_FALSE(model->toastHeld());
+    EXPECT_TRUE(model->toastDismissalPending());
+    EXPECT_TRUE(waitFor([this] { return !model->toast(); }));
+}
+
+TEST_F(ToastViewTest, ItRisesFromTheBottomEdgeAndTheSymbolBouncesUnlessMotionIsReduced)
+{
+    const bool before = ReduceMotion::isOn();
+    model->setToastInterval(60000);
+    for (const bool reduce : {false, true}) {
+        ReduceMotion::setOn(reduce);
+        QUndoStack undo;
+        RootView root(model.get(), &undo);
+        root.resize(900, 600);
+        root.show();
+        model->showToast(QStringLiteral("Gesichert"), QStringLiteral("checkmark"));
+        QPointer<ToastView> view = root.toastView();
+        ASSERT_TRUE(view);
+        const QRect rest = view->restingGeometry();
+        EXPECT_EQ(rest.bottom() + 1, 600 - 24);
+        // Coming in: from the bottom edge, or in place under the flag.
+        EXPECT_EQ(view->rise(), reduce ? 0 : 600 - rest.top());
+        int lowest = view->rise();
+        double largest = view->symbolScale();
+        ASSERT_TRUE(waitFor([&] {
+            lowest = std::max(lowest, view->rise());
+            largest = std::max(largest, view->symbolScale());
+            return view->rise() == 0 && !view->graphicsEffect() && view->symbolScale() == 1.0;
+        }));
+        if (reduce) {
+            EXPECT_EQ(lowest, 0);
+            EXPECT_DOUBLE_EQ(largest, 1.0);
+        } else {
+            EXPECT_GT(largest, 1.05);
+        }
+        EXPECT_EQ(view->geometry(), rest);
+        EXPECT_DOUBLE_EQ(view->symbolScale(), 1.0);
+        // Going: it moves down as it fades, then deletes itself.
+        model->setToast(std::nullopt);
+        EXPECT_TRUE(view->isLeaving());
+        int deepest = 0;
+        EXPECT_TRUE(waitFor([&] {
+            if (view)
+                deepest = std::max(deepest, view->rise());
+            return view.isNull();
+        }));
+        if (reduce) {
+            EXPECT_EQ(deepest, 0);
+        } else {
+            EXPECT_GT(deepest, 0);
+        }
+    }
+    ReduceMotion::setOn(before);
+}
+
+TEST_F(ToastViewTest, PlacementFollowsTheViewerAndTheGridSelection)
+{
+    QUndoStack undo;
+    model->setUndoManager(&undo);
+    RootView root(model.get(), &undo);
+    root.resize(1000, 700);
+    root.show();
+    model->setToastInterval(60000);
+    model->showToast(QStringLiteral("Behalten · IMG_0042.jpg"), QStringLiteral("checkmark"), true);
+    ASSERT_TRUE(root.toastView());
+    const MediaItem item(QStringLiteral("a"), QStringLiteral("/tmp/a.jpg"), QStringLiteral("a.jpg"));
+    const struct {
+        const char* name;
+        bool viewer;
+        bool selection;
+        int bottom;
+    } cases[]{{"nothing", false, false, 24},
+              {"selection", false, true, 88},
+              {"viewer", true, true, 84},
+              {"viewer alone", true, false, 84}};
+    for (const auto& entry : cases) {
+        model->setViewer(entry.viewer ? std::optional<ViewerState>(ViewerState{{item}, 0}) : std::nullopt);
+        model->setSelectionInfo(entry.selection
+                                    ? std::optional<SelectionInfo>(SelectionInfo{{item}, {item}, false, false, {}})
+                                    : std::nullopt);
+        const QRect rest = root.toastView()->restingGeometry();
+        EXPECT_EQ(700 - (rest.bottom() + 1), entry.bottom) << entry.name;
+        EXPECT_EQ(1000 - (rest.right() + 1), 24) << entry.name;
+        EXPECT_EQ(rest.height(), 36) << entry.name;
+    }
+    // A resize keeps it in the corner.
+    model->setViewer(std::nullopt);
+    model->setSelectionInfo(std::nullopt);
+    root.resize(800, 500);
+    const QRect rest = root.toastView()->restingGeometry();
+    EXPECT_EQ(rest.bottom() + 1, 500 - 24);
+    EXPECT_EQ(rest.right() + 1, 800 - 24);
+}
+
+TEST_F(ToastViewTest, PicturesWithAndWithoutUndoAndALongTextEndsInAnEllipsis)
+{
+    QUndoStack undo;
+    model->setUndoManager(&undo);
+    const struct {
+        const char* name;
+        bool canUndo;
+        QString text;
+        int width;
+    } cases[]{{"toast-plain", false, QStringLiteral("Export abgeschlossen"), 0},
+              {"toast-undo", true, QStringLiteral("In den Papierkorb gelegt · IMG_0042.jpg"), 0},
+              {"toast-elided", false, QString(60, QLatin1Char('W')), 260}};
+    for (const auto& entry : cases) {
+        ToastView view(model.get(), Toast{QUuid::createUuid(), QStringLiteral("trash"), entry.text, entry.canUndo});
+        const QSize size = entry.width ? QSize(entry.width, 36) : view.sizeHint();
+        view.resize(size);
+        view.show();
+        ASSERT_TRUE(waitFor([&view] { return !view.graphicsEffect(); }));
+        const QImage picture = saveGrab(&view, QString::fromLatin1(entry.name), size);
+        EXPECT_EQ(picture.height(), 36) << entry.name;
+        // The capsule: dark ink in the middle, nothing of it in the rounded corner.
+        EXPECT_LT(picture.pixelColor(picture.width() / 2, 2).lightness(), 60) << entry.name;
+        const QColor corner = picture.pixelColor(0, 0);
+        EXPECT_TRUE(corner.alpha() < 40 || corner.lightness() > 150) << entry.name;
+        EXPECT_EQ(view.textLabel()->text(), entry.text) << entry.name;
+        EXPECT_EQ(view.undoButton() != nullptr, entry.canUndo) << entry.name;
+        // Paper text on the capsule: some light pixels in the text's box.
+        const QRect box = view.textLabel()->geometry();
+        int light = 0;
+        for (int x = box.left(); x <= box.right(); ++x)
+            light += picture.pixelColor(x, 18).lightness() > 200 ? 1 : 0;
+        EXPECT_GT(light, 0) << entry.name;
+        if (entry.width) {
+            EXPECT_LE(box.right(), entry.width) << entry.name;
+        }
+    }
 }
 
 } // namespace quorvel::testing

@@ -3,6 +3,7 @@
 #include "core/MediaKind.h"
 #include "files/MediaLibraries.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -65,7 +66,7 @@ struct HeifImageDeleter {
     void operator()(heif_image* i) const { heif_image_release(i); }
 };
 
-QImage withHeif(const QString& path, int maxPixel)
+QImage withHeif(const QString& path, int maxPixel, bool storedThumbnail)
 {
     std::unique_ptr<heif_context, HeifContextDeleter> context(heif_context_alloc());
     if (!context)
@@ -78,7 +79,7 @@ QImage withHeif(const QString& path, int maxPixel)
         return {};
     std::unique_ptr<heif_image_handle, HeifHandleDeleter> primary(rawHandle);
     std::unique_ptr<heif_image_handle, HeifHandleDeleter> chosen;
-    if (heif_image_handle_get_number_of_thumbnails(primary.get()) > 0) {
+    if (storedThumbnail && heif_image_handle_get_number_of_thumbnails(primary.get()) > 0) {
         heif_item_id id = 0;
         heif_image_handle* thumb = nullptr;
         if (heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), &id, 1) == 1
@@ -102,7 +103,15 @@ QImage withHeif(const QString& path, int maxPixel)
     if (!data || iw <= 0 || ih <= 0 || stride < iw * 4)
         return {};
     const QImage view(data, iw, ih, stride, QImage::Format_RGBA8888);
-    return fitWithin(view.copy(), maxPixel);
+    QImage picture = view.copy();
+    // The primary image's ICC profile, so a caller can convert the colours.
+    const size_t profileSize = heif_image_handle_get_raw_color_profile_size(primary.get());
+    if (profileSize > 0 && profileSize < 16 * 1024 * 1024) {
+        QByteArray profile(qsizetype(profileSize), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(primary.get(), profile.data()).code == heif_error_Ok)
+            picture.setColorSpace(QColorSpace::fromIccProfile(profile));
+    }
+    return fitWithin(picture, maxPixel);
 }
 
 QImage turnedByFlip(QImage image, int flip)
@@ -120,7 +129,7 @@ QImage turnedByFlip(QImage image, int flip)
     }
 }
 
-QImage withLibRaw(const QString& path, int maxPixel)
+QImage withLibRaw(const QString& path, int maxPixel, bool embeddedPreview)
 {
     auto raw = std::make_unique<LibRaw>();
     quietLibRaw(*raw);
@@ -128,7 +137,7 @@ QImage withLibRaw(const QString& path, int maxPixel)
     if (raw->open_file(file.constData()) != LIBRAW_SUCCESS)
         return {};
     const int flip = raw->imgdata.sizes.flip;
-    if (raw->unpack_thumb() == LIBRAW_SUCCESS) {
+    if (embeddedPreview && raw->unpack_thumb() == LIBRAW_SUCCESS) {
         int error = 0;
         libraw_processed_image_t* thumb = raw->dcraw_make_mem_thumb(&error);
         QImage image;
@@ -241,16 +250,35 @@ QImage PhotoDecoder::thumbnail(const QString& path, int maxPixel)
     if (!info.isFile())
         return {};
     if (mediakind::isRaw(info.suffix())) {
-        QImage image = withLibRaw(path, maxPixel);
+        QImage image = withLibRaw(path, maxPixel, true);
         if (!image.isNull())
             return image;
     }
     if (isHeif(path))
-        return withHeif(path, maxPixel);
+        return withHeif(path, maxPixel, true);
     QImage image = withQt(path, maxPixel);
     if (image.isNull())
         image = withExiv2Preview(path, maxPixel);
     return image;
+}
+
+QImage PhotoDecoder::fromFullImage(const QString& path, int maxPixel)
+{
+    using namespace detail_photodecoder;
+    prepareMediaLibraries();
+    if (maxPixel <= 0 || path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    if (mediakind::isRaw(info.suffix())) {
+        QImage image = withLibRaw(path, maxPixel, false);
+        if (!image.isNull())
+            return image;
+    }
+    if (isHeif(path))
+        return withHeif(path, maxPixel, false);
+    return withQt(path, maxPixel);
 }
 
 } // namespace kelvast

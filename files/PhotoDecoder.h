@@ -19,6 +19,12 @@ public:
     /// enlarged); null when the file cannot be read or maxPixel ≤ 0.
     static QImage thumbnail(const QString& path, int maxPixel);
 
+    /// Like `thumbnail`, but always decoded from the file's main picture
+    /// (a RAW developed at half size, a HEIF file's primary image), never
+    /// from a stored or embedded preview. The picture keeps the colour space
+    /// of the file's ICC profile (none when the file has none).
+    static QImage fromFullImage(const QString& path, int maxPixel);
+
     /// True when the first bytes of the file announce a HEIF-family file.
     static bool isHeif(const QString& path);
 };

@@ -1,4 +1,5 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/KelvastApp/MainWindow.h"

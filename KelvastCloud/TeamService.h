@@ -19,6 +19,12 @@
 
 namespace kelvast {
 
+class OneDriveClient;
+namespace team {
+class TeamRepository;
+struct TeamProjectState;
+} // namespace team
+
 /// A connected team project.
 struct TeamConnection {
     QString id;
@@ -85,6 +91,34 @@ public:
         for (const CloudAccount& account : m_accounts.accounts)
             if (account.id == accountID)
                 return std::make_shared<GraphClient>(GraphClient{accountID, drive});
+        return nullptr;
+    }
+
+    /// The repository of a connection's project; none while its account is
+    /// not signed in.
+    virtual std::shared_ptr<const team::TeamRepository> repository(const TeamConnection& connection) const
+    {
+        Q_UNUSED(connection);
+        return nullptr;
+    }
+    /// What was last read of a connection's project; none before the first read.
+    virtual std::shared_ptr<const team::TeamProjectState> state(const TeamConnection& connection) const
+    {
+        Q_UNUSED(connection);
+        return nullptr;
+    }
+    /// The user's address in a connection's project; none when unknown.
+    virtual std::optional<QString> myEmail(const TeamConnection& connection) const
+    {
+        Q_UNUSED(connection);
+        return std::nullopt;
+    }
+    /// The drive client that creates folders in a known account's drive;
+    /// null for an unknown account.
+    virtual std::shared_ptr<const OneDriveClient> driveClient(const QString& accountID, const QString& drive) const
+    {
+        Q_UNUSED(accountID);
+        Q_UNUSED(drive);
         return nullptr;
     }
 

@@ -16,6 +16,7 @@
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -43,14 +44,7 @@ public:
 };
 
 /// Two assignments for every tenth adventure, one with material and ready.
-class BenchStagesAssignments : public AssignmentService {
-public:
-    QHash<QString, QList<AssignmentEntry>> byAdventure;
-    QList<AssignmentEntry> entriesForAdventure(const QString& adventure) const override
-    {
-        return byAdventure.value(adventure);
-    }
-};
+class BenchStagesAssignments : public AssignmentService {};
 
 class BenchStagesServices : public AppServices {
 public:
@@ -122,6 +116,7 @@ int main(int argc, char** argv)
     BenchStagesServices services(home.filePath(QStringLiteral("support/arrangement.json")));
     AppModel model(&services);
     QList<kelvast::Trip> trips;
+    QList<AssignmentEntry> made;
     trips.reserve(kTrips);
     QHash<kelvast::RelativePath, qint64> copies;
     Ratings::Map own;
@@ -140,19 +135,28 @@ int main(int argc, char** argv)
                 }
             }
         if (i % 10 == 0) {
-            AssignmentEntry ready{{QUuid::createUuid(), QStringLiteral("Reel")}};
+            AssignmentEntry ready;
+            ready.assignment.id = QUuid::createUuid();
+            ready.assignment.title = QStringLiteral("Reel");
             ready.assignment.adventureID = trip.folder;
             ready.assignment.status = kelvast::tasks::AssignmentStatus::readyToPost;
             ready.assignment.material = {trip.photos.first().path};
-            AssignmentEntry idea{{QUuid::createUuid(), QStringLiteral("Idee")}};
+            AssignmentEntry idea;
+            idea.assignment.id = QUuid::createUuid();
+            idea.assignment.title = QStringLiteral("Idee");
             idea.assignment.adventureID = trip.folder;
-            services.assignments->byAdventure.insert(trip.folder, {ready, idea});
+            made << ready << idea;
         }
         trips.append(trip);
     }
     services.library->setFolder(home.filePath(QStringLiteral("Bibliothek")));
     services.library->setTrips(trips);
     QCoreApplication::processEvents();
+    // The personal store of the library is read first (it is empty here).
+    QDeadlineTimer loaded(10000);
+    while (!services.assignments->readScopes().contains(AssignmentScope::solo()) && !loaded.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    services.assignments->setEntries(made);
     services.protection->setCopies(copies);
     model.ratings().setOwn(own);
 

@@ -48,6 +48,7 @@ public:
     TeamRepository(std::shared_ptr<const TeamMetadataStore> store, ProjectLayout layout);
 
     const TeamMetadataStore& store() const { return *m_store; }
+    const std::shared_ptr<const TeamMetadataStore>& sharedStore() const { return m_store; }
     const ProjectLayout& layout() const { return m_layout; }
     /// How many tries a read-modify-write may take (at least one is made).
     int attempts() const { return m_attempts; }

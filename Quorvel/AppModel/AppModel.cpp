@@ -294,7 +294,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder, m_library->files());
         m_workflow->load(*folder);
-        m_assignments->load(*folder);
+        m_assignments->setLibrary(*folder);
         m_brands->load(*folder);
     }
     m_oneDrive->setDefaultFolder(m_library->folder() ? LibraryLocation(*m_library->folder()).folderName
@@ -559,7 +559,7 @@ void AppModel::libraryChanged()
         const QList<kelvast::LibraryFile>& files = m_library->files();
         m_ratings->load(*folder, files);
         m_workflow->load(*folder);
-        m_assignments->load(*folder);
+        m_assignments->setLibrary(*folder);
         m_brands->load(*folder);
         m_rejects->refresh(*folder, files);
         m_posting->load(*folder, files);

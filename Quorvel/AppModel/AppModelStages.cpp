@@ -20,7 +20,7 @@ kelvast::StageSummary AppModel::stageSummary(const kelvast::Trip& trip) const
                 ++rated;
         }
     QList<kelvast::StageSummary::Post> posts;
-    for (const AssignmentEntry& entry : m_assignments->entriesForAdventure(trip.folder))
+    for (const AssignmentEntry& entry : m_assignments->entries(trip.folder))
         posts.append(entry.assignment.stageProgress());
     return kelvast::StageSummary::of(files, secured, rated, posts);
 }

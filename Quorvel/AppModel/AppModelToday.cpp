@@ -91,7 +91,7 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.cloudScope = protection.cloudScope();
     facts.backupScope = protection.backupScope();
     facts.showsAssignments = kelvast::ModeProfile::forMode(m_usageMode).shows(kelvast::ModeProfile::Area::assignments);
-    facts.assignments = m_assignments->board().assignments;
+    facts.assignments = m_assignments->summaries();
     facts.hasActiveBrand = m_brands->activeBrandCount() > 0;
     facts.unplannedExports = m_exportWatch->unplannedExports();
     facts.now = now;
@@ -150,7 +150,7 @@ QList<kelvast::TodayAgenda::Step> AppModel::todaySteps()
 
 std::optional<QString> AppModel::stepDetail(const kelvast::TodayAgenda::Step& step) const
 {
-    return TodayReadings::stepDetail(step, m_assignments->board().assignments, QDateTime::currentDateTimeUtc(),
+    return TodayReadings::stepDetail(step, m_assignments->summaries(), QDateTime::currentDateTimeUtc(),
                                      kelvast::Calendar::system());
 }
 

@@ -23,7 +23,7 @@ kelvast::CollectionContext AppModel::collectionContext() const
 QSet<RelativePath> AppModel::postedPaths() const
 {
     QSet<RelativePath> posted;
-    for (const AssignmentBoard::Assignment& assignment : m_assignments->board().assignments)
+    for (const AssignmentSummary& assignment : m_assignments->summaries())
         if (assignment.status == AssignmentStatus::posted)
             for (const RelativePath& path : assignment.material)
                 posted.insert(path);

@@ -31,29 +31,28 @@ Line line(Mark mark, QString title, QString detail = {},
 }
 
 /// The open assignments: not archived and not posted.
-QList<AssignmentBoard::Assignment> openAssignments(const QList<AssignmentBoard::Assignment>& assignments)
+QList<AssignmentSummary> openAssignments(const QList<AssignmentSummary>& assignments)
 {
-    QList<AssignmentBoard::Assignment> open;
-    for (const AssignmentBoard::Assignment& assignment : assignments)
+    QList<AssignmentSummary> open;
+    for (const AssignmentSummary& assignment : assignments)
         if (!assignment.archived && assignment.status != AssignmentStatus::posted)
             open.append(assignment);
     return open;
 }
 
-std::optional<QDateTime> dateOf(const AssignmentBoard::Assignment& assignment)
+std::optional<QDateTime> dateOf(const AssignmentSummary& assignment)
 {
     return assignment.due ? assignment.due : assignment.postAt;
 }
 
 /// The open assignments the step counts: overdue now, or due (not overdue) this week.
-QList<AssignmentBoard::Assignment> counted(bool overdue, const QList<AssignmentBoard::Assignment>& assignments,
-                                           const QDateTime& now, const kelvast::Calendar& calendar,
-                                           bool* weekMissing = nullptr)
+QList<AssignmentSummary> counted(bool overdue, const QList<AssignmentSummary>& assignments, const QDateTime& now,
+                                 const kelvast::Calendar& calendar, bool* weekMissing = nullptr)
 {
-    QList<AssignmentBoard::Assignment> kept;
-    const QList<AssignmentBoard::Assignment> open = openAssignments(assignments);
+    QList<AssignmentSummary> kept;
+    const QList<AssignmentSummary> open = openAssignments(assignments);
     if (overdue) {
-        for (const AssignmentBoard::Assignment& assignment : open)
+        for (const AssignmentSummary& assignment : open)
             if (assignment.isOverdue(now))
                 kept.append(assignment);
         return kept;
@@ -64,7 +63,7 @@ QList<AssignmentBoard::Assignment> counted(bool overdue, const QList<AssignmentB
             *weekMissing = true;
         return kept;
     }
-    for (const AssignmentBoard::Assignment& assignment : open) {
+    for (const AssignmentSummary& assignment : open) {
         const std::optional<QDateTime> date = dateOf(assignment);
         if (!assignment.isOverdue(now) && date && week->contains(*date))
             kept.append(assignment);
@@ -309,15 +308,14 @@ QList<kelvast::TodayAgenda::Step> steps(const TodayFacts& facts, const kelvast::
     return kelvast::TodayAgenda::steps(agendaInput(facts, calendar));
 }
 
-std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step,
-                                  const QList<AssignmentBoard::Assignment>& assignments, const QDateTime& now,
-                                  const kelvast::Calendar& calendar)
+std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step, const QList<AssignmentSummary>& assignments,
+                                  const QDateTime& now, const kelvast::Calendar& calendar)
 {
     using Kind = kelvast::TodayAgenda::Step::Kind;
     if (step.kind() != Kind::overdue && step.kind() != Kind::dueThisWeek)
         return std::nullopt;
-    QList<AssignmentBoard::Assignment> kept = counted(step.kind() == Kind::overdue, assignments, now, calendar);
-    const auto key = [](const AssignmentBoard::Assignment& assignment) {
+    QList<AssignmentSummary> kept = counted(step.kind() == Kind::overdue, assignments, now, calendar);
+    const auto key = [](const AssignmentSummary& assignment) {
         const std::optional<QDateTime> date = dateOf(assignment);
         return date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
     };

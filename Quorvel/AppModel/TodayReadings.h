@@ -122,7 +122,7 @@ struct TodayFacts {
     kelvast::SyncScope cloudScope;
     kelvast::SyncScope backupScope;
     bool showsAssignments = false;
-    QList<AssignmentBoard::Assignment> assignments;
+    QList<AssignmentSummary> assignments;
     bool hasActiveBrand = false;
     qint64 unplannedExports = 0;
     // The clock.
@@ -153,9 +153,8 @@ kelvast::TodayAgenda::Input agendaInput(const TodayFacts& facts, const kelvast::
 QList<kelvast::TodayAgenda::Step> steps(const TodayFacts& facts, const kelvast::Calendar& calendar);
 /// The titles of the open overdue or due-this-week assignments, the first
 /// three joined with " · " (and " · …" for more); absent for other steps.
-std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step,
-                                  const QList<AssignmentBoard::Assignment>& assignments, const QDateTime& now,
-                                  const kelvast::Calendar& calendar);
+std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step, const QList<AssignmentSummary>& assignments,
+                                  const QDateTime& now, const kelvast::Calendar& calendar);
 /// The symbol name of a step.
 QString symbolName(const kelvast::TodayAgenda::Step& step);
 /// The transfers that go from the library to the other side; 0 without a plan.

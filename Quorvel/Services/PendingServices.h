@@ -1,6 +1,7 @@
 #pragma once
 // Neutral placeholders until their parts of the program are built: they start empty, hold nothing and do nothing.
 
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Services/LibraryServices.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
@@ -9,7 +10,6 @@
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
-#include "tasks/Assignment.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -66,147 +66,6 @@ public:
 protected:
     bool m_isReady = false;
     kelvast::EditedVersionIndex m_index;
-};
-
-using AssignmentStatus = kelvast::tasks::AssignmentStatus;
-
-/// All assignments and shot requests.
-class AssignmentBoard {
-public:
-    /// One assignment as far as the collections read it.
-    struct Assignment {
-        AssignmentStatus status = AssignmentStatus::idea;
-        /// The library paths of its material.
-        QList<kelvast::RelativePath> material;
-        std::optional<QDateTime> due = std::nullopt;
-        bool archived = false;
-        /// A team project's assignment (else the personal store's).
-        bool team = false;
-        QString title = {};
-        /// When it is to be posted (counts as its date when it has no due date).
-        std::optional<QDateTime> postAt = std::nullopt;
-        bool operator==(const Assignment&) const = default;
-
-        /// The assignment record's rule: due before `at`, not archived, and
-        /// neither ready to post nor posted.
-        bool isOverdue(const QDateTime& at) const
-        {
-            kelvast::tasks::Assignment record;
-            record.status = status;
-            record.due = due;
-            record.archived = archived;
-            return record.isOverdue(at);
-        }
-    };
-
-    virtual ~AssignmentBoard() = default;
-    /// The assignments of the personal store and of every team project.
-    QList<Assignment> assignments;
-    /// The date by which assignments need each file uploaded.
-    virtual QHash<kelvast::RelativePath, QDateTime> uploadNeeds() const { return {}; }
-};
-
-/// One assignment as the service lists it: the assignment's record, made
-/// from an identifier and a title where only those are known.
-struct AssignmentEntry {
-    struct Assignment : kelvast::tasks::Assignment {
-        Assignment() = default;
-        Assignment(const QUuid& id, const QString& title)
-        {
-            this->id = id;
-            this->title = title;
-        }
-        bool operator==(const Assignment&) const = default;
-    };
-    Assignment assignment;
-    bool operator==(const AssignmentEntry&) const = default;
-};
-
-/// What the new-assignment sheet starts from.
-struct AssignmentDraft {
-    QUuid id;
-    QList<kelvast::RelativePath> material;
-    std::optional<QString> adventureID;
-    std::optional<QUuid> projectID;
-    std::optional<QString> templateID;
-    std::optional<kelvast::RelativePath> cover;
-    std::optional<QString> platform;
-    std::optional<QString> format;
-    std::optional<QString> caption;
-
-    bool operator==(const AssignmentDraft&) const = default;
-};
-
-class AssignmentService : public QObject, public ModelAttachment {
-    Q_OBJECT
-public:
-    AssignmentService() : m_board(std::make_shared<AssignmentBoard>()) {}
-    ~AssignmentService() override = default;
-    /// The draft of the new-assignment sheet; present opens it.
-    const std::optional<AssignmentDraft>& draft() const { return m_draft; }
-    void setDraft(const std::optional<AssignmentDraft>& draft)
-    {
-        if (draft == m_draft)
-            return;
-        m_draft = draft;
-        emit draftChanged();
-    }
-    /// The entry a reference names: a UUID text first, then the title of an
-    /// assignment that is not archived (letter case ignored); none while
-    /// there are no assignments.
-    virtual std::optional<AssignmentEntry> entryMatching(const QString& reference) const
-    {
-        Q_UNUSED(reference);
-        return std::nullopt;
-    }
-    void load(const QString&) {}
-    /// Records the finished exports of the export folder in the open personal
-    /// assignments, of one adventure or of all, and hands over how many export
-    /// paths it recorded; none while there are no assignments.
-    virtual void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done)
-    {
-        Q_UNUSED(adventure);
-        if (done)
-            done(0);
-    }
-    std::function<void()> onEntriesChange;
-    const AssignmentBoard& board() const { return *m_board; }
-    /// The assignments the window counts: all of them while teams are not
-    /// active, otherwise only the team's (`team`) or only the personal ones.
-    QList<AssignmentBoard::Assignment> board(bool team, bool teamActive) const
-    {
-        if (!teamActive)
-            return m_board->assignments;
-        QList<AssignmentBoard::Assignment> shown;
-        for (const AssignmentBoard::Assignment& assignment : m_board->assignments)
-            if (assignment.team == team)
-                shown.append(assignment);
-        return shown;
-    }
-    /// Per path, the number of assignments whose material holds it.
-    const QHash<kelvast::RelativePath, qint64>& usageCounts() const { return m_usageCounts; }
-    /// The entries whose assignment belongs to the adventure (its folder
-    /// text), in the order of the entry list; none while there are no
-    /// assignments.
-    virtual QList<AssignmentEntry> entriesForAdventure(const QString& adventure) const
-    {
-        Q_UNUSED(adventure);
-        return {};
-    }
-    /// The entry whose assignment has the identifier; none while there are no assignments.
-    virtual std::optional<AssignmentEntry> entry(const QUuid& id) const
-    {
-        Q_UNUSED(id);
-        return std::nullopt;
-    }
-
-signals:
-    void draftChanged();
-
-protected:
-    std::shared_ptr<AssignmentBoard> m_board;
-    QHash<kelvast::RelativePath, qint64> m_usageCounts;
-    std::optional<AssignmentDraft> m_draft;
 };
 
 class PublishService : public ModelAttachment {};

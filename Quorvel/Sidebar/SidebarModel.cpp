@@ -447,8 +447,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
             return m_model->organizeWatcher().openSteps();
         if (shown->kind == Kind::assignments) {
             const auto board =
-                m_model->assignments().board(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
-            return int(std::count_if(board.cbegin(), board.cend(), [](const AssignmentBoard::Assignment& assignment) {
+                m_model->assignments().summaries(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
+            return int(std::count_if(board.cbegin(), board.cend(), [](const AssignmentSummary& assignment) {
                 return assignment.status != AssignmentStatus::posted;
             }));
         }
@@ -457,10 +457,9 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         if (shown->kind == Kind::assignments) {
             const QDateTime now = QDateTime::currentDateTimeUtc();
             const auto board =
-                m_model->assignments().board(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
-            return std::any_of(board.cbegin(), board.cend(), [&now](const AssignmentBoard::Assignment& assignment) {
-                return assignment.isOverdue(now);
-            });
+                m_model->assignments().summaries(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
+            return std::any_of(board.cbegin(), board.cend(),
+                               [&now](const AssignmentSummary& assignment) { return assignment.isOverdue(now); });
         }
         return false;
     case ProgressTextRole:

@@ -28,7 +28,7 @@ kelvast::RelativePath path(const QString& text)
 /// An assignment of an adventure, with or without material.
 AssignmentEntry assignmentOf(const QString& adventure, Status status, bool material)
 {
-    AssignmentEntry entry{{QUuid::createUuid(), QStringLiteral("Reel")}};
+    AssignmentEntry entry = titledEntry(QUuid::createUuid(), QStringLiteral("Reel"));
     entry.assignment.adventureID = adventure;
     entry.assignment.status = status;
     if (material)
@@ -171,7 +171,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         services->protection->setCopies(c.copies);
         model->ratings().setOwn(c.own);
         model->ratings().setSidecar(c.sidecar);
-        services->assignments->entries = c.assignments;
+        services->assignments->setEntries(c.assignments);
         const kelvast::StageSummary summary = model->stageSummary(trip);
         EXPECT_EQ(summary.done, c.done);
         EXPECT_EQ(summary.current, c.current);
@@ -241,7 +241,7 @@ TEST_F(AdventureStagesTest, ShowStageChangesStageAndSummitTogether)
     const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
     setTrips({trip});
     services->protection->setCopies(Copies{{path(alpen + QStringLiteral("/a.jpg")), 2}});
-    services->assignments->entries = {assignmentOf(alpen, Status::posted, true)};
+    services->assignments->setEntries({assignmentOf(alpen, Status::posted, true)});
     WorkflowStore& workflow = model->workflow();
     workflow.setShownStage(QStringLiteral("2026/Wald"), WorkflowStage::handoff);
     EXPECT_EQ(AdventurePage::stageIndex(trip, *model), 4);

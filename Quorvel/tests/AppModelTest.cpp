@@ -4,6 +4,7 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
 #include "library/LibraryDocument.h"
+#include "tasks/LocalMetadataStore.h"
 #include "testsupport/FakeVolumeTree.h"
 
 #include <QFile>
@@ -243,10 +244,17 @@ public:
 /// Assignments the test lists.
 class SetAssignments : public AssignmentService {
 public:
-    void set(const QList<AssignmentBoard::Assignment>& assignments, const QHash<kelvast::RelativePath, qint64>& usage)
+    /// Personal entries with the summaries' status and material.
+    void set(const QList<AssignmentSummary>& assignments)
     {
-        m_board->assignments = assignments;
-        m_usageCounts = usage;
+        QList<AssignmentEntry> made;
+        for (const AssignmentSummary& summary : assignments) {
+            AssignmentEntry entry = testing::titledEntry(QUuid::createUuid(), summary.title);
+            entry.assignment.status = summary.status;
+            entry.assignment.material = summary.material;
+            made.append(entry);
+        }
+        setEntries(made);
     }
 };
 
@@ -519,6 +527,26 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
     EXPECT_TRUE(services->log.filter(QStringLiteral(".load")).isEmpty());
     EXPECT_EQ(plain.oneDrive().defaultFolder(), QStringLiteral("Kelvast"));
     EXPECT_TRUE(plain.protectedPaths().isEmpty());
+}
+
+TEST_F(AppModelTest, TheAssignmentServiceHoldsThePersonalStoreOfTheStartLibrary)
+{
+    QTemporaryDir dir;
+    services->startFolder = dir.filePath(QStringLiteral("Bibliothek"));
+    kelvast::tasks::Assignment stored;
+    stored.id = QUuid::createUuid();
+    stored.title = QStringLiteral("Reel Alpen");
+    stored.created = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+    kelvast::tasks::AssignmentRepository::solo(
+        std::make_shared<kelvast::tasks::LocalMetadataStore>(AssignmentService::soloRootFor(*services->startFolder)))
+        .create(stored);
+
+    AppModel& built = build();
+    EXPECT_EQ(built.assignments().model(), &built);
+    ASSERT_TRUE(waitFor([&built] { return built.assignments().entries().size() == 1; }));
+    EXPECT_EQ(built.assignments().entries()[0].assignment.title, QStringLiteral("Reel Alpen"));
+    EXPECT_EQ(built.assignments().entries()[0].scope, AssignmentScope::solo());
+    EXPECT_EQ(built.assignments().soloRoot(), AssignmentService::soloRootFor(*services->startFolder));
 }
 
 TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
@@ -1915,7 +1943,9 @@ TEST_F(AppModelTest, CollectionContextTellsUnknownFactsApartFromEmptyOnes)
         alpen.facts.insert(photo.path, kelvast::MediaFacts{});
     services->library->setTrips({alpen});
     services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 5);
-    services->assignments->set({}, {{rel("2026/Alpen/a.jpg"), 2}});
+    // Two assignments use a.jpg.
+    services->assignments->set({AssignmentSummary{AssignmentStatus::idea, {rel("2026/Alpen/a.jpg")}},
+                                AssignmentSummary{AssignmentStatus::planned, {rel("2026/Alpen/a.jpg")}}});
 
     // Nothing compared, no OneDrive listing, no edited-version index yet.
     kelvast::CollectionContext before = m.collectionContext();
@@ -1972,13 +2002,11 @@ TEST_F(AppModelTest, PostedPathsHoldTheMaterialOfEveryPostedAssignment)
 {
     AppModel& m = build();
     EXPECT_TRUE(m.postedPaths().isEmpty());
-    services->assignments->set(
-        {AssignmentBoard::Assignment{AssignmentStatus::posted, {rel("a.jpg"), rel("b.jpg")}},
-         AssignmentBoard::Assignment{AssignmentStatus::readyToPost, {rel("b.jpg"), rel("c.jpg")}},
-         // A team project's assignment on the same board.
-         AssignmentBoard::Assignment{AssignmentStatus::posted, {rel("Team/d.mov")}},
-         AssignmentBoard::Assignment{AssignmentStatus::idea, {rel("e.jpg")}}},
-        {});
+    services->assignments->set({AssignmentSummary{AssignmentStatus::posted, {rel("a.jpg"), rel("b.jpg")}},
+                                AssignmentSummary{AssignmentStatus::readyToPost, {rel("b.jpg"), rel("c.jpg")}},
+                                // A team project's assignment on the same board.
+                                AssignmentSummary{AssignmentStatus::posted, {rel("Team/d.mov")}},
+                                AssignmentSummary{AssignmentStatus::idea, {rel("e.jpg")}}});
     const QSet<kelvast::RelativePath> expected{rel("a.jpg"), rel("b.jpg"), rel("Team/d.mov")};
     EXPECT_EQ(m.postedPaths(), expected);
     EXPECT_EQ(m.collectionContext().posted, expected);

@@ -4,6 +4,7 @@
 // process point into one temporary folder (set before main), and every test
 // gets its own user defaults and empty notices.
 
+#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "files/VolumeCheck.h"
@@ -95,5 +96,14 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<kelvast::platform::Defaults> m_defaults;
 };
+
+/// A personal entry of an assignment with only an identifier and a title.
+inline AssignmentEntry titledEntry(const QUuid& id, const QString& title)
+{
+    AssignmentEntry entry;
+    entry.assignment.id = id;
+    entry.assignment.title = title;
+    return entry;
+}
 
 } // namespace quorvel::testing

@@ -129,7 +129,7 @@ TEST_F(DetailColumnTest, EverySelectionGetsItsPageBarBannerAndWidth)
     all.folder = kelvast::LogicalFolder(id, QStringLiteral("Mappe"), std::nullopt, std::nullopt, {});
     all.project = kelvast::CampaignProject(id, QStringLiteral("Kampagne"), std::nullopt, {}, std::nullopt);
     all.team = kelvast::TeamConnection{id.toString(QUuid::WithoutBraces), {}, {}, {}, QStringLiteral("Team"), {}};
-    all.assignment = AssignmentEntry{{id, QStringLiteral("Reel Alpen")}};
+    all.assignment = titledEntry(id, QStringLiteral("Reel Alpen"));
     Records none;
     Records deleted = all;
     deleted.project->deletedAt = QDateTime::currentDateTimeUtc();

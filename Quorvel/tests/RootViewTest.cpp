@@ -372,13 +372,13 @@ TEST_F(RootViewTest, FollowersResolveLateGiveUpAfterFortyTriesAndEndWithTheView)
     EXPECT_EQ(root->runningFollowers(), 1);
     EXPECT_EQ(root->selection(), SidebarSelection::today());
     // Loaded a little later: the follower finds it.
-    services->assignments->entries = {AssignmentEntry{{someID, QStringLiteral("Hochzeit")}}};
+    services->assignments->setEntries({titledEntry(someID, QStringLiteral("Hochzeit"))});
     EXPECT_TRUE(waitFor([this] { return root->runningFollowers() == 0; }));
     EXPECT_EQ(root->selection(), SidebarSelection::assignment(someID));
 
     // Never found: it ends after its 40 tries, and nothing changed.
     root->setSelection(SidebarSelection::organize());
-    services->assignments->entries.clear();
+    services->assignments->setEntries({});
     defaults().setString(QStringLiteral("KelvastSelect"), QStringLiteral("projekt:Fehlt"));
     QElapsedTimer clock;
     clock.start();

@@ -93,10 +93,10 @@ TEST_F(SidebarTest, CountsAndBadgesReadTheirStores)
     rows.rebuild();
     const QModelIndex assignments = rows.indexOf(SidebarSelection::assignments());
     const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-1);
-    AssignmentBoard::Assignment posted{AssignmentStatus::posted, {}, past, false, false};
-    AssignmentBoard::Assignment open{AssignmentStatus::planned, {}, std::nullopt, false, false};
-    AssignmentBoard::Assignment late{AssignmentStatus::inProgress, {}, past, false, false};
-    AssignmentBoard::Assignment lateArchived{AssignmentStatus::inProgress, {}, past, true, false};
+    AssignmentSummary posted{AssignmentStatus::posted, {}, past, false, false};
+    AssignmentSummary open{AssignmentStatus::planned, {}, std::nullopt, false, false};
+    AssignmentSummary late{AssignmentStatus::inProgress, {}, past, false, false};
+    AssignmentSummary lateArchived{AssignmentStatus::inProgress, {}, past, true, false};
     services->assignments->setAssignments({posted, posted});
     EXPECT_EQ(rows.data(assignments, SidebarModel::CountRole).toInt(), 0);
     EXPECT_FALSE(rows.data(assignments, SidebarModel::AlertRole).toBool());

@@ -40,29 +40,37 @@ public:
 
 class SetAssignmentBoard : public AssignmentService {
 public:
-    void setAssignments(const QList<AssignmentBoard::Assignment>& assignments) { m_board->assignments = assignments; }
+    /// Personal entries, or team entries of one project, with the summaries' values.
+    void setAssignments(const QList<AssignmentSummary>& assignments)
+    {
+        const QUuid project = QUuid::createUuid();
+        QList<AssignmentEntry> made;
+        for (const AssignmentSummary& summary : assignments) {
+            AssignmentEntry entry{summary.team ? AssignmentScope::team(project) : AssignmentScope::solo(), {}};
+            entry.assignment.id = QUuid::createUuid();
+            entry.assignment.status = summary.status;
+            entry.assignment.material = summary.material;
+            entry.assignment.due = summary.due;
+            entry.assignment.archived = summary.archived;
+            entry.assignment.title = summary.title;
+            entry.assignment.postAt = summary.postAt;
+            made.append(entry);
+        }
+        setEntries(made);
+    }
     std::optional<AssignmentEntry> entryMatching(const QString& reference) const override
     {
-        for (const AssignmentEntry& entry : entries)
+        for (const AssignmentEntry& entry : entries())
             if (entry.assignment.title.compare(reference.trimmed(), Qt::CaseInsensitive) == 0
                 || entry.assignment.id.toString(QUuid::WithoutBraces) == reference.trimmed().toLower())
                 return entry;
         return std::nullopt;
-    }
-    QList<AssignmentEntry> entriesForAdventure(const QString& adventure) const override
-    {
-        QList<AssignmentEntry> found;
-        for (const AssignmentEntry& entry : entries)
-            if (entry.assignment.adventureID == adventure)
-                found.append(entry);
-        return found;
     }
     void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done) override
     {
         matchedAdventures << adventure;
         done(exportsFound);
     }
-    QList<AssignmentEntry> entries;
     int exportsFound = 0;
     QList<std::optional<QString>> matchedAdventures;
 };

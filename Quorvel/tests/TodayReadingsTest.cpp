@@ -46,11 +46,11 @@ TodayFacts readyFacts()
     return facts;
 }
 
-AssignmentBoard::Assignment assignment(const QString& title, std::optional<QDateTime> due,
+AssignmentSummary assignment(const QString& title, std::optional<QDateTime> due,
                                        std::optional<QDateTime> postAt = std::nullopt,
                                        AssignmentStatus status = AssignmentStatus::planned, bool archived = false)
 {
-    AssignmentBoard::Assignment made;
+    AssignmentSummary made;
     made.title = title;
     made.due = due;
     made.postAt = postAt;
@@ -397,16 +397,16 @@ TEST(TodayReadingsTest, StepDetailsListThreeTitlesByDate)
 {
     const kelvast::Calendar calendar = berlinCalendar();
     const QDateTime now = wednesday();
-    const QList<AssignmentBoard::Assignment> three{
+    const QList<AssignmentSummary> three{
         assignment(QStringLiteral("C"), at(10, 3)),
         assignment(QStringLiteral("A"), at(10, 1)),
         assignment(QStringLiteral("B"), at(10, 2)),
     };
     EXPECT_EQ(TodayReadings::stepDetail(Step::overdue(3), three, now, calendar), QStringLiteral("A · B · C"));
-    QList<AssignmentBoard::Assignment> four = three;
+    QList<AssignmentSummary> four = three;
     four.append(assignment(QStringLiteral("Z"), at(9, 1)));
     EXPECT_EQ(TodayReadings::stepDetail(Step::overdue(4), four, now, calendar), QStringLiteral("Z · A · B · …"));
-    const QList<AssignmentBoard::Assignment> week{
+    const QList<AssignmentSummary> week{
         assignment(QStringLiteral("Freitag"), at(10, 16)),
         assignment(QStringLiteral("Donnerstag"), std::nullopt, at(10, 15)),
         assignment(QStringLiteral("Ohne"), std::nullopt),

@@ -1,0 +1,37 @@
+// What the assignment service reaches through its weak reference to the
+// application model.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+
+#include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/TeamService.h"
+
+namespace quorvel {
+
+void AssignmentService::attach(AppModel* model)
+{
+    m_model = model;
+}
+
+AppModel* AssignmentService::model() const
+{
+    return m_model.data();
+}
+
+kelvast::TeamService* AssignmentService::teamService() const
+{
+    return m_model ? &m_model->team() : nullptr;
+}
+
+std::optional<QString> AssignmentService::personalEmail() const
+{
+    if (!m_model)
+        return std::nullopt;
+    const std::optional<kelvast::OneDriveAccount>& account = m_model->oneDrive().account();
+    if (!account)
+        return std::nullopt;
+    return account->email;
+}
+
+} // namespace quorvel

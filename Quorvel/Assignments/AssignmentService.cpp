@@ -1,0 +1,440 @@
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentWaits.h"
+
+#include "Quorvel/SupportFile/SupportFile.h"
+
+#include "KelvastCloud/TeamService.h"
+#include "tasks/LocalMetadataStore.h"
+#include "team/TeamRepository.h"
+
+#include "core/Json.h"
+#include "core/KelvastError.h"
+
+#include <QMetaObject>
+#include <QPromise>
+#include <QUnhandledException>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorvel {
+
+namespace detail_assignmentservice {
+
+using kelvast::tasks::Assignment;
+using kelvast::tasks::AssignmentRepository;
+
+/// The German sentence of a failed wait.
+QString describe(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const kelvast::KelvastError*>(&error))
+        return known->message();
+    if (const auto* unhandled = dynamic_cast<const QUnhandledException*>(&error); unhandled && unhandled->exception()) {
+        try {
+            std::rethrow_exception(unhandled->exception());
+        } catch (const std::exception& inner) {
+            return describe(inner);
+        } catch (...) {
+        }
+    }
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace detail_assignmentservice
+
+using namespace detail_assignmentservice;
+
+QString AssignmentService::templatesFile()
+{
+    return SupportFile::supportFolder() + QStringLiteral("/auftraege/vorlagen.json");
+}
+
+QString AssignmentService::soloRootFor(const QString& libraryFolder)
+{
+    // The support file of kind "auftraege" for the library is "<digest>.json"
+    // in that folder; the store is the folder of the same digest.
+    QString file = SupportFile::url(QStringLiteral("auftraege"), libraryFolder);
+    file.chop(int(qstrlen(".json")));
+    return file;
+}
+
+AssignmentService::AssignmentService()
+{
+    const std::optional<kelvast::tasks::TemplateCatalog> loaded =
+        SupportFile::load<kelvast::tasks::TemplateCatalog>(templatesFile(), [](const QByteArray& bytes) {
+            return kelvast::json::parse(bytes).get<kelvast::tasks::TemplateCatalog>();
+        });
+    if (loaded)
+        m_templates = *loaded;
+}
+
+AssignmentService::~AssignmentService() = default;
+
+// --- State --------------------------------------------------------------------
+
+void AssignmentService::setEntries(const QList<AssignmentEntry>& entries)
+{
+    const bool differs = entries != m_entries;
+    m_entries = entries;
+    if (differs)
+        emit entriesChanged();
+    recountUsage();
+    if (onEntriesChange)
+        onEntriesChange();
+}
+
+void AssignmentService::recountUsage()
+{
+    QHash<kelvast::RelativePath, qint64> counts = board().usageCounts();
+    if (counts == m_usageCounts)
+        return;
+    m_usageCounts = std::move(counts);
+    emit usageCountsChanged();
+}
+
+void AssignmentService::appendEntry(const AssignmentEntry& entry)
+{
+    m_entries.append(entry);
+    emit entriesChanged();
+    recountUsage();
+    if (onEntriesChange)
+        onEntriesChange();
+}
+
+void AssignmentService::setShots(const QList<ShotEntry>& shots)
+{
+    if (shots == m_shots)
+        return;
+    m_shots = shots;
+    emit shotsChanged();
+}
+
+void AssignmentService::setProblems(const AssignmentScope& scope, const QStringList& problems)
+{
+    const auto found = m_problemsByScope.constFind(scope);
+    if (problems.isEmpty()) {
+        if (found == m_problemsByScope.cend())
+            return;
+        m_problemsByScope.remove(scope);
+    } else {
+        if (found != m_problemsByScope.cend() && *found == problems)
+            return;
+        m_problemsByScope.insert(scope, problems);
+    }
+    emit problemsByScopeChanged();
+}
+
+void AssignmentService::setTemplates(const kelvast::tasks::TemplateCatalog& templates)
+{
+    if (templates == m_templates)
+        return;
+    m_templates = templates;
+    emit templatesChanged();
+}
+
+void AssignmentService::setMessage(const std::optional<QString>& message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
+void AssignmentService::setDraft(const std::optional<AssignmentDraft>& draft)
+{
+    m_draft = draft;
+    emit draftChanged();
+}
+
+void AssignmentService::setOpenWithAdventure(const std::optional<QString>& adventure)
+{
+    if (adventure == m_openWithAdventure)
+        return;
+    m_openWithAdventure = adventure;
+    emit openWithAdventureChanged();
+}
+
+// --- Stores and loading --------------------------------------------------------
+
+std::optional<kelvast::TeamConnection> AssignmentService::connection(const AssignmentScope& scope) const
+{
+    const kelvast::TeamService* team = teamService();
+    if (!scope.isTeam() || !team)
+        return std::nullopt;
+    return team->connection(scope.teamID());
+}
+
+void AssignmentService::setLibrary(const QString& folder)
+{
+    const QString root = soloRootFor(folder);
+    if (m_soloRoot == root)
+        return;
+    m_soloRoot = root;
+    // Started after this call returns, so the model is attached by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, root] {
+            assignment_waits::afterwards(this, reload(AssignmentScope::solo()),
+                                         [this, root] { migrateLegacyPostPlans(root); });
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<kelvast::tasks::AssignmentRepository> AssignmentService::repository(const AssignmentScope& scope) const
+{
+    if (scope.isSolo()) {
+        if (!m_soloRoot)
+            return std::nullopt;
+        AssignmentRepository repository =
+            AssignmentRepository::solo(std::make_shared<const kelvast::tasks::LocalMetadataStore>(*m_soloRoot));
+        repository.attempts = 5;
+        return repository;
+    }
+    const std::optional<kelvast::TeamConnection> known = connection(scope);
+    if (!known)
+        return std::nullopt;
+    const std::shared_ptr<const kelvast::team::TeamRepository> team = teamService()->repository(*known);
+    if (!team)
+        return std::nullopt;
+    AssignmentRepository repository = AssignmentRepository::team(team->sharedStore(), team->layout());
+    repository.attempts = 5;
+    return repository;
+}
+
+void AssignmentService::forget(const AssignmentScope& scope)
+{
+    setProblems(scope, {});
+    QList<AssignmentEntry> kept;
+    for (const AssignmentEntry& entry : std::as_const(m_entries))
+        if (!(entry.scope == scope))
+            kept.append(entry);
+    setEntries(kept);
+    QList<ShotEntry> keptShots;
+    for (const ShotEntry& shot : std::as_const(m_shots))
+        if (!(shot.scope == scope))
+            keptShots.append(shot);
+    setShots(keptShots);
+}
+
+QFuture<void> AssignmentService::reload(AssignmentScope scope)
+{
+    const std::optional<AssignmentRepository> repository = this->repository(scope);
+    if (!repository) {
+        if (scope.isTeam())
+            forget(scope);
+        return assignment_waits::finished();
+    }
+    return assignment_waits::waitThen(
+        this, [repository = *repository] { return repository.loadAll(false); },
+        [this, scope](const QFuture<AssignmentRepository::Snapshot>& done) {
+            AssignmentRepository::Snapshot snapshot;
+            try {
+                snapshot = done.result();
+            } catch (const std::exception& error) {
+                setMessage(QStringLiteral("Aufträge in ") + title(scope) + QStringLiteral(" nicht lesbar: ")
+                           + describe(error));
+                return;
+            }
+            adopt(scope, snapshot);
+        });
+}
+
+void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepository::Snapshot& snapshot)
+{
+    QList<Assignment> loaded;
+    loaded.reserve(snapshot.assignments.size());
+    for (const auto& versioned : snapshot.assignments)
+        loaded.append(versioned.value);
+    loaded = pickUpVersions(scope, std::move(loaded));
+    noticeChanges(scope, loaded);
+
+    QList<AssignmentEntry> entries;
+    for (const AssignmentEntry& entry : std::as_const(m_entries))
+        if (!(entry.scope == scope))
+            entries.append(entry);
+    for (const Assignment& assignment : std::as_const(loaded))
+        entries.append(AssignmentEntry{scope, assignment});
+    setEntries(entries);
+
+    QList<ShotEntry> shots;
+    for (const ShotEntry& shot : std::as_const(m_shots))
+        if (!(shot.scope == scope))
+            shots.append(shot);
+    for (const auto& versioned : snapshot.shotRequests)
+        shots.append(ShotEntry{scope, versioned.value});
+    setShots(shots);
+
+    setProblems(scope, snapshot.problems);
+}
+
+QList<kelvast::tasks::Assignment> AssignmentService::pickUpVersions(const AssignmentScope& scope,
+                                                                    QList<kelvast::tasks::Assignment> loaded)
+{
+    // New versions in the edited folders are picked up once the version
+    // detection of open assignments runs here; until then the list stays.
+    Q_UNUSED(scope);
+    return loaded;
+}
+
+void AssignmentService::noticeChanges(const AssignmentScope& scope, const QList<kelvast::tasks::Assignment>& loaded)
+{
+    // The notices compare the list with the scope's entries; they stay silent
+    // on the first load of a scope, which is recorded here.
+    Q_UNUSED(loaded);
+    m_readScopes.insert(scope);
+}
+
+QFuture<void> AssignmentService::migrateLegacyPostPlans(const QString& root)
+{
+    // Legacy post plans of the library are carried over once the migration
+    // is built; nothing to carry before.
+    Q_UNUSED(root);
+    return assignment_waits::finished();
+}
+
+QFuture<void> AssignmentService::reloadAll()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    reloadFrom(0, promise);
+    return result;
+}
+
+void AssignmentService::reloadFrom(qsizetype index, std::shared_ptr<QPromise<void>> promise)
+{
+    // The team scopes are taken when their turn comes, so a connection
+    // removed meanwhile is not read.
+    const QList<AssignmentScope> teams = teamScopes();
+    if (index > teams.size()) {
+        promise->finish();
+        return;
+    }
+    const AssignmentScope scope = index == 0 ? AssignmentScope::solo() : teams[index - 1];
+    assignment_waits::afterwards(this, reload(scope), [this, index, promise] { reloadFrom(index + 1, promise); });
+}
+
+// --- Queries ---------------------------------------------------------------------
+
+QStringList AssignmentService::problems() const
+{
+    QStringList lines;
+    for (const QStringList& scopeLines : m_problemsByScope)
+        lines += scopeLines;
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+kelvast::tasks::AssignmentBoard AssignmentService::board() const
+{
+    QList<Assignment> assignments;
+    assignments.reserve(m_entries.size());
+    for (const AssignmentEntry& entry : m_entries)
+        assignments.append(entry.assignment);
+    QList<kelvast::tasks::ShotRequest> requests;
+    requests.reserve(m_shots.size());
+    for (const ShotEntry& shot : m_shots)
+        requests.append(shot.request);
+    return kelvast::tasks::AssignmentBoard(std::move(assignments), std::move(requests), teamActive());
+}
+
+kelvast::tasks::AssignmentBoard AssignmentService::board(const AssignmentScope& scope) const
+{
+    QList<Assignment> assignments;
+    for (const AssignmentEntry& entry : m_entries)
+        if (entry.scope == scope)
+            assignments.append(entry.assignment);
+    QList<kelvast::tasks::ShotRequest> requests;
+    for (const ShotEntry& shot : m_shots)
+        if (shot.scope == scope)
+            requests.append(shot.request);
+    return kelvast::tasks::AssignmentBoard(std::move(assignments), std::move(requests), scope.isTeam());
+}
+
+bool AssignmentService::teamActive() const
+{
+    if (std::any_of(m_entries.cbegin(), m_entries.cend(), [](const AssignmentEntry& e) { return e.scope.isTeam(); }))
+        return true;
+    return !teamScopes().isEmpty();
+}
+
+QList<AssignmentScope> AssignmentService::teamScopes() const
+{
+    QList<AssignmentScope> scopes;
+    if (const kelvast::TeamService* team = teamService())
+        for (const kelvast::TeamConnection& connection : team->connections())
+            scopes.append(AssignmentScope::team(QUuid::fromString(connection.id)));
+    return scopes;
+}
+
+QList<AssignmentEntry> AssignmentService::entries(const QString& adventureID) const
+{
+    // The board's order of a subsequence is its order within the whole
+    // board, so only the adventure's assignments are sorted.
+    QList<Assignment> candidates;
+    for (const AssignmentEntry& entry : m_entries)
+        if (entry.assignment.adventureID == adventureID)
+            candidates.append(entry.assignment);
+    QList<AssignmentEntry> found;
+    const kelvast::tasks::AssignmentBoard adventureBoard(std::move(candidates), {}, teamActive());
+    for (const Assignment& assignment : adventureBoard.assignments(adventureID))
+        if (const std::optional<AssignmentEntry> known = entry(assignment.id))
+            found.append(*known);
+    return found;
+}
+
+std::optional<AssignmentEntry> AssignmentService::entry(const QUuid& id) const
+{
+    for (const AssignmentEntry& entry : m_entries)
+        if (entry.assignment.id == id)
+            return entry;
+    return std::nullopt;
+}
+
+QString AssignmentService::title(const AssignmentScope& scope) const
+{
+    if (scope.isSolo())
+        return QStringLiteral("Nur ich");
+    if (const std::optional<kelvast::TeamConnection> known = connection(scope))
+        return known->projectName;
+    return QStringLiteral("Projekt");
+}
+
+QList<AssignmentStatus> AssignmentService::availableStatuses(const QUuid& id) const
+{
+    const std::optional<AssignmentEntry> known = entry(id);
+    return kelvast::tasks::availableStatuses(known && known->scope.isTeam());
+}
+
+QList<AssignmentSummary> AssignmentService::summaries() const
+{
+    QList<AssignmentSummary> all;
+    all.reserve(m_entries.size());
+    for (const AssignmentEntry& entry : m_entries)
+        all.append(AssignmentSummary::of(entry));
+    return all;
+}
+
+QList<AssignmentSummary> AssignmentService::summaries(bool team, bool teamActive) const
+{
+    QList<AssignmentSummary> shown;
+    for (const AssignmentEntry& entry : m_entries)
+        if (!teamActive || entry.scope.isTeam() == team)
+            shown.append(AssignmentSummary::of(entry));
+    return shown;
+}
+
+std::optional<AssignmentEntry> AssignmentService::entryMatching(const QString& reference) const
+{
+    Q_UNUSED(reference);
+    return std::nullopt;
+}
+
+void AssignmentService::matchExports(const std::optional<QString>& adventure, std::function<void(int)> done)
+{
+    Q_UNUSED(adventure);
+    if (done)
+        done(0);
+}
+
+} // namespace quorvel

@@ -1,0 +1,209 @@
+#pragma once
+
+// The application's single owner of assignments and shot wishes. It keeps
+// the assignments of the personal store of the current library and of every
+// connected team project side by side as scoped entries, loads them from the
+// store of each scope, answers the queries of pages and services, and creates
+// new assignments.
+//
+// The service lives on the GUI thread. Each wait of an asynchronous operation
+// is one blocking store call on the pool, continued on the GUI thread; other
+// work may change the entries in between, so nothing keeps an index into
+// them across a wait.
+
+#include "Quorvel/Assignments/AssignmentEntry.h"
+
+#include "tasks/AssignmentBoard.h"
+#include "tasks/AssignmentRepository.h"
+#include "tasks/AssignmentTemplate.h"
+#include "team/TeamProject.h"
+
+#include "core/RelativePath.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelvast {
+class TeamService;
+struct TeamConnection;
+} // namespace kelvast
+
+namespace quorvel {
+
+class AppModel;
+
+class AssignmentService : public QObject {
+    Q_OBJECT
+public:
+    /// "vorlagen.json" in the "auftraege" folder of the support folder.
+    static QString templatesFile();
+    /// The folder of a library's personal store: the support folder,
+    /// "auftraege", then the QuickXorHash of the library folder's
+    /// standardised path as 40 lower-case hexadecimal digits.
+    static QString soloRootFor(const QString& libraryFolder);
+
+    /// Empty lists; the template catalogue read from the templates file.
+    AssignmentService();
+    ~AssignmentService() override;
+
+    // --- State -----------------------------------------------------------
+
+    /// All loaded assignments of all scopes, in the order of loading.
+    const QList<AssignmentEntry>& entries() const { return m_entries; }
+    /// Stores the list, recomputes `usageCounts` and calls `onEntriesChange`,
+    /// also for an equal list (which notifies nobody).
+    void setEntries(const QList<AssignmentEntry>& entries);
+    /// Called after every change of `entries`.
+    std::function<void()> onEntriesChange;
+    /// The scopes whose first load has happened.
+    const QSet<AssignmentScope>& readScopes() const { return m_readScopes; }
+    /// Per path, how many assignments use it.
+    const QHash<kelvast::RelativePath, qint64>& usageCounts() const { return m_usageCounts; }
+    const QList<ShotEntry>& shots() const { return m_shots; }
+    void setShots(const QList<ShotEntry>& shots);
+    /// Per scope the problem lines of its last successful load.
+    const QHash<AssignmentScope, QStringList>& problemsByScope() const { return m_problemsByScope; }
+    const kelvast::tasks::TemplateCatalog& templates() const { return m_templates; }
+    void setTemplates(const kelvast::tasks::TemplateCatalog& templates);
+    /// The last status line for the user.
+    const std::optional<QString>& message() const { return m_message; }
+    void setMessage(const std::optional<QString>& message);
+    /// Set by pages that want the new-assignment sheet open pre-filled;
+    /// every set notifies.
+    const std::optional<AssignmentDraft>& draft() const { return m_draft; }
+    void setDraft(const std::optional<AssignmentDraft>& draft);
+    /// The adventure the assignments page filters by when next shown.
+    const std::optional<QString>& openWithAdventure() const { return m_openWithAdventure; }
+    void setOpenWithAdventure(const std::optional<QString>& adventure);
+    /// The application model, held weakly.
+    void attach(AppModel* model);
+    AppModel* model() const;
+    /// The folder of the personal store; none until a library is set.
+    const std::optional<QString>& soloRoot() const { return m_soloRoot; }
+
+    // --- Stores and loading ----------------------------------------------
+
+    /// Points the personal scope at the library's store and, when that moved,
+    /// reloads it in a task of its own; returns at once.
+    void setLibrary(const QString& folder);
+    /// The repository of a scope; none while it cannot be reached.
+    std::optional<kelvast::tasks::AssignmentRepository> repository(const AssignmentScope& scope) const;
+    /// Reads the scope again and puts its assignments, shot wishes and
+    /// problems in place, behind all other scopes. Never fails.
+    virtual QFuture<void> reload(AssignmentScope scope);
+    /// The personal scope, then every team scope, one after the other.
+    QFuture<void> reloadAll();
+
+    // --- Queries -----------------------------------------------------------
+
+    /// The problem lines of all scopes, sorted.
+    QStringList problems() const;
+    kelvast::tasks::AssignmentBoard board() const;
+    kelvast::tasks::AssignmentBoard board(const AssignmentScope& scope) const;
+    /// Any team entry, or any team connection.
+    bool teamActive() const;
+    /// A team scope per connection of the team service, in its order.
+    QList<AssignmentScope> teamScopes() const;
+    /// The entries of the adventure's assignments in the board's order,
+    /// archived ones left out.
+    QList<AssignmentEntry> entries(const QString& adventureID) const;
+    std::optional<AssignmentEntry> entry(const QUuid& id) const;
+    /// "Nur ich", a team project's name, or "Projekt" when it is gone.
+    QString title(const AssignmentScope& scope) const;
+    QList<AssignmentStatus> availableStatuses(const QUuid& id) const;
+    /// What the window and the today page count: every entry.
+    QList<AssignmentSummary> summaries() const;
+    /// Those of the team scopes (`team`) or of the personal one; all while
+    /// teams are not active.
+    QList<AssignmentSummary> summaries(bool team, bool teamActive) const;
+    /// The entry a reference names: a UUID text first, then the title of an
+    /// assignment that is not archived (letter case ignored); none while
+    /// the look-ups are not built.
+    virtual std::optional<AssignmentEntry> entryMatching(const QString& reference) const;
+    /// Records the finished exports of the export folder in the open personal
+    /// assignments, of one adventure or of all, and hands over how many export
+    /// paths it recorded; none while the export matching is not built.
+    virtual void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done);
+
+    // --- People --------------------------------------------------------------
+
+    /// "ich" when no real address is known.
+    static QString fallbackAddress();
+    QString myAddress(const AssignmentScope& scope) const;
+    QList<kelvast::team::TeamMember> members(const AssignmentScope& scope) const;
+    QString personName(const std::optional<QString>& address, const AssignmentScope& scope) const;
+    std::optional<kelvast::team::TeamMember> member(const std::optional<QString>& address,
+                                                    const AssignmentScope& scope) const;
+    std::optional<QString> assigneeLabel(const std::optional<QString>& assignee, const AssignmentScope& scope) const;
+
+    // --- Creating --------------------------------------------------------------
+
+    /// Stores a new assignment in the scope's store and appends its entry;
+    /// the future carries the store's, the encoder's or the team error.
+    QFuture<void> create(kelvast::tasks::Assignment assignment, AssignmentScope scope);
+
+signals:
+    void entriesChanged();
+    void usageCountsChanged();
+    void shotsChanged();
+    void problemsByScopeChanged();
+    void templatesChanged();
+    void messageChanged();
+    void draftChanged();
+    void openWithAdventureChanged();
+
+protected:
+    /// The team service through the model; null when the model is gone.
+    virtual kelvast::TeamService* teamService() const;
+    /// The address of the signed-in personal OneDrive account; none when the
+    /// model is gone, nobody is signed in or the account has no address.
+    virtual std::optional<QString> personalEmail() const;
+    /// The known connection of a team scope.
+    std::optional<kelvast::TeamConnection> connection(const AssignmentScope& scope) const;
+
+private:
+    /// The version pick-up of a freshly loaded list; hands the list on.
+    QList<kelvast::tasks::Assignment> pickUpVersions(const AssignmentScope& scope,
+                                                     QList<kelvast::tasks::Assignment> loaded);
+    /// The notices of a reload, compared with the scope's current entries.
+    void noticeChanges(const AssignmentScope& scope, const QList<kelvast::tasks::Assignment>& loaded);
+    /// The migration of legacy post plans into the personal store at `root`.
+    QFuture<void> migrateLegacyPostPlans(const QString& root);
+    /// Reloads the scope at `index` (the personal one, then the team scopes)
+    /// and, when it is done, the ones after it; then finishes the promise.
+    void reloadFrom(qsizetype index, std::shared_ptr<QPromise<void>> promise);
+    /// A team scope that can no longer be reached loses everything it had.
+    void forget(const AssignmentScope& scope);
+    void setProblems(const AssignmentScope& scope, const QStringList& problems);
+    void recountUsage();
+    /// Appends the entry after a successful write.
+    void appendEntry(const AssignmentEntry& entry);
+    /// Puts a finished load of the scope in place.
+    void adopt(const AssignmentScope& scope, const kelvast::tasks::AssignmentRepository::Snapshot& snapshot);
+
+    QList<AssignmentEntry> m_entries;
+    QSet<AssignmentScope> m_readScopes;
+    QHash<kelvast::RelativePath, qint64> m_usageCounts;
+    QList<ShotEntry> m_shots;
+    QHash<AssignmentScope, QStringList> m_problemsByScope;
+    kelvast::tasks::TemplateCatalog m_templates;
+    std::optional<QString> m_message;
+    std::optional<AssignmentDraft> m_draft;
+    std::optional<QString> m_openWithAdventure;
+    QPointer<AppModel> m_model;
+    std::optional<QString> m_soloRoot;
+};
+
+} // namespace quorvel

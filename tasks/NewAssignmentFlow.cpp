@@ -2,8 +2,6 @@
 
 #include "tasks/AssignmentTemplate.h"
 
-#include "team/TeamProject.h"
-
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
 #include "core/OptionalHash.h"
@@ -294,14 +292,7 @@ Assignment make(const QString& title, AssignmentFormat format, const std::option
     } else {
         a = Assignment(QUuid::createUuid(), title, format, at);
         a.status = AssignmentStatus::planned;
-        if (adventureID)
-            if (const auto path = RelativePath::strict(*adventureID))
-                a.adventureID = path->string();
-        if (assignee) {
-            QString person = team::TeamMember::normalized(*assignee);
-            if (!person.isEmpty())
-                a.assignee = std::move(person);
-        }
+        setAdventureAndAssignee(a, adventureID, assignee);
         a.log(QStringLiteral("Angelegt"), by, at);
     }
     a.due = due;

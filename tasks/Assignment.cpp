@@ -115,6 +115,11 @@ QList<AssignmentStatus> availableStatuses(bool team)
     return team ? teamStatuses() : soloStatuses();
 }
 
+QList<AssignmentStatus> availableStatuses(const ModeProfile& profile, bool team)
+{
+    return availableStatuses(team && profile.shows(ModeProfile::Area::team));
+}
+
 QString columnLabel(AssignmentStatus status, const QList<AssignmentFormat>& formats, const ModeProfile& profile)
 {
     if (status != AssignmentStatus::posted)

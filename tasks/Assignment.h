@@ -69,6 +69,9 @@ QList<AssignmentStatus> soloStatuses();
 QList<AssignmentStatus> teamStatuses();
 /// `teamStatuses()` in a team, else `soloStatuses()`: the board's columns.
 QList<AssignmentStatus> availableStatuses(bool team);
+/// The same rule for a profile: the team flow only when the assignment
+/// belongs to a team and the profile shows the team area.
+QList<AssignmentStatus> availableStatuses(const ModeProfile& profile, bool team);
 /// The heading of a board column for the formats shown: the label, and for
 /// `posted` the final word of their one kind of work in the profile (the
 /// profile's word for posted when there are none or several kinds).

@@ -6,6 +6,7 @@
 
 #include "core/KelvastError.h"
 #include "core/OptionalHash.h"
+#include "core/UsageMode.h"
 
 namespace kelvast::tasks {
 
@@ -94,6 +95,33 @@ std::optional<QString> aspect(AssignmentFormat format)
     default:
         return std::nullopt;
     }
+}
+
+AssignmentFormat assignmentFormat(PostFormat postFormat)
+{
+    switch (postFormat) {
+    case PostFormat::carousel:
+        return AssignmentFormat::carousel;
+    case PostFormat::reel:
+        return AssignmentFormat::reel;
+    case PostFormat::story:
+        return AssignmentFormat::story;
+    case PostFormat::single:
+        break;
+    }
+    return AssignmentFormat::photo;
+}
+
+QList<AssignmentFormat> orderedFormats(const ModeProfile& profile)
+{
+    QList<AssignmentFormat> result;
+    for (const QString& name : profile.formatOrder)
+        if (const auto format = assignmentFormatFromString(name))
+            result.append(*format);
+    for (AssignmentFormat format : allAssignmentFormats)
+        if (!result.contains(format))
+            result.append(format);
+    return result;
 }
 
 std::optional<PostFormat> postFormat(AssignmentFormat format)

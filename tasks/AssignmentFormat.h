@@ -7,10 +7,15 @@
 
 #include "core/Json.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <optional>
+
+namespace kelvast {
+struct ModeProfile;
+} // namespace kelvast
 
 namespace kelvast::team {
 class TeamJsonWriter;
@@ -69,6 +74,12 @@ std::optional<QString> aspect(AssignmentFormat format);
 /// The workflow's post format; absent for formats that are no feed post,
 /// reel or story.
 std::optional<PostFormat> postFormat(AssignmentFormat format);
+/// The assignment format of an older post plan's format: a single post
+/// becomes a photo, the others keep their name.
+AssignmentFormat assignmentFormat(PostFormat postFormat);
+/// The profile's preferred formats (names that are no format are skipped,
+/// repeated ones stay), then every other format in declaration order.
+QList<AssignmentFormat> orderedFormats(const ModeProfile& profile);
 /// The format to propose for chosen material: a reel for videos only, a
 /// carousel for two or more items, else a photo.
 AssignmentFormat suggestedFormat(qint64 photos, qint64 videos);

@@ -148,6 +148,21 @@ AssignmentTemplate::AssignmentTemplate(const QString& id, const QString& name, A
       safeZoneProfile(safeZoneProfile), leadDays(std::max<qint64>(leadDays, 0)), isBuiltIn(isBuiltIn), pages(pages)
 {}
 
+void setAdventureAndAssignee(Assignment& assignment, const std::optional<QString>& adventureID,
+                             const std::optional<QString>& assignee)
+{
+    assignment.adventureID.reset();
+    if (adventureID)
+        if (const auto path = RelativePath::strict(*adventureID))
+            assignment.adventureID = path->string();
+    assignment.assignee.reset();
+    if (assignee) {
+        QString person = team::TeamMember::normalized(*assignee);
+        if (!person.isEmpty())
+            assignment.assignee = std::move(person);
+    }
+}
+
 const QList<AssignmentTemplate>& AssignmentTemplate::builtIns()
 {
     static const QList<AssignmentTemplate> templates = detail_assignment_template::makeBuiltIns();
@@ -164,14 +179,7 @@ Assignment AssignmentTemplate::makeAssignment(const QString& title, const std::o
     a.length = length;
     a.briefing = Briefing{mood, notes, std::nullopt, safeZoneProfile, {}};
     a.due = due ? *due : at.addSecs(std::clamp<qint64>(leadDays, 0, longestLeadDays) * secondsPerDay);
-    if (adventureID)
-        if (const auto path = RelativePath::strict(*adventureID))
-            a.adventureID = path->string();
-    if (assignee) {
-        QString person = team::TeamMember::normalized(*assignee);
-        if (!person.isEmpty())
-            a.assignee = std::move(person);
-    }
+    setAdventureAndAssignee(a, adventureID, assignee);
     for (const QString& step : steps)
         a.steps.append(AssignmentStep(QUuid::createUuid(), step));
     for (const PageTemplate& page : pages)

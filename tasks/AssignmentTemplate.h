@@ -92,6 +92,12 @@ public:
 
 size_t qHash(const AssignmentTemplate& value, size_t seed = 0) noexcept;
 
+/// How a new assignment takes its adventure and person: the adventure path
+/// only when it passes the strict check, the address trimmed and
+/// lower-cased, none when blank.
+void setAdventureAndAssignee(Assignment& assignment, const std::optional<QString>& adventureID,
+                             const std::optional<QString>& assignee);
+
 /// {"id", "name", "format", "length"?, "steps", "mood", "notes",
 /// "safeZoneProfile"?, "leadDays", "isBuiltIn", "pages"}. Reading requires id,
 /// name and format; a missing or null optional key takes its default, a lead

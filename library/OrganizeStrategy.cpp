@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
@@ -70,8 +71,11 @@ QStringList piecesOf(const QString& path)
 
 QString firstPiece(const QString& path)
 {
-    const QStringList pieces = piecesOf(path);
-    return pieces.isEmpty() ? QString() : pieces.first();
+    qsizetype start = 0;
+    while (start < path.size() && path.at(start) == QLatin1Char('/'))
+        ++start;
+    const qsizetype end = path.indexOf(QLatin1Char('/'), start);
+    return path.mid(start, end < 0 ? -1 : end - start);
 }
 
 bool plainLess(const QString& a, const QString& b)
@@ -256,25 +260,77 @@ OrganizeTemplate::ID recommendedFor(const QList<OrganizePlace>& places)
     return OrganizeTemplate::ID::ssd;
 }
 
+// The protection test of many folders of one place: the root and the
+// protected paths are cleaned once; a folder path that is already clean
+// (no empty, "." or ".." component) is joined to the clean root directly.
+class PlaceGuard {
+public:
+    PlaceGuard(const QString& root, const QStringList& protectedPaths)
+        : m_root(root), m_cleanRoot(OrganizeCleanup::standardized(root)), m_protected(protectedPaths)
+    {
+        for (const QString& path : protectedPaths)
+            m_clean.push_back(OrganizeCleanup::standardized(path));
+    }
+
+    bool isGuarded(const QString& path) const
+    {
+        if (m_clean.isEmpty())
+            return false;
+        if (!isClean(path))
+            return OrganizeStrategy::isGuarded(m_root, path, m_protected);
+        const QString full = path.isEmpty()          ? m_cleanRoot
+            : m_cleanRoot.endsWith(QLatin1Char('/')) ? m_cleanRoot + path
+                                                     : m_cleanRoot + QLatin1Char('/') + path;
+        for (const QString& guarded : m_clean)
+            if (full == guarded
+                || (full.startsWith(guarded) && full.size() > guarded.size()
+                    && full.at(guarded.size()) == QLatin1Char('/')))
+                return true;
+        return false;
+    }
+
+private:
+    static bool isClean(const QString& path)
+    {
+        if (path.isEmpty())
+            return true;
+        for (const QStringView piece : QStringView(path).split(QLatin1Char('/')))
+            if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String(".."))
+                return false;
+        return true;
+    }
+
+    QString m_root;
+    QString m_cleanRoot;
+    QStringList m_protected;
+    QStringList m_clean;
+};
+
 // The action paths of a plan per place, for the covering test: an item is
 // covered when an action's path equals its path, lies inside it, or holds it.
 class Coverage {
 public:
-    explicit Coverage(const QList<Action>& actions)
+    explicit Coverage(const OrganizeCleanup::Plan& plan)
     {
-        for (const Action& action : actions) {
-            QSet<QString>& exact = m_exact[action.place];
-            QSet<QString>& holders = m_holders[action.place];
-            exact.insert(action.path);
-            // Every folder above the action's path holds it.
-            qsizetype slash = action.path.lastIndexOf(QLatin1Char('/'));
-            while (slash > 0) {
-                const QString above = action.path.left(slash);
-                if (holders.contains(above))
-                    break;
-                holders.insert(above);
-                slash = above.lastIndexOf(QLatin1Char('/'));
-            }
+        for (const QList<Action>* list : {&plan.repairs, &plan.copies, &plan.mac, &plan.trash, &plan.catalogs,
+                                          &plan.library, &plan.moves, &plan.notes})
+            for (const Action& action : *list)
+                add(action);
+    }
+
+    void add(const Action& action)
+    {
+        QSet<QString>& exact = m_exact[action.place];
+        QSet<QString>& holders = m_holders[action.place];
+        exact.insert(action.path);
+        // Every folder above the action's path holds it.
+        qsizetype slash = action.path.lastIndexOf(QLatin1Char('/'));
+        while (slash > 0) {
+            const QString above = action.path.left(slash);
+            if (holders.contains(above))
+                break;
+            holders.insert(above);
+            slash = above.lastIndexOf(QLatin1Char('/'));
         }
     }
 
@@ -597,7 +653,7 @@ QList<Step> buildSteps(const StepInput& in)
     }
 
     // Only what the cleanup run carries out, and the advice last.
-    const Coverage coverage(in.plan->all());
+    const Coverage coverage(*in.plan);
     QList<Step> kept;
     std::optional<Step> advice;
     for (Step& step : steps) {
@@ -732,7 +788,7 @@ QString OrganizeStrategy::Step::id() const
 
 bool OrganizeStrategy::Step::isByHand(const OrganizeCleanup::Plan& plan) const
 {
-    return detail_OrganizeStrategy::isByHand(*this, plan, detail_OrganizeStrategy::Coverage(plan.all()));
+    return detail_OrganizeStrategy::isByHand(*this, plan, detail_OrganizeStrategy::Coverage(plan));
 }
 
 OrganizeStrategy::Rating OrganizeStrategy::rate(double raw, bool onlyAdvice)
@@ -803,9 +859,10 @@ OrganizeStrategy OrganizeStrategy::make(const QList<OrganizePlace>& places,
     if (primary) {
         QHash<QString, qint64> folderBytes;
         QSet<QString> guarded;
+        const PlaceGuard guard(primary->root, protectedPaths);
         for (const OrganizeFolder& folder : primary->folders) {
             folderBytes.insert(folder.path, folder.totalBytes());
-            if (isGuarded(primary->root, folder.path, protectedPaths))
+            if (guard.isGuarded(folder.path))
                 guarded.insert(folder.path);
         }
         proposals = OrganizePlanner::plan(primary->folders, templateId, layout).proposals;

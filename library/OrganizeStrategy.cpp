@@ -63,8 +63,8 @@ int mediaCount(const OrganizeFolder& folder)
     return folder.count({OrganizeKind::rawPhoto, OrganizeKind::photo, OrganizeKind::video});
 }
 
-// The path split at "/" with empty pieces dropped.
-QStringList piecesOf(const QString& path)
+// The path split at "/" with empty components dropped.
+QStringList componentsOf(const QString& path)
 {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
@@ -294,8 +294,8 @@ private:
     {
         if (path.isEmpty())
             return true;
-        for (const QStringView piece : QStringView(path).split(QLatin1Char('/')))
-            if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String(".."))
+        for (const QStringView component : QStringView(path).split(QLatin1Char('/')))
+            if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
                 return false;
         return true;
     }
@@ -635,7 +635,7 @@ QList<Step> buildSteps(const StepInput& in)
         QList<Item> items;
         for (const Action& action : in.plan->catalogs) {
             if (action.target)
-                catalogs.insert(piecesOf(*action.target).mid(0, 3).join(QLatin1Char('/')));
+                catalogs.insert(componentsOf(*action.target).mid(0, 3).join(QLatin1Char('/')));
             bytes += action.bytes;
             items.push_back(itemOf(action));
         }

@@ -28,8 +28,13 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace kelvast {
+
+struct OrganizeProposal;
+struct OrganizeStrategy;
+struct OrganizeTemplate;
 
 class OrganizeScanner {
 public:
@@ -145,6 +150,14 @@ public:
     /// `home` (".local/share/DaVinciResolve/Resolve Disk Database/Resolve
     /// Projects/Users"), distinct, in Finder order; empty when there is none.
     static QStringList resolveProjects(const QString& home);
+
+    /// The survey's result as a Markdown to-do list: the score, every step
+    /// of the strategy, every kind of junk with its size and what to do,
+    /// and per place every folder that should move or wants a decision.
+    /// Ends with a line feed. Pure.
+    static QString checklist(const OrganizeStrategy& strategy,
+                             const QList<std::pair<OrganizePlace, QList<OrganizeProposal>>>& proposals,
+                             const QList<OrganizeJunk::Category>& junk, const OrganizeTemplate& layout);
 };
 
 } // namespace kelvast

@@ -1,6 +1,6 @@
 #include "tasks/FeedPreview.h"
 
-#include "tasks/PostPlan.h"
+#include "tasks/PlanPosts.h"
 #include "tasks/ReelPlan.h"
 
 #include "core/Unicode.h"
@@ -58,7 +58,7 @@ QList<FeedPreview::Tile> FeedPreview::tiles(const QList<Assignment>& posts, cons
             continue;
         if (brandID && post.brandID != *brandID)
             continue;
-        const auto& date = PostPlan::shownDate(post);
+        const auto& date = PlanPosts::shownDate(post);
         if (!date)
             continue;
         std::optional<BriefingCrop> crop;
@@ -94,7 +94,7 @@ QList<FeedPreview::Tile> FeedPreview::profile(const QList<Assignment>& posts, co
         if (!ReelPlan::isDue(post, now))
             return false;
         if (!todayKnown) {
-            today = PostPlan::calendar(brand.timeZone()).startOfDay(now);
+            today = PlanPosts::calendar(brand.timeZone()).startOfDay(now);
             todayKnown = true;
         }
         return today && *post.postAt >= *today;
@@ -102,7 +102,7 @@ QList<FeedPreview::Tile> FeedPreview::profile(const QList<Assignment>& posts, co
 
     QList<Tile> result;
     for (const auto& post : posts) {
-        if (!PostPlan::isPlanPost(post, brand))
+        if (!PlanPosts::isPlanPost(post, brand))
             continue;
         const auto& release = post.release;
         if (release && release->state == PostJobState::failed)

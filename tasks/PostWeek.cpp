@@ -1,6 +1,6 @@
 #include "tasks/PostWeek.h"
 
-#include "tasks/PostPlan.h"
+#include "tasks/PlanPosts.h"
 #include "tasks/Rhythm.h"
 
 #include "core/Saturating.h"
@@ -16,7 +16,7 @@ QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandP
 {
     if (count <= 0)
         return {};
-    const Calendar calendar = PostPlan::calendar(brand.timeZone());
+    const Calendar calendar = PlanPosts::calendar(brand.timeZone());
     const auto start = calendar.startOfDay(from);
     if (!start)
         return {};
@@ -48,9 +48,9 @@ QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandP
         const qint64 to = last->toMSecsSinceEpoch();
         for (qsizetype i = 0; i < posts.size(); ++i) {
             const auto& post = posts[i];
-            if (!PostPlan::isPlanPost(post, brand))
+            if (!PlanPosts::isPlanPost(post, brand))
                 continue;
-            const auto& date = PostPlan::shownDate(post);
+            const auto& date = PlanPosts::shownDate(post);
             if (!date)
                 continue;
             const qint64 at = date->toMSecsSinceEpoch();
@@ -81,12 +81,12 @@ QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandP
 
 QList<Assignment> PostDays::missed(const QList<Assignment>& posts, const BrandProfile& brand, const QDateTime& before)
 {
-    const auto cutOff = PostPlan::calendar(brand.timeZone()).startOfDay(before);
+    const auto cutOff = PlanPosts::calendar(brand.timeZone()).startOfDay(before);
     if (!cutOff)
         return {};
     QList<Assignment> result;
     for (const auto& post : posts) {
-        if (!PostPlan::isPlanPost(post, brand) || post.status == AssignmentStatus::posted)
+        if (!PlanPosts::isPlanPost(post, brand) || post.status == AssignmentStatus::posted)
             continue;
         if (post.release && post.release->state == PostJobState::published)
             continue;
@@ -121,7 +121,7 @@ QString PostWeek::Progress::sentence() const
 
 Calendar PostWeek::calendar(const QTimeZone& zone)
 {
-    return PostPlan::calendar(zone);
+    return PlanPosts::calendar(zone);
 }
 
 QDateTime PostWeek::start(const QDateTime& date, const QTimeZone& zone, qint64 offset)

@@ -1,6 +1,6 @@
 #include "tasks/Rhythm.h"
 
-#include "tasks/PostPlan.h"
+#include "tasks/PlanPosts.h"
 
 #include "core/Saturating.h"
 
@@ -19,7 +19,7 @@ bool countsInWeek(const Assignment& assignment, const BrandProfile& brand, const
 {
     if (assignment.brandID != brand.id || assignment.archived)
         return false;
-    const auto& date = PostPlan::shownDate(assignment);
+    const auto& date = PlanPosts::shownDate(assignment);
     return date && week.contains(*date);
 }
 
@@ -37,7 +37,7 @@ struct Tally {
     void count(const Assignment& assignment, const DateInterval* week, const QDateTime* pillarWindow,
                bool pillarsWanted)
     {
-        const auto& date = PostPlan::shownDate(assignment);
+        const auto& date = PlanPosts::shownDate(assignment);
         if (!date)
             return;
         if (week && week->contains(*date)) {

@@ -1,21 +1,21 @@
-#include "tasks/PostPlan.h"
+#include "tasks/PlanPosts.h"
 
 namespace kelvast::tasks {
 
-const std::optional<QDateTime>& PostPlan::shownDate(const Assignment& assignment)
+const std::optional<QDateTime>& PlanPosts::shownDate(const Assignment& assignment)
 {
     if (assignment.status == AssignmentStatus::posted && assignment.postedAt)
         return assignment.postedAt;
     return assignment.postAt;
 }
 
-bool PostPlan::isPlanPost(const Assignment& assignment, const BrandProfile& brand)
+bool PlanPosts::isPlanPost(const Assignment& assignment, const BrandProfile& brand)
 {
     return assignment.brandID == brand.id && assignment.platform == Platform::instagram
         && !assignment.postPages.isEmpty() && !assignment.deletedAt && !assignment.archived;
 }
 
-Calendar PostPlan::calendar(const QTimeZone& zone)
+Calendar PlanPosts::calendar(const QTimeZone& zone)
 {
     if (auto made = Calendar::create(zone, Calendar::monday, 4))
         return *made;

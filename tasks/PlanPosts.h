@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace kelvast::tasks::PostPlan {
+namespace kelvast::tasks::PlanPosts {
 
 /// `postedAt` of a posted post when it is set, `postAt` otherwise (the
 /// record's own field, so long lists are walked without copies).
@@ -28,4 +28,4 @@ bool isPlanPost(const Assignment& assignment, const BrandProfile& brand);
 /// week); UTC when the calendar does not know the zone.
 Calendar calendar(const QTimeZone& zone);
 
-} // namespace kelvast::tasks::PostPlan
+} // namespace kelvast::tasks::PlanPosts

@@ -34,9 +34,12 @@ bool writePicture(const QString& path, int width, int height)
     sky.setColorAt(0.5, QColor(230, 190, 120));
     sky.setColorAt(1, QColor(30, 60, 40));
     painter.fillRect(image.rect(), sky);
-    for (int i = 0; i < 400; ++i) {
-        painter.setPen(QPen(QColor::fromHsv((i * 37) % 360, 120 + i % 100, 90 + i % 150), 3 + i % 9));
-        painter.drawLine((i * 7919) % width, (i * 104729) % height, (i * 1299709) % width, (i * 15485863) % height);
+    // 64-bit products: in int they overflow, and the optimiser may then
+    // never end the loop.
+    for (qint64 i = 0; i < 400; ++i) {
+        painter.setPen(QPen(QColor::fromHsv(int((i * 37) % 360), int(120 + i % 100), int(90 + i % 150)), 3 + i % 9));
+        painter.drawLine(int((i * 7919) % width), int((i * 104729) % height), int((i * 1299709) % width),
+                         int((i * 15485863) % height));
     }
     painter.end();
     QImageWriter writer(path, "jpeg");

@@ -240,9 +240,12 @@ bool PhotoDecoder::isHeif(const QString& path)
     return result == heif_filetype_yes_supported || result == heif_filetype_maybe;
 }
 
-QImage PhotoDecoder::thumbnail(const QString& path, int maxPixel)
+namespace detail_photodecoder {
+
+/// The picture of `path` at most `maxPixel` on its long side; with
+/// `previews`, a stored thumbnail or camera preview may stand in for it.
+QImage decode(const QString& path, int maxPixel, bool previews)
 {
-    using namespace detail_photodecoder;
     prepareMediaLibraries();
     if (maxPixel <= 0 || path.isEmpty())
         return {};
@@ -250,35 +253,28 @@ QImage PhotoDecoder::thumbnail(const QString& path, int maxPixel)
     if (!info.isFile())
         return {};
     if (mediakind::isRaw(info.suffix())) {
-        QImage image = withLibRaw(path, maxPixel, true);
+        QImage image = withLibRaw(path, maxPixel, previews);
         if (!image.isNull())
             return image;
     }
-    if (isHeif(path))
-        return withHeif(path, maxPixel, true);
+    if (PhotoDecoder::isHeif(path))
+        return withHeif(path, maxPixel, previews);
     QImage image = withQt(path, maxPixel);
-    if (image.isNull())
+    if (image.isNull() && previews)
         image = withExiv2Preview(path, maxPixel);
     return image;
 }
 
+} // namespace detail_photodecoder
+
+QImage PhotoDecoder::thumbnail(const QString& path, int maxPixel)
+{
+    return detail_photodecoder::decode(path, maxPixel, true);
+}
+
 QImage PhotoDecoder::fromFullImage(const QString& path, int maxPixel)
 {
-    using namespace detail_photodecoder;
-    prepareMediaLibraries();
-    if (maxPixel <= 0 || path.isEmpty())
-        return {};
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    if (mediakind::isRaw(info.suffix())) {
-        QImage image = withLibRaw(path, maxPixel, false);
-        if (!image.isNull())
-            return image;
-    }
-    if (isHeif(path))
-        return withHeif(path, maxPixel, false);
-    return withQt(path, maxPixel);
+    return detail_photodecoder::decode(path, maxPixel, false);
 }
 
 } // namespace kelvast

@@ -85,9 +85,15 @@ QString formatDate(const QDateTime& date, const QString& skeleton, const QTimeZo
     constexpr qint64 maxMillis = qint64(200'000) * 366 * 86'400'000;
     if (!date.isValid() || date.toMSecsSinceEpoch() > maxMillis || date.toMSecsSinceEpoch() < -maxMillis)
         return {};
-    // Formatters are costly to build: one per skeleton and thread.
-    thread_local std::map<QString, std::unique_ptr<icu::SimpleDateFormat>> formatters;
-    auto& formatter = formatters[skeleton];
+    // Formatters are costly to build: one per skeleton and thread. So is a
+    // time zone: a formatter keeps the last one it was given.
+    struct Formatter {
+        std::unique_ptr<icu::SimpleDateFormat> format;
+        std::optional<QTimeZone> zone;
+    };
+    thread_local std::map<QString, Formatter> formatters;
+    auto& entry = formatters[skeleton];
+    auto& formatter = entry.format;
     if (!formatter) {
         UErrorCode status = U_ZERO_ERROR;
         formatter = std::make_unique<icu::SimpleDateFormat>(patternFor(skeleton), locale(), status);
@@ -103,7 +109,10 @@ QString formatDate(const QDateTime& date, const QString& skeleton, const QTimeZo
         if (U_SUCCESS(calendarStatus))
             formatter->adoptCalendar(gregorian.release());
     }
-    formatter->adoptTimeZone(zoneOrUtc(zone).release());
+    if (entry.zone != zone) {
+        formatter->adoptTimeZone(zoneOrUtc(zone).release());
+        entry.zone = zone;
+    }
     icu::UnicodeString out;
     formatter->format(UDate(date.toMSecsSinceEpoch()), out);
     return plainSpaces(fromIcu(out));

@@ -307,8 +307,33 @@ template <typename F> void forEachGrapheme(const QString& text, F cluster)
 {
     if (text.isEmpty())
         return;
+    // Below U+0300 nothing joins a cluster but CR LF: no combining mark, no
+    // joiner, no prepended or spacing mark. Most names and paths stay there.
+    const QChar* units = text.constData();
+    const qsizetype size = text.size();
+    if (std::all_of(units, units + size, [](QChar c) { return c.unicode() < 0x300; })) {
+        for (qsizetype i = 0; i < size;) {
+            const qsizetype begin = i;
+            i += units[i] == QLatin1Char('\r') && i + 1 < size && units[i + 1] == QLatin1Char('\n') ? 2 : 1;
+            if (!cluster(begin, i))
+                return;
+        }
+        return;
+    }
+    // Building an iterator loads the rules: one per thread, taken while in use.
+    thread_local std::unique_ptr<icu::BreakIterator> spare;
+    std::unique_ptr<icu::BreakIterator> it = std::move(spare);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!it)
+        it.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    struct GiveBack {
+        std::unique_ptr<icu::BreakIterator>& it;
+        ~GiveBack()
+        {
+            if (it && !spare)
+                spare = std::move(it);
+        }
+    } giveBack{it};
     if (U_FAILURE(status) || !it) {
         // Without ICU's data: one cluster per scalar.
         for (qsizetype i = 0; i < text.size();) {

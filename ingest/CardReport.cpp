@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 
 namespace kelvast {
 
@@ -106,7 +108,16 @@ QString cardreport::toString(CardReport::Outcome o)
 }
 QString cardreport::label(CardReport::Outcome o)
 {
-    return QString::fromUtf8(detail_cardreport::rowOf(o).label);
+    static const auto labels = [] {
+        std::array<QString, std::size(detail_cardreport::kOutcomes)> texts;
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::fromUtf8(detail_cardreport::kOutcomes[i].label);
+        return texts;
+    }();
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (detail_cardreport::kOutcomes[i].outcome == o)
+            return labels[i];
+    return labels[3];
 }
 bool cardreport::isVerified(CardReport::Outcome o)
 {
@@ -131,12 +142,31 @@ std::optional<CardReport::Outcome> cardreport::outcomeFromString(const QString& 
 
 QString CardReport::visible(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const char32_t v = detail_cardreport::visibleScalar(c);
-        const char32_t one[1] = {v};
-        out += QString::fromUcs4(one, 1);
+    // Every character that needs a stand-in lies in the basic plane, so the
+    // text is read as UTF-16 units; a lone surrogate becomes U+FFFD.
+    const qsizetype size = text.size();
+    const QChar* units = text.constData();
+    auto changes = [&](qsizetype i) {
+        const char16_t u = units[i].unicode();
+        if (QChar::isHighSurrogate(u))
+            return i + 1 >= size || !QChar::isLowSurrogate(units[i + 1].unicode());
+        if (QChar::isLowSurrogate(u))
+            return i == 0 || !QChar::isHighSurrogate(units[i - 1].unicode());
+        return detail_cardreport::visibleScalar(u) != u;
+    };
+    qsizetype first = 0;
+    while (first < size && !changes(first))
+        ++first;
+    if (first == size)
+        return text;
+    QString out = text;
+    QChar* o = out.data();
+    for (qsizetype i = first; i < size; ++i) {
+        if (!changes(i))
+            continue;
+        const char16_t u = units[i].unicode();
+        o[i] = QChar::isSurrogate(u) ? QChar(QChar::ReplacementCharacter)
+                                     : QChar(char16_t(detail_cardreport::visibleScalar(u)));
     }
     return out;
 }
@@ -146,13 +176,16 @@ QString CardReport::cell(const QString& v)
     const QString t = visible(v);
     if (v.isEmpty())
         return t;
-    const QList<uint> original = v.toUcs4();
-    bool guard = !original.isEmpty() && (original.first() == 0x09 || original.first() == 0x0D);
+    const char16_t first = v.front().unicode();
+    bool guard = first == 0x09 || first == 0x0D;
     if (!guard) {
-        for (char32_t c : t.toUcs4()) {
-            if (unicode::isWhitespace(c))
+        // White space and the formula starts are all in the basic plane.
+        for (const QChar c : t) {
+            if (c.isSurrogate())
+                break;
+            if (unicode::isWhitespace(c.unicode()))
                 continue;
-            guard = detail_cardreport::isFormulaStart(c);
+            guard = detail_cardreport::isFormulaStart(c.unicode());
             break;
         }
     }
@@ -285,8 +318,12 @@ QString CardReport::summary() const
 {
     using detail_cardreport::n;
     const qint64 total = rows.size();
-    const qint64 s = secured().size();
-    const qint64 o = onlyOnCard().size();
+    qint64 s = 0;
+    qint64 o = 0;
+    for (const Row& r : rows) {
+        s += r.isSecured();
+        o += cardreport::isOnlyOnCard(r.outcome);
+    }
     const QString b = GermanFormat::bytes(totalBytes());
     if (total == 0)
         return QStringLiteral("Auf der Karte liegt nichts, das gesichert werden muss.");
@@ -395,17 +432,45 @@ QString CardReport::text(const QTimeZone& zone) const
                          QStringLiteral("Backup"),
                          QStringLiteral("OneDrive")}
                  .join(QLatin1Char('\t'));
+    QString table;
+    table.reserve(rows.size() * 160);
+    // Checks of one card come in runs within the same second: its text is
+    // formatted once.
+    qint64 lastSecond = std::numeric_limits<qint64>::min();
+    QString lastCheckedText;
     for (const Row& r : rows) {
-        lines << QStringList{cell(r.cardPath),
-                             QString::number(r.size),
-                             r.checksum ? cell(*r.checksum) : QString(),
-                             r.checkedAt ? GermanFormat::dayTime(*r.checkedAt, zone) : QString(),
-                             cardreport::label(r.outcome),
-                             r.libraryPath ? cell(*r.libraryPath) : QString(),
-                             detail_cardreport::yesNo(r.inBackup),
-                             detail_cardreport::yesNo(r.inOneDrive)}
-                     .join(QLatin1Char('\t'));
+        table += cell(r.cardPath);
+        table += QLatin1Char('\t');
+        table += QString::number(r.size);
+        table += QLatin1Char('\t');
+        if (r.checksum)
+            table += cell(*r.checksum);
+        table += QLatin1Char('\t');
+        if (r.checkedAt && r.checkedAt->isValid()) {
+            const qint64 ms = r.checkedAt->toMSecsSinceEpoch();
+            const qint64 second = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+            if (second != lastSecond) {
+                lastSecond = second;
+                lastCheckedText = GermanFormat::dayTime(*r.checkedAt, zone);
+            }
+            table += lastCheckedText;
+        } else if (r.checkedAt) {
+            table += GermanFormat::dayTime(*r.checkedAt, zone);
+        }
+        table += QLatin1Char('\t');
+        table += cardreport::label(r.outcome);
+        table += QLatin1Char('\t');
+        if (r.libraryPath)
+            table += cell(*r.libraryPath);
+        table += QLatin1Char('\t');
+        table += detail_cardreport::yesNo(r.inBackup);
+        table += QLatin1Char('\t');
+        table += detail_cardreport::yesNo(r.inOneDrive);
+        table += QLatin1Char('\n');
     }
+    table.chop(1);
+    if (!rows.isEmpty())
+        lines << table;
     if (!skipped.isEmpty()) {
         lines << QString();
         lines << QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (")

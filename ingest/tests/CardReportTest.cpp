@@ -114,6 +114,10 @@ TEST_F(CardReportTest, VisibleAndCell)
     EXPECT_EQ(CardReport::visible(CardReport::visible(odd)), CardReport::visible(odd));
     EXPECT_EQ(CardReport::visible(QString()), QString());
     EXPECT_EQ(CardReport::visible(QStringLiteral("Café 😀")), QStringLiteral("Café 😀"));
+    // Halves of a pair without their partner cannot be shown.
+    const QString lone = QString(QChar(0xD83D)) + QStringLiteral("a") + QChar(0xDE00) + QChar(0xDE00);
+    EXPECT_EQ(CardReport::visible(lone), QStringLiteral("\uFFFDa\uFFFD\uFFFD"));
+    EXPECT_EQ(CardReport::cell(QString(QChar(0xDE00)) + QStringLiteral("=x")), QStringLiteral("\uFFFD=x"));
     EXPECT_EQ(CardReport::cell(QStringLiteral("=SUM(A1)")), QStringLiteral("'=SUM(A1)"));
     EXPECT_EQ(CardReport::cell(QStringLiteral(" +1")), QStringLiteral("' +1"));
     EXPECT_EQ(CardReport::cell(QStringLiteral("\tx")), QStringLiteral("'\u2409x"));
@@ -220,6 +224,27 @@ TEST_F(CardReportTest, TextFileAndName)
     EXPECT_EQ(lines.at(17), QStringLiteral("'-neg\t-5\t\t\tnoch nicht gesichert\t\t\t"));
     EXPECT_EQ(lines.at(19), QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (1):"));
     EXPECT_EQ(lines.at(20), QStringLiteral(".Trashes"));
+
+    // Times of one second are written alike; the next minute and another
+    // zone are not.
+    CardReport::Row early = good;
+    early.checkedAt = at("2026-03-01T09:00:00.200Z");
+    CardReport::Row late = good;
+    late.checkedAt = at("2026-03-01T09:00:00.900Z");
+    CardReport::Row next = good;
+    next.checkedAt = at("2026-03-01T09:01:00Z");
+    const CardReport timed = report({early, late, next});
+    const auto checkedColumn = [&](const QTimeZone& zone) {
+        QStringList times;
+        const QStringList all = timed.text(zone).split(QLatin1Char('\n'));
+        for (qsizetype i = all.size() - 4; i < all.size() - 1; ++i)
+            times << all.at(i).section(QLatin1Char('\t'), 3, 3);
+        return times;
+    };
+    EXPECT_EQ(checkedColumn(berlin), (QStringList{QStringLiteral("01.03.2026, 10:00"),
+                                                  QStringLiteral("01.03.2026, 10:00"),
+                                                  QStringLiteral("01.03.2026, 10:01")}));
+    EXPECT_EQ(checkedColumn(QTimeZone(QByteArrayLiteral("UTC"))).constFirst(), QStringLiteral("01.03.2026, 09:00"));
 
     const QString empty = report({}).text(berlin);
     EXPECT_FALSE(empty.contains(QStringLiteral("Nur auf der Karte (")));

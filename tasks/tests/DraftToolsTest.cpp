@@ -53,10 +53,6 @@ BrandProfile nordlicht()
     return b;
 }
 
-} // namespace detail_draft_tools_test
-
-using namespace detail_draft_tools_test;
-
 TEST(DraftToolError, MessagesListTheEnumerations)
 {
     EXPECT_EQ(DraftToolError::unknownFormat(QStringLiteral(" Reel")).message(),
@@ -398,4 +394,5 @@ TEST(DraftTools, DraftTexts)
     EXPECT_EQ(DraftTools::text(d, names, section), head + QStringLiteral("\n[Hook] Nebel\n[Text] \n[Caption] "));
 }
 
+} // namespace detail_draft_tools_test
 } // namespace kelvast::tasks

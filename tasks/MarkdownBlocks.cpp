@@ -202,6 +202,35 @@ QString toggleTask(const QString& text, qint64 line)
     return lines.join(u'\n');
 }
 
+std::optional<QString> setTask(const QString& text, qint64 line, const QString& item, bool done)
+{
+    std::optional<Line> match;
+    std::optional<Line> elsewhere;
+    detail_markdown_blocks::readBlocks(text, [&](Line&& found) {
+        if (found.block.kind != Block::Kind::task || found.block.text != item)
+            return true;
+        if (found.line == line) {
+            match = std::move(found);
+            return false;
+        }
+        if (!elsewhere)
+            elsewhere = std::move(found);
+        return true;
+    });
+    if (!match)
+        match = std::move(elsewhere);
+    if (!match)
+        return std::nullopt;
+    if (match->block.done == done)
+        return text;
+    QString toggled = toggleTask(text, match->line);
+    // `parse` trims every blank, `toggleTask` rewrites only a mark indented
+    // by spaces and tabs: a line it leaves alone cannot be set.
+    if (toggled == text)
+        return std::nullopt;
+    return toggled;
+}
+
 TaskCounts taskCounts(const QString& text)
 {
     TaskCounts counts;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTypeInfo>
 
+#include <optional>
+
 namespace kelvast::tasks::MarkdownBlocks {
 
 /// One block of a page.
@@ -63,6 +65,13 @@ QList<Line> parse(const QString& text);
 /// "- [ ] " / "- [x] " (the indentation of spaces and tabs kept); unchanged
 /// when the line is no checklist item or the index is out of range.
 QString toggleTask(const QString& text, qint64 line);
+/// The text with one checklist item set to `done`. The item is the
+/// checklist line at index `line` whose item text is `item` exactly, else
+/// the first checklist line anywhere whose item text is `item`. Returns the
+/// text unchanged when the item already has that state, and absent when the
+/// text holds no such item or its line cannot be rewritten (a mark that only
+/// `parse` reads, such as one indented by a no-break space).
+std::optional<QString> setTask(const QString& text, qint64 line, const QString& item, bool done);
 TaskCounts taskCounts(const QString& text);
 /// The texts of all blocks but headings, joined by " · "; blocks that are
 /// empty or a lone "-" or "*" are left out.

@@ -5,7 +5,9 @@
 // its signatures, the workbench sheet and the phone's change records.
 // The contract the phone follows is written down in docs/workbench-exchange.md.
 
+#include "tasks/WorkbenchApply.h"
 #include "tasks/WorkbenchExchangeChange.h"
 #include "tasks/WorkbenchExchangeForm.h"
 #include "tasks/WorkbenchExchangePairing.h"
 #include "tasks/WorkbenchExchangeSheet.h"
+#include "tasks/WorkbenchOutbox.h"

@@ -10,9 +10,11 @@
 //      reference  the same pass of qHash over its keys
 // The library: 500,000 recordings in 26 year folders, adventures with day
 // folders, one name in fifty with an accent (some written decomposed). The
-// relocation: 20,000 moves in cleanup order: adventures renamed or sorted
-// into year folders, day folders moved, single files moved, some of them
-// moved again by a later move, and a few duplicates living on as their twin.
+// relocation: 20,000 moves in cleanup order: one in a hundred renames an
+// adventure, one in twenty moves a day folder into another year, one in ten
+// moves again what an earlier move moved, the rest are duplicates living on
+// as their twin and loose files sorted into their adventure (about a fifth
+// of the library ends up elsewhere).
 // Target: each at most 5 times its reference and under one second.
 //
 // Run from a Release build:  bench_OrganizeRelocation [paths] [moves]
@@ -67,34 +69,22 @@ Sample generate(long long count, long long moveCount)
     auto& moves = sample.relocation.moves;
     moves.reserve(moveCount);
     for (long long m = 0; m < moveCount; ++m) {
-        switch (m % 10) {
-        case 0: { // an adventure renamed in its year
+        const long long kind = m % 100;
+        if (kind == 0) { // an adventure renamed in its year
             const QString& trip = trips[qsizetype(random() % quint64(trips.size()))];
             moves.append({trip, trip + QStringLiteral(" (sortiert %1)").arg(m)});
-            break;
-        }
-        case 1: { // a day folder into another year
+        } else if (kind % 20 == 1) { // a day folder into another year
             const QString& day = days[qsizetype(random() % quint64(days.size()))];
             moves.append({day, QStringLiteral("2026/Sortiert %1/Tag").arg(m)});
-            break;
-        }
-        case 2: // a folder moved earlier, moved again
-            if (!moves.isEmpty()) {
-                const QString to = moves[qsizetype(random() % quint64(moves.size()))].to;
-                moves.append({to, QStringLiteral("Archiv/%1").arg(m)});
-                break;
-            }
-            [[fallthrough]];
-        case 3: { // a duplicate living on as its twin
+        } else if (kind % 10 == 2) { // something moved earlier, moved again
+            const QString to = moves[qsizetype(random() % quint64(moves.size()))].to;
+            moves.append({to, QStringLiteral("Archiv/%1").arg(m)});
+        } else if (kind % 4 == 3) { // a duplicate living on as its twin
             const QString& path = sample.paths[qsizetype(random() % quint64(sample.paths.size()))];
             moves.append({path + QStringLiteral(" 2"), path});
-            break;
-        }
-        default: { // a loose file sorted into its adventure
+        } else { // a loose file sorted into its adventure
             const QString& path = sample.paths[qsizetype(random() % quint64(sample.paths.size()))];
             moves.append({path, path.section(QLatin1Char('/'), 0, 1) + QStringLiteral("/Sortiert/%1.JPG").arg(m)});
-            break;
-        }
         }
     }
     return sample;

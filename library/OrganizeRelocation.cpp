@@ -17,11 +17,9 @@ namespace kelvast {
 
 namespace detail_relocation {
 
-bool differs(const QString& a, const QString& b)
+QString composed(const QString& text)
 {
-    if (a == b)
-        return false;
-    return unicode::nfc(a) != unicode::nfc(b);
+    return unicode::isNfc(text) ? text : unicode::nfc(text);
 }
 
 // FNV-1a over UTF-16 units: computed while a path is scanned once, it gives
@@ -94,6 +92,17 @@ struct OrganizeRelocation::Carrier::Index {
     std::vector<QString> targets; // composed `to` per position
     std::vector<Source> sources;
     QHash<quint64, std::vector<int>> byHash; // hash → indices into sources
+    // One bit per top 18 bits of the hashes present: most prefixes of a path
+    // are no `from`, and this tells so without a look-up.
+    static constexpr int filterBits = 18;
+    std::vector<quint64> filter = std::vector<quint64>(size_t(1) << (filterBits - 6), 0);
+
+    static size_t filterSlot(quint64 hash) { return size_t(hash >> (64 - filterBits)); }
+    bool mayHold(quint64 hash) const
+    {
+        const size_t slot = filterSlot(hash);
+        return (filter[slot >> 6] >> (slot & 63)) & 1;
+    }
 
     explicit Index(const QList<Move>& moves) : list(moves)
     {
@@ -108,7 +117,10 @@ struct OrganizeRelocation::Carrier::Index {
                 source = int(sources.size());
                 known.insert(from, source);
                 sources.push_back({from, {}});
-                byHash[detail_relocation::hashOf(from)].push_back(source);
+                const quint64 hash = detail_relocation::hashOf(from);
+                byHash[hash].push_back(source);
+                const size_t slot = filterSlot(hash);
+                filter[slot >> 6] |= quint64(1) << (slot & 63);
             } else {
                 source = *found;
             }
@@ -120,6 +132,8 @@ struct OrganizeRelocation::Carrier::Index {
     // the prefix; INT_MAX when there is none.
     int first(quint64 hash, QStringView prefix, int after) const
     {
+        if (!mayHold(hash))
+            return std::numeric_limits<int>::max();
         const auto found = byHash.constFind(hash);
         if (found == byHash.constEnd())
             return std::numeric_limits<int>::max();
@@ -141,6 +155,7 @@ bool OrganizeRelocation::Carrier::carry(const QString& path, QString& carried) c
     const Index& index = *m_index;
     QString current;
     bool composedChecked = false;
+    bool plainPath = true;
     int after = 0;
     bool moved = false;
     for (;;) {
@@ -165,6 +180,8 @@ bool OrganizeRelocation::Carrier::carry(const QString& path, QString& carried) c
             plain = plain && units[i] < 0x300;
             hash = detail_relocation::hashStep(hash, units[i]);
         }
+        if (!moved && !composedChecked)
+            plainPath = plain;
         if (!moved && !composedChecked && !plain) {
             // Compare the composed form; look again with it.
             composedChecked = true;
@@ -188,7 +205,8 @@ bool OrganizeRelocation::Carrier::carry(const QString& path, QString& carried) c
         moved = true;
         after = best + 1;
     }
-    if (!moved || !detail_relocation::differs(current, path))
+    // `current` is composed; a path of characters below U+0300 is too.
+    if (!moved || current == path || (!plainPath && current == unicode::nfc(path)))
         return false;
     carried = std::move(current);
     return true;

@@ -23,6 +23,7 @@
 #include "core/Unicode.h"
 #include "library/OrganizeCleanup.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QSet>
@@ -159,13 +160,47 @@ size_t qHash(const OrganizeRelocation::Move& move, size_t seed = 0) noexcept;
 size_t qHash(const OrganizeRelocation& relocation, size_t seed = 0) noexcept;
 
 namespace detail_relocation {
-/// Whether two texts differ as Unicode text (not merely in composition).
-bool differs(const QString& a, const QString& b);
-/// Texts in plain text order (composed, by scalar value).
-inline bool before(const QString& a, const QString& b)
+
+/// The composed form of a text, without a copy when it is composed already.
+QString composed(const QString& text);
+
+/// An entry whose key moves: where it was, and the key it goes to.
+template <typename Iterator> struct Moved {
+    Iterator from;
+    QString to;
+};
+
+/// Puts the moved entries into order of their old keys (plain text order)
+/// when two of them, or one and a key held, meet on one new key; only then
+/// does the order decide which stays. `holds` tells whether a new key is
+/// taken by an entry that does not move.
+template <typename Iterator, typename Holds> void order(std::vector<Moved<Iterator>>& moved, Holds&& holds)
 {
-    return unicode::compareCodePoints(a, b) < 0;
+    QSet<QString> seen;
+    seen.reserve(qsizetype(moved.size()));
+    bool meet = false;
+    for (const auto& m : moved) {
+        if (holds(m.to) || seen.contains(m.to)) {
+            meet = true;
+            break;
+        }
+        seen.insert(m.to);
+    }
+    if (!meet)
+        return;
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(moved.size());
+    for (size_t i = 0; i < moved.size(); ++i)
+        keys.emplace_back(composed(moved[i].from.key()), i);
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return unicode::compareScalars(a.first, b.first) < 0; });
+    std::vector<Moved<Iterator>> sorted;
+    sorted.reserve(moved.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(moved[key.second]));
+    moved = std::move(sorted);
 }
+
 } // namespace detail_relocation
 
 template <typename Map> Map OrganizeRelocation::rekeyed(const Map& map) const
@@ -173,27 +208,27 @@ template <typename Map> Map OrganizeRelocation::rekeyed(const Map& map) const
     if (moves.isEmpty() || map.isEmpty())
         return map;
     const Carrier carry = carrier();
-    std::vector<std::pair<typename Map::const_iterator, QString>> moved;
+    std::vector<detail_relocation::Moved<typename Map::const_iterator>> moved;
     // The composed forms of unmoved keys that are not composed themselves, so
     // that a moved key landing on one of them counts as landing on it.
     QSet<QString> aliases;
     QString carried;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (carry.carry(it.key(), carried))
-            moved.emplace_back(it, std::move(carried));
+            moved.push_back({it, std::move(carried)});
         else if (!unicode::isNfc(it.key()))
             aliases.insert(unicode::nfc(it.key()));
     }
     if (moved.empty())
         return map;
-    std::sort(moved.begin(), moved.end(),
-              [](const auto& a, const auto& b) { return detail_relocation::before(a.first.key(), b.first.key()); });
     Map result = map;
-    for (const auto& [it, to] : moved)
-        result.remove(it.key());
-    for (const auto& [it, to] : moved)
-        if (!result.contains(to) && !aliases.contains(to))
-            result.insert(to, it.value());
+    for (const auto& m : moved)
+        result.remove(m.from.key());
+    // An unmoved key wins whatever the order; only moved keys meeting count.
+    detail_relocation::order(moved, [](const QString&) { return false; });
+    for (const auto& m : moved)
+        if (!result.contains(m.to) && !aliases.contains(m.to))
+            result.insert(m.to, m.from.value());
     return result;
 }
 
@@ -202,33 +237,29 @@ template <typename Map> Map OrganizeRelocation::rekeyedTrips(const Map& map) con
     if (moves.isEmpty() || map.isEmpty())
         return map;
     const Carrier carry = carrier();
-    std::vector<std::pair<typename Map::const_iterator, QString>> moved;
+    std::vector<detail_relocation::Moved<typename Map::const_iterator>> moved;
     QString carried;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         if (carry.carry(it.key(), carried))
-            moved.emplace_back(it, trip(carried));
+            moved.push_back({it, trip(carried)});
     if (moved.empty())
         return map;
-    std::sort(moved.begin(), moved.end(),
-              [](const auto& a, const auto& b) { return detail_relocation::before(a.first.key(), b.first.key()); });
+    // Keys held that are not composed, by their composed form: such a key
+    // holds the trip folder it is canonically equal to.
+    QHash<QString, int> aliases;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (!unicode::isNfc(it.key()))
+            ++aliases[unicode::nfc(it.key())];
+    // Every key is still held when a moved entry looks, so any meeting makes
+    // the order count.
+    detail_relocation::order(moved, [&](const QString& key) { return map.contains(key) || aliases.contains(key); });
     Map result = map;
-    // A key still held that differs from a trip folder only in composition
-    // holds that trip folder.
-    const auto holds = [&result](const QString& trip) {
-        if (result.contains(trip))
-            return true;
-        for (auto it = result.cbegin(); it != result.cend(); ++it)
-            if (!unicode::isNfc(it.key()) && unicode::nfc(it.key()) == trip)
-                return true;
-        return false;
-    };
-    bool composed = true;
-    for (auto it = map.cbegin(); it != map.cend() && composed; ++it)
-        composed = unicode::isNfc(it.key());
-    for (const auto& [it, to] : moved) {
-        result.remove(it.key());
-        if (composed ? !result.contains(to) : !holds(to))
-            result.insert(to, it.value());
+    for (const auto& m : moved) {
+        result.remove(m.from.key());
+        if (!aliases.isEmpty() && !unicode::isNfc(m.from.key()) && --aliases[unicode::nfc(m.from.key())] == 0)
+            aliases.remove(unicode::nfc(m.from.key()));
+        if (!result.contains(m.to) && !aliases.contains(m.to))
+            result.insert(m.to, m.from.value());
     }
     return result;
 }

@@ -313,6 +313,16 @@ TEST(OrganizeRelocationTest, RekeysDictionaries)
     const QHash<QString, QString> alone{{"2026/Alpen", "Alpen"}};
     EXPECT_EQ(r.rekeyedTrips(alone), (QHash<QString, QString>{{"Reisen", "Alpen"}}));
     EXPECT_EQ(OrganizeRelocation{}.rekeyed(byPath), byPath);
+
+    // A key held in decomposed form holds its composed spelling too.
+    const OrganizeRelocation accents = relocation({{"2026/Rom", "2026/M\u00FCnchen/Rom"}, {"x.jpg", "M\u00FC.jpg"}});
+    const QHash<QString, int> decomposed{{QStringLiteral("2026/Mu\u0308nchen"), 1}, {QStringLiteral("2026/Rom"), 2},
+                                         {QStringLiteral("Mu\u0308.jpg"), 3}, {QStringLiteral("x.jpg"), 4}};
+    EXPECT_EQ(accents.rekeyedTrips(decomposed),
+              (QHash<QString, int>{{QStringLiteral("2026/Mu\u0308nchen"), 1}, {QStringLiteral("Mu\u0308.jpg"), 3}}));
+    EXPECT_EQ(accents.rekeyed(decomposed),
+              (QHash<QString, int>{{QStringLiteral("2026/Mu\u0308nchen"), 1}, {QStringLiteral("2026/M\u00FCnchen/Rom"), 2},
+                                   {QStringLiteral("Mu\u0308.jpg"), 3}}));
 }
 
 TEST(OrganizeRelocationTest, AdventureOfARecord)

@@ -284,6 +284,14 @@ void CampaignProjectList::restoreItems(const QList<RelativePath>& paths, const Q
         p->replaceItems(paths);
 }
 
+void CampaignProjectList::relocate(const OrganizeRelocation& relocation)
+{
+    if (relocation.moves.isEmpty())
+        return;
+    for (CampaignProject& p : m_projects)
+        p.replaceItems(relocation.paths(p.items()));
+}
+
 Json CampaignProjectList::toJson() const
 {
     Json list = Json::array();

@@ -7,6 +7,7 @@
 
 #include "core/Json.h"
 #include "core/RelativePath.h"
+#include "library/OrganizeRelocation.h"
 
 #include <QDateTime>
 #include <QList>
@@ -79,6 +80,9 @@ struct CampaignProjectList {
     int add(const QList<RelativePath>& paths, const QUuid& id);
     int remove(const QSet<RelativePath>& paths, const QUuid& id);
     void restoreItems(const QList<RelativePath>& paths, const QUuid& id);
+    /// Carries the items of every project, deleted ones included, along a
+    /// cleanup; items landing on one path are kept once, the first.
+    void relocate(const OrganizeRelocation& relocation);
 
     Json toJson() const;
     static CampaignProjectList fromJson(const Json& value);

@@ -199,6 +199,65 @@ void TripArrangement::markUsed(const QString& tripFolder, const QDateTime& at)
     lastUsed.insert(tripFolder, at);
 }
 
+void TripArrangement::relocate(const OrganizeRelocation& relocation)
+{
+    if (relocation.moves.isEmpty())
+        return;
+    kinds = relocation.rekeyedTrips(kinds);
+    membership = relocation.rekeyedTrips(membership);
+    lastUsed = relocation.rekeyedTrips(lastUsed);
+    parents = relocation.rekeyedTrips(parents);
+    const OrganizeRelocation::Carrier carry = relocation.carrier();
+    QString carried;
+    for (auto it = parents.begin(); it != parents.end(); ++it)
+        if (carry.carry(it.value(), carried))
+            it.value() = OrganizeRelocation::trip(carried);
+
+    // Covers: unmoved entries first, then moved ones, each by ascending key;
+    // the first to claim a trip keeps it.
+    struct Cover {
+        QString key;
+        QString value;
+        bool moved = false;
+    };
+    std::vector<Cover> entries;
+    entries.reserve(size_t(covers.size()));
+    for (auto it = covers.cbegin(); it != covers.cend(); ++it) {
+        Cover cover{it.key(), it.value(), false};
+        if (carry.carry(it.value(), carried)) {
+            cover.key = OrganizeRelocation::trip(carried);
+            cover.value = carried;
+            cover.moved = true;
+        } else if (carry.carry(it.key(), carried)) {
+            cover.key = OrganizeRelocation::trip(carried);
+            cover.moved = true;
+        }
+        entries.push_back(std::move(cover));
+    }
+    std::vector<std::pair<QString, size_t>> order; // old key, entry
+    order.reserve(entries.size());
+    size_t i = 0;
+    for (auto it = covers.cbegin(); it != covers.cend(); ++it, ++i)
+        order.emplace_back(it.key(), i);
+    std::sort(order.begin(), order.end(), [&entries](const auto& a, const auto& b) {
+        if (entries[a.second].moved != entries[b.second].moved)
+            return !entries[a.second].moved;
+        return unicode::compareCodePoints(a.first, b.first) < 0;
+    });
+    QHash<QString, QString> rebuilt;
+    rebuilt.reserve(covers.size());
+    QSet<QString> taken; // composed keys
+    for (const auto& [key, index] : order) {
+        const Cover& cover = entries[index];
+        const QString composed = unicode::nfc(cover.key);
+        if (taken.contains(composed))
+            continue;
+        taken.insert(composed);
+        rebuilt.insert(cover.key, cover.value);
+    }
+    covers = rebuilt;
+}
+
 ArrangedLibrary TripArrangement::apply(const QList<Trip>& trips) const
 {
     const QList<TripGroup> all = groups();

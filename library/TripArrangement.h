@@ -7,6 +7,7 @@
 
 #include "core/Json.h"
 #include "core/LibraryFile.h"
+#include "library/OrganizeRelocation.h"
 #include "library/TripCatalog.h"
 
 #include <QDateTime>
@@ -85,6 +86,13 @@ struct TripArrangement {
     void setCollapsed(bool collapsed, const QString& groupID);
     void markUsed(const QString& tripFolder, const QDateTime& at);
     ArrangedLibrary apply(const QList<Trip>& trips) const;
+    /// Follows a cleanup: kinds, group membership, last-used dates and
+    /// parents go to the trip folder their trip moved to (an entry already
+    /// there wins); parents that moved name their new trip; a cover that
+    /// moved becomes the cover of the trip it now lies in, an unmoved cover
+    /// keeping its trip against any moved onto it. Groups, sort orders and
+    /// collapsed groups stay.
+    void relocate(const OrganizeRelocation& relocation);
 
     /// Compact JSON, dates as seconds since 2001.
     Json toJson() const;

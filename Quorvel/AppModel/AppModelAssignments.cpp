@@ -3,6 +3,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TeamService.h"
@@ -32,6 +33,13 @@ std::optional<QString> AssignmentService::personalEmail() const
     if (!account)
         return std::nullopt;
     return account->email;
+}
+
+std::optional<QString> AssignmentService::exportFolder() const
+{
+    if (!m_model)
+        return std::nullopt;
+    return m_model->workflow().exportFolder();
 }
 
 } // namespace quorvel

@@ -12,7 +12,6 @@
 
 #include <QMetaObject>
 #include <QPromise>
-#include <QUnhandledException>
 
 #include <algorithm>
 #include <memory>
@@ -24,21 +23,7 @@ namespace detail_assignmentservice {
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentRepository;
 
-/// The German sentence of a failed wait.
-QString describe(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const kelvast::KelvastError*>(&error))
-        return known->message();
-    if (const auto* unhandled = dynamic_cast<const QUnhandledException*>(&error); unhandled && unhandled->exception()) {
-        try {
-            std::rethrow_exception(unhandled->exception());
-        } catch (const std::exception& inner) {
-            return describe(inner);
-        } catch (...) {
-        }
-    }
-    return QString::fromUtf8(error.what());
-}
+using assignment_waits::describe;
 
 } // namespace detail_assignmentservice
 
@@ -76,11 +61,7 @@ void AssignmentService::setEntries(const QList<AssignmentEntry>& entries)
 {
     const bool differs = entries != m_entries;
     m_entries = entries;
-    if (differs)
-        emit entriesChanged();
-    recountUsage();
-    if (onEntriesChange)
-        onEntriesChange();
+    entriesChangedInPlace(differs);
 }
 
 void AssignmentService::recountUsage()
@@ -95,7 +76,13 @@ void AssignmentService::recountUsage()
 void AssignmentService::appendEntry(const AssignmentEntry& entry)
 {
     m_entries.append(entry);
-    emit entriesChanged();
+    entriesChangedInPlace(true);
+}
+
+void AssignmentService::entriesChangedInPlace(bool differs)
+{
+    if (differs)
+        emit entriesChanged();
     recountUsage();
     if (onEntriesChange)
         onEntriesChange();
@@ -226,33 +213,35 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
     }
     return assignment_waits::waitThen(
         this, [repository = *repository] { return repository.loadAll(false); },
-        [this, scope](const QFuture<AssignmentRepository::Snapshot>& done) {
+        [this, scope, repository = *repository](const QFuture<AssignmentRepository::Snapshot>& done) {
             AssignmentRepository::Snapshot snapshot;
             try {
                 snapshot = done.result();
             } catch (const std::exception& error) {
                 setMessage(QStringLiteral("Aufträge in ") + title(scope) + QStringLiteral(" nicht lesbar: ")
                            + describe(error));
-                return;
+                return assignment_waits::finished();
             }
-            adopt(scope, snapshot);
+            QList<Assignment> loaded;
+            loaded.reserve(snapshot.assignments.size());
+            for (const auto& versioned : snapshot.assignments)
+                loaded.append(versioned.value);
+            return assignment_waits::then(
+                this, pickUpVersions(std::move(loaded), scope, repository),
+                [this, scope, snapshot](const QFuture<QList<Assignment>>& picked) { adopt(scope, snapshot, picked.result()); });
         });
 }
 
-void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepository::Snapshot& snapshot)
+void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepository::Snapshot& snapshot,
+                              const QList<kelvast::tasks::Assignment>& loaded)
 {
-    QList<Assignment> loaded;
-    loaded.reserve(snapshot.assignments.size());
-    for (const auto& versioned : snapshot.assignments)
-        loaded.append(versioned.value);
-    loaded = pickUpVersions(scope, std::move(loaded));
     noticeChanges(scope, loaded);
 
     QList<AssignmentEntry> entries;
     for (const AssignmentEntry& entry : std::as_const(m_entries))
         if (!(entry.scope == scope))
             entries.append(entry);
-    for (const Assignment& assignment : std::as_const(loaded))
+    for (const Assignment& assignment : loaded)
         entries.append(AssignmentEntry{scope, assignment});
     setEntries(entries);
 
@@ -265,15 +254,6 @@ void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepo
     setShots(shots);
 
     setProblems(scope, snapshot.problems);
-}
-
-QList<kelvast::tasks::Assignment> AssignmentService::pickUpVersions(const AssignmentScope& scope,
-                                                                    QList<kelvast::tasks::Assignment> loaded)
-{
-    // New versions in the edited folders are picked up once the version
-    // detection of open assignments runs here; until then the list stays.
-    Q_UNUSED(scope);
-    return loaded;
 }
 
 void AssignmentService::noticeChanges(const AssignmentScope& scope, const QList<kelvast::tasks::Assignment>& loaded)

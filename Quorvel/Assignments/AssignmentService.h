@@ -36,6 +36,7 @@
 #include <optional>
 
 namespace kelvast {
+class OneDriveClient;
 class TeamService;
 struct TeamConnection;
 } // namespace kelvast
@@ -154,6 +155,72 @@ public:
     /// the future carries the store's, the encoder's or the team error.
     QFuture<void> create(kelvast::tasks::Assignment assignment, AssignmentScope scope);
 
+    // --- Changing ------------------------------------------------------------
+    //
+    // Every change of an existing assignment goes through its scope's
+    // repository: the record is read from its file, changed and written back
+    // under the version read, and only the record written is put back into
+    // the entries. The futures carry the errors of the look-up, the change and
+    // the store unchanged; nothing changes on a failure.
+
+    /// Changes a record in place, given the user's own address in the
+    /// assignment's scope. It runs on a pool thread, once per attempt on the
+    /// freshly read record (at most 5), so it captures values only and takes
+    /// the current time itself. It may throw, which ends the change unwritten.
+    using Change = std::function<void(kelvast::tasks::Assignment&, const QString& me)>;
+    /// Changes the assignment in its store; the future carries the record as
+    /// written, which is then in the entries. Unknown id or no repository
+    /// for its scope: AssignmentError::notFound, without touching a store.
+    QFuture<kelvast::tasks::Assignment> update(QUuid id, Change change);
+    /// Puts a written record into the entries: in place of the entry with its
+    /// id, else at the end. A record that carries a deletion mark (the
+    /// assignment went to the trash while the write was under way) removes
+    /// the entry with its id instead.
+    void put(const kelvast::tasks::Assignment& assignment, const AssignmentScope& scope);
+    /// Moves the assignment to the trash (its file stays, marked deleted) and
+    /// removes its entry; the future carries the scope it was in.
+    QFuture<AssignmentScope> delete_(QUuid id);
+    /// Takes the assignment out of the trash of the scope and puts it into
+    /// the entries.
+    QFuture<void> restore(QUuid id, AssignmentScope scope);
+    /// Moves the assignment to another status by the solo or team flow (the
+    /// team rules exactly for a team scope), with the user as author.
+    QFuture<void> setStatus(QUuid id, AssignmentStatus status);
+    /// The version pick-up of a reload: each assignment in progress or in
+    /// review and not archived, one after the other, gets the new versions
+    /// found in its edited folder written into its record. A record that
+    /// cannot be listed or written stays as loaded. Same length and order.
+    QFuture<QList<kelvast::tasks::Assignment>> pickUpVersions(QList<kelvast::tasks::Assignment> loaded,
+                                                              AssignmentScope scope,
+                                                              kelvast::tasks::AssignmentRepository repository);
+
+    // --- Finished files --------------------------------------------------------
+
+    /// The names directly in the assignment's edited folder: for a personal
+    /// assignment the subfolder `folder` of the export folder, listed in the
+    /// file system's order; for a team assignment the project's edited folder
+    /// of its team post (while the post is known) or of its own folder. None
+    /// when the folder is not available or cannot be listed.
+    QFuture<std::optional<QStringList>> editedFileNames(kelvast::tasks::Assignment assignment, AssignmentScope scope);
+    /// Records the new versions of the edited folder and reports them in
+    /// `message`. Never fails.
+    QFuture<void> checkNewVersions(QUuid id);
+    /// Uploads a finished file into the team project's edited folder of the
+    /// assignment, never replacing a file there, then looks for new versions;
+    /// the outcome is `message`. Never fails.
+    QFuture<void> uploadVersion(QString file, QUuid id);
+
+    // --- Adopting --------------------------------------------------------------
+    //
+    // None of these fails: the outcome, or the error, is `message`.
+
+    /// Adds material references (the recordings stay where they lie).
+    QFuture<void> addMaterial(QList<kelvast::RelativePath> paths, QUuid id);
+    /// Records a cover suggestion; an empty profile keeps the stored one.
+    QFuture<void> adoptCover(kelvast::tasks::BriefingCover cover, std::optional<QString> safeZoneProfile, QUuid id);
+    /// Records a crop suggestion, replacing one of the same photo and aspect.
+    QFuture<void> adoptCrop(kelvast::tasks::BriefingCrop crop, std::optional<QString> safeZoneProfile, QUuid id);
+
 signals:
     void entriesChanged();
     void usageCountsChanged();
@@ -170,13 +237,26 @@ protected:
     /// The address of the signed-in personal OneDrive account; none when the
     /// model is gone, nobody is signed in or the account has no address.
     virtual std::optional<QString> personalEmail() const;
+    /// The workflow store's export folder; none when the model is gone or no
+    /// folder is set.
+    virtual std::optional<QString> exportFolder() const;
     /// The known connection of a team scope.
     std::optional<kelvast::TeamConnection> connection(const AssignmentScope& scope) const;
 
 private:
-    /// The version pick-up of a freshly loaded list; hands the list on.
-    QList<kelvast::tasks::Assignment> pickUpVersions(const AssignmentScope& scope,
-                                                     QList<kelvast::tasks::Assignment> loaded);
+    /// One step of the version pick-up: from `index` on.
+    struct PickUp;
+    void pickUpFrom(std::shared_ptr<PickUp> pickUp, qsizetype index);
+    /// The team edited folder of an assignment and the drive client for it.
+    struct TeamFolder {
+        std::shared_ptr<const kelvast::OneDriveClient> drive;
+        QString path;
+    };
+    std::optional<TeamFolder> teamEditedFolder(const kelvast::tasks::Assignment& assignment,
+                                               const AssignmentScope& scope) const;
+    /// The bookkeeping after the entries changed in place: the change signal
+    /// when they differ, the usage counts, then `onEntriesChange`.
+    void entriesChangedInPlace(bool differs);
     /// The notices of a reload, compared with the scope's current entries.
     void noticeChanges(const AssignmentScope& scope, const QList<kelvast::tasks::Assignment>& loaded);
     /// The migration of legacy post plans into the personal store at `root`.
@@ -191,7 +271,8 @@ private:
     /// Appends the entry after a successful write.
     void appendEntry(const AssignmentEntry& entry);
     /// Puts a finished load of the scope in place.
-    void adopt(const AssignmentScope& scope, const kelvast::tasks::AssignmentRepository::Snapshot& snapshot);
+    void adopt(const AssignmentScope& scope, const kelvast::tasks::AssignmentRepository::Snapshot& snapshot,
+               const QList<kelvast::tasks::Assignment>& loaded);
 
     QList<AssignmentEntry> m_entries;
     QSet<AssignmentScope> m_readScopes;

@@ -1,8 +1,10 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/Team/TeamUpload.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
+#include "KelvastCloud/OneDriveNames.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TeamService.h"
 #include "KelvastCloud/TeamUIError.h"
@@ -16,12 +18,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <list>
 
@@ -60,19 +64,29 @@ ShotRequest serviceTestShot(const QString& text, int minute)
     return made;
 }
 
-/// A local store that can be made unreadable as a whole.
+/// A local store that can be made unreadable as a whole, counts its calls
+/// and lets a test act between a change's read and its write.
 class BreakableStore : public kelvast::team::TeamMetadataStore {
 public:
     explicit BreakableStore(const QString& root) : m_local(root) {}
     std::optional<kelvast::team::VersionedData> read(const QString& path, std::stop_token stop) const override
     {
+        ++reads;
         return m_local.read(path, stop);
     }
     QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
                   std::stop_token stop) const override
     {
+        ++writes;
+        if (beforeWrite)
+            beforeWrite(m_local, path);
         return m_local.write(data, path, ifMatch, stop);
     }
+    /// Runs on the pool thread before each write, with the store beneath;
+    /// may throw to fail the write. Set it before the operation starts.
+    std::function<void(const LocalMetadataStore& local, const QString& path)> beforeWrite;
+    mutable std::atomic<int> reads = 0;
+    mutable std::atomic<int> writes = 0;
     QStringList fileNames(const QString& folder, std::stop_token stop) const override
     {
         if (broken)
@@ -160,8 +174,10 @@ public:
         reloads.append(scope);
         return AssignmentService::reload(scope);
     }
+    std::optional<QString> exportFolder() const override { return exports; }
     kelvast::TeamService* team = nullptr;
     QList<AssignmentScope> reloads;
+    std::optional<QString> exports;
 };
 
 /// Waits (serving events) until the future is done; its error, if any.
@@ -635,6 +651,607 @@ TEST_F(AssignmentCreateTest, TeamAssignmentsGetUniqueFoldersAndTheirEditedFolder
     EXPECT_EQ(serviceTestWait(service.create(serviceTestAssignment(QStringLiteral("Reel"), 3), sommer)),
               QStringLiteral("Das Konto ist nicht angemeldet."));
     EXPECT_EQ(service.entries().size(), 2);
+}
+
+
+// --- Changing assignments ------------------------------------------------------
+
+namespace detail_assignmentservicetest {
+
+const kelvast::RelativePath changeTestPath = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/DSC1.ARW"));
+
+/// The usage counts as a recount over the service's entries.
+QHash<kelvast::RelativePath, qint64> serviceTestRecount(const AssignmentService& service)
+{
+    QHash<kelvast::RelativePath, qint64> counts;
+    for (const AssignmentEntry& entry : service.entries())
+        for (const kelvast::RelativePath& path : entry.assignment.material)
+            ++counts[path];
+    return counts;
+}
+
+/// Writes files of the given names into a folder (made when missing).
+void serviceTestFiles(const QString& folder, const QStringList& names)
+{
+    QDir().mkpath(folder);
+    for (const QString& name : names) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bild");
+    }
+}
+
+QList<qint64> serviceTestVersionNumbers(const Assignment& assignment)
+{
+    QList<qint64> numbers;
+    for (const kelvast::tasks::AssignmentVersion& version : assignment.versions)
+        numbers.append(version.number);
+    return numbers;
+}
+
+} // namespace detail_assignmentservicetest
+
+/// The service over a team project whose store the test can interfere with.
+class AssignmentChangeTest : public AssignmentServiceTest {
+protected:
+    void SetUp() override
+    {
+        AssignmentServiceTest::SetUp();
+        project = &team.add(QStringLiteral("Sommer"), dir.path() + QStringLiteral("/team"));
+        project->myEmail = QStringLiteral("ida@example.com");
+        sommer = scopeOf(*project);
+        service.onEntriesChange = [this] { ++callbacks; };
+    }
+    /// Stores the assignment in the project and loads the scope.
+    Assignment stored(Assignment assignment)
+    {
+        teamRepository(*project).create(assignment);
+        EXPECT_EQ(serviceTestWait(service.reload(sommer)), std::nullopt);
+        callbacks = 0;
+        return assignment;
+    }
+    QByteArray fileBytes(const QUuid& id) const
+    {
+        return project->store->read(teamRepository(*project).file(id), {})->data;
+    }
+    std::optional<QString> wait(QFuture<Assignment> future)
+    {
+        return serviceTestWait(QFuture<void>(future));
+    }
+
+    ServiceTestProject* project = nullptr;
+    AssignmentScope sommer = AssignmentScope::solo();
+    int callbacks = 0;
+};
+
+TEST_F(AssignmentChangeTest, AChangeIsAppliedAgainToTheNewerRecordAndGivesUpAfterFiveConflicts)
+{
+    const Assignment reel = stored(serviceTestAssignment(QStringLiteral("Ursprung"), 1, QStringLiteral("reel")));
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    const auto addPath = [runs](Assignment& record, const QString& me) {
+        ++*runs;
+        EXPECT_EQ(me, QStringLiteral("ida@example.com"));
+        record.addMaterial({changeTestPath});
+    };
+
+    // Another writer renames the assignment between the first read and write.
+    auto tampered = std::make_shared<std::atomic<int>>(0);
+    project->store->beforeWrite = [tampered](const LocalMetadataStore& local, const QString& path) {
+        if (tampered->fetch_add(1) > 0)
+            return;
+        QByteArray data = local.read(path, {})->data;
+        data.replace("\"Ursprung\"", "\"Fremd\"");
+        local.write(data, path, std::nullopt, {});
+    };
+    QFuture<Assignment> changed = service.update(reel.id, addPath);
+    ASSERT_EQ(wait(changed), std::nullopt);
+    EXPECT_EQ(runs->load(), 2);
+    const Assignment written = changed.result();
+    EXPECT_EQ(written.title, QStringLiteral("Fremd"));
+    EXPECT_EQ(written.material, QList<kelvast::RelativePath>{changeTestPath});
+    EXPECT_EQ(teamRepository(*project).loadAll().assignments.value(0).value, written);
+    ASSERT_EQ(service.entries().size(), 1);
+    EXPECT_EQ(service.entries()[0].assignment, written);
+    EXPECT_EQ(service.entries()[0].scope, sommer);
+    EXPECT_EQ(service.usageCounts(), serviceTestRecount(service));
+    EXPECT_EQ(service.usageCounts().value(changeTestPath), 1);
+    EXPECT_EQ(callbacks, 1);
+
+    // Another writer that always gets in between wins after five attempts.
+    *runs = 0;
+    callbacks = 0;
+    project->store->beforeWrite = [](const LocalMetadataStore& local, const QString& path) {
+        local.write(local.read(path, {})->data + ' ', path, std::nullopt, {});
+    };
+    const QList<AssignmentEntry> before = service.entries();
+    EXPECT_EQ(wait(service.update(reel.id, addPath)),
+              QStringLiteral("Jemand anderes hat gerade geändert. Versuch es noch einmal."));
+    EXPECT_EQ(runs->load(), 5);
+    EXPECT_EQ(service.entries(), before);
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(AssignmentChangeTest, AThrowingChangeOrAnUnknownAssignmentWritesNothing)
+{
+    const Assignment reel = stored(serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("reel")));
+    const QByteArray bytes = fileBytes(reel.id);
+    const QList<AssignmentEntry> before = service.entries();
+    const int writes = project->store->writes;
+    EXPECT_EQ(wait(service.update(reel.id,
+                                  [](Assignment& record, const QString&) {
+                                      record.title = QStringLiteral("Halb geändert");
+                                      throw kelvast::TeamUIError(QStringLiteral("Geht so nicht."));
+                                  })),
+              QStringLiteral("Geht so nicht."));
+    EXPECT_EQ(fileBytes(reel.id), bytes);
+    EXPECT_EQ(project->store->writes.load(), writes);
+    EXPECT_EQ(service.entries(), before);
+    EXPECT_EQ(callbacks, 0);
+
+    // An id no entry has, or a scope without a store: not found, no store call.
+    const int reads = project->store->reads;
+    const QUuid unknown = QUuid::createUuid();
+    const QString notFound = kelvast::tasks::AssignmentError::notFound(unknown).message();
+    EXPECT_EQ(notFound, QStringLiteral("Den Auftrag gibt es nicht (mehr)."));
+    EXPECT_EQ(wait(service.update(unknown, [](Assignment&, const QString&) {})), notFound);
+    EXPECT_EQ(serviceTestWait(service.setStatus(unknown, AssignmentStatus::planned)), notFound);
+    EXPECT_EQ(serviceTestWait(QFuture<void>(service.delete_(unknown))), notFound);
+    team.drop(project->connection);
+    EXPECT_EQ(wait(service.update(reel.id, [](Assignment&, const QString&) {})), notFound);
+    EXPECT_EQ(serviceTestWait(service.restore(reel.id, sommer)), notFound);
+    EXPECT_EQ(project->store->reads.load(), reads);
+    EXPECT_EQ(project->store->writes.load(), writes);
+}
+
+TEST_F(AssignmentChangeTest, StatusChangesFollowTheFlowOfTheirScope)
+{
+    openLibrary();
+    struct Case {
+        const char* name;
+        bool team;
+        AssignmentStatus from;
+        AssignmentStatus to;
+        std::optional<QString> error;
+    } cases[]{
+        {"personal review", false, AssignmentStatus::inProgress, AssignmentStatus::review,
+         QStringLiteral("Abnahme gibt es nur im Team.")},
+        {"team review without version", true, AssignmentStatus::inProgress, AssignmentStatus::review,
+         QStringLiteral("Zur Abnahme braucht es eine Version im Bearbeitet-Ordner.")},
+        {"posted back to planned", false, AssignmentStatus::posted, AssignmentStatus::planned,
+         QStringLiteral("Von „Gepostet“ geht es nicht direkt zu „Geplant“.")},
+        {"same status", true, AssignmentStatus::planned, AssignmentStatus::planned, std::nullopt},
+        {"forward", false, AssignmentStatus::planned, AssignmentStatus::inProgress, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Assignment made = serviceTestAssignment(QString::fromUtf8(c.name), 1, QStringLiteral("f"));
+        made.status = c.from;
+        const AssignmentRepository repository = c.team ? teamRepository(*project) : soloRepository();
+        repository.create(made);
+        EXPECT_EQ(serviceTestWait(service.reload(c.team ? sommer : AssignmentScope::solo())), std::nullopt);
+        callbacks = 0;
+        const int writes = project->store->writes;
+        EXPECT_EQ(serviceTestWait(service.setStatus(made.id, c.to)), c.error) << c.name;
+        Assignment onDisk;
+        for (const auto& versioned : repository.loadAll().assignments)
+            if (versioned.value.id == made.id)
+                onDisk = versioned.value;
+        EXPECT_EQ(onDisk.status, c.error ? c.from : c.to) << c.name;
+        EXPECT_EQ(service.entry(made.id)->assignment, onDisk) << c.name;
+        EXPECT_EQ(callbacks, c.error ? 0 : 1) << c.name;
+        if (c.team) {
+            EXPECT_EQ(project->store->writes.load(), writes + (c.error ? 0 : 1)) << c.name;
+        }
+    }
+}
+
+TEST_F(AssignmentChangeTest, TrashAndRestoreMoveTheEntryAndKeepTheCountsInStep)
+{
+    Assignment first = serviceTestAssignment(QStringLiteral("Erster"), 1, QStringLiteral("a"));
+    first.material = {changeTestPath};
+    stored(first);
+    const Assignment second = stored(serviceTestAssignment(QStringLiteral("Zweiter"), 2, QStringLiteral("b")));
+    EXPECT_EQ(service.usageCounts().value(changeTestPath), 1);
+
+    QFuture<AssignmentScope> deleted = service.delete_(first.id);
+    ASSERT_EQ(serviceTestWait(QFuture<void>(deleted)), std::nullopt);
+    EXPECT_EQ(deleted.result(), sommer);
+    EXPECT_EQ(serviceTestTitles(service.entries()), QStringList{QStringLiteral("Zweiter")});
+    EXPECT_EQ(service.usageCounts(), serviceTestRecount(service));
+    EXPECT_FALSE(service.usageCounts().contains(changeTestPath));
+    EXPECT_EQ(callbacks, 1);
+    // The file stays, marked.
+    EXPECT_TRUE(teamRepository(*project).loadAll(true).assignments.value(0).value.deletedAt);
+    EXPECT_EQ(teamRepository(*project).loadAll().assignments.size(), 1);
+
+    // Back out of the trash: at the end.
+    callbacks = 0;
+    ASSERT_EQ(serviceTestWait(service.restore(first.id, deleted.result())), std::nullopt);
+    EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Zweiter"), QStringLiteral("Erster")}));
+    EXPECT_FALSE(service.entries()[1].assignment.deletedAt);
+    EXPECT_EQ(service.entries()[1].scope, sommer);
+    EXPECT_EQ(service.usageCounts(), serviceTestRecount(service));
+    EXPECT_EQ(callbacks, 1);
+
+    // Restoring one that is not in the trash replaces its entry in place.
+    callbacks = 0;
+    ASSERT_EQ(serviceTestWait(service.restore(second.id, sommer)), std::nullopt);
+    EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Zweiter"), QStringLiteral("Erster")}));
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(AssignmentChangeTest, AChangeWrittenAfterTheAssignmentWentToTheTrashDoesNotBringItBack)
+{
+    const Assignment reel = stored(serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("reel")));
+    stored(serviceTestAssignment(QStringLiteral("Bleibt"), 2, QStringLiteral("b")));
+    // A team member moves it to the trash between the change's read and write.
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    const AssignmentRepository other = teamRepository(*project);
+    project->store->beforeWrite = [once, other, id = reel.id](const LocalMetadataStore&, const QString&) {
+        if (!once->exchange(true))
+            other.markDeleted(id, serviceTestStart);
+    };
+    QFuture<Assignment> changed = service.update(reel.id, [](Assignment& record, const QString&) {
+        record.material.append(changeTestPath);
+    });
+    ASSERT_EQ(wait(changed), std::nullopt);
+    EXPECT_TRUE(changed.result().deletedAt);
+    EXPECT_EQ(serviceTestTitles(service.entries()), QStringList{QStringLiteral("Bleibt")});
+    EXPECT_EQ(service.usageCounts(), serviceTestRecount(service));
+    EXPECT_EQ(callbacks, 1);
+
+    // The same for a record put back by another service.
+    Assignment trashed = service.entries()[0].assignment;
+    trashed.deletedAt = serviceTestStart;
+    service.put(trashed, sommer);
+    EXPECT_TRUE(service.entries().isEmpty());
+    EXPECT_EQ(callbacks, 2);
+}
+
+// --- Finished files and versions ---------------------------------------------------
+
+TEST_F(AssignmentServiceTest, NewVersionsInTheEditedFolderAreRecordedAndReported)
+{
+    openLibrary();
+    Assignment reel = serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("Reel"));
+    reel.status = AssignmentStatus::planned;
+    soloRepository().create(reel);
+    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+
+    // No export folder, no entry, a folder that is not there: not readable.
+    const QString unreadable = QStringLiteral("Der Bearbeitet-Ordner ist gerade nicht lesbar.");
+    EXPECT_EQ(serviceTestWait(service.checkNewVersions(reel.id)), std::nullopt);
+    EXPECT_EQ(service.message(), unreadable);
+    service.exports = dir.path() + QStringLiteral("/Export");
+    service.setMessage(std::nullopt);
+    EXPECT_EQ(serviceTestWait(service.checkNewVersions(reel.id)), std::nullopt);
+    EXPECT_EQ(service.message(), unreadable);
+    service.setMessage(std::nullopt);
+    EXPECT_EQ(serviceTestWait(service.checkNewVersions(QUuid::createUuid())), std::nullopt);
+    EXPECT_EQ(service.message(), unreadable);
+
+    struct Case {
+        QStringList files;
+        QString message;
+        QList<qint64> versions;
+    } cases[]{
+        {{QStringLiteral("Reel_v3.mp4"), QStringLiteral("Reel_v2.mp4")}, QStringLiteral("Neu: v2, v3."), {2, 3}},
+        {{}, QStringLiteral("Keine neue Version."), {2, 3}},
+        {{QStringLiteral("Reel final.mp4")}, QStringLiteral("Neu: v4."), {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        serviceTestFiles(*service.exports + QStringLiteral("/Reel"), c.files);
+        EXPECT_EQ(serviceTestWait(service.checkNewVersions(reel.id)), std::nullopt);
+        EXPECT_EQ(service.message(), c.message);
+        EXPECT_EQ(serviceTestVersionNumbers(service.entry(reel.id)->assignment), c.versions);
+        EXPECT_EQ(serviceTestVersionNumbers(soloRepository().loadAll().assignments.value(0).value), c.versions);
+    }
+}
+
+TEST_F(AssignmentServiceTest, TheReloadPicksUpVersionsOfOpenAssignmentsOnly)
+{
+    service.exports = dir.path() + QStringLiteral("/Export");
+    struct Case {
+        const char* name;
+        AssignmentStatus status;
+        bool archived;
+        bool picksUp;
+    } cases[]{
+        {"in progress", AssignmentStatus::inProgress, false, true},
+        {"review", AssignmentStatus::review, false, true},
+        {"planned", AssignmentStatus::planned, false, false},
+        {"archived", AssignmentStatus::inProgress, true, false},
+        {"ready", AssignmentStatus::readyToPost, false, false},
+    };
+    int minute = 0;
+    for (const Case& c : cases) {
+        Assignment made = serviceTestAssignment(QString::fromUtf8(c.name), ++minute, QString::fromUtf8(c.name));
+        made.status = c.status;
+        made.archived = c.archived;
+        soloRepository().create(made);
+        serviceTestFiles(*service.exports + u'/' + made.folder, {QStringLiteral("Schnitt_v1.mp4")});
+    }
+    openLibrary();
+    ASSERT_EQ(service.entries().size(), qsizetype(std::size(cases)));
+    const auto onDisk = soloRepository().loadAll().assignments;
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const Assignment& shown = service.entries()[i].assignment;
+        EXPECT_EQ(shown.title, QString::fromUtf8(c.name));
+        EXPECT_EQ(serviceTestVersionNumbers(shown), c.picksUp ? QList<qint64>{1} : QList<qint64>{}) << c.name;
+        EXPECT_EQ(onDisk[i].value, shown) << c.name;
+    }
+}
+
+TEST_F(AssignmentServiceTest, AFailedPickUpWriteKeepsTheLoadedRecordAndGoesOn)
+{
+    service.exports = dir.path() + QStringLiteral("/Export");
+    QDir().mkpath(dir.path() + QStringLiteral("/store"));
+    auto store = std::make_shared<BreakableStore>(dir.path() + QStringLiteral("/store"));
+    const AssignmentRepository repository = AssignmentRepository::solo(store);
+    QList<Assignment> loaded;
+    for (const QString& title : {QStringLiteral("Kaputt"), QStringLiteral("Heil")}) {
+        Assignment made = serviceTestAssignment(title, int(loaded.size()), title);
+        made.status = AssignmentStatus::inProgress;
+        repository.create(made);
+        serviceTestFiles(*service.exports + u'/' + title, {QStringLiteral("Schnitt_v2.mp4")});
+        loaded.append(made);
+    }
+    const QString refused = repository.file(loaded[0].id);
+    store->beforeWrite = [refused](const LocalMetadataStore&, const QString& path) {
+        if (path == refused)
+            throw kelvast::PosixError(EACCES);
+    };
+    QFuture<QList<Assignment>> picked = service.pickUpVersions(loaded, AssignmentScope::solo(), repository);
+    ASSERT_EQ(serviceTestWait(QFuture<void>(picked)), std::nullopt);
+    const QList<Assignment> result = picked.result();
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(result[0], loaded[0]);
+    EXPECT_EQ(serviceTestVersionNumbers(result[1]), QList<qint64>{2});
+    EXPECT_FALSE(service.message());
+}
+
+// --- Uploads ----------------------------------------------------------------------
+
+class AssignmentUploadTest : public AssignmentChangeTest, protected kelvast::test::GraphClientFixture {
+protected:
+    void SetUp() override
+    {
+        AssignmentChangeTest::SetUp();
+        team.client = std::make_shared<kelvast::OneDriveClient>(client());
+        post.id = QUuid::createUuid();
+        post.title = QStringLiteral("Sommer-Post");
+        post.folder = QStringLiteral("Post-Ordner");
+        project->state->posts = {post};
+    }
+    /// A local file with the content, in the test's folder.
+    QString localFile(const QString& name, const QByteArray& content = "schnitt") const
+    {
+        const QString path = dir.path() + QStringLiteral("/lokal/") + name;
+        QDir().mkpath(dir.path() + QStringLiteral("/lokal"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    std::optional<QString> upload(const QString& file, const QUuid& id)
+    {
+        EXPECT_EQ(serviceTestWait(service.uploadVersion(file, id)), std::nullopt);
+        return service.message();
+    }
+
+    kelvast::team::TeamPost post;
+};
+
+TEST_F(AssignmentUploadTest, AFinishedFileGoesIntoTheEditedFolderWithoutReplacingAnything)
+{
+    Assignment reel = serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("Reel"));
+    reel.status = AssignmentStatus::inProgress;
+    stored(reel);
+
+    // Another file of that name is already there: not replaced.
+    graph.addFile("Team/Sommer/02 Bearbeitet/Reel/Reel_v1.mp4", "anders");
+    EXPECT_TRUE(upload(localFile(QStringLiteral("Reel_v1.mp4")), reel.id)
+                    ->startsWith(QStringLiteral("„Reel_v1.mp4“ nicht hochgeladen: ")));
+    EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Reel/Reel_v1.mp4")->content, "anders");
+    EXPECT_TRUE(service.entry(reel.id)->assignment.versions.isEmpty());
+
+    // The folder cannot be made; the upload still goes in and the check reports.
+    graph.setIntercept(
+        [](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
+            if (request.method == "POST")
+                return kelvast::test::FakeGraph::Answer::error(403, "accessDenied");
+            return std::nullopt;
+        });
+    EXPECT_EQ(upload(localFile(QStringLiteral("Reel_v2.mp4")), reel.id), QStringLiteral("Neu: v1, v2."));
+    EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Reel/Reel_v2.mp4")->content, "schnitt");
+    EXPECT_EQ(serviceTestVersionNumbers(teamRepository(*project).loadAll().assignments.value(0).value),
+              (QList<qint64>{1, 2}));
+    EXPECT_FALSE(graph.requests("POST", "").empty());
+}
+
+TEST_F(AssignmentUploadTest, UploadsAreRefusedBeforeAnyRequestWhenTheyCannotGoThrough)
+{
+    openLibrary();
+    Assignment personal = serviceTestAssignment(QStringLiteral("Privat"), 1, QStringLiteral("Privat"));
+    soloRepository().create(personal);
+    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+    const Assignment reel = stored(serviceTestAssignment(QStringLiteral("Reel"), 2, QStringLiteral("Reel")));
+    graph.clearLog();
+
+    struct Case {
+        const char* name;
+        QString file;
+        QUuid id;
+        QString message;
+    } cases[]{
+        {"personal", localFile(QStringLiteral("a.mp4")), personal.id, QStringLiteral("Das Konto ist nicht angemeldet.")},
+        {"unknown", localFile(QStringLiteral("a.mp4")), QUuid::createUuid(),
+         QStringLiteral("Das Konto ist nicht angemeldet.")},
+        {"trailing dot", localFile(QStringLiteral("Schnitt.")), reel.id,
+         *kelvast::OneDriveNames::problem(QStringLiteral("Schnitt."))},
+        {"reserved name", localFile(QStringLiteral("CON")), reel.id,
+         *kelvast::OneDriveNames::problem(QStringLiteral("CON"))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(upload(c.file, c.id), c.message) << c.name;
+    EXPECT_TRUE(graph.requests().empty());
+
+    // A file that cannot be read: its fingerprint fails, nothing is sent.
+    EXPECT_TRUE(upload(dir.path() + QStringLiteral("/fehlt.mp4"), reel.id)
+                    ->startsWith(QStringLiteral("„fehlt.mp4“ nicht hochgeladen: ")));
+    EXPECT_TRUE(graph.requests().empty());
+
+    // Without a drive client the account counts as not signed in.
+    team.client = nullptr;
+    EXPECT_EQ(upload(localFile(QStringLiteral("b.mp4")), reel.id), QStringLiteral("Das Konto ist nicht angemeldet."));
+}
+
+TEST_F(AssignmentUploadTest, AnAssignmentOfAKnownTeamPostUsesThePostsFolder)
+{
+    Assignment ofPost = serviceTestAssignment(QStringLiteral("Zum Post"), 1, QStringLiteral("Eigen"));
+    ofPost.teamPostID = post.id;
+    Assignment ofGonePost = serviceTestAssignment(QStringLiteral("Post weg"), 2, QStringLiteral("Weg"));
+    ofGonePost.teamPostID = QUuid::createUuid();
+    stored(ofPost);
+    stored(ofGonePost);
+
+    EXPECT_EQ(upload(localFile(QStringLiteral("Zum_v1.mp4")), ofPost.id), QStringLiteral("Neu: v1."));
+    EXPECT_TRUE(graph.item("Team/Sommer/02 Bearbeitet/Post-Ordner/Zum_v1.mp4"));
+    EXPECT_EQ(upload(localFile(QStringLiteral("Weg_v1.mp4")), ofGonePost.id), QStringLiteral("Neu: v1."));
+    EXPECT_TRUE(graph.item("Team/Sommer/02 Bearbeitet/Weg/Weg_v1.mp4"));
+
+    // The team listing follows the same folders.
+    QFuture<std::optional<QStringList>> listed = service.editedFileNames(ofPost, sommer);
+    ASSERT_TRUE(waitFor([&listed] { return listed.isFinished(); }));
+    EXPECT_EQ(listed.result(), QStringList{QStringLiteral("Zum_v1.mp4")});
+    graph.setIntercept([](const kelvast::test::FakeGraph::Request&) -> std::optional<kelvast::test::FakeGraph::Answer> {
+        return kelvast::test::FakeGraph::Answer::error(500, "generalException");
+    });
+    QFuture<std::optional<QStringList>> failed = service.editedFileNames(ofGonePost, sommer);
+    ASSERT_TRUE(waitFor([&failed] { return failed.isFinished(); }));
+    EXPECT_EQ(failed.result(), std::nullopt);
+}
+
+TEST_F(AssignmentUploadTest, TheTeamPostUploadReportsToTheTeamServiceAndRefreshesItsConnection)
+{
+    std::optional<QString> message;
+    QList<kelvast::TeamConnection> refreshed;
+    std::shared_ptr<const kelvast::OneDriveClient> drive = team.client;
+    TeamUploadAccess access;
+    access.driveClient = [&drive](const QString& accountID, const QString& driveID) {
+        EXPECT_EQ(accountID, QStringLiteral("konto-1"));
+        EXPECT_EQ(driveID, QStringLiteral("drive-1"));
+        return drive;
+    };
+    access.setMessage = [&message](const std::optional<QString>& text) { message = text; };
+    access.refresh = [&refreshed](const kelvast::TeamConnection& connection) {
+        refreshed.append(connection);
+        QPromise<void> done;
+        done.start();
+        done.finish();
+        return done.future();
+    };
+    const auto run = [&](const QString& file) {
+        message.reset();
+        EXPECT_EQ(serviceTestWait(uploadEdited(&team, access, file, post, project->connection)), std::nullopt);
+        return message;
+    };
+
+    EXPECT_EQ(run(localFile(QStringLiteral("Post_v1.mp4"))), QStringLiteral("„Post_v1.mp4“ liegt jetzt bei Sommer-Post."));
+    EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Post-Ordner/Post_v1.mp4")->content, "schnitt");
+    ASSERT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(refreshed[0], project->connection);
+
+    // Failures end in a sentence and no refresh.
+    EXPECT_TRUE(run(localFile(QStringLiteral("Post_v1.mp4"), "neuer Schnitt"))
+                    ->startsWith(QStringLiteral("„Post_v1.mp4“ nicht hochgeladen: ")));
+    EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Post-Ordner/Post_v1.mp4")->content, "schnitt");
+    EXPECT_EQ(run(localFile(QStringLiteral("Post."))), *kelvast::OneDriveNames::problem(QStringLiteral("Post.")));
+    drive = nullptr;
+    EXPECT_EQ(run(localFile(QStringLiteral("Post_v2.mp4"))), QStringLiteral("Das Konto ist nicht angemeldet."));
+    EXPECT_EQ(refreshed.size(), 1);
+}
+
+// --- Adopting ------------------------------------------------------------------------
+
+TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
+{
+    Assignment reel = serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("reel"));
+    reel.material = {changeTestPath};
+    reel.briefing.safeZoneProfile = QStringLiteral("tiktok");
+    stored(reel);
+    const auto at = [](const QString& text) { return *kelvast::RelativePath::make(text); };
+    QList<kelvast::RelativePath> many;
+    for (int i = 0; i < 1500; ++i)
+        many.append(at(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i)));
+
+    struct MaterialCase {
+        const char* name;
+        QList<kelvast::RelativePath> paths;
+        std::optional<QString> message;
+        int writes;
+    } materialCases[]{
+        {"one new path twice", {at(QStringLiteral("a.jpg")), at(QStringLiteral("a.jpg"))},
+         QStringLiteral("Eine Datei in „Reel“ (nur Verweise)."), 1},
+        {"many", many, QStringLiteral("1.500 Dateien in „Reel“ (nur Verweise)."), 1},
+        {"nothing new", {changeTestPath}, QStringLiteral("Schon alles in „Reel“."), 1},
+        {"empty", {}, std::nullopt, 0},
+    };
+    for (const MaterialCase& c : materialCases) {
+        service.setMessage(std::nullopt);
+        const int writes = project->store->writes;
+        EXPECT_EQ(serviceTestWait(service.addMaterial(c.paths, reel.id)), std::nullopt) << c.name;
+        EXPECT_EQ(service.message(), c.message) << c.name;
+        EXPECT_EQ(project->store->writes.load(), writes + c.writes) << c.name;
+    }
+    EXPECT_EQ(service.entry(reel.id)->assignment.material.size(), 1502);
+    EXPECT_EQ(service.usageCounts(), serviceTestRecount(service));
+
+    // Cover: an empty profile keeps the stored one, another replaces it.
+    const kelvast::tasks::BriefingCover cover{at(QStringLiteral("clip.mp4")), 2.5};
+    EXPECT_EQ(serviceTestWait(service.adoptCover(cover, QString(), reel.id)), std::nullopt);
+    EXPECT_EQ(service.message(), QStringLiteral("Cover-Vorschlag in „Reel“ übernommen."));
+    EXPECT_EQ(service.entry(reel.id)->assignment.briefing.cover, cover);
+    EXPECT_EQ(service.entry(reel.id)->assignment.briefing.safeZoneProfile, QStringLiteral("tiktok"));
+    EXPECT_EQ(serviceTestWait(service.adoptCover(cover, QStringLiteral("instagram-reels"), reel.id)), std::nullopt);
+    EXPECT_EQ(service.entry(reel.id)->assignment.briefing.safeZoneProfile, QStringLiteral("instagram-reels"));
+
+    // Crops: the same photo and aspect replaces, another aspect adds.
+    const kelvast::RelativePath photo = at(QStringLiteral("foto.jpg"));
+    struct CropCase {
+        kelvast::tasks::BriefingCrop crop;
+        qsizetype crops;
+    } cropCases[]{
+        {{photo, QStringLiteral("4:5"), 0, 0, 0.5, 0.5}, 1},
+        {{photo, QStringLiteral("4:5"), 0.1, 0.1, 0.5, 0.5}, 1},
+        {{photo, QStringLiteral("9:16"), 0, 0, 0.4, 1}, 2},
+    };
+    for (const CropCase& c : cropCases) {
+        EXPECT_EQ(serviceTestWait(service.adoptCrop(c.crop, std::nullopt, reel.id)), std::nullopt);
+        EXPECT_EQ(service.message(), QStringLiteral("Ausschnitt ") + c.crop.aspect() + QStringLiteral(" in „Reel“ übernommen."));
+        const QList<kelvast::tasks::BriefingCrop>& crops = service.entry(reel.id)->assignment.briefing.crops;
+        EXPECT_EQ(crops.size(), c.crops);
+        EXPECT_TRUE(crops.contains(c.crop));
+    }
+    EXPECT_EQ(service.entry(reel.id)->assignment.briefing.safeZoneProfile, QStringLiteral("instagram-reels"));
+    EXPECT_EQ(teamRepository(*project).loadAll().assignments.value(0).value, service.entry(reel.id)->assignment);
+
+    // An unknown id: the change path's sentence for cover and crop, nothing for material.
+    const QUuid unknown = QUuid::createUuid();
+    const QString notFound = kelvast::tasks::AssignmentError::notFound(unknown).message();
+    service.setMessage(std::nullopt);
+    EXPECT_EQ(serviceTestWait(service.addMaterial({photo}, unknown)), std::nullopt);
+    EXPECT_FALSE(service.message());
+    EXPECT_EQ(serviceTestWait(service.adoptCover(cover, std::nullopt, unknown)), std::nullopt);
+    EXPECT_EQ(service.message(), notFound);
+    service.setMessage(std::nullopt);
+    EXPECT_EQ(serviceTestWait(service.adoptCrop(cropCases[0].crop, std::nullopt, unknown)), std::nullopt);
+    EXPECT_EQ(service.message(), notFound);
+
+    // A store failure becomes the message too.
+    project->store->beforeWrite = [](const LocalMetadataStore&, const QString&) { throw kelvast::PosixError(EACCES); };
+    EXPECT_EQ(serviceTestWait(service.addMaterial({at(QStringLiteral("neu.jpg"))}, reel.id)), std::nullopt);
+    EXPECT_EQ(service.message(), kelvast::PosixError(EACCES).message());
 }
 
 } // namespace quorvel::testing

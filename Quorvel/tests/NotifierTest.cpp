@@ -427,7 +427,8 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     defaults().setBool(QStringLiteral("notifyOnCard"), true);
     notifier->pass(Snapshot{stopped, false, false});
     EXPECT_EQ(posted(), QStringList{});
-    EXPECT_EQ(notifier->permissionRequests, 0);
+    // The two imports that started after idle asked; the one under way at the start did not.
+    EXPECT_EQ(notifier->permissionRequests, 2);
 }
 
 TEST_F(NotifierTest, PermissionIsAskedOnTheFirstSecuringAfterIdleWhileNoticesAreOn)

@@ -214,7 +214,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
 
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
     m_nightUpload = services->makeNightUpload(*m_protection);
-    m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().nightFinished(night); };
+    m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().postNightNotice(night); };
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
     m_team = services->makeTeam(*m_oneDrive);
     m_cardRoad = std::make_unique<CardRoad>(*services, *m_monitor, *m_library, *m_releases, *m_protection);
@@ -368,7 +368,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_dock->attach(this);
     m_dock->update();
     m_spotlight->attach(this);
-    m_protection->onSecured = [](int files, int bytes) { Notifier::shared().secured(files, bytes); };
+    m_protection->onSecured = [](int files, int failed) { Notifier::shared().postSecuredNotice(files, failed); };
     queued([](AppModel& model) { model.m_account->restore(); });
 }
 
@@ -467,6 +467,12 @@ void AppModel::setWorkbenchSharesTeam(bool shares)
 kelvast::Workspace AppModel::activeWorkspace() const
 {
     return kelvast::profile(m_usageMode).workspace(m_workspace);
+}
+
+void AppModel::connectCardChanges(QObject* context, std::function<void()> changed)
+{
+    connect(m_cardRoad.get(), &CardRoad::sessionsChanged, context, changed);
+    connect(this, &AppModel::monitorChanged, context, changed);
 }
 
 QList<MountedVolume> AppModel::lockedVolumes() const

@@ -27,6 +27,7 @@
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
@@ -73,7 +74,7 @@ class QTimer;
 
 namespace quorvel {
 
-class AppModel : public QObject {
+class AppModel : public QObject, public NoticeModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -90,7 +91,7 @@ public:
     Ratings& ratings() { return *m_ratings; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
-    CardReleaseStore& releases() { return *m_releases; }
+    CardReleaseStore& releases() override { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
     const WorkflowStore& workflow() const { return *m_workflow; }
     AssignmentService& assignments() { return *m_assignments; }
@@ -114,11 +115,15 @@ public:
     void checkCloudTargets();
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
-    Protection& protection() { return *m_protection; }
+    Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
     CardRoad& cardRoad() { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
+    /// What the notifier reads: the card sessions in volume order, and their changes.
+    QObject* noticeModelObject() override { return this; }
+    QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
+    void connectCardChanges(QObject* context, std::function<void()> changed) override;
     /// The requests for folder and card grants made while the application runs.
     GrantRequests& grantRequests() { return *m_grantRequests; }
 
@@ -150,7 +155,7 @@ public:
     /// offers it, otherwise secure. The stored workspace is kept.
     kelvast::Workspace activeWorkspace() const;
     /// The volumes whose cards may not be read yet, in the monitor's order.
-    QList<MountedVolume> lockedVolumes() const;
+    QList<MountedVolume> lockedVolumes() const override;
     /// Whether the library folder is there but may not be read (the
     /// library store's answer).
     bool libraryNeedsAccess() const;
@@ -533,7 +538,7 @@ public:
     /// else the copy run's share; absent otherwise.
     std::optional<double> statusProgress() const;
     /// The uploads from the library that wait for Wi-Fi; absent unless they wait.
-    std::optional<qint64> uploadsWaitingForWiFi() const;
+    std::optional<qint64> uploadsWaitingForWiFi() const override;
     /// Brings the today page up; in the backup-only way of working the sheet
     /// of where the recordings lie.
     void showToday();

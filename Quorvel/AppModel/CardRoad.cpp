@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/Queued.h"
+#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
@@ -173,7 +174,7 @@ void CardRoad::rejudgeReleases()
             continue;
         m_releases->setBook(book);
         if (change.which == CardReleaseBook::Change::Case::released && change.release) {
-            Notifier::shared().cardReleased(*change.release);
+            Notifier::shared().postCardFreeNotice(*change.release);
             emit cardReleased(*change.release);
         }
     }
@@ -200,7 +201,7 @@ void CardRoad::announceCards()
         if (!session->isChecked() || m_announced.contains(url) || session->card.items.isEmpty())
             continue;
         m_announced.insert(url);
-        Notifier::shared().cardFound(*session);
+        Notifier::shared().postCardFoundNotice(*session);
         emit cardAnnounced(url);
         const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
         // "seenCards" is kept oldest first; a known key moves to the end.
@@ -240,7 +241,7 @@ void CardRoad::announceLockedVolumes(const QList<MountedVolume>& volumes)
             continue;
         m_announcedLocked.insert(volume.url);
         const QString name = kelvast::CardName::display(volume.name);
-        Notifier::shared().cardLocked(name);
+        Notifier::shared().postAllowCardNotice(name);
         emit lockedCardAnnounced(name);
     }
 }

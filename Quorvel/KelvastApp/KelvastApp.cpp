@@ -14,6 +14,7 @@
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
+#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/Services/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -81,6 +82,8 @@ SettingsWindow* KelvastApp::settingsWindow() const
 
 KelvastApp::~KelvastApp()
 {
+    if (m_tray)
+        Notifier::shared().trayMessage = nullptr;
     delete m_panel;
     delete m_settings;
     delete m_main;
@@ -133,6 +136,14 @@ void KelvastApp::start()
             m_panel->show();
         });
         m_tray->show();
+        // Where no notification service answers, notices become the tray's
+        // messages; a click on one is a click on the notice.
+        Notifier::shared().trayMessage = [tray = QPointer<QSystemTrayIcon>(m_tray)](const QString& title,
+                                                                                    const QString& body) {
+            if (tray)
+                tray->showMessage(title, body, QSystemTrayIcon::Information);
+        };
+        connect(m_tray, &QSystemTrayIcon::messageClicked, this, [] { Notifier::shared().trayMessageClicked(); });
     }
 
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());

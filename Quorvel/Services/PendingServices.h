@@ -165,33 +165,4 @@ private:
     QPointer<QObject> m_model;
 };
 
-/// Posts the desktop notifications.
-class Notifier {
-public:
-    static Notifier& shared()
-    {
-        static Notifier notifier;
-        return notifier;
-    }
-    /// Keeps the model and registers the notification actions.
-    void registerCategories(QObject* model) { m_model = model; }
-    /// A card was found; silent unless recordings of it are missing from the library.
-    void cardFound(const CardSession& session) { Q_UNUSED(session); }
-    /// A card that may not be read yet, by its display name.
-    void cardLocked(const QString& name) { Q_UNUSED(name); }
-    /// The card may be erased now.
-    void cardReleased(const kelvast::CardRelease& release) { Q_UNUSED(release); }
-    /// Recordings were secured.
-    void secured(int files, int bytes)
-    {
-        Q_UNUSED(files);
-        Q_UNUSED(bytes);
-    }
-    /// The night run ended.
-    void nightFinished(const kelvast::NightLog& night) { Q_UNUSED(night); }
-
-private:
-    QPointer<QObject> m_model;
-};
-
 } // namespace quorvel

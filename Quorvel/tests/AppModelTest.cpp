@@ -3,6 +3,8 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
+#include "platform/Notifications.h"
+#include "sync/NightLog.h"
 #include "library/LibraryDocument.h"
 #include "tasks/LocalMetadataStore.h"
 #include "testsupport/FakeVolumeTree.h"
@@ -477,6 +479,25 @@ protected:
         };
     }
 
+    /// Every card file lies in the library under the same name, checked byte
+    /// for byte, and the comparison counted two places for each; answers the counts.
+    QHash<kelvast::RelativePath, qint64> securedTwice(CardSession* session, const QList<kelvast::CardItem>& items)
+    {
+        QHash<kelvast::RelativePath, qint64> twice;
+        QList<kelvast::ImportCheckResult> results;
+        kelvast::CardSafety::Contents checks;
+        for (const kelvast::CardItem& item : items) {
+            const auto at = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/") + item.path.name());
+            results.append(kelvast::ImportCheckResult::alreadyThere(item, at));
+            checks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
+            twice.insert(at, 2);
+        }
+        counting(session).setResults(results);
+        counting(session).setContentChecks(checks);
+        services->protection->setCopies(twice);
+        return twice;
+    }
+
     std::unique_ptr<LoggingServices> services;
     std::unique_ptr<AppModel> model;
 };
@@ -729,20 +750,7 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
         kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
     QSignalSpy released(&model->cardRoad(), &CardRoad::cardReleased);
 
-    // Every card file lies in the library under the same name, checked byte
-    // for byte, and the comparison counted two places for each.
-    QHash<kelvast::RelativePath, qint64> twice;
-    QList<kelvast::ImportCheckResult> results;
-    kelvast::CardSafety::Contents checks;
-    for (const kelvast::CardItem& item : scanned->items) {
-        const auto at = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/") + item.path.name());
-        results.append(kelvast::ImportCheckResult::alreadyThere(item, at));
-        checks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
-        twice.insert(at, 2);
-    }
-    counting(session).setResults(results);
-    counting(session).setContentChecks(checks);
-    services->protection->setCopies(twice);
+    const QHash<kelvast::RelativePath, qint64> twice = securedTwice(session, scanned->items);
     counting(session).setImporting(true);
     model->cardRoad().rejudgeReleases();
     EXPECT_TRUE(model->releases().book().releases.isEmpty()); // importing cards wait
@@ -779,6 +787,60 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
     EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
               CardReleaseBook{});
+}
+
+/// Records what the model asks the notifier to post.
+class RecordingNotifier : public Notifier {
+public:
+    RecordingNotifier() : Notifier(std::make_unique<kelvast::platform::Notifications>()) {}
+    void postCardFoundNotice(const CardSession& session) override { calls << QStringLiteral("found ") + session.volume.name; }
+    void postAllowCardNotice(const QString& name) override { calls << QStringLiteral("allow ") + name; }
+    void postSecuredNotice(int files, int failed) override
+    {
+        calls << QStringLiteral("secured %1 %2").arg(files).arg(failed);
+    }
+    void postCardFreeNotice(const kelvast::CardRelease& release) override { calls << QStringLiteral("free ") + release.card.name; }
+    void postNightNotice(const kelvast::NightLog& night) override
+    {
+        calls << QStringLiteral("night %1").arg(night.plannedFiles);
+    }
+    QStringList calls;
+};
+
+TEST_F(AppModelTest, TheModelTellsTheNotifierOfCardsReleasesSecuringAndTheNight)
+{
+    RecordingNotifier recorder;
+    Notifier::setShared(&recorder);
+    struct Restore {
+        ~Restore() { Notifier::setShared(nullptr); }
+    } restore;
+
+    const QString root = tempPath(QStringLiteral("EOS_DIGITAL"));
+    QDir().mkpath(root + QStringLiteral("/DCIM/100CANON"));
+    QFile file(root + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1234, 'k'));
+    file.close();
+    const std::optional<kelvast::CameraCard> scanned = kelvast::CardScanner::scan(root);
+    ASSERT_TRUE(scanned);
+
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
+    comparedSessions();
+    model->cardRoad().announceLockedVolumes({card(QStringLiteral("GESPERRT"), QStringLiteral("/media/u/G"), true)});
+    model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
+    CardSession* session = model->cardRoad().cardSessions().first();
+    session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
+    securedTwice(session, scanned->items);
+    model->cardRoad().rejudgeReleases();
+    ASSERT_TRUE(services->protection->onSecured);
+    services->protection->onSecured(3, 1);
+    ASSERT_TRUE(model->nightUpload().onFinished);
+    model->nightUpload().onFinished(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 4, 400));
+
+    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("allow GESPERRT"), QStringLiteral("found EOS_DIGITAL"),
+                                           QStringLiteral("free EOS_DIGITAL"), QStringLiteral("secured 3 1"),
+                                           QStringLiteral("night 4")}));
 }
 
 TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)

@@ -257,11 +257,19 @@ TEST_F(WorkbenchInbox, ReadsOnlyJsonNamesWithThePhonesOwnFirst)
 
 TEST_F(WorkbenchInbox, TakesTheFirstTwoHundredOfEachKind)
 {
+    // The phone's files, copied under many names (an atomic write with its
+    // flushes per file would only slow the test down).
+    phoneWrites(QStringLiteral("signed.json"), {someChanges.front()});
+    const QByteArray signedBytes = contents(QStringLiteral("signed.json"));
+    phoneWrites(QStringLiteral("foreign.json"), {someChanges.front()}, otherKey);
+    const QByteArray foreignBytes = contents(QStringLiteral("foreign.json"));
+    ASSERT_TRUE(QDir(inbox).removeRecursively());
+
     // 250 signed files: the first 200 in name order, then the walk ends.
     QStringList signedNames;
     for (int i = 0; i < 250; ++i) {
         const QString name = QStringLiteral("a-%1.json").arg(i, 3, 10, QLatin1Char('0'));
-        phoneWrites(name, {someChanges.front()});
+        put(name, signedBytes);
         signedNames.push_back(name);
     }
     EXPECT_EQ(names(inboxEntries(library, macKey)), signedNames.mid(0, 200));
@@ -271,20 +279,21 @@ TEST_F(WorkbenchInbox, TakesTheFirstTwoHundredOfEachKind)
 
     // 300 files of another code before a signed one: 200 of them kept, the
     // walk goes on and still finds the signed file.
-    for (int i = 0; i < 250; ++i)
-        QFile::remove(path(signedNames[i]));
+    for (const QString& name : std::as_const(signedNames))
+        QFile::remove(path(name));
     QStringList foreign;
     for (int i = 0; i < 300; ++i) {
         const QString name = QStringLiteral("b-%1.json").arg(i, 3, 10, QLatin1Char('0'));
-        phoneWrites(name, {someChanges.front()}, otherKey);
+        put(name, foreignBytes);
         foreign.push_back(name);
     }
-    phoneWrites(QStringLiteral("c-signed.json"));
+    put(QStringLiteral("c-signed.json"), signedBytes);
     const QList<InboxEntry> entries = inboxEntries(library, macKey);
     ASSERT_EQ(entries.size(), 201);
     EXPECT_EQ(names(entries.mid(0, 200)), foreign.mid(0, 200));
     EXPECT_EQ(entries.back().name, QStringLiteral("c-signed.json"));
     EXPECT_TRUE(entries.back().trusted);
+    EXPECT_EQ(maxInboxFiles, 200);
 }
 
 TEST_F(WorkbenchInbox, StopsAfterTwoThousandFilesReadButNotForSkippedOnes)

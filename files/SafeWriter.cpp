@@ -34,4 +34,41 @@ void SafeWriter::replaceFile(const QString& root, const QString& relative, const
         posix::throwError(written);
 }
 
+void SafeWriter::removeFile(const QString& root, const QString& relative)
+{
+    const auto pieces = SafeReader::components(relative);
+    if (!pieces)
+        throw SafeReader::Refused(SafeReader::Refused::Reason::outsideRoot);
+    int fd = posix::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return;
+        posix::throwError(errno);
+    }
+    for (qsizetype i = 0; i + 1 < pieces->size(); ++i) {
+        const int next = posix::openat(fd, QFile::encodeName(pieces->at(i)).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        const int error = errno;
+        posix::close(fd);
+        if (next < 0) {
+            if (error == ENOENT)
+                return;
+            // A link where a folder should be answers ELOOP (or ENOTDIR).
+            if (error == ELOOP || error == ENOTDIR)
+                throw SafeReader::Refused(SafeReader::Refused::Reason::notFolder);
+            posix::throwError(error);
+        }
+        fd = next;
+    }
+    int error = 0;
+    if (posix::unlinkat(fd, QFile::encodeName(pieces->back()).constData(), 0) == 0) {
+        if (posix::fsyncFolderAt(fd) != 0)
+            error = errno;
+    } else if (errno != ENOENT)
+        error = errno;
+    posix::close(fd);
+    if (error != 0)
+        posix::throwError(error);
+}
+
 } // namespace kelvast

@@ -24,6 +24,13 @@ public:
     /// (EISDIR when a folder stands at the file's name). Nothing is left
     /// behind on failure; the old file stays as it was.
     static void replaceFile(const QString& root, const QString& relative, const QByteArray& bytes);
+
+    /// Removes the file at `relative` below `root` when it is there, and
+    /// flushes its folder. The folders on the way are entered as in
+    /// `replaceFile` but never created; a missing folder or file is no
+    /// error. Throws SafeReader::Refused (`outsideRoot`, `notFolder`) or
+    /// PosixError (EISDIR when a folder stands at the file's name).
+    static void removeFile(const QString& root, const QString& relative);
 };
 
 } // namespace kelvast

@@ -1,0 +1,129 @@
+// Reading the phone's workbench inbox on a run: 200 signed inbox files of
+// about 100 KiB each (page texts, checklist ticks, status moves) in a
+// library's ".kelvast/werkbank-inbox", planned against a receipt of 10,000
+// done ids.
+//   project    WorkbenchExchange::inboxEntries (listing, the safe reader's
+//              checks, decoding, signature check, QuickXorHash of each file)
+//              followed by WorkbenchExchange::plan
+//   reference  the same files read with a plain loop (open, read, close) and
+//              the HMAC-SHA256 of each file's bytes under the exchange key
+// Both run in this process, interleaved; the median ratio decides.
+// Target: at most 1.5 times the reference.
+//
+// Measured on the shared build machine under heavy load (Release): about
+// 0.5 to 1.9 s CPU against 0.02 to 0.04 s for the floor (median CPU ratio
+// 28 to 47: MISSED). Parsing the file and then its payload into JSON trees
+// and building the change records costs far more than reading and hashing
+// the bytes; reaching the target needs a reader that scans the inbox form
+// and the change list without a tree.
+// Run from a Release build:  bench_WorkbenchInbox
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
+
+#include "BenchSupport.h"
+
+#include "tasks/WorkbenchInbox.h"
+#include "tasks/WorkbenchReceipt.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+using namespace kelvast;
+
+/// Changes per file: about 100 KiB of inbox file.
+constexpr int changesPerFile = 84;
+using namespace kelvast::tasks;
+using namespace kelvast::tasks::WorkbenchExchange;
+
+QString pageText(int seed)
+{
+    QString text = QStringLiteral("# Drehplan %1\n\n").arg(seed);
+    while (text.size() < 1500)
+        text += QStringLiteral("- [ ] Totale im Gegenlicht, danach Nahaufnahme der Hände (%1) — „früh“\n")
+                    .arg(text.size());
+    return text;
+}
+
+QList<InboxChange> fileChanges(int file, const QDateTime& start)
+{
+    QList<InboxChange> changes;
+    const QUuid assignment = QUuid::createUuid();
+    const QUuid page = QUuid::createUuid();
+    for (int i = 0; i < changesPerFile; ++i) {
+        const QDateTime at = start.addSecs(qint64(file) * 600 + i);
+        switch (i % 3) {
+        case 0:
+            changes.push_back({QUuid::createUuid(), at,
+                               Change{Change::Page{assignment, page, PageKind::notes, QStringLiteral("Drehplan"),
+                                                   pageText(file * 100 + i), checksum(pageText(i))}}});
+            break;
+        case 1:
+            changes.push_back({QUuid::createUuid(), at,
+                               Change{Change::Task{assignment, page, i, QStringLiteral("Totale im Gegenlicht"),
+                                                   true, checksum(pageText(i))}}});
+            break;
+        default:
+            changes.push_back({QUuid::createUuid(), at,
+                               Change{Change::Status{assignment, AssignmentStatus::inProgress,
+                                                     AssignmentStatus::planned}}});
+        }
+    }
+    return changes;
+}
+
+} // namespace
+
+int main()
+{
+    bench::startToolRunner();
+    QTemporaryDir home;
+    const QString library = home.filePath(QStringLiteral("Bibliothek"));
+    QDir().mkpath(library);
+    const PairingKey key = *PairingKey::fromCode(QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
+
+    constexpr int files = 200;
+    const QDateTime now(QDate(2026, 3, 20), QTime(9, 0), QTimeZone::utc());
+    const QDateTime start = now.addDays(-10);
+    qint64 bytes = 0;
+    for (int f = 0; f < files; ++f) {
+        const QString name = QStringLiteral("iphone-Studio-%1.json").arg(f, 3, 10, QLatin1Char('0'));
+        writeInbox(fileChanges(f, start), name, QStringLiteral("Studio iPhone"), key, library);
+        bytes += QFileInfo(library + QLatin1Char('/') + QString::fromLatin1(inboxFolder) + QLatin1Char('/') + name)
+                     .size();
+    }
+    Receipt receipt;
+    for (int i = 0; i < 10'000; ++i)
+        receipt.done.insert(json::uuidText(QUuid::createUuid()), now.addSecs(-i));
+    std::printf("Workbench inbox: %d files, %.1f KiB each on average; receipt of %lld done ids.\n", files,
+                double(bytes) / files / 1024.0, qlonglong(receipt.done.size()));
+
+    const std::string folder =
+        (library + QLatin1Char('/') + QString::fromLatin1(inboxFolder)).toStdString();
+    const bench::Summary summary = bench::compare(
+        "inboxEntries and plan against reading the files and their HMACs", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& r) {
+                const QList<InboxEntry> entries = inboxEntries(library, key);
+                const Plan p = plan(entries, receipt, {}, now, true);
+                r.ok = entries.size() == files && entries.front().trusted && p.changes.size() == files * changesPerFile;
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& r) {
+                const std::size_t read = bench::readFolderFiles(folder, ".json", [&](const std::string& b) {
+                    return key.payloadSignature(QByteArray::fromRawData(b.data(), qsizetype(b.size()))).size()
+                        == 32;
+                });
+                r.ok = read == std::size_t(files);
+            });
+        });
+    bench::printTarget("inboxEntries and plan at most 1.5 times reading and signing", summary.ok && summary.ratio <= 1.5);
+    return summary.ok ? 0 : 1;
+}

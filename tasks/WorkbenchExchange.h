@@ -2,8 +2,9 @@
 
 // The workbench exchange with the phone companion in one include: the fixed
 // names, limits and JSON form of the exchange files, the pairing key with
-// its signatures, the workbench sheet, the phone's change records and inbox
-// files, the receipt and the planning of the phone's changes.
+// its signatures, the workbench sheet, the phone's change records, how they
+// are applied, the outbox, the inbox files, the receipt and the planning of
+// the phone's changes.
 // The contract the phone follows is written down in docs/workbench-exchange.md.
 
 #include "tasks/WorkbenchApply.h"

@@ -8,17 +8,15 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "DraftSamples.h"
 
 #include "tasks/ContentDraft.h"
 #include "tasks/FolderRepository.h"
 #include "tasks/LocalMetadataStore.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimeZone>
-#include <QUuid>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,30 +27,6 @@
 using namespace kelvast;
 using namespace kelvast::tasks;
 
-namespace {
-
-/// A draft of about 2 KiB as its file holds it.
-ContentDraft sampleDraft(int i)
-{
-    const QDateTime created = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).addSecs(i * 60);
-    ContentDraft draft(QUuid::createUuid(), QStringLiteral("Idee %1: Sonnenaufgang über dem Grat").arg(i),
-                       AssignmentFormat::carousel, created);
-    draft.adventureID = QStringLiteral("2026/Alpen %1").arg(i % 40);
-    draft.pillar = QStringLiteral("Abenteuer");
-    draft.hook = QStringLiteral("Um 5 Uhr los, um 6 Uhr oben: so sah der Morgen aus.");
-    draft.body = QString(QStringLiteral("Erst der Aufstieg im Dunkeln, dann das Licht. ")).repeated(16);
-    draft.caption = QString(QStringLiteral("Der Grat im ersten Licht. #alpen #morgen ")).repeated(6);
-    for (int m = 0; m < 8; ++m)
-        draft.material.append(
-            *RelativePath::make(QStringLiteral("2026/Alpen %1/IMG_%2.JPG").arg(i % 40).arg(i * 8 + m)));
-    draft.reason = QStringLiteral("Das Abenteuer hat noch keinen Beitrag.");
-    draft.origin = DraftOrigin::adventure;
-    draft.originName = QStringLiteral("Alpen");
-    return draft;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     bench::startToolRunner();
@@ -62,7 +36,7 @@ int main(int argc, char** argv)
     const auto repository = FolderRepository<ContentDraft>::solo(store);
     qsizetype total = 0;
     for (int i = 0; i < count; ++i) {
-        const ContentDraft draft = sampleDraft(i);
+        const ContentDraft draft = bench::sampleDraft(i);
         total += draft.encode().size();
         repository.create(draft);
     }

@@ -295,7 +295,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         m_ratings->load(*folder, m_library->files());
         m_workflow->load(*folder);
         m_assignments->setLibrary(*folder);
-        m_brands->load(*folder);
+        m_brands->useLibrary(*folder);
     }
     m_oneDrive->setDefaultFolder(m_library->folder() ? LibraryLocation(*m_library->folder()).folderName
                                                      : kelvast::OneDriveService::fallbackFolder());
@@ -566,7 +566,7 @@ void AppModel::libraryChanged()
         m_ratings->load(*folder, files);
         m_workflow->load(*folder);
         m_assignments->setLibrary(*folder);
-        m_brands->load(*folder);
+        m_brands->useLibrary(*folder);
         m_rejects->refresh(*folder, files);
         m_posting->load(*folder, files);
         warmPreviews(*folder);

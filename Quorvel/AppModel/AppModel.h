@@ -26,6 +26,7 @@
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"

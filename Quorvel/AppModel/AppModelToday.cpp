@@ -92,7 +92,7 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.backupScope = protection.backupScope();
     facts.showsAssignments = kelvast::ModeProfile::forMode(m_usageMode).shows(kelvast::ModeProfile::Area::assignments);
     facts.assignments = m_assignments->summaries();
-    facts.hasActiveBrand = m_brands->activeBrandCount() > 0;
+    facts.hasActiveBrand = !m_brands->activeBrands().isEmpty();
     facts.unplannedExports = m_exportWatch->unplannedExports();
     facts.now = now;
     facts.zone = zone;

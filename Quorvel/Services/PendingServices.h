@@ -70,29 +70,6 @@ protected:
 
 class PublishService : public ModelAttachment {};
 
-class BrandService : public QObject, public ModelAttachment {
-    Q_OBJECT
-public:
-    void load(const QString&) {}
-    /// How many brands are active; none until brands are built.
-    virtual qint64 activeBrandCount() const { return 0; }
-    /// The brands sheet shows while set.
-    bool showsSheet() const { return m_showsSheet; }
-    void setShowsSheet(bool shows)
-    {
-        if (shows == m_showsSheet)
-            return;
-        m_showsSheet = shows;
-        emit showsSheetChanged();
-    }
-
-signals:
-    void showsSheetChanged();
-
-private:
-    bool m_showsSheet = false;
-};
-
 class UnsplashService : public QObject, public ModelAttachment {
     Q_OBJECT
 public:

@@ -71,11 +71,15 @@ QString standardizedPath(const QString& path)
     return clean;
 }
 
+QString libraryDigest(const QString& library)
+{
+    return kelvast::QuickXorHash::hash(standardizedPath(library).toUtf8()).hex();
+}
+
 QString url(const QString& name, const QString& library)
 {
-    const QByteArray bytes = standardizedPath(library).toUtf8();
-    const QString digest = kelvast::QuickXorHash::hash(bytes).hex();
-    return supportFolder() + QLatin1Char('/') + name + QLatin1Char('/') + digest + QStringLiteral(".json");
+    return supportFolder() + QLatin1Char('/') + name + QLatin1Char('/') + libraryDigest(library)
+         + QStringLiteral(".json");
 }
 
 LockAttempt tryLock(const QString& path)

@@ -43,8 +43,11 @@ QString supportFolder();
 QString cachesFolder();
 
 /// The support file of kind `name` for the folder `library`:
-/// <support>/<name>/<40 hex digits>.json. Touches no file.
+/// <support>/<name>/<library digest>.json. Touches no file.
 QString url(const QString& name, const QString& library);
+/// The digest that names a folder's support files: the QuickXorHash of the
+/// UTF-8 of its standardised path, as 40 lower-case hexadecimal digits.
+QString libraryDigest(const QString& library);
 
 /// The standardised path of a folder: absolute, "." and ".." resolved, no
 /// trailing slash. Links are not resolved.

@@ -570,6 +570,33 @@ TEST_F(AppModelTest, TheAssignmentServiceHoldsThePersonalStoreOfTheStartLibrary)
     EXPECT_EQ(built.assignments().soloRoot(), AssignmentService::soloRootFor(*services->startFolder));
 }
 
+TEST_F(AppModelTest, TheBrandServiceHoldsTheStartLibraryAndAcceptsDraftsIntoItsAssignments)
+{
+    QTemporaryDir dir;
+    services->startFolder = dir.filePath(QStringLiteral("Bibliothek"));
+    const auto store =
+        std::make_shared<kelvast::tasks::LocalMetadataStore>(BrandService::brandRootFor(*services->startFolder));
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+    kelvast::tasks::FolderRepository<kelvast::tasks::BrandProfile>::solo(store).create(
+        kelvast::tasks::BrandProfile(QUuid::createUuid(), QStringLiteral("Nordlicht"), created));
+    const kelvast::tasks::ContentDraft draft(QUuid::createUuid(), QStringLiteral("Reel vom Grat"),
+                                             kelvast::tasks::AssignmentFormat::reel, created);
+    kelvast::tasks::FolderRepository<kelvast::tasks::ContentDraft>::solo(store).create(draft);
+
+    AppModel& built = build();
+    EXPECT_EQ(built.brands().model(), &built);
+    EXPECT_EQ(built.brands().root(), BrandService::brandRootFor(*services->startFolder));
+    ASSERT_TRUE(waitFor(
+        [&built] { return built.brands().brands().size() == 1 && built.brands().drafts().size() == 1; }));
+    EXPECT_EQ(built.brands().activeBrands().constFirst().name, QStringLiteral("Nordlicht"));
+
+    const QUuid assignmentID = QUuid::createUuid();
+    QFuture<kelvast::tasks::Assignment> accepted = built.brands().accept(draft.id, assignmentID);
+    ASSERT_TRUE(waitFor([&accepted] { return accepted.isFinished(); }));
+    EXPECT_NO_THROW(accepted.waitForFinished());
+    EXPECT_TRUE(built.assignments().entry(assignmentID));
+}
+
 TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
 {
     struct Row {

@@ -1,0 +1,215 @@
+#pragma once
+
+// The application's single owner of the brands, the content drafts and the
+// adventure knowledge notes of the open library. The files lie in the
+// support folder, never in the library: per library a brand root
+// "auftraege/<library digest>/" with one JSON file per brand in "marken" and
+// one per draft in "entwuerfe", and the notes in
+// "abenteuer-wissen/<library digest>.json".
+//
+// The service lives on the GUI thread. Every file access is one blocking
+// repository call on the pool whose outcome is applied on the GUI thread;
+// other work may change the lists in between, so nothing keeps an index into
+// them across a wait. An outcome that belongs to a library that is no longer
+// bound is dropped.
+
+#include "tasks/Assignment.h"
+#include "tasks/Brand.h"
+#include "tasks/ContentDraft.h"
+#include "tasks/FolderRepository.h"
+#include "team/TeamMetadataStore.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quorvel {
+
+class AppModel;
+class AssignmentService;
+
+class BrandService : public QObject {
+    Q_OBJECT
+public:
+    using BrandProfile = kelvast::tasks::BrandProfile;
+    using ContentDraft = kelvast::tasks::ContentDraft;
+    template <typename T> using Repository = kelvast::tasks::FolderRepository<T>;
+    /// Edits a brand in place. It runs on a pool thread, once per attempt of
+    /// the repository, each time on a freshly read record.
+    using BrandChange = std::function<void(BrandProfile&)>;
+    /// Edits a draft in place, under the same terms as a brand change.
+    using DraftChange = std::function<void(ContentDraft&)>;
+
+    /// Writes of one change before the repository gives up.
+    static constexpr int repositoryAttempts = 5;
+
+    /// Empty lists, no notice, no sheet, bound to no library.
+    BrandService();
+    ~BrandService() override;
+
+    /// The brand root of a library: the support folder, "auftraege", then
+    /// the library digest.
+    static QString brandRootFor(const QString& libraryFolder);
+    /// The knowledge-notes file of a library: "abenteuer-wissen/<library
+    /// digest>.json" in the support folder.
+    static QString notesFileFor(const QString& libraryFolder);
+
+    // --- State -------------------------------------------------------------
+
+    /// All brands, archived ones included: by creation date, equal dates by
+    /// name in plain text order; brands created later are appended.
+    const QList<BrandProfile>& brands() const { return m_brands; }
+    /// All drafts (open, accepted, rejected) in the order read, later ones
+    /// appended.
+    const QList<ContentDraft>& drafts() const { return m_drafts; }
+    /// The knowledge note of each adventure, by adventure id.
+    const QHash<QString, QString>& adventureNotes() const { return m_adventureNotes; }
+    /// The brand and draft files the last successful reload could not read.
+    const QStringList& problems() const { return m_problems; }
+    /// The last one-line notice of the service.
+    const std::optional<QString>& message() const { return m_message; }
+    void setMessage(const std::optional<QString>& message);
+    /// The brand the brands sheet is to show.
+    const std::optional<QUuid>& sheet() const { return m_sheet; }
+    void setSheet(const std::optional<QUuid>& sheet);
+    /// The brands sheet shows while set.
+    bool showsSheet() const { return m_showsSheet; }
+    void setShowsSheet(bool shows);
+    /// The application model, held weakly; without it accepting a draft fails.
+    void attach(AppModel* model);
+    AppModel* model() const;
+    /// The brand root of the bound library; none while no library is bound.
+    const std::optional<QString>& root() const { return m_root; }
+    /// The knowledge-notes file of the bound library.
+    const std::optional<QString>& notesFile() const { return m_notesFile; }
+
+    // --- Binding and reading -------------------------------------------------
+
+    /// Binds the service to the library folder: the same brand root again
+    /// does nothing; otherwise the notes are read at once and a reload is
+    /// started, which this call does not wait for. Brands, drafts and
+    /// problems keep the previous library's values until that reload ends.
+    void useLibrary(const QString& libraryFolder);
+    /// Reads all brands, then all drafts of the bound library and puts them
+    /// in place together; on an error "Marken nicht lesbar: " and its
+    /// description as the notice, and nothing changes. Without a library it
+    /// does nothing. Never fails.
+    QFuture<void> reload();
+    /// The repository of brands or drafts (the type's folder below the
+    /// brand root, 5 attempts); none while no library is bound.
+    template <typename T> std::optional<Repository<T>> repository() const
+    {
+        if (!m_root)
+            return std::nullopt;
+        return Repository<T>(makeStore(*m_root), T::storeFolder(), repositoryAttempts);
+    }
+
+    // --- Lookups ---------------------------------------------------------------
+
+    /// The brands that are not archived, in the order of `brands`.
+    QList<BrandProfile> activeBrands() const;
+    /// The first brand with the id, archived ones included; none for no id.
+    std::optional<BrandProfile> brand(const std::optional<QUuid>& id) const;
+    /// A brand named by id text (any brand, letter case ignored) or else by
+    /// name (active brands only, letter case ignored); spaces and tabs
+    /// around the text do not count.
+    std::optional<BrandProfile> brandMatching(const QString& reference) const;
+    /// The first draft with the id.
+    std::optional<ContentDraft> draft(const QUuid& id) const;
+    /// A draft named by id text, else by title: an open one in the inbox's
+    /// order first, then any; letter case ignored, spaces and tabs around the
+    /// text do not count.
+    std::optional<ContentDraft> draftMatching(const QString& reference) const;
+
+    // --- Brands ------------------------------------------------------------------
+
+    /// The colours new brands receive in turn ("#2E6B47" …), each with its
+    /// name ("Forest" …).
+    static const QList<std::pair<QString, QString>>& palette();
+    /// The palette's colours mapped to their names.
+    static const QHash<QString, QString>& colorNames();
+    /// The palette name of a colour in any letter case, "Farbe" for any
+    /// other text.
+    static QString colorName(const QString& hex);
+    /// Stores a new brand (blank name: "Neue Marke"; the next palette colour
+    /// by the number of brands; 3 posts a week) and appends it. None when it
+    /// was not stored; the notice says why.
+    QFuture<std::optional<BrandProfile>> createBrand(QString name);
+    /// Applies the change and the time of the change to the stored brand and
+    /// puts the stored record in place of the listed one. False without a
+    /// library (no notice) or when the update failed (its description as the
+    /// notice).
+    QFuture<bool> updateBrand(QUuid id, BrandChange change);
+
+    // --- Drafts ------------------------------------------------------------------
+
+    /// Stores the drafts one after the other and appends each stored one; a
+    /// draft that cannot be stored leaves its error as the notice and the
+    /// others go on. The stored drafts, in input order.
+    QFuture<QList<ContentDraft>> addDrafts(QList<ContentDraft> drafts);
+    /// Changes the stored draft and puts the stored record in place of the
+    /// listed one. Fails without a library ("Erst eine Bibliothek wählen.")
+    /// and with the repository's error.
+    QFuture<ContentDraft> updateDraft(QUuid id, DraftChange change);
+    /// Makes an open draft an assignment of the idea stage in the personal
+    /// store and marks the draft accepted. Fails with "Der Entwurf ist nicht
+    /// mehr offen." for a draft that is gone or no longer open (or without
+    /// the model), and with the error of storing the assignment or marking
+    /// the draft.
+    QFuture<kelvast::tasks::Assignment> accept(QUuid draftID, QUuid assignmentID);
+    /// Marks the draft rejected, whatever its state; the outcome is the notice.
+    QFuture<void> reject(QUuid draftID);
+    /// The change that brings a rejected draft back into the inbox; any
+    /// other draft stays as it is. For `updateDraft`.
+    static void restore(ContentDraft& draft);
+
+signals:
+    void brandsChanged();
+    void draftsChanged();
+    void adventureNotesChanged();
+    void problemsChanged();
+    void messageChanged();
+    void sheetChanged();
+    void showsSheetChanged();
+
+protected:
+    /// The assignment service of the model; null without the model.
+    virtual AssignmentService* assignmentService() const;
+    /// The store a repository works on: the metadata store over the folder.
+    virtual std::shared_ptr<const kelvast::team::TeamMetadataStore> makeStore(const QString& root) const;
+
+private:
+    void setBrands(const QList<BrandProfile>& brands);
+    void setDrafts(const QList<ContentDraft>& drafts);
+    void setAdventureNotes(const QHash<QString, QString>& notes);
+    void setProblems(const QStringList& problems);
+    /// Stores `drafts[index]` and, when that is done, the ones after it.
+    void addDraftsFrom(std::shared_ptr<QList<ContentDraft>> drafts, qsizetype index,
+                       Repository<ContentDraft> repository, QString root,
+                       std::shared_ptr<QList<ContentDraft>> stored,
+                       std::shared_ptr<QPromise<QList<ContentDraft>>> promise);
+
+    QList<BrandProfile> m_brands;
+    QList<ContentDraft> m_drafts;
+    QHash<QString, QString> m_adventureNotes;
+    QStringList m_problems;
+    std::optional<QString> m_message;
+    std::optional<QUuid> m_sheet;
+    bool m_showsSheet = false;
+    QPointer<AppModel> m_model;
+    std::optional<QString> m_root;
+    std::optional<QString> m_notesFile;
+};
+
+} // namespace quorvel

@@ -10,6 +10,7 @@
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -336,7 +337,7 @@ TEST_F(CardSheetTest, TheReportLinkOpensTheReportSheet)
     ASSERT_TRUE(shown.content()->reportLink()->isVisibleTo(&shown));
     shown.content()->reportLink()->click();
     ASSERT_NE(shown.reportView(), nullptr);
-    EXPECT_TRUE(shown.reportView()->isWindowModal() || shown.reportView()->windowModality() == Qt::WindowModal);
+    EXPECT_EQ(shown.reportView()->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(shown.isVisible());
 }
 

@@ -6,6 +6,7 @@
 //
 // Usage: bench_ReleasePrepare
 #include "BenchSupport.h"
+#include "CameraPicture.h"
 
 #include "publish/PostRenderer.h"
 #include "publish/Release.h"
@@ -17,8 +18,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -33,23 +32,10 @@ using namespace kelvast;
 
 constexpr int pageCount = 10;
 
-/// A camera-sized picture with gradients and edges, so the decoder cannot
-/// skip flat blocks.
+/// A camera picture of that size as a JPEG.
 QByteArray cameraJpeg(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, width, height);
-    sky.setColorAt(0, QColor(40, 90, 170));
-    sky.setColorAt(0.5, QColor(230, 190, 120));
-    sky.setColorAt(1, QColor(30, 60, 40));
-    painter.fillRect(image.rect(), sky);
-    for (qint64 i = 0; i < 400; ++i) {
-        painter.setPen(QPen(QColor::fromHsv(int((i * 37) % 360), int(120 + i % 100), int(90 + i % 150)), 3 + i % 9));
-        painter.drawLine(int((i * 7919) % width), int((i * 104729) % height), int((i * 1299709) % width),
-                         int((i * 15485863) % height));
-    }
-    painter.end();
+    const QImage image = kelvast::bench::cameraPicture(width, height);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -1,7 +1,5 @@
 #include "core/KelvastError.h"
 
-#include <QUnhandledException>
-
 namespace kelvast {
 
 const char* KelvastError::what() const noexcept
@@ -14,24 +12,6 @@ const char* KelvastError::what() const noexcept
 QString DecodingError::message() const
 {
     return QStringLiteral("Die Daten konnten nicht gelesen werden, da sie nicht das richtige Format haben.");
-}
-
-QString errorMessage(const std::exception_ptr& error)
-{
-    const QString general = QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden.");
-    if (!error)
-        return general;
-    try {
-        std::rethrow_exception(error);
-    } catch (const KelvastError& known) {
-        return known.message();
-    } catch (const QUnhandledException& wrapped) {
-        // A foreign exception thrown inside QtConcurrent::run arrives wrapped.
-        if (wrapped.exception())
-            return errorMessage(wrapped.exception());
-    } catch (...) {
-    }
-    return general;
 }
 
 } // namespace kelvast

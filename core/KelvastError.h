@@ -7,7 +7,6 @@
 #include <QException>
 #include <QString>
 
-#include <exception>
 #include <string>
 
 namespace kelvast {
@@ -41,12 +40,5 @@ public:
 private:
     QString m_detail;
 };
-
-/// The German sentence of any thrown error: a KelvastError's message (also
-/// when a QFuture wrapped it in a QUnhandledException), else the general
-/// sentence "Der Vorgang konnte nicht abgeschlossen werden.", never the
-/// English text of a foreign exception. A null pointer gives the general
-/// sentence too.
-QString errorMessage(const std::exception_ptr& error);
 
 } // namespace kelvast

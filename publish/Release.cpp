@@ -4,6 +4,8 @@
 
 #include "tasks/Platform.h"
 
+#include "core/ErrorMessage.h"
+
 #include <QFileInfo>
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "platform/BootClock.h"
 
+#include "core/ErrorMessage.h"
 #include "core/KelvastError.h"
 
 #include <QHashFunctions>

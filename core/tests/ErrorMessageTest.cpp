@@ -2,7 +2,7 @@
 // message, also wrapped as a future wraps it; anything else the general
 // sentence.
 
-#include "core/KelvastError.h"
+#include "core/ErrorMessage.h"
 #include "core/PosixError.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-namespace detail_kelvasterrortest {
+namespace detail_errormessagetest {
 
 const QString general = QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden.");
 
@@ -32,11 +32,11 @@ template <typename Throw> std::exception_ptr wrapped(Throw&& throwIt)
     return caught([&] { throw QUnhandledException(caught(throwIt)); });
 }
 
-} // namespace detail_kelvasterrortest
+} // namespace detail_errormessagetest
 
 TEST(ErrorMessage, OursSayTheirOwnSentenceForeignOnesTheGeneralOne)
 {
-    using namespace detail_kelvasterrortest;
+    using namespace detail_errormessagetest;
     using namespace kelvast;
     const QString noSpace = PosixError(ENOSPC).message();
     const auto ours = [] { throw PosixError(ENOSPC); };

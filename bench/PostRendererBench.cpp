@@ -4,6 +4,7 @@
 // cjpeg -quality 80; and the peak resident memory of rendering a fill page
 // from a 50 MP JPEG beside the size of that picture's full decoded bitmap.
 #include "BenchSupport.h"
+#include "CameraPicture.h"
 
 #include "publish/PostRenderer.h"
 
@@ -23,25 +24,9 @@ namespace detail_postrendererbench {
 
 using namespace kelvast;
 
-/// A camera-sized picture with gradients and edges, so the encoder has
-/// real work and the decoder cannot skip flat blocks.
 bool writePicture(const QString& path, int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, width, height);
-    sky.setColorAt(0, QColor(40, 90, 170));
-    sky.setColorAt(0.5, QColor(230, 190, 120));
-    sky.setColorAt(1, QColor(30, 60, 40));
-    painter.fillRect(image.rect(), sky);
-    // 64-bit products: in int they overflow, and the optimiser may then
-    // never end the loop.
-    for (qint64 i = 0; i < 400; ++i) {
-        painter.setPen(QPen(QColor::fromHsv(int((i * 37) % 360), int(120 + i % 100), int(90 + i % 150)), 3 + i % 9));
-        painter.drawLine(int((i * 7919) % width), int((i * 104729) % height), int((i * 1299709) % width),
-                         int((i * 15485863) % height));
-    }
-    painter.end();
+    const QImage image = kelvast::bench::cameraPicture(width, height);
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     return writer.write(image);

@@ -1,31 +1,22 @@
 #pragma once
 
-// The German sentence of an error that was caught after crossing a pool
-// thread: the project's own error's message, the inner error of one that
-// QtConcurrent wrapped as unknown, else the standard exception's text.
-
-#include "core/KelvastError.h"
+// The German sentence of any thrown error, for the places that hand a
+// failure's text on (a message line, a saved error, a notice), also after
+// it crossed a pool thread: an error of ours says its message, everything
+// else one general sentence.
 
 #include <QString>
-#include <QUnhandledException>
 
 #include <exception>
 
 namespace kelvast {
 
-inline QString errorMessage(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const KelvastError*>(&error))
-        return known->message();
-    if (const auto* unhandled = dynamic_cast<const QUnhandledException*>(&error); unhandled && unhandled->exception()) {
-        try {
-            std::rethrow_exception(unhandled->exception());
-        } catch (const std::exception& inner) {
-            return errorMessage(inner);
-        } catch (...) {
-        }
-    }
-    return QString::fromUtf8(error.what());
-}
+/// A KelvastError's message (also when QtConcurrent wrapped it in a
+/// QUnhandledException), else the general sentence "Der Vorgang konnte nicht
+/// abgeschlossen werden.", never the English text of a foreign exception.
+/// A null pointer gives the general sentence too.
+QString errorMessage(const std::exception_ptr& error);
+/// The same for an error caught by reference.
+QString errorMessage(const std::exception& error);
 
 } // namespace kelvast

@@ -1,6 +1,10 @@
 #include "files/FileFingerprinter.h"
 
+#include "files/AlignedBuffer.h"
+#include "files/Posix.h"
+#include "files/ReadOnlyFile.h"
 #include "files/StreamingCopy.h"
+#include "files/VerifiedCopyError.h"
 
 #include <cstring>
 
@@ -49,6 +53,35 @@ Reading read(const QString& path, bool strong)
 Fingerprint fingerprint(const QString& path)
 {
     return detail_filefingerprinter::read(path, false).fingerprint;
+}
+
+Fingerprint cachedFingerprint(const QString& path)
+{
+    // Opened without waiting for a writer: a pipe or a device is refused.
+    ReadOnlyFile file(path);
+    struct stat before {};
+    if (posix::fstat(file.descriptor(), &before) != 0)
+        posix::throwError(errno);
+    posix::fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    AlignedBuffer buffer;
+    QuickXorHash hash;
+    qint64 count = 0;
+    for (;;) {
+        const std::size_t n = file.read(buffer.data(), buffer.size());
+        hash.update(buffer.data(), n);
+        count += qint64(n);
+        if (n < buffer.size())
+            break;
+    }
+    // A file written to while it was read has neither its old nor its new
+    // digest.
+    struct stat after {};
+    if (posix::fstat(file.descriptor(), &after) != 0)
+        posix::throwError(errno);
+    if (!posix::unchangedSince(before, after))
+        throw VerifiedCopyError::sourceChanged(path);
+    return Fingerprint(count, hash.finalize());
 }
 
 Reading readBack(const QString& path)

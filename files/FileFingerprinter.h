@@ -19,6 +19,14 @@ namespace kelvast::FileFingerprinter {
 /// read (its size, times or identity differ after the last read).
 Fingerprint fingerprint(const QString& path);
 
+/// The same size and QuickXorHash, read through the page cache, which keeps
+/// the pages: the content hash of a file that is read again right after
+/// (an export that is hashed and then decoded). Copies prove themselves
+/// with `fingerprint`. Throws PosixError (kNotRegularFile as above), or
+/// VerifiedCopyError::sourceChanged when the file was changed while it was
+/// read.
+Fingerprint cachedFingerprint(const QString& path);
+
 /// What a read-back of a copy gives: the fingerprint and the XXH3-128 of
 /// the same bytes (big-endian canonical form).
 struct Reading {

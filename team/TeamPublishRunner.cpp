@@ -2,6 +2,7 @@
 
 #include "platform/BootClock.h"
 
+#include "core/ErrorMessage.h"
 #include "core/KelvastError.h"
 
 #include <QHashFunctions>
@@ -23,19 +24,6 @@ bool cancellableSleep(std::chrono::milliseconds duration, std::stop_token stop)
     std::unique_lock lock(mutex);
     woken.wait_for(lock, stop, duration, [] { return false; });
     return !stop.stop_requested();
-}
-
-/// The message of the publisher's error; a general sentence for an error
-/// that has none of its own.
-QString reasonOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KelvastError& known) {
-        return known.message();
-    } catch (...) {
-    }
-    return QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden.");
 }
 
 QDateTime plusSeconds(const QDateTime& at, double seconds)
@@ -164,7 +152,7 @@ TeamPublishRunner::Publication TeamPublishRunner::publishClaimed(const TeamPost&
         }
     }
     if (!result) {
-        const QString reason = detail_team_publish_runner::reasonOf(failure);
+        const QString reason = errorMessage(failure);
         try {
             m_repository.update(claimed.id, [&](TeamPost& post) { post.releaseLease(token, reason, m_who, at); });
         } catch (const std::exception&) {

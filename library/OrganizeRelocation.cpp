@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QStringList>
 
-#include <sys/stat.h>
 
 #include <limits>
 
@@ -348,8 +347,9 @@ QList<OrganizeCleanup::Action> OrganizeRelocation::mirrorActions(const QString& 
 {
     QList<OrganizeCleanup::Action> actions;
     for (const Move& folder : folders) {
-        struct stat info;
-        if (::lstat(QFile::encodeName(detail_relocation::joined(root, folder.from)).constData(), &info) != 0)
+        // Whatever stands there counts, a link that leads nowhere too.
+        const QFileInfo there(detail_relocation::joined(root, folder.from));
+        if (!there.exists() && !there.isSymLink())
             continue;
         OrganizeCleanup::Action action;
         action.kind = OrganizeCleanup::Action::Kind::move;

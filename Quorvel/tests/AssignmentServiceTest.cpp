@@ -739,9 +739,10 @@ TEST_F(AssignmentChangeTest, AChangeIsAppliedAgainToTheNewerRecordAndGivesUpAfte
     project->store->beforeWrite = [tampered](const LocalMetadataStore& local, const QString& path) {
         if (tampered->fetch_add(1) > 0)
             return;
-        QByteArray data = local.read(path, {})->data;
+        const auto current = local.read(path, {});
+        QByteArray data = current->data;
         data.replace("\"Ursprung\"", "\"Fremd\"");
-        local.write(data, path, std::nullopt, {});
+        local.write(data, path, current->eTag, {});
     };
     QFuture<Assignment> changed = service.update(reel.id, addPath);
     ASSERT_EQ(wait(changed), std::nullopt);
@@ -761,7 +762,8 @@ TEST_F(AssignmentChangeTest, AChangeIsAppliedAgainToTheNewerRecordAndGivesUpAfte
     *runs = 0;
     callbacks = 0;
     project->store->beforeWrite = [](const LocalMetadataStore& local, const QString& path) {
-        local.write(local.read(path, {})->data + ' ', path, std::nullopt, {});
+        const auto current = local.read(path, {});
+        local.write(current->data + ' ', path, current->eTag, {});
     };
     const QList<AssignmentEntry> before = service.entries();
     EXPECT_EQ(wait(service.update(reel.id, addPath)),
@@ -1229,7 +1231,7 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
     for (const CropCase& c : cropCases) {
         EXPECT_EQ(serviceTestWait(service.adoptCrop(c.crop, std::nullopt, reel.id)), std::nullopt);
         EXPECT_EQ(service.message(), QStringLiteral("Ausschnitt ") + c.crop.aspect() + QStringLiteral(" in „Reel“ übernommen."));
-        const QList<kelvast::tasks::BriefingCrop>& crops = service.entry(reel.id)->assignment.briefing.crops;
+        const QList<kelvast::tasks::BriefingCrop> crops = service.entry(reel.id)->assignment.briefing.crops;
         EXPECT_EQ(crops.size(), c.crops);
         EXPECT_TRUE(crops.contains(c.crop));
     }

@@ -68,7 +68,7 @@ private:
 };
 
 /// The service over the test's stores and assignment service.
-class ServiceUnderTest : public BrandService {
+class BrandServiceUnderTest : public BrandService {
 public:
     AssignmentService* assignmentService() const override { return assignments; }
     std::shared_ptr<const kelvast::team::TeamMetadataStore> makeStore(const QString& root) const override
@@ -136,9 +136,6 @@ QStringList draftTitles(const QList<ContentDraft>& drafts)
     return titles;
 }
 
-} // namespace detail_brandservicetest
-
-using namespace detail_brandservicetest;
 
 class BrandServiceTest : public AppCoreTest {
 protected:
@@ -171,7 +168,7 @@ protected:
     }
 
     QString library;
-    ServiceUnderTest service;
+    BrandServiceUnderTest service;
 };
 
 // --- Binding and reading ---------------------------------------------------------
@@ -311,7 +308,7 @@ TEST_F(BrandServiceTest, NotesFilesThatCannotBeUsedGiveEmptyNotesAndTheirNotice)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(*c.content);
         }
-        ServiceUnderTest fresh;
+        BrandServiceUnderTest fresh;
         fresh.useLibrary(library);
         EXPECT_TRUE(fresh.adventureNotes().isEmpty());
         if (c.noticeStart.isEmpty()) {
@@ -374,7 +371,7 @@ TEST_F(BrandServiceTest, DraftsAreFoundByIdThenOpenTitlesThenAnyTitle)
     const ContentDraft rejected = testDraft(QStringLiteral("Gipfel"), 0, DraftState::rejected);
     const ContentDraft open = testDraft(QStringLiteral("gipfel"), 1);
     const ContentDraft accepted = testDraft(QStringLiteral("Tal"), 2, DraftState::accepted);
-    ServiceUnderTest& s = service;
+    BrandServiceUnderTest& s = service;
     bind(library);
     brandTestWait(s.addDrafts({rejected, open, accepted}));
     ASSERT_EQ(s.drafts().size(), 3);
@@ -678,4 +675,5 @@ TEST_F(BrandServiceTest, EqualValuesNotifyNobody)
     EXPECT_EQ(problems.size(), 0);
 }
 
+} // namespace detail_brandservicetest
 } // namespace quorvel::testing

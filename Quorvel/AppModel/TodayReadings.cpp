@@ -399,7 +399,127 @@ QString secondName(kelvast::CardFlow::SecondPlace place)
 
 CardSheetState cardSheetState(const TodayCardFacts& facts)
 {
-    return buildCardSheetState(facts);
+    using Kind = CardSheetState::Action::Kind;
+    using Step = kelvast::CardFlow::Step;
+    using Action = CardSheetState::Action;
+    CardSheetState state;
+    const auto fraction = [](qint64 done, qint64 total) { return double(done) / double(total >= 2 ? total : 1); };
+    const QString place = facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
+        : facts.secondPlace == kelvast::CardFlow::SecondPlace::both ? QStringLiteral("Backup und nach OneDrive")
+                                                                    : QStringLiteral("Backup");
+    if (!facts.libraryHasFolder) {
+        state.sentence = QStringLiteral("Wohin gehören die Fotos?");
+        state.detail = QStringLiteral("Wähl einmal den Ordner auf deiner SSD.");
+        state.action = Action{QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary};
+        return state;
+    }
+    if (!facts.libraryReachable) {
+        // Nothing to do until the library drive is there.
+        state.sentence = QStringLiteral("Steck ") + facts.libraryDrive + QStringLiteral(" an.");
+        state.detail = QStringLiteral("Dann vergleicht Quorvel die Karte mit der Bibliothek.");
+        return state;
+    }
+    if (facts.isReleased) {
+        state.sentence = QStringLiteral("Die Karte ist frei.");
+        state.detail = QStringLiteral("Formatieren tust du in der Kamera.");
+        state.isFree = true;
+        state.action = Action{QStringLiteral("Fertig"), Kind::close};
+        return state;
+    }
+    if (facts.isImporting) {
+        state.sentence = QStringLiteral("Sichere ") + number(facts.importDoneFiles) + QStringLiteral(" von ")
+            + fileCount(facts.importTotalFiles, false) + QStringLiteral(" …");
+        state.detail = facts.importedBytesText;
+        // Present from the start, so an empty bar shows before the first report.
+        state.progress = facts.importFraction.value_or(0);
+        state.action = Action{QStringLiteral("Abbrechen"), Kind::cancel, true};
+        return state;
+    }
+    if (!facts.isChecked) {
+        state.sentence = QStringLiteral("Ich vergleiche die Karte mit der Bibliothek …");
+        state.isWorking = true;
+        return state;
+    }
+    if (facts.verifying) {
+        state.sentence = QStringLiteral("Ich prüfe die Inhalte …");
+        state.detail =
+            number(facts.verifying->first) + QStringLiteral(" von ") + fileCount(facts.verifying->second, false);
+        state.progress = fraction(facts.verifying->first, facts.verifying->second);
+        state.action = Action{QStringLiteral("Abbrechen"), Kind::cancel, true};
+        return state;
+    }
+    if (facts.wantsRelease && facts.protectionBusy) {
+        state.sentence = QStringLiteral("Ich sichere weiter ins ") + place + QStringLiteral(" …");
+        if (facts.phase == Protection::Phase::copying) {
+            state.detail =
+                number(facts.phaseCounts.done) + QStringLiteral(" von ") + fileCount(facts.phaseCounts.total, false);
+            state.progress = fraction(facts.phaseCounts.bytesDone, facts.phaseCounts.bytesTotal);
+        } else {
+            state.isWorking = true;
+        }
+        return state;
+    }
+
+    // The card's own flow step.
+    const auto checklistSentence = [&facts] {
+        const QString drive = driveWord(facts.libraryFolder);
+        const kelvast::CardSafety::Standing standing = facts.standing.value_or(kelvast::CardSafety::Standing{});
+        return standing.inLibrary >= standing.shots
+            ? QStringLiteral("Sicher auf ") + drive + QStringLiteral(". Noch nicht frei.")
+            : QStringLiteral("Noch nicht alles liegt auf ") + drive + QLatin1Char('.');
+    };
+    const QString entries = number(facts.entries);
+    switch (facts.flowStep) {
+    case Step::copy:
+        state.sentence = fileCount(facts.entries, true) + QStringLiteral(" gibt es nur auf der Karte.");
+        state.action = Action{fileCount(facts.planSteps, true) + QStringLiteral(" sichern"), Kind::secure};
+        break;
+    case Step::checkContents:
+        state.sentence = checklistSentence();
+        state.action = Action{QStringLiteral("Inhalt jetzt prüfen"), Kind::secure, facts.nightRunning};
+        break;
+    case Step::secureOnward:
+    case Step::waitForCopies:
+        state.sentence = checklistSentence();
+        if (facts.flowStep == Step::waitForCopies && facts.cloudWaitsForWiFi)
+            state.detail = QStringLiteral("OneDrive wartet auf WLAN, danach geht es weiter.");
+        if (!facts.nightRunning)
+            state.action = Action{QStringLiteral("Nach ") + place + QStringLiteral(" sichern"), Kind::secure};
+        break;
+    case Step::needsSecondPlace:
+        state.sentence = QStringLiteral("Die Karte ist noch nicht frei.");
+        state.detail = facts.entries > 0
+            ? QStringLiteral("Für die zweite Kopie fehlt ein Backup.")
+            : QStringLiteral("Alles liegt in der Bibliothek. Für die zweite Kopie fehlt ein Backup.");
+        state.action = Action{QStringLiteral("Backup einrichten …"), Kind::setUpBackup};
+        break;
+    case Step::stuck: {
+        const bool one = facts.entries == 1;
+        const QString lead = one ? QStringLiteral("Ein Eintrag liegt nur auf der Karte.")
+                                 : entries + QStringLiteral(" Einträge liegen nur auf der Karte.");
+        state.sentence = QStringLiteral("Die Karte ist noch nicht frei.");
+        if (facts.copyFailed && facts.planSteps > 0) {
+            state.detail = lead + QStringLiteral(" Formatierst du die Karte, ")
+                + (one ? QStringLiteral("ist er") : QStringLiteral("sind sie")) + QStringLiteral(" weg.");
+            state.action = Action{QStringLiteral("Noch einmal versuchen"), Kind::secure};
+        } else {
+            state.detail = lead + QStringLiteral(" Sichere ") + (one ? QStringLiteral("ihn") : QStringLiteral("sie"))
+                + QStringLiteral(" von Hand, bevor du die Karte formatierst.");
+            state.action = Action{QStringLiteral("Liste ansehen"), Kind::showReport};
+        }
+        break;
+    }
+    case Step::free:
+        state.sentence = QStringLiteral("Die Karte ist frei.");
+        state.isFree = true;
+        state.action = Action{QStringLiteral("Fertig"), Kind::close};
+        break;
+    }
+    if (facts.failedImports > 0)
+        state.problem = (facts.failedImports == 1 ? QStringLiteral("Eine Datei wurde")
+                                                  : number(facts.failedImports) + QStringLiteral(" Dateien wurden"))
+            + QStringLiteral(" nicht kopiert: ") + kelvast::CardReport::visible(facts.firstImportFailure);
+    return state;
 }
 
 TodayCardLine cardLine(const TodayCardFacts& facts)

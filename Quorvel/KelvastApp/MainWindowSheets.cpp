@@ -4,8 +4,6 @@
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Cards/CardSheet.h"
-#include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
@@ -345,16 +343,7 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("SetupSheetView"), [model] { return model && model->setupSheet().has_value(); },
          [model] { return model && model->setupSheet() ? model->setupSheet()->step : QString(); },
-         [model](QWidget* window) -> QDialog* {
-             const SetupSheet shown = model && model->setupSheet() ? *model->setupSheet() : SetupSheet();
-             return new SetupSheetView(
-                 shown,
-                 [model](const std::optional<SetupSheet>& next) {
-                     if (model)
-                         model->setSetupSheet(next);
-                 },
-                 model, window);
-         },
+         sheet(QStringLiteral("Einrichten")),
          [model] {
              if (model)
                  model->setSetupSheet(std::nullopt);
@@ -388,7 +377,8 @@ void MainWindowSheets::makeTriggers()
                  : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             return new CardSheet(model, model ? model->cardRoad().cardSheet() : nullptr, window);
+             const CardSession* session = model ? model->cardRoad().cardSheet() : nullptr;
+             return placeholderSheet(window, session ? session->volume.name : QString());
          },
          [model] {
              if (model)

@@ -4,6 +4,7 @@
 
 #include "core/GermanFormat.h"
 #include "core/Json.h"
+#include "core/PlatformWords.h"
 #include "core/Unicode.h"
 
 #include <QHashFunctions>
@@ -236,13 +237,16 @@ std::optional<QString> syncLine(qint64 pending, qint64 unwritten, bool confirmed
         return QStringLiteral("Eine Änderung wartet, bis die SSD steckt.");
     if (unwritten >= 2)
         return GermanFormat::number(unwritten) + QStringLiteral(" Änderungen warten, bis die SSD steckt.");
+    const QString computer = PlatformWords::word(QStringLiteral("Mac"));
+    const QString onDrive =
+        QStringLiteral(" auf der SSD · der ") + computer + QStringLiteral(" übernimmt sie, sobald die SSD am ") + computer
+        + QStringLiteral(" steckt.");
     if (pending == 1)
-        return QStringLiteral("Eine Änderung auf der SSD · der Mac übernimmt sie, sobald die SSD am Mac steckt.");
+        return QStringLiteral("Eine Änderung") + onDrive;
     if (pending >= 2)
-        return GermanFormat::number(pending)
-            + QStringLiteral(" Änderungen auf der SSD · der Mac übernimmt sie, sobald die SSD am Mac steckt.");
+        return GermanFormat::number(pending) + QStringLiteral(" Änderungen") + onDrive;
     if (confirmed)
-        return QStringLiteral("Der Mac hat deine Änderungen übernommen.");
+        return QStringLiteral("Der ") + computer + QStringLiteral(" hat deine Änderungen übernommen.");
     return std::nullopt;
 }
 

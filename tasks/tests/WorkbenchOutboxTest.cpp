@@ -214,7 +214,7 @@ TEST(WorkbenchTexts, SummaryNamesTwoAndCountsTheRest)
 TEST(WorkbenchTexts, SyncLineTakesTheFirstRuleThatFits)
 {
     using kelvast::tasks::WorkbenchExchange::syncLine;
-    const QString onDrive = QStringLiteral(" · der Mac übernimmt sie, sobald die SSD am Mac steckt.");
+    const QString onDrive = QStringLiteral(" · der Rechner übernimmt sie, sobald die SSD am Rechner steckt.");
     const struct {
         qint64 pending;
         qint64 unwritten;
@@ -226,8 +226,8 @@ TEST(WorkbenchTexts, SyncLineTakesTheFirstRuleThatFits)
         {1, 0, true, QStringLiteral("Eine Änderung auf der SSD") + onDrive},
         {2, 0, false, QStringLiteral("2 Änderungen auf der SSD") + onDrive},
         {2, -1, false, QStringLiteral("2 Änderungen auf der SSD") + onDrive},
-        {0, 0, true, QStringLiteral("Der Mac hat deine Änderungen übernommen.")},
-        {-5, -5, true, QStringLiteral("Der Mac hat deine Änderungen übernommen.")},
+        {0, 0, true, QStringLiteral("Der Rechner hat deine Änderungen übernommen.")},
+        {-5, -5, true, QStringLiteral("Der Rechner hat deine Änderungen übernommen.")},
         {0, 0, false, std::nullopt},
     };
     for (const auto& c : cases)

@@ -7,11 +7,13 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "core/KelvastError.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -104,6 +106,21 @@ inline AssignmentEntry titledEntry(const QUuid& id, const QString& title)
     entry.assignment.id = id;
     entry.assignment.title = title;
     return entry;
+}
+
+/// Waits (serving events) until the future is done; the German sentence of
+/// its error, if any.
+template <typename T> std::optional<QString> futureError(QFuture<T> future)
+{
+    EXPECT_TRUE(kelvast::testing::waitFor([&future] { return future.isFinished(); }));
+    try {
+        future.waitForFinished();
+    } catch (const kelvast::KelvastError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace quorvel::testing

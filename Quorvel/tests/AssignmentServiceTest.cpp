@@ -180,20 +180,6 @@ public:
     std::optional<QString> exports;
 };
 
-/// Waits (serving events) until the future is done; its error, if any.
-std::optional<QString> serviceTestWait(QFuture<void> future)
-{
-    EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }));
-    try {
-        future.waitForFinished();
-    } catch (const kelvast::KelvastError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return std::nullopt;
-}
-
 QStringList serviceTestTitles(const QList<AssignmentEntry>& entries)
 {
     QStringList titles;
@@ -298,7 +284,7 @@ TEST_F(AssignmentServiceTest, ReloadReadsTheStoreInOrderAndKeepsOldEntriesWhenIt
 {
     // Before any library the personal scope stays as it is.
     QSignalSpy entriesSpy(&service, &AssignmentService::entriesChanged);
-    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(AssignmentScope::solo())), std::nullopt);
     EXPECT_TRUE(service.entries().isEmpty());
     EXPECT_FALSE(service.message());
     EXPECT_EQ(entriesSpy.count(), 0);
@@ -320,12 +306,12 @@ TEST_F(AssignmentServiceTest, ReloadReadsTheStoreInOrderAndKeepsOldEntriesWhenIt
     // A team store that cannot be read as a whole keeps what the scope had.
     ServiceTestProject& project = team.add(QStringLiteral("Sommer"), dir.path() + QStringLiteral("/team"));
     teamRepository(project).create(serviceTestAssignment(QStringLiteral("Team alt"), 3));
-    EXPECT_EQ(serviceTestWait(service.reload(scopeOf(project))), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
     EXPECT_EQ(serviceTestTitles(service.entries()),
               (QStringList{QStringLiteral("Erster"), QStringLiteral("Zweiter"), QStringLiteral("Team alt")}));
     project.store->broken = true;
     teamRepository(project).create(serviceTestAssignment(QStringLiteral("Team neu"), 4));
-    EXPECT_EQ(serviceTestWait(service.reload(scopeOf(project))), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
     EXPECT_EQ(service.message(),
               QStringLiteral("Aufträge in Sommer nicht lesbar: ") + kelvast::PosixError(EIO).message());
     EXPECT_EQ(serviceTestTitles(service.entries()),
@@ -334,15 +320,15 @@ TEST_F(AssignmentServiceTest, ReloadReadsTheStoreInOrderAndKeepsOldEntriesWhenIt
     // A later good load replaces the entries and the problems.
     project.store->broken = false;
     QFile::remove(damaged.fileName());
-    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(AssignmentScope::solo())), std::nullopt);
     EXPECT_TRUE(service.problems().isEmpty());
     EXPECT_TRUE(service.problemsByScope().isEmpty());
-    EXPECT_EQ(serviceTestWait(service.reload(scopeOf(project))), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
     // The reloaded scope moved to the end each time.
     EXPECT_EQ(serviceTestTitles(service.entries()),
               (QStringList{QStringLiteral("Erster"), QStringLiteral("Zweiter"), QStringLiteral("Team alt"),
                            QStringLiteral("Team neu")}));
-    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(AssignmentScope::solo())), std::nullopt);
     EXPECT_EQ(serviceTestTitles(service.entries()),
               (QStringList{QStringLiteral("Team alt"), QStringLiteral("Team neu"), QStringLiteral("Erster"),
                            QStringLiteral("Zweiter")}));
@@ -365,7 +351,7 @@ TEST_F(AssignmentServiceTest, ATeamScopeWhoseConnectionVanishedLosesExactlyItsOw
                               project->connection.root + QStringLiteral("/.kelvast/auftraege/kaputt-")
                                   + project->connection.projectName + QStringLiteral(".json"),
                               std::nullopt, {});
-    EXPECT_EQ(serviceTestWait(service.reloadAll()), std::nullopt);
+    EXPECT_EQ(futureError(service.reloadAll()), std::nullopt);
     EXPECT_EQ(serviceTestTitles(service.entries()),
               (QStringList{QStringLiteral("Privat"), QStringLiteral("Herbst"), QStringLiteral("Winter")}));
     EXPECT_EQ(service.shots().size(), 3);
@@ -373,7 +359,7 @@ TEST_F(AssignmentServiceTest, ATeamScopeWhoseConnectionVanishedLosesExactlyItsOw
               (QStringList{QStringLiteral("kaputt-Herbst.json"), QStringLiteral("kaputt-Winter.json")}));
 
     team.drop(gone.connection);
-    EXPECT_EQ(serviceTestWait(service.reload(scopeOf(gone))), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(scopeOf(gone))), std::nullopt);
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Privat"), QStringLiteral("Winter")}));
     QStringList shotTexts;
     for (const ShotEntry& shot : service.shots())
@@ -518,7 +504,7 @@ TEST_F(AssignmentServiceTest, ProblemsOfTwoScopesComeBackAsOneSortedList)
         project.store->write("[",
                              project.connection.root + QStringLiteral("/.kelvast/auftraege/") + QLatin1String(name),
                              std::nullopt, {});
-    EXPECT_EQ(serviceTestWait(service.reload(scopeOf(project))), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
     EXPECT_EQ(service.problems(),
               (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json"), QStringLiteral("m.json"),
                            QStringLiteral("z.json")}));
@@ -593,7 +579,7 @@ class AssignmentCreateTest : public AssignmentServiceTest, protected kelvast::te
 TEST_F(AssignmentCreateTest, PersonalAssignmentsNeedALibraryAndKeepTheirFolder)
 {
     EXPECT_EQ(
-        serviceTestWait(service.create(serviceTestAssignment(QStringLiteral("Reel"), 1), AssignmentScope::solo())),
+        futureError(service.create(serviceTestAssignment(QStringLiteral("Reel"), 1), AssignmentScope::solo())),
         QStringLiteral("Erst eine Bibliothek wählen, Aufträge gehören zu ihr."));
     EXPECT_TRUE(service.entries().isEmpty());
 
@@ -602,8 +588,8 @@ TEST_F(AssignmentCreateTest, PersonalAssignmentsNeedALibraryAndKeepTheirFolder)
     service.onEntriesChange = [&callbacks] { ++callbacks; };
     const Assignment first = serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("Reel"));
     const Assignment second = serviceTestAssignment(QStringLiteral("Reel"), 2, QStringLiteral("Reel"));
-    EXPECT_EQ(serviceTestWait(service.create(first, AssignmentScope::solo())), std::nullopt);
-    EXPECT_EQ(serviceTestWait(service.create(second, AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.create(first, AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.create(second, AssignmentScope::solo())), std::nullopt);
     ASSERT_EQ(service.entries().size(), 2);
     EXPECT_EQ(service.entries()[1].assignment, second);
     EXPECT_EQ(service.entries()[1].assignment.folder, QStringLiteral("Reel"));
@@ -611,7 +597,7 @@ TEST_F(AssignmentCreateTest, PersonalAssignmentsNeedALibraryAndKeepTheirFolder)
     EXPECT_EQ(soloRepository().loadAll().assignments.size(), 2);
 
     // A file with that UUID already there: the store's conflict, no entry.
-    EXPECT_EQ(serviceTestWait(service.create(first, AssignmentScope::solo())),
+    EXPECT_EQ(futureError(service.create(first, AssignmentScope::solo())),
               kelvast::team::TeamStoreError::conflict(soloRepository().file(first.id)).message());
     EXPECT_EQ(service.entries().size(), 2);
 }
@@ -627,7 +613,7 @@ TEST_F(AssignmentCreateTest, TeamAssignmentsGetUniqueFoldersAndTheirEditedFolder
     team.client = std::make_shared<kelvast::OneDriveClient>(client());
     const AssignmentScope sommer = scopeOf(project);
 
-    EXPECT_EQ(serviceTestWait(service.create(serviceTestAssignment(QStringLiteral("Reel"), 1), sommer)), std::nullopt);
+    EXPECT_EQ(futureError(service.create(serviceTestAssignment(QStringLiteral("Reel"), 1), sommer)), std::nullopt);
     // The drive refuses the second folder; the assignment is stored all the same.
     graph.setIntercept(
         [](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
@@ -635,7 +621,7 @@ TEST_F(AssignmentCreateTest, TeamAssignmentsGetUniqueFoldersAndTheirEditedFolder
                 return kelvast::test::FakeGraph::Answer::error(403, "accessDenied");
             return std::nullopt;
         });
-    EXPECT_EQ(serviceTestWait(service.create(serviceTestAssignment(QStringLiteral("Reel"), 2), sommer)), std::nullopt);
+    EXPECT_EQ(futureError(service.create(serviceTestAssignment(QStringLiteral("Reel"), 2), sommer)), std::nullopt);
 
     QStringList folders;
     for (const AssignmentEntry& entry : service.entries())
@@ -648,7 +634,7 @@ TEST_F(AssignmentCreateTest, TeamAssignmentsGetUniqueFoldersAndTheirEditedFolder
 
     // Once the connection is gone the account counts as not signed in.
     team.drop(project.connection);
-    EXPECT_EQ(serviceTestWait(service.create(serviceTestAssignment(QStringLiteral("Reel"), 3), sommer)),
+    EXPECT_EQ(futureError(service.create(serviceTestAssignment(QStringLiteral("Reel"), 3), sommer)),
               QStringLiteral("Das Konto ist nicht angemeldet."));
     EXPECT_EQ(service.entries().size(), 2);
 }
@@ -706,7 +692,7 @@ protected:
     Assignment stored(Assignment assignment)
     {
         teamRepository(*project).create(assignment);
-        EXPECT_EQ(serviceTestWait(service.reload(sommer)), std::nullopt);
+        EXPECT_EQ(futureError(service.reload(sommer)), std::nullopt);
         callbacks = 0;
         return assignment;
     }
@@ -716,7 +702,7 @@ protected:
     }
     std::optional<QString> wait(QFuture<Assignment> future)
     {
-        return serviceTestWait(QFuture<void>(future));
+        return futureError(future);
     }
 
     ServiceTestProject* project = nullptr;
@@ -796,11 +782,11 @@ TEST_F(AssignmentChangeTest, AThrowingChangeOrAnUnknownAssignmentWritesNothing)
     const QString notFound = kelvast::tasks::AssignmentError::notFound(unknown).message();
     EXPECT_EQ(notFound, QStringLiteral("Den Auftrag gibt es nicht (mehr)."));
     EXPECT_EQ(wait(service.update(unknown, [](Assignment&, const QString&) {})), notFound);
-    EXPECT_EQ(serviceTestWait(service.setStatus(unknown, AssignmentStatus::planned)), notFound);
-    EXPECT_EQ(serviceTestWait(QFuture<void>(service.delete_(unknown))), notFound);
+    EXPECT_EQ(futureError(service.setStatus(unknown, AssignmentStatus::planned)), notFound);
+    EXPECT_EQ(futureError(QFuture<void>(service.delete_(unknown))), notFound);
     team.drop(project->connection);
     EXPECT_EQ(wait(service.update(reel.id, [](Assignment&, const QString&) {})), notFound);
-    EXPECT_EQ(serviceTestWait(service.restore(reel.id, sommer)), notFound);
+    EXPECT_EQ(futureError(service.restore(reel.id, sommer)), notFound);
     EXPECT_EQ(project->store->reads.load(), reads);
     EXPECT_EQ(project->store->writes.load(), writes);
 }
@@ -829,10 +815,10 @@ TEST_F(AssignmentChangeTest, StatusChangesFollowTheFlowOfTheirScope)
         made.status = c.from;
         const AssignmentRepository repository = c.team ? teamRepository(*project) : soloRepository();
         repository.create(made);
-        EXPECT_EQ(serviceTestWait(service.reload(c.team ? sommer : AssignmentScope::solo())), std::nullopt);
+        EXPECT_EQ(futureError(service.reload(c.team ? sommer : AssignmentScope::solo())), std::nullopt);
         callbacks = 0;
         const int writes = project->store->writes;
-        EXPECT_EQ(serviceTestWait(service.setStatus(made.id, c.to)), c.error) << c.name;
+        EXPECT_EQ(futureError(service.setStatus(made.id, c.to)), c.error) << c.name;
         Assignment onDisk;
         for (const auto& versioned : repository.loadAll().assignments)
             if (versioned.value.id == made.id)
@@ -855,7 +841,7 @@ TEST_F(AssignmentChangeTest, TrashAndRestoreMoveTheEntryAndKeepTheCountsInStep)
     EXPECT_EQ(service.usageCounts().value(changeTestPath), 1);
 
     QFuture<AssignmentScope> deleted = service.delete_(first.id);
-    ASSERT_EQ(serviceTestWait(QFuture<void>(deleted)), std::nullopt);
+    ASSERT_EQ(futureError(QFuture<void>(deleted)), std::nullopt);
     EXPECT_EQ(deleted.result(), sommer);
     EXPECT_EQ(serviceTestTitles(service.entries()), QStringList{QStringLiteral("Zweiter")});
     EXPECT_EQ(service.usageCounts(), serviceTestRecount(service));
@@ -867,7 +853,7 @@ TEST_F(AssignmentChangeTest, TrashAndRestoreMoveTheEntryAndKeepTheCountsInStep)
 
     // Back out of the trash: at the end.
     callbacks = 0;
-    ASSERT_EQ(serviceTestWait(service.restore(first.id, deleted.result())), std::nullopt);
+    ASSERT_EQ(futureError(service.restore(first.id, deleted.result())), std::nullopt);
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Zweiter"), QStringLiteral("Erster")}));
     EXPECT_FALSE(service.entries()[1].assignment.deletedAt);
     EXPECT_EQ(service.entries()[1].scope, sommer);
@@ -876,7 +862,7 @@ TEST_F(AssignmentChangeTest, TrashAndRestoreMoveTheEntryAndKeepTheCountsInStep)
 
     // Restoring one that is not in the trash replaces its entry in place.
     callbacks = 0;
-    ASSERT_EQ(serviceTestWait(service.restore(second.id, sommer)), std::nullopt);
+    ASSERT_EQ(futureError(service.restore(second.id, sommer)), std::nullopt);
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Zweiter"), QStringLiteral("Erster")}));
     EXPECT_EQ(callbacks, 1);
 }
@@ -917,18 +903,18 @@ TEST_F(AssignmentServiceTest, NewVersionsInTheEditedFolderAreRecordedAndReported
     Assignment reel = serviceTestAssignment(QStringLiteral("Reel"), 1, QStringLiteral("Reel"));
     reel.status = AssignmentStatus::planned;
     soloRepository().create(reel);
-    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(AssignmentScope::solo())), std::nullopt);
 
     // No export folder, no entry, a folder that is not there: not readable.
     const QString unreadable = QStringLiteral("Der Bearbeitet-Ordner ist gerade nicht lesbar.");
-    EXPECT_EQ(serviceTestWait(service.checkNewVersions(reel.id)), std::nullopt);
+    EXPECT_EQ(futureError(service.checkNewVersions(reel.id)), std::nullopt);
     EXPECT_EQ(service.message(), unreadable);
     service.exports = dir.path() + QStringLiteral("/Export");
     service.setMessage(std::nullopt);
-    EXPECT_EQ(serviceTestWait(service.checkNewVersions(reel.id)), std::nullopt);
+    EXPECT_EQ(futureError(service.checkNewVersions(reel.id)), std::nullopt);
     EXPECT_EQ(service.message(), unreadable);
     service.setMessage(std::nullopt);
-    EXPECT_EQ(serviceTestWait(service.checkNewVersions(QUuid::createUuid())), std::nullopt);
+    EXPECT_EQ(futureError(service.checkNewVersions(QUuid::createUuid())), std::nullopt);
     EXPECT_EQ(service.message(), unreadable);
 
     struct Case {
@@ -942,7 +928,7 @@ TEST_F(AssignmentServiceTest, NewVersionsInTheEditedFolderAreRecordedAndReported
     };
     for (const Case& c : cases) {
         serviceTestFiles(*service.exports + QStringLiteral("/Reel"), c.files);
-        EXPECT_EQ(serviceTestWait(service.checkNewVersions(reel.id)), std::nullopt);
+        EXPECT_EQ(futureError(service.checkNewVersions(reel.id)), std::nullopt);
         EXPECT_EQ(service.message(), c.message);
         EXPECT_EQ(serviceTestVersionNumbers(service.entry(reel.id)->assignment), c.versions);
         EXPECT_EQ(serviceTestVersionNumbers(soloRepository().loadAll().assignments.value(0).value), c.versions);
@@ -1004,7 +990,7 @@ TEST_F(AssignmentServiceTest, AFailedPickUpWriteKeepsTheLoadedRecordAndGoesOn)
             throw kelvast::PosixError(EACCES);
     };
     QFuture<QList<Assignment>> picked = service.pickUpVersions(loaded, AssignmentScope::solo(), repository);
-    ASSERT_EQ(serviceTestWait(QFuture<void>(picked)), std::nullopt);
+    ASSERT_EQ(futureError(QFuture<void>(picked)), std::nullopt);
     const QList<Assignment> result = picked.result();
     ASSERT_EQ(result.size(), 2);
     EXPECT_EQ(result[0], loaded[0]);
@@ -1037,7 +1023,7 @@ protected:
     }
     std::optional<QString> upload(const QString& file, const QUuid& id)
     {
-        EXPECT_EQ(serviceTestWait(service.uploadVersion(file, id)), std::nullopt);
+        EXPECT_EQ(futureError(service.uploadVersion(file, id)), std::nullopt);
         return service.message();
     }
 
@@ -1076,7 +1062,7 @@ TEST_F(AssignmentUploadTest, UploadsAreRefusedBeforeAnyRequestWhenTheyCannotGoTh
     openLibrary();
     Assignment personal = serviceTestAssignment(QStringLiteral("Privat"), 1, QStringLiteral("Privat"));
     soloRepository().create(personal);
-    EXPECT_EQ(serviceTestWait(service.reload(AssignmentScope::solo())), std::nullopt);
+    EXPECT_EQ(futureError(service.reload(AssignmentScope::solo())), std::nullopt);
     const Assignment reel = stored(serviceTestAssignment(QStringLiteral("Reel"), 2, QStringLiteral("Reel")));
     graph.clearLog();
 
@@ -1155,7 +1141,7 @@ TEST_F(AssignmentUploadTest, TheTeamPostUploadReportsToTheTeamServiceAndRefreshe
     };
     const auto run = [&](const QString& file) {
         message.reset();
-        EXPECT_EQ(serviceTestWait(uploadEdited(&team, access, file, post, project->connection)), std::nullopt);
+        EXPECT_EQ(futureError(uploadEdited(&team, access, file, post, project->connection)), std::nullopt);
         return message;
     };
 
@@ -1202,7 +1188,7 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
     for (const MaterialCase& c : materialCases) {
         service.setMessage(std::nullopt);
         const int writes = project->store->writes;
-        EXPECT_EQ(serviceTestWait(service.addMaterial(c.paths, reel.id)), std::nullopt) << c.name;
+        EXPECT_EQ(futureError(service.addMaterial(c.paths, reel.id)), std::nullopt) << c.name;
         EXPECT_EQ(service.message(), c.message) << c.name;
         EXPECT_EQ(project->store->writes.load(), writes + c.writes) << c.name;
     }
@@ -1211,11 +1197,11 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
 
     // Cover: an empty profile keeps the stored one, another replaces it.
     const kelvast::tasks::BriefingCover cover{at(QStringLiteral("clip.mp4")), 2.5};
-    EXPECT_EQ(serviceTestWait(service.adoptCover(cover, QString(), reel.id)), std::nullopt);
+    EXPECT_EQ(futureError(service.adoptCover(cover, QString(), reel.id)), std::nullopt);
     EXPECT_EQ(service.message(), QStringLiteral("Cover-Vorschlag in „Reel“ übernommen."));
     EXPECT_EQ(service.entry(reel.id)->assignment.briefing.cover, cover);
     EXPECT_EQ(service.entry(reel.id)->assignment.briefing.safeZoneProfile, QStringLiteral("tiktok"));
-    EXPECT_EQ(serviceTestWait(service.adoptCover(cover, QStringLiteral("instagram-reels"), reel.id)), std::nullopt);
+    EXPECT_EQ(futureError(service.adoptCover(cover, QStringLiteral("instagram-reels"), reel.id)), std::nullopt);
     EXPECT_EQ(service.entry(reel.id)->assignment.briefing.safeZoneProfile, QStringLiteral("instagram-reels"));
 
     // Crops: the same photo and aspect replaces, another aspect adds.
@@ -1229,7 +1215,7 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
         {{photo, QStringLiteral("9:16"), 0, 0, 0.4, 1}, 2},
     };
     for (const CropCase& c : cropCases) {
-        EXPECT_EQ(serviceTestWait(service.adoptCrop(c.crop, std::nullopt, reel.id)), std::nullopt);
+        EXPECT_EQ(futureError(service.adoptCrop(c.crop, std::nullopt, reel.id)), std::nullopt);
         EXPECT_EQ(service.message(), QStringLiteral("Ausschnitt ") + c.crop.aspect() + QStringLiteral(" in „Reel“ übernommen."));
         const QList<kelvast::tasks::BriefingCrop> crops = service.entry(reel.id)->assignment.briefing.crops;
         EXPECT_EQ(crops.size(), c.crops);
@@ -1242,17 +1228,17 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
     const QUuid unknown = QUuid::createUuid();
     const QString notFound = kelvast::tasks::AssignmentError::notFound(unknown).message();
     service.setMessage(std::nullopt);
-    EXPECT_EQ(serviceTestWait(service.addMaterial({photo}, unknown)), std::nullopt);
+    EXPECT_EQ(futureError(service.addMaterial({photo}, unknown)), std::nullopt);
     EXPECT_FALSE(service.message());
-    EXPECT_EQ(serviceTestWait(service.adoptCover(cover, std::nullopt, unknown)), std::nullopt);
+    EXPECT_EQ(futureError(service.adoptCover(cover, std::nullopt, unknown)), std::nullopt);
     EXPECT_EQ(service.message(), notFound);
     service.setMessage(std::nullopt);
-    EXPECT_EQ(serviceTestWait(service.adoptCrop(cropCases[0].crop, std::nullopt, unknown)), std::nullopt);
+    EXPECT_EQ(futureError(service.adoptCrop(cropCases[0].crop, std::nullopt, unknown)), std::nullopt);
     EXPECT_EQ(service.message(), notFound);
 
     // A store failure becomes the message too.
     project->store->beforeWrite = [](const LocalMetadataStore&, const QString&) { throw kelvast::PosixError(EACCES); };
-    EXPECT_EQ(serviceTestWait(service.addMaterial({at(QStringLiteral("neu.jpg"))}, reel.id)), std::nullopt);
+    EXPECT_EQ(futureError(service.addMaterial({at(QStringLiteral("neu.jpg"))}, reel.id)), std::nullopt);
     EXPECT_EQ(service.message(), kelvast::PosixError(EACCES).message());
 }
 

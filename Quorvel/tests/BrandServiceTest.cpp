@@ -106,20 +106,6 @@ ContentDraft testDraft(const QString& title, int minute, DraftState state = Draf
     return draft;
 }
 
-/// Waits (serving events) until the future is done; its error, if any.
-template <typename T> std::optional<QString> brandTestWait(QFuture<T> future)
-{
-    EXPECT_TRUE(kelvast::testing::waitFor([&future] { return future.isFinished(); }));
-    try {
-        future.waitForFinished();
-    } catch (const kelvast::KelvastError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return std::nullopt;
-}
-
 QStringList brandNames(const QList<BrandProfile>& brands)
 {
     QStringList names;
@@ -164,7 +150,7 @@ protected:
         service.useLibrary(folder);
         ASSERT_TRUE(waitFor([&store, before] { return store.draftListings > before; }));
         QCoreApplication::processEvents();
-        brandTestWait(service.reload()); // the same state again, so the first is surely applied
+        futureError(service.reload()); // the same state again, so the first is surely applied
     }
 
     QString library;
@@ -209,7 +195,7 @@ TEST_F(BrandServiceTest, ALibraryWithoutFilesHasEmptyListsAndNoMessage)
 {
     // Nothing is read without a library.
     EXPECT_FALSE(service.repository<BrandProfile>());
-    EXPECT_FALSE(brandTestWait(service.reload()));
+    EXPECT_FALSE(futureError(service.reload()));
     bind(library);
     EXPECT_TRUE(service.brands().isEmpty());
     EXPECT_TRUE(service.drafts().isEmpty());
@@ -248,7 +234,7 @@ TEST_F(BrandServiceTest, AFailedReadKeepsEverythingAndSaysSo)
         brandFiles(here).create(testBrand(QStringLiteral("Neu"), 1));
         draftFiles(here).create(testDraft(QStringLiteral("Neu"), 1));
         service.store(BrandService::brandRootFor(here)).failing = folder;
-        EXPECT_FALSE(brandTestWait(service.reload()));
+        EXPECT_FALSE(futureError(service.reload()));
         EXPECT_EQ(service.message(), QStringLiteral("Marken nicht lesbar: ") + kelvast::PosixError(EIO).message());
         EXPECT_EQ(brandNames(service.brands()), QStringList{QStringLiteral("Alt")});
         EXPECT_EQ(draftTitles(service.drafts()), QStringList{QStringLiteral("Alt")});
@@ -373,7 +359,7 @@ TEST_F(BrandServiceTest, DraftsAreFoundByIdThenOpenTitlesThenAnyTitle)
     const ContentDraft accepted = testDraft(QStringLiteral("Tal"), 2, DraftState::accepted);
     BrandServiceUnderTest& s = service;
     bind(library);
-    brandTestWait(s.addDrafts({rejected, open, accepted}));
+    futureError(s.addDrafts({rejected, open, accepted}));
     ASSERT_EQ(s.drafts().size(), 3);
 
     const std::map<QString, QUuid> cases{
@@ -412,7 +398,7 @@ TEST_F(BrandServiceTest, ANewBrandIsNamedColouredStoredAndAppended)
     for (const auto& [asked, expected] : names) {
         SCOPED_TRACE(asked.toStdString());
         QFuture<std::optional<BrandProfile>> future = service.createBrand(asked);
-        ASSERT_FALSE(brandTestWait(future));
+        ASSERT_FALSE(futureError(future));
         const std::optional<BrandProfile> made = future.result();
         ASSERT_TRUE(made);
         EXPECT_EQ(made->name, expected);
@@ -437,7 +423,7 @@ TEST_F(BrandServiceTest, TheEighthBrandIsForestAgainArchivedOnesCounting)
     bind(library);
     ASSERT_EQ(service.brands().size(), 7);
     QFuture<std::optional<BrandProfile>> future = service.createBrand(QStringLiteral("Achte"));
-    ASSERT_FALSE(brandTestWait(future));
+    ASSERT_FALSE(futureError(future));
     ASSERT_TRUE(future.result());
     EXPECT_EQ(future.result()->colorHex, QStringLiteral("#2E6B47"));
     EXPECT_EQ(BrandService::colorName(*future.result()->colorHex), QStringLiteral("Forest"));
@@ -470,7 +456,7 @@ TEST_F(BrandServiceTest, AChangeIsStoredWithItsTimeAndReplacesTheListedBrand)
         brand.name = QStringLiteral("Ostlicht");
         brand.updated = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     });
-    ASSERT_FALSE(brandTestWait(future));
+    ASSERT_FALSE(futureError(future));
     EXPECT_TRUE(future.result());
     // Renamed in place, not sorted again.
     EXPECT_EQ(brandNames(service.brands()), (QStringList{"Ostlicht", "Zweite"}));
@@ -487,7 +473,7 @@ TEST_F(BrandServiceTest, AChangeIsStoredWithItsTimeAndReplacesTheListedBrand)
     brandFiles(library).create(unlisted);
     QFuture<bool> late =
         service.updateBrand(unlisted.id, [](BrandProfile& brand) { brand.knowledge = QStringLiteral("# Neu"); });
-    ASSERT_FALSE(brandTestWait(late));
+    ASSERT_FALSE(futureError(late));
     EXPECT_TRUE(late.result());
     EXPECT_EQ(service.brands().size(), 2);
     bool stored = false;
@@ -497,7 +483,7 @@ TEST_F(BrandServiceTest, AChangeIsStoredWithItsTimeAndReplacesTheListedBrand)
 
     // No such file: false and the repository's sentence.
     QFuture<bool> gone = service.updateBrand(QUuid::createUuid(), {});
-    ASSERT_FALSE(brandTestWait(gone));
+    ASSERT_FALSE(futureError(gone));
     EXPECT_FALSE(gone.result());
     EXPECT_EQ(service.message(), QStringLiteral("Das gibt es nicht (mehr)."));
 }
@@ -522,7 +508,7 @@ TEST_F(BrandServiceTest, DraftsAreStoredOneByOneAndAFailureLeavesTheOthers)
     draftFiles(library).create(taken);
 
     QFuture<QList<ContentDraft>> future = service.addDrafts({first, second, third});
-    ASSERT_FALSE(brandTestWait(future));
+    ASSERT_FALSE(futureError(future));
     EXPECT_EQ(future.result(), (QList<ContentDraft>{first, third}));
     EXPECT_EQ(service.drafts(), (QList<ContentDraft>{first, third}));
     ASSERT_TRUE(service.message());
@@ -546,7 +532,7 @@ protected:
     }
     ContentDraft added(ContentDraft draft)
     {
-        brandTestWait(service.addDrafts({draft}));
+        futureError(service.addDrafts({draft}));
         return draft;
     }
 
@@ -558,7 +544,7 @@ TEST_F(BrandDraftAcceptTest, AnAcceptedDraftBecomesOneIdeaAndCannotBeAcceptedAga
     ContentDraft draft = added(testDraft(QStringLiteral("Reel vom Grat"), 0));
     const QUuid assignmentID = QUuid::createUuid();
     QFuture<kelvast::tasks::Assignment> future = service.accept(draft.id, assignmentID);
-    ASSERT_FALSE(brandTestWait(future));
+    ASSERT_FALSE(futureError(future));
     EXPECT_EQ(future.result().id, assignmentID);
     EXPECT_EQ(future.result().status, kelvast::tasks::AssignmentStatus::idea);
     EXPECT_EQ(service.message(), QStringLiteral("„Reel vom Grat“ ist jetzt ein Auftrag (Idee)."));
@@ -570,9 +556,9 @@ TEST_F(BrandDraftAcceptTest, AnAcceptedDraftBecomesOneIdeaAndCannotBeAcceptedAga
     EXPECT_EQ(service.draft(draft.id)->assignmentID(), assignmentID);
     EXPECT_TRUE(service.draft(draft.id)->decided());
 
-    EXPECT_EQ(brandTestWait(service.accept(draft.id, QUuid::createUuid())),
+    EXPECT_EQ(futureError(service.accept(draft.id, QUuid::createUuid())),
               QStringLiteral("Der Entwurf ist nicht mehr offen."));
-    EXPECT_EQ(brandTestWait(service.accept(QUuid::createUuid(), QUuid::createUuid())),
+    EXPECT_EQ(futureError(service.accept(QUuid::createUuid(), QUuid::createUuid())),
               QStringLiteral("Der Entwurf ist nicht mehr offen."));
     waitFor([] { return false; }, 100);
     EXPECT_EQ(assignments.entries().size(), 1);
@@ -589,7 +575,7 @@ TEST_F(BrandDraftAcceptTest, TheTemplateIsUsedWhileItExists)
         draft.templateID = templateID;
         added(draft);
         QFuture<kelvast::tasks::Assignment> future = service.accept(draft.id, QUuid::createUuid());
-        ASSERT_FALSE(brandTestWait(future));
+        ASSERT_FALSE(futureError(future));
         EXPECT_EQ(future.result().steps.size(), steps);
         EXPECT_EQ(future.result().templateID, templateID);
     }
@@ -600,14 +586,14 @@ TEST_F(BrandDraftAcceptTest, AFailureToStoreTheAssignmentLeavesTheDraftOpen)
     const ContentDraft draft = added(testDraft(QStringLiteral("Ohne Auftragsspeicher"), 0));
     AssignmentService unbound;
     service.assignments = &unbound;
-    EXPECT_EQ(brandTestWait(service.accept(draft.id, QUuid::createUuid())),
+    EXPECT_EQ(futureError(service.accept(draft.id, QUuid::createUuid())),
               QStringLiteral("Erst eine Bibliothek wählen, Aufträge gehören zu ihr."));
     EXPECT_EQ(service.draft(draft.id)->state(), DraftState::open);
     EXPECT_FALSE(service.message());
 
     // Without the model nothing is accepted.
     service.assignments = nullptr;
-    EXPECT_EQ(brandTestWait(service.accept(draft.id, QUuid::createUuid())),
+    EXPECT_EQ(futureError(service.accept(draft.id, QUuid::createUuid())),
               QStringLiteral("Der Entwurf ist nicht mehr offen."));
 }
 
@@ -615,10 +601,10 @@ TEST_F(BrandDraftAcceptTest, RejectingAndBringingBack)
 {
     const ContentDraft draft = added(testDraft(QStringLiteral("Tal im Nebel"), 0));
     const QUuid assignmentID = QUuid::createUuid();
-    ASSERT_FALSE(brandTestWait(service.accept(draft.id, assignmentID)));
+    ASSERT_FALSE(futureError(service.accept(draft.id, assignmentID)));
 
     // An accepted draft can be rejected; its assignment stays noted.
-    ASSERT_FALSE(brandTestWait(service.reject(draft.id)));
+    ASSERT_FALSE(futureError(service.reject(draft.id)));
     EXPECT_EQ(service.draft(draft.id)->state(), DraftState::rejected);
     EXPECT_EQ(service.draft(draft.id)->assignmentID(), assignmentID);
     EXPECT_EQ(service.message(), QStringLiteral("„Tal im Nebel“ abgelehnt. Zurückholen geht unter „Abgelehnt“."));
@@ -626,27 +612,27 @@ TEST_F(BrandDraftAcceptTest, RejectingAndBringingBack)
     // Brought back it is open again without a decision date.
     service.setMessage(std::nullopt);
     QFuture<ContentDraft> back = service.updateDraft(draft.id, BrandService::restore);
-    ASSERT_FALSE(brandTestWait(back));
+    ASSERT_FALSE(futureError(back));
     EXPECT_EQ(back.result().state(), DraftState::open);
     EXPECT_FALSE(back.result().decided());
     EXPECT_EQ(service.draft(draft.id), back.result());
 
     // An open draft is written back unchanged and nothing is said.
     QFuture<ContentDraft> again = service.updateDraft(draft.id, BrandService::restore);
-    ASSERT_FALSE(brandTestWait(again));
+    ASSERT_FALSE(futureError(again));
     EXPECT_EQ(again.result(), back.result());
     EXPECT_FALSE(service.message());
 
     // A draft that is gone: the repository's sentence.
-    ASSERT_FALSE(brandTestWait(service.reject(QUuid::createUuid())));
+    ASSERT_FALSE(futureError(service.reject(QUuid::createUuid())));
     EXPECT_EQ(service.message(), QStringLiteral("Das gibt es nicht (mehr)."));
 }
 
 TEST_F(BrandServiceTest, ChangingDraftsWithoutALibraryAsksForOne)
 {
-    EXPECT_EQ(brandTestWait(service.updateDraft(QUuid::createUuid(), BrandService::restore)),
+    EXPECT_EQ(futureError(service.updateDraft(QUuid::createUuid(), BrandService::restore)),
               QStringLiteral("Erst eine Bibliothek wählen."));
-    ASSERT_FALSE(brandTestWait(service.reject(QUuid::createUuid())));
+    ASSERT_FALSE(futureError(service.reject(QUuid::createUuid())));
     EXPECT_EQ(service.message(), QStringLiteral("Erst eine Bibliothek wählen."));
 }
 

@@ -12,9 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -164,15 +162,11 @@ TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
     makeFile("lib/a.jpg");
     makeFile("lib/sub/b.jpg");
     const QString library = path(QStringLiteral("lib"));
-    // Hold the walk at the subfolder while the library disappears.
-    faults::add(faults::delay(faults::Call::open, 400).onPath("lib/sub"));
-    std::jthread unplug([&] {
-        while (faults::struck() == 0) // the walk is held at the subfolder
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        QDir().rename(library, path(QStringLiteral("elsewhere")));
-    });
+    // The library disappears as the walk opens the subfolder.
+    faults::add(faults::run(faults::Call::open, [&] { QDir().rename(library, path(QStringLiteral("elsewhere"))); })
+                    .onPath("lib/sub"));
     const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);
-    unplug.join();
+    EXPECT_EQ(faults::struck(), 1);
     EXPECT_FALSE(scan.isComplete());
     ASSERT_FALSE(scan.problems.isEmpty());
     EXPECT_EQ(scan.problems.last(), library + QStringLiteral(": nicht mehr da"));
@@ -186,15 +180,12 @@ TEST_F(LibraryScannerTest, AnEmptyFolderLeftAtThePathDuringTheWalkMakesTheScanIn
     const QString library = path(QStringLiteral("lib"));
     // As an unmount leaves the bare mount point: another, empty folder now
     // stands at the path.
-    faults::add(faults::delay(faults::Call::open, 400).onPath("lib/sub"));
-    std::jthread unplug([&] {
-        while (faults::struck() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        QDir().rename(library, path(QStringLiteral("elsewhere")));
-        QDir().mkdir(library);
-    });
+    faults::add(faults::run(faults::Call::open, [&] {
+                    QDir().rename(library, path(QStringLiteral("elsewhere")));
+                    QDir().mkdir(library);
+                }).onPath("lib/sub"));
     const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);
-    unplug.join();
+    EXPECT_EQ(faults::struck(), 1);
     EXPECT_FALSE(scan.isComplete());
     ASSERT_FALSE(scan.problems.isEmpty());
     EXPECT_EQ(scan.problems.last(), library + QStringLiteral(": nicht mehr da"));

@@ -542,12 +542,9 @@ TEST_F(VerifiedCopyTest, FileAppearingAtTheTargetDuringTheCopyIsLeftAlone)
 {
     const QString source = makeFile(QStringLiteral("src.jpg"), content(20000, 4));
     const QString target = path(QStringLiteral("dst.jpg"));
-    faults::add(faults::delay(faults::Call::fsync, 300).onPath("brevlin-partial"));
-    std::jthread other([&] {
-        while (faults::struck() == 0) // the copy is held before its flush
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        makeFile(QStringLiteral("dst.jpg"), "someone else");
-    });
+    // Another program writes the name while the copy flushes its partial.
+    faults::add(faults::run(faults::Call::fsync, [&] { makeFile(QStringLiteral("dst.jpg"), "someone else"); })
+                    .onPath("brevlin-partial"));
     EXPECT_THROW(
         {
             try {
@@ -558,7 +555,7 @@ TEST_F(VerifiedCopyTest, FileAppearingAtTheTargetDuringTheCopyIsLeftAlone)
             }
         },
         VerifiedCopyError);
-    other.join();
+    EXPECT_EQ(faults::struck(), 1);
     EXPECT_EQ(readAll(target), QByteArray("someone else"));
     EXPECT_EQ(partials(), QStringList());
 }

@@ -50,15 +50,18 @@ QString AssignmentRepository::shotFile(const QUuid& id) const
     return records::file(m_shotRequestsFolder, id);
 }
 
-AssignmentRepository::Snapshot AssignmentRepository::loadAll(bool includingDeleted, std::stop_token stop) const
+AssignmentRepository::Snapshot AssignmentRepository::loadAll(bool includingDeleted, std::stop_token stop,
+                                                             Memo* memo) const
 {
     using namespace detail_assignmentrepository;
     Snapshot snapshot;
     QStringList shotProblems;
-    snapshot.assignments = records::loadFolder<Assignment>(*m_store, m_assignmentsFolder, snapshot.problems, stop);
+    snapshot.assignments = records::loadFolder<Assignment>(*m_store, m_assignmentsFolder, snapshot.problems, stop,
+                                                           memo ? &memo->assignments : nullptr);
     if (!includingDeleted)
         snapshot.assignments.removeIf([](const Versioned<Assignment>& a) { return a.value.isDeleted(); });
-    snapshot.shotRequests = records::loadFolder<ShotRequest>(*m_store, m_shotRequestsFolder, shotProblems, stop);
+    snapshot.shotRequests = records::loadFolder<ShotRequest>(*m_store, m_shotRequestsFolder, shotProblems, stop,
+                                                             memo ? &memo->shotRequests : nullptr);
     snapshot.problems += shotProblems;
 
     std::stable_sort(snapshot.assignments.begin(), snapshot.assignments.end(),

@@ -11,6 +11,7 @@
 // calls. Every call blocks on the store and runs off the GUI thread.
 
 #include "tasks/Assignment.h"
+#include "tasks/FolderRepository.h"
 #include "tasks/ShotRequest.h"
 
 #include "team/ProjectLayout.h"
@@ -72,10 +73,18 @@ public:
     QString file(const QUuid& id) const;
     QString shotFile(const QUuid& id) const;
 
+    /// What earlier loads decoded, for loads that follow: kept by the caller
+    /// as long as it loads from the same store.
+    struct Memo {
+        records::RecordMemo<Assignment> assignments;
+        records::RecordMemo<ShotRequest> shotRequests;
+    };
+
     /// Reads every record file of both folders, one after the other. A store
     /// error ends the load; a file that vanished or does not decode becomes a
-    /// problem. Deleted assignments only with `includingDeleted`.
-    Snapshot loadAll(bool includingDeleted = false, std::stop_token stop = {}) const;
+    /// problem. Deleted assignments only with `includingDeleted`. With a
+    /// memo, a file whose store stamp is unchanged is taken from it.
+    Snapshot loadAll(bool includingDeleted = false, std::stop_token stop = {}, Memo* memo = nullptr) const;
 
     /// Writes a new file; the store's conflict when one exists already (not
     /// retried). The record comes back with the eTag written.

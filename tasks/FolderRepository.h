@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -31,8 +32,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
+#include <unordered_map>
 #include <utility>
 
 namespace kelvast::tasks {
@@ -74,21 +77,77 @@ inline QString file(const QString& folder, const QUuid& id)
     return pathIn(folder, json::uuidText(id) + QStringLiteral(".json"));
 }
 
+/// Records decoded earlier, by path, each with the stamp its file had then;
+/// a load takes a record from here while the store gives the same stamp, so
+/// an unchanged file is neither read nor decoded again. Safe across threads.
+template <typename T>
+class RecordMemo {
+public:
+    std::optional<team::Versioned<T>> find(const QString& path, const QByteArray& stamp) const
+    {
+        const std::lock_guard guard(m_lock);
+        const auto found = m_entries.find(path);
+        if (found == m_entries.end() || found->second.stamp != stamp)
+            return std::nullopt;
+        return found->second.record;
+    }
+    void keep(const QString& path, QByteArray stamp, team::Versioned<T> record)
+    {
+        const std::lock_guard guard(m_lock);
+        m_entries.insert_or_assign(path, Entry{std::move(stamp), std::move(record)});
+    }
+    /// Forgets every path of `folder` that is not in `paths`.
+    void keepOnly(const QString& folder, const QSet<QString>& paths)
+    {
+        const std::lock_guard guard(m_lock);
+        const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+        std::erase_if(m_entries, [&](const auto& entry) {
+            const QString& path = entry.first;
+            const bool inFolder = prefix.isEmpty() ? !path.contains(QLatin1Char('/'))
+                                                   : path.startsWith(prefix) && !path.mid(prefix.size()).contains(QLatin1Char('/'));
+            return inFolder && !paths.contains(path);
+        });
+    }
+    qsizetype size() const
+    {
+        const std::lock_guard guard(m_lock);
+        return qsizetype(m_entries.size());
+    }
+
+private:
+    struct Entry {
+        QByteArray stamp;
+        team::Versioned<T> record;
+    };
+    mutable std::mutex m_lock;
+    std::unordered_map<QString, Entry> m_entries;
+};
+
 /// Every ".json" file of a folder (any letter case) decoded by `T::decode`,
 /// in listing order; the names of vanished and undecodable files are added
 /// to `problems`. A store error ends the load. A listed name the store
 /// refuses to open (a control character in it) is a problem of that file.
 template <typename T>
 QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const QString& folder, QStringList& problems,
-                                     const std::stop_token& stop)
+                                     const std::stop_token& stop, RecordMemo<T>* memo = nullptr)
 {
     QList<team::Versioned<T>> records;
+    QSet<QString> stamped;
     for (const QString& name : store.fileNames(folder, stop)) {
         if (!unicode::lowercase(name).endsWith(QLatin1String(".json")))
             continue;
+        const QString path = pathIn(folder, name);
+        std::optional<QByteArray> stamp;
         std::optional<team::VersionedData> read;
         try {
-            read = store.read(pathIn(folder, name), stop);
+            if (memo && (stamp = store.stamp(path))) {
+                stamped.insert(path);
+                if (std::optional<team::Versioned<T>> known = memo->find(path, *stamp)) {
+                    records.push_back(std::move(*known));
+                    continue;
+                }
+            }
+            read = store.read(path, stop);
         } catch (const LocalMetadataStore::Refused&) {
         }
         if (!read) {
@@ -97,10 +156,14 @@ QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const
         }
         try {
             records.push_back(team::Versioned<T>{T::decode(read->data), std::move(read->eTag)});
+            if (stamp)
+                memo->keep(path, *stamp, records.back());
         } catch (const std::exception&) {
             problems.push_back(name);
         }
     }
+    if (memo)
+        memo->keepOnly(folder, stamped);
     return records;
 }
 

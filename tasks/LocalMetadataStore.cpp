@@ -9,6 +9,7 @@
 #include "core/RelativePath.h"
 #include "core/Unicode.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +86,21 @@ std::optional<team::VersionedData> LocalMetadataStore::read(const QString& path,
         return std::nullopt;
     QString tag = versionTag(*bytes);
     return team::VersionedData{std::move(*bytes), std::move(tag)};
+}
+
+std::optional<QByteArray> LocalMetadataStore::stamp(const QString& path) const
+{
+    using namespace detail_localmetadatastore;
+    struct stat info {};
+    if (posix::stat(native(checkedPath(path)).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const qint64 changedMs = qint64(info.st_ctim.tv_sec) * 1000 + info.st_ctim.tv_nsec / 1'000'000;
+    if (QDateTime::currentMSecsSinceEpoch() - changedMs < 2000)
+        return std::nullopt;
+    const qint64 fields[] = {qint64(info.st_dev),         qint64(info.st_ino),         qint64(info.st_size),
+                             qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec),
+                             qint64(info.st_ctim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char*>(fields), sizeof fields);
 }
 
 QString LocalMetadataStore::write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,

@@ -58,6 +58,11 @@ public:
     /// no permission, a folder in its place). Throws Refused for a path the
     /// store will not touch.
     std::optional<team::VersionedData> read(const QString& path, std::stop_token stop = {}) const override;
+    /// Device, file number, size, modification and change times; absent
+    /// for a file changed less than two seconds ago (a change within the
+    /// file system's clock tick would keep the times). Throws Refused for a
+    /// path the store will not touch.
+    std::optional<QByteArray> stamp(const QString& path) const override;
     /// Writes under the store lock: without `ifMatch` only when no file can be
     /// read at the path (a new file is committed without ever replacing one
     /// that appeared meanwhile), with `ifMatch` only when the file's current

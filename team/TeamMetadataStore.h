@@ -104,6 +104,16 @@ public:
     /// The names of the files directly in the folder; an empty list for a
     /// folder that does not exist. Subfolders are not listed.
     virtual QStringList fileNames(const QString& folder, std::stop_token stop = {}) const = 0;
+    /// A short text that differs whenever the file at the path may have
+    /// changed since the text was given, so that what was decoded from the
+    /// file can be kept; absent when the store cannot tell (the default), the
+    /// file is missing, or it changed so recently that a further change could
+    /// still leave the text as it is.
+    virtual std::optional<QByteArray> stamp(const QString& path) const
+    {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 } // namespace kelvast::team

@@ -130,57 +130,89 @@ struct AssignmentService::PickUp {
     AssignmentScope scope;
     kelvast::tasks::AssignmentRepository repository;
     QPromise<QList<kelvast::tasks::Assignment>> promise;
+    /// The listings of a personal scope, read ahead in one task; parallel to
+    /// `list`. A team scope asks its drive folder by folder.
+    std::optional<QList<std::optional<QStringList>>> listed;
 };
 
 QFuture<QList<kelvast::tasks::Assignment>>
 AssignmentService::pickUpVersions(QList<kelvast::tasks::Assignment> loaded, AssignmentScope scope,
                                   kelvast::tasks::AssignmentRepository repository)
 {
-    auto pickUp = std::make_shared<PickUp>(PickUp{std::move(loaded), scope, std::move(repository), {}});
+    using namespace detail_assignmentchange;
+    auto pickUp = std::make_shared<PickUp>(PickUp{std::move(loaded), scope, std::move(repository), {}, {}});
     pickUp->promise.start();
     QFuture<QList<kelvast::tasks::Assignment>> result = pickUp->promise.future();
-    pickUpFrom(pickUp, 0);
+    if (!scope.isSolo()) {
+        pickUpFrom(pickUp, 0);
+        return result;
+    }
+    QList<std::optional<QString>> folders;
+    folders.reserve(pickUp->list.size());
+    for (const Assignment& assignment : std::as_const(pickUp->list))
+        folders.append(eligibleForVersions(assignment) ? std::optional<QString>(assignment.folder) : std::nullopt);
+    assignment_waits::then(this, localEditedFileNames(std::move(folders)),
+                           [this, pickUp](const QFuture<QList<std::optional<QStringList>>>& listed) {
+                               pickUp->listed = listed.result();
+                               pickUpFrom(pickUp, 0);
+                           });
     return result;
 }
 
 void AssignmentService::pickUpFrom(std::shared_ptr<PickUp> pickUp, qsizetype index)
 {
     using namespace detail_assignmentchange;
-    while (index < pickUp->list.size() && !eligibleForVersions(pickUp->list.at(index)))
-        ++index;
-    if (index >= pickUp->list.size()) {
-        pickUp->promise.addResult(pickUp->list);
-        pickUp->promise.finish();
-        return;
+    auto hasNew = [](const Assignment& assignment, const std::optional<QStringList>& names) {
+        return names
+            && !kelvast::tasks::VersionDetection::newVersions(*names, assignment.versions,
+                                                              QDateTime::currentDateTimeUtc())
+                    .isEmpty();
+    };
+    for (;; ++index) {
+        while (index < pickUp->list.size() && !eligibleForVersions(pickUp->list.at(index)))
+            ++index;
+        if (index >= pickUp->list.size()) {
+            pickUp->promise.addResult(pickUp->list);
+            pickUp->promise.finish();
+            return;
+        }
+        if (!pickUp->listed)
+            break;
+        const std::optional<QStringList>& names = pickUp->listed->at(index);
+        if (hasNew(pickUp->list.at(index), names)) {
+            recordPickedVersions(pickUp, index, *names);
+            return;
+        }
     }
     const Assignment assignment = pickUp->list.at(index);
-    assignment_waits::then(
-        this, editedFileNames(assignment, pickUp->scope),
-        [this, pickUp, index, assignment](const QFuture<std::optional<QStringList>>& listed) {
-            const std::optional<QStringList> names = listed.result();
-            if (!names
-                || kelvast::tasks::VersionDetection::newVersions(*names, assignment.versions,
-                                                                 QDateTime::currentDateTimeUtc())
-                       .isEmpty()) {
-                pickUpFrom(pickUp, index + 1);
-                return;
+    assignment_waits::then(this, editedFileNames(assignment, pickUp->scope),
+                           [this, pickUp, index, assignment, hasNew](const QFuture<std::optional<QStringList>>& listed) {
+                               const std::optional<QStringList> names = listed.result();
+                               if (hasNew(assignment, names))
+                                   recordPickedVersions(pickUp, index, *names);
+                               else
+                                   pickUpFrom(pickUp, index + 1);
+                           });
+}
+
+void AssignmentService::recordPickedVersions(std::shared_ptr<PickUp> pickUp, qsizetype index, QStringList names)
+{
+    using namespace detail_assignmentchange;
+    const QUuid id = pickUp->list.at(index).id;
+    assignment_waits::waitThen(
+        this,
+        [repository = pickUp->repository, id, names = std::move(names)] {
+            return repository.update(id, [&names](Assignment& record) {
+                record.recordVersions(names, QDateTime::currentDateTimeUtc());
+            });
+        },
+        [this, pickUp, index](const QFuture<Assignment>& written) {
+            try {
+                pickUp->list[index] = written.result();
+            } catch (const std::exception&) {
+                // The loaded record stays; the next reload tries again.
             }
-            const QUuid id = assignment.id;
-            assignment_waits::waitThen(
-                this,
-                [repository = pickUp->repository, id, names = *names] {
-                    return repository.update(id, [&names](Assignment& record) {
-                        record.recordVersions(names, QDateTime::currentDateTimeUtc());
-                    });
-                },
-                [this, pickUp, index](const QFuture<Assignment>& written) {
-                    try {
-                        pickUp->list[index] = written.result();
-                    } catch (const std::exception&) {
-                        // The loaded record stays; the next reload tries again.
-                    }
-                    pickUpFrom(pickUp, index + 1);
-                });
+            pickUpFrom(pickUp, index + 1);
         });
 }
 

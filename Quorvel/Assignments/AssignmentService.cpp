@@ -157,6 +157,7 @@ void AssignmentService::setLibrary(const QString& folder)
     if (m_soloRoot == root)
         return;
     m_soloRoot = root;
+    m_soloMemo = std::make_shared<kelvast::tasks::AssignmentRepository::Memo>();
     // Started after this call returns, so the model is attached by then.
     QMetaObject::invokeMethod(
         this,
@@ -211,8 +212,9 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
             forget(scope);
         return assignment_waits::finished();
     }
+    std::shared_ptr<AssignmentRepository::Memo> memo = scope.isSolo() ? m_soloMemo : nullptr;
     return assignment_waits::waitThen(
-        this, [repository = *repository] { return repository.loadAll(false); },
+        this, [repository = *repository, memo] { return repository.loadAll(false, {}, memo.get()); },
         [this, scope, repository = *repository](const QFuture<AssignmentRepository::Snapshot>& done) {
             AssignmentRepository::Snapshot snapshot;
             try {

@@ -202,6 +202,11 @@ public:
     /// of its team post (while the post is known) or of its own folder. None
     /// when the folder is not available or cannot be listed.
     QFuture<std::optional<QStringList>> editedFileNames(kelvast::tasks::Assignment assignment, AssignmentScope scope);
+    /// The names in the export folder's subfolders `folders` (absent entries
+    /// are skipped), listed one after the other in a single task off the GUI
+    /// thread; same length and order. None where a folder cannot be listed,
+    /// and for every entry when no export folder is set.
+    QFuture<QList<std::optional<QStringList>>> localEditedFileNames(QList<std::optional<QString>> folders);
     /// Records the new versions of the edited folder and reports them in
     /// `message`. Never fails.
     QFuture<void> checkNewVersions(QUuid id);
@@ -247,6 +252,7 @@ private:
     /// One step of the version pick-up: from `index` on.
     struct PickUp;
     void pickUpFrom(std::shared_ptr<PickUp> pickUp, qsizetype index);
+    void recordPickedVersions(std::shared_ptr<PickUp> pickUp, qsizetype index, QStringList names);
     /// The team edited folder of an assignment and the drive client for it.
     struct TeamFolder {
         std::shared_ptr<const kelvast::OneDriveClient> drive;
@@ -285,6 +291,8 @@ private:
     std::optional<QString> m_openWithAdventure;
     QPointer<AppModel> m_model;
     std::optional<QString> m_soloRoot;
+    /// What the loads of the personal store decoded, while its root stays.
+    std::shared_ptr<kelvast::tasks::AssignmentRepository::Memo> m_soloMemo;
 };
 
 } // namespace quorvel

@@ -91,6 +91,21 @@ QFuture<std::optional<QStringList>> AssignmentService::editedFileNames(kelvast::
     });
 }
 
+QFuture<QList<std::optional<QStringList>>>
+AssignmentService::localEditedFileNames(QList<std::optional<QString>> folders)
+{
+    using namespace detail_assignmentversions;
+    return kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [exports = exportFolder(), folders = std::move(folders)](const kelvast::DetachedStop&) {
+            QList<std::optional<QStringList>> listed;
+            listed.reserve(folders.size());
+            for (const std::optional<QString>& folder : folders)
+                listed.append(exports && folder ? localNames(*exports + u'/' + *folder) : std::nullopt);
+            return listed;
+        });
+}
+
 QFuture<void> AssignmentService::checkNewVersions(QUuid id)
 {
     using namespace detail_assignmentversions;

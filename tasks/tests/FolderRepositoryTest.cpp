@@ -60,6 +60,37 @@ public:
     mutable int interruptions = 0;
 };
 
+/// A local store with stamps the test sets (none where it set none),
+/// counting its reads.
+class StampedStore : public team::TeamMetadataStore {
+public:
+    explicit StampedStore(const QString& root) : inner(root) {}
+
+    std::optional<team::VersionedData> read(const QString& path, std::stop_token stop = {}) const override
+    {
+        ++reads;
+        return inner.read(path, stop);
+    }
+    QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
+                  std::stop_token stop = {}) const override
+    {
+        return inner.write(data, path, ifMatch, stop);
+    }
+    QStringList fileNames(const QString& folder, std::stop_token stop = {}) const override
+    {
+        return inner.fileNames(folder, stop);
+    }
+    std::optional<QByteArray> stamp(const QString& path) const override
+    {
+        const auto found = stamps.find(path);
+        return found == stamps.end() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
+
+    LocalMetadataStore inner;
+    QHash<QString, QByteArray> stamps;
+    mutable int reads = 0;
+};
+
 class FolderRepositoryTest : public testing::StoreFolderTest {
 protected:
     std::shared_ptr<LocalMetadataStore> m_store = std::make_shared<LocalMetadataStore>(m_dir.path());
@@ -115,6 +146,52 @@ TEST_F(FolderRepositoryTest, LoadsEveryReadableRecordAndNamesTheOthers)
     const auto missing = FolderRepository<ContentDraft>::solo(m_store).loadAll();
     EXPECT_TRUE(missing.values.isEmpty());
     EXPECT_TRUE(missing.problems.isEmpty());
+}
+
+TEST_F(FolderRepositoryTest, AMemoSparesOnlyFilesWhoseStampStayed)
+{
+    const QString a = QStringLiteral("marken/a.json");
+    const QString b = QStringLiteral("marken/b.json");
+    const QString broken = QStringLiteral("marken/kaputt.json");
+    put(a, BrandProfile(brandA, QStringLiteral("Nordlicht"), utc(2026, 1, 1)).encode());
+    put(b, BrandProfile(brandB, QStringLiteral("Südwind"), utc(2026, 1, 2)).encode());
+    put(broken, "{\"id\":");
+    StampedStore store(m_dir.path());
+    store.stamps = {{a, "1"}, {b, "1"}, {broken, "1"}};
+    records::RecordMemo<BrandProfile> memo;
+    auto load = [&] {
+        QStringList problems;
+        auto loaded = records::loadFolder<BrandProfile>(store, QStringLiteral("marken"), problems, {}, &memo);
+        EXPECT_EQ(problems, QStringList{QStringLiteral("kaputt.json")});
+        QStringList names;
+        for (const auto& record : loaded)
+            names.append(record.value.name);
+        return names;
+    };
+
+    const QStringList first = load();
+    EXPECT_EQ(store.reads, 3);
+    EXPECT_EQ(memo.size(), 2); // an undecodable file is never kept
+    EXPECT_EQ(load(), first);
+    EXPECT_EQ(store.reads, 4); // only the undecodable one again
+
+    // A changed stamp reads the file again; a file without one is read
+    // every time and forgotten.
+    put(a, BrandProfile(brandA, QStringLiteral("Polarlicht"), utc(2026, 1, 1)).encode());
+    store.stamps[a] = "2";
+    store.stamps.remove(b);
+    const QStringList changed = load();
+    EXPECT_TRUE(changed.contains(QStringLiteral("Polarlicht")));
+    EXPECT_TRUE(changed.contains(QStringLiteral("Südwind")));
+    EXPECT_EQ(store.reads, 7);
+    EXPECT_EQ(memo.size(), 1);
+    load();
+    EXPECT_EQ(store.reads, 9);
+
+    // A file that is gone is neither returned nor kept.
+    ASSERT_TRUE(QFile::remove(at(a)));
+    EXPECT_EQ(load(), QStringList{QStringLiteral("Südwind")});
+    EXPECT_EQ(memo.size(), 0);
 }
 
 TEST_F(FolderRepositoryTest, CreatesOnceAndUpdatesOnlyWhatExists)

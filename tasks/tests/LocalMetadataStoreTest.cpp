@@ -140,4 +140,25 @@ TEST_F(LocalMetadataStoreTest, SwappedLinesChangeTheTag)
     EXPECT_EQ(contents(QStringLiteral("store/r.json")), after);
 }
 
+TEST_F(LocalMetadataStoreTest, AStampComesOnlyForASettledFileAndChangesWithIt)
+{
+    const QString path = QStringLiteral("a.json");
+    m_store.write("{}", path, std::nullopt);
+    EXPECT_EQ(m_store.stamp(path), std::nullopt); // just written
+    EXPECT_EQ(m_store.stamp(QStringLiteral("fehlt.json")), std::nullopt);
+    EXPECT_THROW(m_store.stamp(QStringLiteral("../a.json")), LocalMetadataStore::Refused);
+
+    // Two seconds later the file has a stamp, the same on every asking.
+    ::usleep(2'100'000);
+    const std::optional<QByteArray> settled = m_store.stamp(path);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(m_store.stamp(path), settled);
+
+    // Any write makes it a fresh file again.
+    m_store.write("{ }", path, LocalMetadataStore::versionTag("{}"));
+    EXPECT_EQ(m_store.stamp(path), std::nullopt);
+    QDir().mkpath(m_dir.path() + QStringLiteral("/store/ordner.json"));
+    EXPECT_EQ(m_store.stamp(QStringLiteral("ordner.json")), std::nullopt);
+}
+
 } // namespace kelvast::tasks

@@ -120,11 +120,27 @@ Placement byContent(const OrganizeFolder& folder, const std::optional<int>& year
 
 // Presets go to the Lightroom area of the layouts that have one, unless
 // they already lie there; elsewhere they stay. Absent for other folders.
+// Whether "preset" stands in the text in any mix of ASCII cases. Only ASCII
+// letters lower-case to the letters of "preset", so a path without them
+// needs no lower-casing.
+bool mentionsPreset(const QString& text)
+{
+    static constexpr char16_t word[] = u"preset";
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0, last = text.size() - 6; i <= last; ++i) {
+        // `| 0x20` folds exactly the upper-case ASCII letter onto its lower case.
+        qsizetype k = 0;
+        while (k < 6 && char16_t(data[i + k] | 0x20) == word[k])
+            ++k;
+        if (k == 6)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> presetTarget(const OrganizeFolder& folder, ID templateId)
 {
-    // Only ASCII letters lower-case to the letters of "preset", so a path
-    // without them in any case needs no lower-casing.
-    if (folder.path.isEmpty() || !folder.path.contains(QLatin1String("preset"), Qt::CaseInsensitive))
+    if (folder.path.isEmpty() || !mentionsPreset(folder.path))
         return std::nullopt;
     const QString lowerPath = organizekind::lowered(folder.path);
     if (!lowerPath.contains(QLatin1String("preset")))

@@ -89,18 +89,18 @@ Placement byContent(const OrganizeFolder& folder, const std::optional<int>& year
     const QString slash = QStringLiteral("/");
     const QString space = QStringLiteral(" ");
     const QString yearTitle = date.year + slash + title;
-    const QString project = QStringLiteral("Projekte/") + date.year + slash + date.yearMonth + space + title;
-    const QString byMonth = QStringLiteral("Projekt nach Jahr und Monat");
     switch (templateId) {
     case ID::kelvast:
         if (main == Main::davinci)
             return {QStringLiteral("Projekte/") + yearTitle,
                     QStringLiteral("DaVinci-Projekt, gehört nicht in die Bibliothek"), true};
         return {yearTitle, QStringLiteral("Aufnahmen: Jahr und Abenteuer"), false};
-    case ID::davinci:
+    case ID::davinci: {
+        const QString project = QStringLiteral("Projekte/") + date.year + slash + date.yearMonth + space + title;
         if (main == Main::photos)
             return {project + QStringLiteral("/01 Footage"), QStringLiteral("Fotos für ein Projekt"), true};
-        return {project, byMonth, false};
+        return {project, QStringLiteral("Projekt nach Jahr und Monat"), false};
+    }
     case ID::lightroom:
         if (main == Main::video)
             return {QStringLiteral("Videos/") + yearTitle, QStringLiteral("Videos verwaltet Lightroom nur am Rand"),
@@ -118,8 +118,6 @@ Placement byContent(const OrganizeFolder& folder, const std::optional<int>& year
     return {};
 }
 
-// Presets go to the Lightroom area of the layouts that have one, unless
-// they already lie there; elsewhere they stay. Absent for other folders.
 // Whether "preset" stands in the text in any mix of ASCII cases. Only ASCII
 // letters lower-case to the letters of "preset", so a path without them
 // needs no lower-casing.
@@ -138,6 +136,8 @@ bool mentionsPreset(const QString& text)
     return false;
 }
 
+// Presets go to the Lightroom area of the layouts that have one, unless
+// they already lie there; elsewhere they stay. Absent for other folders.
 std::optional<QString> presetTarget(const OrganizeFolder& folder, ID templateId)
 {
     if (folder.path.isEmpty() || !mentionsPreset(folder.path))

@@ -232,6 +232,9 @@ void RejectService::refresh(const QString& library, const QList<kelvast::Library
     Found found = m_found;
     qsizetype entriesOfFiles = 0;
     const auto& entries = m_stored.cache.entries;
+    // At most every measurement becomes a finding: room for all of them at
+    // once instead of growing the table step by step.
+    found.reserve(found.size() + entries.size());
     for (const kelvast::LibraryFile& file : files) {
         const QString& path = file.path.string();
         const auto entry = entries.constFind(path);

@@ -117,8 +117,14 @@ class CardSheetServices : public AppServices {
 public:
     CardSheetLibrary* library = nullptr;
     CardSheetProtection* protection = nullptr;
+    SetVolumesMonitor* monitor = nullptr;
 
-    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<SetVolumesMonitor>();
+        monitor = made.get();
+        return made;
+    }
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
         auto made = std::make_unique<CardSheetLibrary>();
@@ -166,8 +172,14 @@ protected:
         kelvast::CameraCard card;
         card.vendor = kelvast::CameraVendor::sony;
         card.items = {cardSheetItem(QStringLiteral("DSC001.ARW")), cardSheetItem(QStringLiteral("DSC002.ARW"))};
-        model->volumesChanged({MountedVolume{QStringLiteral("/media/u/A7"), QStringLiteral("A7IV"),
-                                             QStringLiteral("UUID-A7"), false, card, std::nullopt, std::nullopt}});
+        // The card arrives the way the application learns of it: through the
+        // volume monitor, whose every round (also the one the model asked
+        // for when it was built) now reports it.
+        services->monitor->setVolumes({MountedVolume{QStringLiteral("/media/u/A7"), QStringLiteral("A7IV"),
+                                                     QStringLiteral("UUID-A7"), false, card, std::nullopt,
+                                                     std::nullopt}});
+        services->monitor->rescan();
+        ASSERT_TRUE(waitFor([this] { return !model->cardRoad().cardSessions().isEmpty(); }));
         session = static_cast<CardSheetSession*>(model->cardRoad().cardSessions().first());
         session->preview(session->card.items, QStringLiteral("2026/Lofoten"));
         session->compared(services->library->generation());
@@ -200,7 +212,7 @@ protected:
 
     std::unique_ptr<CardSheetServices> services;
     std::unique_ptr<AppModel> model;
-    CardSheetSession* session = nullptr;
+    QPointer<CardSheetSession> session;
     std::unique_ptr<CardSheet> sheet;
 };
 
@@ -228,7 +240,19 @@ TEST_F(CardSheetTest, ShowsTheCopyStepWithTheDestinationLineAndItsButton)
     // Return presses the main button: the import starts.
     QTest::keyClick(&shown, Qt::Key_Return);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(session);
     EXPECT_TRUE(session->wantsRelease());
+    EXPECT_TRUE(session->isImporting());
+    // A later volume round that still finds the card keeps the very session
+    // being imported from, so the sheet goes on following it.
+    int rounds = 0;
+    QObject::connect(model.get(), &AppModel::monitorChanged, &shown, [&rounds] { ++rounds; });
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&rounds] { return rounds > 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(model->cardRoad().cardSessions(), QList<CardSession*>{session.data()});
+    EXPECT_EQ(shown.session(), session.data());
     EXPECT_TRUE(session->isImporting());
     shown.refresh();
     EXPECT_EQ(content->sentenceLabel()->text(), QStringLiteral("Sichere 0 von 2 Dateien …"));
@@ -456,6 +480,7 @@ TEST_F(CardSheetTest, DestinationLineMenuAndNaming)
     });
     ASSERT_NE(planned, entries.cend());
     EXPECT_EQ(planned->title, QStringLiteral("Island · noch leer"));
+    const QString plannedFolder = planned->folder;
     qsizetype adventures = 0;
     for (const DestinationLine::MenuEntry& entry : entries)
         if (entry.folder.startsWith(QStringLiteral("2025/")))
@@ -473,7 +498,6 @@ TEST_F(CardSheetTest, DestinationLineMenuAndNaming)
     EXPECT_FALSE(entries.first().isDivider());
     EXPECT_FALSE(entries.first().title.endsWith(QStringLiteral("(passt zum Datum)")));
     // The planned adventure becomes an adventure: it leaves the planned part.
-    const QString plannedFolder = planned->folder;
     trips.prepend(cardSheetTrip(plannedFolder, QStringLiteral("Island")));
     services->library->setTrips(trips);
     entries = line.menuEntries();

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace detail_cardsheetstatebench {
 
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
             return kelvast::bench::measure([&](kelvast::bench::Run&) {
                 for (int call = 0; call < kCalls; ++call) {
                     qint64 total = 0;
-                    for (const kelvast::CardItem& item : session->card.items)
+                    for (const kelvast::CardItem& item : std::as_const(session->card.items))
                         total += item.size;
                     sink = sink + total;
                 }

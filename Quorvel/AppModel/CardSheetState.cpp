@@ -158,6 +158,18 @@ public:
     CardFileFacts facts;
 };
 
+/// Whether `kept` holds what `current` holds. An equal copy that no longer
+/// shares its data (its owner copied and changed nothing) is taken over, so
+/// the next comparison is one step again instead of a walk over every file.
+template <typename T>
+bool keepsSame(T& kept, const T& current)
+{
+    if (!(kept == current))
+        return false;
+    kept = current;
+    return true;
+}
+
 } // namespace detail_cardsheetstate
 
 using namespace detail_cardsheetstate;
@@ -248,7 +260,7 @@ const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protect
         memo = new CardFileFactsMemo(const_cast<CardSession*>(&session));
     CardFileFacts& facts = memo->facts;
 
-    if (!memo->itemsDone || !(memo->items == session.card.items)) {
+    if (!memo->itemsDone || !keepsSame(memo->items, session.card.items)) {
         memo->items = session.card.items;
         facts.items = memo->items.size();
         facts.recordings = std::count_if(memo->items.cbegin(), memo->items.cend(), [](const kelvast::CardItem& item) {
@@ -257,9 +269,9 @@ const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protect
         memo->itemsDone = true;
     }
 
-    if (!memo->checksDone || !(memo->results == session.results())
-        || !(memo->contentChecks == session.contentChecks()) || !(memo->copiedVerified == session.copiedVerified())
-        || !(memo->checkedPlan == session.plan()) || !(memo->copies == protection.copies())) {
+    if (!memo->checksDone || !keepsSame(memo->results, session.results())
+        || !keepsSame(memo->contentChecks, session.contentChecks()) || !keepsSame(memo->copiedVerified, session.copiedVerified())
+        || !keepsSame(memo->checkedPlan, session.plan()) || !keepsSame(memo->copies, protection.copies())) {
         memo->results = session.results();
         memo->contentChecks = session.contentChecks();
         memo->copiedVerified = session.copiedVerified();
@@ -283,7 +295,7 @@ const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protect
         memo->checksDone = true;
     }
 
-    if (!memo->targetsDone || !(memo->targetPlan == session.plan()) || !(memo->outside == session.outside())) {
+    if (!memo->targetsDone || !keepsSame(memo->targetPlan, session.plan()) || !keepsSame(memo->outside, session.outside())) {
         memo->targetPlan = session.plan();
         memo->outside = session.outside();
         facts.planBytes = memo->targetPlan.totalBytes();

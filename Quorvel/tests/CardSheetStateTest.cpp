@@ -60,19 +60,6 @@ CardSheetFacts baseFacts()
     return facts;
 }
 
-/// A library that is ready at the generation the test names; it never reads a disk.
-class StateLibrary : public LibraryStore {
-public:
-    void ready(const QString& folder, qint64 generation)
-    {
-        m_folder = folder;
-        m_state = State::ready;
-        m_generation = generation;
-    }
-    void refresh() override {}
-    void recheckAccess() override {}
-};
-
 class StateProtection : public Protection {
 public:
     using Protection::Protection;
@@ -105,14 +92,14 @@ public:
 
 class StateServices : public AppServices {
 public:
-    StateLibrary* library = nullptr;
+    ReadyLibrary* library = nullptr;
     StateProtection* protection = nullptr;
     StateNight* night = nullptr;
 
     std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
-        auto made = std::make_unique<StateLibrary>();
+        auto made = std::make_unique<ReadyLibrary>();
         library = made.get();
         return made;
     }

@@ -47,19 +47,6 @@ kelvast::CardItem cardSheetItem(const QString& name, qint64 size = 4'000'000)
     return item;
 }
 
-class CardSheetLibrary : public LibraryStore {
-public:
-    using LibraryStore::setTrips;
-    void ready(const QString& folder, qint64 generation)
-    {
-        m_folder = folder;
-        m_state = State::ready;
-        m_generation = generation;
-    }
-    void refresh() override {}
-    void recheckAccess() override {}
-};
-
 class CardSheetProtection : public Protection {
 public:
     using Protection::Protection;
@@ -115,7 +102,7 @@ public:
 
 class CardSheetServices : public AppServices {
 public:
-    CardSheetLibrary* library = nullptr;
+    ReadyLibrary* library = nullptr;
     CardSheetProtection* protection = nullptr;
     SetVolumesMonitor* monitor = nullptr;
 
@@ -127,7 +114,7 @@ public:
     }
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
-        auto made = std::make_unique<CardSheetLibrary>();
+        auto made = std::make_unique<ReadyLibrary>();
         library = made.get();
         return made;
     }
@@ -153,6 +140,13 @@ kelvast::Trip cardSheetTrip(const QString& folder, const QString& title, std::op
     trip.title = title;
     trip.year = year;
     return trip;
+}
+
+/// Saves a picture of `widget` once its layout and entrance fades settled.
+void saveSettled(QWidget* widget, const QString& name, QSize size = {})
+{
+    QTest::qWait(600);
+    saveGrab(widget, name, size);
 }
 
 } // namespace detail_cardsheettest
@@ -235,7 +229,7 @@ TEST_F(CardSheetTest, ShowsTheCopyStepWithTheDestinationLineAndItsButton)
     EXPECT_FALSE(shown.targets()->isVisibleTo(&shown));
     EXPECT_EQ(shown.width(), 580);
     EXPECT_GE(shown.height(), 320);
-    saveGrab(&shown, QStringLiteral("card-sheet-copy"));
+    saveSettled(&shown, QStringLiteral("card-sheet-copy"));
 
     // Return presses the main button: the import starts.
     QTest::keyClick(&shown, Qt::Key_Return);
@@ -259,7 +253,7 @@ TEST_F(CardSheetTest, ShowsTheCopyStepWithTheDestinationLineAndItsButton)
     EXPECT_EQ(content->statusPill()->text(), QStringLiteral("sichert"));
     EXPECT_TRUE(content->progressTrack()->isVisibleTo(&shown));
     EXPECT_EQ(content->progressTrack()->fraction(), 0.0);
-    saveGrab(&shown, QStringLiteral("card-sheet-importing"));
+    saveSettled(&shown, QStringLiteral("card-sheet-importing"));
 }
 
 TEST_F(CardSheetTest, EscClosesDuringAnImportAndTheImportGoesOn)
@@ -299,7 +293,7 @@ TEST_F(CardSheetTest, CancelStopsTheImportOrTheContentCheckAndClearsTheWish)
     ASSERT_TRUE(session->verifyProgress().has_value());
     shown.refresh();
     EXPECT_EQ(shown.content()->sentenceLabel()->text(), QStringLiteral("Ich prüfe die Inhalte …"));
-    saveGrab(&shown, QStringLiteral("card-sheet-content-check"));
+    saveSettled(&shown, QStringLiteral("card-sheet-content-check"));
     shown.perform(CardKind::cancel);
     EXPECT_FALSE(session->verifyProgress().has_value());
     EXPECT_FALSE(session->wantsRelease());
@@ -317,7 +311,7 @@ TEST_F(CardSheetTest, TheChecklistReplacesTheTrailAndTheTrailComesBack)
     EXPECT_EQ(content->checklist()->footnote()->text(), CardChecklist::footnoteText());
     // The quiet test button is not the default one.
     EXPECT_EQ(content->actionButton()->text(), QStringLiteral("Inhalt jetzt prüfen"));
-    saveGrab(&shown, QStringLiteral("card-sheet-checklist"));
+    saveSettled(&shown, QStringLiteral("card-sheet-checklist"));
 
     session->preview(session->card.items, QStringLiteral("2026/Lofoten"));
     shown.refresh();
@@ -348,7 +342,7 @@ TEST_F(CardSheetTest, ListeAnsehenHidesTheReportLinkAndOpensTheReport)
     EXPECT_EQ(shown.state().problem, model->cardReport(*session).remainderSentence());
     EXPECT_TRUE(shown.content()->problemRow()->isVisibleTo(&shown));
     EXPECT_EQ(shown.content()->statusPill()->style(), StatusPill::Style::alert);
-    saveGrab(&shown, QStringLiteral("card-sheet-stuck"));
+    saveSettled(&shown, QStringLiteral("card-sheet-stuck"));
     shown.content()->actionButton()->click();
     ASSERT_NE(shown.reportView(), nullptr);
     EXPECT_TRUE(shown.reportView()->isVisible());
@@ -386,7 +380,7 @@ TEST_F(CardSheetTest, TheBackupSetupRefusesAFolderInsideTheLibrary)
     EXPECT_EQ(shown.setupView()->problem(),
               QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte."));
     EXPECT_FALSE(model->protection().backupFolder().has_value());
-    saveGrab(shown.setupView(), QStringLiteral("card-sheet-backup-setup"));
+    saveSettled(shown.setupView(), QStringLiteral("card-sheet-backup-setup"));
     // A cancelled dialog changes nothing and keeps the sheet open.
     shown.setupView()->chooseFolder();
     EXPECT_TRUE(shown.setupView()->isVisible());
@@ -424,7 +418,7 @@ TEST_F(CardSheetTest, TheFreeCardAndTheSecondPlaceStates)
     CardSheet& shown = open();
     EXPECT_EQ(shown.state().action->kind, CardKind::setUpBackup);
     EXPECT_EQ(shown.content()->sentenceLabel()->text(), QStringLiteral("Die Karte ist noch nicht frei."));
-    saveGrab(&shown, QStringLiteral("card-sheet-needs-backup"));
+    saveSettled(&shown, QStringLiteral("card-sheet-needs-backup"));
 
     CardReleaseBook book;
     book.releases.insert(session->identity.id, CardRelease{session->identity, QDateTime::currentDateTimeUtc()});
@@ -434,7 +428,7 @@ TEST_F(CardSheetTest, TheFreeCardAndTheSecondPlaceStates)
     EXPECT_EQ(shown.content()->sentenceLabel()->text(), QStringLiteral("Die Karte ist frei."));
     EXPECT_EQ(shown.content()->statusPill()->text(), QStringLiteral("frei"));
     EXPECT_EQ(shown.content()->statusPill()->style(), StatusPill::Style::ok);
-    saveGrab(&shown, QStringLiteral("card-sheet-free"));
+    saveSettled(&shown, QStringLiteral("card-sheet-free"));
     // "Fertig" closes the sheet.
     QTest::keyClick(&shown, Qt::Key_Return);
     EXPECT_FALSE(shown.isVisible());
@@ -521,7 +515,7 @@ TEST_F(CardSheetTest, DestinationLineMenuAndNaming)
     EXPECT_EQ(session->chosenTripFolder(), std::nullopt);
     line.nameField()->setText(QStringLiteral("  Alpen/Süd."));
     EXPECT_TRUE(line.createButton()->isEnabled());
-    saveGrab(line.popover(), QStringLiteral("card-sheet-naming"));
+    saveSettled(line.popover(), QStringLiteral("card-sheet-naming"));
     line.createButton()->click();
     EXPECT_EQ(session->chosenTripFolder(), QStringLiteral("2025/Alpen-Süd"));
     EXPECT_FALSE(line.isNaming());
@@ -565,14 +559,14 @@ TEST_F(CardSheetTest, TargetsListEveryFolderWithTitles)
                                             4'000'000, true}));
     EXPECT_EQ(targets.rowViews().size(), 2);
     EXPECT_FALSE(targets.isHidden());
-    saveGrab(&targets, QStringLiteral("card-targets"), QSize(532, 150));
+    saveSettled(&targets, QStringLiteral("card-targets"), QSize(532, 150));
 
     // The sheet shows the rows beside the line.
     CardSheet& shown = open();
     EXPECT_TRUE(shown.state().showsTargets);
     EXPECT_TRUE(shown.state().showsDestination);
     EXPECT_TRUE(shown.targets()->isVisibleTo(&shown));
-    saveGrab(&shown, QStringLiteral("card-sheet-targets"));
+    saveSettled(&shown, QStringLiteral("card-sheet-targets"));
 }
 
 } // namespace quorvel::testing

@@ -173,7 +173,7 @@ void CardChecklist::setItems(const QList<CardSheetState::ChecklistItem>& items)
         row->showsRule = i + 1 < items.size();
         row->setMinimumHeight(40);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        line->setContentsMargins(0, 6, 0, 6);
         line->setSpacing(12);
         QWidget* mark = nullptr;
         switch (item.mark) {
@@ -189,12 +189,16 @@ void CardChecklist::setItems(const QList<CardSheetState::ChecklistItem>& items)
         }
         mark->setFixedWidth(18);
         line->addWidget(mark);
-        line->addWidget(makeLabel(item.title, Font::text(14, Font::Weight::medium), Palette::ink(), row));
-        line->addStretch();
+        QLabel* title = makeLabel(item.title, Font::text(14, Font::Weight::medium), Palette::ink(), row);
+        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        line->addWidget(title);
         line->addSpacing(16);
+        // A long detail ("… Byte für Byte vergleichen") wraps at the right
+        // edge instead of being cut off.
         QLabel* detail = makeLabel(item.detail, Font::figures(12), Palette::inkMuted(), row);
         detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(detail);
+        detail->setWordWrap(true);
+        line->addWidget(detail, 1);
         row->setAccessibleName(item.title + QStringLiteral(", ") + item.detail);
         m_boxLayout->addWidget(row);
         m_rows.append(row);

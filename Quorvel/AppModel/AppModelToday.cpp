@@ -263,55 +263,12 @@ TodayCardLine AppModel::todayCardLine(CardSession* session) const
 
 CardSheetState AppModel::cardSheetState(CardSession* session) const
 {
-    return TodayReadings::cardSheetState(todayCardFacts(session));
+    return buildCardSheetState(*session, *this);
 }
 
 TodayCardFacts AppModel::todayCardFacts(CardSession* session) const
 {
-    TodayCardFacts facts;
-    facts.id = session->volume.url;
-    facts.deviceName = session->deviceName();
-    facts.vendorLabel = kelvast::cameravendor::label(session->card.vendor);
-    facts.volumeName = kelvast::CardName::display(session->volume.name);
-    facts.libraryHasFolder = m_library->folder().has_value();
-    facts.libraryReachable =
-        m_library->state() != LibraryStore::State::notChosen && m_library->state() != LibraryStore::State::offline;
-    facts.libraryFolder = m_library->folder();
-    facts.isReleased = m_releases->book().release(session->identity).has_value();
-    facts.isImporting = session->isImporting();
-    facts.importedBytesText = session->importedBytesText();
-    facts.importTotalFiles = session->plan().steps.size();
-    if (const auto& progress = session->importProgress()) {
-        facts.importFraction = double(progress->doneBytes) / double(std::max<qint64>(progress->totalBytes, 1));
-        facts.importDoneFiles = progress->doneFiles;
-        facts.importTotalFiles = progress->totalFiles;
-    }
-    if (facts.libraryFolder)
-        facts.libraryDrive = LibraryLocation(*facts.libraryFolder).driveName;
-    facts.phase = m_protection->phase();
-    facts.phaseCounts = {m_protection->phaseDone(), m_protection->phaseTotal(), m_protection->phaseBytesDone(),
-                         m_protection->phaseBytesTotal()};
-    facts.cloudWaitsForWiFi = m_protection->cloudWaitsForWiFi();
-    if (const auto& report = session->lastImport(); report && !report->failed.isEmpty()) {
-        facts.failedImports = report->failed.size();
-        facts.firstImportFailure = report->failed.first().reason;
-    }
-    facts.isChecked = session->isChecked();
-    if (facts.isChecked)
-        facts.standing =
-            kelvast::CardSafety::standing(session->results(), m_protection->copies(), kelvast::CardSafety::Contents{});
-    if (const auto& verify = session->verifyProgress())
-        facts.verifying = std::make_pair(verify->done, verify->total);
-    facts.wantsRelease = session->wantsRelease();
-    facts.protectionBusy = m_protection->isBusy();
-    const kelvast::ImportPlan& plan = session->plan();
-    facts.planSteps = plan.steps.size();
-    facts.entries = plan.steps.size() + plan.heldBack.size() + plan.blocked.size();
-    facts.copyFailed = session->copyFailed();
-    facts.secondPlace = cardSecondPlace();
-    facts.nightRunning = m_nightUpload->isRunning();
-    facts.flowStep = cardFlowStep(*session);
-    return facts;
+    return cardSheetFacts(*session, *this);
 }
 
 void AppModel::performCardLine(CardSession* session)

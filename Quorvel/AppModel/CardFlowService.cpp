@@ -3,6 +3,7 @@
 // step out for every card whose release the user asked for.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/CardSheetState.h"
 #include "ingest/CardFlow.h"
 #include "ingest/CardSafety.h"
 #include "ingest/ImportCheck.h"
@@ -17,10 +18,11 @@ kelvast::CardFlow::Step AppModel::cardFlowStep(const CardSession& session) const
     const kelvast::ImportPlan& plan = session.plan();
     kelvast::CardFlow::State state;
     if (checked) {
+        const CardFileFacts& files = CardFileFacts::of(session, *m_protection);
         state.missing = plan.steps.size();
-        state.uncheckedAlreadyThere = session.uncheckedAlreadyThere();
+        state.uncheckedAlreadyThere = files.uncheckedAlreadyThere;
         state.heldOnCard = plan.blocked.size() + plan.heldBack.size();
-        state.failedChecks = kelvast::CardFlow::failedChecks(session.results(), session.contents(), plan);
+        state.failedChecks = files.failedChecks;
     }
     // An unchecked card, its own import or content check, or any work of the
     // protection: the card waits.
@@ -96,11 +98,10 @@ kelvast::Trail AppModel::cardProgress(const CardSession& session) const
     kelvast::CardFlow::Progress progress;
     progress.isChecked = checked;
     if (checked) {
-        progress.missing = kelvast::ImportCheck::Summary(session.results()).missing;
-        progress.uncheckedAlreadyThere = session.uncheckedAlreadyThere();
-        const kelvast::CardSafety::Verdict verdict =
-            kelvast::CardSafety::verdict(session.results(), m_protection->copies(), session.contents());
-        progress.onlyOnce = verdict.count;
+        const CardFileFacts& files = CardFileFacts::of(session, *m_protection);
+        progress.missing = files.missing;
+        progress.uncheckedAlreadyThere = files.uncheckedAlreadyThere;
+        progress.onlyOnce = files.notSafe;
     }
     progress.secondPlace = cardSecondPlace();
     progress.isReleased = m_releases->book().release(session.identity).has_value();

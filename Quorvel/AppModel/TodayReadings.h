@@ -8,6 +8,7 @@
 // the facts from its stores (AppModelToday.cpp) and offers the readings as
 // its own members. `TodayWatch` tells a page when to read again.
 
+#include "Quorvel/AppModel/CardSheetState.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Services/PendingServices.h"
@@ -171,33 +172,6 @@ QList<kelvast::TodayAgenda::Step> listedSteps(const QList<kelvast::TodayAgenda::
 
 } // namespace TodayReadings
 
-/// What is said about one inserted card: its sentence, the lines under it,
-/// its progress and its one main button. The card table and the app-wide
-/// status read the same value, so they never disagree about a card.
-struct CardSheetState {
-    struct Action {
-        /// What the button does.
-        enum class Kind { secure, cancel, chooseLibrary, setUpBackup, showReport, close };
-        QString title;
-        Kind kind = Kind::secure;
-        /// Drawn as a secondary button without the Return key.
-        bool isQuiet = false;
-        bool operator==(const Action&) const = default;
-    };
-
-    QString sentence;
-    std::optional<QString> detail;
-    std::optional<QString> problem;
-    /// 0 … 1.
-    std::optional<double> progress;
-    bool isWorking = false;
-    /// The card may be formatted.
-    bool isFree = false;
-    std::optional<Action> action;
-
-    bool operator==(const CardSheetState&) const = default;
-};
-
 /// One line of the card table.
 struct TodayCardLine {
     enum class Status { action, free, working, night, notFree };
@@ -226,43 +200,8 @@ struct TodayCardLine {
     bool operator==(const TodayCardLine&) const = default;
 };
 
-/// What a card line reads of one card session.
-struct TodayCardFacts {
-    QString id;
-    std::optional<QString> deviceName;
-    QString vendorLabel;
-    QString volumeName;
-    bool libraryHasFolder = true;
-    bool libraryReachable = true;
-    std::optional<QString> libraryFolder;
-    bool isReleased = false;
-    bool isImporting = false;
-    QString importedBytesText;
-    std::optional<double> importFraction;
-    bool isChecked = false;
-    std::optional<kelvast::CardSafety::Standing> standing;
-    std::optional<std::pair<qint64, qint64>> verifying;
-    bool wantsRelease = false;
-    bool protectionBusy = false;
-    kelvast::CardFlow::Step flowStep = kelvast::CardFlow::Step::copy;
-    qint64 entries = 0;
-    qint64 planSteps = 0;
-    bool copyFailed = false;
-    kelvast::CardFlow::SecondPlace secondPlace = kelvast::CardFlow::SecondPlace::none;
-    bool nightRunning = false;
-    /// The library folder's drive name.
-    QString libraryDrive;
-    /// Files of the running import; while it reports nothing yet, 0 of the plan's steps.
-    qint64 importDoneFiles = 0;
-    qint64 importTotalFiles = 0;
-    /// The protection controller's phase and its counts.
-    Protection::Phase phase = Protection::Phase::idle;
-    ProtectionPhaseCounts phaseCounts;
-    bool cloudWaitsForWiFi = false;
-    /// Files the last import could not copy, and the first one's reason.
-    qint64 failedImports = 0;
-    QString firstImportFailure;
-};
+/// What a card line reads of one card session: the facts of its card state.
+using TodayCardFacts = CardSheetFacts;
 
 namespace TodayReadings {
 /// "OneDrive" when OneDrive is the only second place, else "Zweite Kopie".

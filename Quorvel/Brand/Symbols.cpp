@@ -129,6 +129,14 @@ const QHash<QString, QString>& table()
                         "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='17.5' cy='17' "
                         "r='4.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M17.5 14.8V17l1.5 1' fill='none' "
                         "stroke='C' stroke-width='1.5' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("calendar.badge.exclamationmark"),
+         QStringLiteral("<rect x='3' y='5' width='14' height='14' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M3 9.5h14M7 3v3.5M13 3v3.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M19.5 12.5v5' "
+                        "stroke='C' stroke-width='2' stroke-linecap='round'/><circle cx='19.5' cy='20.5' r='1.1' "
+                        "fill='C'/>")},
+        {QStringLiteral("circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("folder.badge.gearshape"),
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle "

@@ -4,6 +4,8 @@
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Cards/CardSheet.h"
+#include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
@@ -343,7 +345,16 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("SetupSheetView"), [model] { return model && model->setupSheet().has_value(); },
          [model] { return model && model->setupSheet() ? model->setupSheet()->step : QString(); },
-         sheet(QStringLiteral("Einrichten")),
+         [model](QWidget* window) -> QDialog* {
+             const SetupSheet shown = model && model->setupSheet() ? *model->setupSheet() : SetupSheet();
+             return new SetupSheetView(
+                 shown,
+                 [model](const std::optional<SetupSheet>& next) {
+                     if (model)
+                         model->setSetupSheet(next);
+                 },
+                 model, window);
+         },
          [model] {
              if (model)
                  model->setSetupSheet(std::nullopt);
@@ -377,8 +388,7 @@ void MainWindowSheets::makeTriggers()
                  : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             const CardSession* session = model ? model->cardRoad().cardSheet() : nullptr;
-             return placeholderSheet(window, session ? session->volume.name : QString());
+             return new CardSheet(model, model ? model->cardRoad().cardSheet() : nullptr, window);
          },
          [model] {
              if (model)

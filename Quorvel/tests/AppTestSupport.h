@@ -5,6 +5,7 @@
 // gets its own user defaults and empty notices.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/KelvastError.h"
@@ -46,6 +47,21 @@ public:
             },
             Qt::QueuedConnection);
     }
+};
+
+/// A library store that is ready at the folder and generation a test names;
+/// it never reads a disk, and its adventures are the ones the test sets.
+class ReadyLibrary : public LibraryStore {
+public:
+    using LibraryStore::setTrips;
+    void ready(const QString& folder, qint64 generation)
+    {
+        m_folder = folder;
+        m_state = State::ready;
+        m_generation = generation;
+    }
+    void refresh() override {}
+    void recheckAccess() override {}
 };
 
 /// Two real file systems standing in for a removable disk (a library or

@@ -35,19 +35,6 @@ kelvast::CardItem flowItem(const QString& name)
     return item;
 }
 
-/// A library that is ready at the generation the test names; it never reads a disk.
-class FlowLibrary : public LibraryStore {
-public:
-    void ready(const QString& folder, qint64 generation)
-    {
-        m_folder = folder;
-        m_state = State::ready;
-        m_generation = generation;
-    }
-    void refresh() override {}
-    void recheckAccess() override {}
-};
-
 /// A protection whose phase and backup folder the test sets; it counts the
 /// compare passes asked for and starts none.
 class FlowProtection : public Protection {
@@ -92,14 +79,14 @@ public:
 
 class FlowServices : public AppServices {
 public:
-    FlowLibrary* library = nullptr;
+    ReadyLibrary* library = nullptr;
     FlowProtection* protection = nullptr;
     FlowOneDrive* oneDrive = nullptr;
 
     std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
-        auto made = std::make_unique<FlowLibrary>();
+        auto made = std::make_unique<ReadyLibrary>();
         library = made.get();
         return made;
     }
@@ -458,7 +445,7 @@ protected:
         made->identity = identity;
         return made;
     }
-    FlowLibrary library;
+    ReadyLibrary library;
 };
 
 TEST_F(CardReleaseStoreTest, AnEqualBookIsWrittenAgainButNotifiesNobody)

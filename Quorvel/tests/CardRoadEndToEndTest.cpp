@@ -233,11 +233,16 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     EXPECT_EQ(before.actionKind, TodayCardLine::ActionKind::secure);
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::copy);
 
-    // What the today line shows while the card is copied.
+    EXPECT_TRUE(buildCardSheetState(*card, *model).sentence.endsWith(QStringLiteral(" gibt es nur auf der Karte.")));
+
+    // What the today line and the card sheet show while the card is copied.
     QList<TodayCardLine> whileImporting;
+    QStringList sentences;
     QObject::connect(card, &CardSession::importProgressChanged, model.get(), [&] {
         if (session() && session()->isImporting())
             whileImporting.append(model->todayCardLine(session()));
+        if (session())
+            sentences.append(buildCardSheetState(*session(), *model).sentence);
     });
     model->performCardLine(card);
     EXPECT_TRUE(card->wantsRelease());
@@ -271,6 +276,12 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
     EXPECT_FALSE(card->wantsRelease());
     EXPECT_EQ(model->todayCardLine(card).status, RoadStatus::free);
+    EXPECT_TRUE(std::any_of(sentences.cbegin(), sentences.cend(), [](const QString& sentence) {
+        return sentence.startsWith(QStringLiteral("Sichere ")) && sentence.endsWith(QStringLiteral(" …"));
+    })) << sentences.join(QLatin1Char('|')).toStdString();
+    const CardSheetState freed = buildCardSheetState(*card, *model);
+    EXPECT_EQ(freed.sentence, QStringLiteral("Die Karte ist frei."));
+    EXPECT_TRUE(freed.isFree);
     EXPECT_EQ(model->cardProgress(*card), [&] {
         kelvast::CardFlow::Progress progress;
         progress.isChecked = true;
@@ -338,6 +349,7 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
         EXPECT_TRUE(model->releases().book().releases.isEmpty());
         EXPECT_EQ(libraryCopies().size(), row.copies) << libraryCopies().join(QLatin1Char(' ')).toStdString();
         EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+        EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Die Karte ist noch nicht frei."));
     }
 }
 

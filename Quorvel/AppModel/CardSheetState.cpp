@@ -1,0 +1,515 @@
+#include "Quorvel/AppModel/CardSheetState.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "core/GermanFormat.h"
+#include "core/Saturating.h"
+#include "glance/CardName.h"
+#include "ingest/CardReport.h"
+#include "ingest/ImportCheck.h"
+#include "sync/NightCheck.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace detail_cardsheetstate {
+
+using kelvast::GermanFormat::number;
+using TodayReadings::fileCount;
+
+/// Every division of the card sheet: by the total from 2 up, else by 1.
+double share(qint64 done, qint64 total)
+{
+    return double(done) / double(total >= 2 ? total : 1);
+}
+
+QString placeWord(kelvast::CardFlow::SecondPlace place)
+{
+    switch (place) {
+    case kelvast::CardFlow::SecondPlace::oneDrive:
+        return QStringLiteral("OneDrive");
+    case kelvast::CardFlow::SecondPlace::both:
+        return QStringLiteral("Backup und nach OneDrive");
+    case kelvast::CardFlow::SecondPlace::none:
+    case kelvast::CardFlow::SecondPlace::backup:
+        break;
+    }
+    return QStringLiteral("Backup");
+}
+
+QString kicker(const CardSheetFacts& facts)
+{
+    const QString name = facts.deviceName ? *facts.deviceName : facts.vendorLabel + QStringLiteral("-Karte");
+    QString count;
+    if (facts.cardRecordings == facts.cardItems)
+        count = fileCount(facts.cardItems, false);
+    else if (facts.cardRecordings == 1)
+        count = QStringLiteral("eine Aufnahme");
+    else
+        count = number(facts.cardRecordings) + QStringLiteral(" Aufnahmen");
+    return name + QStringLiteral(" · ") + facts.volumeName + QStringLiteral(" · ") + count;
+}
+
+/// The pause end as a clock time within 20 hours, else weekday and clock.
+QString pauseTime(const QDateTime& until, const QDateTime& now, const QTimeZone& zone)
+{
+    QString text = kelvast::NightCheck::finish(until, now, zone);
+    text.remove(QStringLiteral("fertig gegen "));
+    text.remove(QStringLiteral("fertig etwa "));
+    return text;
+}
+
+void applySecuringChecklist(CardSheetState& state, const CardSheetFacts& facts)
+{
+    using Mark = CardSheetState::ChecklistItem::Mark;
+    const kelvast::CardSafety::Standing standing = facts.standing.value_or(kelvast::CardSafety::Standing{});
+    const QString drive = TodayReadings::driveWord(facts.libraryFolder);
+    state.sentence = standing.inLibrary >= standing.shots
+        ? QStringLiteral("Sicher auf ") + drive + QStringLiteral(". Noch nicht frei.")
+        : QStringLiteral("Noch nicht alles liegt auf ") + drive + QLatin1Char('.');
+    state.detail.reset();
+
+    QList<CardSheetState::ChecklistItem> items;
+    items.append({QStringLiteral("Auf ") + drive + QStringLiteral(" kopiert"),
+                  countWords(standing.inLibrary, standing.shots),
+                  standing.inLibrary < standing.shots ? Mark::open : Mark::done});
+
+    const bool contentOpen = standing.inLibrary < 1 || standing.checked < standing.inLibrary;
+    QString contentDetail = countWords(standing.checked, standing.inLibrary);
+    if (contentOpen)
+        contentDetail += QStringLiteral(" · Karte und ") + drive
+            + (facts.nightRunning ? QStringLiteral(" Byte für Byte, macht die Nacht")
+                                  : QStringLiteral(" Byte für Byte vergleichen"));
+    items.append({QStringLiteral("Inhalt geprüft"), contentDetail, contentOpen ? Mark::open : Mark::done});
+
+    QString copyDetail = countWords(standing.twice, standing.shots);
+    if (standing.twice < standing.shots) {
+        if (facts.nightPausedUntil)
+            copyDetail += QStringLiteral(" · lädt ab ") + pauseTime(*facts.nightPausedUntil, facts.now, facts.zone);
+        else if (facts.nightRunning)
+            copyDetail += QStringLiteral(" · lädt mit dem Nacht-Lauf");
+    }
+    items.append({QStringLiteral("In ")
+                      + (facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
+                                                                                       : QStringLiteral("zweiter Kopie")),
+                  copyDetail,
+                  standing.twice < standing.shots || standing.shots < 1 ? Mark::open : Mark::done});
+    state.checklist = items;
+}
+
+std::optional<QString> problemLine(const CardSheetFacts& facts)
+{
+    if (facts.failedImports > 0)
+        return (facts.failedImports == 1 ? QStringLiteral("Eine Datei wurde")
+                                         : number(facts.failedImports) + QStringLiteral(" Dateien wurden"))
+            + QStringLiteral(" nicht kopiert: ") + kelvast::CardReport::visible(facts.firstImportFailure);
+    if ((facts.heldOnCard >= 1 || facts.mismatches > 0) && facts.remainderSentence)
+        return facts.remainderSentence();
+    return std::nullopt;
+}
+
+std::optional<QString> otherFilesDetail(const CardSheetFacts& facts)
+{
+    if (facts.otherFiles <= 0)
+        return std::nullopt;
+    const QString folder = kelvast::ImportPlanner::otherFolder();
+    if (facts.otherFiles == 1)
+        return QStringLiteral("Darunter eine andere Datei: „") + facts.firstOtherName
+            + QStringLiteral("“. Sie kommt nach „") + folder + QStringLiteral("“.");
+    return QStringLiteral("Darunter ") + number(facts.otherFiles) + QStringLiteral(" andere Dateien, z. B. „")
+        + facts.firstOtherName + QStringLiteral("“. Sie kommen nach „") + folder + QStringLiteral("“.");
+}
+
+/// The destination folder of a plan step's library path.
+QStringView destinationFolder(QStringView path, const QStringList& outsidePrefixes)
+{
+    for (const QString& prefix : outsidePrefixes)
+        if (path.startsWith(prefix))
+            return path.first(prefix.size() - 1);
+    const qsizetype first = path.indexOf(QLatin1Char('/'));
+    if (first < 0)
+        return path;
+    const qsizetype second = path.indexOf(QLatin1Char('/'), first + 1);
+    return second < 0 ? path : path.first(second);
+}
+
+/// Holds the facts of one session as a child of it, with the lists they were
+/// made from (shared copies, so an unchanged list compares in one step).
+class CardFileFactsMemo : public QObject {
+public:
+    using QObject::QObject;
+
+    QList<kelvast::CardItem> items;
+    QList<kelvast::ImportCheckResult> results;
+    kelvast::CardSafety::Contents contentChecks;
+    QSet<kelvast::RelativePath> copiedVerified;
+    kelvast::CardSafety::Copies copies;
+    kelvast::ImportPlan checkedPlan;
+    kelvast::ImportPlan targetPlan;
+    QList<kelvast::ImportPreview::Outside> outside;
+    bool itemsDone = false;
+    bool checksDone = false;
+    bool targetsDone = false;
+    CardFileFacts facts;
+};
+
+/// Whether `kept` holds what `current` holds. An equal copy that no longer
+/// shares its data (its owner copied and changed nothing) is taken over, so
+/// the next comparison is one step again instead of a walk over every file.
+template <typename T>
+bool keepsSame(T& kept, const T& current)
+{
+    if (!(kept == current))
+        return false;
+    kept = current;
+    return true;
+}
+
+} // namespace detail_cardsheetstate
+
+using namespace detail_cardsheetstate;
+
+size_t qHash(const CardSheetState::ChecklistItem& item, size_t seed)
+{
+    return qHashMulti(seed, item.title, item.detail, int(item.mark));
+}
+
+size_t qHash(const CardTargetRow& row, size_t seed)
+{
+    return qHashMulti(seed, row.folder, row.title, row.shots, row.bytes, row.isOutside);
+}
+
+QString countWords(qint64 done, qint64 total)
+{
+    if (done < total || total <= 0)
+        return number(done) + QStringLiteral(" von ") + number(total);
+    if (total == 1)
+        return QStringLiteral("die Aufnahme");
+    return QStringLiteral("alle ") + number(total) + QStringLiteral(" Aufnahmen");
+}
+
+QString CardTargetRow::detail() const
+{
+    QStringList parts;
+    parts.append(shots == 1 ? QStringLiteral("eine Aufnahme") : number(shots) + QStringLiteral(" Aufnahmen"));
+    parts.append(kelvast::GermanFormat::bytes(bytes));
+    if (isOutside)
+        parts.append(QStringLiteral("nicht in der Reisezeit (mehr als drei Tage daneben), deshalb eigener Ordner"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QList<CardTargetRow> destinationRows(const kelvast::ImportPlan& plan,
+                                     const QList<kelvast::ImportPreview::Outside>& outside)
+{
+    QStringList prefixes;
+    QSet<QString> outsideFolders;
+    for (const kelvast::ImportPreview::Outside& group : outside) {
+        prefixes.append(group.folder + QLatin1Char('/'));
+        outsideFolders.insert(group.folder);
+    }
+    QList<CardTargetRow> rows;
+    QHash<QString, qsizetype> index;
+    // Consecutive steps mostly share a folder: the last one is kept at hand.
+    QStringView last;
+    qsizetype lastRow = -1;
+    for (const kelvast::ImportStep& step : plan.steps) {
+        if (step.item.kind == kelvast::MediaKind::sidecar)
+            continue;
+        const QStringView folder = destinationFolder(step.destination.string(), prefixes);
+        if (lastRow < 0 || folder != last) {
+            const QString key = folder.toString();
+            auto found = index.constFind(key);
+            if (found == index.cend()) {
+                found = index.insert(key, rows.size());
+                rows.append(CardTargetRow{key, {}, 0, 0, outsideFolders.contains(key)});
+            }
+            lastRow = *found;
+            last = folder;
+        }
+        CardTargetRow& row = rows[lastRow];
+        row.shots += 1;
+        row.bytes = kelvast::saturatingAdd(row.bytes, step.item.size);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const CardTargetRow& a, const CardTargetRow& b) {
+        if (a.isOutside != b.isOutside)
+            return !a.isOutside;
+        return a.bytes > b.bytes;
+    });
+    return rows;
+}
+
+QList<CardTargetRow> destinationRows(const CardSession& session)
+{
+    return destinationRows(session.plan(), session.outside());
+}
+
+const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protection& protection)
+{
+    // The memo is a child of the session and goes with it; making it changes
+    // nothing the session shows.
+    CardFileFactsMemo* memo = nullptr;
+    for (QObject* child : session.children())
+        if ((memo = dynamic_cast<CardFileFactsMemo*>(child)))
+            break;
+    if (!memo)
+        memo = new CardFileFactsMemo(const_cast<CardSession*>(&session));
+    CardFileFacts& facts = memo->facts;
+
+    if (!memo->itemsDone || !keepsSame(memo->items, session.card.items)) {
+        memo->items = session.card.items;
+        facts.items = memo->items.size();
+        facts.recordings = std::count_if(memo->items.cbegin(), memo->items.cend(), [](const kelvast::CardItem& item) {
+            return item.kind != kelvast::MediaKind::sidecar;
+        });
+        memo->itemsDone = true;
+    }
+
+    if (!memo->checksDone || !keepsSame(memo->results, session.results())
+        || !keepsSame(memo->contentChecks, session.contentChecks()) || !keepsSame(memo->copiedVerified, session.copiedVerified())
+        || !keepsSame(memo->checkedPlan, session.plan()) || !keepsSame(memo->copies, protection.copies())) {
+        memo->results = session.results();
+        memo->contentChecks = session.contentChecks();
+        memo->copiedVerified = session.copiedVerified();
+        memo->checkedPlan = session.plan();
+        memo->copies = protection.copies();
+        facts.contents = session.contents();
+        facts.uncheckedAlreadyThere = 0;
+        facts.mismatches = 0;
+        for (const kelvast::ImportCheckResult& result : std::as_const(memo->results)) {
+            const auto verdict = facts.contents.constFind(result.item.path);
+            if (result.isAlreadyThere() && verdict == facts.contents.cend())
+                ++facts.uncheckedAlreadyThere;
+            const auto check = memo->contentChecks.constFind(result.item.path);
+            if (check != memo->contentChecks.cend() && *check != kelvast::CardSafety::ContentCheck::identical)
+                ++facts.mismatches;
+        }
+        facts.failedChecks = kelvast::CardFlow::failedChecks(memo->results, facts.contents, memo->checkedPlan);
+        facts.missing = kelvast::ImportCheck::Summary(memo->results).missing;
+        facts.notSafe = kelvast::CardSafety::verdict(memo->results, memo->copies, facts.contents).count;
+        facts.standing = kelvast::CardSafety::standing(memo->results, memo->copies, facts.contents);
+        memo->checksDone = true;
+    }
+
+    if (!memo->targetsDone || !keepsSame(memo->targetPlan, session.plan()) || !keepsSame(memo->outside, session.outside())) {
+        memo->targetPlan = session.plan();
+        memo->outside = session.outside();
+        facts.planBytes = memo->targetPlan.totalBytes();
+        facts.destinationRows = quorvel::destinationRows(memo->targetPlan, memo->outside).size();
+        facts.otherFiles = 0;
+        facts.firstOtherName.clear();
+        for (const kelvast::ImportStep& step : std::as_const(memo->targetPlan.steps)) {
+            if (!step.item.isOther)
+                continue;
+            if (facts.otherFiles == 0)
+                facts.firstOtherName = kelvast::CardReport::visible(step.item.path.name());
+            ++facts.otherFiles;
+        }
+        memo->targetsDone = true;
+    }
+    return facts;
+}
+
+CardSheetState buildCardSheetState(const CardSheetFacts& facts)
+{
+    using Kind = CardSheetState::Action::Kind;
+    using Step = kelvast::CardFlow::Step;
+    using Action = CardSheetState::Action;
+    CardSheetState state;
+    state.kicker = kicker(facts);
+    state.trail = facts.trail;
+    const QString place = placeWord(facts.secondPlace);
+
+    if (!facts.libraryHasFolder) {
+        state.sentence = QStringLiteral("Wohin gehören die Fotos?");
+        state.detail = QStringLiteral("Wähl einmal den Ordner auf deiner SSD.");
+        state.action = Action{QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary};
+        return state;
+    }
+    if (!facts.libraryReachable) {
+        state.sentence = QStringLiteral("Steck ") + facts.libraryDrive + QStringLiteral(" an.");
+        state.detail = QStringLiteral("Dann vergleicht Quorvel die Karte mit der Bibliothek.");
+        return state;
+    }
+    if (facts.isReleased) {
+        state.sentence = QStringLiteral("Die Karte ist frei.");
+        state.detail = QStringLiteral("Formatieren tust du in der Kamera.");
+        state.isFree = true;
+        state.action = Action{QStringLiteral("Fertig"), Kind::close};
+        return state;
+    }
+    if (facts.isImporting) {
+        state.sentence = QStringLiteral("Sichere ") + number(facts.importDoneFiles) + QStringLiteral(" von ")
+            + fileCount(facts.importTotalFiles, false) + QStringLiteral(" …");
+        state.detail = facts.importedBytesText;
+        // Present from the start, so an empty bar shows before the first report.
+        state.progress = facts.importFraction.value_or(0);
+        state.action = Action{QStringLiteral("Abbrechen"), Kind::cancel, true};
+        return state;
+    }
+    if (!facts.isChecked) {
+        state.sentence = QStringLiteral("Ich vergleiche die Karte mit der Bibliothek …");
+        state.isWorking = true;
+        return state;
+    }
+    if (facts.verifying) {
+        state.sentence = QStringLiteral("Ich prüfe die Inhalte …");
+        state.detail =
+            number(facts.verifying->first) + QStringLiteral(" von ") + fileCount(facts.verifying->second, false);
+        state.progress = share(facts.verifying->first, facts.verifying->second);
+        state.action = Action{QStringLiteral("Abbrechen"), Kind::cancel, true};
+        return state;
+    }
+    if (facts.wantsRelease && facts.protectionBusy) {
+        state.sentence = QStringLiteral("Ich sichere weiter ins ") + place + QStringLiteral(" …");
+        if (facts.phase == Protection::Phase::copying) {
+            state.detail =
+                number(facts.phaseCounts.done) + QStringLiteral(" von ") + fileCount(facts.phaseCounts.total, false);
+            state.progress = share(facts.phaseCounts.bytesDone, facts.phaseCounts.bytesTotal);
+        } else {
+            state.isWorking = true;
+        }
+        return state;
+    }
+
+    // The card's own flow step.
+    state.showsReport = true;
+    switch (facts.flowStep) {
+    case Step::copy:
+        state.sentence = fileCount(facts.entries, true) + QStringLiteral(" gibt es nur auf der Karte.");
+        state.detail = otherFilesDetail(facts);
+        state.showsDestination = facts.newShots > 0;
+        state.showsTargets = facts.destinationRows > 1 || facts.newShots == 0;
+        state.action = Action{fileCount(facts.planSteps, true) + QStringLiteral(" sichern"), Kind::secure};
+        break;
+    case Step::checkContents:
+        applySecuringChecklist(state, facts);
+        state.action = Action{QStringLiteral("Inhalt jetzt prüfen"), Kind::secure, facts.nightRunning};
+        break;
+    case Step::secureOnward:
+    case Step::waitForCopies:
+        applySecuringChecklist(state, facts);
+        if (facts.flowStep == Step::waitForCopies && facts.cloudWaitsForWiFi)
+            state.detail = QStringLiteral("OneDrive wartet auf WLAN, danach geht es weiter.");
+        if (!facts.nightRunning)
+            state.action = Action{QStringLiteral("Nach ") + place + QStringLiteral(" sichern"), Kind::secure};
+        break;
+    case Step::needsSecondPlace:
+        state.sentence = QStringLiteral("Die Karte ist noch nicht frei.");
+        state.detail = facts.entries > 0
+            ? QStringLiteral("Für die zweite Kopie fehlt ein Backup.")
+            : QStringLiteral("Alles liegt in der Bibliothek. Für die zweite Kopie fehlt ein Backup.");
+        state.action = Action{QStringLiteral("Backup einrichten …"), Kind::setUpBackup};
+        break;
+    case Step::stuck: {
+        const bool one = facts.entries == 1;
+        const QString lead = one ? QStringLiteral("Ein Eintrag liegt nur auf der Karte.")
+                                 : number(facts.entries) + QStringLiteral(" Einträge liegen nur auf der Karte.");
+        state.sentence = QStringLiteral("Die Karte ist noch nicht frei.");
+        if (facts.copyFailed && facts.planSteps > 0) {
+            state.detail = lead + QStringLiteral(" Formatierst du die Karte, ")
+                + (one ? QStringLiteral("ist er") : QStringLiteral("sind sie")) + QStringLiteral(" weg.");
+            state.action = Action{QStringLiteral("Noch einmal versuchen"), Kind::secure};
+        } else {
+            state.detail = lead + QStringLiteral(" Sichere ") + (one ? QStringLiteral("ihn") : QStringLiteral("sie"))
+                + QStringLiteral(" von Hand, bevor du die Karte formatierst.");
+            state.action = Action{QStringLiteral("Liste ansehen"), Kind::showReport};
+        }
+        break;
+    }
+    case Step::free:
+        state.sentence = QStringLiteral("Die Karte ist frei.");
+        state.isFree = true;
+        state.action = Action{QStringLiteral("Fertig"), Kind::close};
+        break;
+    }
+    state.problem = problemLine(facts);
+    return state;
+}
+
+CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown, const QDateTime& now,
+                              const QTimeZone& zone)
+{
+    // Reads only; the stores hand out their reading accessors on the mutable model.
+    AppModel& model = const_cast<AppModel&>(shown);
+    LibraryStore& library = model.library();
+    Protection& protection = model.protection();
+    const CardFileFacts& files = CardFileFacts::of(session, protection);
+    CardSheetFacts facts;
+    facts.id = session.volume.url;
+    facts.deviceName = session.deviceName();
+    facts.vendorLabel = kelvast::cameravendor::label(session.card.vendor);
+    facts.volumeName = kelvast::CardName::display(session.volume.name);
+    facts.cardItems = files.items;
+    facts.cardRecordings = files.recordings;
+    facts.trail = model.cardProgress(session);
+    facts.libraryHasFolder = library.folder().has_value();
+    facts.libraryReachable =
+        library.state() != LibraryStore::State::notChosen && library.state() != LibraryStore::State::offline;
+    facts.libraryFolder = library.folder();
+    if (facts.libraryFolder)
+        facts.libraryDrive = LibraryLocation(*facts.libraryFolder).driveName;
+    facts.isReleased = model.releases().book().release(session.identity).has_value();
+    facts.isImporting = session.isImporting();
+    const kelvast::ImportPlan& plan = session.plan();
+    facts.planSteps = plan.steps.size();
+    facts.importTotalFiles = facts.planSteps;
+    const std::optional<kelvast::BatchProgress>& progress = session.importProgress();
+    facts.importedBytesText = kelvast::GermanFormat::bytes(progress ? progress->doneBytes : 0)
+        + QStringLiteral(" von ") + kelvast::GermanFormat::bytes(files.planBytes);
+    if (progress) {
+        facts.importFraction = share(progress->doneBytes, progress->totalBytes);
+        facts.importDoneFiles = progress->doneFiles;
+        facts.importTotalFiles = progress->totalFiles;
+    }
+    facts.isChecked = session.isChecked();
+    if (facts.isChecked)
+        facts.standing = files.standing;
+    if (const std::optional<CardSession::VerifyProgress>& verify = session.verifyProgress())
+        facts.verifying = std::make_pair(verify->done, verify->total);
+    facts.wantsRelease = session.wantsRelease();
+    facts.phase = protection.phase();
+    facts.protectionBusy = facts.phase != Protection::Phase::idle;
+    facts.phaseCounts = {protection.phaseDone(), protection.phaseTotal(), protection.phaseBytesDone(),
+                         protection.phaseBytesTotal()};
+    facts.cloudWaitsForWiFi = protection.cloudWaitsForWiFi();
+    facts.flowStep = model.cardFlowStep(session);
+    facts.entries = plan.steps.size() + plan.heldBack.size() + plan.blocked.size();
+    facts.heldOnCard = plan.heldBack.size() + plan.blocked.size();
+    facts.copyFailed = session.copyFailed();
+    facts.secondPlace = model.cardSecondPlace();
+    const NightUploadService& night = model.nightUpload();
+    facts.nightRunning = night.isRunning();
+    if (facts.nightRunning && night.pausedUntil() && *night.pausedUntil() > now)
+        facts.nightPausedUntil = night.pausedUntil();
+    if (const std::optional<kelvast::BatchCopyReport>& report = session.lastImport(); report && !report->failed.isEmpty()) {
+        facts.failedImports = report->failed.size();
+        facts.firstImportFailure = report->failed.first().reason;
+    }
+    facts.mismatches = files.mismatches;
+    const QPointer<CardSession> asked(const_cast<CardSession*>(&session));
+    const QPointer<AppModel> owner(&model);
+    facts.remainderSentence = [asked, owner]() -> std::optional<QString> {
+        if (!asked || !owner)
+            return std::nullopt;
+        return owner->cardReport(*asked).remainderSentence();
+    };
+    facts.newShots = session.newShots().size();
+    facts.destinationRows = files.destinationRows;
+    facts.otherFiles = files.otherFiles;
+    facts.firstOtherName = files.firstOtherName;
+    facts.now = now;
+    facts.zone = zone;
+    return facts;
+}
+
+CardSheetState buildCardSheetState(const CardSession& session, const AppModel& model)
+{
+    return buildCardSheetState(cardSheetFacts(session, model));
+}
+
+} // namespace quorvel

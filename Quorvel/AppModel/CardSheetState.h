@@ -1,0 +1,203 @@
+#pragma once
+
+// What is said about one inserted camera card: its kicker, trail, sentence,
+// the lines under it, its progress, its securing checklist and its one main
+// button. The card sheet draws it; the today page's card table and the
+// app-wide status line read the same value, so none of them ever words a card
+// differently. Worked out afresh from the live stores on every call; nothing
+// is kept but a memo of the per-file counts, which is recomputed as soon as a
+// list it was made from is another one.
+//
+// Also here: the destination folders of a card's planned import (the rows
+// the card sheet lists and counts).
+
+#include "Quorvel/Protection/Protection.h"
+#include "core/Trail.h"
+#include "ingest/CardFlow.h"
+#include "ingest/CardSafety.h"
+#include "ingest/ImportPlanner.h"
+#include "ingest/ImportPreview.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class AppModel;
+class CardSession;
+
+struct CardSheetState {
+    /// One tick of the securing checklist.
+    struct ChecklistItem {
+        enum class Mark { done, running, open };
+        QString title;
+        QString detail;
+        Mark mark = Mark::open;
+        bool operator==(const ChecklistItem&) const = default;
+    };
+
+    struct Action {
+        /// What the button does.
+        enum class Kind { secure, cancel, chooseLibrary, setUpBackup, showReport, close };
+        QString title;
+        Kind kind = Kind::secure;
+        /// Drawn as a secondary button without the Return key.
+        bool isQuiet = false;
+        bool operator==(const Action&) const = default;
+    };
+
+    /// Card name, volume name and file count.
+    QString kicker;
+    kelvast::Trail trail;
+    QString sentence;
+    std::optional<QString> detail;
+    /// A warning line.
+    std::optional<QString> problem;
+    /// 0 … 1.
+    std::optional<double> progress;
+    bool isWorking = false;
+    /// The card may be formatted.
+    bool isFree = false;
+    /// Show the destination line.
+    bool showsDestination = false;
+    /// Show the destination rows.
+    bool showsTargets = false;
+    /// Offer the backup report.
+    bool showsReport = false;
+    std::optional<Action> action;
+    std::optional<QList<ChecklistItem>> checklist;
+
+    bool operator==(const CardSheetState&) const = default;
+};
+
+size_t qHash(const CardSheetState::ChecklistItem& item, size_t seed = 0);
+
+/// "3 von 5" while not all are done (or nothing is to be done), else "die
+/// Aufnahme" for one and "alle 5 Aufnahmen" for more.
+QString countWords(qint64 done, qint64 total);
+
+/// One destination folder of a card's planned import.
+struct CardTargetRow {
+    /// Library-relative folder, such as a year and an adventure name.
+    QString folder;
+    /// Display name; empty in the untitled rows.
+    QString title;
+    qint64 shots = 0;
+    qint64 bytes = 0;
+    /// The folder is one the import engine placed outside the trip.
+    bool isOutside = false;
+
+    /// "eine Aufnahme" or "5 Aufnahmen", the bytes and, outside the trip,
+    /// why the folder is its own, joined with " · ".
+    QString detail() const;
+    bool operator==(const CardTargetRow&) const = default;
+};
+
+size_t qHash(const CardTargetRow& row, size_t seed = 0);
+
+/// The destination folders of the plan's recordings (sidecars count
+/// nowhere), untitled: folders inside the trip first, larger bytes first.
+QList<CardTargetRow> destinationRows(const kelvast::ImportPlan& plan,
+                                     const QList<kelvast::ImportPreview::Outside>& outside);
+QList<CardTargetRow> destinationRows(const CardSession& session);
+
+/// The per-file figures of a card the sheet, the card flow and the trail
+/// read; each computed once per state of the lists it is made from.
+struct CardFileFacts {
+    qint64 items = 0;
+    /// Items that are not sidecars.
+    qint64 recordings = 0;
+    kelvast::CardSafety::Contents contents;
+    qint64 uncheckedAlreadyThere = 0;
+    qint64 failedChecks = 0;
+    qint64 missing = 0;
+    /// The files the release verdict counts (missing or only once).
+    qint64 notSafe = 0;
+    kelvast::CardSafety::Standing standing;
+    /// Results whose content check found something other than identical.
+    qint64 mismatches = 0;
+    qint64 planBytes = 0;
+    qint64 destinationRows = 0;
+    /// Plan steps of "other" files and the first one's visible name.
+    qint64 otherFiles = 0;
+    QString firstOtherName;
+
+    /// The facts of the session now, with the protection's copy counts.
+    static const CardFileFacts& of(const CardSession& session, const Protection& protection);
+};
+
+/// What the card's state is decided from; gathered from the stores by
+/// `cardSheetFacts`, or set by hand in tests.
+struct CardSheetFacts {
+    QString id;
+    std::optional<QString> deviceName;
+    QString vendorLabel;
+    /// The display name of the card's volume.
+    QString volumeName;
+    qint64 cardItems = 0;
+    qint64 cardRecordings = 0;
+    kelvast::Trail trail;
+    bool libraryHasFolder = true;
+    bool libraryReachable = true;
+    std::optional<QString> libraryFolder;
+    bool isReleased = false;
+    bool isImporting = false;
+    QString importedBytesText;
+    std::optional<double> importFraction;
+    bool isChecked = false;
+    std::optional<kelvast::CardSafety::Standing> standing;
+    std::optional<std::pair<qint64, qint64>> verifying;
+    bool wantsRelease = false;
+    bool protectionBusy = false;
+    kelvast::CardFlow::Step flowStep = kelvast::CardFlow::Step::copy;
+    qint64 entries = 0;
+    qint64 planSteps = 0;
+    bool copyFailed = false;
+    kelvast::CardFlow::SecondPlace secondPlace = kelvast::CardFlow::SecondPlace::none;
+    /// A night run is under way (its log has no outcome yet).
+    bool nightRunning = false;
+    /// The end of the night run's pause, when it pauses.
+    std::optional<QDateTime> nightPausedUntil;
+    /// The library folder's drive name.
+    QString libraryDrive;
+    /// Files of the running import; while it reports nothing yet, 0 of the plan's steps.
+    qint64 importDoneFiles = 0;
+    qint64 importTotalFiles = 0;
+    /// The protection controller's phase and its counts.
+    Protection::Phase phase = Protection::Phase::idle;
+    ProtectionPhaseCounts phaseCounts;
+    bool cloudWaitsForWiFi = false;
+    /// Files the last import could not copy, and the first one's reason.
+    qint64 failedImports = 0;
+    QString firstImportFailure;
+    /// Held-back and blocked entries of the plan, and content mismatches.
+    qint64 heldOnCard = 0;
+    qint64 mismatches = 0;
+    /// The card report's sentence on what stays on the card; asked only
+    /// when the problem line needs it (it reads every file of the card).
+    std::function<std::optional<QString>()> remainderSentence;
+    qint64 newShots = 0;
+    qint64 destinationRows = 0;
+    qint64 otherFiles = 0;
+    QString firstOtherName;
+    // The clock, for the pause time.
+    QDateTime now;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+};
+
+/// The card's state from its facts.
+CardSheetState buildCardSheetState(const CardSheetFacts& facts);
+/// The facts of the session from the model's stores now.
+CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& model,
+                              const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                              const QTimeZone& zone = QTimeZone::systemTimeZone());
+/// The card's state from the model's stores now.
+CardSheetState buildCardSheetState(const CardSession& session, const AppModel& model);
+
+} // namespace quorvel

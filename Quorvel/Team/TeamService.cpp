@@ -129,20 +129,12 @@ kelvast::platform::Defaults& TeamService::defaults() const
 
 void TeamService::setAccounts(const kelvast::CloudAccountList& accounts)
 {
-    if (m_accounts == accounts)
-        return;
-    m_accounts = accounts;
-    emit accountsChanged();
-    emit changed();
+    assign(m_accounts, accounts, &TeamService::accountsChanged);
 }
 
 void TeamService::setConnections(const QList<kelvast::team::TeamConnection>& connections)
 {
-    if (m_connections == connections)
-        return;
-    m_connections = connections;
-    emit connectionsChanged();
-    emit changed();
+    assign(m_connections, connections, &TeamService::connectionsChanged);
 }
 
 void TeamService::setStates(const QHash<QUuid, kelvast::team::TeamProjectState>& states)
@@ -154,75 +146,43 @@ void TeamService::setStates(const QHash<QUuid, kelvast::team::TeamProjectState>&
 
 void TeamService::setProgress(const QHash<QUuid, QString>& progress)
 {
-    if (m_progress == progress)
-        return;
-    m_progress = progress;
-    emit progressChanged();
-    emit changed();
+    assign(m_progress, progress, &TeamService::progressChanged);
 }
 
 void TeamService::setSigningIn(bool signingIn)
 {
-    if (m_isSigningIn == signingIn)
-        return;
-    m_isSigningIn = signingIn;
-    emit signingInChanged();
-    emit changed();
+    assign(m_isSigningIn, signingIn, &TeamService::signingInChanged);
 }
 
 void TeamService::setSignInError(const std::optional<QString>& error)
 {
-    if (m_signInError == error)
-        return;
-    m_signInError = error;
-    emit signInErrorChanged();
-    emit changed();
+    assign(m_signInError, error, &TeamService::signInErrorChanged);
 }
 
 void TeamService::setMessage(const std::optional<QString>& message)
 {
-    if (m_message == message)
-        return;
-    m_message = message;
-    emit messageChanged();
-    emit changed();
+    assign(m_message, message, &TeamService::messageChanged);
 }
 
 void TeamService::setConnecting(bool connecting)
 {
-    if (m_isConnecting == connecting)
-        return;
-    m_isConnecting = connecting;
-    emit connectingChanged();
-    emit changed();
+    assign(m_isConnecting, connecting, &TeamService::connectingChanged);
 }
 
 void TeamService::setConnectPrefill(const std::optional<kelvast::team::ConnectPrefill>& prefill)
 {
-    if (m_connectPrefill == prefill)
-        return;
-    m_connectPrefill = prefill;
-    emit connectPrefillChanged();
-    emit changed();
+    assign(m_connectPrefill, prefill, &TeamService::connectPrefillChanged);
 }
 
 void TeamService::setPendingInvitation(const std::optional<kelvast::TeamInvitation>& invitation)
 {
-    if (m_pendingInvitation == invitation)
-        return;
-    m_pendingInvitation = invitation;
-    emit pendingInvitationChanged();
-    emit changed();
+    assign(m_pendingInvitation, invitation, &TeamService::pendingInvitationChanged);
 }
 
 void TeamService::setPublishesHere(bool publishesHere)
 {
     defaults().setBool(publishesHereKey(), publishesHere);
-    if (m_publishesHere == publishesHere)
-        return;
-    m_publishesHere = publishesHere;
-    emit publishesHereChanged();
-    emit changed();
+    assign(m_publishesHere, publishesHere, &TeamService::publishesHereChanged);
 }
 
 // ---- bookkeeping -------------------------------------------------------------

@@ -239,6 +239,15 @@ protected:
     virtual void runPolling() {}
 
 private:
+    /// Stores `value` and signals, only when it differs from `field`.
+    template <typename T> void assign(T& field, const T& value, void (TeamService::*signal)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*signal)();
+        emit changed();
+    }
     QDateTime now() const;
     kelvast::platform::Defaults& defaults() const;
 

@@ -7,6 +7,7 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "core/DistantDates.h"
 #include "platform/Keychain.h"
+#include "tasks/Assignment.h"
 
 #include <QSignalSpy>
 #include <QVariantMap>
@@ -327,6 +328,52 @@ TEST_F(TeamServiceTest, MyAddressAndThePrimaryAccount)
     // Not connected: nothing to adopt.
     team->adoptPrimaryAccount();
     EXPECT_EQ(team->accounts().accounts.size(), 1);
+}
+
+TEST_F(TeamServiceTest, LocalChangesAndLookupsReadTheProjectStates)
+{
+    const std::unique_ptr<TeamService> team = make();
+    const kelvast::team::TeamConnection first{QUuid::createUuid(), QStringLiteral("default"),
+                                              kelvast::DriveLocation::personal(), {}, {}, QStringLiteral("Eins"), {}};
+    kelvast::team::TeamConnection second = first;
+    second.id = QUuid::createUuid();
+    second.projectName = QStringLiteral("Zwei");
+    team->setConnections({first, second});
+    EXPECT_EQ(team->state(first), nullptr);
+    EXPECT_TRUE(team->mayInvite(first));
+
+    kelvast::tasks::Assignment assignment;
+    assignment.id = QUuid::createUuid();
+    kelvast::team::TeamPost shared;
+    shared.id = QUuid::createUuid();
+    shared.title = QStringLiteral("Geteilt");
+    shared.sourcePostID = assignment.id;
+    kelvast::team::TeamPost other;
+    other.id = QUuid::createUuid();
+    other.title = QStringLiteral("Anders");
+
+    QSignalSpy states(team.get(), &TeamService::statesChanged);
+    team->applyLocally(other, first.id);
+    team->applyLocally(shared, second.id);
+    shared.title = QStringLiteral("Geteilt, neu");
+    team->applyLocally(shared, second.id);
+    EXPECT_EQ(states.count(), 3);
+    ASSERT_NE(team->state(second), nullptr);
+    EXPECT_EQ(team->state(second)->posts, QList<kelvast::team::TeamPost>{shared});
+
+    // Found by the post shared from it, also when its own post id names a
+    // post that is not loaded; by that id once it is.
+    EXPECT_EQ(team->teamPost(assignment), std::pair(second, shared));
+    assignment.teamPostID = QUuid::createUuid();
+    EXPECT_EQ(team->teamPost(assignment), std::pair(second, shared));
+    assignment.teamPostID = other.id;
+    EXPECT_EQ(team->teamPost(assignment), std::pair(first, other));
+    EXPECT_EQ(team->teamPost(QUuid::createUuid()), std::nullopt);
+
+    // Disconnecting drops the project's state with it.
+    team->disconnect(second.id);
+    EXPECT_EQ(team->state(second), nullptr);
+    EXPECT_EQ(team->connections(), QList<kelvast::team::TeamConnection>{first});
 }
 
 } // namespace quorvel::testing

@@ -56,6 +56,24 @@ std::optional<QVariantMap> seenDictionary(const kelvast::platform::Defaults& def
     return stored;
 }
 
+/// One pass of `refreshAll`: the connections still to refresh. A pass whose
+/// service is gone drops its promise, which ends the future as cancelled.
+struct RefreshRun {
+    QPromise<void> promise;
+    QList<kelvast::team::TeamConnection> remaining;
+};
+
+void refreshNext(QPointer<TeamService> service, std::shared_ptr<RefreshRun> run)
+{
+    if (!service || run->remaining.isEmpty()) {
+        run->promise.finish();
+        return;
+    }
+    const kelvast::team::TeamConnection connection = run->remaining.takeFirst();
+    kelvast::whenFinished(service.data(), service->refresh(connection),
+                          [service, run](const QFuture<void>&) { refreshNext(service, run); });
+}
+
 } // namespace detail_teamservice
 
 QString TeamService::accountsKey()
@@ -443,24 +461,11 @@ QFuture<void> TeamService::refresh(const kelvast::team::TeamConnection& connecti
 
 QFuture<void> TeamService::refreshAll()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> result = promise->future();
-    auto remaining = std::make_shared<QList<kelvast::team::TeamConnection>>(m_connections);
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [this, promise, remaining, next] {
-        if (remaining->isEmpty()) {
-            promise->finish();
-            *next = nullptr;
-            return;
-        }
-        const kelvast::team::TeamConnection connection = remaining->takeFirst();
-        kelvast::whenFinished(this, refresh(connection), [next](const QFuture<void>&) {
-            if (*next)
-                (*next)();
-        });
-    };
-    (*next)();
+    auto run = std::make_shared<detail_teamservice::RefreshRun>();
+    run->promise.start();
+    run->remaining = m_connections;
+    QFuture<void> result = run->promise.future();
+    detail_teamservice::refreshNext(this, run);
     return result;
 }
 

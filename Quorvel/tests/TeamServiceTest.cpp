@@ -9,11 +9,13 @@
 #include "platform/Keychain.h"
 #include "tasks/Assignment.h"
 
+#include <QPromise>
 #include <QSignalSpy>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -30,6 +32,26 @@ const QByteArray workThenPrimary =
 const QByteArray oneConnection =
     R"([{"id":"0C9D7A3E-5B1F-4E2A-9C8D-1A2B3C4D5E6F","accountID":"default","drive":{"personal":{}},)"
     R"("driveName":"OneDrive","root":"Team/Alpen","projectName":"Alpen"}])";
+
+/// Refreshes that wait until the test lets them end.
+class HeldRefreshTeam : public TeamService {
+public:
+    using TeamService::TeamService;
+    QFuture<void> refresh(const kelvast::team::TeamConnection& connection) override
+    {
+        started.append(connection.projectName);
+        held.push_back(std::make_shared<QPromise<void>>());
+        held.back()->start();
+        return held.back()->future();
+    }
+    void finishOne()
+    {
+        held.front()->finish();
+        held.erase(held.begin());
+    }
+    QStringList started;
+    std::vector<std::shared_ptr<QPromise<void>>> held;
+};
 
 } // namespace detail_teamservicetest
 
@@ -374,6 +396,28 @@ TEST_F(TeamServiceTest, LocalChangesAndLookupsReadTheProjectStates)
     team->disconnect(second.id);
     EXPECT_EQ(team->state(second), nullptr);
     EXPECT_EQ(team->connections(), QList<kelvast::team::TeamConnection>{first});
+}
+
+TEST_F(TeamServiceTest, RefreshAllTakesTheConnectionsOfItsStartOneAfterAnother)
+{
+    TeamService::Environment environment;
+    HeldRefreshTeam team(oneDrive, environment);
+    EXPECT_TRUE(team.refreshAll().isFinished());
+
+    const auto project = [](const char* name) {
+        return kelvast::team::TeamConnection{QUuid::createUuid(), QStringLiteral("default"),
+                                             kelvast::DriveLocation::personal(), {}, {}, QString::fromUtf8(name), {}};
+    };
+    team.setConnections({project("Eins"), project("Zwei")});
+    const QFuture<void> all = team.refreshAll();
+    EXPECT_EQ(team.started, QStringList{QStringLiteral("Eins")});
+    team.setConnections({project("Eins"), project("Zwei"), project("Drei")});
+    team.finishOne();
+    ASSERT_TRUE(waitFor([&] { return team.started.size() == 2; }));
+    EXPECT_FALSE(all.isFinished());
+    team.finishOne();
+    ASSERT_TRUE(waitFor([&] { return all.isFinished(); }));
+    EXPECT_EQ(team.started, (QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei")}));
 }
 
 } // namespace quorvel::testing

@@ -145,10 +145,20 @@ void CloudAccountList::remove(const QString& id)
 
 QByteArray CloudAccountList::encode() const
 {
-    Json list = Json::array();
-    for (const CloudAccount& account : accounts)
-        list.push_back(account);
-    return json::compact(Json{{"accounts", list}});
+    // The keys in field order, as the list was always stored.
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const CloudAccount& account : accounts) {
+        nlohmann::ordered_json element = nlohmann::ordered_json::object();
+        element["id"] = account.id.toStdString();
+        element["displayName"] = account.displayName.toStdString();
+        element["email"] = account.email.toStdString();
+        element["kind"] = toString(account.kind).toStdString();
+        list.push_back(std::move(element));
+    }
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root["accounts"] = std::move(list);
+    const std::string text = root.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 CloudAccountList CloudAccountList::decode(const QByteArray& bytes)

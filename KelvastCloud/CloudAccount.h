@@ -89,7 +89,7 @@ struct CloudAccountList {
 
     bool operator==(const CloudAccountList&) const = default;
 
-    /// {"accounts":[{"id","displayName","email","kind"}…]}.
+    /// {"accounts":[{"id","displayName","email","kind"}…]}, compact, keys in this order.
     QByteArray encode() const;
     /// Every key required, "kind" one of the two texts; texts as stored.
     /// Throws DecodingError.

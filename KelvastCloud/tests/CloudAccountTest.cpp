@@ -176,9 +176,9 @@ TEST(CloudAccountList, StoredFormRoundTripsAndRefusesWhatItCannotRead)
     const CloudAccountList list{{testAccount("default", "Ich", "ich@x.de", CloudAccountKind::personal),
                                  testAccount("account-1", "Anna", "anna@firma.de", CloudAccountKind::work)}};
     EXPECT_EQ(list.encode(),
-              QByteArray(R"({"accounts":[{"displayName":"Ich","email":"ich@x.de","id":"default",)"
-                         R"("kind":"personal"},{"displayName":"Anna","email":"anna@firma.de",)"
-                         R"("id":"account-1","kind":"work"}]})"));
+              QByteArray(R"({"accounts":[{"id":"default","displayName":"Ich","email":"ich@x.de",)"
+                         R"("kind":"personal"},{"id":"account-1","displayName":"Anna",)"
+                         R"("email":"anna@firma.de","kind":"work"}]})"));
     EXPECT_EQ(CloudAccountList::decode(list.encode()), list);
 
     // Read as stored: an address with capitals stays so, and adding it in

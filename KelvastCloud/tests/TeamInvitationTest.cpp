@@ -1,8 +1,6 @@
 #include "KelvastCloud/TeamInvitation.h"
-#include "KelvastCloud/TeamService.h"
 
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -206,23 +204,6 @@ TEST(TeamInvitationTest, DisplayNames)
     EXPECT_FALSE(TeamInvitation::isDisplayName(QStringLiteral("Al\u2029pen")));
     // Joiners inside an emoji are no line break.
     EXPECT_TRUE(TeamInvitation::isDisplayName(QStringLiteral("Familie 👨‍👩‍👧")));
-}
-
-TEST(TeamInvitationTest, TheServiceNotifiesOnlyOnChange)
-{
-    OneDriveService oneDrive;
-    TeamService team(oneDrive);
-    QSignalSpy spy(&team, &TeamService::changed);
-    team.setConnecting(false);
-    EXPECT_EQ(spy.count(), 0);
-    team.setConnecting(true);
-    team.setConnecting(true);
-    EXPECT_EQ(spy.count(), 1);
-    const TeamInvitation invitation{std::nullopt, QStringLiteral("Team/Alpen"), QStringLiteral("Alpen")};
-    team.setPendingInvitation(invitation);
-    team.setPendingInvitation(invitation);
-    EXPECT_EQ(spy.count(), 2);
-    EXPECT_EQ(team.pendingInvitation(), invitation);
 }
 
 } // namespace kelvast

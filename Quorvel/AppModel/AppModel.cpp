@@ -126,9 +126,9 @@ std::unique_ptr<OrganizeCloudModel> AppServices::makeOrganizeCloud(Protection& p
 {
     return std::make_unique<OrganizeCloudModel>(protection, oneDrive);
 }
-std::unique_ptr<kelvast::TeamService> AppServices::makeTeam(kelvast::OneDriveService& oneDrive)
+std::unique_ptr<TeamService> AppServices::makeTeam(kelvast::OneDriveService& oneDrive)
 {
-    return std::make_unique<kelvast::TeamService>(oneDrive);
+    return std::make_unique<TeamService>(oneDrive);
 }
 std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
                                                           LibraryStore& library)
@@ -302,7 +302,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_oneDrive->onConnected = [this] {
         queued([](AppModel& model) {
             model.m_protection->startCompare();
-            model.m_team->adoptConnectedOneDrive();
+            model.m_team->adoptPrimaryAccount();
         });
     };
     m_oneDrive->onSignedOut = [this] { queued([](AppModel& model) { model.m_protection->forgetCloud(); }); };
@@ -310,10 +310,13 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     connect(m_protection.get(), &Protection::compared, this,
             [this] { queued([](AppModel& model) { model.compareFinished(); }); });
     // Work side and further targets, in this order.
-    kelvast::TeamService* team = m_team.get();
+    TeamService* team = m_team.get();
+    // The work side reaches a drive through a team account it knows.
     m_workCloud->client = [weak, team](const QString& accountID,
                                        const QString& drive) -> std::shared_ptr<kelvast::GraphClient> {
-        return weak ? team->oneDriveClient(accountID, drive) : nullptr;
+        if (!weak || !team->accounts().account(accountID))
+            return nullptr;
+        return std::make_shared<kelvast::GraphClient>(kelvast::GraphClient{accountID, drive});
     };
     m_workCloud->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
     m_workCloud->onChange = [this] {
@@ -341,10 +344,13 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_cloudTargets->admit = [weak](const kelvast::SyncPlan& plan) { return weak ? weak->admitTargetPlan(plan) : plan; };
     m_cloudTargets->onChange = [this] { queued([](AppModel& model) { model.m_protection->recountCopies(); }); };
     m_protection->extraInventories = [weak] { return weak ? weak->extraInventories() : QList<kelvast::Listing>{}; };
-    kelvast::WorkCloudService* workCloud = m_workCloud.get();
-    m_team->onAccountsChange = [workCloud](const QString& account) {
-        if (!account.isEmpty())
-            workCloud->forgetAccount(account);
+    // A sign-in (no id) changes nothing on the work side; a removed account
+    // drops the work target that used it, after the team's call returned.
+    m_team->onAccountsChange = [this](const std::optional<QString>& account) {
+        if (!account || account->isEmpty())
+            return;
+        const QString removed = *account;
+        queued([removed](AppModel& model) { model.m_workCloud->forgetAccount(removed); });
     };
     m_library->refresh();
     m_automation->attach(this);

@@ -17,7 +17,7 @@
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/CardRoad.h"
@@ -105,7 +105,7 @@ public:
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     AutomationService& automation() { return *m_automation; }
-    kelvast::TeamService& team() { return *m_team; }
+    quorvel::TeamService& team() { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     kelvast::WorkCloudService& workCloud() { return *m_workCloud; }
@@ -648,7 +648,7 @@ private:
     std::unique_ptr<GlanceWriter> m_glance;
     std::unique_ptr<ExportWatchStore> m_exportWatch;
     std::unique_ptr<AutomationService> m_automation;
-    std::unique_ptr<kelvast::TeamService> m_team;
+    std::unique_ptr<quorvel::TeamService> m_team;
     std::unique_ptr<kelvast::WorkCloudService> m_workCloud;
     std::unique_ptr<kelvast::CloudTargetsService> m_cloudTargets;
     std::unique_ptr<OrganizeWatcher> m_organizeWatcher;

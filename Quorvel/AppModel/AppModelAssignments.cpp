@@ -6,7 +6,7 @@
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 
 namespace quorvel {
 
@@ -20,7 +20,7 @@ AppModel* AssignmentService::model() const
     return m_model.data();
 }
 
-kelvast::TeamService* AssignmentService::teamService() const
+quorvel::TeamService* AssignmentService::teamService() const
 {
     return m_model ? &m_model->team() : nullptr;
 }

@@ -5,7 +5,7 @@
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
@@ -42,7 +42,7 @@ public:
     virtual std::unique_ptr<NightUploadService> makeNightUpload(Protection& protection);
     virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,
                                                                   kelvast::OneDriveService& oneDrive);
-    virtual std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive);
+    virtual std::unique_ptr<quorvel::TeamService> makeTeam(kelvast::OneDriveService& oneDrive);
     virtual std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
                                                          LibraryStore& library);
 };

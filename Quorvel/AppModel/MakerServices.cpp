@@ -70,6 +70,11 @@ kelvast::KeychainScope keychainScope()
 
 } // namespace detail_makerservices
 
+kelvast::KeychainScope keychainScope()
+{
+    return detail_makerservices::keychainScope();
+}
+
 QString authBaseKey()
 {
     return QStringLiteral("accountAuthBase");

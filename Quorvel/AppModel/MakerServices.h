@@ -8,6 +8,7 @@
 
 #include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/CloudTargetsService.h"
+#include "KelvastCloud/KeychainScope.h"
 #include "KelvastCloud/MorvaneAccountClient.h"
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
@@ -44,6 +45,8 @@ std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::Clou
 /// provider; the desktop registration lists them too.
 QStringList callbackSchemes(const kelvast::platform::Defaults& defaults);
 
+/// The keychain names this installation uses, from its desktop id.
+kelvast::KeychainScope keychainScope();
 /// The account service's endpoint from the settings.
 kelvast::MorvaneAccountEndpoint accountEndpoint(const kelvast::platform::Defaults& defaults);
 /// The maker's web service from the settings.

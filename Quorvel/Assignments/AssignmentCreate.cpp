@@ -2,7 +2,7 @@
 #include "Quorvel/Assignments/AssignmentWaits.h"
 
 #include "KelvastCloud/OneDriveClient.h"
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/TeamUIError.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamProjectState.h"
@@ -25,8 +25,8 @@ QFuture<void> AssignmentService::create(kelvast::tasks::Assignment assignment, A
 
     std::shared_ptr<const kelvast::OneDriveClient> drive;
     QString editedFolder;
-    if (const std::optional<kelvast::TeamConnection> known = connection(scope)) {
-        const kelvast::TeamService* team = teamService();
+    if (const std::optional<kelvast::team::TeamConnection> known = connection(scope)) {
+        const quorvel::TeamService* team = teamService();
         QStringList taken;
         for (const AssignmentEntry& entry : std::as_const(m_entries))
             if (entry.scope == scope)
@@ -35,7 +35,7 @@ QFuture<void> AssignmentService::create(kelvast::tasks::Assignment assignment, A
             for (const kelvast::team::TeamPost& post : state->posts)
                 taken.append(post.folder);
         assignment.folder = kelvast::team::ProjectLayout::uniqueFolderName(assignment.title, taken);
-        drive = team->driveClient(known->accountID, known->drive);
+        drive = team->oneDriveClient(known->accountID, known->drive);
         editedFolder = kelvast::team::ProjectLayout(known->root).editedFolder(assignment.folder);
     }
 

@@ -1,6 +1,6 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "team/TeamProjectState.h"
 
 namespace quorvel {
@@ -16,7 +16,7 @@ QString AssignmentService::myAddress(const AssignmentScope& scope) const
         const std::optional<QString> email = personalEmail();
         return email ? email->toLower() : fallbackAddress();
     }
-    const std::optional<kelvast::TeamConnection> known = connection(scope);
+    const std::optional<kelvast::team::TeamConnection> known = connection(scope);
     if (!known)
         return fallbackAddress();
     return teamService()->myEmail(*known).value_or(fallbackAddress());
@@ -24,7 +24,7 @@ QString AssignmentService::myAddress(const AssignmentScope& scope) const
 
 QList<kelvast::team::TeamMember> AssignmentService::members(const AssignmentScope& scope) const
 {
-    const std::optional<kelvast::TeamConnection> known = connection(scope);
+    const std::optional<kelvast::team::TeamConnection> known = connection(scope);
     if (!known)
         return {};
     const std::shared_ptr<const kelvast::team::TeamProjectState> state = teamService()->state(*known);

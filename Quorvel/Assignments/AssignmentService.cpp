@@ -3,7 +3,7 @@
 
 #include "Quorvel/SupportFile/SupportFile.h"
 
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "tasks/LocalMetadataStore.h"
 #include "team/TeamRepository.h"
 
@@ -143,9 +143,9 @@ void AssignmentService::setOpenWithAdventure(const std::optional<QString>& adven
 
 // --- Stores and loading --------------------------------------------------------
 
-std::optional<kelvast::TeamConnection> AssignmentService::connection(const AssignmentScope& scope) const
+std::optional<kelvast::team::TeamConnection> AssignmentService::connection(const AssignmentScope& scope) const
 {
-    const kelvast::TeamService* team = teamService();
+    const quorvel::TeamService* team = teamService();
     if (!scope.isTeam() || !team)
         return std::nullopt;
     return team->connection(scope.teamID());
@@ -178,7 +178,7 @@ std::optional<kelvast::tasks::AssignmentRepository> AssignmentService::repositor
         repository.attempts = 5;
         return repository;
     }
-    const std::optional<kelvast::TeamConnection> known = connection(scope);
+    const std::optional<kelvast::team::TeamConnection> known = connection(scope);
     if (!known)
         return std::nullopt;
     const std::shared_ptr<const kelvast::team::TeamRepository> team = teamService()->repository(*known);
@@ -343,9 +343,9 @@ bool AssignmentService::teamActive() const
 QList<AssignmentScope> AssignmentService::teamScopes() const
 {
     QList<AssignmentScope> scopes;
-    if (const kelvast::TeamService* team = teamService())
-        for (const kelvast::TeamConnection& connection : team->connections())
-            scopes.append(AssignmentScope::team(QUuid::fromString(connection.id)));
+    if (const quorvel::TeamService* team = teamService())
+        for (const kelvast::team::TeamConnection& connection : team->connections())
+            scopes.append(AssignmentScope::team(connection.id));
     return scopes;
 }
 
@@ -377,7 +377,7 @@ QString AssignmentService::title(const AssignmentScope& scope) const
 {
     if (scope.isSolo())
         return QStringLiteral("Nur ich");
-    if (const std::optional<kelvast::TeamConnection> known = connection(scope))
+    if (const std::optional<kelvast::team::TeamConnection> known = connection(scope))
         return known->projectName;
     return QStringLiteral("Projekt");
 }

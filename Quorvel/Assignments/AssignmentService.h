@@ -37,11 +37,14 @@
 
 namespace kelvast {
 class OneDriveClient;
-class TeamService;
+namespace team {
 struct TeamConnection;
+}
 } // namespace kelvast
 
 namespace quorvel {
+
+class TeamService;
 
 class AppModel;
 
@@ -238,7 +241,7 @@ signals:
 
 protected:
     /// The team service through the model; null when the model is gone.
-    virtual kelvast::TeamService* teamService() const;
+    virtual quorvel::TeamService* teamService() const;
     /// The address of the signed-in personal OneDrive account; none when the
     /// model is gone, nobody is signed in or the account has no address.
     virtual std::optional<QString> personalEmail() const;
@@ -246,7 +249,7 @@ protected:
     /// folder is set.
     virtual std::optional<QString> exportFolder() const;
     /// The known connection of a team scope.
-    std::optional<kelvast::TeamConnection> connection(const AssignmentScope& scope) const;
+    std::optional<kelvast::team::TeamConnection> connection(const AssignmentScope& scope) const;
 
 private:
     /// One step of the version pick-up: from `index` on.

@@ -7,7 +7,7 @@
 #include "Quorvel/Team/TeamUpload.h"
 
 #include "KelvastCloud/OneDriveClient.h"
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamProjectState.h"
 
@@ -48,11 +48,11 @@ std::optional<QStringList> localNames(const QString& folder)
 std::optional<AssignmentService::TeamFolder>
 AssignmentService::teamEditedFolder(const kelvast::tasks::Assignment& assignment, const AssignmentScope& scope) const
 {
-    const kelvast::TeamService* team = teamService();
-    const std::optional<kelvast::TeamConnection> known = connection(scope);
+    const quorvel::TeamService* team = teamService();
+    const std::optional<kelvast::team::TeamConnection> known = connection(scope);
     if (!team || !known)
         return std::nullopt;
-    std::shared_ptr<const kelvast::OneDriveClient> drive = team->driveClient(known->accountID, known->drive);
+    std::shared_ptr<const kelvast::OneDriveClient> drive = team->oneDriveClient(known->accountID, known->drive);
     if (!drive)
         return std::nullopt;
     QString folderName = assignment.folder;

@@ -94,7 +94,7 @@ DetailRecords DetailRecords::of(AppModel& model)
     records.project = [m](const QUuid& id) -> std::optional<kelvast::CampaignProject> {
         return m ? m->projects().list().project(id) : std::nullopt;
     };
-    records.teamConnection = [m](const QUuid& id) -> std::optional<kelvast::TeamConnection> {
+    records.teamConnection = [m](const QUuid& id) -> std::optional<kelvast::team::TeamConnection> {
         return m ? m->team().connection(id) : std::nullopt;
     };
     records.assignment = [m](const QUuid& id) -> std::optional<AssignmentEntry> {
@@ -376,7 +376,7 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         connect(m_model, &AppModel::selectionInfoChanged, this, &DetailColumn::updateSelectionBar);
         connect(m_model, &AppModel::viewerChanged, this, &DetailColumn::updateSelectionBar);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &DetailColumn::refresh);
-        connect(&m_model->team(), &kelvast::TeamService::changed, this, &DetailColumn::refresh);
+        connect(&m_model->team(), &quorvel::TeamService::changed, this, &DetailColumn::refresh);
         // A renamed or removed collection, folder or planned adventure shows at once.
         connect(&m_model->collections(), &CollectionStore::listChanged, this, &DetailColumn::refresh);
         connect(&m_model->folders(), &FolderStore::listChanged, this, &DetailColumn::refresh);

@@ -9,7 +9,7 @@
 // assignment). Everything is derived from the selection and the model; a page
 // is replaced only when its kind or identity changes.
 
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/PendingServices.h"
@@ -46,7 +46,7 @@ struct DetailRecords {
     std::function<std::optional<kelvast::LogicalFolder>(const QUuid& id)> folder;
     /// Only projects that are not deleted.
     std::function<std::optional<kelvast::CampaignProject>(const QUuid& id)> project;
-    std::function<std::optional<kelvast::TeamConnection>(const QUuid& id)> teamConnection;
+    std::function<std::optional<kelvast::team::TeamConnection>(const QUuid& id)> teamConnection;
     std::function<std::optional<AssignmentEntry>(const QUuid& id)> assignment;
 
     static DetailRecords of(AppModel& model);

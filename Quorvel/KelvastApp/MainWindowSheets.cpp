@@ -108,7 +108,7 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
               &AppModel::showsPhonePairingChanged})
             connect(model, changed, this, &MainWindowSheets::update);
         connect(&model->cardRoad(), &CardRoad::cardSheetChanged, this, &MainWindowSheets::update);
-        connect(&model->team(), &kelvast::TeamService::changed, this, &MainWindowSheets::update);
+        connect(&model->team(), &quorvel::TeamService::changed, this, &MainWindowSheets::update);
         connect(&model->assignments(), &AssignmentService::draftChanged, this, &MainWindowSheets::update);
         connect(&model->brands(), &BrandService::showsSheetChanged, this, &MainWindowSheets::update);
         connect(&model->unsplash(), &UnsplashService::showsStudioChanged, this, &MainWindowSheets::update);

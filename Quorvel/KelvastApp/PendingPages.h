@@ -2,7 +2,7 @@
 // Neutral placeholders for the pages of the detail column until their parts of the program are built: each takes what
 // its page will take and shows nothing it cannot know.
 
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"

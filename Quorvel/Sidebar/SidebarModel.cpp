@@ -118,7 +118,7 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(model, &AppModel::realmChanged, this, &SidebarModel::scheduleRebuild);
         connect(model, &AppModel::libraryUpdated, this, &SidebarModel::scheduleRebuild);
         connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &SidebarModel::scheduleRebuild);
-        connect(&model->team(), &kelvast::TeamService::changed, this, &SidebarModel::scheduleRebuild);
+        connect(&model->team(), &quorvel::TeamService::changed, this, &SidebarModel::scheduleRebuild);
         // What one row shows.
         connect(&model->protection(), &Protection::phaseChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
         connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });

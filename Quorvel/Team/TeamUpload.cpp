@@ -2,7 +2,6 @@
 
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/OneDriveNames.h"
-#include "team/ProjectLayout.h"
 
 #include "core/ErrorMessage.h"
 #include "core/QuickXorHash.h"
@@ -94,43 +93,6 @@ QFuture<std::optional<QString>> uploadFinishedFile(QObject* context, std::shared
                                                  ? uploaded.result()
                                                  : notUploaded(name, QStringLiteral("Abgebrochen.")));
                                   });
-        });
-    return result;
-}
-
-QFuture<void> uploadEdited(QObject* context, TeamUploadAccess service, QString file, kelvast::team::TeamPost post,
-                           kelvast::TeamConnection connection)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> result = promise->future();
-
-    const std::shared_ptr<const kelvast::OneDriveClient> drive =
-        service.driveClient ? service.driveClient(connection.accountID, connection.drive) : nullptr;
-    if (!drive) {
-        service.setMessage(QStringLiteral("Das Konto ist nicht angemeldet."));
-        promise->finish();
-        return result;
-    }
-    const QString folder = kelvast::team::ProjectLayout(connection.root).editedFolder(post.folder);
-    kelvast::whenFinished(
-        context, uploadFinishedFile(context, drive, file, folder),
-        [context, promise, service, file, post, connection](const QFuture<std::optional<QString>>& done) {
-            const std::optional<QString> failed =
-                done.resultCount() > 0 ? done.result() : std::optional<QString>(QStringLiteral("Abgebrochen."));
-            if (failed) {
-                service.setMessage(failed);
-                promise->finish();
-                return;
-            }
-            service.setMessage(QStringLiteral("„") + QFileInfo(file).fileName() + QStringLiteral("“ liegt jetzt bei ")
-                               + post.title + QStringLiteral("."));
-            if (!service.refresh) {
-                promise->finish();
-                return;
-            }
-            kelvast::whenFinished(context, service.refresh(connection),
-                                  [promise](const QFuture<void>&) { promise->finish(); });
         });
     return result;
 }

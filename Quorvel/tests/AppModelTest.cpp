@@ -162,11 +162,9 @@ public:
     void setRemote(const std::optional<kelvast::Listing>& remote) { m_remote = remote; }
 };
 
-class FakeTeam : public kelvast::TeamService {
+class FakeTeam : public TeamService {
 public:
     using TeamService::TeamService;
-    void setAccounts(const kelvast::CloudAccountList& accounts) { m_accounts = accounts; }
-    void setConnections(const QList<kelvast::TeamConnection>& connections) { m_connections = connections; }
 };
 
 class FakeCloudTargets : public kelvast::CloudTargetsService {
@@ -419,7 +417,7 @@ public:
         log << QStringLiteral("OrganizeCloudModel");
         return AppServices::makeOrganizeCloud(p, o);
     }
-    std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
+    std::unique_ptr<quorvel::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
     {
         log << QStringLiteral("TeamService");
         auto made = std::make_unique<FakeTeam>(oneDrive);
@@ -1166,9 +1164,10 @@ protected:
     {
         return kelvast::CloudAccount{id, QStringLiteral("Anna"), QStringLiteral("anna@example.org"), kind};
     }
-    static kelvast::TeamConnection project(const std::optional<QString>& adventure)
+    static kelvast::team::TeamConnection project(const std::optional<QString>& adventure)
     {
-        return kelvast::TeamConnection{"t1", "acc", "drive", "Projekte", "Messe", adventure};
+        return kelvast::team::TeamConnection{QUuid::createUuid(), "acc", kelvast::DriveLocation::drive("drive"),
+                                             "Laufwerk", "Projekte", "Messe", adventure};
     }
     static kelvast::Transfer upload(const QString& path, kelvast::Side from)
     {
@@ -1186,7 +1185,7 @@ TEST_F(WorkSideTest, TeamNeedsAWorkAccountOrAProjectAndDecidesTheActiveRealm)
     model->setRealm(kelvast::Realm::work);
     struct Row {
         QList<kelvast::CloudAccount> accounts;
-        QList<kelvast::TeamConnection> connections;
+        QList<kelvast::team::TeamConnection> connections;
         bool hasTeam;
     };
     const QList<Row> rows{
@@ -1220,10 +1219,19 @@ TEST_F(WorkSideTest, RemovingTheTargetsAccountDropsTheWorkTarget)
     const kelvast::CloudTarget target{kelvast::Realm::work, "firma", kelvast::DriveLocation::drive("drive"), "Projekte",
                                       "Firma"};
     services->workCloud->setTarget(target);
+    // Another account, a sign-in (no id) and an empty id leave the target.
     services->team->onAccountsChange(QStringLiteral("andere"));
+    services->team->onAccountsChange(std::nullopt);
     services->team->onAccountsChange(QString());
+    QCoreApplication::processEvents();
     EXPECT_EQ(services->workCloud->target(), target);
-    services->team->onAccountsChange(QStringLiteral("firma"));
+
+    // Signing the account out reaches the work side after the call returned.
+    services->team->setAccounts(kelvast::CloudAccountList{{account("firma", kelvast::CloudAccountKind::work)}});
+    services->team->signOut(QStringLiteral("firma"));
+    EXPECT_FALSE(services->team->accounts().account(QStringLiteral("firma")));
+    EXPECT_EQ(services->workCloud->target(), target);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(services->workCloud->target().has_value());
 }
 

@@ -6,7 +6,7 @@
 
 #include "KelvastCloud/OneDriveNames.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/TeamService.h"
+#include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/TeamUIError.h"
 #include "KelvastCloud/tests/support/GraphClientFixture.h"
 #include "tasks/LocalMetadataStore.h"
@@ -35,7 +35,7 @@ namespace detail_assignmentservicetest {
 
 using kelvast::testing::waitFor;
 
-using kelvast::TeamConnection;
+using kelvast::team::TeamConnection;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentRepository;
 using kelvast::tasks::LocalMetadataStore;
@@ -108,24 +108,31 @@ struct ServiceTestProject {
 };
 
 /// Team connections, repositories and drive clients as the test sets them.
-class ServiceTestTeam : public kelvast::TeamService {
+class ServiceTestTeam : public TeamService {
 public:
     explicit ServiceTestTeam(kelvast::OneDriveService& oneDrive) : TeamService(oneDrive) {}
 
     ServiceTestProject& add(const QString& name, const QString& storeRoot)
     {
         ServiceTestProject project;
-        project.connection.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        project.connection.id = QUuid::createUuid();
         project.connection.accountID = QStringLiteral("konto-1");
-        project.connection.drive = QStringLiteral("drive-1");
+        project.connection.drive = kelvast::DriveLocation::drive(QStringLiteral("drive-1"));
         project.connection.root = QStringLiteral("Team/") + name;
         project.connection.projectName = name;
         project.store = std::make_shared<BreakableStore>(storeRoot);
         projects.push_back(project);
-        m_connections.append(project.connection);
+        QList<TeamConnection> listed = connections();
+        listed.append(project.connection);
+        setConnections(listed);
         return projects.back();
     }
-    void drop(const TeamConnection& connection) { m_connections.removeAll(connection); }
+    void drop(const TeamConnection& connection)
+    {
+        QList<TeamConnection> listed = connections();
+        listed.removeAll(connection);
+        setConnections(listed);
+    }
     std::shared_ptr<const kelvast::team::TeamRepository> repository(const TeamConnection& connection) const override
     {
         if (const ServiceTestProject* project = find(connection))
@@ -143,23 +150,33 @@ public:
         const ServiceTestProject* project = find(connection);
         return project ? project->myEmail : std::nullopt;
     }
-    std::shared_ptr<const kelvast::OneDriveClient> driveClient(const QString& accountID,
-                                                               const QString& drive) const override
+    std::shared_ptr<const kelvast::OneDriveClient> oneDriveClient(const QString& accountID,
+                                                                  const kelvast::DriveLocation& drive) const override
     {
-        Q_UNUSED(accountID);
-        Q_UNUSED(drive);
+        askedFor.append({accountID, drive});
         return client;
+    }
+    /// Records the connection; the project state is the test's own.
+    QFuture<void> refresh(const TeamConnection& connection) override
+    {
+        refreshed.append(connection);
+        QPromise<void> done;
+        done.start();
+        done.finish();
+        return done.future();
     }
 
     /// A list, so references to earlier projects stay valid.
     std::list<ServiceTestProject> projects;
     std::shared_ptr<const kelvast::OneDriveClient> client;
+    mutable QList<std::pair<QString, kelvast::DriveLocation>> askedFor;
+    QList<TeamConnection> refreshed;
 
 private:
     const ServiceTestProject* find(const TeamConnection& connection) const
     {
         for (const ServiceTestProject& project : projects)
-            if (project.connection == connection && m_connections.contains(connection))
+            if (project.connection == connection && connections().contains(connection))
                 return &project;
         return nullptr;
     }
@@ -168,14 +185,14 @@ private:
 /// The service over the test's team service; counts the reloads it starts.
 class ServiceUnderTest : public AssignmentService {
 public:
-    kelvast::TeamService* teamService() const override { return team; }
+    quorvel::TeamService* teamService() const override { return team; }
     QFuture<void> reload(AssignmentScope scope) override
     {
         reloads.append(scope);
         return AssignmentService::reload(scope);
     }
     std::optional<QString> exportFolder() const override { return exports; }
-    kelvast::TeamService* team = nullptr;
+    quorvel::TeamService* team = nullptr;
     QList<AssignmentScope> reloads;
     std::optional<QString> exports;
 };
@@ -215,7 +232,7 @@ protected:
     }
     static AssignmentScope scopeOf(const ServiceTestProject& project)
     {
-        return AssignmentScope::team(QUuid::fromString(project.connection.id));
+        return AssignmentScope::team(project.connection.id);
     }
     /// Points the service at the library and waits for its first load.
     void openLibrary()
@@ -1122,42 +1139,28 @@ TEST_F(AssignmentUploadTest, AnAssignmentOfAKnownTeamPostUsesThePostsFolder)
 
 TEST_F(AssignmentUploadTest, TheTeamPostUploadReportsToTheTeamServiceAndRefreshesItsConnection)
 {
-    std::optional<QString> message;
-    QList<kelvast::TeamConnection> refreshed;
-    std::shared_ptr<const kelvast::OneDriveClient> drive = team.client;
-    TeamUploadAccess access;
-    access.driveClient = [&drive](const QString& accountID, const QString& driveID) {
-        EXPECT_EQ(accountID, QStringLiteral("konto-1"));
-        EXPECT_EQ(driveID, QStringLiteral("drive-1"));
-        return drive;
-    };
-    access.setMessage = [&message](const std::optional<QString>& text) { message = text; };
-    access.refresh = [&refreshed](const kelvast::TeamConnection& connection) {
-        refreshed.append(connection);
-        QPromise<void> done;
-        done.start();
-        done.finish();
-        return done.future();
-    };
     const auto run = [&](const QString& file) {
-        message.reset();
-        EXPECT_EQ(futureError(uploadEdited(&team, access, file, post, project->connection)), std::nullopt);
-        return message;
+        team.setMessage(std::nullopt);
+        EXPECT_EQ(futureError(team.uploadEdited(file, post, project->connection)), std::nullopt);
+        return team.message();
     };
 
     EXPECT_EQ(run(localFile(QStringLiteral("Post_v1.mp4"))), QStringLiteral("„Post_v1.mp4“ liegt jetzt bei Sommer-Post."));
     EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Post-Ordner/Post_v1.mp4")->content, "schnitt");
-    ASSERT_EQ(refreshed.size(), 1);
-    EXPECT_EQ(refreshed[0], project->connection);
+    ASSERT_EQ(team.askedFor.size(), 1);
+    EXPECT_EQ(team.askedFor[0].first, QStringLiteral("konto-1"));
+    EXPECT_EQ(team.askedFor[0].second, kelvast::DriveLocation::drive(QStringLiteral("drive-1")));
+    ASSERT_EQ(team.refreshed.size(), 1);
+    EXPECT_EQ(team.refreshed[0], project->connection);
 
     // Failures end in a sentence and no refresh.
     EXPECT_TRUE(run(localFile(QStringLiteral("Post_v1.mp4"), "neuer Schnitt"))
                     ->startsWith(QStringLiteral("„Post_v1.mp4“ nicht hochgeladen: ")));
     EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Post-Ordner/Post_v1.mp4")->content, "schnitt");
     EXPECT_EQ(run(localFile(QStringLiteral("Post."))), *kelvast::OneDriveNames::problem(QStringLiteral("Post.")));
-    drive = nullptr;
+    team.client = nullptr;
     EXPECT_EQ(run(localFile(QStringLiteral("Post_v2.mp4"))), QStringLiteral("Das Konto ist nicht angemeldet."));
-    EXPECT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(team.refreshed.size(), 1);
 }
 
 // --- Adopting ------------------------------------------------------------------------

@@ -72,7 +72,7 @@ struct Records {
     std::optional<kelvast::SmartCollection> collection;
     std::optional<kelvast::LogicalFolder> folder;
     std::optional<kelvast::CampaignProject> project;
-    std::optional<kelvast::TeamConnection> team;
+    std::optional<kelvast::team::TeamConnection> team;
     std::optional<AssignmentEntry> assignment;
 
     /// Look-ups over a copy of these records.
@@ -94,7 +94,7 @@ struct Records {
             return self->project && self->project->id == id && !self->project->deletedAt ? self->project : std::nullopt;
         };
         r.teamConnection = [self](const QUuid& id) {
-            return self->team && QUuid::fromString(self->team->id) == id ? self->team : std::nullopt;
+            return self->team && self->team->id == id ? self->team : std::nullopt;
         };
         r.assignment = [self](const QUuid& id) {
             return self->assignment && self->assignment->assignment.id == id ? self->assignment : std::nullopt;
@@ -128,7 +128,7 @@ TEST_F(DetailColumnTest, EverySelectionGetsItsPageBarBannerAndWidth)
     all.collection = kelvast::SmartCollection{id, QStringLiteral("Beste"), {}};
     all.folder = kelvast::LogicalFolder(id, QStringLiteral("Mappe"), std::nullopt, std::nullopt, {});
     all.project = kelvast::CampaignProject(id, QStringLiteral("Kampagne"), std::nullopt, {}, std::nullopt);
-    all.team = kelvast::TeamConnection{id.toString(QUuid::WithoutBraces), {}, {}, {}, QStringLiteral("Team"), {}};
+    all.team = kelvast::team::TeamConnection{id, {}, kelvast::DriveLocation::personal(), {}, {}, QStringLiteral("Team"), {}};
     all.assignment = titledEntry(id, QStringLiteral("Reel Alpen"));
     Records none;
     Records deleted = all;

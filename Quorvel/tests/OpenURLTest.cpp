@@ -69,7 +69,7 @@ TEST_F(OpenURLTest, LinksChooseThePageOrHandTheInvitationOver)
 TEST_F(OpenURLTest, ConnectingIsAnnouncedOnlyWhenItStarts)
 {
     AppModel model;
-    QSignalSpy team(&model.team(), &kelvast::TeamService::changed);
+    QSignalSpy team(&model.team(), &quorvel::TeamService::changed);
     openURL(model, QStringLiteral("brevlin://team/beitreten?root=Team/Alpen&name=Alpen"));
     EXPECT_EQ(team.count(), 2); // the invitation, then connecting
     openURL(model, QStringLiteral("brevlin://team/beitreten?root=Team/Meer&name=Meer"));

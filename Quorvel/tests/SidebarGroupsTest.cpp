@@ -407,8 +407,8 @@ TEST_F(SidebarGroupsTest, TheWorkRealmHidesPersonalAdventures)
               adventure(QStringLiteral("2026/Kunde"), QStringLiteral("Kunde"))});
     const auto group = model->library().addGroup(QStringLiteral("Privat"));
     model->library().move(QStringLiteral("2026/Alpen"), group->id);
-    kelvast::TeamConnection connection;
-    connection.id = QStringLiteral("p1");
+    kelvast::team::TeamConnection connection;
+    connection.id = QUuid::createUuid();
     connection.adventureID = QStringLiteral("2026/Kunde");
     services->team->setConnections({connection});
     model->setRealm(kelvast::Realm::work);

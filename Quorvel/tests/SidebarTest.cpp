@@ -61,10 +61,10 @@ TEST_F(SidebarTest, EntriesFollowTheProfileTheWorkspaceAndTheTeam)
     for (const auto& entry : cases) {
         model->setUsageMode(entry.mode);
         model->setWorkspace(entry.workspace);
-        kelvast::TeamConnection connection;
-        connection.id = QStringLiteral("p");
-        services->team->setConnections(entry.team ? QList<kelvast::TeamConnection>{connection}
-                                                  : QList<kelvast::TeamConnection>{});
+        kelvast::team::TeamConnection connection;
+        connection.id = QUuid::createUuid();
+        services->team->setConnections(entry.team ? QList<kelvast::team::TeamConnection>{connection}
+                                                  : QList<kelvast::team::TeamConnection>{});
         EXPECT_EQ(entryTitles(SidebarModel::rowsFor(*model, {})), entry.entries)
             << kelvast::toString(entry.mode).toStdString() << " " << int(entry.workspace);
     }

@@ -18,14 +18,9 @@ public:
     using LibraryStore::setTrips;
 };
 
-class SetTeam : public kelvast::TeamService {
+class SetTeam : public quorvel::TeamService {
 public:
     using TeamService::TeamService;
-    void setConnections(const QList<kelvast::TeamConnection>& connections)
-    {
-        m_connections = connections;
-        emit changed();
-    }
     int pollingLoops = 0;
 
 protected:
@@ -109,7 +104,7 @@ public:
         library = made.get();
         return made;
     }
-    std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
+    std::unique_ptr<quorvel::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
     {
         auto made = std::make_unique<SetTeam>(oneDrive);
         team = made.get();

@@ -1,0 +1,275 @@
+#pragma once
+
+// The application's one owner of team work: the Microsoft accounts signed in
+// for teams, the connected team project folders, the last known state of
+// each project, the transfer and sign-in state the team screens show, and
+// whether this computer publishes the team's due posts. The model builds it
+// once at start; every team screen reads and changes team state through it.
+//
+// Lives on the GUI thread. Each observed property has its own change signal,
+// emitted only when the value really changes (`states` on every
+// assignment); `changed()` follows each of them for observers of the whole.
+//
+// Stored in the user defaults: "teamAccounts" and "teamConnections" (JSON
+// data, compact, keys in field order), "teamSeen" (upper-case connection id
+// → seconds since 1970) and "teamPublishesHere" (bool).
+
+#include "KelvastCloud/CloudAccount.h"
+#include "KelvastCloud/DriveLocation.h"
+#include "KelvastCloud/TeamInvitation.h"
+#include "team/TeamConnection.h"
+#include "team/TeamPost.h"
+#include "team/TeamProject.h"
+#include "team/TeamProjectState.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace kelvast {
+class OneDriveClient;
+class OneDriveService;
+class TokenManager;
+class TokenStore;
+namespace platform {
+class Defaults;
+}
+namespace tasks {
+struct Assignment;
+}
+namespace team {
+class TeamRepository;
+}
+} // namespace kelvast
+
+namespace quorvel {
+
+class AppModel;
+
+class TeamService : public QObject {
+    Q_OBJECT
+public:
+    /// Where the service stores and what it asks; every member may stay
+    /// empty for the application's own (standard defaults, the keychain's
+    /// token store of account "default", the system clock).
+    struct Environment {
+        kelvast::platform::Defaults* defaults = nullptr;
+        /// The token store of the application's own Microsoft sign-in.
+        std::shared_ptr<kelvast::TokenStore> primaryTokens;
+        std::function<QDateTime()> now;
+    };
+
+    /// "teamAccounts", "teamConnections", "teamSeen", "teamPublishesHere".
+    static QString accountsKey();
+    static QString connectionsKey();
+    static QString seenKey();
+    static QString publishesHereKey();
+
+    /// Reads the stored accounts, connections and the publishing switch,
+    /// asks the keychain (bounded, never a prompt) whether the application's
+    /// own Microsoft sign-in has tokens, and adopts it as the primary
+    /// account. Starts nothing: no task, no timer, no request.
+    explicit TeamService(kelvast::OneDriveService& oneDrive);
+    TeamService(kelvast::OneDriveService& oneDrive, Environment environment);
+    ~TeamService() override;
+
+    // ---- observed state ------------------------------------------------------
+
+    /// The Microsoft accounts signed in for team use; "default" stands for
+    /// the application's own OneDrive sign-in.
+    const kelvast::CloudAccountList& accounts() const { return m_accounts; }
+    void setAccounts(const kelvast::CloudAccountList& accounts);
+    /// The connected team projects, in the order they were connected.
+    const QList<kelvast::team::TeamConnection>& connections() const { return m_connections; }
+    void setConnections(const QList<kelvast::team::TeamConnection>& connections);
+    /// The last refreshed state per connection id; a connection without an
+    /// entry reads as an empty, never refreshed state.
+    const QHash<QUuid, kelvast::team::TeamProjectState>& states() const { return m_states; }
+    /// Always signals, also for an equal value.
+    void setStates(const QHash<QUuid, kelvast::team::TeamProjectState>& states);
+    /// The line of a running transfer ("Lade hoch: …", "Hole: …"), keyed by
+    /// the assignment or post whose material moves.
+    const QHash<QUuid, QString>& progress() const { return m_progress; }
+    void setProgress(const QHash<QUuid, QString>& progress);
+    bool isSigningIn() const { return m_isSigningIn; }
+    void setSigningIn(bool signingIn);
+    const std::optional<QString>& signInError() const { return m_signInError; }
+    void setSignInError(const std::optional<QString>& error);
+    /// The last status sentence the team screens show.
+    const std::optional<QString>& message() const { return m_message; }
+    void setMessage(const std::optional<QString>& message);
+    /// The connect sheet is shown.
+    bool isConnecting() const { return m_isConnecting; }
+    void setConnecting(bool connecting);
+    /// Answers for the connect sheet, which takes and clears them.
+    const std::optional<kelvast::team::ConnectPrefill>& connectPrefill() const { return m_connectPrefill; }
+    void setConnectPrefill(const std::optional<kelvast::team::ConnectPrefill>& prefill);
+    /// An invitation link waiting for the connect sheet.
+    const std::optional<kelvast::TeamInvitation>& pendingInvitation() const { return m_pendingInvitation; }
+    void setPendingInvitation(const std::optional<kelvast::TeamInvitation>& invitation);
+    /// This computer publishes the team's due posts.
+    bool publishesHere() const { return m_publishesHere; }
+    /// Stores the value at once, also when it is the current one.
+    void setPublishesHere(bool publishesHere);
+
+    // ---- set by the model ----------------------------------------------------
+
+    /// Called after a team sign-in (no id) and after an account was removed
+    /// (its id).
+    std::function<void(const std::optional<QString>& accountID)> onAccountsChange;
+    /// The running model, held weakly.
+    QPointer<AppModel> model;
+
+    kelvast::OneDriveService& oneDrive() const { return *m_oneDrive; }
+
+    // ---- bookkeeping ---------------------------------------------------------
+
+    /// Records now as the moment the user last looked at the project.
+    void markSeen(const QUuid& connectionID);
+    /// That moment; the distant past when none is stored.
+    QDateTime lastSeen(const QUuid& connectionID) const;
+    /// Records now as the time a post's automatic publishing failed.
+    void notePublishFailure(const QUuid& postID);
+    /// The posts whose publishing failed less than 15 minutes ago.
+    QSet<QUuid> recentPublishFailures() const;
+
+    /// Writes "teamAccounts"; the operations that change the accounts call it.
+    void saveAccounts();
+    /// Writes "teamConnections"; the operations that change the list call it.
+    void saveConnections();
+
+    // ---- lookups -------------------------------------------------------------
+
+    /// The first connection with the id; none for an unknown or null id.
+    std::optional<kelvast::team::TeamConnection> connection(const QUuid& id) const;
+    /// The first connection linked to the adventure folder.
+    std::optional<kelvast::team::TeamConnection> connection(const QString& adventureID) const;
+    /// The Graph client of an account's drive; null while the account has no
+    /// token provider (team sign-in and its token managers are not built yet,
+    /// so there is none).
+    virtual std::shared_ptr<const kelvast::OneDriveClient> oneDriveClient(const QString& accountID,
+                                                                          const kelvast::DriveLocation& drive) const;
+    /// The repository of a connection's project; null while no client can be
+    /// made.
+    virtual std::shared_ptr<const kelvast::team::TeamRepository>
+    repository(const kelvast::team::TeamConnection& connection) const;
+    /// What was last read of a connection's project; null before the first
+    /// refresh or local change.
+    virtual std::shared_ptr<const kelvast::team::TeamProjectState>
+    state(const kelvast::team::TeamConnection& connection) const;
+    /// The address of the account the connection uses; for "default" without
+    /// a listed account, the OneDrive account's address in lower case.
+    virtual std::optional<QString> myEmail(const kelvast::team::TeamConnection& connection) const;
+    /// The member with the address in the connection's loaded project.
+    std::optional<kelvast::team::TeamMember> member(const std::optional<QString>& email,
+                                                    const kelvast::team::TeamConnection& connection) const;
+    /// True while the project is not loaded; else whether my address may invite.
+    bool mayInvite(const kelvast::team::TeamConnection& connection) const;
+    /// The connection and post an assignment belongs to: by its team post id,
+    /// else by the post shared from it.
+    std::optional<std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>>
+    teamPost(const kelvast::tasks::Assignment& assignment) const;
+    /// The first connection and post shared from the assignment `sourceID`.
+    std::optional<std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>>
+    teamPost(const QUuid& sourceID) const;
+
+    // ---- changes -------------------------------------------------------------
+
+    /// Removes the connection (the others keep their order) and its state;
+    /// the shared folder is not touched.
+    void disconnect(const QUuid& connectionID);
+    /// Clears the adventure link of every connection linked to it.
+    void unlinkAdventure(const QString& adventureID);
+    /// Puts a post this computer just saved into the connection's state.
+    void applyLocally(const kelvast::team::TeamPost& post, const QUuid& connectionID);
+    /// Removes a team account other than "default": forgets its stored
+    /// tokens and token manager, drops it from the list, saves the list and
+    /// tells `onAccountsChange`.
+    void signOut(const QString& accountID);
+    /// Records the personal OneDrive's account as the primary team account
+    /// once OneDrive is connected and reports an address.
+    void adoptPrimaryAccount();
+
+    // ---- network work (the polling loop and the refreshes) --------------------
+
+    /// Starts the polling loop unless it runs already.
+    void startPolling();
+    bool isPolling() const { return m_polling; }
+    /// Reads one connection's project again. Until reading projects exists
+    /// this finishes at once and changes nothing.
+    virtual QFuture<void> refresh(const kelvast::team::TeamConnection& connection);
+    /// Refreshes every connection present now, one after another.
+    QFuture<void> refreshAll();
+
+    /// Uploads an edited file for a team post into the post's folder for
+    /// edited files; every outcome goes to `message`, and a successful upload
+    /// is followed by a refresh of the connection. Never fails.
+    QFuture<void> uploadEdited(QString file, kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+
+signals:
+    void accountsChanged();
+    void connectionsChanged();
+    void statesChanged();
+    void progressChanged();
+    void signingInChanged();
+    void signInErrorChanged();
+    void messageChanged();
+    void connectingChanged();
+    void connectPrefillChanged();
+    void pendingInvitationChanged();
+    void publishesHereChanged();
+    /// Follows every change signal above.
+    void changed();
+
+protected:
+    /// The loop itself, started once; until refreshing projects exists
+    /// there is nothing to poll.
+    virtual void runPolling() {}
+
+private:
+    /// Stores `value` and signals, only when it differs from `field`.
+    template <typename T> void assign(T& field, const T& value, void (TeamService::*signal)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*signal)();
+        emit changed();
+    }
+    QDateTime now() const;
+    kelvast::platform::Defaults& defaults() const;
+
+    kelvast::CloudAccountList m_accounts;
+    QList<kelvast::team::TeamConnection> m_connections;
+    QHash<QUuid, kelvast::team::TeamProjectState> m_states;
+    QHash<QUuid, QString> m_progress;
+    bool m_isSigningIn = false;
+    std::optional<QString> m_signInError;
+    std::optional<QString> m_message;
+    bool m_isConnecting = false;
+    std::optional<kelvast::team::ConnectPrefill> m_connectPrefill;
+    std::optional<kelvast::TeamInvitation> m_pendingInvitation;
+    bool m_publishesHere = true;
+    kelvast::OneDriveService* m_oneDrive;
+    std::map<QString, std::shared_ptr<kelvast::TokenManager>> m_tokens;
+    bool m_polling = false;
+    QHash<QUuid, QDateTime> m_failedAt;
+    QSet<QUuid> m_announced;
+    QSet<QUuid> m_refreshAgain;
+    QHash<QUuid, int> m_changeCount;
+    Environment m_environment;
+};
+
+} // namespace quorvel

@@ -130,10 +130,17 @@ protected:
         // The folder is there, so the store keeps the library ready.
         QDir().mkpath(tempPath(QStringLiteral("Bibliothek")));
         services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
-        // A new folder is read first; the adventures are set once that is done.
-        waitFor([this] {
-            return services->library->state() == LibraryStore::State::ready && !services->library->isRefreshing();
-        });
+        // A new folder is read first; the adventures are set once that is
+        // done. The read is started here rather than left to the next volume
+        // round, which would otherwise read the folder again later and
+        // replace the adventures set below.
+        services->library->refresh();
+        ASSERT_TRUE(waitFor(
+            [this] {
+                return services->library->state() == LibraryStore::State::ready
+                    && !services->library->isRefreshing();
+            },
+            30000));
         services->library->setTrips(trips);
         services->library->setState(LibraryStore::State::ready);
         QCoreApplication::processEvents();

@@ -3,6 +3,8 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "KelvastCloud/OneDriveService.h"
@@ -40,6 +42,27 @@ std::optional<QString> AssignmentService::exportFolder() const
     if (!m_model)
         return std::nullopt;
     return m_model->workflow().exportFolder();
+}
+
+std::optional<kelvast::Trip> AssignmentService::libraryTrip(const QString& folder) const
+{
+    if (!m_model)
+        return std::nullopt;
+    return m_model->library().trip(folder);
+}
+
+std::optional<kelvast::RatingMerge::Effective> AssignmentService::effectiveRating(const QString& path) const
+{
+    if (!m_model)
+        return std::nullopt;
+    return m_model->ratings().effective(path);
+}
+
+std::optional<QList<kelvast::PostPlan>> AssignmentService::legacyPostPlans() const
+{
+    if (!m_model)
+        return std::nullopt;
+    return m_model->workflow().legacy().posts;
 }
 
 } // namespace quorvel

@@ -237,7 +237,7 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
 void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepository::Snapshot& snapshot,
                               const QList<kelvast::tasks::Assignment>& loaded)
 {
-    noticeChanges(scope, loaded);
+    notifyChanges(loaded, scope);
 
     QList<AssignmentEntry> entries;
     for (const AssignmentEntry& entry : std::as_const(m_entries))
@@ -256,22 +256,6 @@ void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepo
     setShots(shots);
 
     setProblems(scope, snapshot.problems);
-}
-
-void AssignmentService::noticeChanges(const AssignmentScope& scope, const QList<kelvast::tasks::Assignment>& loaded)
-{
-    // The notices compare the list with the scope's entries; they stay silent
-    // on the first load of a scope, which is recorded here.
-    Q_UNUSED(loaded);
-    m_readScopes.insert(scope);
-}
-
-QFuture<void> AssignmentService::migrateLegacyPostPlans(const QString& root)
-{
-    // Legacy post plans of the library are carried over once the migration
-    // is built; nothing to carry before.
-    Q_UNUSED(root);
-    return assignment_waits::finished();
 }
 
 QFuture<void> AssignmentService::reloadAll()
@@ -404,19 +388,6 @@ QList<AssignmentSummary> AssignmentService::summaries(bool team, bool teamActive
         if (!teamActive || entry.scope.isTeam() == team)
             shown.append(AssignmentSummary::of(entry));
     return shown;
-}
-
-std::optional<AssignmentEntry> AssignmentService::entryMatching(const QString& reference) const
-{
-    Q_UNUSED(reference);
-    return std::nullopt;
-}
-
-void AssignmentService::matchExports(const std::optional<QString>& adventure, std::function<void(int)> done)
-{
-    Q_UNUSED(adventure);
-    if (done)
-        done(0);
 }
 
 } // namespace quorvel

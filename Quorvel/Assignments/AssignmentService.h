@@ -16,8 +16,12 @@
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentRepository.h"
 #include "tasks/AssignmentTemplate.h"
+#include "team/TeamPost.h"
 #include "team/TeamProject.h"
+#include "workflow/PostPlan.h"
+#include "workflow/RatingMerge.h"
 
+#include "core/MediaKind.h"
 #include "core/RelativePath.h"
 
 #include <QFuture>
@@ -34,9 +38,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kelvast {
 class OneDriveClient;
+struct Trip;
 namespace team {
 struct TeamConnection;
 }
@@ -103,7 +109,7 @@ public:
     /// reloads it in a task of its own; returns at once.
     void setLibrary(const QString& folder);
     /// The repository of a scope; none while it cannot be reached.
-    std::optional<kelvast::tasks::AssignmentRepository> repository(const AssignmentScope& scope) const;
+    virtual std::optional<kelvast::tasks::AssignmentRepository> repository(const AssignmentScope& scope) const;
     /// Reads the scope again and puts its assignments, shot wishes and
     /// problems in place, behind all other scopes. Never fails.
     virtual QFuture<void> reload(AssignmentScope scope);
@@ -132,14 +138,76 @@ public:
     /// Those of the team scopes (`team`) or of the personal one; all while
     /// teams are not active.
     QList<AssignmentSummary> summaries(bool team, bool teamActive) const;
-    /// The entry a reference names: a UUID text first, then the title of an
-    /// assignment that is not archived (letter case ignored); none while
-    /// the look-ups are not built.
+
+    // --- Look-ups ------------------------------------------------------------
+    //
+    // Each answer is recomputed from the current lists; nothing is cached.
+    // Lists of assignments come in due order: by due date, else post date,
+    // else after every dated one, the sort stable.
+
+    /// Sorts stably in due order.
+    static void sortInDueOrder(QList<kelvast::tasks::Assignment>& assignments);
+    static void sortInDueOrder(QList<AssignmentEntry>& entries);
+    /// An unassigned assignment is the user's only in the personal scope;
+    /// otherwise the assignee is the user's address in the scope or "ich",
+    /// compared exactly.
+    bool isMe(const std::optional<QString>& assignee, const AssignmentScope& scope) const;
+    /// The whole board while teams are not active; otherwise the board of the
+    /// team scopes (`team`) or of the personal one.
+    kelvast::tasks::AssignmentBoard board(bool team, bool teamActive) const;
+    std::optional<ShotEntry> shot(const QUuid& id) const;
+    /// The entry a reference names, blanks and tabs around it ignored: an
+    /// assignment id (letter case ignored, archived ones too), else the
+    /// first assignment that is not archived with that title (letter case
+    /// ignored).
     virtual std::optional<AssignmentEntry> entryMatching(const QString& reference) const;
+    /// The entries of the assignments on the board whose material holds the
+    /// path.
+    QList<AssignmentEntry> entriesUsing(const kelvast::RelativePath& path) const;
+    /// The board's assignments that are not posted, those of the adventure
+    /// first when one is given.
+    QList<kelvast::tasks::Assignment> openAssignments(const std::optional<QString>& preferring) const;
+    /// The entries that are the user's own work in their scope.
+    QList<AssignmentEntry> myWork() const;
+    /// The board of `myWork` with every shot wish.
+    kelvast::tasks::AssignmentBoard myBoard() const;
+    using TeamPostPair = std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>;
+    /// The team posts for the user that no assignment stands for yet, per
+    /// connection in the team service's order.
+    QList<TeamPostPair> teamPosts() const;
+    QList<TeamPostPair> teamPosts(const kelvast::team::TeamConnection& connection) const;
+
+    // --- Exports and shot wishes ---------------------------------------------
+
     /// Records the finished exports of the export folder in the open personal
-    /// assignments, of one adventure or of all, and hands over how many export
-    /// paths it recorded; none while the export matching is not built.
+    /// assignments, of one adventure or of all, moves them on to ready, and
+    /// hands over how many export paths it recorded. A failed write goes to
+    /// `message`; the others are still handled.
     virtual void matchExports(const std::optional<QString>& adventure, std::function<void(int)> done);
+    /// Changes a shot wish in place, given the user's own address in its
+    /// scope. It runs on a pool thread, once per attempt on the freshly read
+    /// wish, and may throw to leave it unwritten.
+    using ShotChange = std::function<void(kelvast::tasks::ShotRequest&, const QString& me)>;
+    /// Writes the change through the wish's scope and puts the result into
+    /// `shots`. An unknown id or a scope without store does nothing; a failure
+    /// goes to `message`. Never fails.
+    QFuture<void> updateShot(QUuid id, ShotChange change);
+    /// The adventure's recordings that may fulfil the wish.
+    QList<kelvast::RelativePath> shotSuggestions(const kelvast::tasks::ShotRequest& request) const;
+    /// The adventure's photos, then videos, of the kind when one is given,
+    /// rated at least `minRating` (unrated ones only for 0 or less), oldest
+    /// capture first (unknown capture dates first of all).
+    QList<kelvast::RelativePath> material(const QString& adventure, int minRating,
+                                          std::optional<kelvast::MediaKind> kind) const;
+
+    /// The file that records which legacy post plans of the personal store at
+    /// `root` were carried over: "<digest>-posts.json" beside it.
+    static QString legacyMarkerFile(const QString& root);
+    /// Carries the library's legacy post plans over into the personal store
+    /// at `root`, each once and never over an existing file, records them in
+    /// the marker and reloads the personal scope when it wrote any. Nothing
+    /// happens when the personal store moved on meanwhile. Never fails.
+    QFuture<void> migrateLegacyPostPlans(QString root);
 
     // --- People --------------------------------------------------------------
 
@@ -250,6 +318,19 @@ protected:
     virtual std::optional<QString> exportFolder() const;
     /// The known connection of a team scope.
     std::optional<kelvast::team::TeamConnection> connection(const AssignmentScope& scope) const;
+    /// The library store's adventure of the folder; none when the model is
+    /// gone or the library has no such adventure.
+    virtual std::optional<kelvast::Trip> libraryTrip(const QString& folder) const;
+    /// The rating in force for a library path; none when the model is gone or
+    /// the file has no rating.
+    virtual std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& path) const;
+    /// The post plans of the library's earlier workflow file; none when the
+    /// model is gone.
+    virtual std::optional<QList<kelvast::PostPlan>> legacyPostPlans() const;
+    /// The notices of a reload of one scope, compared with the entries it
+    /// held until then; silent for the personal scope and for the first load
+    /// of a team scope.
+    void notifyChanges(const QList<kelvast::tasks::Assignment>& loaded, const AssignmentScope& scope);
 
 private:
     /// One step of the version pick-up: from `index` on.
@@ -266,10 +347,12 @@ private:
     /// The bookkeeping after the entries changed in place: the change signal
     /// when they differ, the usage counts, then `onEntriesChange`.
     void entriesChangedInPlace(bool differs);
-    /// The notices of a reload, compared with the scope's current entries.
-    void noticeChanges(const AssignmentScope& scope, const QList<kelvast::tasks::Assignment>& loaded);
-    /// The migration of legacy post plans into the personal store at `root`.
-    QFuture<void> migrateLegacyPostPlans(const QString& root);
+    /// One step of the export recording: the candidate at `index` on.
+    struct ExportRun;
+    void recordExportsFrom(std::shared_ptr<ExportRun> run, qsizetype index);
+    /// One step of the migration: the plan at `index` on.
+    struct Migration;
+    void migrateFrom(std::shared_ptr<Migration> migration, qsizetype index);
     /// Reloads the scope at `index` (the personal one, then the team scopes)
     /// and, when it is done, the ones after it; then finishes the promise.
     void reloadFrom(qsizetype index, std::shared_ptr<QPromise<void>> promise);

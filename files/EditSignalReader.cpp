@@ -127,15 +127,30 @@ std::optional<QString> EditSignalReader::derivedFrom(const QString& packet)
 
 EditSignals EditSignalReader::read(const QString& path)
 {
-    EditSignals clues;
+    return examine(path).signals_;
+}
+
+EditSignalReader::Examination EditSignalReader::examine(const QString& path)
+{
+    Examination result;
+    EditSignals& clues = result.signals_;
     const QFileInfo info(path);
     clues.fileName = info.fileName();
+    result.fileOpened = canOpenRegularFile(path);
+    if (!result.fileOpened)
+        return result;
     const auto kind = mediakind::fromFileExtension(info.suffix());
     if (kind == MediaKind::photo)
         detail_editsignalreader::photo(path, clues);
     else if (kind == MediaKind::video)
         detail_editsignalreader::video(path, clues);
-    return clues;
+    // Clues that stayed empty may come from a disk that went away while
+    // reading; the file must open still for them to count.
+    EditSignals bare;
+    bare.fileName = clues.fileName;
+    if (clues == bare && !canOpenRegularFile(path))
+        result.fileOpened = false;
+    return result;
 }
 
 } // namespace kelvast

@@ -8,8 +8,11 @@
 #include "files/VideoContainer.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <array>
 
 namespace kelvast {
 
@@ -72,13 +75,20 @@ void video(const QString& path, EditSignals& clues)
 
 std::optional<QString> EditSignalReader::xmpValue(const QString& tag, const QString& packet)
 {
-    const QString escaped = QRegularExpression::escape(tag);
-    const QRegularExpression patterns[] = {
-        QRegularExpression(escaped + QStringLiteral("=\"([^\"]*)\"")),
-        QRegularExpression(QStringLiteral("<") + escaped + QStringLiteral("(?:\\s[^>]*)?>\\s*([^<]*?)\\s*</") + escaped
-                           + QStringLiteral(">")),
-    };
-    for (const QRegularExpression& pattern : patterns) {
+    // The two patterns of a tag, compiled once per thread: a file asks for
+    // the same few tags, and compiling costs more than matching.
+    thread_local QHash<QString, std::array<QRegularExpression, 2>> compiled;
+    auto found = compiled.constFind(tag);
+    if (found == compiled.constEnd()) {
+        if (compiled.size() >= 64)
+            compiled.clear();
+        const QString escaped = QRegularExpression::escape(tag);
+        found = compiled.insert(
+            tag, {QRegularExpression(escaped + QStringLiteral("=\"([^\"]*)\"")),
+                  QRegularExpression(QStringLiteral("<") + escaped + QStringLiteral("(?:\\s[^>]*)?>\\s*([^<]*?)\\s*</")
+                                     + escaped + QStringLiteral(">"))});
+    }
+    for (const QRegularExpression& pattern : *found) {
         if (!pattern.isValid())
             continue;
         const auto match = pattern.match(packet);

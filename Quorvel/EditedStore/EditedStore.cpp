@@ -147,21 +147,29 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     using kelvast::RelativePath;
     using namespace detail_editedstore;
 
-    kelvast::EditedLedger ledger =
+    std::optional<kelvast::EditedLedger> loaded =
         SupportFile::load<kelvast::EditedLedger>(ledgerPath, [](const QByteArray& bytes) {
             return kelvast::EditedLedger::decode(bytes);
-        }).value_or(kelvast::EditedLedger{});
+        });
+    // A ledger read back unchanged is not written again.
+    bool changed = !loaded;
+    kelvast::EditedLedger ledger = loaded ? std::move(*loaded) : kelvast::EditedLedger{};
     QSet<RelativePath> paths;
     for (const Entry& entry : entries)
         paths.insert(entry.file.path);
+    const qsizetype before = ledger.count();
     ledger.prune(paths);
+    changed = changed || ledger.count() != before;
 
     QHash<RelativePath, kelvast::EditSignals> signals_;
     QHash<RelativePath, kelvast::PerceptualHash> hashes;
     // Files whose metadata could not be read in this build: they get no
     // ledger entry, so the next build reads them again.
     QSet<RelativePath> unread;
-    const auto save = [&] { SupportFile::saveBytes(ledger.encode(), ledgerPath); };
+    const auto save = [&] {
+        if (changed)
+            SupportFile::saveBytes(ledger.encode(), ledgerPath);
+    };
     const auto fileOf = [&root](const RelativePath& path) { return path.url(root).value_or(QString()); };
 
     // The evidence of every file: from the ledger while size and date are
@@ -190,6 +198,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
                 ledger.entries.remove(file.path.string());
                 unread.insert(file.path);
             }
+            changed = true;
         }
         if (i % progressStep == 0 && progress)
             progress(int(i));
@@ -268,6 +277,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
                 continue;
             const kelvast::LibraryFile& file = entries[entryOf.value(path)].file;
             ledger.set(signals_.value(path, bareSignals(path)), hash, path, file.size, file.modified);
+            changed = true;
         }
 
         for (kelvast::EditedVersionBuilder::Input& input : inputs) {

@@ -96,6 +96,17 @@ EditSignals exported(std::optional<QDateTime> captured = std::nullopt)
     return clues;
 }
 
+/// "2026/Alpen" with camera files DSC00000.JPG … and, last, Export.jpg.
+Trip alpenWithExport(int originals)
+{
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    for (int i = 0; i < originals; ++i)
+        trip.photos.append(fileAt(QStringLiteral("2026/Alpen/DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
+    trip.photos.append(fileAt(QStringLiteral("2026/Alpen/Export.jpg")));
+    return trip;
+}
+
 kelvast::MediaFacts factsAt(std::optional<QDateTime> captured)
 {
     kelvast::MediaFacts facts;
@@ -431,11 +442,7 @@ TEST_F(EditedStoreTest, AtMostFortyCandidatesAreHashedPerVersionAndOnlyInItsOwnA
 {
     FakeDisk disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
-    Trip alpen;
-    alpen.folder = QStringLiteral("2026/Alpen");
-    for (int i = 0; i < 41; ++i)
-        alpen.photos.append(fileAt(QStringLiteral("2026/Alpen/DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
-    alpen.photos.append(fileAt(QStringLiteral("2026/Alpen/Export.jpg")));
+    const Trip alpen = alpenWithExport(41);
     Trip wald;
     wald.folder = QStringLiteral("2026/Wald");
     wald.photos = {fileAt(QStringLiteral("2026/Wald/DSC09999.JPG"))};
@@ -445,22 +452,22 @@ TEST_F(EditedStoreTest, AtMostFortyCandidatesAreHashedPerVersionAndOnlyInItsOwnA
     EXPECT_FALSE(disk.hashed.contains(QStringLiteral("DSC00040.JPG")));
     EXPECT_FALSE(disk.hashed.contains(QStringLiteral("DSC09999.JPG")));
 
-    // Known hashes are not computed again.
+    // Known hashes are not computed again, and a ledger that did not change
+    // is not written again.
     disk.forget();
+    const QDateTime written = QFileInfo(ledgerFile()).lastModified();
     ASSERT_TRUE(build(EditedStore::entriesOf({alpen, wald}), disk));
     EXPECT_TRUE(disk.hashed.isEmpty());
     EXPECT_TRUE(disk.examined.isEmpty());
+    EXPECT_EQ(QFileInfo(ledgerFile()).lastModified(), written);
+    EXPECT_EQ(ledger().count(), 43);
 }
 
 TEST_F(EditedStoreTest, ACancelledBuildStillSavesTheHashesComputedSoFar)
 {
     FakeDisk disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
-    Trip trip;
-    trip.folder = QStringLiteral("2026/Alpen");
-    for (int i = 0; i < 10; ++i)
-        trip.photos.append(fileAt(QStringLiteral("2026/Alpen/DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
-    trip.photos.append(fileAt(QStringLiteral("2026/Alpen/Export.jpg")));
+    const Trip trip = alpenWithExport(10);
     const auto built = build(EditedStore::entriesOf({trip}), disk, [&disk] {
         QMutexLocker lock(&disk.mutex);
         return disk.hashed.size() >= 3;

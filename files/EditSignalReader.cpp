@@ -8,8 +8,11 @@
 #include "files/VideoContainer.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <array>
 
 namespace kelvast {
 
@@ -72,13 +75,20 @@ void video(const QString& path, EditSignals& clues)
 
 std::optional<QString> EditSignalReader::xmpValue(const QString& tag, const QString& packet)
 {
-    const QString escaped = QRegularExpression::escape(tag);
-    const QRegularExpression patterns[] = {
-        QRegularExpression(escaped + QStringLiteral("=\"([^\"]*)\"")),
-        QRegularExpression(QStringLiteral("<") + escaped + QStringLiteral("(?:\\s[^>]*)?>\\s*([^<]*?)\\s*</") + escaped
-                           + QStringLiteral(">")),
-    };
-    for (const QRegularExpression& pattern : patterns) {
+    // The two patterns of a tag, compiled once per thread: a file asks for
+    // the same few tags, and compiling costs more than matching.
+    thread_local QHash<QString, std::array<QRegularExpression, 2>> compiled;
+    auto found = compiled.constFind(tag);
+    if (found == compiled.constEnd()) {
+        if (compiled.size() >= 64)
+            compiled.clear();
+        const QString escaped = QRegularExpression::escape(tag);
+        found = compiled.insert(
+            tag, {QRegularExpression(escaped + QStringLiteral("=\"([^\"]*)\"")),
+                  QRegularExpression(QStringLiteral("<") + escaped + QStringLiteral("(?:\\s[^>]*)?>\\s*([^<]*?)\\s*</")
+                                     + escaped + QStringLiteral(">"))});
+    }
+    for (const QRegularExpression& pattern : *found) {
         if (!pattern.isValid())
             continue;
         const auto match = pattern.match(packet);
@@ -127,15 +137,30 @@ std::optional<QString> EditSignalReader::derivedFrom(const QString& packet)
 
 EditSignals EditSignalReader::read(const QString& path)
 {
-    EditSignals clues;
+    return examine(path).signals_;
+}
+
+EditSignalReader::Examination EditSignalReader::examine(const QString& path)
+{
+    Examination result;
+    EditSignals& clues = result.signals_;
     const QFileInfo info(path);
     clues.fileName = info.fileName();
+    result.fileOpened = canOpenRegularFile(path);
+    if (!result.fileOpened)
+        return result;
     const auto kind = mediakind::fromFileExtension(info.suffix());
     if (kind == MediaKind::photo)
         detail_editsignalreader::photo(path, clues);
     else if (kind == MediaKind::video)
         detail_editsignalreader::video(path, clues);
-    return clues;
+    // Clues that stayed empty may come from a disk that went away while
+    // reading; the file must open still for them to count.
+    EditSignals bare;
+    bare.fileName = clues.fileName;
+    if (clues == bare && !canOpenRegularFile(path))
+        result.fileOpened = false;
+    return result;
 }
 
 } // namespace kelvast

@@ -6,6 +6,9 @@
 // videos, the encoders and writing applications named in the container.
 // Reads metadata only (exiv2 for photos, FFmpeg for videos), never pixels,
 // never writes. Blocking; never fails.
+//
+// `read` cannot tell a file without clues from a file that could not be
+// opened; `examine` says which, for callers that cache the answer.
 
 #include "core/EditSignals.h"
 #include "files/VideoContainer.h"
@@ -18,7 +21,16 @@ namespace kelvast {
 
 class EditSignalReader {
 public:
+    struct Examination {
+        EditSignals signals_;
+        /// False when the file could not be opened (gone, unplugged, an I/O
+        /// error): the empty clues then say nothing about the file.
+        bool fileOpened = false;
+        bool operator==(const Examination&) const = default;
+    };
+
     static EditSignals read(const QString& path);
+    static Examination examine(const QString& path);
 
     /// The value of an XMP property in packet text, written as an attribute
     /// (preferred) or as a simple element; trimmed, absent when empty.

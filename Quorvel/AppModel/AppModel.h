@@ -92,6 +92,9 @@ public:
     Ratings& ratings() { return *m_ratings; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
+    /// The edited versions of the library and their originals.
+    EditedStore& edited() { return *m_edited; }
+    const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() override { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
     const WorkflowStore& workflow() const { return *m_workflow; }

@@ -7,6 +7,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
+#include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"

@@ -6,7 +6,6 @@
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/CampaignProject.h"
-#include "library/EditedVersionIndex.h"
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
@@ -46,26 +45,6 @@ public:
         Q_UNUSED(folder);
         Q_UNUSED(files);
     }
-};
-
-class EditedStore {
-public:
-    virtual ~EditedStore() = default;
-    /// The edited-version index has been built for the current library.
-    bool isReady() const { return m_isReady; }
-    const kelvast::EditedVersionIndex& index() const { return m_index; }
-    void refresh(const QString& folder, const QList<kelvast::LibraryFile>& files, const QList<kelvast::Trip>& trips,
-                 qint64 generation)
-    {
-        Q_UNUSED(folder);
-        Q_UNUSED(files);
-        Q_UNUSED(trips);
-        Q_UNUSED(generation);
-    }
-
-protected:
-    bool m_isReady = false;
-    kelvast::EditedVersionIndex m_index;
 };
 
 class PublishService : public ModelAttachment {};

@@ -231,9 +231,10 @@ public:
     CallRecord record;
 };
 
-/// An edited-version index the test builds.
+/// An edited-version index the test builds; it never builds one itself.
 class SetEditedStore : public EditedStore {
 public:
+    void refresh(const QString&, const QList<kelvast::LibraryFile>&, const QList<kelvast::Trip>&, qint64) override {}
     void set(bool ready, const kelvast::EditedVersionIndex& index)
     {
         m_isReady = ready;

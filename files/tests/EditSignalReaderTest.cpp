@@ -3,6 +3,8 @@
 #include "core/EditedDetector.h"
 #include "files/EditSignalReader.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,39 @@ TEST(EditSignalReader, EncoderRuleOnItems)
     };
     EXPECT_EQ(EditSignalReader::encoders(items),
               (QStringList{QStringLiteral("CapCut"), long200, QStringLiteral("Firmware"), QStringLiteral("libebml")}));
+}
+
+} // namespace kelvast
+
+namespace kelvast {
+
+TEST(EditSignalReader, ExamineSaysWhetherTheFileWasOpened)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("DSC00001.jpg"));
+    ASSERT_TRUE(mediafixtures::writePhoto(photo, mediafixtures::samplePicture(16, 12), [](auto& exif, auto&) {
+        exif["Exif.Image.Software"] = "Capture One 23";
+    }));
+    const QString plain = dir.filePath(QStringLiteral("DSC00002.jpg"));
+    ASSERT_TRUE(mediafixtures::writePhoto(plain, mediafixtures::samplePicture(16, 12)));
+    const QString folder = dir.filePath(QStringLiteral("Ordner.jpg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    const auto read = EditSignalReader::examine(photo);
+    EXPECT_TRUE(read.fileOpened);
+    EXPECT_EQ(read.signals_, EditSignalReader::read(photo));
+    EXPECT_EQ(read.signals_.software, QStringLiteral("Capture One 23"));
+
+    // A readable file without any clue is still a file that was read.
+    EXPECT_TRUE(EditSignalReader::examine(plain).fileOpened);
+
+    for (const QString& unreadable : {dir.filePath(QStringLiteral("fehlt.jpg")), folder}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        const auto answer = EditSignalReader::examine(unreadable);
+        EXPECT_FALSE(answer.fileOpened);
+        EXPECT_EQ(answer.signals_.fileName, QFileInfo(unreadable).fileName());
+        EXPECT_FALSE(answer.signals_.software);
+    }
 }
 
 } // namespace kelvast

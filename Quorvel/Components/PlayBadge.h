@@ -1,0 +1,32 @@
+#pragma once
+
+// The play mark over a video's picture: a filled triangle in paper colour
+// with a soft ink shadow, in three sizes. Decoration only: screen readers
+// learn that a recording is a video from its tile's own label.
+//
+// So far only the mark itself; the media grid's tile and its other badges
+// come with the grid.
+
+#include <QWidget>
+
+namespace quorvel {
+
+class PlayBadge : public QWidget {
+    Q_OBJECT
+public:
+    enum class Size { small, regular, large };
+    /// The symbol's size in logical pixels: 10, 11, 14.
+    static double symbolSize(Size size);
+
+    explicit PlayBadge(Size size = Size::regular, QWidget* parent = nullptr);
+    Size badgeSize() const { return m_size; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Size m_size;
+};
+
+} // namespace quorvel

@@ -1,0 +1,354 @@
+#include "Quorvel/EditedStore/EditedStore.h"
+
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "core/RunDetached.h"
+#include "files/PerceptualHasher.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+
+namespace quorvel {
+
+namespace detail_editedstore {
+
+using kelvast::EditSignals;
+using kelvast::PerceptualHash;
+using kelvast::RelativePath;
+
+/// The clues of a file nothing is known of: only its name.
+EditSignals bareSignals(const RelativePath& path)
+{
+    EditSignals clues;
+    clues.fileName = path.name();
+    return clues;
+}
+
+/// Whether a candidate captured at `candidate` lies near a version captured
+/// at `version`: every candidate is near an undated version; an undated
+/// candidate is near no dated one.
+bool isNear(const std::optional<QDateTime>& version, const std::optional<QDateTime>& candidate)
+{
+    if (!version)
+        return true;
+    if (!candidate)
+        return false;
+    return std::abs(version->msecsTo(*candidate)) <= qint64(EditedStore::nearSeconds * 1000);
+}
+
+} // namespace detail_editedstore
+
+EditedStore::Readers EditedStore::Readers::standard()
+{
+    return Readers{[](const QString& file) { return kelvast::EditSignalReader::examine(file); },
+                   [](const QString& file) { return kelvast::PerceptualHasher::hash(file); }};
+}
+
+EditedStore::EditedStore(QObject* parent) : EditedStore(Readers::standard(), parent) {}
+
+EditedStore::EditedStore(Readers readers, QObject* parent) : QObject(parent), m_readers(std::move(readers)) {}
+
+EditedStore::~EditedStore()
+{
+    if (m_task.isValid() && !m_task.isFinished()) {
+        m_task.cancel();
+        m_task.waitForFinished();
+    }
+}
+
+QString EditedStore::keyOf(const QString& root, qint64 generation, qsizetype fileCount)
+{
+    return root + QLatin1Char('#') + QString::number(generation) + QLatin1Char('#') + QString::number(fileCount);
+}
+
+QList<EditedStore::Entry> EditedStore::entriesOf(const QList<kelvast::Trip>& trips)
+{
+    QList<Entry> entries;
+    for (const kelvast::Trip& trip : trips) {
+        for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+            for (const kelvast::LibraryFile& file : *files) {
+                const auto facts = trip.facts.constFind(file.path);
+                entries.append(Entry{trip.folder, file,
+                                     facts == trip.facts.constEnd() ? std::nullopt
+                                                                    : std::optional<kelvast::MediaFacts>(*facts)});
+            }
+    }
+    return entries;
+}
+
+QString EditedStore::ledgerPath(const QString& root)
+{
+    return SupportFile::url(kelvast::EditedLedger::kind(), root);
+}
+
+void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>& files,
+                          const QList<kelvast::Trip>& trips, qint64 generation)
+{
+    const QString key = keyOf(root, generation, files.size());
+    if (m_key == key)
+        return;
+    m_key = key;
+    if (m_task.isValid())
+        m_task.cancel();
+
+    const QString ledger = ledgerPath(root);
+    const QList<Entry> entries = entriesOf(trips);
+    const int total = int(entries.size());
+    const quint64 run = ++m_run;
+    setProgress(Progress{0, total});
+
+    // Reports hop to the GUI thread in an event of their own and change
+    // nothing once their build has ended or a newer one has started.
+    const QPointer<EditedStore> weak(this);
+    std::function<void(int)> reporter = [weak, run, total](int done) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, run, total, done] {
+                if (weak && weak->m_progress && weak->m_run == run)
+                    weak->setProgress(Progress{done, total});
+            },
+            Qt::QueuedConnection);
+    };
+    m_task = kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [root, entries, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
+            return build(root, entries, ledger, reporter, [&stop] { return stop.requested(); }, readers);
+        });
+    kelvast::whenFinished(this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) {
+        finished(run, key, future);
+    });
+}
+
+void EditedStore::finished(quint64 run, const QString& key, const QFuture<std::optional<Built>>& future)
+{
+    // A cancelled build's progress belongs to the newer refresh by now.
+    if (future.isCanceled() || run != m_run)
+        return;
+    setProgress(std::nullopt);
+    if (future.resultCount() == 0)
+        return;
+    const std::optional<Built> built = future.result();
+    if (!built || m_key != key)
+        return;
+    m_signals = built->signals_;
+    m_hashes = built->hashes;
+    setIndex(built->index);
+    setReady(true);
+}
+
+std::optional<EditedStore::Built> EditedStore::build(const QString& root, const QList<Entry>& entries,
+                                                     const QString& ledgerPath,
+                                                     const std::function<void(int done)>& progress,
+                                                     const std::function<bool()>& cancelled, const Readers& readers)
+{
+    using kelvast::RelativePath;
+    using namespace detail_editedstore;
+
+    std::optional<kelvast::EditedLedger> loaded =
+        SupportFile::load<kelvast::EditedLedger>(ledgerPath, [](const QByteArray& bytes) {
+            return kelvast::EditedLedger::decode(bytes);
+        });
+    // A ledger read back unchanged is not written again.
+    bool changed = !loaded;
+    kelvast::EditedLedger ledger = loaded ? std::move(*loaded) : kelvast::EditedLedger{};
+    QSet<RelativePath> paths;
+    for (const Entry& entry : entries)
+        paths.insert(entry.file.path);
+    const qsizetype before = ledger.count();
+    ledger.prune(paths);
+    changed = changed || ledger.count() != before;
+
+    QHash<RelativePath, kelvast::EditSignals> signals_;
+    QHash<RelativePath, kelvast::PerceptualHash> hashes;
+    // Files whose metadata could not be read in this build: they get no
+    // ledger entry, so the next build reads them again.
+    QSet<RelativePath> unread;
+    const auto save = [&] {
+        if (changed)
+            SupportFile::saveBytes(ledger.encode(), ledgerPath);
+    };
+    const auto fileOf = [&root](const RelativePath& path) { return path.url(root).value_or(QString()); };
+
+    // The evidence of every file: from the ledger while size and date are
+    // unchanged, else from its metadata.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (cancelled()) {
+            save();
+            return std::nullopt;
+        }
+        const kelvast::LibraryFile& file = entries[i].file;
+        if (const auto known = ledger.entry(file.path, file.size, file.modified)) {
+            signals_.insert(file.path, known->signals_);
+            if (known->hash)
+                hashes.insert(file.path, *known->hash);
+        } else {
+            const QString location = fileOf(file.path);
+            kelvast::EditSignalReader::Examination read;
+            if (!location.isEmpty())
+                read = readers.examine(location);
+            else
+                read.signals_ = bareSignals(file.path);
+            signals_.insert(file.path, read.signals_);
+            if (read.fileOpened)
+                ledger.set(read.signals_, std::nullopt, file.path, file.size, file.modified);
+            else {
+                ledger.entries.remove(file.path.string());
+                unread.insert(file.path);
+            }
+            changed = true;
+        }
+        if (i % progressStep == 0 && progress)
+            progress(int(i));
+    }
+
+    // Matching per adventure, adventures in the order of their folders.
+    std::map<QString, QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        groups[entries[i].trip].append(i);
+
+    QList<kelvast::EditedVersion> collected;
+    for (const auto& [trip, members] : groups) {
+        Q_UNUSED(trip);
+        if (cancelled()) {
+            save();
+            return std::nullopt;
+        }
+        QList<kelvast::EditedVersionBuilder::Input> inputs;
+        QHash<RelativePath, qsizetype> entryOf;
+        for (const qsizetype i : members) {
+            const RelativePath& path = entries[i].file.path;
+            const auto known = signals_.constFind(path);
+            const auto hash = hashes.constFind(path);
+            inputs.append(kelvast::EditedVersionBuilder::Input{
+                path, known == signals_.constEnd() ? bareSignals(path) : *known,
+                hash == hashes.constEnd() ? std::nullopt : std::optional<kelvast::PerceptualHash>(*hash)});
+            entryOf.insert(path, i);
+        }
+        QList<kelvast::EditedVersion> records = kelvast::EditedVersionBuilder::records(inputs, {});
+
+        QList<RelativePath> unmatched;
+        QList<RelativePath> candidates;
+        for (const kelvast::EditedVersion& record : records) {
+            if (record.isEdited() && !record.original)
+                unmatched.append(record.path);
+            else if (!record.isEdited())
+                candidates.append(record.path);
+        }
+        if (unmatched.isEmpty()) {
+            collected.append(records);
+            continue;
+        }
+
+        QSet<RelativePath> toHash(unmatched.cbegin(), unmatched.cend());
+        for (const RelativePath& version : unmatched) {
+            const auto clues = signals_.constFind(version);
+            const std::optional<QDateTime> captured =
+                clues == signals_.constEnd() ? std::nullopt : clues->captured;
+            int taken = 0;
+            for (const RelativePath& candidate : candidates) {
+                if (taken == nearLimit)
+                    break;
+                const std::optional<kelvast::MediaFacts>& facts = entries[entryOf.value(candidate)].facts;
+                if (!isNear(captured, facts ? facts->captured : std::nullopt))
+                    continue;
+                toHash.insert(candidate);
+                ++taken;
+            }
+        }
+        QList<RelativePath> ordered(toHash.cbegin(), toHash.cend());
+        std::sort(ordered.begin(), ordered.end());
+        for (const RelativePath& path : ordered) {
+            if (hashes.contains(path))
+                continue;
+            if (cancelled()) {
+                save();
+                return std::nullopt;
+            }
+            const QString location = fileOf(path);
+            const std::optional<kelvast::PerceptualHash> hash =
+                location.isEmpty() ? std::nullopt : readers.hash(location);
+            if (!hash)
+                continue;
+            hashes.insert(path, *hash);
+            if (unread.contains(path))
+                continue;
+            const kelvast::LibraryFile& file = entries[entryOf.value(path)].file;
+            ledger.set(signals_.value(path, bareSignals(path)), hash, path, file.size, file.modified);
+            changed = true;
+        }
+
+        for (kelvast::EditedVersionBuilder::Input& input : inputs) {
+            const auto hash = hashes.constFind(input.path);
+            if (hash != hashes.constEnd())
+                input.hash = *hash;
+        }
+        collected.append(kelvast::EditedVersionBuilder::records(inputs, {}));
+    }
+
+    Built built{kelvast::EditedVersionIndex(collected), signals_, hashes};
+    save();
+    return built;
+}
+
+QList<kelvast::OriginalCandidate> EditedStore::originals(const kelvast::Trip& trip) const
+{
+    QList<kelvast::OriginalCandidate> result;
+    for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+        for (const kelvast::LibraryFile& file : *files)
+            if (auto candidate = original(file, trip))
+                result.append(*candidate);
+    return result;
+}
+
+std::optional<kelvast::OriginalCandidate> EditedStore::original(const kelvast::LibraryFile& file,
+                                                                const kelvast::Trip& trip) const
+{
+    if (m_index.isEdited(file.path))
+        return std::nullopt;
+    kelvast::OriginalCandidate candidate;
+    candidate.path = file.path;
+    const auto clues = m_signals.constFind(file.path);
+    if (clues != m_signals.constEnd()) {
+        candidate.captured = clues->captured;
+        candidate.cameraSerial = clues->cameraSerial;
+        candidate.documentID = clues->documentID;
+    }
+    if (!candidate.captured) {
+        const auto facts = trip.facts.constFind(file.path);
+        if (facts != trip.facts.constEnd())
+            candidate.captured = facts->captured;
+    }
+    const auto hash = m_hashes.constFind(file.path);
+    if (hash != m_hashes.constEnd())
+        candidate.hash = *hash;
+    return candidate;
+}
+
+void EditedStore::setIndex(const kelvast::EditedVersionIndex& index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    emit indexChanged();
+}
+
+void EditedStore::setProgress(const std::optional<Progress>& progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void EditedStore::setReady(bool ready)
+{
+    if (ready == m_isReady)
+        return;
+    m_isReady = ready;
+    emit readyChanged();
+}
+
+} // namespace quorvel

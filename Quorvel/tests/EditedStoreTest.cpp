@@ -1,0 +1,556 @@
+// The edited versions store: the evidence pass and its ledger, the choice of
+// files to hash, matching per adventure, and how builds reach the window
+// (keys, cancellation, progress).
+
+#include "Quorvel/EditedStore/EditedStore.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "core/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <exiv2/exiv2.hpp>
+
+#include <atomic>
+#include <memory>
+
+namespace quorvel::testing {
+
+namespace detail_editedstoretest {
+
+using kelvast::EditSignals;
+using kelvast::LibraryFile;
+using kelvast::PerceptualHash;
+using kelvast::RelativePath;
+using kelvast::Trip;
+
+RelativePath rel(const QString& text)
+{
+    return *RelativePath::make(text);
+}
+
+const QDateTime noon(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC);
+
+LibraryFile fileAt(const QString& path, qint64 size = 100, std::optional<QDateTime> modified = noon)
+{
+    return LibraryFile{rel(path), size, std::move(modified)};
+}
+
+/// Readers that answer from tables and count what they were asked.
+struct FakeDisk {
+    QMutex mutex;
+    QHash<QString, EditSignals> clues; ///< by file name
+    QSet<QString> unreadable; ///< file names that cannot be opened
+    QStringList examined; ///< file names, in order
+    QStringList hashed;
+    /// The first examination waits for one release while set.
+    QSemaphore* gate = nullptr;
+    std::atomic<bool> gateUsed{false};
+    /// Set once an examination waits at the gate.
+    std::atomic<bool> waiting{false};
+
+    EditedStore::Readers readers()
+    {
+        return {[this](const QString& file) {
+                    if (gate && !gateUsed.exchange(true)) {
+                        waiting = true;
+                        gate->acquire();
+                        waiting = false;
+                    }
+                    const QString name = QFileInfo(file).fileName();
+                    QMutexLocker lock(&mutex);
+                    examined.append(name);
+                    kelvast::EditSignalReader::Examination result;
+                    result.fileOpened = !unreadable.contains(name);
+                    result.signals_ = clues.value(name);
+                    result.signals_.fileName = name;
+                    return result;
+                },
+                [this](const QString& file) -> std::optional<PerceptualHash> {
+                    const QString name = QFileInfo(file).fileName();
+                    QMutexLocker lock(&mutex);
+                    hashed.append(name);
+                    return PerceptualHash{quint64(qHash(name)) | (quint64(1) << 63)};
+                }};
+    }
+    void forget()
+    {
+        QMutexLocker lock(&mutex);
+        examined.clear();
+        hashed.clear();
+    }
+};
+
+EditSignals exported(std::optional<QDateTime> captured = std::nullopt)
+{
+    EditSignals clues;
+    clues.software = QStringLiteral("Adobe Photoshop Lightroom Classic 13.1");
+    clues.captured = std::move(captured);
+    return clues;
+}
+
+/// "2026/Alpen" with camera files DSC00000.JPG … and, last, Export.jpg.
+Trip alpenWithExport(int originals)
+{
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    for (int i = 0; i < originals; ++i)
+        trip.photos.append(fileAt(QStringLiteral("2026/Alpen/DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
+    trip.photos.append(fileAt(QStringLiteral("2026/Alpen/Export.jpg")));
+    return trip;
+}
+
+kelvast::MediaFacts factsAt(std::optional<QDateTime> captured)
+{
+    kelvast::MediaFacts facts;
+    facts.captured = std::move(captured);
+    return facts;
+}
+
+/// Saves a picture as JPEG and writes the EXIF and XMP values into it.
+bool writeJpeg(const QString& path, const QImage& image, const QList<std::pair<std::string, std::string>>& values)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path, "JPG", 90))
+        return false;
+    try {
+        auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        file->readMetadata();
+        for (const auto& [key, value] : values) {
+            if (key.rfind("Exif.", 0) == 0)
+                file->exifData()[key] = value;
+            else
+                file->xmpData()[key] = value;
+        }
+        file->writeMetadata();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// A picture of its own per seed: a few bold bands and blocks.
+QImage pictureOf(int seed)
+{
+    QImage image(240, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 6; ++i) {
+        const int shade = (seed * 37 + i * 71) % 256;
+        painter.fillRect(((seed + i) * 53) % 200, ((seed * 3 + i) * 29) % 130, 40 + (seed * i) % 60, 30,
+                         QColor(shade, shade, shade));
+    }
+    painter.fillRect(0, 0, 240 / (seed % 4 + 2), 160, Qt::black);
+    return image;
+}
+
+} // namespace detail_editedstoretest
+
+using namespace detail_editedstoretest;
+
+class EditedStoreTest : public AppCoreTest {
+protected:
+    QString root() const { return tempPath(QStringLiteral("Bibliothek")); }
+    QString ledgerFile() const { return EditedStore::ledgerPath(root()); }
+    kelvast::EditedLedger ledger() const
+    {
+        QFile file(ledgerFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return kelvast::EditedLedger::decode(file.readAll());
+    }
+    std::optional<EditedStore::Built> build(const QList<EditedStore::Entry>& entries, FakeDisk& disk,
+                                            const std::function<bool()>& cancelled = [] { return false; })
+    {
+        return EditedStore::build(root(), entries, ledgerFile(), {}, cancelled, disk.readers());
+    }
+    static QList<LibraryFile> filesOf(const QList<Trip>& trips)
+    {
+        QList<LibraryFile> files;
+        for (const Trip& trip : trips)
+            files += trip.photos + trip.videos;
+        return files;
+    }
+    void TearDown() override
+    {
+        QFile::remove(ledgerFile());
+        AppCoreTest::TearDown();
+    }
+};
+
+TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePicture)
+{
+    const QString alpen = QStringLiteral("2026/Alpen");
+    const auto at = [&](const QString& name) { return root() + QLatin1Char('/') + alpen + QLatin1Char('/') + name; };
+    const std::string shot = "2026:07:01 12:00:00";
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("DSC00001.JPG")), pictureOf(1),
+                          {{"Exif.Image.Software", "ILCE-7M4 v2.00"}, {"Exif.Photo.DateTimeOriginal", shot}}));
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("DSC00002.JPG")), pictureOf(2),
+                          {{"Exif.Image.Software", "ILCE-7M4 v2.00"},
+                           {"Exif.Photo.DateTimeOriginal", shot},
+                           {"Xmp.xmpMM.DocumentID", "xmp.did:original-2"}}));
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("DSC00003.JPG")), pictureOf(3),
+                          {{"Exif.Image.Software", "ILCE-7M4 v2.00"},
+                           {"Exif.Photo.DateTimeOriginal", shot},
+                           {"Xmp.xmpMM.DocumentID", "xmp.did:original-3"}}));
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("DSC00004.JPG")), pictureOf(4),
+                          {{"Exif.Image.Software", "ILCE-7M4 v2.00"}, {"Exif.Photo.DateTimeOriginal", shot}}));
+    // Lightroom names the raw file it started from.
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("Gipfel.jpg")), pictureOf(1),
+                          {{"Xmp.xmp.CreatorTool", "Adobe Photoshop Lightroom Classic 13.1 (Macintosh)"},
+                           {"Xmp.crs.RawFileName", "DSC00001.ARW"}}));
+    // Capture One keeps the original's document.
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("Hütte.jpg")), pictureOf(2),
+                          {{"Exif.Image.Software", "Capture One 23 Macintosh"},
+                           {"Xmp.xmpMM.DocumentID", "xmp.did:export-2"},
+                           {"Xmp.xmpMM.OriginalDocumentID", "xmp.did:original-2"}}));
+    // A still from DaVinci Resolve, also keeping its source's document.
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("Standbild.jpg")), pictureOf(3),
+                          {{"Exif.Image.Software", "DaVinci Resolve 18"},
+                           {"Xmp.xmpMM.OriginalDocumentID", "xmp.did:original-3"}}));
+    // Nothing but the picture ties this one to its original.
+    QImage brighter = pictureOf(4);
+    ASSERT_TRUE(writeJpeg(at(QStringLiteral("Abendlicht.jpg")), brighter.scaled(480, 320),
+                          {{"Exif.Image.Software", "Adobe Photoshop Lightroom 7.0"}}));
+
+    Trip trip;
+    trip.folder = alpen;
+    for (const char* text : {"DSC00001.JPG", "DSC00002.JPG", "DSC00003.JPG", "DSC00004.JPG", "Gipfel.jpg",
+                             "Hütte.jpg", "Standbild.jpg", "Abendlicht.jpg"}) {
+        const QString name = QString::fromUtf8(text);
+        const QFileInfo info(at(name));
+        trip.photos.append(LibraryFile{rel(alpen + QLatin1Char('/') + name), info.size(), info.lastModified()});
+        trip.facts.insert(trip.photos.last().path, factsAt(noon));
+    }
+    EditedStore store;
+    QSignalSpy indexChanges(&store, &EditedStore::indexChanged);
+    const QList<Trip> trips{trip};
+    store.refresh(root(), filesOf(trips), trips, 1);
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }, 20000));
+    EXPECT_FALSE(store.progress());
+
+    const kelvast::EditedVersionIndex& index = store.index();
+    const struct {
+        const char* version;
+        const char* original;
+        kelvast::EditingTool tool;
+    } expected[] = {
+        {"Gipfel.jpg", "DSC00001.JPG", kelvast::EditingTool::lightroomClassic},
+        {"Hütte.jpg", "DSC00002.JPG", kelvast::EditingTool::captureOne},
+        {"Standbild.jpg", "DSC00003.JPG", kelvast::EditingTool::davinciResolve},
+        {"Abendlicht.jpg", "DSC00004.JPG", kelvast::EditingTool::lightroom},
+    };
+    for (const auto& pair : expected) {
+        SCOPED_TRACE(pair.version);
+        const RelativePath version = rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.version));
+        const auto record = index.record(version);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->tool(), pair.tool);
+        EXPECT_EQ(record->original, rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
+    }
+    // Only the version the signals could not place and its near candidates
+    // had their pixels read.
+    const QSet<RelativePath> hashedPaths(store.hashes().keyBegin(), store.hashes().keyEnd());
+    EXPECT_TRUE(hashedPaths.contains(rel(alpen + QStringLiteral("/Abendlicht.jpg"))));
+    EXPECT_TRUE(hashedPaths.contains(rel(alpen + QStringLiteral("/DSC00004.JPG"))));
+    EXPECT_FALSE(hashedPaths.contains(rel(alpen + QStringLiteral("/Gipfel.jpg"))));
+    EXPECT_EQ(store.editSignals().size(), 8);
+    EXPECT_EQ(indexChanges.count(), 1);
+
+    // The ledger holds every file; the JSON keeps its plain forms.
+    EXPECT_EQ(ledger().count(), 8);
+    QFile file(ledgerFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const kelvast::Json stored = kelvast::json::parse(file.readAll());
+    const kelvast::Json& entry = stored.at("entries").at((alpen + QStringLiteral("/Abendlicht.jpg")).toStdString());
+    EXPECT_TRUE(entry.at("modified").is_number());
+    EXPECT_DOUBLE_EQ(entry.at("modified").get<double>(),
+                     kelvast::json::secondsSince1970(trip.photos.last().modified.value()));
+    EXPECT_EQ(entry.at("hash").at("bits").get<std::uint64_t>(),
+              store.hashes().value(rel(alpen + QStringLiteral("/Abendlicht.jpg"))).bits);
+
+    // The same root, generation and file count: nothing starts.
+    store.refresh(root(), filesOf(trips), trips, 1);
+    EXPECT_FALSE(store.progress());
+    EXPECT_TRUE(store.task().isFinished());
+    EXPECT_EQ(store.key(), root() + QStringLiteral("#1#8"));
+}
+
+TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)
+{
+    FakeDisk disk;
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    QSemaphore gate;
+    disk.gate = &gate;
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")), fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
+    EditedStore store(disk.readers());
+    // Whatever fails, no build stays held at the gate (the store waits for it).
+    const std::shared_ptr<void> opened(nullptr, [&gate](void*) { gate.release(10); });
+    QSignalSpy ready(&store, &EditedStore::readyChanged);
+    QSignalSpy indexChanges(&store, &EditedStore::indexChanged);
+
+    store.refresh(root(), trip.photos, {trip}, 1); // held in its first file
+    ASSERT_TRUE(waitFor([&] { return disk.waiting.load(); }));
+    const QFuture<std::optional<EditedStore::Built>> first = store.task();
+    Trip grown = trip;
+    grown.photos.append(fileAt(QStringLiteral("2026/Alpen/Export-2.jpg")));
+    disk.clues.insert(QStringLiteral("Export-2.jpg"), exported());
+    store.refresh(root(), grown.photos, {grown}, 2);
+    EXPECT_TRUE(first.isCanceled());
+    EXPECT_EQ(store.progress(), EditedStore::Progress(0, 3));
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
+    const kelvast::EditedVersionIndex applied = store.index();
+    EXPECT_TRUE(applied.isEdited(rel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
+
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return first.isFinished(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.index(), applied);
+    EXPECT_EQ(indexChanges.count(), 1);
+    EXPECT_EQ(ready.count(), 1);
+
+    // While the next build runs, the last index and readiness stay.
+    disk.gateUsed = false;
+    Trip shrunk = trip;
+    store.refresh(root(), shrunk.photos, {shrunk}, 3);
+    ASSERT_TRUE(waitFor([&] { return disk.waiting.load(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store.isReady());
+    EXPECT_EQ(store.index(), applied);
+    EXPECT_EQ(store.progress(), EditedStore::Progress(0, 2));
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return !store.progress(); }));
+    EXPECT_FALSE(store.index().record(rel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
+}
+
+TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
+{
+    FakeDisk disk;
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Wald");
+    for (int i = 0; i < 250; ++i)
+        trip.photos.append(fileAt(QStringLiteral("2026/Wald/DSC%1.JPG").arg(i, 5, 10, QLatin1Char('0'))));
+    EditedStore store(disk.readers());
+    QList<std::optional<EditedStore::Progress>> seen;
+    QObject::connect(&store, &EditedStore::progressChanged, &store, [&] { seen.append(store.progress()); });
+    store.refresh(root(), trip.photos, {trip}, 1);
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
+    QCoreApplication::processEvents();
+    const QList<std::optional<EditedStore::Progress>> expected{
+        EditedStore::Progress{0, 250}, EditedStore::Progress{100, 250}, EditedStore::Progress{200, 250},
+        std::nullopt};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(EditedStoreTest, TheLedgerSparesUnchangedFilesAndForgetsChangedAndRemovedOnes)
+{
+    FakeDisk disk;
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    const auto entriesOf = [](const QList<LibraryFile>& files) {
+        Trip trip;
+        trip.folder = QStringLiteral("2026/Alpen");
+        trip.photos = files;
+        return EditedStore::entriesOf({trip});
+    };
+    const LibraryFile original = fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG"));
+    const LibraryFile version = fileAt(QStringLiteral("2026/Alpen/Export.jpg"));
+    const LibraryFile undated = fileAt(QStringLiteral("2026/Alpen/DSC00002.JPG"), 100, std::nullopt);
+    ASSERT_TRUE(build(entriesOf({original, version, undated}), disk));
+    EXPECT_EQ(disk.examined.size(), 3);
+    EXPECT_TRUE(ledger().entries.value(original.path.string()).hash); // hashed as a near candidate
+
+    const struct {
+        const char* name;
+        LibraryFile changed;
+        bool readAgain;
+    } cases[] = {
+        {"unchanged", original, false},
+        {"new size", fileAt(original.path.string(), 101), true},
+        {"new date", fileAt(original.path.string(), 100, noon.addSecs(1)), true},
+        {"date lost", fileAt(original.path.string(), 100, std::nullopt), true},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        disk.forget();
+        // A clean ledger of the first state before each case.
+        QFile::remove(ledgerFile());
+        ASSERT_TRUE(build(entriesOf({original, version, undated}), disk));
+        disk.forget();
+        ASSERT_TRUE(build(entriesOf({step.changed, version, undated}), disk));
+        EXPECT_EQ(disk.examined.contains(QStringLiteral("DSC00001.JPG")), step.readAgain);
+        // An undated file matches its undated entry.
+        EXPECT_FALSE(disk.examined.contains(QStringLiteral("DSC00002.JPG")));
+        EXPECT_FALSE(disk.examined.contains(QStringLiteral("Export.jpg")));
+        // A changed file lost its hash and was hashed again as a candidate.
+        EXPECT_EQ(disk.hashed.contains(QStringLiteral("DSC00001.JPG")), step.readAgain);
+    }
+
+    // An undated file meets a dated entry: read again.
+    QFile::remove(ledgerFile());
+    ASSERT_TRUE(build(entriesOf({original, version, undated}), disk));
+    disk.forget();
+    ASSERT_TRUE(build(entriesOf({original, version, fileAt(undated.path.string())}), disk));
+    EXPECT_EQ(disk.examined, QStringList{QStringLiteral("DSC00002.JPG")});
+
+    // A file that left the library leaves the ledger.
+    ASSERT_TRUE(build(entriesOf({original, version}), disk));
+    EXPECT_EQ(QSet<QString>(ledger().entries.keyBegin(), ledger().entries.keyEnd()),
+              (QSet<QString>{original.path.string(), version.path.string()}));
+}
+
+TEST_F(EditedStoreTest, OnlyCandidatesCapturedWithinTwoMinutesOfAnUnmatchedVersionAreHashed)
+{
+    const struct {
+        const char* name;
+        std::optional<QDateTime> version;
+        std::optional<QDateTime> candidate;
+        bool hashed;
+    } cases[] = {
+        {"120 s later", noon, noon.addSecs(120), true},
+        {"120 s earlier", noon, noon.addSecs(-120), true},
+        {"121 s later", noon, noon.addSecs(121), false},
+        {"121 s earlier", noon, noon.addSecs(-121), false},
+        {"candidate without date", noon, std::nullopt, false},
+        {"version without date", std::nullopt, noon.addDays(30), true},
+        {"both without date", std::nullopt, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ledgerFile());
+        FakeDisk disk;
+        disk.clues.insert(QStringLiteral("Export.jpg"), exported(c.version));
+        Trip trip;
+        trip.folder = QStringLiteral("2026/Alpen");
+        trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")), fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
+        trip.facts.insert(trip.photos[0].path, factsAt(c.candidate));
+        ASSERT_TRUE(build(EditedStore::entriesOf({trip}), disk));
+        EXPECT_TRUE(disk.hashed.contains(QStringLiteral("Export.jpg")));
+        EXPECT_EQ(disk.hashed.contains(QStringLiteral("DSC00001.JPG")), c.hashed);
+    }
+}
+
+TEST_F(EditedStoreTest, AtMostFortyCandidatesAreHashedPerVersionAndOnlyInItsOwnAdventure)
+{
+    FakeDisk disk;
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    const Trip alpen = alpenWithExport(41);
+    Trip wald;
+    wald.folder = QStringLiteral("2026/Wald");
+    wald.photos = {fileAt(QStringLiteral("2026/Wald/DSC09999.JPG"))};
+    ASSERT_TRUE(build(EditedStore::entriesOf({alpen, wald}), disk));
+    EXPECT_EQ(disk.hashed.size(), 41); // the version and the first 40 candidates
+    EXPECT_TRUE(disk.hashed.contains(QStringLiteral("DSC00039.JPG")));
+    EXPECT_FALSE(disk.hashed.contains(QStringLiteral("DSC00040.JPG")));
+    EXPECT_FALSE(disk.hashed.contains(QStringLiteral("DSC09999.JPG")));
+
+    // Known hashes are not computed again, and a ledger that did not change
+    // is not written again.
+    disk.forget();
+    const QDateTime written = QFileInfo(ledgerFile()).lastModified();
+    ASSERT_TRUE(build(EditedStore::entriesOf({alpen, wald}), disk));
+    EXPECT_TRUE(disk.hashed.isEmpty());
+    EXPECT_TRUE(disk.examined.isEmpty());
+    EXPECT_EQ(QFileInfo(ledgerFile()).lastModified(), written);
+    EXPECT_EQ(ledger().count(), 43);
+}
+
+TEST_F(EditedStoreTest, ACancelledBuildStillSavesTheHashesComputedSoFar)
+{
+    FakeDisk disk;
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    const Trip trip = alpenWithExport(10);
+    const auto built = build(EditedStore::entriesOf({trip}), disk, [&disk] {
+        QMutexLocker lock(&disk.mutex);
+        return disk.hashed.size() >= 3;
+    });
+    EXPECT_FALSE(built);
+    ASSERT_EQ(disk.hashed.size(), 3);
+    const kelvast::EditedLedger saved = ledger();
+    EXPECT_EQ(saved.count(), 11);
+    int withHash = 0;
+    for (const auto& entry : saved.entries)
+        withHash += entry.hash ? 1 : 0;
+    EXPECT_EQ(withHash, 3);
+}
+
+TEST_F(EditedStoreTest, AFileThatCouldNotBeOpenedKeepsNoEntryAndIsReadAgain)
+{
+    FakeDisk disk;
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    disk.unreadable.insert(QStringLiteral("DSC00001.JPG"));
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")), fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
+    ASSERT_TRUE(build(EditedStore::entriesOf({trip}), disk));
+    // Hashing it worked, but without its clues it stays out of the ledger.
+    EXPECT_TRUE(disk.hashed.contains(QStringLiteral("DSC00001.JPG")));
+    EXPECT_FALSE(ledger().entries.contains(QStringLiteral("2026/Alpen/DSC00001.JPG")));
+    EXPECT_TRUE(ledger().entries.contains(QStringLiteral("2026/Alpen/Export.jpg")));
+
+    // Back again: read now and kept.
+    disk.forget();
+    disk.unreadable.clear();
+    disk.clues.insert(QStringLiteral("DSC00001.JPG"), exported());
+    const auto built = build(EditedStore::entriesOf({trip}), disk);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(disk.examined, QStringList{QStringLiteral("DSC00001.JPG")});
+    EXPECT_TRUE(built->index.isEdited(rel(QStringLiteral("2026/Alpen/DSC00001.JPG"))));
+    EXPECT_TRUE(ledger().entries.contains(QStringLiteral("2026/Alpen/DSC00001.JPG")));
+}
+
+TEST_F(EditedStoreTest, AnEmptyLibraryGivesAnEmptyLedgerAndIndexAndIsReady)
+{
+    FakeDisk disk;
+    EditedStore store(disk.readers());
+    QList<std::optional<EditedStore::Progress>> seen;
+    QObject::connect(&store, &EditedStore::progressChanged, &store, [&] { seen.append(store.progress()); });
+    store.refresh(root(), {}, {}, 4);
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
+    EXPECT_EQ(seen, (QList<std::optional<EditedStore::Progress>>{EditedStore::Progress{0, 0}, std::nullopt}));
+    EXPECT_TRUE(store.index().isEmpty());
+    QFile file(ledgerFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(R"({"entries":{}})"));
+}
+
+TEST_F(EditedStoreTest, OriginalsComeFromTheSignalsTheFactsAndTheHashes)
+{
+    FakeDisk disk;
+    EditSignals original;
+    original.software = QStringLiteral("ILCE-7M4 v2.00");
+    original.cameraSerial = QStringLiteral("4711");
+    original.documentID = QStringLiteral("xmp.did:1");
+    original.captured = noon;
+    disk.clues.insert(QStringLiteral("DSC00001.JPG"), original);
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")), fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
+    trip.videos = {fileAt(QStringLiteral("2026/Alpen/C0001.MP4"))};
+    trip.facts.insert(trip.videos[0].path, factsAt(noon.addSecs(60)));
+    EditedStore store(disk.readers());
+    store.refresh(root(), trip.photos + trip.videos, {trip}, 1);
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
+
+    EXPECT_FALSE(store.original(trip.photos[1], trip)); // the edited version
+    const QList<kelvast::OriginalCandidate> originals = store.originals(trip);
+    ASSERT_EQ(originals.size(), 2);
+    EXPECT_EQ(originals[0].path, trip.photos[0].path);
+    EXPECT_EQ(originals[0].captured, noon);
+    EXPECT_EQ(originals[0].cameraSerial, QStringLiteral("4711"));
+    EXPECT_EQ(originals[0].documentID, QStringLiteral("xmp.did:1"));
+    EXPECT_TRUE(originals[0].hash); // a near candidate of the unmatched version
+    EXPECT_EQ(originals[1].path, trip.videos[0].path);
+    EXPECT_EQ(originals[1].captured, noon.addSecs(60)); // from the adventure's facts
+}
+
+} // namespace quorvel::testing

@@ -124,12 +124,13 @@ QString TripArrangement::groupOf(const QString& tripFolder) const
     return detail_TripArrangement::adventuresID;
 }
 
-std::optional<TripGroup> TripArrangement::addGroup(const QString& name)
+std::optional<TripGroup> TripArrangement::addGroup(const QString& name, const std::optional<QString>& id)
 {
     const QString trimmed = unicode::trimmed(name);
     if (trimmed.isEmpty())
         return std::nullopt;
-    TripGroup g{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), trimmed};
+    const bool keepsID = id && !id->isEmpty() && !group(*id);
+    TripGroup g{keepsID ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), trimmed};
     customGroups.push_back(g);
     return g;
 }

@@ -76,7 +76,10 @@ struct TripArrangement {
     QList<TripGroup> groups() const;
     std::optional<TripGroup> group(const QString& id) const;
     QString groupOf(const QString& tripFolder) const;
-    std::optional<TripGroup> addGroup(const QString& name);
+    /// A new own group with the name trimmed; none for an empty name. Its id
+    /// is a new random UUID text, or `id` when one is given that no group
+    /// holds (a group taken back by an undo returns under its old id).
+    std::optional<TripGroup> addGroup(const QString& name, const std::optional<QString>& id = std::nullopt);
     void renameGroup(const QString& id, const QString& name);
     void removeGroup(const QString& id);
     void move(const QString& tripFolder, const QString& groupID);

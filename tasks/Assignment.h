@@ -339,6 +339,12 @@ public:
     /// Removes the stored pages with the id.
     void removePage(QUuid id);
 
+    /// Takes back what a change altered: every field whose value differs
+    /// between `before` and `after` (the record before and after the change)
+    /// gets the value of `before`; all other fields keep their own. The id
+    /// and the schema of a newer file are never touched.
+    void takeBack(const Assignment& before, const Assignment& after);
+
     /// The lowest schema that holds the content (1 to 5).
     qint64 storedSchema() const;
     /// The schema of a newer file this record was read from, else `storedSchema()`.

@@ -311,21 +311,45 @@ public:
     /// in a toast how many it recognised; silent when none.
     void recognizeExports();
 
-    // Undoable changes of the sidebar groups; each is stored at once and
-    // registered on the undo stack (when there is one) as one step.
-    /// Makes a group and moves `moving` into it; nothing when the name is
-    /// empty after trimming. Undo removes it and moves the folders back.
-    std::optional<kelvast::TripGroup> addGroup(const QString& name, const QStringList& moving,
-                                               std::optional<kelvast::TripSort> sort, const QString& actionName);
+    // ---- undoable assignment, brand and group actions (Quorvel/UndoableActions)
+    // An assignment or brand action waits for its service; its undo step is
+    // registered only once the change is stored, so an undo never overtakes
+    // the change it takes back. Each future ends when the action is done.
+    /// Moves the assignment to another status ("Stand ändern"); nothing for
+    /// an unknown id or the status it has. A refusal is an error toast.
+    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id);
+    /// Archives the assignment ("Archivieren").
+    QFuture<void> archive(const QUuid& id);
+    /// Moves the assignment to the trash ("Löschen"); its undo restores it
+    /// into the scope it came from.
+    QFuture<void> trash(const QUuid& id);
+    /// Removes one material reference ("Verweis entfernen"); the file stays.
+    QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
+    /// A named change of the assignment; true once it is stored. Its undo
+    /// puts back the planning fields and every field the change altered.
+    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName, AssignmentService::Change change);
+    /// A named change of the brand; true once the brand service wrote it.
+    QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change);
+    /// Drops the brand's accounts on the platform ("Plattform entfernen");
+    /// nothing when it has none there.
+    QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID);
+    /// Puts the brand away ("Marke weglegen"); nothing when it already is.
+    QFuture<void> putAwayBrand(const QUuid& id);
+    /// Removes every entry of the pillar from the brand ("Säule entfernen").
+    QFuture<void> removePillar(const QString& pillar, const QUuid& brandID);
+
+    // The sidebar's own groups; each change is stored at once, and its undo
+    // step runs the opposite change.
+    /// Makes a group with the trimmed name, moves `folders` into it and sets
+    /// the sort; none (and nothing else) for an empty name.
+    std::optional<kelvast::TripGroup> createGroup(const QString& name, const QStringList& folders,
+                                                  std::optional<kelvast::TripSort> sort, const QString& actionName);
     /// Renames an own group ("Gruppe umbenennen"); nothing for an empty name,
-    /// a missing group or an unchanged name.
+    /// a missing or built-in group or an unchanged name.
     void renameGroup(const QString& groupID, const QString& name);
-    /// Removes an own group, then applies the folder-to-group moves of
-    /// `restoring`; undo makes the group again with its name, members and sort.
-    void removeGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName);
-    /// The id a group has now: a group made again by an undo gets a new id,
-    /// and older undo steps find it through this.
-    QString currentGroupID(const QString& groupID) const;
+    /// Deletes an own group, then moves the folders of `restoring` into their
+    /// groups; its undo makes the group again with its id, name, members and sort.
+    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName);
     /// The assistant's backup request was approved: it is cleared, and the
     /// copy starts when the number of pending transfers is still the one asked about.
     void approveSecureRequest();
@@ -696,8 +720,6 @@ private:
     std::optional<Toast> m_toast;
     std::optional<HelpSheet> m_helpSheet;
     QPointer<QUndoStack> m_undoManager;
-    QHash<QString, QString> m_groupAliases;
-    friend class GroupChange;
     // The toast's dismissal (made on first use) and the undo flags.
     QTimer* m_toastTimer = nullptr;
     bool m_toastHeld = false;

@@ -735,9 +735,9 @@ void LibraryStore::move(const QString& tripFolder, const QString& groupID)
     arrangementEdited();
 }
 
-std::optional<kelvast::TripGroup> LibraryStore::addGroup(const QString& name)
+std::optional<kelvast::TripGroup> LibraryStore::addGroup(const QString& name, const std::optional<QString>& id)
 {
-    std::optional<kelvast::TripGroup> made = m_arrangement.addGroup(name);
+    std::optional<kelvast::TripGroup> made = m_arrangement.addGroup(name, id);
     arrangementEdited(made.has_value());
     return made;
 }

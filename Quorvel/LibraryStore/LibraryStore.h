@@ -154,7 +154,7 @@ public:
     void setCollapsed(bool collapsed, const QString& groupID);
     void move(const QString& tripFolder, const QString& groupID);
     /// The new group; saves only when one was made.
-    std::optional<kelvast::TripGroup> addGroup(const QString& name);
+    std::optional<kelvast::TripGroup> addGroup(const QString& name, const std::optional<QString>& id = std::nullopt);
     void renameGroup(const QString& groupID, const QString& name);
     void removeGroup(const QString& groupID);
 

@@ -703,8 +703,8 @@ void Sidebar::confirmPrompt()
             m_model->renameGroup(rename->group.id, m_name);
         } else {
             const auto& adding = std::get<GroupPrompt::New>(prompt.value);
-            m_model->addGroup(m_name, adding.moving ? QStringList{*adding.moving} : QStringList{}, std::nullopt,
-                              QStringLiteral("Neue Gruppe"));
+            m_model->createGroup(m_name, adding.moving ? QStringList{*adding.moving} : QStringList{}, std::nullopt,
+                                 QStringLiteral("Neue Gruppe"));
         }
     }
     closePrompt();
@@ -750,7 +750,7 @@ void Sidebar::askRemove(const kelvast::TripGroup& asked)
         const std::optional<kelvast::TripGroup> group = m_removing;
         m_removing.reset();
         if (confirmed && group && m_model)
-            m_model->removeGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
+            m_model->deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
     });
     m_removeDialog = box;
     box->open();

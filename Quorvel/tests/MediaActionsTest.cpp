@@ -33,14 +33,7 @@ protected:
         model->setUndoManager(&undo);
     }
     /// The toast as "symbol | text | undoable" (empty without one).
-    QString toast() const
-    {
-        const std::optional<Toast>& shown = model->toast();
-        if (!shown)
-            return {};
-        return shown->symbol + QStringLiteral(" | ") + shown->text
-            + (shown->canUndo ? QStringLiteral(" | undo") : QString());
-    }
+    QString toast() const { return toastLine(*model); }
     std::optional<qint64> own(const QString& path) const
     {
         const Ratings::Map& ratings = model->ratings().own();

@@ -344,8 +344,8 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
     model->setUndoManager(&undo);
 
     // A new group takes the moved adventure; undo and redo.
-    const auto made = model->addGroup(QStringLiteral("Reisen"), {QStringLiteral("2026/Alpen")}, kelvast::TripSort::name,
-                                      QStringLiteral("Neue Gruppe"));
+    const auto made = model->createGroup(QStringLiteral("Reisen"), {QStringLiteral("2026/Alpen")},
+                                         kelvast::TripSort::name, QStringLiteral("Neue Gruppe"));
     ASSERT_TRUE(made);
     EXPECT_EQ(undo.undoText(), QStringLiteral("Neue Gruppe"));
     undo.undo();
@@ -361,7 +361,7 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
     model->renameGroup(reisen, QStringLiteral("Fernreisen"));
     model->library().move(QStringLiteral("2026/Wald"), reisen);
     model->setToast(std::nullopt);
-    model->removeGroup(reisen, {}, QStringLiteral("Gruppe löschen"));
+    model->deleteGroup(reisen, {}, QStringLiteral("Gruppe löschen"));
     ASSERT_TRUE(model->toast());
     EXPECT_EQ(model->toast()->text, QStringLiteral("„Fernreisen“ gelöscht · die Ordner bleiben"));
     EXPECT_EQ(model->toast()->symbol, QStringLiteral("minus.circle"));
@@ -369,25 +369,29 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
     EXPECT_TRUE(stored().customGroups.isEmpty());
     EXPECT_TRUE(stored().membership.isEmpty());
 
-    // Undo makes it again (a new id) with its members and sort; no toast.
+    // Undo makes it again (under its own id) with its members and sort; the
+    // feedback is the only toast.
     model->setToast(std::nullopt);
     undo.undo();
-    EXPECT_FALSE(model->toast());
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->text, QStringLiteral("Widerrufen: Gruppe löschen"));
     ASSERT_EQ(stored().customGroups.size(), 1);
     const QString again = stored().customGroups[0].id;
-    EXPECT_NE(again, reisen);
+    EXPECT_EQ(again, reisen);
     EXPECT_EQ(stored().customGroups[0].name, QStringLiteral("Fernreisen"));
     EXPECT_EQ(stored().groupOf(QStringLiteral("2026/Alpen")), again);
     EXPECT_EQ(stored().groupOf(QStringLiteral("2026/Wald")), again);
     EXPECT_EQ(stored().sort(again), kelvast::TripSort::name);
 
-    // Redo deletes the re-made group, undo brings it back once more.
+    // Redo deletes the re-made group without the deletion toast, undo brings
+    // it back once more.
     undo.redo();
-    EXPECT_FALSE(model->toast());
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->text, QStringLiteral("Wiederholt: Gruppe löschen"));
     EXPECT_TRUE(stored().customGroups.isEmpty());
     undo.undo();
     ASSERT_EQ(stored().customGroups.size(), 1);
-    // Older steps find the group under its new id: undoing the rename works.
+    // Older steps find the group under its id: undoing the rename works.
     undo.undo();
     EXPECT_EQ(stored().customGroups[0].name, QStringLiteral("Reisen"));
     undo.undo();
@@ -396,8 +400,8 @@ TEST_F(SidebarGroupsTest, GroupChangesUndoAndRedoOnTheStoredArrangement)
 
     // Nothing happens for a built-in group, an empty name or an unchanged one.
     const int steps = undo.count();
-    model->removeGroup(QStringLiteral("menschen"), {}, QStringLiteral("Gruppe löschen"));
-    EXPECT_FALSE(model->addGroup(QStringLiteral(" \n"), {}, std::nullopt, QStringLiteral("Neue Gruppe")));
+    model->deleteGroup(QStringLiteral("menschen"), {}, QStringLiteral("Gruppe löschen"));
+    EXPECT_FALSE(model->createGroup(QStringLiteral(" \n"), {}, std::nullopt, QStringLiteral("Neue Gruppe")));
     EXPECT_EQ(undo.count(), steps);
 }
 

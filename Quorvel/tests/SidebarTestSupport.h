@@ -152,6 +152,17 @@ inline kelvast::Trip adventure(const QString& folder, const QString& title, cons
     return trip;
 }
 
+/// The model's toast as "symbol | text | undo" (the last part only when it
+/// offers undo); empty without a toast.
+inline QString toastLine(const AppModel& model)
+{
+    const std::optional<Toast>& shown = model.toast();
+    if (!shown)
+        return {};
+    return shown->symbol + QStringLiteral(" | ") + shown->text
+        + (shown->canUndo ? QStringLiteral(" | undo") : QString());
+}
+
 class SidebarModelTest : public AppCoreTest {
 protected:
     void SetUp() override

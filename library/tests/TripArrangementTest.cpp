@@ -41,6 +41,18 @@ TEST(TripArrangementTest, GroupsAndMembership)
     EXPECT_EQ(family.id.size(), 36);
     EXPECT_EQ(family.id, family.id.toUpper());
 
+    // A group taken back returns under its own id; an id a group holds, a
+    // built-in one or an empty text gives a new one.
+    const TripGroup back = *a.addGroup(QStringLiteral("Zurück"), QStringLiteral("A1B2C3D4-0000-4000-8000-000000000001"));
+    EXPECT_EQ(back.id, QStringLiteral("A1B2C3D4-0000-4000-8000-000000000001"));
+    for (const QString& taken : {back.id, QStringLiteral("abenteuer"), QStringLiteral("menschen"), QString()}) {
+        const TripGroup other = *a.addGroup(QStringLiteral("Noch eine"), taken);
+        EXPECT_NE(other.id, taken);
+        EXPECT_EQ(other.id.size(), 36);
+        a.customGroups.removeLast();
+    }
+    a.customGroups.removeIf([&back](const TripGroup& g) { return g.id == back.id; });
+
     a.move(QStringLiteral("2026/Alpen"), QStringLiteral("erfunden"));
     EXPECT_TRUE(a.membership.isEmpty());
     a.move(QStringLiteral("2026/Alpen"), QStringLiteral("menschen"));

@@ -44,7 +44,7 @@ LibraryFile fileAt(const QString& path, qint64 size = 100, std::optional<QDateTi
 }
 
 /// Readers that answer from tables and count what they were asked.
-struct FakeDisk {
+struct CountingReaders {
     QMutex mutex;
     QHash<QString, EditSignals> clues; ///< by file name
     QSet<QString> unreadable; ///< file names that cannot be opened
@@ -166,7 +166,7 @@ protected:
             return {};
         return kelvast::EditedLedger::decode(file.readAll());
     }
-    std::optional<EditedStore::Built> build(const QList<EditedStore::Entry>& entries, FakeDisk& disk,
+    std::optional<EditedStore::Built> build(const QList<EditedStore::Entry>& entries, CountingReaders& disk,
                                             const std::function<bool()>& cancelled = [] { return false; })
     {
         return EditedStore::build(root(), entries, ledgerFile(), {}, cancelled, disk.readers());
@@ -285,7 +285,7 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
 
 TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
     QSemaphore gate;
     disk.gate = &gate;
@@ -334,7 +334,7 @@ TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)
 
 TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     Trip trip;
     trip.folder = QStringLiteral("2026/Wald");
     for (int i = 0; i < 250; ++i)
@@ -353,7 +353,7 @@ TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
 
 TEST_F(EditedStoreTest, TheLedgerSparesUnchangedFilesAndForgetsChangedAndRemovedOnes)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
     const auto entriesOf = [](const QList<LibraryFile>& files) {
         Trip trip;
@@ -426,7 +426,7 @@ TEST_F(EditedStoreTest, OnlyCandidatesCapturedWithinTwoMinutesOfAnUnmatchedVersi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(ledgerFile());
-        FakeDisk disk;
+        CountingReaders disk;
         disk.clues.insert(QStringLiteral("Export.jpg"), exported(c.version));
         Trip trip;
         trip.folder = QStringLiteral("2026/Alpen");
@@ -440,7 +440,7 @@ TEST_F(EditedStoreTest, OnlyCandidatesCapturedWithinTwoMinutesOfAnUnmatchedVersi
 
 TEST_F(EditedStoreTest, AtMostFortyCandidatesAreHashedPerVersionAndOnlyInItsOwnAdventure)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
     const Trip alpen = alpenWithExport(41);
     Trip wald;
@@ -465,7 +465,7 @@ TEST_F(EditedStoreTest, AtMostFortyCandidatesAreHashedPerVersionAndOnlyInItsOwnA
 
 TEST_F(EditedStoreTest, ACancelledBuildStillSavesTheHashesComputedSoFar)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
     const Trip trip = alpenWithExport(10);
     const auto built = build(EditedStore::entriesOf({trip}), disk, [&disk] {
@@ -484,7 +484,7 @@ TEST_F(EditedStoreTest, ACancelledBuildStillSavesTheHashesComputedSoFar)
 
 TEST_F(EditedStoreTest, AFileThatCouldNotBeOpenedKeepsNoEntryAndIsReadAgain)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     disk.clues.insert(QStringLiteral("Export.jpg"), exported());
     disk.unreadable.insert(QStringLiteral("DSC00001.JPG"));
     Trip trip;
@@ -509,7 +509,7 @@ TEST_F(EditedStoreTest, AFileThatCouldNotBeOpenedKeepsNoEntryAndIsReadAgain)
 
 TEST_F(EditedStoreTest, AnEmptyLibraryGivesAnEmptyLedgerAndIndexAndIsReady)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     EditedStore store(disk.readers());
     QList<std::optional<EditedStore::Progress>> seen;
     QObject::connect(&store, &EditedStore::progressChanged, &store, [&] { seen.append(store.progress()); });
@@ -524,7 +524,7 @@ TEST_F(EditedStoreTest, AnEmptyLibraryGivesAnEmptyLedgerAndIndexAndIsReady)
 
 TEST_F(EditedStoreTest, OriginalsComeFromTheSignalsTheFactsAndTheHashes)
 {
-    FakeDisk disk;
+    CountingReaders disk;
     EditSignals original;
     original.software = QStringLiteral("ILCE-7M4 v2.00");
     original.cameraSerial = QStringLiteral("4711");

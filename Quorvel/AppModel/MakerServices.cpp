@@ -4,11 +4,11 @@
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
+#include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 
 #ifndef QUORVEL_ACCOUNT_AUTH_BASE
 #define QUORVEL_ACCOUNT_AUTH_BASE ""
@@ -61,18 +61,11 @@ QString setting(const kelvast::platform::Defaults& defaults, const QString& key,
     return stored && !stored->isEmpty() ? *stored : built;
 }
 
-/// The keychain names this installation uses (as for the account session).
-kelvast::KeychainScope keychainScope()
-{
-    const QString desktopID = QGuiApplication::desktopFileName();
-    return kelvast::keychainScope::resolve(false, desktopID.isEmpty() ? std::nullopt : std::optional(desktopID), false);
-}
-
 } // namespace detail_makerservices
 
 kelvast::KeychainScope keychainScope()
 {
-    return detail_makerservices::keychainScope();
+    return installationKeychain();
 }
 
 QString authBaseKey()
@@ -112,7 +105,7 @@ std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::Clou
     if (!kelvast::CloudProviderConfig::isConfigured(provider, settings))
         return std::nullopt;
     const QString boxSecret = provider == kelvast::CloudProvider::box
-        ? kelvast::CloudProviderConfig::boxClientSecret(detail_makerservices::keychainScope())
+        ? kelvast::CloudProviderConfig::boxClientSecret(installationKeychain())
         : QString();
     return kelvast::CloudProviderConfig::oauth(provider, settings, boxSecret);
 }
@@ -135,7 +128,7 @@ QString serviceBase(const kelvast::platform::Defaults& defaults)
 
 std::unique_ptr<kelvast::MorvaneAccountModel> makeAccountModel(const kelvast::platform::Defaults& defaults)
 {
-    const kelvast::KeychainScope scope = detail_makerservices::keychainScope();
+    const kelvast::KeychainScope scope = installationKeychain();
     return std::make_unique<kelvast::MorvaneAccountModel>(
         kelvast::MorvaneAccountClient::live(accountEndpoint(defaults)),
         kelvast::keychainScope::accountStore(scope, QStringLiteral("default")),
@@ -161,7 +154,7 @@ std::unique_ptr<kelvast::OneDriveService> makeOneDrive(kelvast::platform::Defaul
     setup.oauth = kelvast::OneDriveConfig::oauth(providerSettings(defaults).microsoftClientID,
                                                  kelvast::OAuthConfiguration::defaultScopes());
     setup.tokenStore =
-        kelvast::keychainScope::tokenStore(detail_makerservices::keychainScope(), QStringLiteral("default"));
+        kelvast::keychainScope::tokenStore(installationKeychain(), QStringLiteral("default"));
     setup.http = kelvast::RetryingHTTPClient::standard();
     setup.graphBaseURL = graphBase(defaults);
     setup.now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -185,7 +178,7 @@ std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets(kelvast::platform
     };
     setup.signInConfig = [&defaults](kelvast::CloudProvider provider) { return providerSignIn(provider, defaults); };
     setup.tokenStore = [](const QString& id) {
-        return kelvast::keychainScope::cloudTokenStore(detail_makerservices::keychainScope(), id);
+        return kelvast::keychainScope::cloudTokenStore(installationKeychain(), id);
     };
     setup.http = kelvast::RetryingHTTPClient::standard();
     setup.signInHTTP = std::make_shared<kelvast::URLSessionHTTPClient>();

@@ -5,7 +5,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/TokenStore.h"
-#include "Quorvel/AppModel/MakerServices.h"
+#include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/Team/TeamUpload.h"
 #include "core/DistantDates.h"
@@ -113,7 +113,7 @@ TeamService::TeamService(kelvast::OneDriveService& oneDrive, Environment environ
         const std::shared_ptr<kelvast::TokenStore> tokens =
             m_environment.primaryTokens
                 ? m_environment.primaryTokens
-                : kelvast::keychainScope::tokenStore(MakerServices::keychainScope(), kelvast::CloudAccount::primaryID());
+                : kelvast::keychainScope::tokenStore(installationKeychain(), kelvast::CloudAccount::primaryID());
         signedIn = tokens && tokens->load().has_value();
     } catch (const std::exception&) {
         // A keychain that fails, is missing or does not answer in time: not
@@ -409,7 +409,7 @@ void TeamService::signOut(const QString& accountID)
         return;
     // The keychain may take its bounded time: forget the tokens off the GUI
     // thread; a failure there leaves the account removed all the same.
-    const kelvast::KeychainScope scope = MakerServices::keychainScope();
+    const kelvast::KeychainScope scope = installationKeychain();
     kelvast::runDetached(kelvast::TaskPriority::utility, [scope, accountID](const kelvast::DetachedStop&) {
         try {
             if (const std::shared_ptr<kelvast::TokenStore> tokens = kelvast::keychainScope::tokenStore(scope, accountID))

@@ -31,13 +31,13 @@ class StoreTeam : public SetTeam {
 public:
     using SetTeam::SetTeam;
     std::shared_ptr<const kelvast::team::TeamRepository>
-    repository(const kelvast::TeamConnection& connection) const override
+    repository(const kelvast::team::TeamConnection& connection) const override
     {
         if (!store)
             return nullptr;
         return std::make_shared<kelvast::team::TeamRepository>(store, kelvast::team::ProjectLayout(connection.root));
     }
-    std::shared_ptr<const kelvast::team::TeamProjectState> state(const kelvast::TeamConnection&) const override
+    std::shared_ptr<const kelvast::team::TeamProjectState> state(const kelvast::team::TeamConnection&) const override
     {
         return projectState;
     }
@@ -48,7 +48,7 @@ public:
 class StoreTeamServices : public SidebarServices {
 public:
     using SidebarServices::SidebarServices;
-    std::unique_ptr<kelvast::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
+    std::unique_ptr<quorvel::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
     {
         auto made = std::make_unique<StoreTeam>(oneDrive);
         team = made.get();
@@ -218,12 +218,12 @@ TEST_F(UndoableAssignmentsTest, TheTrashUndoRestoresIntoTheScopeItCameFrom)
     QTemporaryDir teamDir;
     ASSERT_TRUE(teamDir.isValid());
     team->storeTeam->store = std::make_shared<kelvast::tasks::LocalMetadataStore>(teamDir.path());
-    kelvast::TeamConnection connection;
-    connection.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    kelvast::team::TeamConnection connection;
+    connection.id = QUuid::createUuid();
     connection.root = QStringLiteral("Team/Sommer");
     connection.projectName = QStringLiteral("Sommer");
     team->storeTeam->setConnections({connection});
-    const AssignmentScope teamScope = AssignmentScope::team(QUuid::fromString(connection.id));
+    const AssignmentScope teamScope = AssignmentScope::team(connection.id);
 
     for (const AssignmentScope& scope : {AssignmentScope::solo(), teamScope}) {
         SCOPED_TRACE(scope.isSolo() ? "solo" : "team");

@@ -2,8 +2,9 @@
 // assignments in progress whose edited folders exist in a local export
 // folder with their recorded versions (so nothing new is written, as on
 // most reloads), beside `ls` listing the same 500 folders.
-//   reload:  loading the store, then listing each edited folder off the GUI
-//            thread, one after the other, and looking for new versions
+//   reload:  loading the store (its records written a few seconds before),
+//            then listing each edited folder off the GUI thread, one after
+//            the other, and looking for new versions
 //   ls:      one `ls -1` run over the 500 folders
 // Run from a Release build:  bench_AssignmentPickUp [assignments]
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,10 @@ int main(int argc, char** argv)
                 "exist in a local export folder, beside ls listing the same folders.\n",
                 count);
 
+    // A reload finds records written some time before, not within the file
+    // system's clock tick: the records are left alone as long as the store
+    // needs to trust their file times.
+    QThread::msleep(2100);
     PickUpService service;
     service.exports = exports;
     service.setLibrary(library);

@@ -172,7 +172,7 @@ void AssignmentService::pickUpFrom(std::shared_ptr<PickUp> pickUp, qsizetype ind
         while (index < pickUp->list.size() && !eligibleForVersions(pickUp->list.at(index)))
             ++index;
         if (index >= pickUp->list.size()) {
-            pickUp->promise.addResult(pickUp->list);
+            pickUp->promise.addResult(std::move(pickUp->list));
             pickUp->promise.finish();
             return;
         }

@@ -226,26 +226,30 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
             }
             QList<Assignment> loaded;
             loaded.reserve(snapshot.assignments.size());
-            for (const auto& versioned : snapshot.assignments)
-                loaded.append(versioned.value);
+            for (auto& versioned : snapshot.assignments)
+                loaded.append(std::move(versioned.value));
+            snapshot.assignments.clear();
             return assignment_waits::then(
                 this, pickUpVersions(std::move(loaded), scope, repository),
-                [this, scope, snapshot](const QFuture<QList<Assignment>>& picked) { adopt(scope, snapshot, picked.result()); });
+                [this, scope, snapshot = std::move(snapshot)](const QFuture<QList<Assignment>>& picked) {
+                    adopt(scope, snapshot, picked.result());
+                });
         });
 }
 
 void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepository::Snapshot& snapshot,
-                              const QList<kelvast::tasks::Assignment>& loaded)
+                              QList<kelvast::tasks::Assignment> loaded)
 {
     notifyChanges(loaded, scope);
 
     QList<AssignmentEntry> entries;
+    entries.reserve(m_entries.size() + loaded.size());
     for (const AssignmentEntry& entry : std::as_const(m_entries))
         if (!(entry.scope == scope))
             entries.append(entry);
-    for (const Assignment& assignment : loaded)
-        entries.append(AssignmentEntry{scope, assignment});
-    setEntries(entries);
+    for (Assignment& assignment : loaded)
+        entries.append(AssignmentEntry{scope, std::move(assignment)});
+    setEntries(std::move(entries));
 
     QList<ShotEntry> shots;
     for (const ShotEntry& shot : std::as_const(m_shots))

@@ -364,7 +364,7 @@ private:
     void appendEntry(const AssignmentEntry& entry);
     /// Puts a finished load of the scope in place.
     void adopt(const AssignmentScope& scope, const kelvast::tasks::AssignmentRepository::Snapshot& snapshot,
-               const QList<kelvast::tasks::Assignment>& loaded);
+               QList<kelvast::tasks::Assignment> loaded);
 
     QList<AssignmentEntry> m_entries;
     QSet<AssignmentScope> m_readScopes;

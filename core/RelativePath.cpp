@@ -109,11 +109,13 @@ QString RelativePath::stem() const
 
 std::optional<QString> RelativePath::fileExtension() const
 {
-    const QString n = name();
-    const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
+    // Read off the whole path: the dot must lie in the name, after its
+    // first character.
+    const qsizetype slash = m_string.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = m_string.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
         return std::nullopt;
-    return n.mid(dot + 1);
+    return m_string.mid(dot + 1);
 }
 
 std::optional<RelativePath> RelativePath::parent() const

@@ -98,6 +98,8 @@ TEST(RelativePathTest, NameStemAndExtensionTable)
         {"Reise/IMG_0001.JPG", "IMG_0001.JPG", "IMG_0001", QStringLiteral("JPG")},
         {"Reise/clip", "clip", "clip", std::nullopt},
         {"a/..x", "..x", ".", QStringLiteral("x")},
+        {"Reise.2024/clip", "clip", "clip", std::nullopt},
+        {"Reise/.hidden", ".hidden", ".hidden", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto path = RelativePath::make(QString::fromUtf8(c.path));

@@ -253,8 +253,14 @@ TEST_F(NotifierTest, EachPostingOperationBuildsItsNotice)
                     SCOPED_TRACE(row.name);
                     const qsizetype before = server.notified.size() + trayMessages.size();
                     row.post(*notifier, model);
-                    settle();
                     const bool shows = !isActive && (enabled || !governed.contains(QLatin1String(row.name)));
+                    // A notice that shows is waited for; one that does not
+                    // is given the time it would have taken.
+                    if (shows)
+                        kelvast::testing::waitFor(
+                            [&] { return server.notified.size() + trayMessages.size() > before; });
+                    else
+                        settle();
                     if (!present) {
                         // The tray's message stands in for the service.
                         ASSERT_EQ(trayMessages.size() + server.notified.size(), before + (shows ? 1 : 0));
@@ -272,6 +278,13 @@ TEST_F(NotifierTest, EachPostingOperationBuildsItsNotice)
                     EXPECT_EQ(call.actions, row.actions);
                     EXPECT_EQ(call.summary, row.title);
                     EXPECT_EQ(call.body, row.body);
+                    // The server's id comes back with the answer to the call;
+                    // a notice that replaces another one gets that one's id,
+                    // so the wait is for this row's notice under it.
+                    kelvast::testing::waitFor([&] {
+                        const auto known = notifier->center().notice(call.id);
+                        return known && known->identifier == row.identifier && known->userInfo == row.userInfo;
+                    });
                     const auto kept = notifier->center().notice(call.id);
                     ASSERT_TRUE(kept.has_value());
                     EXPECT_EQ(kept->identifier, row.identifier);

@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace kelvast::InboxNames {
 
@@ -38,6 +40,17 @@ QStringList readable(QStringList names)
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
     return names;
+}
+
+std::optional<Opened> open(const QString& library, const QString& relative)
+{
+    try {
+        SafeReader folder(library, relative);
+        QStringList names = readable(folder.names());
+        return Opened{std::move(folder), std::move(names)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace kelvast::InboxNames

@@ -6,9 +6,13 @@
 // is written under it, and one choice of the names a reader takes from an
 // inbox folder and in which order.
 
+#include "files/SafeReader.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace kelvast::InboxNames {
 
@@ -27,5 +31,15 @@ bool isAllowed(const QString& name);
 /// The names a reader takes from an inbox folder: those ending in ".json"
 /// that do not begin with ".", in plain string order (code points).
 QStringList readable(QStringList names);
+
+/// An inbox folder opened for reading and the names a reader takes from it.
+struct Opened {
+    SafeReader folder;
+    QStringList names;
+};
+/// The inbox folder `relative` below `library`, opened through the safe
+/// reader, with its `readable` names; none when it cannot be opened or
+/// listed (no inbox is an empty inbox).
+std::optional<Opened> open(const QString& library, const QString& relative);
 
 } // namespace kelvast::InboxNames

@@ -154,20 +154,15 @@ std::optional<Ratings> decode(const QByteArray& bytes)
 std::vector<Entry> entries(const QString& library)
 {
     std::vector<Entry> result;
-    QStringList names;
-    std::optional<SafeReader> inbox;
-    try {
-        inbox.emplace(library, folder());
-        names = inbox->names();
-    } catch (const std::exception&) {
+    std::optional<InboxNames::Opened> inbox = InboxNames::open(library, folder());
+    if (!inbox)
         return result;
-    }
-    names = InboxNames::readable(std::move(names));
+    const QStringList& names = inbox->names;
     detail_ratinginbox::InsideCheck check(library);
     for (const QString& name : names) {
         QByteArray bytes;
         try {
-            bytes = inbox->read(name, maximumFileSize);
+            bytes = inbox->folder.read(name, maximumFileSize);
         } catch (const std::exception&) {
             continue;
         }

@@ -79,7 +79,8 @@ inline QString file(const QString& folder, const QUuid& id)
 
 /// Records decoded earlier, by path, each with the stamp its file had then;
 /// a load takes a record from here while the store gives the same stamp, so
-/// an unchanged file is neither read nor decoded again. Safe across threads.
+/// an unchanged file is neither read nor decoded again. One memo serves one
+/// folder. Safe across threads.
 template <typename T>
 class RecordMemo {
 public:
@@ -96,17 +97,11 @@ public:
         const std::lock_guard guard(m_lock);
         m_entries.insert_or_assign(path, Entry{std::move(stamp), std::move(record)});
     }
-    /// Forgets every path of `folder` that is not in `paths`.
-    void keepOnly(const QString& folder, const QSet<QString>& paths)
+    /// Forgets every path that is not in `paths`.
+    void keepOnly(const QSet<QString>& paths)
     {
         const std::lock_guard guard(m_lock);
-        const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-        std::erase_if(m_entries, [&](const auto& entry) {
-            const QString& path = entry.first;
-            const bool inFolder = prefix.isEmpty() ? !path.contains(QLatin1Char('/'))
-                                                   : path.startsWith(prefix) && !path.mid(prefix.size()).contains(QLatin1Char('/'));
-            return inFolder && !paths.contains(path);
-        });
+        std::erase_if(m_entries, [&paths](const auto& entry) { return !paths.contains(entry.first); });
     }
     qsizetype size() const
     {
@@ -163,7 +158,7 @@ QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const
         }
     }
     if (memo)
-        memo->keepOnly(folder, stamped);
+        memo->keepOnly(stamped);
     return records;
 }
 

@@ -256,21 +256,17 @@ void writeInbox(const QMap<QUuid, QDateTime>& fulfilled, const QString& name, co
 QList<InboxEntry> inboxEntries(const QString& library)
 {
     QList<InboxEntry> result;
-    std::optional<SafeReader> inbox;
-    QStringList names;
-    try {
-        inbox.emplace(library, QString::fromLatin1(inboxFolder));
-        names = InboxNames::readable(inbox->names());
-    } catch (const std::exception&) {
+    std::optional<InboxNames::Opened> inbox = InboxNames::open(library, QString::fromLatin1(inboxFolder));
+    if (!inbox)
         return result;
-    }
+    QStringList& names = inbox->names;
     // The rest waits for a later reading.
     if (names.size() > maxInboxFilesPerRead)
         names.resize(maxInboxFilesPerRead);
     for (const QString& name : std::as_const(names)) {
         QByteArray bytes;
         try {
-            bytes = inbox->read(name, maxInboxFileBytes);
+            bytes = inbox->folder.read(name, maxInboxFileBytes);
         } catch (const std::exception&) {
             continue;
         }

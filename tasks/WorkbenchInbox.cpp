@@ -177,14 +177,10 @@ void removeInbox(const QString& name, const QString& library)
 QList<InboxEntry> inboxEntries(const QString& library, const std::optional<PairingKey>& key)
 {
     QList<InboxEntry> result;
-    std::optional<SafeReader> inbox;
-    QStringList names;
-    try {
-        inbox.emplace(library, QString::fromLatin1(inboxFolder));
-        names = InboxNames::readable(inbox->names());
-    } catch (const std::exception&) {
+    std::optional<InboxNames::Opened> inbox = InboxNames::open(library, QString::fromLatin1(inboxFolder));
+    if (!inbox)
         return result;
-    }
+    QStringList& names = inbox->names;
     // The phone's own files ("iphone-…", exactly so) before all others; each
     // group keeps plain string order.
     std::stable_partition(names.begin(), names.end(),
@@ -199,7 +195,7 @@ QList<InboxEntry> inboxEntries(const QString& library, const std::optional<Pairi
         try {
             // Opened without following a link or blocking on a FIFO; the size
             // is asked on the open descriptor before anything is read.
-            bytes = inbox->read(name, maxInboxBytes);
+            bytes = inbox->folder.read(name, maxInboxBytes);
         } catch (const std::exception&) {
             continue;
         }

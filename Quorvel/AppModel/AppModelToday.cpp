@@ -222,8 +222,9 @@ void AppModel::performTodayStep(const kelvast::TodayAgenda::Step& step)
         m_protection->startCompare();
         break;
     case Kind::reconnectOneDrive:
-        // The OneDrive sign-in opens from its settings until the service
-        // offers its own sign-in; the step stays until it is connected.
+        // Opens the Microsoft sign-in in the browser; the step stays until
+        // the new sign-in is connected.
+        m_oneDrive->signIn();
         break;
     case Kind::departureCheck:
         openDepartureCheck();

@@ -11,12 +11,14 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "platform/WebAuthSession.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,25 @@ TEST_F(TodayViewTest, StepActionsReachTheirStores)
     // Plugging in has no action.
     model->performTodayStep(Step::plugIn(QStringLiteral("T7")));
     EXPECT_EQ(protection.securing.size(), 2);
+}
+
+TEST_F(TodayViewTest, ReconnectingOneDriveOpensTheSignInInTheBrowser)
+{
+    using Step = kelvast::TodayAgenda::Step;
+    QStringList browsed;
+    const auto before = kelvast::platform::WebAuthSession::setBrowser([&browsed](const QString& url) {
+        browsed.append(url);
+        return true;
+    });
+    ASSERT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signedOut);
+    model->performTodayStep(Step::reconnectOneDrive());
+    EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
+    ASSERT_EQ(browsed.size(), 1);
+    EXPECT_TRUE(QUrl(browsed[0]).path().endsWith(QStringLiteral("/authorize"))) << browsed[0].toStdString();
+    // A second press while the browser is open starts no second sign-in.
+    model->performTodayStep(Step::reconnectOneDrive());
+    EXPECT_EQ(browsed.size(), 1);
+    kelvast::platform::WebAuthSession::setBrowser(before);
 }
 
 TEST_F(TodayViewTest, QuietActionsPauseCopyAndNightRun)

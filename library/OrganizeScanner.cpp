@@ -34,7 +34,7 @@ constexpr qint64 kProgressEvery = 500;
 constexpr qsizetype kMostEmptyFolders = 500;
 constexpr int kMostResolveEntries = 50'000;
 constexpr qint64 kSampleBytes = 65'536;
-constexpr int kMostFingerprintThreads = 4;
+constexpr int kMostFingerprintThreads = 8;
 
 QString standardized(const QString& path)
 {
@@ -549,7 +549,8 @@ OrganizeScanner::Survey OrganizeScanner::survey(const QList<Source>& sources, co
             [](const OrganizeDuplicates::File& a, const OrganizeDuplicates::File& b) { return a.bytes > b.bytes; });
         candidates.resize(std::max<qsizetype>(limits.candidates, 0));
     }
-    // A few readers at once: one alone waits on the disk, then on the digest.
+    // One reader per core, up to eight: a warm cache leaves the digest as the
+    // whole cost, and one reader alone waits on the disk, then on the digest.
     OrganizeDuplicates::File* const files = candidates.data();
     const qsizetype count = candidates.size();
     std::atomic<qsizetype> next{0};

@@ -13,8 +13,13 @@
 //    previous copies removed (not timed). Target: within 1.3 times.
 // 2. 10,000 single-file moves (OrganizeCleanup::move, one step each)
 //    against a bare renameat2(RENAME_NOREPLACE) loop. Target: within 2 times.
-// Needs about twice the set's size free in the work folder (default: the
-// system's temporary folder); everything created is removed at the end.
+// The copy runs in batches (200 of the 25 MB files at a time, the 4 GiB file
+// alone): each batch's sources are written (not timed), copied by both sides
+// in alternating order, then removed, and the times are summed over the
+// batches. Both sides copy every file of the set, so the figures are those of
+// the whole set, while the work folder needs room for only one batch twice
+// (about 10 GiB; default: the system's temporary folder). Everything created
+// is removed at the end.
 
 #include "library/OrganizeCleanupExecution.h"
 
@@ -48,7 +53,6 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 struct CopySetup {
     QString place;
     QString drive;
-    std::int64_t bytes = 0;
 };
 
 bench::Run copyProject(const CopySetup& setup)
@@ -164,8 +168,10 @@ int main(int argc, char** argv)
             base = a;
     }
     const int files = small ? 40 : 2000;
+    const int batchFiles = small ? 20 : 200;
     const std::int64_t fileBytes = 25'000'000;
     const std::int64_t bigBytes = small ? 256 * kMiB : 4096 * kMiB;
+    const int rounds = bench::rounds(1);
 
     QTemporaryDir work(base + QStringLiteral("/cleanup-execution-bench-XXXXXX"));
     if (!work.isValid())
@@ -173,36 +179,80 @@ int main(int argc, char** argv)
     CopySetup copy;
     copy.place = work.path() + QStringLiteral("/Bibliothek");
     copy.drive = work.path() + QStringLiteral("/Platte");
-    copy.bytes = files * fileBytes + bigBytes;
+    const std::int64_t totalBytes = files * fileBytes + bigBytes;
+    const std::int64_t largestBatch = std::max<std::int64_t>(batchFiles * fileBytes, bigBytes);
     struct statvfs fs {};
     if (::statvfs(QFile::encodeName(base).constData(), &fs) != 0)
         return 1;
     const std::int64_t freeBytes = std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
     std::printf("work folder %s: %.1f GiB free, %.1f GiB needed\n", qPrintable(base),
-                double(freeBytes) / double(1024 * kMiB), double(2 * copy.bytes + 1024 * kMiB) / double(1024 * kMiB));
-    if (freeBytes < 2 * copy.bytes + 1024 * kMiB) {
+                double(freeBytes) / double(1024 * kMiB), double(2 * largestBatch + 1024 * kMiB) / double(1024 * kMiB));
+    if (freeBytes < 2 * largestBatch + 1024 * kMiB) {
         std::fprintf(stderr, "not enough free space (try --small)\n");
         return 1;
     }
     QDir().mkpath(copy.drive);
-    std::printf("writing %d x 25 MB and 1 x %lld MiB sources ...\n", files, static_cast<long long>(bigBytes / kMiB));
-    std::fflush(stdout);
-    const std::string card = (copy.place + QStringLiteral("/Karte/")).toStdString();
-    for (int i = 0; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "DSC%05d.ARW", i);
-        if (!bench::writeFile(card + name, fileBytes, std::uint64_t(i) + 1))
-            return 1;
-    }
-    if (!bench::writeFile(card + "C0001.MP4", bigBytes, 424242))
-        return 1;
 
-    const QString title = QStringLiteral("verified copy of %1 camera files, %2 GiB, cold source")
-                              .arg(files + 1)
-                              .arg(double(copy.bytes) / double(1024 * kMiB), 0, 'f', 2);
-    const bench::Summary copied = bench::compare(
-        title.toStdString(), bench::rounds(), [&] { return copyProject(copy); }, [&] { return copyReference(copy); });
-    bench::printTarget("verified copy within 1.3 times cp + sync + cold re-read", copied.ok && copied.ratio <= 1.3);
+    // The batches: file ranges of the 25 MB files, then the big file alone.
+    struct Batch {
+        int first = 0;
+        int count = 0;
+        bool big = false;
+    };
+    std::vector<Batch> batches;
+    for (int first = 0; first < files; first += batchFiles)
+        batches.push_back({first, std::min(batchFiles, files - first), false});
+    batches.push_back({0, 0, true});
+    const std::string card = (copy.place + QStringLiteral("/Karte/")).toStdString();
+    auto writeBatch = [&](const Batch& batch) {
+        QDir(copy.place).removeRecursively();
+        if (batch.big)
+            return bench::writeFile(card + "C0001.MP4", bigBytes, 424242);
+        for (int i = batch.first; i < batch.first + batch.count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DSC%05d.ARW", i);
+            if (!bench::writeFile(card + name, fileBytes, std::uint64_t(i) + 1))
+                return false;
+        }
+        return true;
+    };
+
+    std::printf("\n== verified copy of %d camera files, %.2f GiB, cold source, in %zu batches (%d rounds)\n",
+                files + 1, double(totalBytes) / double(1024 * kMiB), batches.size(), rounds);
+    std::printf("%-5s | %9s %8s | %9s %8s | %6s\n", "round", "project s", "cpu s", "refer. s", "cpu s", "ratio");
+    std::vector<double> ratios;
+    bool copiedOk = true;
+    for (int round = 0; round < rounds; ++round) {
+        bench::Run project;
+        bench::Run reference;
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            if (!writeBatch(batches[b]))
+                return 1;
+            auto add = [](bench::Run& sum, const bench::Run& run) {
+                sum.seconds += run.seconds;
+                sum.cpuSeconds += run.cpuSeconds;
+                sum.ok = sum.ok && run.ok;
+            };
+            // The side that goes first alternates from batch to batch.
+            if ((b + std::size_t(round)) % 2 == 0) {
+                add(project, copyProject(copy));
+                add(reference, copyReference(copy));
+            } else {
+                add(reference, copyReference(copy));
+                add(project, copyProject(copy));
+            }
+        }
+        const double ratio = reference.seconds > 0 ? project.seconds / reference.seconds : 0;
+        std::printf("%-5d | %9.3f %8.3f | %9.3f %8.3f | %6.2f%s\n", round + 1, project.seconds, project.cpuSeconds,
+                    reference.seconds, reference.cpuSeconds, ratio, project.ok && reference.ok ? "" : "  FAILED");
+        std::fflush(stdout);
+        ratios.push_back(ratio);
+        copiedOk = copiedOk && project.ok && reference.ok;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double copyRatio = ratios[ratios.size() / 2];
+    std::printf("median ratio %.2f\n", copyRatio);
+    bench::printTarget("verified copy within 1.3 times cp + sync + cold re-read", copiedOk && copyRatio <= 1.3);
     QDir(copy.drive).removeRecursively();
     QDir(copy.place).removeRecursively();
     ::sync();
@@ -220,5 +270,5 @@ int main(int argc, char** argv)
         "10,000 single-file moves", bench::rounds(), [&] { return moveProject(moves); },
         [&] { return moveReference(moves); });
     bench::printTarget("moves within 2 times a bare renameat2 loop", moved.ok && moved.ratio <= 2.0);
-    return copied.ok && moved.ok ? 0 : 1;
+    return copiedOk && moved.ok ? 0 : 1;
 }

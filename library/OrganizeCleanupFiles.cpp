@@ -163,6 +163,11 @@ QString appended(const QString& place, const QString& relative)
 
 QString standardized(const QString& path)
 {
+    // Most paths are in their standard form already: absolute, no empty,
+    // "." or ".." parts and no closing "/". They come back as they are.
+    if (path.startsWith(QLatin1Char('/')) && path.size() > 1 && !path.endsWith(QLatin1Char('/'))
+        && !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/.")))
+        return path;
     const QString absolute = path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
     QStringList parts;
     for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {

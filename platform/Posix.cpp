@@ -646,6 +646,12 @@ int moveFolderNoReplaceUnflushed(const char* from, const char* to)
 
 int moveNoReplaceUnflushed(const char* from, const char* to, WithoutLinks withoutLinks)
 {
+    // Files and folders both go by an atomic no-replace rename where the
+    // file system has one; only its absence needs to know which it is.
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno; // EEXIST: taken; EXDEV: another file system
     struct stat info {};
     if (posix::lstat(from, &info) != 0)
         return errno;

@@ -79,6 +79,22 @@ TEST(OrganizeCleanupFilesTest, ContentDigestIsTheSha256OfTheWholeFile)
     EXPECT_EQ(OrganizeCleanup::contentDigest(f.at(QStringLiteral("gross"))), std::nullopt);
 }
 
+TEST(OrganizeCleanupFilesTest, StandardizedPathsAreAbsoluteWithoutEmptyDotOrDotDotParts)
+{
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/a/b", "/a/b"},          {"/a/b/", "/a/b"},   {"/a//b", "/a/b"},        {"/a/./b", "/a/b"},
+        {"/a/../b", "/b"},         {"/a/b/.", "/a/b"},  {"/a/..", "/"},           {"/..", "/"},
+        {"/", "/"},                {"//", "/"},         {"/.hidden/x", "/.hidden/x"}, {"/a/.b/..c", "/a/.b/..c"},
+        {"/a/...", "/a/..."},      {"/ä/Reise 1", "/ä/Reise 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrganizeCleanup::standardized(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
+    EXPECT_EQ(OrganizeCleanup::standardized(str("x/y")), QDir::currentPath() + str("/x/y"));
+}
+
 TEST(OrganizeCleanupFilesTest, IdentityResolutionAndSameFile)
 {
     ScratchFolder f;

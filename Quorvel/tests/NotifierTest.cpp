@@ -156,6 +156,15 @@ protected:
     }
     /// Lets every queued delivery run.
     static void settle() { kelvast::testing::waitFor([] { return false; }, 150); }
+    /// Waits until the server has been asked for at least `count` notices,
+    /// then lets a late extra one arrive, so the caller can check the count.
+    static bool notified(const FakeNotificationServer& server, qsizetype count)
+    {
+        if (!kelvast::testing::waitFor([&] { return server.notified.size() >= count; }, 10000))
+            return false;
+        settle();
+        return true;
+    }
 
     kelvast::testing::PrivateBus bus;
     QDBusConnection services{QString()};
@@ -309,15 +318,15 @@ TEST_F(NotifierTest, IdentifiersDecideWhichNoticesReplaceEachOther)
     card.setMissing(1);
 
     notifier->postCardFoundNotice(card);
-    settle();
+    ASSERT_TRUE(notified(server, 1));
     notifier->postAllowCardNotice(QStringLiteral("Urlaub"));
     notifier->postTeamNotice(QStringLiteral("A"), QStringLiteral("a"));
-    settle();
+    ASSERT_TRUE(notified(server, 3));
     notifier->postTeamNotice(QStringLiteral("B"), QStringLiteral("b"));
     notifier->postOrganizeNotice(QStringLiteral("Erst"), QStringLiteral("1"));
-    settle();
+    ASSERT_TRUE(notified(server, 5));
     notifier->postOrganizeNotice(QStringLiteral("Dann"), QStringLiteral("2"));
-    settle();
+    ASSERT_TRUE(notified(server, 6));
 
     QStringList shown;
     for (const auto& notice : std::as_const(server.showing))
@@ -345,25 +354,25 @@ TEST_F(NotifierTest, ConditionsOfTheCardNotices)
     settle();
     EXPECT_TRUE(server.notified.isEmpty());
     notifier->postSecuredNotice(4, 1);
-    settle();
+    ASSERT_TRUE(notified(server, 1));
     ASSERT_EQ(server.notified.size(), 1);
     EXPECT_EQ(server.notified.last().summary, QStringLiteral("1 Datei nicht gesichert."));
 
     // A free card still mounted points at its volume; a gone one at the backup status.
     notifier->postCardFreeNotice(kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("1"), QStringLiteral("B"), 2, 9, {}}, fixedNow});
-    settle();
+    ASSERT_TRUE(notified(server, 2));
     ASSERT_EQ(server.notified.size(), 2);
     EXPECT_EQ(notifier->center().notice(server.notified.last().id)->userInfo,
               (QMap<QString, QString>{{QStringLiteral("volume"), QStringLiteral("/media/u/B")}}));
     notifier->postCardFreeNotice(kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("2"), QStringLiteral("b"), 2, 9, {}}, fixedNow});
-    settle();
+    ASSERT_TRUE(notified(server, 3));
     ASSERT_EQ(server.notified.size(), 3);
     EXPECT_EQ(notifier->center().notice(server.notified.last().id)->userInfo,
               (QMap<QString, QString>{{QStringLiteral("link"), QStringLiteral("sync")}}));
 
     // A review without versions.
     notifier->postReviewNotice(assignment(0), QStringLiteral("Projekt"));
-    settle();
+    ASSERT_TRUE(notified(server, 4));
     ASSERT_EQ(server.notified.size(), 4);
     EXPECT_TRUE(server.notified.last().body.startsWith(QStringLiteral("„")));
     EXPECT_EQ(notifier->center().notice(server.notified.last().id)->identifier,
@@ -375,7 +384,11 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     FakeNotificationServer server;
     ASSERT_TRUE(server.offer(services));
     auto notifier = makeNotifier();
-    const auto posted = [&] {
+    // What the server was asked to show since the last call; waits for the
+    // `expected` notices first (none expected: the time one would take).
+    const auto posted = [&](qsizetype expected) {
+        if (expected > 0)
+            kelvast::testing::waitFor([&] { return server.notified.size() >= expected; }, 10000);
         settle();
         QStringList lines;
         for (const auto& call : std::as_const(server.notified)) {
@@ -392,18 +405,18 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
 
     // Started while a card imports: nothing; then its end.
     notifier->pass(Snapshot{importing({a}), true, true});
-    EXPECT_EQ(posted(), QStringList{});
+    EXPECT_EQ(posted(0), QStringList{});
     MacNoticeWatch::State done;
     done.finished.insert(a, {12, 0, false});
     notifier->pass(Snapshot{done, false, true});
-    EXPECT_EQ(posted(), QStringList{QStringLiteral("Die Karte ist gesichert. | kelvast.frei | /media/u/A")});
+    EXPECT_EQ(posted(1), QStringList{QStringLiteral("Die Karte ist gesichert. | kelvast.frei | /media/u/A")});
 
     // An import of nothing ends silently.
     notifier->pass(Snapshot{importing({b}), true, true});
     MacNoticeWatch::State empty;
     empty.finished.insert(b, {0, 0, false});
     notifier->pass(Snapshot{empty, false, true});
-    EXPECT_EQ(posted(), QStringList{});
+    EXPECT_EQ(posted(0), QStringList{});
 
     // Two cards end in one pass: both under the first path, the later stays.
     notifier->pass(Snapshot{importing({a, b}), true, true});
@@ -411,7 +424,7 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     both.finished.insert(a, {3, 0, true});
     both.finished.insert(b, {0, 2, false});
     notifier->pass(Snapshot{both, false, true});
-    EXPECT_EQ(posted(), (QStringList{QStringLiteral("Die Karte ist gesichert. | kelvast.frei | /media/u/A"),
+    EXPECT_EQ(posted(2), (QStringList{QStringLiteral("Die Karte ist gesichert. | kelvast.frei | /media/u/A"),
                                      QStringLiteral("2 Dateien nicht gesichert. | kelvast.frei | /media/u/A")}));
     EXPECT_EQ(server.showing.size(), 1);
 
@@ -420,10 +433,10 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     stopped.interruption = MacNoticeWatch::State::Interruption{4, 10, {QStringLiteral("Backup")}};
     notifier->pass(Snapshot{stopped, false, false});
     notifier->pass(Snapshot{stopped, false, false});
-    EXPECT_EQ(posted(), QStringList{QStringLiteral("Sichern angehalten. | kelvast.sichern | sync")});
+    EXPECT_EQ(posted(1), QStringList{QStringLiteral("Sichern angehalten. | kelvast.sichern | sync")});
     notifier->pass(Snapshot{});
     notifier->pass(Snapshot{stopped, false, false});
-    EXPECT_EQ(posted(), QStringList{QStringLiteral("Sichern angehalten. | kelvast.sichern | sync")});
+    EXPECT_EQ(posted(1), QStringList{QStringLiteral("Sichern angehalten. | kelvast.sichern | sync")});
 
     // Uploads wait once while they stay held back.
     MacNoticeWatch::State waiting;
@@ -431,7 +444,7 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     notifier->pass(Snapshot{waiting, false, false});
     waiting.uploadWaiting = 5;
     notifier->pass(Snapshot{waiting, false, false});
-    EXPECT_EQ(posted(), QStringList{QStringLiteral("Der Upload wartet. | kelvast.upload | sync")});
+    EXPECT_EQ(posted(1), QStringList{QStringLiteral("Der Upload wartet. | kelvast.upload | sync")});
 
     // Switched off: nothing, but the memory follows, so nothing replays later.
     defaults().setBool(QStringLiteral("notifyOnCard"), false);
@@ -439,7 +452,7 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     notifier->pass(Snapshot{stopped, false, false});
     defaults().setBool(QStringLiteral("notifyOnCard"), true);
     notifier->pass(Snapshot{stopped, false, false});
-    EXPECT_EQ(posted(), QStringList{});
+    EXPECT_EQ(posted(0), QStringList{});
     // The two imports that started after idle asked; the one under way at the start did not.
     EXPECT_EQ(notifier->permissionRequests, 2);
 }
@@ -458,6 +471,7 @@ TEST_F(NotifierTest, PermissionIsAskedOnTheFirstSecuringAfterIdleWhileNoticesAre
     defaults().setBool(QStringLiteral("notifyOnCard"), true);
     notifier->pass(Snapshot{{}, true, false});
     notifier->pass(Snapshot{{}, true, false});
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return notifier->permissionRequests >= 1; }));
     settle();
     EXPECT_EQ(notifier->permissionRequests, 1);
 }
@@ -475,13 +489,13 @@ TEST_F(NotifierTest, TheWatchFollowsTheModelAndClearsTheCardNoticeWhenTheLastCar
     EXPECT_TRUE(notifier->hadCard);
     EXPECT_EQ(notifier->wasSecuring, true);
     notifier->postCardFoundNotice(card);
-    settle();
+    ASSERT_TRUE(notified(server, 1));
     ASSERT_EQ(server.showing.size(), 1);
 
     // The import ends: one pass for the two changes, one notice.
     card.finishImport(3, 0);
     card.setImportingNow(false);
-    settle();
+    ASSERT_TRUE(notified(server, 2));
     ASSERT_EQ(server.notified.size(), 2);
     EXPECT_EQ(server.notified.last().summary, QStringLiteral("Die Karte ist gesichert."));
     EXPECT_EQ(notifier->snapshot().state.finished.value(QStringLiteral("/media/u/EOS")),
@@ -490,7 +504,7 @@ TEST_F(NotifierTest, TheWatchFollowsTheModelAndClearsTheCardNoticeWhenTheLastCar
     // Stopped with a missing drive and idle: the interruption is read.
     model.protectionObject.setInterruption(Protection::Interruption{
         Protection::Interruption::DrivesMissing{{QStringLiteral("Backup")}}, 2, 5, fixedNow});
-    settle();
+    ASSERT_TRUE(notified(server, 3));
     ASSERT_EQ(server.notified.size(), 3);
     EXPECT_EQ(server.notified.last().body, QStringLiteral("Bei 2 von 5. Steck Backup wieder an."));
 
@@ -498,6 +512,7 @@ TEST_F(NotifierTest, TheWatchFollowsTheModelAndClearsTheCardNoticeWhenTheLastCar
     const uint cardId = server.notified.first().id;
     model.sessions.clear();
     model.cardsChanged();
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return !server.closeRequests.isEmpty(); }));
     settle();
     EXPECT_EQ(server.closeRequests, QList<uint>{cardId});
     EXPECT_FALSE(server.showing.contains(cardId));
@@ -507,8 +522,7 @@ TEST_F(NotifierTest, TheWatchFollowsTheModelAndClearsTheCardNoticeWhenTheLastCar
     model.locked = {MountedVolume{QStringLiteral("/media/u/X"), QStringLiteral("X"), std::nullopt, true, std::nullopt,
                                   std::nullopt, std::nullopt}};
     model.cardsChanged();
-    settle();
-    EXPECT_TRUE(notifier->hadCard);
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return notifier->hadCard; }));
 }
 
 TEST_F(NotifierTest, WithoutTheModelTheSnapshotIsEmpty)
@@ -530,7 +544,7 @@ TEST_F(NotifierTest, AnswersCarryTheNoticeTheButtonAndTheToken)
     ASSERT_TRUE(server.offer(services));
     auto notifier = makeNotifier();
     notifier->postAllowCardNotice(QStringLiteral("Urlaub"));
-    settle();
+    ASSERT_TRUE(notified(server, 1));
     ASSERT_EQ(server.notified.size(), 1);
     EXPECT_EQ(server.notified.first().actions, (QStringList{QStringLiteral("default"), QString()}));
 
@@ -561,6 +575,7 @@ TEST_F(NotifierTest, WithoutAServiceTheTrayShowsAndItsClickAnswersTheLastNotice)
     notifier->trayMessage = [&](const QString& title, const QString& body) { shown << title + QLatin1Char('/') + body; };
     notifier->postOrganizeNotice(QStringLiteral("Erst"), QStringLiteral("1"));
     notifier->postTeamNotice(QStringLiteral("Dann"), QStringLiteral("2"));
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return shown.size() >= 2; }));
     settle();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Erst/1"), QStringLiteral("Dann/2")}));
     notifier->trayMessageClicked();
@@ -612,7 +627,7 @@ TEST_F(NotifierTest, RemindersAndTheirPresentation)
     NoticeRequest reel{QStringLiteral("erinnerung-reel"), QStringLiteral("Reel"), {}, NoticeCategory::reel, {}, true, {}, {}};
     notifier->addNow(due);
     notifier->addNow(reel);
-    settle();
+    ASSERT_TRUE(notified(server, 1));
     ASSERT_EQ(server.notified.size(), 1);
     EXPECT_EQ(server.notified.first().summary, QStringLiteral("Reel"));
     EXPECT_EQ(server.notified.first().actions,

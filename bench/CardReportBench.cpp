@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         [&] {
             return bench::measure([&](bench::Run& run) {
                 const CardReport report = CardReport::make(input);
-                const QByteArray text = report.text(zone).toUtf8();
+                const QByteArray text = report.textUtf8(zone);
                 run.figure("text MiB", double(text.size()) / (1024.0 * 1024.0));
             });
         },

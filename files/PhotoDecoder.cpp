@@ -2,6 +2,7 @@
 
 #include "core/MediaKind.h"
 #include "files/MediaLibraries.h"
+#include "platform/LargeBuffer.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -28,13 +29,33 @@ QImage fitWithin(QImage image, int maxPixel)
 {
     if (image.isNull())
         return image;
-    const int longest = std::max(image.width(), image.height());
-    if (longest <= maxPixel)
+    const QSize fitted = PhotoDecoder::fittedSize(image.size(), maxPixel);
+    if (fitted == image.size())
         return image;
-    const double scale = double(maxPixel) / double(longest);
-    const int w = std::max(1, int(std::lround(image.width() * scale)));
-    const int h = std::max(1, int(std::lround(image.height() * scale)));
-    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+/// A JPEG decoded at a power-of-two fraction of its stored size that is at
+/// least `wanted` on both sides, then scaled smoothly to `wanted` once.
+/// Asked for exactly such a fraction, Qt's JPEG reader lets libjpeg scale
+/// in its inverse DCT and skips its own resampling; the picture lands in a
+/// buffer made here, which asks for huge pages, as a fresh buffer of a
+/// camera picture otherwise faults on every 4 KiB page.
+QImage jpegAtFraction(QImageReader& reader, const QSize& stored, int maxPixel)
+{
+    const QSize wanted = PhotoDecoder::fittedSize(stored, maxPixel);
+    int denominator = 8;
+    while (denominator > 1
+           && (stored.width() / denominator < wanted.width() || stored.height() / denominator < wanted.height()))
+        denominator /= 2;
+    const QSize fraction(stored.width() / denominator, stored.height() / denominator);
+    reader.setScaledSize(fraction);
+    QImage image(fraction, QImage::Format_RGB32);
+    if (!image.isNull())
+        largebuffer::preferHugePages(image.bits(), size_t(image.sizeInBytes()));
+    if (!reader.read(&image))
+        return {};
+    return fitWithin(std::move(image), maxPixel);
 }
 
 QImage withQt(const QString& path, int maxPixel)
@@ -48,9 +69,9 @@ QImage withQt(const QString& path, int maxPixel)
             return {};
         const int longest = std::max(stored.width(), stored.height());
         if (longest > maxPixel && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-            const double scale = double(maxPixel) / double(longest);
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(stored.width() * scale))),
-                                       std::max(1, int(std::lround(stored.height() * scale)))));
+            if (reader.format() == "jpeg")
+                return jpegAtFraction(reader, stored, maxPixel);
+            reader.setScaledSize(PhotoDecoder::fittedSize(stored, maxPixel));
         }
     }
     return fitWithin(reader.read(), maxPixel);
@@ -227,6 +248,16 @@ QImage withExiv2Preview(const QString& path, int maxPixel)
 }
 
 } // namespace detail_photodecoder
+
+QSize PhotoDecoder::fittedSize(const QSize& size, int maxPixel)
+{
+    const int longest = std::max(size.width(), size.height());
+    if (longest <= maxPixel || maxPixel <= 0)
+        return size;
+    const double scale = double(maxPixel) / double(longest);
+    return QSize(std::max(1, int(std::lround(size.width() * scale))),
+                 std::max(1, int(std::lround(size.height() * scale))));
+}
 
 bool PhotoDecoder::isHeif(const QString& path)
 {

@@ -25,6 +25,10 @@ public:
     /// of the file's ICC profile (none when the file has none).
     static QImage fromFullImage(const QString& path, int maxPixel);
 
+    /// The size these functions give a picture of `size`: the longest side at
+    /// most `maxPixel` (never enlarged), the other side rounded, at least 1.
+    static QSize fittedSize(const QSize& size, int maxPixel);
+
     /// True when the first bytes of the file announce a HEIF-family file.
     static bool isHeif(const QString& path);
 };

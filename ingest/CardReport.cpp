@@ -4,13 +4,16 @@
 #include "core/GermanFormat.h"
 #include "core/Unicode.h"
 #include "files/Posix.h"
+#include "platform/LargeBuffer.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace kelvast {
 
@@ -93,11 +96,121 @@ QString seconds1970Text(const QDateTime& date)
     return QString::fromStdString(text);
 }
 
-QString yesNo(const std::optional<bool>& flag)
+/// The report's bytes, written into one buffer that is sized once for the
+/// whole text and grows only when a bound was too small.
+class Utf8Writer {
+public:
+    explicit Utf8Writer(qsizetype bound)
+    {
+        m_bytes.resize(std::max<qsizetype>(bound, 64));
+        m_data = m_bytes.data();
+        largebuffer::preferHugePages(m_data, size_t(m_bytes.size()));
+    }
+
+    void add(char c)
+    {
+        room(1);
+        m_data[m_at++] = c;
+    }
+
+    void add(const char* text)
+    {
+        const size_t size = std::strlen(text);
+        room(qsizetype(size));
+        std::memcpy(m_data + m_at, text, size);
+        m_at += qsizetype(size);
+    }
+
+    void add(const QByteArray& bytes)
+    {
+        room(bytes.size());
+        std::memcpy(m_data + m_at, bytes.constData(), size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+
+    /// Paths and checksums are almost always ASCII: those are copied unit by
+    /// unit; the rest of a text with other characters goes through Qt's
+    /// encoder.
+    void add(QStringView text)
+    {
+        const char16_t* units = text.utf16();
+        const qsizetype size = text.size();
+        room(size);
+        // Narrowed in one pass without a branch per unit (the compiler
+        // vectorises it); kept only when every unit was ASCII.
+        char* out = m_data + m_at;
+        char16_t all = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            all |= units[i];
+            out[i] = char(units[i]);
+        }
+        if (all < 0x80)
+            m_at += size;
+        else
+            add(text.toUtf8());
+    }
+
+    void add(qint64 value)
+    {
+        room(24);
+        const auto result = std::to_chars(m_data + m_at, m_data + m_at + 24, value);
+        m_at = result.ptr - m_data;
+    }
+
+    void line(QStringView text)
+    {
+        add(text);
+        add('\n');
+    }
+
+    QByteArray finish()
+    {
+        m_bytes.resize(m_at);
+        return std::move(m_bytes);
+    }
+
+private:
+    void room(qsizetype size)
+    {
+        if (m_at + size <= m_bytes.size())
+            return;
+        m_bytes.resize(std::max(2 * m_bytes.size(), m_at + size));
+        m_data = m_bytes.data();
+    }
+
+    QByteArray m_bytes;
+    char* m_data = nullptr;
+    qsizetype m_at = 0;
+};
+
+/// The rows that are only on the card, in the order the report lists them:
+/// by kind, then by the composed path's scalar values. Each path is
+/// composed once, not in every comparison.
+std::vector<const CardReport::Row*> onlyOnCardOrder(const QList<CardReport::Row>& rows)
 {
-    if (!flag)
-        return {};
-    return *flag ? QStringLiteral("ja") : QStringLiteral("nein");
+    struct Entry {
+        int position;
+        QString key;
+        const CardReport::Row* row;
+    };
+    std::vector<Entry> entries;
+    for (const CardReport::Row& r : rows)
+        if (cardreport::isOnlyOnCard(r.outcome))
+            entries.push_back({cardreport::onlyOnCardPosition(r.outcome),
+                               unicode::isNfc(r.cardPath) ? r.cardPath : unicode::nfc(r.cardPath), &r});
+    const auto before = [](const Entry& a, const Entry& b) {
+        if (a.position != b.position)
+            return a.position < b.position;
+        return unicode::compareScalars(a.key, b.key) < 0;
+    };
+    // A card's files mostly come in path order already.
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
+    std::vector<const CardReport::Row*> order;
+    order.reserve(entries.size());
+    for (const Entry& e : entries)
+        order.push_back(e.row);
+    return order;
 }
 
 } // namespace detail_cardreport
@@ -154,6 +267,14 @@ QString CardReport::visible(const QString& text)
             return i == 0 || !QChar::isHighSurrogate(units[i - 1].unicode());
         return detail_cardreport::visibleScalar(u) != u;
     };
+    // Printable ASCII, all of almost every path, needs no stand-in; the
+    // test runs without a branch per unit.
+    const char16_t* plain = reinterpret_cast<const char16_t*>(units);
+    bool other = false;
+    for (qsizetype i = 0; i < size; ++i)
+        other |= plain[i] < 0x20 || plain[i] >= 0x7F;
+    if (!other)
+        return text;
     qsizetype first = 0;
     while (first < size && !changes(first))
         ++first;
@@ -230,8 +351,10 @@ CardReport CardReport::make(const Input& input)
     for (const RelativePath& p : input.card.skipped)
         report.skipped.push_back(p.string());
 
+    report.rows.reserve(input.results.size());
+    largebuffer::preferHugePages(report.rows.data(), size_t(report.rows.capacity()) * sizeof(Row));
     for (const ImportCheckResult& result : input.results) {
-        Row row;
+        Row& row = report.rows.emplace_back();
         row.cardPath = result.item.path.string();
         row.size = result.item.size;
         if (result.item.isBlocked) {
@@ -263,7 +386,6 @@ CardReport CardReport::make(const Input& input)
                 }
             }
         }
-        report.rows.push_back(std::move(row));
     }
     return report;
 }
@@ -292,17 +414,11 @@ QList<CardReport::Row> CardReport::secured() const
 
 QList<CardReport::Row> CardReport::onlyOnCard() const
 {
+    const std::vector<const Row*> order = detail_cardreport::onlyOnCardOrder(rows);
     QList<Row> list;
-    for (const Row& r : rows)
-        if (cardreport::isOnlyOnCard(r.outcome))
-            list.push_back(r);
-    std::stable_sort(list.begin(), list.end(), [](const Row& a, const Row& b) {
-        const int pa = cardreport::onlyOnCardPosition(a.outcome);
-        const int pb = cardreport::onlyOnCardPosition(b.outcome);
-        if (pa != pb)
-            return pa < pb;
-        return unicode::compareCodePoints(a.cardPath, b.cardPath) < 0;
-    });
+    list.reserve(qsizetype(order.size()));
+    for (const Row* r : order)
+        list.push_back(*r);
     return list;
 }
 
@@ -352,14 +468,14 @@ QString CardReport::summary() const
 std::optional<QString> CardReport::remainderSentence() const
 {
     using detail_cardreport::n;
-    const QList<Row> only = onlyOnCard();
+    const std::vector<const Row*> only = detail_cardreport::onlyOnCardOrder(rows);
     auto group = [&](Outcome o, qint64& count) -> QString {
         count = 0;
         QString first;
-        for (const Row& r : only)
-            if (r.outcome == o) {
+        for (const Row* r : only)
+            if (r->outcome == o) {
                 if (count == 0)
-                    first = r.displayPath();
+                    first = r->displayPath();
                 ++count;
             }
         return first;
@@ -399,86 +515,96 @@ std::optional<QString> CardReport::remainderSentence() const
 
 QString CardReport::text(const QTimeZone& zone) const
 {
+    return QString::fromUtf8(textUtf8(zone));
+}
+
+QByteArray CardReport::textUtf8(const QTimeZone& zone) const
+{
+    using detail_cardreport::Utf8Writer;
     using detail_cardreport::n;
-    QStringList lines;
-    lines << QStringLiteral("Quorvel · Sicherungsbericht · Karte „") + visible(cardName) + QStringLiteral("“");
-    lines << QStringLiteral("Erstellt: ") + GermanFormat::dayTime(createdAt, zone);
-    lines << (releasedAt ? QStringLiteral("Die Karte ist frei seit ") + GermanFormat::dayTime(*releasedAt, zone)
-                      + QLatin1Char('.')
-                         : QStringLiteral("Die Karte ist noch nicht frei."));
-    lines << summary();
-    lines << QString();
-    lines << QStringLiteral("Bibliothek: ") + visible(libraryName);
-    lines << QStringLiteral("Backup: ") + (backupName ? visible(*backupName) : QStringLiteral("nicht eingerichtet"));
-    lines << QStringLiteral("OneDrive: ")
-            + (hasOneDrive ? QStringLiteral("verglichen") : QStringLiteral("nicht verglichen"));
-    lines << QString();
-    lines << method();
-    lines << QStringLiteral("Für OneDrive zählt die Prüfsumme, die OneDrive nach dem Hochladen selbst meldet.");
-    lines << QString();
-    const QList<Row> only = onlyOnCard();
-    if (!only.isEmpty()) {
-        lines << QStringLiteral("Nur auf der Karte (") + n(only.size()) + QStringLiteral("):");
-        for (const Row& r : only)
-            lines << cell(r.cardPath) + QLatin1Char('\t') + cardreport::label(r.outcome);
-        lines << QString();
+    const std::vector<const Row*> only = detail_cardreport::onlyOnCardOrder(rows);
+    // A bound on the size, taken once: the table is written straight into
+    // it, and pages the text does not reach are never touched.
+    qsizetype bound = 4096;
+    for (const QString& s : skipped)
+        bound += 3 * s.size() + 3;
+    for (const Row& r : rows)
+        bound += 3 * (r.cardPath.size() + (r.libraryPath ? r.libraryPath->size() : 0) + (r.checksum ? r.checksum->size() : 0))
+            + 160;
+    for (const Row* r : only)
+        bound += 3 * r->cardPath.size() + 80;
+    Utf8Writer out(bound);
+    out.line(QStringLiteral("Quorvel · Sicherungsbericht · Karte „") + visible(cardName) + QStringLiteral("“"));
+    out.line(QStringLiteral("Erstellt: ") + GermanFormat::dayTime(createdAt, zone));
+    out.line(releasedAt ? QStringLiteral("Die Karte ist frei seit ") + GermanFormat::dayTime(*releasedAt, zone)
+                     + QLatin1Char('.')
+                        : QStringLiteral("Die Karte ist noch nicht frei."));
+    out.line(summary());
+    out.line({});
+    out.line(QStringLiteral("Bibliothek: ") + visible(libraryName));
+    out.line(QStringLiteral("Backup: ") + (backupName ? visible(*backupName) : QStringLiteral("nicht eingerichtet")));
+    out.line(QStringLiteral("OneDrive: ")
+             + (hasOneDrive ? QStringLiteral("verglichen") : QStringLiteral("nicht verglichen")));
+    out.line({});
+    out.line(method());
+    out.line(QStringLiteral("Für OneDrive zählt die Prüfsumme, die OneDrive nach dem Hochladen selbst meldet."));
+    out.line({});
+    if (!only.empty()) {
+        out.line(QStringLiteral("Nur auf der Karte (") + n(qint64(only.size())) + QStringLiteral("):"));
+        for (const Row* r : only) {
+            out.add(cell(r->cardPath));
+            out.add('\t');
+            out.add(detail_cardreport::rowOf(r->outcome).label);
+            out.add('\n');
+        }
+        out.line({});
     }
-    lines << QStringList{QStringLiteral("Datei auf der Karte"),
-                         QStringLiteral("Größe (Bytes)"),
-                         QStringLiteral("Prüfsumme (QuickXorHash)"),
-                         QStringLiteral("Geprüft"),
-                         QStringLiteral("Ergebnis"),
-                         QStringLiteral("In der Bibliothek"),
-                         QStringLiteral("Backup"),
-                         QStringLiteral("OneDrive")}
-                 .join(QLatin1Char('\t'));
-    QString table;
-    table.reserve(rows.size() * 160);
+    out.line(QStringLiteral("Datei auf der Karte\tGröße (Bytes)\tPrüfsumme (QuickXorHash)\tGeprüft\tErgebnis\t"
+                            "In der Bibliothek\tBackup\tOneDrive"));
     // Checks of one card come in runs within the same second: its text is
     // formatted once.
     qint64 lastSecond = std::numeric_limits<qint64>::min();
-    QString lastCheckedText;
+    QByteArray lastCheckedText;
     for (const Row& r : rows) {
-        table += cell(r.cardPath);
-        table += QLatin1Char('\t');
-        table += QString::number(r.size);
-        table += QLatin1Char('\t');
+        out.add(cell(r.cardPath));
+        out.add('\t');
+        out.add(r.size);
+        out.add('\t');
         if (r.checksum)
-            table += cell(*r.checksum);
-        table += QLatin1Char('\t');
+            out.add(cell(*r.checksum));
+        out.add('\t');
         if (r.checkedAt && r.checkedAt->isValid()) {
             const qint64 ms = r.checkedAt->toMSecsSinceEpoch();
             const qint64 second = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
             if (second != lastSecond) {
                 lastSecond = second;
-                lastCheckedText = GermanFormat::dayTime(*r.checkedAt, zone);
+                lastCheckedText = GermanFormat::dayTime(*r.checkedAt, zone).toUtf8();
             }
-            table += lastCheckedText;
+            out.add(lastCheckedText);
         } else if (r.checkedAt) {
-            table += GermanFormat::dayTime(*r.checkedAt, zone);
+            out.add(GermanFormat::dayTime(*r.checkedAt, zone));
         }
-        table += QLatin1Char('\t');
-        table += cardreport::label(r.outcome);
-        table += QLatin1Char('\t');
+        out.add('\t');
+        out.add(detail_cardreport::rowOf(r.outcome).label);
+        out.add('\t');
         if (r.libraryPath)
-            table += cell(*r.libraryPath);
-        table += QLatin1Char('\t');
-        table += detail_cardreport::yesNo(r.inBackup);
-        table += QLatin1Char('\t');
-        table += detail_cardreport::yesNo(r.inOneDrive);
-        table += QLatin1Char('\n');
+            out.add(cell(*r.libraryPath));
+        out.add('\t');
+        if (r.inBackup)
+            out.add(*r.inBackup ? "ja" : "nein");
+        out.add('\t');
+        if (r.inOneDrive)
+            out.add(*r.inOneDrive ? "ja" : "nein");
+        out.add('\n');
     }
-    table.chop(1);
-    if (!rows.isEmpty())
-        lines << table;
     if (!skipped.isEmpty()) {
-        lines << QString();
-        lines << QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (")
-                + n(skipped.size()) + QStringLiteral("):");
+        out.line({});
+        out.line(QStringLiteral("Nicht gesichert, weil Verwaltungsdateien von Kamera oder Computer (")
+                 + n(skipped.size()) + QStringLiteral("):"));
         for (const QString& s : skipped)
-            lines << cell(s);
+            out.line(cell(s));
     }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return out.finish();
 }
 
 QString CardReport::fileName(const QTimeZone& zone) const
@@ -509,7 +635,7 @@ int CardReport::saveAs(const QString& path, const QTimeZone& zone) const
 {
     if (path.isEmpty() || path.contains(QChar(0)) || path.endsWith(QLatin1Char('/')))
         return EINVAL;
-    const QByteArray bytes = text(zone).toUtf8();
+    const QByteArray bytes = textUtf8(zone);
     return posix::replaceAtomically(path.toStdString(), bytes.constData(), size_t(bytes.size()), 0644);
 }
 

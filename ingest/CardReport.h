@@ -9,6 +9,7 @@
 #include "ingest/CardScanner.h"
 #include "ingest/ImportCheck.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -88,12 +89,15 @@ struct CardReport {
     QString summary() const;
     std::optional<QString> remainderSentence() const;
     QString text(const QTimeZone& timeZone) const;
+    /// `text(timeZone)` as UTF-8, the bytes a saved report holds; built
+    /// straight into one buffer.
+    QByteArray textUtf8(const QTimeZone& timeZone) const;
     QString fileName(const QTimeZone& timeZone) const;
-    /// Writes `text(timeZone)` as UTF-8 into `folder` under `fileName`,
+    /// Writes `textUtf8(timeZone)` into `folder` under `fileName`,
     /// replacing an earlier report of that name atomically. Returns 0 or
     /// the errno of the failing step.
     int save(const QString& folder, const QTimeZone& timeZone) const;
-    /// Writes `text(timeZone)` as UTF-8 to `path`, a name the user chose,
+    /// Writes `textUtf8(timeZone)` to `path`, a name the user chose,
     /// replacing a file there atomically. Returns 0 or the errno of the
     /// failing step.
     int saveAs(const QString& path, const QTimeZone& timeZone) const;

@@ -15,7 +15,9 @@
 #include <QRect>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace kelvast::publish {
 
@@ -54,6 +56,41 @@ QImage inSrgb(QImage image)
 QImage decoded(const QString& path, int maxPixel)
 {
     return inSrgb(PhotoDecoder::fromFullImage(path, maxPixel));
+}
+
+struct Placed {
+    QImage image;
+    QRectF target;
+};
+
+/// The picture of one slot and its drawing rectangle. The rectangle is the
+/// one of the picture decoded at `decodingSize`, read off the file's header;
+/// the picture itself is decoded no larger than the rectangle shows it, so a
+/// fill slot's camera picture is resampled once, not first to the decoding
+/// size and then again to the slot. When the header gives no size, or one
+/// of another shape than the decoded picture, the picture decides.
+Placed placedPicture(const QString& path, int decodingSize, tasks::PostLayoutKind layout, const QRectF& cell,
+                     const tasks::PostFocus& focus)
+{
+    const std::optional<PixelSize> shown = PixelSizeReader::read(path);
+    if (!shown || shown->width <= 0 || shown->height <= 0 || shown->width > INT_MAX || shown->height > INT_MAX) {
+        QImage image = decoded(path, decodingSize);
+        const QRectF target = tasks::imageRect(layout, QSizeF(image.size()), cell, focus);
+        return {std::move(image), target};
+    }
+    const QSize thumbnail = PhotoDecoder::fittedSize(QSize(int(shown->width), int(shown->height)), decodingSize);
+    const QRectF target = tasks::imageRect(layout, QSizeF(thumbnail), cell, focus);
+    const double drawn = std::ceil(std::max(target.width(), target.height()) - 1e-6);
+    const int longest = std::max(thumbnail.width(), thumbnail.height());
+    QImage image = decoded(path, int(std::clamp(drawn, 1.0, double(longest))));
+    if (image.isNull())
+        return {};
+    // One pixel of rounding on either side is the same shape.
+    const qint64 cross = qint64(image.width()) * thumbnail.height() - qint64(image.height()) * thumbnail.width();
+    const qint64 slack = std::max({image.width(), image.height(), thumbnail.width(), thumbnail.height()});
+    if (std::abs(cross) > slack)
+        return {image, tasks::imageRect(layout, QSizeF(image.size()), cell, focus)};
+    return {std::move(image), target};
 }
 
 /// Draws `image` into `target` inside `cell`. A picture that is larger than
@@ -134,17 +171,17 @@ QList<QByteArray> slides(const tasks::PostPage& page, tasks::PostAspect aspect, 
                 throw PostRenderError::missing(name);
             const int decodingSize = std::max(
                 smallestDecodingSize, int(std::min(std::floor(2 * std::max(cell.width(), cell.height())), 1e9)));
-            const QImage image = decoded(*path, decodingSize);
-            if (image.isNull())
+            const Placed placed = placedPicture(*path, decodingSize, page.layout, cell, item.focus);
+            if (placed.image.isNull())
                 throw PostRenderError::unreadable(name);
-            const QRectF target = tasks::imageRect(page.layout, QSizeF(image.size()), cell, item.focus);
-            drawInto(painter, image, cell, target);
+            drawInto(painter, placed.image, cell, placed.target);
         }
     }
 
     QList<QByteArray> result;
     for (qint64 k = 0; k < span; ++k) {
-        const QImage slide = canvas.copy(QRect(int(k) * slideWidth, 0, slideWidth, height));
+        // A page of one slide is its canvas; only a panorama is cut.
+        const QImage slide = span == 1 ? canvas : canvas.copy(QRect(int(k) * slideWidth, 0, slideWidth, height));
         if (slide.isNull())
             throw PostRenderError::encoding();
         result.append(encodedWithinCeiling(slide, encoder));

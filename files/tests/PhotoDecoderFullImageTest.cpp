@@ -5,6 +5,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <QPainter>
+
+#include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,25 @@ bool nearColour(const QImage& image, const QColor& expected, int tolerance)
         && std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
+/// Four quadrants: red, green over blue, yellow.
+QImage quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
+    return image;
+}
+
+bool colourAt(const QImage& image, double fx, double fy, const QColor& expected)
+{
+    const QColor actual = image.pixelColor(int(fx * image.width()), int(fy * image.height()));
+    return std::abs(actual.red() - expected.red()) <= 12 && std::abs(actual.green() - expected.green()) <= 12
+        && std::abs(actual.blue() - expected.blue()) <= 12;
+}
+
 } // namespace detail_photodecoderfullimagetest
 
 using namespace detail_photodecoderfullimagetest;
@@ -98,6 +120,61 @@ TEST(PhotoDecoderFullImage, AStoredHeifThumbnailIsNeverUsed)
     EXPECT_EQ(full.size(), QSize(64, 48));
     EXPECT_TRUE(nearColour(full, green, 16));
     EXPECT_EQ(PhotoDecoder::fromFullImage(path, 500).size(), QSize(128, 96)) << "never enlarged";
+}
+
+TEST(PhotoDecoderFullImage, FittedSizesKeepTheShapeAndNeverEnlarge)
+{
+    struct Case {
+        QSize size;
+        int maxPixel;
+        QSize fitted;
+    };
+    for (const Case& c : QList<Case>{{{6000, 4000}, 2700, {2700, 1800}},
+                                     {{4000, 6000}, 2700, {1800, 2700}},
+                                     {{1001, 601}, 500, {500, 300}},
+                                     {{300, 200}, 500, {300, 200}},
+                                     {{5000, 3}, 100, {100, 1}}})
+        EXPECT_EQ(PhotoDecoder::fittedSize(c.size, c.maxPixel), c.fitted) << c.size.width() << "x" << c.size.height();
+}
+
+TEST(PhotoDecoderFullImage, LargeJpegsAreDecodedSmallAndUpright)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QSize stored;
+        int orientation;
+        int maxPixel;
+        QSize expected;
+    };
+    // Fractions of a half and an eighth, an odd size whose half is not
+    // whole, a size too close for any fraction, and a turned picture.
+    const QList<Case> cases = {{{1000, 600}, 0, 300, {300, 180}},  {{4000, 3000}, 0, 100, {100, 75}},
+                               {{1001, 601}, 0, 500, {500, 300}},  {{1000, 600}, 0, 900, {900, 540}},
+                               {{1200, 800}, 6, 400, {267, 400}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.width());
+        SCOPED_TRACE(c.maxPixel);
+        const QString path = dir.filePath(QStringLiteral("q%1-%2.jpg").arg(c.stored.width()).arg(c.orientation));
+        QImageWriter writer(path, "jpeg");
+        writer.setQuality(95);
+        ASSERT_TRUE(writer.write(quadrants(c.stored.width(), c.stored.height())));
+        if (c.orientation != 0) {
+            auto file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            file->readMetadata();
+            Exiv2::ExifData exif = file->exifData();
+            exif["Exif.Image.Orientation"] = uint16_t(c.orientation);
+            file->setExifData(exif);
+            file->writeMetadata();
+        }
+        const QImage image = PhotoDecoder::fromFullImage(path, c.maxPixel);
+        ASSERT_EQ(image.size(), c.expected);
+        // Turned a quarter clockwise, the left column holds blue over red.
+        const bool turned = c.orientation == 6;
+        EXPECT_TRUE(colourAt(image, 0.25, 0.25, turned ? QColor(Qt::blue) : QColor(Qt::red)));
+        EXPECT_TRUE(colourAt(image, 0.75, 0.25, turned ? QColor(Qt::red) : QColor(Qt::green)));
+        EXPECT_TRUE(colourAt(image, 0.25, 0.75, turned ? QColor(Qt::yellow) : QColor(Qt::blue)));
+        EXPECT_TRUE(colourAt(image, 0.75, 0.75, turned ? QColor(Qt::green) : QColor(Qt::yellow)));
+    }
 }
 
 TEST(PhotoDecoderFullImage, UnreadableFilesGiveNoPicture)

@@ -192,6 +192,73 @@ TEST_F(CardReportTest, OnlyOnCardOrderAndSentences)
         EXPECT_EQ(report(c.rows).remainderSentence(), c.sentence);
 }
 
+TEST_F(CardReportTest, OnlyOnCardOrderFollowsComposedScalars)
+{
+    using O = CardReport::Outcome;
+    // Composed and decomposed accents sort alike; a character beyond the
+    // basic plane sorts after U+FFFD although its UTF-16 units are smaller.
+    const QStringList expected = {QStringLiteral("f"), QStringLiteral("\u00E9a"), QStringLiteral("e\u0301x"),
+                                  QStringLiteral("\uFFFD"), QStringLiteral("\U0001F600")};
+    for (const QStringList& given :
+         {expected, QStringList{expected[4], expected[2], expected[3], expected[0], expected[1]}}) {
+        QList<CardReport::Row> rows;
+        for (const QString& p : given)
+            rows << row(p, O::missing);
+        rows << row(QStringLiteral("z"), O::link);
+        QStringList order;
+        for (const auto& x : report(rows).onlyOnCard())
+            order << x.cardPath;
+        EXPECT_EQ(order, QStringList{QStringLiteral("z")} + expected);
+        const QStringList lines = report(rows).text(QTimeZone::utc()).split(QLatin1Char('\n'));
+        const qsizetype first = lines.indexOf(QStringLiteral("Nur auf der Karte (6):"));
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(lines.at(first + 2).section(QLatin1Char('\t'), 0, 0), expected[0]);
+        EXPECT_EQ(lines.at(first + 6).section(QLatin1Char('\t'), 0, 0), expected[4]);
+    }
+}
+
+TEST_F(CardReportTest, TableCellsOfEveryScriptAsUtf8)
+{
+    using O = CardReport::Outcome;
+    struct Case {
+        QString path;
+        QString cell;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("DCIM/A.ARW"), QStringLiteral("DCIM/A.ARW")},
+        {QStringLiteral("Reise/Caf\u00E9 \U0001F600.jpg"), QStringLiteral("Reise/Caf\u00E9 \U0001F600.jpg")},
+        {QStringLiteral("a\u0001b\u202Ec"), QStringLiteral("a\u2401b\uFFFDc")},
+        {QStringLiteral("\u00DF=1"), QStringLiteral("\u00DF=1")},
+        {QStringLiteral("+\u00FC"), QStringLiteral("'+\u00FC")},
+        {QString(QChar(0xD83D)) + QStringLiteral("x"), QStringLiteral("\uFFFDx")},
+    };
+    QList<CardReport::Row> rows;
+    for (const Case& c : cases) {
+        CardReport::Row r = row(c.path, O::compared, 7);
+        r.libraryPath = QStringLiteral("2026/") + c.path;
+        r.checksum = QStringLiteral("cc");
+        rows << r;
+    }
+    const CardReport r = report(rows);
+    const QByteArray bytes = r.textUtf8(QTimeZone::utc());
+    EXPECT_EQ(bytes, r.text(QTimeZone::utc()).toUtf8());
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    const qsizetype header = lines.indexOf(QStringLiteral("Datei auf der Karte\tGr\u00F6\u00DFe (Bytes)\t"
+                                                          "Pr\u00FCfsumme (QuickXorHash)\tGepr\u00FCft\tErgebnis\t"
+                                                          "In der Bibliothek\tBackup\tOneDrive"));
+    ASSERT_GE(header, 0);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QStringList cells = lines.at(header + 1 + i).split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 8) << i;
+        EXPECT_EQ(cells.at(0), cases.at(i).cell) << i;
+        EXPECT_EQ(cells.at(1), QStringLiteral("7"));
+        EXPECT_EQ(cells.at(4), QStringLiteral("lag schon da, Inhalt gleich"));
+        EXPECT_EQ(cells.at(5), CardReport::cell(QStringLiteral("2026/") + cases.at(i).path)) << i;
+    }
+    EXPECT_EQ(lines.at(header + 1 + cases.size()), QString());
+    EXPECT_TRUE(bytes.endsWith("\t\t\n"));
+}
+
 TEST_F(CardReportTest, TextFileAndName)
 {
     using O = CardReport::Outcome;

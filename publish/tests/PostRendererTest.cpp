@@ -266,6 +266,37 @@ TEST(PostRendererPlacement, FillKeepsTheFocusPointInView)
     }
 }
 
+TEST(PostRendererPlacement, ALargePictureLandsWhereItsSlotGeometryPutsIt)
+{
+    RendererExports exports;
+    // 3000 × 2000 in ten bands of 300 pixels: on a square fill page its
+    // thumbnail of at most 2160 pixels is placed 1620 × 1080, and only the
+    // shown part of the picture is scaled down.
+    const QList<QColor> palette = {rendererRed, rendererGreen, rendererBlue, rendererYellow, QColor(20, 20, 20),
+                                   QColor(240, 240, 240), rendererRed, rendererGreen, rendererBlue, rendererYellow};
+    exports.addJpeg(QStringLiteral("weit.jpg"), bands(3000, 2000, palette));
+    for (const double focus : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(focus);
+        const QList<QImage> pictures = slidePictures(pageWith(PostLayoutKind::fill, {QStringLiteral("weit.jpg")},
+                                                              PostBackground::white, 0, 2, {PostFocus(focus, 0.5)}),
+                                                     PostAspect::square, exports.resolve());
+        ASSERT_EQ(pictures.size(), 1);
+        const double left = -focus * (1620 - 1080);
+        int checked = 0;
+        for (int band = 0; band < palette.size(); ++band) {
+            // Band edges fall every 162 slide pixels; four pixels inside
+            // each edge the band's own colour shows.
+            for (const int x : {int(std::ceil(left + band * 162 + 4)), int(std::floor(left + (band + 1) * 162 - 5))}) {
+                if (x < 0 || x >= 1080)
+                    continue;
+                EXPECT_TRUE(colourNear(pictures.first(), x, 540, palette.at(band), 12)) << "band " << band;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 12);
+    }
+}
+
 TEST(PostRendererPlacement, AGridLeavesGapsOfTheRoundedMarginInTheBackground)
 {
     RendererExports exports;

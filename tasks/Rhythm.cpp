@@ -40,14 +40,26 @@ struct Tally {
         const auto& date = PlanPosts::shownDate(assignment);
         if (!date)
             return;
-        if (week && week->contains(*date)) {
+        // Valid instants are compared as milliseconds: one conversion of the
+        // date instead of one per comparison.
+        const bool plain = date->isValid() && (!week || (week->start.isValid() && week->end.isValid()))
+            && (!pillarWindow || pillarWindow->isValid());
+        const qint64 at = plain ? date->toMSecsSinceEpoch() : 0;
+        const bool inWeek = week
+            && (plain ? week->start.toMSecsSinceEpoch() <= at && at < week->end.toMSecsSinceEpoch()
+                      : week->contains(*date));
+        if (inWeek) {
             ++total;
             ++byFormat[int(assignment.format)];
         }
         if (!pillarsWanted)
             return;
         const auto& pillar = assignment.pillar();
-        if (!pillar || pillar->isEmpty() || (pillarWindow && *date < *pillarWindow) || seenPillars.contains(*pillar))
+        if (!pillar || pillar->isEmpty())
+            return;
+        if (pillarWindow && (plain ? at < pillarWindow->toMSecsSinceEpoch() : *date < *pillarWindow))
+            return;
+        if (seenPillars.contains(*pillar))
             return;
         seenPillars.append(*pillar);
         usedPillars.insert(pillar->toLower());

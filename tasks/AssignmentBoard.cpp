@@ -16,43 +16,59 @@ namespace kelvast::tasks {
 
 namespace detail_assignment_board {
 
-/// The board's assignments without archived ones, in board order. Each
-/// title is keyed once for the Finder order.
+/// The board's assignments without archived ones, in board order. A title
+/// is keyed for the Finder order only when its date ties with another one,
+/// and then once.
 QList<Assignment> boardOrder(QList<Assignment> assignments)
 {
     // The order is worked out on indices, so each kept assignment is copied
     // (or moved, when nobody else holds the list) once.
     std::vector<qsizetype> order;
     std::vector<QDateTime> dates;
-    std::vector<std::pair<qsizetype, qsizetype>> keySpans;
-    QByteArray keys;
     const qsizetype count = assignments.size();
     order.reserve(size_t(count));
     dates.reserve(size_t(count));
-    keySpans.reserve(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const Assignment& a = std::as_const(assignments)[i];
         dates.push_back(a.nextDate().value_or(distantFuture()));
-        if (a.archived) {
-            keySpans.emplace_back(0, 0);
-            continue;
-        }
-        order.push_back(i);
-        const qsizetype offset = keys.size();
-        const qsizetype length = unicode::appendFinderOrderKey(a.title, keys);
-        keySpans.emplace_back(offset, length);
+        if (!a.archived)
+            order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        const QDateTime& dx = dates[size_t(x)];
-        const QDateTime& dy = dates[size_t(y)];
-        if (dx != dy)
-            return dx < dy;
-        const QByteArrayView kx(keys.constData() + keySpans[size_t(x)].first, keySpans[size_t(x)].second);
-        const QByteArrayView ky(keys.constData() + keySpans[size_t(y)].first, keySpans[size_t(y)].second);
-        return unicode::compareFinderOrder(kx, std::as_const(assignments)[x].title, ky,
-                                           std::as_const(assignments)[y].title)
-            < 0;
-    });
+    // Sorting by date alone first shows which dates tie; only their titles
+    // are keyed, and the full order then sorts the same indices again.
+    std::vector<qsizetype> byDate = order;
+    std::stable_sort(byDate.begin(), byDate.end(),
+                     [&](qsizetype x, qsizetype y) { return dates[size_t(x)] < dates[size_t(y)]; });
+    std::vector<std::pair<qsizetype, qsizetype>> keySpans(size_t(count), {0, -1});
+    QByteArray keys;
+    bool ties = false;
+    for (size_t i = 0; i + 1 < byDate.size(); ++i) {
+        if (dates[size_t(byDate[i])] != dates[size_t(byDate[i + 1])])
+            continue;
+        ties = true;
+        for (const qsizetype index : {byDate[i], byDate[i + 1]}) {
+            auto& span = keySpans[size_t(index)];
+            if (span.second >= 0)
+                continue;
+            const qsizetype offset = keys.size();
+            span = {offset, unicode::appendFinderOrderKey(std::as_const(assignments)[index].title, keys)};
+        }
+    }
+    if (ties) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+            const QDateTime& dx = dates[size_t(x)];
+            const QDateTime& dy = dates[size_t(y)];
+            if (dx != dy)
+                return dx < dy;
+            const QByteArrayView kx(keys.constData() + keySpans[size_t(x)].first, keySpans[size_t(x)].second);
+            const QByteArrayView ky(keys.constData() + keySpans[size_t(y)].first, keySpans[size_t(y)].second);
+            return unicode::compareFinderOrder(kx, std::as_const(assignments)[x].title, ky,
+                                               std::as_const(assignments)[y].title)
+                < 0;
+        });
+    } else {
+        order = std::move(byDate);
+    }
     QList<Assignment> sorted;
     sorted.reserve(qsizetype(order.size()));
     if (assignments.isDetached()) {
@@ -230,16 +246,21 @@ QHash<RelativePath, qint64> AssignmentBoard::usageCounts() const
     for (const Assignment& a : m_assignments)
         paths += a.material.size();
     counts.reserve(paths);
-    // An assignment counts once per path, however often it lists it: short
-    // lists look back, long ones remember what they saw.
-    constexpr qsizetype shortList = 32;
+    // An assignment counts once per path, however often it lists it. A list
+    // almost never repeats a path: its paths' hashes show that at a glance,
+    // and only a list with two equal hashes is looked through path by path.
+    const size_t seed = QHashSeed::globalSeed();
+    std::vector<size_t> hashes;
     QSet<RelativePath> seen;
     for (const Assignment& a : m_assignments) {
         const QList<RelativePath>& material = a.material;
-        if (material.size() <= shortList) {
-            for (auto it = material.cbegin(); it != material.cend(); ++it)
-                if (std::find(material.cbegin(), it, *it) == it)
-                    ++counts[*it];
+        hashes.clear();
+        for (const RelativePath& path : material)
+            hashes.push_back(qHash(path, seed));
+        std::sort(hashes.begin(), hashes.end());
+        if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) {
+            for (const RelativePath& path : material)
+                ++counts[path];
             continue;
         }
         seen.clear();

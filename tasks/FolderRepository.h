@@ -128,7 +128,9 @@ QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const
 {
     QList<team::Versioned<T>> records;
     QSet<QString> stamped;
-    for (const QString& name : store.fileNames(folder, stop)) {
+    const QStringList names = store.fileNames(folder, stop);
+    records.reserve(names.size());
+    for (const QString& name : names) {
         if (!unicode::lowercase(name).endsWith(QLatin1String(".json")))
             continue;
         const QString path = pathIn(folder, name);

@@ -11,12 +11,16 @@
 
 namespace kelvast::tasks {
 
-QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandProfile& brand, const QDateTime& from,
-                                    qint64 count)
+namespace detail_post_week {
+
+// The days of `days` in a calendar the caller already made (the week view
+// makes it once for its start and its days).
+QList<PostDays::Day> daysIn(const Calendar& calendar, const QList<Assignment>& posts, const BrandProfile& brand,
+                            const QDateTime& from, qint64 count)
 {
+    using PostDays::Day;
     if (count <= 0)
         return {};
-    const Calendar calendar = PlanPosts::calendar(brand.timeZone());
     const auto start = calendar.startOfDay(from);
     if (!start)
         return {};
@@ -79,6 +83,16 @@ QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandP
     return result;
 }
 
+} // namespace detail_post_week
+
+QList<PostDays::Day> PostDays::days(const QList<Assignment>& posts, const BrandProfile& brand, const QDateTime& from,
+                                    qint64 count)
+{
+    if (count <= 0)
+        return {};
+    return detail_post_week::daysIn(PlanPosts::calendar(brand.timeZone()), posts, brand, from, count);
+}
+
 QList<Assignment> PostDays::missed(const QList<Assignment>& posts, const BrandProfile& brand, const QDateTime& before)
 {
     const auto cutOff = PlanPosts::calendar(brand.timeZone()).startOfDay(before);
@@ -124,17 +138,28 @@ Calendar PostWeek::calendar(const QTimeZone& zone)
     return PlanPosts::calendar(zone);
 }
 
-QDateTime PostWeek::start(const QDateTime& date, const QTimeZone& zone, qint64 offset)
+namespace detail_post_week {
+
+QDateTime weekStart(const Calendar& weekCalendar, const QDateTime& date, qint64 offset)
 {
-    const Calendar weekCalendar = calendar(zone);
     const QDateTime weekStart = Rhythm::week(date, weekCalendar).start;
     return weekCalendar.addingWeeks(weekStart, offset).value_or(weekStart);
+}
+
+} // namespace detail_post_week
+
+QDateTime PostWeek::start(const QDateTime& date, const QTimeZone& zone, qint64 offset)
+{
+    return detail_post_week::weekStart(calendar(zone), date, offset);
 }
 
 QList<PostDays::Day> PostWeek::days(const QList<Assignment>& posts, const BrandProfile& brand, const QDateTime& date,
                                     qint64 offset)
 {
-    return PostDays::days(posts, brand, start(date, brand.timeZone(), offset), 7);
+    // The post days use the same calendar as the week (PlanPosts::calendar).
+    const Calendar weekCalendar = calendar(brand.timeZone());
+    return detail_post_week::daysIn(weekCalendar, posts, brand, detail_post_week::weekStart(weekCalendar, date, offset),
+                                    7);
 }
 
 std::optional<QString> PostWeek::lockReason(const Assignment& post)

@@ -23,6 +23,33 @@ bool countsInWeek(const Assignment& assignment, const BrandProfile& brand, const
     return date && week.contains(*date);
 }
 
+// The week to count and the start of the pillar window, either of them
+// possibly absent (no week to count; every date counts for pillars). Valid
+// bounds are also kept as milliseconds, so each date is converted once
+// instead of once per comparison.
+struct Bounds {
+    const DateInterval* week = nullptr;
+    const QDateTime* pillarWindow = nullptr;
+    bool plain = false;
+    qint64 weekStart = 0;
+    qint64 weekEnd = 0;
+    qint64 windowStart = 0;
+
+    Bounds(const DateInterval* week, const QDateTime* pillarWindow) : week(week), pillarWindow(pillarWindow)
+    {
+        plain = (!week || (week->start.isValid() && week->end.isValid()))
+            && (!pillarWindow || pillarWindow->isValid());
+        if (!plain)
+            return;
+        if (week) {
+            weekStart = week->start.toMSecsSinceEpoch();
+            weekEnd = week->end.toMSecsSinceEpoch();
+        }
+        if (pillarWindow)
+            windowStart = pillarWindow->toMSecsSinceEpoch();
+    }
+};
+
 // What one pass over the assignments learns about one brand: its posts in
 // the week by format, and the pillars its posts used since the window start.
 struct Tally {
@@ -32,22 +59,27 @@ struct Tally {
     QStringList seenPillars;
     QSet<QString> usedPillars;
 
-    // `week` and `pillarWindow` may be null: no week to count, no window
-    // start (every date counts).
-    void count(const Assignment& assignment, const DateInterval* week, const QDateTime* pillarWindow,
-               bool pillarsWanted)
+    void count(const Assignment& assignment, const Bounds& bounds, bool pillarsWanted)
     {
         const auto& date = PlanPosts::shownDate(assignment);
         if (!date)
             return;
-        if (week && week->contains(*date)) {
+        const bool plain = bounds.plain && date->isValid();
+        const qint64 at = plain ? date->toMSecsSinceEpoch() : 0;
+        const bool inWeek = bounds.week
+            && (plain ? bounds.weekStart <= at && at < bounds.weekEnd : bounds.week->contains(*date));
+        if (inWeek) {
             ++total;
             ++byFormat[int(assignment.format)];
         }
         if (!pillarsWanted)
             return;
         const auto& pillar = assignment.pillar();
-        if (!pillar || pillar->isEmpty() || (pillarWindow && *date < *pillarWindow) || seenPillars.contains(*pillar))
+        if (!pillar || pillar->isEmpty())
+            return;
+        if (bounds.pillarWindow && (plain ? at < bounds.windowStart : *date < *bounds.pillarWindow))
+            return;
+        if (seenPillars.contains(*pillar))
             return;
         seenPillars.append(*pillar);
         usedPillars.insert(pillar->toLower());
@@ -178,10 +210,11 @@ QList<RhythmGap> Rhythm::gaps(const BrandProfile& brand, const QList<Assignment>
     if (brand.goals.isEmpty())
         return {};
     const DateInterval range = week(date, calendar);
+    const detail_rhythm::Bounds bounds(&range, nullptr);
     detail_rhythm::Tally tally;
     for (const auto& assignment : assignments) {
         if (assignment.brandID == brand.id && !assignment.archived)
-            tally.count(assignment, &range, nullptr, false);
+            tally.count(assignment, bounds, false);
     }
     return tally.gaps(brand);
 }
@@ -224,10 +257,11 @@ QStringList Rhythm::quietPillars(const BrandProfile& brand, const QList<Assignme
     if (brand.pillars.isEmpty())
         return {};
     const auto window = detail_rhythm::pillarWindow(now, weeks);
+    const detail_rhythm::Bounds bounds(nullptr, window ? &*window : nullptr);
     detail_rhythm::Tally tally;
     for (const auto& assignment : assignments) {
         if (assignment.brandID == brand.id && !assignment.archived)
-            tally.count(assignment, nullptr, window ? &*window : nullptr, true);
+            tally.count(assignment, bounds, true);
     }
     return tally.quietPillars(brand);
 }
@@ -254,6 +288,7 @@ QStringList Rhythm::report(const QList<BrandProfile>& brands, const QList<Assign
     const auto window = detail_rhythm::pillarWindow(now, pillarWeeks);
 
     // One pass over the assignments for all brands together.
+    const detail_rhythm::Bounds bounds(&thisWeek, window ? &*window : nullptr);
     QHash<QUuid, detail_rhythm::Tally> tallies;
     for (const auto& brand : brands) {
         if (!brand.archived)
@@ -264,7 +299,7 @@ QStringList Rhythm::report(const QList<BrandProfile>& brands, const QList<Assign
             continue;
         const auto tally = tallies.find(*assignment.brandID);
         if (tally != tallies.end())
-            tally->count(assignment, &thisWeek, window ? &*window : nullptr, true);
+            tally->count(assignment, bounds, true);
     }
 
     QStringList lines;

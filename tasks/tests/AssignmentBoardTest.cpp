@@ -3,6 +3,7 @@
 #include "TasksTestSupport.h"
 
 #include "core/DistantDates.h"
+#include "core/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -418,6 +419,58 @@ TEST(AssignmentBoardTest, PropertyEveryShownAssignmentInExactlyOneColumn)
             const bool shown = !a.archived && availableStatuses(team).contains(a.status);
             EXPECT_EQ(seen, shown ? 1 : 0) << round;
         }
+    }
+}
+
+TEST(AssignmentBoardTest, PropertyOrderAndUsageMatchTheirPlainDefinitions)
+{
+    // Few titles and dates, so that many dates tie (or none, in some
+    // rounds), and material lists short and long with repeated paths.
+    const char* titles[] = {"Tour 2", "tour 10", "Tour 10", "Ähre", "ahre", "Zwilling", "b"};
+    const RelativePath paths[] = {boardTestPath("2026/A/1.jpg"), boardTestPath("2026/A/2.jpg"),
+                                  boardTestPath("2026/B/1.jpg"), boardTestPath("2026/B/10.jpg"),
+                                  boardTestPath("2026/C/ä.jpg")};
+    QRandomGenerator random(5758);
+    for (int round = 0; round < 60; ++round) {
+        const bool distinctDates = round % 4 == 0;
+        QList<Assignment> list;
+        const int count = random.bounded(0, 30);
+        for (int i = 0; i < count; ++i) {
+            Assignment a = boardTestAssignment(i + 1, titles[random.bounded(0, 7)]);
+            a.archived = random.bounded(0, 5) == 0;
+            const int dated = random.bounded(0, 3);
+            const QDateTime date = distinctDates ? utc(2026, 1, 1).addSecs(i * 60) : utc(2026, 1, 1 + random.bounded(0, 3));
+            if (dated == 1)
+                a.due = date;
+            else if (dated == 2)
+                a.postAt = date;
+            const int length = random.bounded(0, 3) == 0 ? random.bounded(30, 45) : random.bounded(0, 6);
+            for (int m = 0; m < length; ++m)
+                a.material.append(paths[random.bounded(0, 5)]);
+            list.append(a);
+        }
+        const AssignmentBoard board(list, {}, false);
+
+        QList<Assignment> expected;
+        for (const Assignment& a : list)
+            if (!a.archived)
+                expected.append(a);
+        std::stable_sort(expected.begin(), expected.end(), [](const Assignment& x, const Assignment& y) {
+            const QDateTime dx = x.nextDate().value_or(distantFuture());
+            const QDateTime dy = y.nextDate().value_or(distantFuture());
+            if (dx != dy)
+                return dx < dy;
+            return unicode::compareFinderOrder(x.title, y.title) < 0;
+        });
+        EXPECT_EQ(board.assignments(), expected) << round;
+
+        QHash<RelativePath, qint64> counts;
+        for (const Assignment& a : expected) {
+            const QSet<RelativePath> distinct(a.material.cbegin(), a.material.cend());
+            for (const RelativePath& path : distinct)
+                ++counts[path];
+        }
+        EXPECT_EQ(board.usageCounts(), counts) << round;
     }
 }
 

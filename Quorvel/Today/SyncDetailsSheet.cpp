@@ -183,15 +183,22 @@ bool TripPlacesModel::setData(const QModelIndex& index, const QVariant& value, i
 {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::CheckStateRole || !m_model)
         return false;
-    const kelvast::Trip trip = m_trips.at(index.row());
-    m_model->setTripIncluded(trip, value.value<Qt::CheckState>() == Qt::Checked);
+    setIncluded(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+void TripPlacesModel::setIncluded(int at, bool on)
+{
+    if (!m_model || at < 0 || at >= rowCount())
+        return;
+    const kelvast::Trip trip = m_trips.at(at);
+    m_model->setTripIncluded(trip, on);
     // The model has changed the scopes at once: this row reads them again.
-    if (m_rows.at(size_t(index.row()))) {
-        m_rows.at(size_t(index.row())).reset();
+    if (m_rows.at(size_t(at))) {
+        m_rows.at(size_t(at)).reset();
         --m_workedOut;
     }
-    emit dataChanged(index, index);
-    return true;
+    emit dataChanged(index(at), index(at));
 }
 
 Qt::ItemFlags TripPlacesModel::flags(const QModelIndex& index) const
@@ -360,12 +367,15 @@ void TripPlacesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
     if (option.state.testFlag(QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
-        // The keyboard focus ring around the tick.
+        // The keyboard focus ring around the tick, as `FocusRing` draws it.
+        constexpr double tickRadius = 2;
+        const double out = FocusRing::outside - FocusRing::lineWidth / 2.0;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(Palette::accent(), 2));
+        painter->setPen(QPen(Palette::accent(), FocusRing::lineWidth));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(frames.check.adjusted(-2, -2, 2, 2), 4, 4);
+        painter->drawRoundedRect(frames.check.adjusted(-out, -out, out, out), tickRadius + FocusRing::outside,
+                                 tickRadius + FocusRing::outside);
         painter->restore();
     }
 

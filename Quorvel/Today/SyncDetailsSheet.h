@@ -62,6 +62,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    /// Whether the adventure of `row` lies in both scopes.
+    bool included(int row) const { return this->row(row).included; }
+    /// What the tick does: the model puts the adventure into both scopes or
+    /// takes it out of both; the row reads the scopes again.
+    void setIncluded(int row, bool on);
     /// The values of the row at `row` (worked out on first use).
     const SyncDetails::TripPlacesRow& row(int row) const;
     const kelvast::Trip& trip(int row) const { return m_trips.at(row); }

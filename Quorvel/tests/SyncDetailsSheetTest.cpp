@@ -229,7 +229,7 @@ TEST_F(SyncDetailsSheetTest, TheTableTicksAdventuresInAndOutOfBothScopes)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->checkRect(1).center());
     EXPECT_FALSE(protection.backupScope().folders.has_value());
     EXPECT_FALSE(protection.cloudScope().folders.has_value());
-    EXPECT_TRUE(rows->row(1).included);
+    EXPECT_TRUE(rows->included(1));
     const int builds = sheet.rebuildCount();
     ASSERT_TRUE(waitFor([&] { return sheet.rebuildCount() > builds; }));
     ASSERT_EQ(rows->rowCount(), 2);

@@ -16,6 +16,34 @@ PlaceCell placeCell(const QString& name, bool found, std::optional<double> fract
     return {std::nullopt, detail, name + QStringLiteral(": ") + detail};
 }
 
+QString spokenPlace(const PlaceCell& cell)
+{
+    if (!cell.fraction)
+        return cell.accessibleName;
+    return cell.accessibleName + QLatin1Char(' ')
+        + (*cell.fraction >= 1 ? QStringLiteral("fertig") : kelvast::GermanFormat::percent(*cell.fraction));
+}
+
+TripPlacesRow tripPlacesRow(const kelvast::Trip& trip, bool included, const PlaceCell& backup,
+                            const PlaceCell& oneDrive, const std::optional<QString>& cover)
+{
+    TripPlacesRow row;
+    row.folder = trip.folder;
+    row.title = trip.title;
+    row.included = included;
+    row.secondLine = included ? trip.periodText().value_or(trip.folder) : QStringLiteral("wird nicht gesichert");
+    row.size = kelvast::GermanFormat::bytes(trip.totalBytes());
+    row.checkLabel = trip.title + QStringLiteral(" sichern");
+    row.checkHelp = included ? QStringLiteral("Wird gesichert") : QStringLiteral("Wird nicht gesichert");
+    row.backup = backup;
+    row.oneDrive = oneDrive;
+    row.cover = cover;
+    row.accessibleDescription =
+        QStringList{row.checkLabel, row.secondLine, row.size, spokenPlace(backup), spokenPlace(oneDrive)}.join(
+            QStringLiteral(", "));
+    return row;
+}
+
 bool inScope(const QString& folder, const kelvast::SyncScope& scope)
 {
     return !scope.folders || scope.folders->contains(folder);

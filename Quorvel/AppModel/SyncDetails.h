@@ -8,6 +8,7 @@
 // OneDrive order check current while the sheet is open.
 
 #include "Quorvel/Protection/Protection.h"
+#include "library/TripCatalog.h"
 #include "sync/CopyStatus.h"
 #include "sync/SyncScope.h"
 
@@ -56,6 +57,37 @@ struct PlaceCell {
 /// The cell of the place `name`: its fraction, else its detail; a place
 /// that is not listed (`found` false) shows "–" and is "nicht verbunden".
 PlaceCell placeCell(const QString& name, bool found, std::optional<double> fraction, const QString& detail);
+
+/// What a place cell says to a screen reader: its accessible name, and for
+/// a bar its share ("Backup 50 %", "OneDrive fertig" when complete).
+QString spokenPlace(const PlaceCell& cell);
+
+/// What one row of the adventure table shows, decided from the adventure,
+/// whether it is included, its two place cells and its cover.
+struct TripPlacesRow {
+    /// The adventure's folder path: the row's identity.
+    QString folder;
+    QString title;
+    bool included = true;
+    /// When included the period, or the folder path for an adventure without
+    /// dates; when left out "wird nicht gesichert" (drawn in warning red).
+    QString secondLine;
+    /// `GermanFormat.bytes` of the adventure's size.
+    QString size;
+    /// The tick's label for screen readers: the title and " sichern".
+    QString checkLabel;
+    /// The tick's help: "Wird gesichert" or "Wird nicht gesichert".
+    QString checkHelp;
+    PlaceCell backup;
+    PlaceCell oneDrive;
+    /// The file path of the cover, when there is one and the library folder is known.
+    std::optional<QString> cover;
+    /// The row's parts as a screen reader reads them, after its title.
+    QString accessibleDescription;
+    bool operator==(const TripPlacesRow&) const = default;
+};
+TripPlacesRow tripPlacesRow(const kelvast::Trip& trip, bool included, const PlaceCell& backup,
+                            const PlaceCell& oneDrive, const std::optional<QString>& cover);
 
 /// In a scope that has no folder set (every adventure) or whose set has it.
 bool inScope(const QString& folder, const kelvast::SyncScope& scope);

@@ -4,7 +4,9 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -42,8 +44,13 @@ void FadeShiftEffect::draw(QPainter* painter)
     painter->restore();
 }
 
+int StaggeredAppear::delayForIndex(int index)
+{
+    return 40 * std::clamp(index, 0, 8);
+}
+
 StaggeredAppear::StaggeredAppear(QWidget* target, int index)
-    : QObject(target), m_target(target), m_delay(40 * std::clamp(index, 0, 8))
+    : QObject(target), m_target(target), m_delay(delayForIndex(index))
 {
     target->installEventFilter(this);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -77,6 +84,141 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
         m_animation.setDuration(curve.durationMs);
         m_animation.setEasingCurve(curve.curve);
         QTimer::singleShot(ReduceMotion::isOn() ? 0 : m_delay, this, [this] { m_animation.start(); });
+    }
+    return QObject::eventFilter(object, event);
+}
+
+// ---- ListRowEffects -----------------------------------------------------------------
+
+ListRowEffects::ListRowEffects(QAbstractItemView* view, double cornerRadius)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_radius(cornerRadius),
+      m_appear(new QVariantAnimation(this)),
+      m_hoverIn(new QVariantAnimation(this)), m_hoverOut(new QVariantAnimation(this))
+{
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->setMouseTracking(true);
+    const auto repaint = [this] {
+        if (m_viewport)
+            m_viewport->update();
+    };
+    // The clock of the appearance: elapsed milliseconds, linear.
+    connect(m_appear, &QVariantAnimation::valueChanged, this, repaint);
+    connect(m_appear, &QVariantAnimation::finished, this, [this, repaint] {
+        m_appeared = true;
+        repaint();
+    });
+    connect(m_hoverIn, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant& value) {
+        m_in = value.toDouble();
+        repaint();
+    });
+    connect(m_hoverOut, &QVariantAnimation::valueChanged, this, [this, repaint](const QVariant& value) {
+        m_out = value.toDouble();
+        repaint();
+    });
+}
+
+void ListRowEffects::start()
+{
+    m_started = true;
+    m_reduced = ReduceMotion::isOn();
+    const Curve curve = Motion::pick(Motion::gentle);
+    m_durationMs = std::max(1, curve.durationMs);
+    m_curve = curve.curve;
+    // Every row from the ninth on shares the eighth row's delay.
+    const int total = (m_reduced ? 0 : StaggeredAppear::delayForIndex(8)) + m_durationMs;
+    m_appear->setStartValue(0);
+    m_appear->setEndValue(total);
+    m_appear->setDuration(total);
+    m_appear->setEasingCurve(QEasingCurve::Linear);
+    m_appear->start();
+}
+
+double ListRowEffects::progress(int row) const
+{
+    if (m_appeared)
+        return 1;
+    if (!m_started)
+        return 0;
+    const int delay = m_reduced ? 0 : StaggeredAppear::delayForIndex(row);
+    const double t = std::clamp(double(m_appear->currentTime() - delay) / m_durationMs, 0.0, 1.0);
+    return m_curve.valueForProgress(t);
+}
+
+double ListRowEffects::opacity(int row) const
+{
+    return std::clamp(progress(row), 0.0, 1.0);
+}
+
+double ListRowEffects::offset(int row) const
+{
+    return m_reduced ? 0.0 : 6.0 * (1.0 - progress(row));
+}
+
+double ListRowEffects::tintOpacity(const QModelIndex& index) const
+{
+    if (!index.isValid() || !index.flags().testFlag(Qt::ItemIsEnabled))
+        return 0;
+    if (index == QModelIndex(m_hovered))
+        return 0.04 * m_in;
+    if (index == QModelIndex(m_leaving))
+        return 0.04 * m_out;
+    return 0;
+}
+
+void ListRowEffects::paintHover(QPainter& painter, const QRectF& rect, const QModelIndex& index) const
+{
+    const double tint = tintOpacity(index);
+    if (tint <= 0)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * tint / 0.04);
+    paintHoverTint(painter, rect, m_radius);
+    painter.restore();
+}
+
+void ListRowEffects::setHovered(const QModelIndex& index)
+{
+    const QModelIndex shown = index.isValid() && index.flags().testFlag(Qt::ItemIsEnabled) ? index : QModelIndex();
+    if (shown == QModelIndex(m_hovered))
+        return;
+    if (m_hovered.isValid()) {
+        m_leaving = m_hovered;
+        Motion::run(*m_hoverOut, Motion::pick(Motion::quick), m_in, 0.0);
+    }
+    m_hovered = shown;
+    m_in = 0;
+    if (shown.isValid())
+        Motion::run(*m_hoverIn, Motion::pick(Motion::quick), 0.0, 1.0);
+    else
+        m_hoverIn->stop();
+    if (m_viewport)
+        m_viewport->update();
+}
+
+bool ListRowEffects::eventFilter(QObject* object, QEvent* event)
+{
+    if (!m_viewport)
+        return QObject::eventFilter(object, event);
+    if (object == m_view && event->type() == QEvent::Show && !m_started)
+        start();
+    if (object == m_viewport) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            setHovered(m_view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            setHovered(m_view->indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::Leave:
+        case QEvent::HoverLeave:
+            setHovered({});
+            break;
+        default:
+            break;
+        }
     }
     return QObject::eventFilter(object, event);
 }

@@ -8,12 +8,14 @@
 
 #include <QGraphicsEffect>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
 
+class QAbstractItemView;
 class QPainter;
 class QVariantAnimation;
 
@@ -42,6 +44,8 @@ class StaggeredAppear : public QObject {
     Q_OBJECT
 public:
     StaggeredAppear(QWidget* target, int index);
+    /// The delay of the row at `index`: 0.04 s per step, index clamped to 0…8.
+    static int delayForIndex(int index);
     /// Delay before the fade starts, in milliseconds.
     int delayMs() const { return m_delay; }
     bool hasAppeared() const { return m_shown; }
@@ -56,6 +60,60 @@ private:
     int m_delay;
     bool m_shown = false;
     QVariantAnimation m_animation;
+};
+
+/// The staggered appearance and the hover tint of the rows of an item view
+/// whose delegate paints them (rows there are no widgets, so they cannot
+/// carry an effect or a filter of their own). The rows come in together on
+/// the view's first show, each as `StaggeredAppear` would bring in a widget
+/// row at its index: the same delay, fade, rise and reduce-motion rule. The
+/// hovered row gets the hover tint (`ink` at 0.04, corner radius as given,
+/// faded with `Motion::quick`); disabled rows are never tinted. The
+/// delegate reads `opacity`, `offset` and `paintHover` while painting.
+class ListRowEffects : public QObject {
+    Q_OBJECT
+public:
+    ListRowEffects(QAbstractItemView* view, double cornerRadius);
+    /// The appearance of the row at `row` now: opacity 0…1 and the downward
+    /// offset it still has to rise.
+    double opacity(int row) const;
+    double offset(int row) const;
+    /// The first show has happened.
+    bool hasStarted() const { return m_started; }
+    /// Every row has come in.
+    bool hasAppeared() const { return m_appeared; }
+    /// The row under the pointer (invalid when none or disabled).
+    QModelIndex hovered() const { return m_hovered; }
+    /// The tint's opacity of `index` now (0 … 0.04).
+    double tintOpacity(const QModelIndex& index) const;
+    /// Paints the hover tint of `index` into `rect`, behind its content.
+    void paintHover(QPainter& painter, const QRectF& rect, const QModelIndex& index) const;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void start();
+    void setHovered(const QModelIndex& index);
+    /// How far the fade of `row` has come (0 … 1, the curve applied).
+    double progress(int row) const;
+    /// The view owns this object; its viewport goes first when the view is
+    /// destroyed, so nothing reaches the view once the viewport is gone.
+    QAbstractItemView* m_view;
+    QPointer<QWidget> m_viewport;
+    double m_radius;
+    bool m_started = false;
+    bool m_appeared = false;
+    bool m_reduced = false;
+    int m_durationMs = 0;
+    QEasingCurve m_curve;
+    QVariantAnimation* m_appear;
+    QPersistentModelIndex m_hovered;
+    QPersistentModelIndex m_leaving;
+    double m_in = 0;
+    double m_out = 0;
+    QVariantAnimation* m_hoverIn;
+    QVariantAnimation* m_hoverOut;
 };
 
 /// Fades a shown widget from opacity `from` to `to` with the standard spring

@@ -8,21 +8,27 @@
 // actions are model calls.
 
 #include "Quorvel/AppModel/SyncDetails.h"
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 #include "sync/UploadPriority.h"
 
+#include <QAbstractListModel>
 #include <QDialog>
+#include <QHash>
+#include <QImage>
 #include <QList>
+#include <QListView>
 #include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractButton;
-class QCheckBox;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -34,42 +40,113 @@ class StatusPill;
 class TodayWatch;
 
 namespace detail_syncdetailssheet {
-struct TripCells;
 struct CloudOnlyCells;
 } // namespace detail_syncdetailssheet
 
-/// One adventure of the table: tick, cover, title and period, size, and the
-/// backup and OneDrive place cells.
-class TripPlacesRow : public DataTableRow {
+/// The adventures of the table, one row each in the order of the library's
+/// adventures. A row's values (`SyncDetails::TripPlacesRow`) are worked out
+/// when a view first asks for that row and kept until the stores change
+/// (`refresh`), so painting the visible rows never walks the whole library.
+class TripPlacesModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    /// The five columns shared by the header and every row.
-    static const QList<DataColumn>& columns();
+    explicit TripPlacesModel(AppModel* model, QObject* parent = nullptr);
 
-    /// `cover`: the file path of the adventure's cover, when there is one.
-    TripPlacesRow(AppModel* model, const kelvast::Trip& trip, int index, const std::optional<QString>& cover,
-                  QWidget* parent = nullptr);
+    /// Takes the library's adventures again and forgets every row worked out.
+    void refresh();
+    int rowCount(const QModelIndex& parent = {}) const override;
+    /// Title (display, accessible text), tick (check state), the parts for
+    /// screen readers (accessible description) and the tick's help (tool tip).
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// Writing the check state ticks the adventure in or out of both scopes.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    bool included() const { return m_included; }
+    /// Whether the adventure of `row` lies in both scopes.
+    bool included(int row) const { return this->row(row).included; }
     /// What the tick does: the model puts the adventure into both scopes or
-    /// takes it out of both.
-    void setIncluded(bool on);
-    QCheckBox* checkBox() const { return m_check; }
-    const kelvast::Trip& trip() const { return m_trip; }
-    QString secondLine() const;
-    const SyncDetails::PlaceCell& backupCell() const { return m_backup; }
-    const SyncDetails::PlaceCell& oneDriveCell() const { return m_oneDrive; }
+    /// takes it out of both; the row reads the scopes again.
+    void setIncluded(int row, bool on);
+    /// The values of the row at `row` (worked out on first use).
+    const SyncDetails::TripPlacesRow& row(int row) const;
+    const kelvast::Trip& trip(int row) const { return m_trips.at(row); }
+    /// The cover's picture once the thumbnail cache has made it (null before).
+    QImage coverImage(int row) const;
+    /// The thumbnail cache answered that the cover has no picture.
+    bool isCoverMissing(int row) const;
+    /// How many rows were worked out since the last refresh.
+    int rowsWorkedOut() const { return m_workedOut; }
+    /// The side the covers are asked for.
+    static constexpr double coverSide = 60;
 
 private:
-    TripPlacesRow(AppModel* model, const kelvast::Trip& trip, int index, const std::optional<QString>& cover,
-                  const detail_syncdetailssheet::TripCells& cells, QWidget* parent);
     QPointer<AppModel> m_model;
-    kelvast::Trip m_trip;
-    bool m_included;
-    QCheckBox* m_check;
-    QLabel* m_second;
-    SyncDetails::PlaceCell m_backup;
-    SyncDetails::PlaceCell m_oneDrive;
+    QList<kelvast::Trip> m_trips;
+    kelvast::ArrangedLibrary m_arranged;
+    std::optional<QString> m_folder;
+    /// The rows worked out so far, by position (absent: not asked for yet).
+    mutable std::vector<std::optional<SyncDetails::TripPlacesRow>> m_rows;
+    mutable int m_workedOut = 0;
+    mutable QHash<QString, QImage> m_covers;
+    mutable QSet<QString> m_coverRequests;
+};
+
+/// Paints one adventure row: tick, cover, title and second line, size and
+/// the backup and OneDrive place cells in the table's five columns, with the
+/// row's staggered appearance and hover tint; a click on the tick (or Space
+/// on the current row) ticks the adventure in or out.
+class TripPlacesDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TripPlacesDelegate(ListRowEffects* effects, QObject* parent = nullptr);
+    /// The five columns shared by the table's header and every row.
+    static const QList<DataColumn>& columns();
+    static constexpr int rowHeight = 40;
+    /// Where the cells of a row lie in `row`: the tick's box, the adventure
+    /// column, size, backup and OneDrive.
+    struct Cells {
+        QRectF check;
+        QRectF adventure;
+        QRectF size;
+        QRectF backup;
+        QRectF oneDrive;
+    };
+    static Cells cells(const QRectF& row, int indicatorSide);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    QPointer<ListRowEffects> m_effects;
+};
+
+/// The adventure table's rows. The list does not scroll itself: it is as
+/// high as its rows and lies in the sheet's scroll area with the sections
+/// below it; it paints only the rows in sight.
+class TripPlacesList : public QListView {
+    Q_OBJECT
+public:
+    explicit TripPlacesList(TripPlacesModel* model, QWidget* parent = nullptr);
+    TripPlacesModel* tripModel() const { return m_model; }
+    ListRowEffects* effects() const { return m_effects; }
+    /// Where the tick of `row` lies, in the viewport's coordinates.
+    QRect checkRect(int row) const;
+    /// Keeps the current row in sight within the scroll area around the list.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    /// The sheet's scroll area the list lies in.
+    QScrollArea* outerArea() const;
+    TripPlacesModel* m_model;
+    ListRowEffects* m_effects;
 };
 
 // Placeholder until the departure check's views are built: the next upload
@@ -110,18 +187,13 @@ public:
 
     explicit SyncDetailsSheet(AppModel* model, QWidget* parent = nullptr);
 
-    /// Rows built at once; the rest follow in batches, one per event-loop turn.
-    static constexpr qsizetype firstRows = 30;
-    static constexpr qsizetype batchRows = 100;
-
     /// Builds the content again from the model.
     void rebuild();
-    /// Every adventure has its row.
-    bool isComplete() const;
     int rebuildCount() const { return m_rebuilds; }
 
     StatusPill* pill() const { return m_pill; }
-    QList<TripPlacesRow*> tripRows() const;
+    /// The adventure table's rows (hidden while the library has no adventures).
+    TripPlacesList* adventures() const { return m_adventures; }
     QList<CloudOnlyRowView*> cloudOnlyRows() const;
     NextUploadsList* nextUploads() const { return m_nextUploads; }
     QAbstractButton* doneButton() const { return m_done; }
@@ -135,24 +207,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// The adventures whose rows are still to be built.
-    struct PendingRows {
-        QPointer<QWidget> table;
-        QList<kelvast::Trip> trips;
-        kelvast::ArrangedLibrary arranged;
-        std::optional<QString> folder;
-        qsizetype next = 0;
-    };
-    void addRows(qsizetype count);
-
     QPointer<AppModel> m_model;
     TodayWatch* m_watch = nullptr;
-    std::shared_ptr<PendingRows> m_pending;
     SyncDetailsRefresh* m_refresh;
     StatusPill* m_pill = nullptr;
     QWidget* m_header;
     QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
+    /// The adventure table: header and rows.
+    QWidget* m_table = nullptr;
+    TripPlacesList* m_adventures = nullptr;
+    /// The sections below the table, built anew on every change.
+    QWidget* m_sections = nullptr;
     NextUploadsList* m_nextUploads = nullptr;
     QAbstractButton* m_done;
     int m_rebuilds = 0;

@@ -9,6 +9,9 @@
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QEnterEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStandardItemModel>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTest>
@@ -211,6 +214,66 @@ TEST(MotionEffectTest, StaggeredAppearDelaysByIndexAndAppearsOnce)
         row.hide();
         row.show();
         EXPECT_EQ(row.graphicsEffect(), nullptr) << entry.index;
+    }
+}
+
+TEST(MotionEffectTest, ListRowsComeInAsStaggeredWidgetRowsWouldAndTintUnderThePointer)
+{
+    for (const bool reduce : {false, true}) {
+        FlagGuard flag(reduce);
+        QStandardItemModel items;
+        for (int i = 0; i < 20; ++i)
+            items.appendRow(new QStandardItem(QStringLiteral("Zeile %1").arg(i)));
+        items.item(3)->setEnabled(false);
+        QListView view;
+        view.setModel(&items);
+        view.resize(300, 400);
+        auto* effects = new ListRowEffects(&view, 6);
+        // Nothing shows before the view does.
+        EXPECT_FALSE(effects->hasStarted()) << reduce;
+        EXPECT_EQ(effects->opacity(0), 0) << reduce;
+        view.show();
+        EXPECT_TRUE(effects->hasStarted()) << reduce;
+        EXPECT_DOUBLE_EQ(effects->offset(0), reduce ? 0.0 : 6.0) << reduce;
+        // The first row leads; the ninth and every later row come in together.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->opacity(0) > 0.5; }, 3000)) << reduce;
+        const double first = effects->opacity(0);
+        const double ninth = effects->opacity(8);
+        EXPECT_EQ(effects->opacity(19), ninth) << reduce;
+        if (reduce)
+            EXPECT_EQ(ninth, first);
+        else
+            EXPECT_LE(ninth, first);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->hasAppeared(); }, 3000)) << reduce;
+        for (const int row : {0, 8, 19}) {
+            EXPECT_EQ(effects->opacity(row), 1.0) << row;
+            EXPECT_EQ(effects->offset(row), 0.0) << row;
+        }
+
+        // The row under the pointer is tinted; a disabled one never.
+        const auto moveTo = [&](int row) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(view.visualRect(items.index(row, 0)).center()),
+                             view.viewport()->mapToGlobal(view.visualRect(items.index(row, 0)).center()),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view.viewport(), &move);
+        };
+        moveTo(2);
+        EXPECT_EQ(effects->hovered(), items.index(2, 0)) << reduce;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(2, 0)) >= 0.0399; }, 3000));
+        moveTo(3);
+        EXPECT_FALSE(effects->hovered().isValid()) << reduce;
+        EXPECT_EQ(effects->tintOpacity(items.index(3, 0)), 0) << reduce;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(2, 0)) == 0; }, 3000));
+        moveTo(4);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(view.viewport(), &leave);
+        EXPECT_FALSE(effects->hovered().isValid()) << reduce;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(4, 0)) == 0; }, 3000));
+        // Shown again: no second entrance.
+        view.hide();
+        view.show();
+        EXPECT_TRUE(effects->hasAppeared()) << reduce;
+        EXPECT_EQ(effects->opacity(5), 1.0) << reduce;
     }
 }
 

@@ -5,16 +5,27 @@
 // (saved as PNG under the build folder).
 
 #include "Quorvel/Today/SyncDetailsSheet.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/KelvastApp/MenuBarPanel.h"
+#include "Quorvel/Today/TodayView.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace quorvel::testing {
 
@@ -44,6 +55,27 @@ kelvast::Transfer sheetTransfer(kelvast::Side from, const QString& path, qint64 
     transfer.fingerprint.size = size;
     return transfer;
 }
+
+/// The night run as the model makes it, telling how many follow its changes.
+class FollowedNight : public NightUploadService {
+public:
+    using NightUploadService::NightUploadService;
+    int followers() const { return receivers(SIGNAL(changed())); }
+    /// A change of the run, as the run reports one.
+    void report(const QString& activity) { setRunState(std::nullopt, 0, activity); }
+};
+
+class NightServices : public statustest::StatusServices {
+public:
+    using StatusServices::StatusServices;
+    FollowedNight* night = nullptr;
+    std::unique_ptr<NightUploadService> makeNightUpload(Protection& owner) override
+    {
+        auto made = std::make_unique<FollowedNight>(owner);
+        night = made.get();
+        return made;
+    }
+};
 
 } // namespace detail_syncdetailssheettest
 
@@ -146,45 +178,112 @@ TEST_F(SyncDetailsSheetTest, TheTableTicksAdventuresInAndOutOfBothScopes)
     protection.setBackupScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Island")}));
     SyncDetailsSheet sheet(model.get());
     EXPECT_EQ(sheet.size(), QSize(SyncDetailsSheet::sheetWidth, SyncDetailsSheet::sheetHeight));
-    QList<TripPlacesRow*> rows = sheet.tripRows();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[0]->included());
+    TripPlacesList* list = sheet.adventures();
+    TripPlacesModel* rows = list->tripModel();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_TRUE(rows->row(0).included);
     // In the cloud scope (every adventure) but not in the backup scope: left out.
-    EXPECT_FALSE(rows[1]->included());
-    EXPECT_EQ(rows[1]->secondLine(), QStringLiteral("wird nicht gesichert"));
-    EXPECT_EQ(rows[0]->secondLine(), QStringLiteral("2024/Island"));
-    EXPECT_EQ(rows[1]->checkBox()->accessibleName(), QStringLiteral("Rom sichern"));
-    EXPECT_EQ(rows[1]->checkBox()->toolTip(), QStringLiteral("Wird nicht gesichert"));
+    EXPECT_FALSE(rows->row(1).included);
+    EXPECT_EQ(rows->row(1).secondLine, QStringLiteral("wird nicht gesichert"));
+    EXPECT_EQ(rows->row(0).secondLine, QStringLiteral("2024/Island"));
+    EXPECT_EQ(rows->row(1).checkLabel, QStringLiteral("Rom sichern"));
+    EXPECT_EQ(rows->row(1).checkHelp, QStringLiteral("Wird nicht gesichert"));
     // Places without a fraction show why.
-    EXPECT_EQ(rows[0]->backupCell(),
+    EXPECT_EQ(rows->row(0).backup,
               (SyncDetails::PlaceCell{std::nullopt, QStringLiteral("noch nicht eingerichtet"),
                                       QStringLiteral("Backup: noch nicht eingerichtet")}));
-    EXPECT_EQ(rows[0]->oneDriveCell(),
+    EXPECT_EQ(rows->row(0).oneDrive,
               (SyncDetails::PlaceCell{std::nullopt, QStringLiteral("nicht verbunden"),
                                       QStringLiteral("OneDrive: nicht verbunden")}));
+    // What the list tells a screen reader: the title, the tick and the parts.
+    const QModelIndex rom = rows->index(1);
+    EXPECT_EQ(rom.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Rom"));
+    EXPECT_EQ(rom.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    EXPECT_TRUE(rom.flags().testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_EQ(rom.data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Rom sichern, wird nicht gesichert, 3 MB, Backup: noch nicht eingerichtet, "
+                             "OneDrive: nicht verbunden"));
     EXPECT_EQ(sheet.pill()->text(), QStringLiteral("nicht verglichen"));
     EXPECT_EQ(sheet.pill()->style(), StatusPill::Style::neutral);
-    saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-table"), sheet.size());
 
-    // Ticking Rom puts it into both scopes: every adventure again (the
-    // rows are built anew whenever the model changes).
-    rows = sheet.tripRows();
-    ASSERT_EQ(rows.size(), 2);
-    rows[1]->checkBox()->click();
+    // The rows come in after the sheet shows; the picture is taken once they are there.
+    sheet.show();
+    ASSERT_TRUE(waitFor([&] { return list->effects()->hasAppeared(); }));
+    EXPECT_EQ(list->height(), 2 * TripPlacesDelegate::rowHeight);
+    const QImage shot = saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-table"), sheet.size());
+    // The first row's hairline is drawn at full strength (an unpainted row
+    // would leave the paper there).
+    const QPoint hairline = list->viewport()->mapTo(&sheet, QPoint(list->width() / 2, TripPlacesDelegate::rowHeight - 1));
+    EXPECT_TRUE(nearColour(shot.pixelColor(hairline), Palette::hairline(), 3))
+        << shot.pixelColor(hairline).name().toStdString();
+
+    // The tick's help, and a click on it puts Rom into both scopes: every
+    // adventure again.
+    QHelpEvent help(QEvent::ToolTip, list->checkRect(1).center(), list->viewport()->mapToGlobal(list->checkRect(1).center()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Wird nicht gesichert"));
+    QToolTip::hideText();
+    // A click beside the tick does nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(1)).center());
+    EXPECT_TRUE(protection.backupScope().folders.has_value());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->checkRect(1).center());
     EXPECT_FALSE(protection.backupScope().folders.has_value());
     EXPECT_FALSE(protection.cloudScope().folders.has_value());
+    EXPECT_TRUE(rows->included(1));
     const int builds = sheet.rebuildCount();
     ASSERT_TRUE(waitFor([&] { return sheet.rebuildCount() > builds; }));
-    ASSERT_EQ(sheet.tripRows().size(), 2);
-    ASSERT_TRUE(sheet.tripRows()[1]->included());
-    // Unticking Island takes it out of both.
-    rows = sheet.tripRows();
-    ASSERT_EQ(rows[0]->trip().folder, QStringLiteral("2024/Island"));
-    ASSERT_TRUE(rows[0]->checkBox()->isChecked());
-    rows[0]->checkBox()->click();
-    EXPECT_FALSE(rows[0]->checkBox()->isChecked());
+    ASSERT_EQ(rows->rowCount(), 2);
+    ASSERT_TRUE(rows->row(1).included);
+    // Space on the current row takes Island out of both.
+    ASSERT_EQ(rows->trip(0).folder, QStringLiteral("2024/Island"));
+    list->setFocus();
+    list->setCurrentIndex(rows->index(0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(rows->index(0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(protection.backupScope().folders, QSet<QString>{QStringLiteral("2024/Rom")});
     EXPECT_EQ(protection.cloudScope().folders, QSet<QString>{QStringLiteral("2024/Rom")});
+}
+
+TEST_F(SyncDetailsSheetTest, RowsAreWorkedOutOnlyAsTheyArePaintedAndAgainAfterAChange)
+{
+    readyLibrary();
+    QList<kelvast::Trip> trips;
+    for (int i = 0; i < 400; ++i)
+        trips.append(sheetTrip(QStringLiteral("2024/Reise %1").arg(i, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("Reise %1").arg(i), 2));
+    services->library->setTrips(trips);
+    SyncDetailsSheet sheet(model.get());
+    TripPlacesList* list = sheet.adventures();
+    TripPlacesModel* rows = list->tripModel();
+    ASSERT_EQ(rows->rowCount(), 400);
+    EXPECT_EQ(list->sizeHint().height(), 400 * TripPlacesDelegate::rowHeight);
+    sheet.show();
+    ASSERT_TRUE(waitFor([&] { return list->effects()->hasAppeared(); }));
+    sheet.repaint();
+    // Only the rows in sight: the sheet shows about a dozen of them.
+    const int seen = rows->rowsWorkedOut();
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 30);
+    // A change of the stores forgets them; they are worked out again from the new values.
+    const int builds = sheet.rebuildCount();
+    model->protection().setBackupScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Reise 001")}));
+    ASSERT_TRUE(waitFor([&] { return sheet.rebuildCount() > builds; }));
+    EXPECT_TRUE(rows->row(1).included);
+    EXPECT_FALSE(rows->row(0).included);
+    // Keeping a row in sight moves the sheet's scroll area, not the list.
+    list->scrollTo(rows->index(300));
+    QCoreApplication::processEvents();
+    const QRect shown = list->visualRect(rows->index(300));
+    const QPoint top = list->viewport()->mapTo(sheet.findChild<QScrollArea*>()->viewport(), shown.topLeft());
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + shown.height(), sheet.findChild<QScrollArea*>()->viewport()->height());
+    // A wheel over the rows scrolls the sheet.
+    QScrollBar* bar = sheet.findChild<QScrollArea*>()->verticalScrollBar();
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(20, 20), list->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list->viewport(), &wheel);
+    EXPECT_GT(bar->value(), before);
 }
 
 TEST_F(SyncDetailsSheetTest, CloudOnlyFoldersAreFetchedOnlyWhileIdle)
@@ -226,8 +325,8 @@ TEST_F(SyncDetailsSheetTest, AnEmptyLibraryShowsNoTableAndReturnCloses)
 {
     readyLibrary();
     SyncDetailsSheet sheet(model.get());
-    EXPECT_TRUE(sheet.tripRows().isEmpty());
-    EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("adventures")), nullptr);
+    EXPECT_EQ(sheet.adventures()->tripModel()->rowCount(), 0);
+    EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("adventures"))->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("nextUploads")), nullptr);
     EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("cloudOnly")), nullptr);
     saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-empty"), sheet.size());
@@ -293,6 +392,59 @@ TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.refreshJob()->starts(), 2);
+}
+
+class NightFollowTest : public StatusModelTest {
+protected:
+    void SetUp() override
+    {
+        AccessCoreTest::SetUp();
+        auto made = std::make_unique<NightServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        night = made.get();
+        services = std::move(made);
+        model = std::make_unique<AppModel>(services.get());
+        QCoreApplication::processEvents();
+    }
+    NightServices* night = nullptr;
+};
+
+TEST_F(NightFollowTest, ViewsFollowTheNightRunOnlyWhileTheyLive)
+{
+    readyLibrary();
+    services->library->setTrips({sheetTrip(QStringLiteral("2024/Island"), QStringLiteral("Island"), 3)});
+    FollowedNight& run = *night->night;
+    const int before = run.followers();
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } views[]{
+        {"sheet", [&] { return std::unique_ptr<QWidget>(new SyncDetailsSheet(model.get())); }},
+        {"tray panel", [&] { return std::unique_ptr<QWidget>(new MenuBarPanel(model.get())); }},
+        {"today page", [&] { return std::unique_ptr<QWidget>(new TodayView(model.get())); }},
+    };
+    int round = 0;
+    for (const auto& view : views) {
+        for (int i = 0; i < 3; ++i) {
+            std::unique_ptr<QWidget> shown = view.make();
+            shown->show();
+            QCoreApplication::processEvents();
+            EXPECT_GT(run.followers(), before) << view.name;
+            if (auto* sheet = qobject_cast<SyncDetailsSheet*>(shown.get())) {
+                // The open sheet reads the stores again after a change of the run.
+                const int builds = sheet->rebuildCount();
+                run.report(QStringLiteral("Runde %1").arg(++round));
+                EXPECT_TRUE(waitFor([&] { return sheet->rebuildCount() > builds; })) << view.name;
+            } else {
+                run.report(QStringLiteral("Runde %1").arg(++round));
+            }
+            // A change still queued when the view goes reaches nothing.
+            run.report(QStringLiteral("Runde %1").arg(++round));
+        }
+        EXPECT_EQ(run.followers(), before) << view.name;
+        run.report(QStringLiteral("Runde %1").arg(++round));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace quorvel::testing

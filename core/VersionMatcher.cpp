@@ -14,7 +14,8 @@ namespace kelvast {
 
 namespace detail_versionmatcher {
 
-using Pool = std::vector<const OriginalCandidate*>;
+/// Indices into the originals.
+using Pool = std::vector<qsizetype>;
 
 bool equalOptionalText(const std::optional<QString>& a, const std::optional<QString>& b)
 {
@@ -40,25 +41,21 @@ QString lowerKey(const QString& text)
     return unicode::nfc(unicode::lowercase(text));
 }
 
-// Whether `text` has the lowercase key `key` (built by lowerKey). Plain
-// ASCII names, by far the most common, are compared in place; the rest take
-// the full route.
-bool hasLowerKey(const QString& text, const QString& key)
+// The lowercase key of `text` (as lowerKey builds it). Plain ASCII names,
+// by far the most common, are lowered in place; the rest take the full route.
+QString foldedKey(const QString& text)
 {
     for (const QChar c : text) {
         if (c.unicode() >= 0x80)
-            return lowerKey(text) == key;
+            return lowerKey(text);
     }
-    if (text.size() != key.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = text[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + (u'a' - u'A'));
-        if (c != key[i].unicode())
-            return false;
+    QString key = text;
+    for (QChar& c : key) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + (u'a' - u'A')));
     }
-    return true;
+    return key;
 }
 
 // Milliseconds since 1970 of 1 January of the year 1, UTC: where a capture
@@ -83,14 +80,16 @@ bool within(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b
 
 // The candidate captured nearest to `captured`; the first on ties, and the
 // first of all when the version has no capture time. `candidates` is not empty.
-const OriginalCandidate* closestInTime(const Pool& candidates, const std::optional<QDateTime>& captured)
+const OriginalCandidate* closestInTime(const QList<OriginalCandidate>& originals, const Pool& candidates,
+                                       const std::optional<QDateTime>& captured)
 {
     if (!captured)
-        return candidates.front();
+        return &originals[candidates.front()];
     const qint64 target = captured->toMSecsSinceEpoch();
     const OriginalCandidate* best = nullptr;
     double bestDistance = 0;
-    for (const OriginalCandidate* candidate : candidates) {
+    for (const qsizetype i : candidates) {
+        const OriginalCandidate* candidate = &originals[i];
         const qint64 when = candidate->captured ? candidate->captured->toMSecsSinceEpoch() : distantPastMSecs();
         const double distance = secondsApart(when, target);
         if (!best || distance < bestDistance) {
@@ -177,20 +176,37 @@ void from_json(const Json& j, MatchConfidence& confidence)
     confidence = *parsed;
 }
 
+VersionMatcher::Originals::Originals(const QList<OriginalCandidate>& originals) : m_list(originals)
+{
+    m_names.reserve(std::size_t(originals.size()));
+    m_stems.reserve(std::size_t(originals.size()));
+    for (const OriginalCandidate& original : originals) {
+        m_names.push_back(detail_versionmatcher::foldedKey(original.path.name()));
+        m_stems.push_back(detail_versionmatcher::foldedKey(original.path.stem()));
+    }
+}
+
 std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& version,
                                                   const QList<OriginalCandidate>& originals)
 {
+    return matchPrepared(version, Originals(originals));
+}
+
+std::optional<VersionMatch> VersionMatcher::matchPrepared(const VersionCandidate& version, const Originals& prepared)
+{
     using namespace detail_versionmatcher;
     const EditSignals& clues = version.signals_;
+    const QList<OriginalCandidate>& originals = prepared.list();
 
     // 1. Originals from another camera body never qualify.
     Pool pool;
     pool.reserve(std::size_t(originals.size()));
-    for (const OriginalCandidate& original : originals) {
+    for (qsizetype i = 0; i < originals.size(); ++i) {
+        const OriginalCandidate& original = originals[i];
         if (clues.cameraSerial && original.cameraSerial
             && !unicode::canonicallyEqual(*clues.cameraSerial, *original.cameraSerial))
             continue;
-        pool.push_back(&original);
+        pool.push_back(i);
     }
     if (pool.empty())
         return std::nullopt;
@@ -200,12 +216,12 @@ std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& versio
         const QString targetName = lowerKey(*clues.originalFileName);
         const QString targetStem = lowerKey(VersionName::stemOf(*clues.originalFileName));
         Pool candidates;
-        for (const OriginalCandidate* original : pool) {
-            if (hasLowerKey(original->path.name(), targetName) || hasLowerKey(original->path.stem(), targetStem))
-                candidates.push_back(original);
+        for (const qsizetype i : pool) {
+            if (prepared.nameKey(i) == targetName || prepared.stemKey(i) == targetStem)
+                candidates.push_back(i);
         }
         if (!candidates.empty()) {
-            return matched(closestInTime(candidates, clues.captured),
+            return matched(closestInTime(originals, candidates, clues.captured),
                            candidates.size() == 1 ? MatchConfidence::certain : MatchConfidence::likely);
         }
     }
@@ -213,9 +229,10 @@ std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& versio
     // 3. The document the editor says it started from.
     const std::optional<QString>& key = clues.derivedFrom ? clues.derivedFrom : clues.originalDocumentID;
     if (key) {
-        for (const OriginalCandidate* original : pool) {
-            if (original->documentID && unicode::canonicallyEqual(*original->documentID, *key))
-                return matched(original, MatchConfidence::certain);
+        for (const qsizetype i : pool) {
+            const OriginalCandidate& original = originals[i];
+            if (original.documentID && unicode::canonicallyEqual(*original.documentID, *key))
+                return matched(&original, MatchConfidence::certain);
         }
     }
 
@@ -223,12 +240,12 @@ std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& versio
     {
         const QString target = lowerKey(VersionName::analyze(clues.fileName).originalStem);
         Pool candidates;
-        for (const OriginalCandidate* original : pool) {
-            if (hasLowerKey(original->path.stem(), target))
-                candidates.push_back(original);
+        for (const qsizetype i : pool) {
+            if (prepared.stemKey(i) == target)
+                candidates.push_back(i);
         }
         if (!candidates.empty()) {
-            const OriginalCandidate* chosen = closestInTime(candidates, clues.captured);
+            const OriginalCandidate* chosen = closestInTime(originals, candidates, clues.captured);
             return matched(chosen,
                            within(clues.captured, chosen->captured, sameMoment) ? MatchConfidence::certain
                                                                                 : MatchConfidence::likely);
@@ -239,19 +256,20 @@ std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& versio
     //    other camera's originals).
     if (clues.captured && clues.cameraSerial) {
         Pool candidates;
-        for (const OriginalCandidate* original : pool) {
-            if (within(original->captured, clues.captured, sameMoment))
-                candidates.push_back(original);
+        for (const qsizetype i : pool) {
+            if (within(originals[i].captured, clues.captured, sameMoment))
+                candidates.push_back(i);
         }
         if (!candidates.empty())
-            return matched(closestInTime(candidates, clues.captured), MatchConfidence::likely);
+            return matched(closestInTime(originals, candidates, clues.captured), MatchConfidence::likely);
     }
 
     // 6. The picture itself: the smallest hash distance, the first on ties.
     if (version.hash) {
         const OriginalCandidate* best = nullptr;
         int bestDistance = 0;
-        for (const OriginalCandidate* original : pool) {
+        for (const qsizetype i : pool) {
+            const OriginalCandidate* original = &originals[i];
             if (!original->hash)
                 continue;
             const int distance = version.hash->distance(*original->hash);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kelvast {
 
@@ -85,12 +86,32 @@ inline constexpr double sameMoment = 2.0;
 /// Two capture times at most this many seconds apart confirm a picture match.
 inline constexpr double nearMoment = 120.0;
 
+/// Originals with their names folded for comparison once, for matching
+/// many versions against the same list (folding a name costs far more than
+/// comparing folded names). Keeps a reference to `originals`, which must
+/// outlive it and stay unchanged.
+class Originals {
+public:
+    explicit Originals(const QList<OriginalCandidate>& originals);
+    const QList<OriginalCandidate>& list() const { return m_list; }
+    /// The folded file name and stem of the original at `i`.
+    const QString& nameKey(qsizetype i) const { return m_names[std::size_t(i)]; }
+    const QString& stemKey(qsizetype i) const { return m_stems[std::size_t(i)]; }
+
+private:
+    const QList<OriginalCandidate>& m_list;
+    std::vector<QString> m_names;
+    std::vector<QString> m_stems;
+};
+
 /// The original `version` belongs to, or absent. The order of `originals`
 /// decides ties. Originals whose camera serial contradicts the version's are
 /// never chosen. Criteria in order: the recorded original file name, the
 /// document identifier, the name stem without version suffix, the same
 /// moment from the same camera, the picture (at most 10 differing bits).
 std::optional<VersionMatch> match(const VersionCandidate& version, const QList<OriginalCandidate>& originals);
+/// The same, against originals whose names are folded already.
+std::optional<VersionMatch> matchPrepared(const VersionCandidate& version, const Originals& originals);
 
 } // namespace VersionMatcher
 } // namespace kelvast

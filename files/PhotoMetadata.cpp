@@ -50,7 +50,16 @@ std::optional<PhotoMetadata> PhotoMetadata::read(const QString& path)
 std::optional<QString> PhotoMetadata::exifText(const char* key) const
 {
     try {
-        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        return exifText(Exiv2::ExifKey(key));
+    } catch (const Exiv2::AnyError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> PhotoMetadata::exifText(const Exiv2::ExifKey& key) const
+{
+    try {
+        const auto it = exif.findKey(key);
         if (it == exif.end() || it->typeId() != Exiv2::asciiString)
             return std::nullopt;
         return QString::fromUtf8(it->toString().c_str());

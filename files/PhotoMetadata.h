@@ -29,6 +29,8 @@ struct PhotoMetadata {
     /// The text of an ASCII EXIF tag ("Exif.Image.Make"), absent when the
     /// tag is missing or holds no text.
     std::optional<QString> exifText(const char* key) const;
+    /// The same for a key made once (making a key costs more than finding it).
+    std::optional<QString> exifText(const Exiv2::ExifKey& key) const;
     /// The text of an XMP property ("Xmp.xmp.Rating"), absent when missing.
     std::optional<QString> xmpText(const char* key) const;
     /// An integer EXIF tag, absent when missing or not an integer.

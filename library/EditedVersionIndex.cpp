@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace kelvast {
 
@@ -159,13 +161,16 @@ QList<EditedVersion> records(const QList<Input>& inputs, const QList<OriginalCan
             candidates.push_back(OriginalCandidate{input.path, input.signals_.captured, input.signals_.cameraSerial,
                                                    input.signals_.documentID, input.hash});
     }
+    // Each candidate's name is folded once for all versions.
+    const VersionMatcher::Originals prepared(candidates);
     QList<EditedVersion> result;
     result.reserve(inputs.size());
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         EditedVersion v{inputs[i].path, verdicts[i], std::nullopt, std::nullopt};
         if (verdicts[i].isEdited()) {
             const std::optional<VersionMatch> match =
-                VersionMatcher::match(VersionCandidate{inputs[i].path, inputs[i].signals_, inputs[i].hash}, candidates);
+                VersionMatcher::matchPrepared(VersionCandidate{inputs[i].path, inputs[i].signals_, inputs[i].hash},
+                                              prepared);
             if (match) {
                 v.original = match->original;
                 v.confidence = match->confidence;
@@ -202,6 +207,7 @@ void EditedLedger::set(const EditSignals& clues, const std::optional<PerceptualH
 void EditedLedger::prune(const QSet<RelativePath>& keep)
 {
     QSet<QString> texts;
+    texts.reserve(keep.size());
     for (const RelativePath& p : keep)
         texts.insert(p.string());
     entries.removeIf([&texts](const QHash<QString, Entry>::iterator it) { return !texts.contains(it.key()); });
@@ -221,36 +227,403 @@ QByteArray EditedLedger::encode() const
     return json::compact(Json{{"entries", map}});
 }
 
+namespace detail_editedversionindex {
+
+/// Reads the ledger straight from the JSON events into its entries, without
+/// building a document tree first: the ledger of a large library holds
+/// hundreds of thousands of small objects, and building and freeing their
+/// tree cost more than everything else of a load. Accepts and refuses
+/// exactly what a reading through the tree would: unknown keys (with any
+/// value) are passed over, null stands for an absent optional value, the
+/// last of two equal keys wins, and a missing or mistyped required value
+/// fails the whole ledger.
+class LedgerReader final : public nlohmann::json_sax<Json> {
+public:
+    QHash<QString, EditedLedger::Entry> entries;
+
+    /// The first problem found in a well-formed document, if any.
+    std::optional<QString> problem() const
+    {
+        if (m_problem)
+            return m_problem;
+        if (!m_sawEntries)
+            return QStringLiteral("Schlüssel fehlt: entries");
+        if (!m_entriesObject)
+            return QStringLiteral("Objekt erwartet: entries");
+        return std::nullopt;
+    }
+
+    bool null() override { return scalar(Value{Type::null}); }
+    bool boolean(bool) override { return scalar(Value{Type::boolean}); }
+    bool number_integer(number_integer_t value) override
+    {
+        Value v{Type::integer};
+        v.integer = value;
+        return scalar(v);
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        Value v{Type::unsignedInteger};
+        v.unsignedInteger = value;
+        return scalar(v);
+    }
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        Value v{Type::floating};
+        v.floating = value;
+        return scalar(v);
+    }
+    bool string(string_t& value) override
+    {
+        Value v{Type::string};
+        v.text = &value;
+        return scalar(v);
+    }
+    bool binary(binary_t&) override { return scalar(Value{Type::boolean}); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& value) override
+    {
+        if (m_skip == 0)
+            m_key = value;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Place { top, root, entries, entry, signals_, encoders, hash, done };
+    enum class Type { null, boolean, integer, unsignedInteger, floating, string };
+    struct Value {
+        Type type;
+        qint64 integer = 0;
+        std::uint64_t unsignedInteger = 0;
+        double floating = 0;
+        const std::string* text = nullptr;
+        bool isNumber() const
+        {
+            return type == Type::integer || type == Type::unsignedInteger || type == Type::floating;
+        }
+        double number() const
+        {
+            return type == Type::integer ? double(integer)
+                : type == Type::unsignedInteger ? double(unsignedInteger)
+                                                : floating;
+        }
+    };
+
+    void fail(const QString& text)
+    {
+        if (!m_problem)
+            m_problem = text;
+    }
+    /// The optional text fields of the signals, by key.
+    std::optional<QString>* textField(const std::string& key)
+    {
+        EditSignals& s = m_entry.signals_;
+        if (key == "software")
+            return &s.software;
+        if (key == "creatorTool")
+            return &s.creatorTool;
+        if (key == "derivedFrom")
+            return &s.derivedFrom;
+        if (key == "documentID")
+            return &s.documentID;
+        if (key == "originalDocumentID")
+            return &s.originalDocumentID;
+        if (key == "originalFileName")
+            return &s.originalFileName;
+        if (key == "cameraSerial")
+            return &s.cameraSerial;
+        return nullptr;
+    }
+    /// A (further) "entries" value: only the last one counts, with its problems.
+    void restartEntries(bool object)
+    {
+        m_sawEntries = true;
+        m_entriesObject = object;
+        m_problem = std::nullopt;
+        entries.clear();
+    }
+    static QString textOf(const Value& v) { return QString::fromUtf8(v.text->data(), qsizetype(v.text->size())); }
+
+    bool scalar(const Value& v)
+    {
+        if (m_skip > 0)
+            return true;
+        switch (m_place) {
+        case Place::top:
+            fail(QStringLiteral("Objekt erwartet"));
+            m_place = Place::done;
+            break;
+        case Place::root:
+            if (m_key == "entries")
+                restartEntries(false);
+            break;
+        case Place::entries:
+            fail(QStringLiteral("Objekt erwartet"));
+            break;
+        case Place::entry:
+            entryValue(v);
+            break;
+        case Place::signals_:
+            signalsValue(v);
+            break;
+        case Place::encoders:
+            if (v.type == Type::string)
+                m_entry.signals_.encoders.push_back(textOf(v));
+            else
+                fail(QStringLiteral("Text erwartet: encoders"));
+            break;
+        case Place::hash:
+            if (m_key == "bits") {
+                m_hasBits = true;
+                if (v.type == Type::unsignedInteger)
+                    m_hash->bits = v.unsignedInteger;
+                else if (v.type == Type::integer && v.integer >= 0)
+                    m_hash->bits = std::uint64_t(v.integer);
+                else
+                    fail(QStringLiteral("Vorzeichenlose 64-Bit-Zahl erwartet: bits"));
+            }
+            break;
+        case Place::done:
+            break;
+        }
+        return true;
+    }
+
+    void entryValue(const Value& v)
+    {
+        if (m_key == "size") {
+            m_hasSize = true;
+            if (v.type == Type::integer)
+                m_entry.size = v.integer;
+            else if (v.type == Type::unsignedInteger && v.unsignedInteger <= std::uint64_t(INT64_MAX))
+                m_entry.size = qint64(v.unsignedInteger);
+            else
+                fail(QStringLiteral("Ganze Zahl erwartet: size"));
+        } else if (m_key == "modified") {
+            if (v.type == Type::null)
+                m_entry.modified = std::nullopt;
+            else if (v.isNumber())
+                m_entry.modified = v.number();
+            else
+                fail(QStringLiteral("Zahl erwartet: modified"));
+        } else if (m_key == "signals") {
+            m_hasSignals = true;
+            fail(QStringLiteral("Objekt erwartet"));
+        } else if (m_key == "hash") {
+            if (v.type == Type::null)
+                m_hash = std::nullopt;
+            else
+                fail(QStringLiteral("Objekt erwartet"));
+        }
+    }
+
+    void signalsValue(const Value& v)
+    {
+        EditSignals& s = m_entry.signals_;
+        if (m_key == "fileName") {
+            m_hasFileName = true;
+            if (v.type == Type::string)
+                s.fileName = textOf(v);
+            else
+                fail(QStringLiteral("Text erwartet: fileName"));
+        } else if (m_key == "captured") {
+            if (v.type == Type::null) {
+                s.captured = std::nullopt;
+            } else if (!v.isNumber()) {
+                fail(QStringLiteral("Datum erwartet"));
+            } else if (const auto date = json::dateFromSeconds2001(v.number())) {
+                s.captured = date;
+            } else {
+                fail(QStringLiteral("Datum außerhalb des Bereichs"));
+            }
+        } else if (m_key == "encoders") {
+            m_hasEncoders = true;
+            fail(QStringLiteral("Liste erwartet: encoders"));
+        } else if (std::optional<QString>* field = textField(m_key)) {
+            if (v.type == Type::null)
+                *field = std::nullopt;
+            else if (v.type == Type::string)
+                *field = textOf(v);
+            else
+                fail(QStringLiteral("Text erwartet: ") + QString::fromStdString(m_key));
+        }
+    }
+
+    bool open(bool object)
+    {
+        if (m_skip > 0) {
+            ++m_skip;
+            return true;
+        }
+        switch (m_place) {
+        case Place::top:
+            if (object) {
+                m_place = Place::root;
+                return true;
+            }
+            fail(QStringLiteral("Objekt erwartet"));
+            m_place = Place::done;
+            break;
+        case Place::root:
+            if (m_key == "entries") {
+                restartEntries(object);
+                if (object) {
+                    m_place = Place::entries;
+                    return true;
+                }
+            }
+            break;
+        case Place::entries:
+            if (object) {
+                m_path = m_key;
+                m_entry = EditedLedger::Entry{};
+                m_hash = std::nullopt;
+                m_hasSize = m_hasSignals = false;
+                m_place = Place::entry;
+                return true;
+            }
+            fail(QStringLiteral("Objekt erwartet"));
+            break;
+        case Place::entry:
+            if (m_key == "signals") {
+                m_hasSignals = true;
+                if (object) {
+                    m_entry.signals_ = EditSignals{};
+                    m_hasFileName = m_hasEncoders = false;
+                    m_place = Place::signals_;
+                    return true;
+                }
+                fail(QStringLiteral("Objekt erwartet"));
+            } else if (m_key == "hash") {
+                if (object) {
+                    m_hash = PerceptualHash{};
+                    m_hasBits = false;
+                    m_place = Place::hash;
+                    return true;
+                }
+                fail(QStringLiteral("Objekt erwartet"));
+            } else if (m_key == "size") {
+                m_hasSize = true;
+                fail(QStringLiteral("Ganze Zahl erwartet: size"));
+            } else if (m_key == "modified") {
+                fail(QStringLiteral("Zahl erwartet: modified"));
+            }
+            break;
+        case Place::signals_:
+            if (m_key == "encoders") {
+                m_hasEncoders = true;
+                if (!object) {
+                    m_entry.signals_.encoders.clear();
+                    m_place = Place::encoders;
+                    return true;
+                }
+                fail(QStringLiteral("Liste erwartet: encoders"));
+            } else if (m_key == "fileName") {
+                m_hasFileName = true;
+                fail(QStringLiteral("Text erwartet: fileName"));
+            } else if (m_key == "captured") {
+                fail(QStringLiteral("Datum erwartet"));
+            } else if (textField(m_key)) {
+                fail(QStringLiteral("Text erwartet: ") + QString::fromStdString(m_key));
+            }
+            break;
+        case Place::encoders:
+            fail(QStringLiteral("Text erwartet: encoders"));
+            break;
+        case Place::hash:
+            if (m_key == "bits") {
+                m_hasBits = true;
+                fail(QStringLiteral("Vorzeichenlose 64-Bit-Zahl erwartet: bits"));
+            }
+            break;
+        case Place::done:
+            break;
+        }
+        // A value this reader does not take apart: passed over whole.
+        m_skip = 1;
+        return true;
+    }
+
+    bool close()
+    {
+        if (m_skip > 0) {
+            --m_skip;
+            return true;
+        }
+        switch (m_place) {
+        case Place::root:
+            m_place = Place::done;
+            break;
+        case Place::entries:
+            m_place = Place::root;
+            break;
+        case Place::entry:
+            if (!m_hasSize)
+                fail(QStringLiteral("Schlüssel fehlt: size"));
+            if (!m_hasSignals)
+                fail(QStringLiteral("Schlüssel fehlt: signals"));
+            m_entry.hash = m_hash;
+            // The last of two equal paths wins, as it would in a document tree.
+            entries.emplace(QString::fromUtf8(m_path.data(), qsizetype(m_path.size())), std::move(m_entry));
+            m_place = Place::entries;
+            break;
+        case Place::signals_:
+            if (!m_hasFileName)
+                fail(QStringLiteral("Schlüssel fehlt: fileName"));
+            if (!m_hasEncoders)
+                fail(QStringLiteral("Schlüssel fehlt: encoders"));
+            m_place = Place::entry;
+            break;
+        case Place::encoders:
+            m_place = Place::signals_;
+            break;
+        case Place::hash:
+            if (!m_hasBits)
+                fail(QStringLiteral("Schlüssel fehlt: bits"));
+            m_place = Place::entry;
+            break;
+        case Place::top:
+        case Place::done:
+            break;
+        }
+        return true;
+    }
+
+    Place m_place = Place::top;
+    int m_skip = 0;
+    std::string m_key;
+    std::optional<QString> m_problem;
+    bool m_sawEntries = false;
+    bool m_entriesObject = false;
+    std::string m_path;
+    EditedLedger::Entry m_entry;
+    std::optional<PerceptualHash> m_hash;
+    bool m_hasSize = false;
+    bool m_hasSignals = false;
+    bool m_hasFileName = false;
+    bool m_hasEncoders = false;
+    bool m_hasBits = false;
+};
+
+} // namespace detail_editedversionindex
+
 EditedLedger EditedLedger::decode(const QByteArray& bytes)
 {
-    const Json value = json::parse(bytes);
-    try {
-        const Json& map = json::required(value, "entries");
-        if (!map.is_object())
-            throw DecodingError(QStringLiteral("Objekt erwartet: entries"));
-        EditedLedger ledger;
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            const Json& e = it.value();
-            const Json& size = json::required(e, "size");
-            if (!size.is_number_integer()
-                || (size.is_number_unsigned() && size.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
-                throw DecodingError(QStringLiteral("Ganze Zahl erwartet: size"));
-            Entry entry;
-            entry.size = size.get<qint64>();
-            if (const Json* m = json::optionalMember(e, "modified")) {
-                if (!m->is_number())
-                    throw DecodingError(QStringLiteral("Zahl erwartet: modified"));
-                entry.modified = m->get<double>();
-            }
-            entry.signals_ = json::required(e, "signals").get<EditSignals>();
-            if (const Json* h = json::optionalMember(e, "hash"))
-                entry.hash = h->get<PerceptualHash>();
-            ledger.entries.insert(QString::fromStdString(it.key()), entry);
-        }
-        return ledger;
-    } catch (const nlohmann::json::exception& error) {
-        throw DecodingError(QString::fromUtf8(error.what()));
-    }
+    detail_editedversionindex::LedgerReader reader;
+    // An entry takes about two hundred bytes; room for them up front saves
+    // moving the entries while the table grows.
+    reader.entries.reserve(bytes.size() / 256);
+    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader))
+        throw DecodingError(QStringLiteral("Kein JSON"));
+    if (const std::optional<QString> problem = reader.problem())
+        throw DecodingError(*problem);
+    EditedLedger ledger;
+    ledger.entries = std::move(reader.entries);
+    return ledger;
 }
 
 } // namespace kelvast

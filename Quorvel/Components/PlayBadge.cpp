@@ -53,19 +53,30 @@ PlayBadge::PlayBadge(Size size, QWidget* parent) : QWidget(parent), m_size(size)
     setFixedSize(sizeHint());
 }
 
+int PlayBadge::boxSide(Size size)
+{
+    return int(std::ceil(symbolSize(size))) + 2 * detail_playbadge::shadowRoom;
+}
+
 QSize PlayBadge::sizeHint() const
 {
-    const int side = int(std::ceil(symbolSize(m_size))) + 2 * detail_playbadge::shadowRoom;
+    const int side = boxSide(m_size);
     return {side, side};
 }
 
 void PlayBadge::paintEvent(QPaintEvent*)
 {
-    using namespace detail_playbadge;
     QPainter painter(this);
+    paint(painter, QRectF(rect()), m_size);
+}
+
+void PlayBadge::paint(QPainter& painter, const QRectF& box, Size size)
+{
+    using namespace detail_playbadge;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double side = symbolSize(m_size);
-    const QPointF origin((width() - side) / 2, (height() - side) / 2);
+    const double side = symbolSize(size);
+    const QPointF origin(box.x() + (box.width() - side) / 2, box.y() + (box.height() - side) / 2);
     // The shadow: ink at 45 %, one pixel down, softened by two wider strokes.
     const QPainterPath shadow = triangle(origin + QPointF(0, 1), side);
     painter.setPen(Qt::NoPen);
@@ -75,6 +86,7 @@ void PlayBadge::paintEvent(QPaintEvent*)
     }
     painter.fillPath(shadow, Palette::withOpacity(Palette::ink(), 0.45));
     painter.fillPath(triangle(origin, side), Palette::paper());
+    painter.restore();
 }
 
 } // namespace quorvel

@@ -9,6 +9,9 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRectF;
+
 namespace quorvel {
 
 class PlayBadge : public QWidget {
@@ -17,6 +20,12 @@ public:
     enum class Size { small, regular, large };
     /// The symbol's size in logical pixels: 10, 11, 14.
     static double symbolSize(Size size);
+
+    /// The side of the square the mark and its shadow take.
+    static int boxSide(Size size);
+    /// Paints the mark with its shadow centred in `box` (for painting
+    /// delegates of long lists).
+    static void paint(QPainter& painter, const QRectF& box, Size size);
 
     explicit PlayBadge(Size size = Size::regular, QWidget* parent = nullptr);
     Size badgeSize() const { return m_size; }

@@ -202,6 +202,27 @@ void StatusPill::setText(const QString& text)
     update();
 }
 
+double StatusPill::plainWidth(const QString& text)
+{
+    return 8 + QFontMetricsF(Font::text(11, Font::Weight::semibold)).horizontalAdvance(text) + 8;
+}
+
+void StatusPill::paintPlain(QPainter& painter, const QRectF& area, const QString& text, Style style)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background(style));
+    painter.drawPath(capsuleShape(area));
+    const QFont font = Font::text(11, Font::Weight::semibold);
+    painter.setFont(font);
+    painter.setPen(foreground(style));
+    const QRectF textRect = area.adjusted(8, 0, -8, 0);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width() + 0.5));
+    painter.restore();
+}
+
 QSize StatusPill::sizeHint() const
 {
     return {int(std::ceil(m_shrinks ? naturalWidth() : m_shownWidth)), 20};

@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class QPainter;
+class QRectF;
+
 namespace quorvel {
 
 class RunningDot : public QWidget {
@@ -52,6 +55,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    /// The width of a plain pill (no symbol, no dot) showing `text`.
+    static double plainWidth(const QString& text);
+    /// Paints a plain pill into `area` (for painting delegates of long lists).
+    static void paintPlain(QPainter& painter, const QRectF& area, const QString& text, Style style);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

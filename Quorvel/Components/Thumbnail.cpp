@@ -31,15 +31,29 @@ void Thumbnail::setSource(const QString& path, double side)
         request();
 }
 
+namespace detail_thumbnail {
+
+QString missingSymbolOf(const QString& path)
+{
+    const auto kind = kelvast::mediakind::fromFileExtension(QFileInfo(path).suffix());
+    return kind == kelvast::MediaKind::video ? QStringLiteral("film") : QStringLiteral("photo");
+}
+
+double symbolSizeOf(double side)
+{
+    return std::min(side * 0.18, 34.0);
+}
+
+} // namespace detail_thumbnail
+
 QString Thumbnail::missingSymbol() const
 {
-    const auto kind = kelvast::mediakind::fromFileExtension(QFileInfo(m_path).suffix());
-    return kind == kelvast::MediaKind::video ? QStringLiteral("film") : QStringLiteral("photo");
+    return detail_thumbnail::missingSymbolOf(m_path);
 }
 
 double Thumbnail::symbolSize() const
 {
-    return std::min(m_side * 0.18, 34.0);
+    return detail_thumbnail::symbolSizeOf(m_side);
 }
 
 void Thumbnail::showEvent(QShowEvent* event)
@@ -69,24 +83,32 @@ void Thumbnail::request()
 void Thumbnail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, rect(), m_image, m_missing, m_path, m_side);
+}
+
+void Thumbnail::paint(QPainter& painter, const QRectF& r, const std::optional<QImage>& image, bool missing,
+                      const QString& path, double side)
+{
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = rect();
     painter.fillRect(r, Palette::well());
-    painter.setClipRect(r);
-    if (m_image) {
+    painter.setClipRect(r, Qt::IntersectClip);
+    if (image) {
         // Scaled to fill, cropped by the rectangle.
-        const QSizeF pixels = m_image->size();
+        const QSizeF pixels = image->size();
         QSizeF fill = pixels;
         fill.scale(r.size(), Qt::KeepAspectRatioByExpanding);
         QRectF target(QPointF(), fill);
         target.moveCenter(r.center());
-        painter.drawImage(target, *m_image);
-    } else if (m_missing) {
-        const double s = symbolSize();
+        painter.drawImage(target, *image);
+    } else if (missing) {
+        const double s = detail_thumbnail::symbolSizeOf(side);
         QRectF box(0, 0, s, s);
         box.moveCenter(r.center());
-        Symbols::paint(painter, box, missingSymbol(), Palette::withOpacity(Palette::inkMuted(), 0.45));
+        Symbols::paint(painter, box, detail_thumbnail::missingSymbolOf(path),
+                       Palette::withOpacity(Palette::inkMuted(), 0.45));
     }
+    painter.restore();
 }
 
 } // namespace quorvel

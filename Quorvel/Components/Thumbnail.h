@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class QPainter;
+class QRectF;
+
 namespace quorvel {
 
 class ThumbnailCache;
@@ -25,6 +28,12 @@ public:
     QString missingSymbol() const;
     /// min(side × 0.18, 34).
     double symbolSize() const;
+
+    /// Paints what a thumbnail shows into `area`: the picture scaled to fill
+    /// and cropped, the `well` while it loads, and the film or photo symbol
+    /// of `path` when it has none. For painting delegates of long lists.
+    static void paint(QPainter& painter, const QRectF& area, const std::optional<QImage>& image, bool missing,
+                      const QString& path, double side);
 
 signals:
     void loaded();

@@ -155,6 +155,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     bool changed = !loaded;
     kelvast::EditedLedger ledger = loaded ? std::move(*loaded) : kelvast::EditedLedger{};
     QSet<RelativePath> paths;
+    paths.reserve(entries.size());
     for (const Entry& entry : entries)
         paths.insert(entry.file.path);
     const qsizetype before = ledger.count();
@@ -162,6 +163,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     changed = changed || ledger.count() != before;
 
     QHash<RelativePath, kelvast::EditSignals> signals_;
+    signals_.reserve(entries.size());
     QHash<RelativePath, kelvast::PerceptualHash> hashes;
     // Files whose metadata could not be read in this build: they get no
     // ledger entry, so the next build reads them again.
@@ -210,6 +212,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         groups[entries[i].trip].append(i);
 
     QList<kelvast::EditedVersion> collected;
+    collected.reserve(entries.size());
     for (const auto& [trip, members] : groups) {
         Q_UNUSED(trip);
         if (cancelled()) {

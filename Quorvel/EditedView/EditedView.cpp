@@ -1,7 +1,6 @@
 #include "Quorvel/EditedView/EditedView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/FlowLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -10,15 +9,19 @@
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -61,37 +64,11 @@ private:
     QVariantAnimation m_turn;
 };
 
-/// A file name on one line, shortened in the middle when it is too wide.
-QLabel* nameLabel(const QString& name, QWidget* parent)
-{
-    const QFont font = Font::text(12, Font::Weight::semibold);
-    auto* label = makeLabel(QFontMetrics(font).elidedText(name, Qt::ElideMiddle, editedview::MediaTile::width), font,
-                            Palette::ink(), parent);
-    label->setFixedWidth(editedview::MediaTile::width);
-    return label;
-}
-
 bool isVideoPath(const kelvast::RelativePath& path)
 {
     const std::optional<QString> extension = path.fileExtension();
     return extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
 }
-
-/// The file's paper-coloured stand-in when there is no library folder.
-class PaperPlaceholder : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(shape, Palette::paper());
-    }
-};
 
 QSet<kelvast::RelativePath> filesOf(const kelvast::Trip& trip)
 {
@@ -102,154 +79,505 @@ QSet<kelvast::RelativePath> filesOf(const kelvast::Trip& trip)
     return files;
 }
 
+// The row's measures, in logical pixels.
+constexpr int rowPadding = 16;
+constexpr int rowSpacing = 18;
+constexpr int rowCorner = 16;
+constexpr int tileCorner = 8;
+constexpr int lineSpacing = 6;
+constexpr int flowSpacing = 8;
+constexpr int pillHeight = 20;
+constexpr int rowGap = 24;
+constexpr int headerGap = 16;
+
+QFont nameFont()
+{
+    return Font::text(12, Font::Weight::semibold);
+}
+
+QFont countFont()
+{
+    return Font::text(12);
+}
+
+QFont likelyFont()
+{
+    return Font::text(11);
+}
+
+int nameHeight()
+{
+    return QFontMetrics(nameFont()).height();
+}
+
+int originalColumnHeight()
+{
+    return editedview::MediaTile::height + lineSpacing + nameHeight() + lineSpacing + QFontMetrics(countFont()).height();
+}
+
+int tilesPerLine(int width)
+{
+    return std::max(1, (width + flowSpacing) / (editedview::MediaTile::width + flowSpacing));
+}
+
+int flowHeight(qsizetype count, int width, int tileHeight)
+{
+    if (count == 0)
+        return 0;
+    const int lines = int((count + tilesPerLine(width) - 1) / tilesPerLine(width));
+    return lines * tileHeight + (lines - 1) * flowSpacing;
+}
+
+/// Where the versions of a pair flow, from the row's left edge: after the
+/// padding, the original's column, the hairline and the spacing around it.
+int pairFlowLeft()
+{
+    return rowPadding + editedview::MediaTile::width + rowSpacing + 1 + rowSpacing;
+}
+
+/// The width the versions of a pair flow in; the row ends with a flexible
+/// space after one more spacing.
+int pairFlowWidth(int width)
+{
+    return std::max(editedview::MediaTile::width, width - pairFlowLeft() - rowSpacing - rowPadding);
+}
+
+int pairContentHeight(qsizetype versions, int width)
+{
+    return std::max(originalColumnHeight(),
+                    flowHeight(versions, pairFlowWidth(width), editedview::PairsList::versionTileHeight()));
+}
+
+/// Version tiles flowing from `origin` in lines `width` wide.
+void flowTiles(const QList<VersionTile>& tiles, const QPoint& origin, int width, QList<editedview::Placed>& placed)
+{
+    const int perLine = tilesPerLine(width);
+    const int height = editedview::PairsList::versionTileHeight();
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const int column = int(i % perLine);
+        const int line = int(i / perLine);
+        const QPoint at = origin
+            + QPoint(column * (editedview::MediaTile::width + flowSpacing), line * (height + flowSpacing));
+        placed.append(editedview::Placed{tiles[i].tile(),
+                                         QRect(at, QSize(editedview::MediaTile::width, editedview::MediaTile::height)),
+                                         QRect(at, QSize(editedview::MediaTile::width, height)), tiles[i]});
+    }
+}
+
+/// A file name on one line, shortened in the middle when it is too wide.
+void paintName(QPainter& painter, const QRect& area, const QString& name)
+{
+    const QFont font = nameFont();
+    painter.setFont(font);
+    painter.setPen(Palette::ink());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(name, Qt::ElideMiddle, area.width()));
+}
+
 } // namespace detail_editedview
 
-// ---- MediaTile ------------------------------------------------------------------
+// ---- Tiles and rows ----------------------------------------------------------
 
 namespace editedview {
 
-MediaTile::MediaTile(AppModel& model, const kelvast::Trip& trip, const kelvast::RelativePath& path,
-                     const QList<kelvast::RelativePath>& family, QWidget* parent)
-    : TileButton(8, parent), m_model(&model), m_trip(trip), m_path(path), m_family(family)
+bool MediaTile::isVideo() const
 {
-    setFixedSize(width, height);
-    contentLayout()->setContentsMargins(0, 0, 0, 0);
-    QWidget* picture = nullptr;
-    const std::optional<QString> folder = model.library().folder();
-    const std::optional<QString> url = folder ? path.url(*folder) : std::nullopt;
-    if (url) {
-        m_thumbnail = new Thumbnail(*url, 360, this);
-        QPainterPath corners;
-        corners.addRoundedRect(QRectF(0, 0, width, height), 8, 8);
-        m_thumbnail->setMask(QRegion(corners.toFillPolygon().toPolygon()));
-        picture = m_thumbnail;
-    } else {
-        picture = new detail_editedview::PaperPlaceholder(this);
-    }
-    picture->setFixedSize(width, height);
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    contentLayout()->addWidget(picture);
-    if (detail_editedview::isVideoPath(path)) {
-        m_badge = new PlayBadge(PlayBadge::Size::regular, this);
-        // 7 points from the bottom-leading corner to the symbol.
-        const int room = (m_badge->width() - int(PlayBadge::symbolSize(PlayBadge::Size::regular))) / 2;
-        m_badge->move(7 - room, height - 7 - m_badge->height() + room);
-        m_badge->raise();
-    }
-    setAccessibleName(path.name());
-    setAccessibleDescription(QStringLiteral("Öffnet die Großansicht mit allen Fassungen"));
-    connect(this, &QAbstractButton::clicked, this, &MediaTile::open);
+    return detail_editedview::isVideoPath(path);
 }
 
-void MediaTile::open()
+void MediaTile::open(AppModel& model, const kelvast::Trip& trip) const
 {
-    if (!m_model)
-        return;
-    const QList<MediaItem> items = m_model->mediaItems(m_family, m_trip);
+    const QList<MediaItem> items = model.mediaItems(family, trip);
     if (items.isEmpty())
         return;
     const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [this](const MediaItem& item) { return item.id == m_path.string(); });
+                                    [this](const MediaItem& item) { return item.id == path.string(); });
     if (found == items.cend())
         return;
-    m_model->setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
+    model.setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
 }
 
 } // namespace editedview
 
-// ---- VersionTile ----------------------------------------------------------------
-
-VersionTile::VersionTile(AppModel& model, const kelvast::Trip& trip, const kelvast::EditedVersion& version,
-                         const QList<kelvast::RelativePath>& family, QWidget* parent)
-    : QWidget(parent), m_version(version)
+QList<kelvast::RelativePath> PairRow::family() const
 {
-    setFixedWidth(editedview::MediaTile::width);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_tile = new editedview::MediaTile(model, trip, version.path, family, this);
-    column->addWidget(m_tile);
-    column->addWidget(detail_editedview::nameLabel(version.path.name(), this));
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    m_pill = new StatusPill(version.verdict.label(), StatusPill::Style::neutral, std::nullopt, false, this);
-    line->addWidget(m_pill, 0, Qt::AlignVCenter);
-    if (version.confidence == kelvast::MatchConfidence::likely) {
-        m_likely = makeLabel(QStringLiteral("wahrscheinlich"), Font::text(11), Palette::inkMuted(), this);
-        line->addWidget(m_likely, 0, Qt::AlignVCenter);
-    }
-    line->addStretch(1);
-    column->addLayout(line);
-    setToolTip(version.path.string());
-}
-
-// ---- PairRow --------------------------------------------------------------------
-
-PairRow::PairRow(AppModel& model, const kelvast::Trip& trip, const kelvast::RelativePath& original,
-                 const QList<kelvast::EditedVersion>& versions, QWidget* parent)
-    : QWidget(parent), m_original(original)
-{
-    QList<kelvast::RelativePath> family{original};
+    QList<kelvast::RelativePath> paths{original};
     for (const kelvast::EditedVersion& version : versions)
-        family.append(version.path);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(18);
-
-    auto* originalColumn = new QWidget(this);
-    originalColumn->setFixedWidth(editedview::MediaTile::width);
-    auto* column = new QVBoxLayout(originalColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_tile = new editedview::MediaTile(model, trip, original, family, originalColumn);
-    column->addWidget(m_tile);
-    column->addWidget(detail_editedview::nameLabel(original.name(), originalColumn));
-    const QString count = kelvast::EditedVersionIndex::versionsLabel(versions.size());
-    m_count = makeLabel(count, Font::text(12), Palette::inkMuted(), originalColumn);
-    column->addWidget(m_count);
-    column->addStretch(1);
-    row->addWidget(originalColumn, 0, Qt::AlignTop);
-
-    auto* hairline = new QWidget(this);
-    hairline->setObjectName(QStringLiteral("hairline"));
-    hairline->setFixedWidth(1);
-    hairline->setAutoFillBackground(true);
-    QPalette colours = hairline->palette();
-    colours.setColor(QPalette::Window, Palette::hairline());
-    hairline->setPalette(colours);
-    auto* hairlineBox = new QVBoxLayout;
-    hairlineBox->setContentsMargins(0, 8, 0, 8);
-    hairlineBox->addWidget(hairline);
-    row->addLayout(hairlineBox);
-
-    auto* flowHolder = new QWidget(this);
-    auto* flow = new FlowLayout(flowHolder, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const kelvast::EditedVersion& version : versions) {
-        auto* tile = new VersionTile(model, trip, version, family, flowHolder);
-        flow->addWidget(tile);
-        m_versions.append(tile);
-    }
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    flowHolder->setSizePolicy(policy);
-    row->addWidget(flowHolder, 1, Qt::AlignTop);
-    row->addStretch(0);
-
-    // One element for screen readers: "DSC01234.ARW, 2 Fassungen".
-    setAccessibleName(original.name() + QStringLiteral(", ") + count);
+        paths.append(version.path);
+    return paths;
 }
 
-void PairRow::paintEvent(QPaintEvent*)
+QList<VersionTile> PairRow::versionTiles() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(shape, Palette::well());
+    const QList<kelvast::RelativePath> paths = family();
+    QList<VersionTile> tiles;
+    for (const kelvast::EditedVersion& version : versions)
+        tiles.append(VersionTile{version, paths});
+    return tiles;
 }
+
+QString PairRow::countText() const
+{
+    return kelvast::EditedVersionIndex::versionsLabel(versions.size());
+}
+
+QString PairRow::accessibleName() const
+{
+    return original.name() + QStringLiteral(", ") + countText();
+}
+
+// ---- The model -------------------------------------------------------------------
+
+namespace editedview {
+
+int PairsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PairsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& row = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (row.kind) {
+        case Kind::pair:
+            return role == Qt::DisplayRole ? row.pair.original.name() : row.pair.accessibleName();
+        case Kind::unmatchedHeader:
+            return QStringLiteral("Ohne Original");
+        case Kind::unmatched: {
+            QStringList names;
+            for (const VersionTile& tile : row.unmatched)
+                names.append(tile.version.path.name());
+            return names.join(QStringLiteral(", "));
+        }
+        }
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        return row.kind == Kind::unmatchedHeader ? QVariant() : QVariant(MediaTile::accessibleHint());
+    default:
+        return {};
+    }
+}
+
+void PairsModel::setRows(QList<Row> rows)
+{
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+// ---- The list --------------------------------------------------------------------
+
+PairsList::PairsList(AppModel& model, const kelvast::Trip& trip, QWidget* parent)
+    : QListView(parent), m_model(&model), m_trip(trip)
+{
+    setModel(&m_pairs);
+    setItemDelegate(new PairsDelegate(*this));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    connect(&m_pairs, &QAbstractItemModel::modelReset, this, &PairsList::placeHeader);
+}
+
+std::optional<QString> PairsList::folder() const
+{
+    return m_model ? m_model->library().folder() : std::nullopt;
+}
+
+int PairsList::versionTileHeight()
+{
+    using namespace detail_editedview;
+    return MediaTile::height + lineSpacing + nameHeight() + lineSpacing + pillHeight;
+}
+
+int PairsList::gapAbove(int row, const PairsModel::Row& content)
+{
+    if (row == 0)
+        return 0;
+    return content.kind == PairsModel::Kind::unmatched ? detail_editedview::headerGap : detail_editedview::rowGap;
+}
+
+int PairsList::rowHeight(const PairsModel::Row& row, int width, int headerHeight)
+{
+    using namespace detail_editedview;
+    switch (row.kind) {
+    case PairsModel::Kind::pair:
+        return 2 * rowPadding + pairContentHeight(row.pair.versions.size(), width);
+    case PairsModel::Kind::unmatchedHeader:
+        return headerHeight;
+    case PairsModel::Kind::unmatched:
+        return flowHeight(row.unmatched.size(), width, versionTileHeight());
+    }
+    return 0;
+}
+
+QList<Placed> PairsList::place(const PairsModel::Row& row, const QRect& item, int number)
+{
+    using namespace detail_editedview;
+    QList<Placed> placed;
+    const int top = item.top() + gapAbove(number, row);
+    if (row.kind == PairsModel::Kind::pair) {
+        const QPoint origin(item.left() + rowPadding, top + rowPadding);
+        placed.append(Placed{row.pair.originalTile(), QRect(origin, QSize(MediaTile::width, MediaTile::height)),
+                             QRect(origin, QSize(MediaTile::width, originalColumnHeight())), std::nullopt});
+        flowTiles(row.pair.versionTiles(), QPoint(item.left() + pairFlowLeft(), top + rowPadding),
+                  pairFlowWidth(item.width()), placed);
+    } else if (row.kind == PairsModel::Kind::unmatched) {
+        flowTiles(row.unmatched, QPoint(item.left(), top), item.width(), placed);
+    }
+    return placed;
+}
+
+QList<Placed> PairsList::tiles(int row) const
+{
+    if (row < 0 || row >= m_pairs.rows().size())
+        return {};
+    const QRect item = visualRect(m_pairs.index(row));
+    return place(m_pairs.row(row), item, row);
+}
+
+std::optional<Placed> PairsList::tileAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return std::nullopt;
+    for (const Placed& placed : tiles(index.row()))
+        if (placed.picture.contains(point))
+            return placed;
+    return std::nullopt;
+}
+
+void PairsList::placeHeader()
+{
+    for (int row = 0; row < m_pairs.rows().size(); ++row) {
+        if (m_pairs.row(row).kind != PairsModel::Kind::unmatchedHeader)
+            continue;
+        auto* header = new SectionHeader(QStringLiteral("Ohne Original"),
+                                         QStringLiteral("Bearbeitet, aber Quorvel hat kein Original dazu gefunden."));
+        m_header = header;
+        setIndexWidget(m_pairs.index(row), header);
+    }
+    scheduleDelayedItemsLayout();
+}
+
+std::optional<QImage> PairsList::picture(const QString& file, bool& missing)
+{
+    missing = m_missing.contains(file);
+    if (missing || m_pending.contains(file))
+        return std::nullopt;
+    m_asked.insert(file);
+    m_pending.insert(file);
+    // The cache answers at once from memory, else later from its pool; a
+    // late answer repaints the list, whose next paint finds the picture in
+    // the cache's memory. The list keeps no pictures of its own.
+    auto now = std::make_shared<std::optional<std::optional<QImage>>>();
+    auto answeringNow = std::make_shared<bool>(true);
+    QPointer<PairsList> self(this);
+    ThumbnailCache::shared().image(file, MediaTile::thumbnailSide, this,
+                                   [self, file, now, answeringNow](std::optional<QImage> image) {
+                                       if (!self)
+                                           return;
+                                       self->m_pending.remove(file);
+                                       if (!image)
+                                           self->m_missing.insert(file);
+                                       if (*answeringNow)
+                                           *now = std::move(image);
+                                       else
+                                           self->viewport()->update();
+                                   });
+    *answeringNow = false;
+    missing = m_missing.contains(file);
+    return *now ? **now : std::nullopt;
+}
+
+void PairsList::open(const MediaTile& tile)
+{
+    if (m_model)
+        tile.open(*m_model, m_trip);
+}
+
+void PairsList::mousePressEvent(QMouseEvent* event)
+{
+    QListView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<Placed> hit = tileAt(event->position().toPoint());
+    m_pressed = hit ? std::optional<MediaTile>(hit->tile) : std::nullopt;
+    viewport()->update();
+}
+
+void PairsList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<MediaTile> pressed = std::exchange(m_pressed, std::nullopt);
+    viewport()->update();
+    const std::optional<Placed> hit = tileAt(event->position().toPoint());
+    if (pressed && hit && hit->tile == *pressed)
+        open(*pressed);
+}
+
+void PairsList::keyPressEvent(QKeyEvent* event)
+{
+    // Return or space opens the first tile of the current row.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        const QList<Placed> placed = tiles(currentIndex().row());
+        if (!placed.isEmpty()) {
+            open(placed.first().tile);
+            event->accept();
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool PairsList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid())
+            for (const Placed& placed : tiles(index.row()))
+                if (placed.version && placed.area.contains(help->pos())) {
+                    QToolTip::showText(help->globalPos(), placed.version->toolTip(), viewport(), placed.area);
+                    return true;
+                }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void PairsList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Rows grow and shrink with the width their tiles flow in.
+    scheduleDelayedItemsLayout();
+}
+
+// ---- The delegate ----------------------------------------------------------------
+
+PairsDelegate::PairsDelegate(PairsList& list) : QStyledItemDelegate(&list), m_list(list) {}
+
+QSize PairsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const PairsModel::Row& row = m_list.pairs().row(index.row());
+    const int width = m_list.viewport()->width();
+    int headerHeight = 0;
+    if (row.kind == PairsModel::Kind::unmatchedHeader && m_list.unmatchedHeader()) {
+        SectionHeader* header = m_list.unmatchedHeader();
+        headerHeight = header->hasHeightForWidth() ? header->heightForWidth(width) : header->sizeHint().height();
+    }
+    return {width, PairsList::gapAbove(index.row(), row) + PairsList::rowHeight(row, width, headerHeight)};
+}
+
+void PairsDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    const int gap = PairsList::gapAbove(index.row(), m_list.pairs().row(index.row()));
+    editor->setGeometry(option.rect.adjusted(0, gap, 0, 0));
+}
+
+void PairsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    using namespace detail_editedview;
+    const PairsModel::Row& row = m_list.pairs().row(index.row());
+    if (row.kind == PairsModel::Kind::unmatchedHeader)
+        return; // the header widget stands there
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QList<Placed> placed = PairsList::place(row, option.rect, index.row());
+    if (row.kind == PairsModel::Kind::pair) {
+        const QRect well = option.rect.adjusted(0, PairsList::gapAbove(index.row(), row), 0, 0);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(well), rowCorner, rowCorner);
+        painter->fillPath(shape, Palette::well());
+        const int content = pairContentHeight(row.pair.versions.size(), well.width());
+        const QRect hairline(well.left() + rowPadding + MediaTile::width + rowSpacing, well.top() + rowPadding + 8, 1,
+                             content - 16);
+        painter->fillRect(hairline, Palette::hairline());
+        const Placed& original = placed.first();
+        const int countTop = original.picture.bottom() + 1 + lineSpacing + nameHeight() + lineSpacing;
+        painter->setFont(countFont());
+        painter->setPen(Palette::inkMuted());
+        painter->drawText(QRect(original.area.left(), countTop, MediaTile::width, QFontMetrics(countFont()).height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, row.pair.countText());
+    }
+    // Only the tiles on screen are painted, so only their pictures are asked for.
+    const QRect visible = m_list.viewport()->rect();
+    for (const Placed& tile : placed)
+        if (tile.area.intersects(visible))
+            paintTile(*painter, tile);
+    painter->restore();
+}
+
+void PairsDelegate::paintTile(QPainter& painter, const Placed& placed) const
+{
+    using namespace detail_editedview;
+    painter.save();
+    if (m_list.pressedTile() == placed.tile)
+        painter.setOpacity(0.8);
+    {
+        painter.save();
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(placed.picture), tileCorner, tileCorner);
+        painter.setClipPath(corners, Qt::IntersectClip);
+        const std::optional<QString> folder = m_list.folder();
+        const std::optional<QString> file = folder ? placed.tile.path.url(*folder) : std::nullopt;
+        if (file) {
+            bool missing = false;
+            const std::optional<QImage> image = m_list.picture(*file, missing);
+            Thumbnail::paint(painter, QRectF(placed.picture), image, missing, *file, MediaTile::thumbnailSide);
+        } else {
+            painter.fillRect(placed.picture, Palette::paper());
+        }
+        painter.restore();
+    }
+    if (placed.tile.isVideo()) {
+        // 7 points from the bottom-leading corner to the symbol.
+        const int side = PlayBadge::boxSide(PlayBadge::Size::regular);
+        const int room = (side - int(PlayBadge::symbolSize(PlayBadge::Size::regular))) / 2;
+        PlayBadge::paint(painter,
+                         QRectF(placed.picture.left() + 7 - room, placed.picture.bottom() + 1 - 7 - side + room, side,
+                                side),
+                         PlayBadge::Size::regular);
+    }
+    const int nameTop = placed.picture.bottom() + 1 + lineSpacing;
+    paintName(painter, QRect(placed.picture.left(), nameTop, MediaTile::width, nameHeight()),
+              placed.tile.path.name());
+    if (placed.version) {
+        const int pillTop = nameTop + nameHeight() + lineSpacing;
+        const QString text = placed.version->pillText();
+        const double pillWidth = std::min<double>(StatusPill::plainWidth(text), MediaTile::width);
+        StatusPill::paintPlain(painter, QRectF(placed.picture.left(), pillTop, std::ceil(pillWidth), pillHeight), text,
+                               StatusPill::Style::neutral);
+        if (placed.version->showsLikely()) {
+            painter.setFont(likelyFont());
+            painter.setPen(Palette::inkMuted());
+            const int left = placed.picture.left() + int(std::ceil(pillWidth)) + lineSpacing;
+            painter.drawText(QRect(left, pillTop, placed.picture.right() + 1 - left, pillHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("wahrscheinlich"));
+        }
+    }
+    painter.restore();
+}
+
+} // namespace editedview
 
 // ---- EditedPairsView ------------------------------------------------------------
 
@@ -258,6 +586,10 @@ EditedPairsView::EditedPairsView(AppModel& model, kelvast::Trip trip, QWidget* p
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(24);
+    m_list = new editedview::PairsList(model, m_trip, this);
+    m_layout->addWidget(m_list, 1);
+    // Without rows the status slot keeps to the top.
+    m_layout->addStretch(0);
     EditedStore& store = model.edited();
     connect(&store, &EditedStore::indexChanged, this, &EditedPairsView::refresh);
     connect(&store, &EditedStore::progressChanged, this, &EditedPairsView::refresh);
@@ -269,6 +601,23 @@ QString EditedPairsView::progressText(int done, int total)
 {
     return QStringLiteral("Ich sehe nach, was bearbeitet ist … ") + kelvast::GermanFormat::number(done)
         + QStringLiteral(" von ") + kelvast::GermanFormat::number(total);
+}
+
+QList<PairRow> EditedPairsView::rows() const
+{
+    QList<PairRow> pairs;
+    for (const editedview::PairsModel::Row& row : m_list->pairs().rows())
+        if (row.kind == editedview::PairsModel::Kind::pair)
+            pairs.append(row.pair);
+    return pairs;
+}
+
+QList<VersionTile> EditedPairsView::unmatchedTiles() const
+{
+    for (const editedview::PairsModel::Row& row : m_list->pairs().rows())
+        if (row.kind == editedview::PairsModel::Kind::unmatched)
+            return row.unmatched;
+    return {};
 }
 
 EditedPairsView::Shape EditedPairsView::currentShape() const
@@ -285,7 +634,7 @@ EditedPairsView::Shape EditedPairsView::currentShape() const
         QList<kelvast::EditedVersion> versions = index.versions(original);
         std::sort(versions.begin(), versions.end(),
                   [](const kelvast::EditedVersion& a, const kelvast::EditedVersion& b) { return a.path < b.path; });
-        shape.pairs.append({original, versions});
+        shape.pairs.append(PairRow{original, versions});
     }
     QList<kelvast::EditedVersion> unmatched = index.unmatched();
     std::sort(unmatched.begin(), unmatched.end(),
@@ -311,18 +660,11 @@ void EditedPairsView::refresh()
 
 void EditedPairsView::rebuild(const Shape& shape)
 {
+    const bool folderChanged = m_shape && m_shape->folder != shape.folder;
     m_shape = shape;
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        delete item;
-    }
-    m_progressRow = nullptr;
+    delete std::exchange(m_progressRow, nullptr);
     m_progressLabel = nullptr;
-    m_empty = nullptr;
-    m_rows.clear();
-    m_unmatchedHeader = nullptr;
-    m_unmatched.clear();
+    delete std::exchange(m_empty, nullptr);
 
     if (shape.building) {
         m_progressRow = new QWidget(this);
@@ -333,43 +675,32 @@ void EditedPairsView::rebuild(const Shape& shape)
         m_progressLabel = makeLabel(QString(), Font::text(13), Palette::inkMuted(), m_progressRow);
         line->addWidget(m_progressLabel, 0, Qt::AlignVCenter);
         line->addStretch(1);
-        m_layout->addWidget(m_progressRow);
+        m_layout->insertWidget(0, m_progressRow);
     } else if (shape.pairs.isEmpty() && shape.unmatched.isEmpty()) {
         m_empty = new EmptyState(QStringLiteral("Hier ist noch nichts bearbeitet."),
                                  QStringLiteral("Fassungen aus Lightroom, Capture One, DaVinci, Final Cut, Edits oder "
                                                 "CapCut erkennt Quorvel an ihren Metadaten und legt sie neben ihr "
                                                 "Original. Die Dateien bleiben, wo sie sind."),
                                  std::nullopt, nullptr, this);
-        m_layout->addWidget(m_empty);
+        m_layout->insertWidget(0, m_empty, 0, Qt::AlignTop);
     }
 
-    for (const auto& [original, versions] : shape.pairs) {
-        auto* row = new PairRow(*m_model, m_trip, original, versions, this);
-        m_layout->addWidget(row);
-        m_rows.append(row);
-    }
-
+    using Row = editedview::PairsModel::Row;
+    using Kind = editedview::PairsModel::Kind;
+    QList<Row> rows;
+    for (const PairRow& pair : shape.pairs)
+        rows.append(Row{Kind::pair, pair, {}});
     if (!shape.unmatched.isEmpty()) {
-        auto* section = new QWidget(this);
-        auto* stack = new QVBoxLayout(section);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(16);
-        m_unmatchedHeader = new SectionHeader(QStringLiteral("Ohne Original"),
-                                              QStringLiteral("Bearbeitet, aber Quorvel hat kein Original dazu gefunden."),
-                                              nullptr, section);
-        stack->addWidget(m_unmatchedHeader);
-        auto* flowHolder = new QWidget(section);
-        auto* flow = new FlowLayout(flowHolder, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const kelvast::EditedVersion& version : shape.unmatched) {
-            auto* tile = new VersionTile(*m_model, m_trip, version, {version.path}, flowHolder);
-            flow->addWidget(tile);
-            m_unmatched.append(tile);
-        }
-        stack->addWidget(flowHolder);
-        m_layout->addWidget(section);
+        rows.append(Row{Kind::unmatchedHeader, {}, {}});
+        QList<VersionTile> tiles;
+        for (const kelvast::EditedVersion& version : shape.unmatched)
+            tiles.append(VersionTile{version, {version.path}});
+        rows.append(Row{Kind::unmatched, {}, tiles});
     }
-    m_layout->addStretch(1);
+    m_list->pairs().setRows(rows);
+    m_list->setVisible(!rows.isEmpty());
+    if (folderChanged)
+        m_list->viewport()->update();
 }
 
 } // namespace quorvel

@@ -3,7 +3,9 @@
 #include "core/EditedDetector.h"
 #include "files/EditSignalReader.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -193,6 +195,70 @@ TEST(EditSignalReader, ExamineSaysWhetherTheFileWasOpened)
         EXPECT_FALSE(answer.fileOpened);
         EXPECT_EQ(answer.signals_.fileName, QFileInfo(unreadable).fileName());
         EXPECT_FALSE(answer.signals_.software);
+    }
+}
+
+TEST(EditSignalReader, AJpegsCluesComeFromItsHeadWhereverItsSegmentsLie)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Quelle.jpg"));
+    ASSERT_TRUE(mediafixtures::writePhoto(source, mediafixtures::samplePicture(64, 48), [](auto& exif, auto& xmp) {
+        exif["Exif.Image.Software"] = "Capture One 23";
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 14:03:22";
+        exif["Exif.Photo.OffsetTimeOriginal"] = "+02:00";
+        xmp["Xmp.crs.RawFileName"] = "DSC01234.ARW";
+    }));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+    file.close();
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));
+
+    // Comment segments of 60,000 bytes each before the metadata push it far
+    // beyond the first bytes read.
+    QByteArray padded = jpeg.left(2);
+    for (int i = 0; i < 3; ++i) {
+        const int length = 60000;
+        padded += char(0xFF);
+        padded += char(0xFE);
+        padded += char((length >> 8) & 0xFF);
+        padded += char(length & 0xFF);
+        padded += QByteArray(length - 2, 'k');
+    }
+    padded += jpeg.mid(2);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(mediafixtures::samplePicture(8, 8).save(&pngBuffer, "PNG"));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool clues;
+    } cases[] = {
+        {"plain.jpg", jpeg, true},
+        {"padded.JPEG", padded, true},
+        // A segment that runs past the end: the general reader decides, and
+        // finds nothing.
+        {"cut.jpg", padded.left(100000), false},
+        // Not a JPEG inside: the general reader takes it.
+        {"png.jpg", png, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(mediafixtures::writeBytes(path, c.bytes));
+        const auto read = EditSignalReader::examine(path);
+        EXPECT_TRUE(read.fileOpened);
+        EXPECT_EQ(read.signals_.fileName, QString::fromUtf8(c.name));
+        if (c.clues) {
+            EXPECT_EQ(read.signals_.software, QStringLiteral("Capture One 23"));
+            EXPECT_EQ(read.signals_.originalFileName, QStringLiteral("DSC01234.ARW"));
+            EXPECT_EQ(read.signals_.captured, QDateTime(QDate(2024, 5, 1), QTime(12, 3, 22), Qt::UTC));
+        } else {
+            EXPECT_FALSE(read.signals_.software);
+            EXPECT_FALSE(read.signals_.originalFileName);
+        }
     }
 }
 

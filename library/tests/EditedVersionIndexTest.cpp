@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 using namespace kelvast;
 
 static RelativePath editedPath(const char* text)
@@ -113,6 +116,126 @@ TEST(EditedVersionIndexTest, LedgerValidityPruneAndDocument)
     EXPECT_EQ(ledger.entries.keys(), QStringList{QStringLiteral("b.jpg")});
     ledger.prune({});
     EXPECT_EQ(ledger.count(), 0);
+}
+
+namespace detail_editedledgertest {
+
+/// The ledger read through a whole document tree: the reference the
+/// streaming reader must agree with, case by case.
+std::optional<EditedLedger> treeDecode(const QByteArray& bytes)
+{
+    try {
+        const Json value = json::parse(bytes);
+        const Json& map = json::required(value, "entries");
+        if (!map.is_object())
+            return std::nullopt;
+        EditedLedger ledger;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const Json& e = it.value();
+            const Json& size = json::required(e, "size");
+            if (!size.is_number_integer()
+                || (size.is_number_unsigned() && size.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+                return std::nullopt;
+            EditedLedger::Entry entry;
+            entry.size = size.get<qint64>();
+            if (const Json* m = json::optionalMember(e, "modified")) {
+                if (!m->is_number())
+                    return std::nullopt;
+                entry.modified = m->get<double>();
+            }
+            entry.signals_ = json::required(e, "signals").get<EditSignals>();
+            if (const Json* h = json::optionalMember(e, "hash"))
+                entry.hash = h->get<PerceptualHash>();
+            ledger.entries.insert(QString::fromStdString(it.key()), entry);
+        }
+        return ledger;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<EditedLedger> streamDecode(const QByteArray& bytes)
+{
+    try {
+        return EditedLedger::decode(bytes);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace detail_editedledgertest
+
+TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
+{
+    using namespace detail_editedledgertest;
+    const char* const sig = R"("signals":{"fileName":"a.jpg","encoders":[]})";
+    const auto with = [sig](const char* body) {
+        return QByteArray(R"({"entries":{"a.jpg":{"size":7,)") + sig + body + "}}}";
+    };
+    const struct {
+        const char* name;
+        QByteArray document;
+        bool readable;
+    } cases[] = {
+        {"complete", R"({"entries":{"x/a.jpg":{"size":20000001,"modified":1772357400.25,"signals":{"fileName":"a.jpg","captured":793692800.5,"software":"Adobe Photoshop","creatorTool":"Lightroom","derivedFrom":"xmp.did:1","documentID":"xmp.did:2","originalDocumentID":"xmp.did:3","originalFileName":"DSC1.ARW","cameraSerial":"4711","encoders":["Lavf","DaVinci"]},"hash":{"bits":18446744073709551615}},"b.mp4":{"size":0,"signals":{"fileName":"b.mp4","encoders":[]}}}})",
+         true},
+        {"empty ledger", R"({"entries":{}})", true},
+        {"unknown keys with any value are passed over",
+         R"({"v":[1,{"entries":5}],"entries":{"a":{"x":{"size":"no"},"size":1,"signals":{"fileName":"a","encoders":[],"more":[[{}]]},"hash":{"bits":3,"extra":null}}},"after":{"entries":[]}})",
+         true},
+        {"null stands for absent optional values",
+         R"({"entries":{"a":{"size":1,"modified":null,"hash":null,"signals":{"fileName":"a","captured":null,"software":null,"encoders":[]}}}})",
+         true},
+        {"the last of equal keys wins",
+         R"({"entries":{"a":{"size":1,"size":2,"signals":{"fileName":"x","fileName":"a","encoders":["p"],"encoders":[]},"hash":{"bits":1},"hash":null},"a":{"size":3,"signals":{"fileName":"b","encoders":[]}}}})",
+         true},
+        {"a later entries replaces an earlier one", R"({"entries":{"a":{"size":1}},"entries":{}})", true},
+        {"an integer modified date", with(R"(,"modified":1772357400)"), true},
+        {"negative size", R"({"entries":{"a":{"size":-4,"signals":{"fileName":"a","encoders":[]}}}})", true},
+        {"hash from a signed zero", with(R"(,"hash":{"bits":-0})"), true},
+        {"not JSON", "{\"entries\":{", false},
+        {"trailing text", R"({"entries":{}} x)", false},
+        {"root not an object", R"([{"entries":{}}])", false},
+        {"no entries", "{}", false},
+        {"entries not an object", R"({"entries":[]})", false},
+        {"entry not an object", R"({"entries":{"a":[1]}})", false},
+        {"entry null", R"({"entries":{"a":null}})", false},
+        {"size missing", R"({"entries":{"a":{"signals":{"fileName":"a","encoders":[]}}}})", false},
+        {"size as text", R"({"entries":{"a":{"size":"1","signals":{"fileName":"a","encoders":[]}}}})", false},
+        {"size fractional", R"({"entries":{"a":{"size":1.5,"signals":{"fileName":"a","encoders":[]}}}})", false},
+        {"size beyond 63 bits",
+         R"({"entries":{"a":{"size":9223372036854775808,"signals":{"fileName":"a","encoders":[]}}}})", false},
+        {"size as object", R"({"entries":{"a":{"size":{},"signals":{"fileName":"a","encoders":[]}}}})", false},
+        {"modified as text", with(R"(,"modified":"1")"), false},
+        {"signals missing", R"({"entries":{"a":{"size":1}}})", false},
+        {"signals null", R"({"entries":{"a":{"size":1,"signals":null}}})", false},
+        {"signals a list", R"({"entries":{"a":{"size":1,"signals":[]}}})", false},
+        {"file name missing", R"({"entries":{"a":{"size":1,"signals":{"encoders":[]}}}})", false},
+        {"file name null", R"({"entries":{"a":{"size":1,"signals":{"fileName":null,"encoders":[]}}}})", false},
+        {"encoders missing", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a"}}}})", false},
+        {"encoder not text", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[1]}}}})", false},
+        {"encoders an object", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":{}}}}})", false},
+        {"captured as text", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","captured":"x","encoders":[]}}}})",
+         false},
+        {"captured out of range",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","captured":1e300,"encoders":[]}}}})", false},
+        {"software a number", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","software":3,"encoders":[]}}}})",
+         false},
+        {"hash not an object", with(R"(,"hash":5)"), false},
+        {"hash without bits", with(R"(,"hash":{})"), false},
+        {"bits negative", with(R"(,"hash":{"bits":-1})"), false},
+        {"bits fractional", with(R"(,"hash":{"bits":1.5})"), false},
+        {"bits a list", with(R"(,"hash":{"bits":[]})"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<EditedLedger> expected = treeDecode(c.document);
+        const std::optional<EditedLedger> read = streamDecode(c.document);
+        EXPECT_EQ(expected.has_value(), c.readable);
+        EXPECT_EQ(read, expected);
+    }
 }
 
 TEST(TripDevicesTest, NamingRowsOptionsFilterAndFacts)

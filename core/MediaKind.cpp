@@ -4,6 +4,10 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace kelvast {
 
 namespace detail_MediaKind {
@@ -121,8 +125,81 @@ const QSet<QString>& photoExtensions()
     return set;
 }
 
+namespace detail_MediaKindLookup {
+
+/// An ASCII extension of one to eight characters, lowercased and packed
+/// into one number; absent for anything else (those take the full path).
+std::optional<quint64> packedAsciiExtension(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 8)
+        return std::nullopt;
+    quint64 key = 0;
+    for (const QChar c : text) {
+        char16_t unit = c.unicode();
+        if (unit == 0 || unit >= 0x80)
+            return std::nullopt;
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit + (u'a' - u'A'));
+        key = key << 8 | quint64(unit);
+    }
+    return key;
+}
+
+/// Every listed extension as a packed key with its kind, sorted by key; a
+/// photo extension wins over a video one, a video one over a sidecar one.
+/// Built once; every member of the lists is short ASCII.
+const std::vector<std::pair<quint64, MediaKind>>& packedKinds()
+{
+    static const std::vector<std::pair<quint64, MediaKind>> table = [] {
+        std::vector<std::pair<quint64, MediaKind>> made;
+        const std::pair<const QSet<QString>*, MediaKind> lists[] = {
+            {&photoExtensions(), MediaKind::photo},
+            {&videoExtensions(), MediaKind::video},
+            {&sidecarExtensions(), MediaKind::sidecar},
+        };
+        for (const auto& [list, kind] : lists)
+            for (const QString& extension : *list) {
+                const std::optional<quint64> key = packedAsciiExtension(extension);
+                Q_ASSERT(key);
+                if (key && std::find_if(made.cbegin(), made.cend(), [&](const auto& e) { return e.first == *key; })
+                               == made.cend())
+                    made.emplace_back(*key, kind);
+            }
+        std::sort(made.begin(), made.end());
+        return made;
+    }();
+    return table;
+}
+
+/// The RAW extensions as packed keys, sorted.
+const std::vector<quint64>& packedRaw()
+{
+    static const std::vector<quint64> table = [] {
+        std::vector<quint64> made;
+        for (const QString& extension : rawExtensions())
+            if (const std::optional<quint64> key = packedAsciiExtension(extension))
+                made.push_back(*key);
+        std::sort(made.begin(), made.end());
+        return made;
+    }();
+    return table;
+}
+
+} // namespace detail_MediaKindLookup
+
 std::optional<MediaKind> fromFileExtension(const QString& fileExtension)
 {
+    // Called for every file of a library on each refresh: the usual short
+    // ASCII extension is lowercased into a number and found without
+    // allocating. Anything else (accents, long texts) is lowercased fully.
+    if (const std::optional<quint64> key = detail_MediaKindLookup::packedAsciiExtension(fileExtension)) {
+        const auto& table = detail_MediaKindLookup::packedKinds();
+        const auto found = std::lower_bound(table.cbegin(), table.cend(), *key,
+                                            [](const auto& entry, quint64 wanted) { return entry.first < wanted; });
+        if (found != table.cend() && found->first == *key)
+            return found->second;
+        return std::nullopt;
+    }
     const QString lower = detail_MediaKind::lowercased(fileExtension);
     if (photoExtensions().contains(lower))
         return MediaKind::photo;
@@ -135,6 +212,9 @@ std::optional<MediaKind> fromFileExtension(const QString& fileExtension)
 
 bool isRaw(const QString& fileExtension)
 {
+    if (const std::optional<quint64> key = detail_MediaKindLookup::packedAsciiExtension(fileExtension))
+        return std::binary_search(detail_MediaKindLookup::packedRaw().cbegin(), detail_MediaKindLookup::packedRaw().cend(),
+                                  *key);
     return rawExtensions().contains(detail_MediaKind::lowercased(fileExtension));
 }
 

@@ -10,7 +10,7 @@
 
 #include <QDateTime>
 #include <QHashFunctions>
-#include <QMap>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -50,8 +50,10 @@ template <typename Value> struct FileStampCache {
         bool operator==(const Entry&) const = default;
     };
 
-    /// Keyed by the path text as the owner lists it.
-    QMap<QString, Entry> entries;
+    /// Keyed by the path text as the owner lists it. A hash: an owner looks
+    /// up every file of a large library on each refresh (the stored form is
+    /// ordered by the JSON writer, not by this table).
+    QHash<QString, Entry> entries;
 
     bool operator==(const FileStampCache&) const = default;
 
@@ -74,8 +76,14 @@ template <typename Value> struct FileStampCache {
     /// Removes every entry whose path is not in `paths`.
     void prune(const QSet<QString>& paths)
     {
-        for (auto it = entries.begin(); it != entries.end();)
-            it = paths.contains(it.key()) ? std::next(it) : entries.erase(it);
+        // Read first: a table shared with another copy is only copied when
+        // something really goes.
+        bool stale = false;
+        for (auto it = entries.cbegin(); it != entries.cend() && !stale; ++it)
+            stale = !paths.contains(it.key());
+        if (!stale)
+            return;
+        entries.removeIf([&paths](const auto& entry) { return !paths.contains(entry.key()); });
     }
 
     /// {"entries": {path: {"stamp": …, "value": …}}}; values in their own JSON form.

@@ -2,7 +2,28 @@
 
 #include "core/MediaKind.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace quorvel {
+
+namespace detail_appmodelstages {
+
+/// The characters `from` … `from + length` of `whole` as a text of their
+/// own that shares the buffer of `whole` instead of copying it. The part
+/// must end where `whole` has a NUL (or ends), as every text is terminated.
+/// A change to the part copies it first while the buffer is shared, and may
+/// use the rest of the buffer only once nothing else holds it.
+QString sharedPart(const QString& whole, qsizetype from, qsizetype length)
+{
+    QString::DataPointer part = whole.data_ptr(); // one more holder of the buffer
+    part.ptr += from;
+    part.size = length;
+    return QString(std::move(part));
+}
+
+} // namespace detail_appmodelstages
 
 kelvast::StageSummary AppModel::stageSummary(const kelvast::Trip& trip) const
 {
@@ -38,29 +59,74 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
     const std::optional<QString> folder = m_library->folder();
     if (!folder)
         return {};
-    // The adventure's files by path text, photos first; the first of a path wins.
-    QHash<QString, const kelvast::LibraryFile*> index;
-    index.reserve(trip.photos.size() + trip.videos.size());
-    for (const QList<kelvast::LibraryFile>* list : {&trip.photos, &trip.videos})
-        for (const kelvast::LibraryFile& file : *list)
-            if (!index.contains(file.path.string()))
-                index.insert(file.path.string(), &file);
-    const QString root = *folder + QLatin1Char('/');
+    // The adventure's files in their order: photos, then videos.
+    const qsizetype photoCount = trip.photos.size();
+    const qsizetype fileCount = photoCount + trip.videos.size();
+    const auto fileAt = [&trip, photoCount](qsizetype position) -> const kelvast::LibraryFile& {
+        return position < photoCount ? trip.photos.at(position) : trip.videos.at(position - photoCount);
+    };
+    // Callers ask for the adventure's files in its own order or backwards
+    // (the viewer pages from the newest), so the neighbours of the file found
+    // last are tried first. Only a path found by neither needs the table of
+    // all path texts, made once; in it the first file of a path text wins.
+    // An item depends on the path text alone, so which of two equal files
+    // matched makes no difference.
+    QHash<QString, qsizetype> positions;
+    bool indexed = false;
+    qsizetype last = -1;
+    const auto find = [&](const QString& text) -> const kelvast::LibraryFile* {
+        const qsizetype before = last < 0 ? fileCount - 1 : last - 1;
+        for (const qsizetype candidate : {last + 1, before})
+            if (candidate >= 0 && candidate < fileCount && fileAt(candidate).path.string() == text) {
+                last = candidate;
+                return &fileAt(candidate);
+            }
+        if (!indexed) {
+            positions.reserve(fileCount);
+            // Backwards, so the first file of a path text is the one kept.
+            for (qsizetype position = fileCount - 1; position >= 0; --position)
+                positions.insert(fileAt(position).path.string(), position);
+            indexed = true;
+        }
+        const auto found = positions.constFind(text);
+        if (found == positions.cend())
+            return nullptr;
+        last = *found;
+        return &fileAt(last);
+    };
+
+    // The texts of all items share one buffer: every file's absolute path,
+    // each followed by a NUL, with the item's name the end of its path.
+    // A large adventure asks for tens of thousands of items at once, and
+    // two allocations per item would cost more than everything else.
+    const QString& root = *folder;
+    qsizetype length = 0;
+    for (const kelvast::RelativePath& path : paths)
+        length += root.size() + path.string().size() + 2;
+    QString texts(length, Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(texts.data());
+    char16_t* next = start;
+
     QList<MediaItem> items;
     items.reserve(paths.size());
     for (const kelvast::RelativePath& path : paths) {
-        const auto found = index.constFind(path.string());
-        if (found == index.cend())
+        const QString& text = path.string();
+        const kelvast::LibraryFile* file = find(text);
+        if (!file)
             continue;
-        const kelvast::RelativePath& file = (*found)->path;
-        const std::optional<QString> extension = file.fileExtension();
-        const bool isVideo =
-            extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
         std::optional<QDateTime> date;
-        if (const auto facts = trip.facts.constFind(file); facts != trip.facts.cend())
+        if (const auto facts = trip.facts.constFind(path); facts != trip.facts.cend())
             date = facts->captured;
-        items.append(MediaItem(path.string(), root + path.string(), file.name(), isVideo, std::move(date), false,
-                               path.string()));
+        const qsizetype urlStart = next - start;
+        next = std::copy_n(reinterpret_cast<const char16_t*>(root.constData()), root.size(), next);
+        *next++ = u'/';
+        next = std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(), next);
+        *next++ = u'\0';
+        const qsizetype urlLength = root.size() + 1 + text.size();
+        const qsizetype nameLength = text.size() - (text.lastIndexOf(QLatin1Char('/')) + 1);
+        items.emplaceBack(text, detail_appmodelstages::sharedPart(texts, urlStart, urlLength),
+                          detail_appmodelstages::sharedPart(texts, urlStart + urlLength - nameLength, nameLength),
+                          file->kind() == kelvast::MediaKind::video, std::move(date), false, text);
     }
     return items;
 }

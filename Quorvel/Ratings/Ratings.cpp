@@ -12,11 +12,13 @@
 #include "workflow/FileStamp.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QMetaObject>
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace quorvel {
 
@@ -72,6 +74,29 @@ QStringList decodeApplied(const QByteArray& bytes)
     return applied;
 }
 
+/// The path's extension read in place (RelativePath::fileExtension's rule:
+/// after the name's last ".", which must not be its first character).
+std::optional<QStringView> extensionIn(const QString& text)
+{
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return std::nullopt;
+    return QStringView(text).mid(dot + 1);
+}
+
+/// Whether the suffix of the name (after its last ".", as QFileInfo reads
+/// it) is a RAW extension: the first thing XMPSidecar::supports asks, here
+/// without making a QFileInfo for every listed file.
+bool hasRawSuffix(const QString& text)
+{
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return false;
+    return kelvast::mediakind::isRaw(QString::fromRawData(text.constData() + dot + 1, text.size() - dot - 1));
+}
+
 /// "<parent>/<stem>": a RAW file and its sidecar share it.
 QString sidecarKey(const kelvast::RelativePath& path)
 {
@@ -79,11 +104,94 @@ QString sidecarKey(const kelvast::RelativePath& path)
     return (parent ? parent->string() : QString()) + QLatin1Char('/') + path.stem();
 }
 
-/// What the first background step of a refresh reads.
+/// What the first background step of a refresh reads, and the media files
+/// it selected from the listing.
 struct SidecarsAndInbox {
     Ratings::Map sidecar;
     std::vector<kelvast::RatingInbox::Entry> inbox;
+    QList<kelvast::LibraryFile> media;
 };
+
+/// What the camera step hands back. Whether the maps equal the ones the
+/// store had when the step began is found out here, off the GUI thread.
+struct CameraResult {
+    /// Every medium had an own or a sidecar rating: nothing was looked at.
+    bool nothingToRead = false;
+    Ratings::Map camera;
+    QSet<QString> isProtected;
+    bool cameraUnchanged = false;
+    bool protectedUnchanged = false;
+};
+
+/// The camera-marks cache last read or written by this process, with the
+/// state of its file at that moment. A refresh whose file is still in that
+/// state takes this copy instead of decoding the file again; only this
+/// process writes the file (the instance lock), and it does so here.
+struct CameraCacheMemo {
+    QString file;
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime changed;
+    CameraCache cache;
+};
+
+std::mutex cameraCacheMemoMutex;
+std::optional<CameraCacheMemo> cameraCacheMemo;
+
+/// The state of the file that tells a rewrite apart; none when it is missing.
+std::optional<CameraCacheMemo> fileStateOf(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return std::nullopt;
+    CameraCacheMemo state;
+    state.file = file;
+    state.size = info.size();
+    state.modified = info.fileTime(QFileDevice::FileModificationTime).toUTC();
+    state.changed = info.fileTime(QFileDevice::FileMetadataChangeTime).toUTC();
+    return state;
+}
+
+bool sameFileState(const CameraCacheMemo& a, const CameraCacheMemo& b)
+{
+    return a.file == b.file && a.size == b.size && a.modified == b.modified && a.changed == b.changed;
+}
+
+/// The guarded load of the cache, answered from the memo while the file is
+/// as it was.
+CameraCache loadCameraCache(const QString& file)
+{
+    std::optional<CameraCacheMemo> state = fileStateOf(file);
+    {
+        const std::lock_guard lock(cameraCacheMemoMutex);
+        if (state && cameraCacheMemo && sameFileState(*cameraCacheMemo, *state))
+            return cameraCacheMemo->cache;
+    }
+    const std::optional<CameraCache> loaded = SupportFile::load<CameraCache>(file, decodeCameraCache);
+    if (loaded && state) {
+        // The state was taken before reading: a file changed meanwhile shows
+        // another state next time and is read again.
+        const std::lock_guard lock(cameraCacheMemoMutex);
+        state->cache = *loaded;
+        cameraCacheMemo = std::move(state);
+    }
+    return loaded.value_or(CameraCache{});
+}
+
+/// The guarded save of the cache; the memo follows what was written.
+void saveCameraCache(const CameraCache& cache, const QString& file)
+{
+    const kelvast::Json stored = cache.toJson([](const kelvast::CameraMarks& marks) { return kelvast::Json(marks); });
+    const std::lock_guard lock(cameraCacheMemoMutex);
+    if (cameraCacheMemo && cameraCacheMemo->file == file)
+        cameraCacheMemo.reset();
+    if (!SupportFile::save(stored, file))
+        return;
+    if (std::optional<CameraCacheMemo> state = fileStateOf(file)) {
+        state->cache = cache;
+        cameraCacheMemo = std::move(state);
+    }
+}
 
 } // namespace detail_ratings
 
@@ -130,6 +238,7 @@ void Ratings::setCamera(Map camera)
     if (camera == m_camera)
         return;
     m_camera = std::move(camera);
+    ++m_cameraChanges;
     emit cameraChanged();
 }
 
@@ -138,6 +247,7 @@ void Ratings::setCameraProtected(QSet<QString> paths)
     if (paths == m_cameraProtected)
         return;
     m_cameraProtected = std::move(paths);
+    ++m_cameraChanges;
     emit cameraProtectedChanged();
 }
 
@@ -181,20 +291,22 @@ void Ratings::load(const QString& library, const QList<kelvast::LibraryFile>& fi
         setOwn(stored.value_or(Map{}));
         m_ownUnsaved = false;
     }
-    restartRefresh(library, refreshLists(library, files));
+    restartRefresh(library, files);
 }
 
 Ratings::RefreshLists Ratings::refreshLists(const QString& library, const QList<kelvast::LibraryFile>& files)
 {
     QSet<QString> sidecarKeys;
     for (const kelvast::LibraryFile& file : files) {
-        const std::optional<QString> extension = file.path.fileExtension();
+        const std::optional<QStringView> extension = detail_ratings::extensionIn(file.path.string());
         if (extension && extension->compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
             sidecarKeys.insert(detail_ratings::sidecarKey(file.path));
     }
     RefreshLists lists;
+    lists.media.reserve(files.size());
     for (const kelvast::LibraryFile& file : files) {
-        if (!sidecarKeys.isEmpty() && kelvast::XMPSidecar::supports(library + QLatin1Char('/') + file.path.string())
+        if (!sidecarKeys.isEmpty() && detail_ratings::hasRawSuffix(file.path.string())
+            && kelvast::XMPSidecar::supports(library + QLatin1Char('/') + file.path.string())
             && sidecarKeys.contains(detail_ratings::sidecarKey(file.path)))
             lists.withSidecars.append(file.path);
         const std::optional<kelvast::MediaKind> kind = file.kind();
@@ -216,18 +328,20 @@ void Ratings::waitForReads()
 
 // ---- the background refresh -----------------------------------------------------
 
-void Ratings::restartRefresh(const QString& library, RefreshLists lists)
+void Ratings::restartRefresh(const QString& library, const QList<kelvast::LibraryFile>& files)
 {
     if (m_cameraTask)
         m_cameraTask->cancel();
     auto refresh = std::make_shared<RatingsRefresh>();
     m_cameraTask = refresh;
     // Cancelling the refresh does not stop this reading; its result is dropped.
+    // The lists are selected here too: a large listing would hold up the GUI.
     QFuture<detail_ratings::SidecarsAndInbox> reading = kelvast::runDetached(
         kelvast::TaskPriority::utility,
-        [library, withSidecars = std::move(lists.withSidecars)](const kelvast::DetachedStop&) {
+        [library, files](const kelvast::DetachedStop&) {
+            RefreshLists lists = refreshLists(library, files);
             detail_ratings::SidecarsAndInbox read;
-            for (const kelvast::RelativePath& path : withSidecars) {
+            for (const kelvast::RelativePath& path : lists.withSidecars) {
                 // Each file's text is freed before the next is read. A drive
                 // pulled meanwhile makes the read fail: no rating.
                 const std::optional<QString> recording = path.url(library);
@@ -237,12 +351,12 @@ void Ratings::restartRefresh(const QString& library, RefreshLists lists)
                     read.sidecar.insert(path.string(), *rating);
             }
             read.inbox = kelvast::RatingInbox::entries(library);
+            read.media = std::move(lists.media);
             return read;
         },
         &m_pool);
     kelvast::whenFinished(this, reading,
-                          [this, refresh, library,
-                           media = std::move(lists.media)](const QFuture<detail_ratings::SidecarsAndInbox>& finished) {
+                          [this, refresh, library](const QFuture<detail_ratings::SidecarsAndInbox>& finished) {
                               if (finished.resultCount() == 0 || refresh->isCancelled() || !isCurrentLibrary(library)) {
                                   refresh->m_ended = true;
                                   return;
@@ -250,49 +364,50 @@ void Ratings::restartRefresh(const QString& library, RefreshLists lists)
                               detail_ratings::SidecarsAndInbox read = finished.result();
                               setSidecar(std::move(read.sidecar));
                               applyInbox(read.inbox, library);
-                              readCameraMarks(media, library, refresh);
+                              readCameraMarks(read.media, library, refresh);
                           });
 }
 
 void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QString& library,
                               const std::shared_ptr<RatingsRefresh>& refresh)
 {
-    QList<kelvast::LibraryFile> toRead;
-    QSet<QString> listed;
-    listed.reserve(media.size());
-    for (const kelvast::LibraryFile& file : media) {
-        const QString& path = file.path.string();
-        listed.insert(path);
-        if (kelvast::RatingMerge::needsCameraRead(detail_ratings::valueOf(m_own, path),
-                                                  detail_ratings::valueOf(m_sidecar, path)))
-            toRead.append(file);
-    }
-    if (toRead.isEmpty()) {
-        refresh->m_ended = true;
-        return;
-    }
+    // Everything below runs on the worker over copies of the store's maps
+    // (shared, not copied): choosing the files, the cache, and comparing
+    // the result with what the store holds, so the GUI thread only takes
+    // the outcome over.
     const QString cacheFile = SupportFile::url(QStringLiteral("camera-marks"), library);
-    QFuture<QHash<QString, kelvast::CameraMarks>> reading = kelvast::runDetached(
+    QFuture<detail_ratings::CameraResult> reading = kelvast::runDetached(
         kelvast::TaskPriority::utility,
-        [library, toRead = std::move(toRead), listed = std::move(listed), cacheFile,
-         reader = m_cameraReader](const kelvast::DetachedStop& stop) {
-            detail_ratings::CameraCache cache =
-                SupportFile::load<detail_ratings::CameraCache>(cacheFile, detail_ratings::decodeCameraCache)
-                    .value_or(detail_ratings::CameraCache{});
+        [library, media, cacheFile, own = m_own, sidecar = m_sidecar, camera = m_camera,
+         isProtected = m_cameraProtected, reader = m_cameraReader](const kelvast::DetachedStop& stop) {
+            detail_ratings::CameraResult result;
+            QList<const kelvast::LibraryFile*> toRead;
+            for (const kelvast::LibraryFile& file : media) {
+                const QString& path = file.path.string();
+                if (kelvast::RatingMerge::needsCameraRead(detail_ratings::valueOf(own, path),
+                                                          detail_ratings::valueOf(sidecar, path)))
+                    toRead.append(&file);
+            }
+            if (toRead.isEmpty()) {
+                result.nothingToRead = true;
+                return result;
+            }
+            detail_ratings::CameraCache cache = detail_ratings::loadCameraCache(cacheFile);
             QHash<QString, kelvast::CameraMarks> taken;
+            taken.reserve(toRead.size());
             qsizetype reads = 0;
-            for (const kelvast::LibraryFile& file : toRead) {
+            for (const kelvast::LibraryFile* file : std::as_const(toRead)) {
                 if (stop.requested())
                     break;
-                const QString& path = file.path.string();
-                const kelvast::FileStamp stamp(file.size, file.modified);
+                const QString& path = file->path.string();
+                const kelvast::FileStamp stamp(file->size, file->modified);
                 if (const std::optional<kelvast::CameraMarks> cached = cache.value(path, stamp)) {
                     taken.insert(path, *cached);
                     continue;
                 }
                 // A file gone from the disk (or a drive pulled) is skipped and
                 // not cached, so it is read once it is back.
-                const std::optional<QString> recording = file.path.url(library);
+                const std::optional<QString> recording = file->path.url(library);
                 if (!recording || !QFile::exists(*recording))
                     continue;
                 const kelvast::CameraMarks marks = reader(*recording, Ratings::cameraScanLimit);
@@ -302,32 +417,47 @@ void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QS
             }
             // Also after a stop: what was read is not read again.
             const qsizetype counted = cache.count();
+            QSet<QString> listed;
+            listed.reserve(media.size());
+            for (const kelvast::LibraryFile& file : media)
+                listed.insert(file.path.string());
             cache.prune(listed);
             if (reads > 0 || cache.count() != counted)
-                SupportFile::save(cache.toJson([](const kelvast::CameraMarks& marks) { return kelvast::Json(marks); }),
-                                  cacheFile);
-            return taken;
+                detail_ratings::saveCameraCache(cache, cacheFile);
+            if (stop.requested())
+                return result; // dropped by the caller
+            for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+                if (it->rating)
+                    result.camera.insert(it.key(), *it->rating);
+                if (it->isProtected)
+                    result.isProtected.insert(it.key());
+            }
+            result.cameraUnchanged = result.camera == camera;
+            result.protectedUnchanged = result.isProtected == isProtected;
+            return result;
         },
         &m_pool);
     refresh->m_camera = QFuture<void>(reading);
-    kelvast::whenFinished(this, reading,
-                          [this, refresh, library](const QFuture<QHash<QString, kelvast::CameraMarks>>& finished) {
-                              refresh->m_ended = true;
-                              if (finished.isCanceled() || finished.resultCount() == 0 || refresh->isCancelled()
-                                  || !isCurrentLibrary(library))
-                                  return;
-                              Map camera;
-                              QSet<QString> isProtected;
-                              const QHash<QString, kelvast::CameraMarks> marks = finished.result();
-                              for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
-                                  if (it->rating)
-                                      camera.insert(it.key(), *it->rating);
-                                  if (it->isProtected)
-                                      isProtected.insert(it.key());
-                              }
-                              setCamera(std::move(camera));
-                              setCameraProtected(std::move(isProtected));
-                          });
+    kelvast::whenFinished(
+        this, reading,
+        [this, refresh, library, changes = m_cameraChanges](const QFuture<detail_ratings::CameraResult>& finished) {
+            refresh->m_ended = true;
+            if (finished.isCanceled() || finished.resultCount() == 0 || refresh->isCancelled()
+                || !isCurrentLibrary(library))
+                return;
+            detail_ratings::CameraResult result = finished.result();
+            if (result.nothingToRead)
+                return;
+            // The worker compared with the maps the store had when it began;
+            // that holds while neither has been assigned another value since.
+            const bool compared = changes == m_cameraChanges;
+            if (compared && result.cameraUnchanged)
+                ++m_revision; // what an assignment of an equal map does
+            else
+                setCamera(std::move(result.camera));
+            if (!(compared && result.protectedUnchanged))
+                setCameraProtected(std::move(result.isProtected));
+        });
 }
 
 // ---- the phone's ratings inbox ---------------------------------------------------

@@ -169,7 +169,7 @@ private:
     void setKeptForeign(const QString& path, bool kept);
     bool isCurrentLibrary(const QString& library) const;
     QString ratingsFile() const;
-    void restartRefresh(const QString& library, RefreshLists lists);
+    void restartRefresh(const QString& library, const QList<kelvast::LibraryFile>& files);
     void readCameraMarks(const QList<kelvast::LibraryFile>& media, const QString& library,
                          const std::shared_ptr<RatingsRefresh>& refresh);
 
@@ -184,6 +184,9 @@ private:
     qint64 m_xmpSequence = 0;
     /// The own ratings hold a change the library's file does not have.
     bool m_ownUnsaved = false;
+    /// Grows whenever camera or cameraProtected takes another value, so a
+    /// refresh can tell the maps it compared with are still the store's.
+    quint64 m_cameraChanges = 0;
     std::shared_ptr<RatingsRefresh> m_cameraTask;
     CameraReader m_cameraReader;
     /// Last, so it is gone (its reads waited for) before anything else.

@@ -211,6 +211,8 @@ void RejectService::attach(const QString& library)
     m_stored =
         SupportFile::load<Stored>(url, std::function<Stored(const QByteArray&)>(detail_rejectservice::decodeStored))
             .value_or(Stored{});
+    m_judged.clear();
+    m_judgedStale = true;
     setKept(m_stored.kept);
     setFound({});
 }
@@ -223,28 +225,60 @@ void RejectService::save()
 
 // ---- refresh ------------------------------------------------------------------
 
+const RejectService::Found& RejectService::judged()
+{
+    if (m_judgedStale) {
+        Found judged;
+        judged.reserve(m_stored.cache.count());
+        for (auto it = m_stored.cache.entries.cbegin(); it != m_stored.cache.entries.cend(); ++it)
+            judged.insert(it.key(), detail_rejectservice::judge(it->value));
+        m_judged = std::move(judged);
+        m_judgedStale = false;
+    }
+    return m_judged;
+}
+
 void RejectService::refresh(const QString& library, const QList<kelvast::LibraryFile>& files)
 {
     attach(library);
     // One lookup per file serves both steps: the files that still have an
     // entry are counted, so the set of all paths is made only when some
-    // entry must go; and a valid measurement restores the finding.
-    Found found = m_found;
-    qsizetype entriesOfFiles = 0;
+    // entry must go; and a valid measurement restores the finding. The
+    // listing names each path once.
+    const Found& judged = this->judged();
     const auto& entries = m_stored.cache.entries;
-    // At most every measurement becomes a finding: room for all of them at
-    // once instead of growing the table step by step.
-    found.reserve(found.size() + entries.size());
+    const auto isValid = [](const kelvast::LibraryFile& file, const auto& entry) {
+        return detail_rejectservice::isPhoto(file) && entry->stamp == detail_rejectservice::stampOf(file);
+    };
+    qsizetype entriesOfFiles = 0;
+    qsizetype validEntries = 0;
     for (const kelvast::LibraryFile& file : files) {
-        const QString& path = file.path.string();
-        const auto entry = entries.constFind(path);
+        const auto entry = entries.constFind(file.path.string());
         if (entry == entries.constEnd())
             continue;
         ++entriesOfFiles;
-        if (found.contains(path) || !detail_rejectservice::isPhoto(file)
-            || !(entry->stamp == detail_rejectservice::stampOf(file)))
-            continue;
-        found.insert(path, detail_rejectservice::judge(entry->value));
+        validEntries += isValid(file, entry);
+    }
+    Found found;
+    if (validEntries == entries.count() && entriesOfFiles == validEntries) {
+        // Every measurement belongs to a listed photo as it is now: the
+        // findings are the judged ones (shared, not copied), with those
+        // already there kept as they are.
+        found = judged;
+        for (auto it = m_found.cbegin(); it != m_found.cend(); ++it)
+            if (const auto same = found.constFind(it.key()); same == found.cend() || *same != *it)
+                found.insert(it.key(), *it);
+    } else {
+        found = m_found;
+        // At most every measurement becomes a finding: room for all of them
+        // at once instead of growing the table step by step.
+        found.reserve(found.size() + validEntries);
+        for (const kelvast::LibraryFile& file : files) {
+            const QString& path = file.path.string();
+            const auto entry = entries.constFind(path);
+            if (entry != entries.constEnd() && isValid(file, entry) && !found.contains(path))
+                found.insert(path, judged.value(path));
+        }
     }
     if (entriesOfFiles != m_stored.cache.count()) {
         QSet<QString> paths;
@@ -252,6 +286,7 @@ void RejectService::refresh(const QString& library, const QList<kelvast::Library
         for (const kelvast::LibraryFile& file : files)
             paths.insert(file.path.string());
         m_stored.cache.prune(paths);
+        m_judgedStale = true;
         save();
     }
     setFound(std::move(found));
@@ -321,7 +356,10 @@ void RejectService::measured(const std::shared_ptr<Run>& run, const std::optiona
     // A measurement made for a library that is no longer attached is dropped.
     if (analysis && m_storeURL == run->storeURL) {
         m_stored.cache.store(*analysis, file.path.string(), detail_rejectservice::stampOf(file));
-        setFinding(file.path.string(), detail_rejectservice::judge(*analysis));
+        const QList<RejectReason> reasons = detail_rejectservice::judge(*analysis);
+        if (!m_judgedStale)
+            m_judged.insert(file.path.string(), reasons);
+        setFinding(file.path.string(), reasons);
     }
     const int handled = run->index;
     ++run->index;

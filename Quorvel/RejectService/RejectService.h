@@ -146,6 +146,9 @@ private:
     struct Run;
 
     void setFinding(const QString& path, QList<kelvast::RejectReason> reasons);
+    /// The finding of every measurement in the cache, each judged once
+    /// (made again after the cache was read or pruned).
+    const Found& judged();
     void setProgress(std::optional<Progress> progress);
     /// The rating map the rules take for these findings.
     QHash<QString, qint64> ratingMap(const Found& found, const Ratings& ratings) const;
@@ -158,6 +161,8 @@ private:
     QSet<QString> m_kept;
     std::optional<Progress> m_progress;
     Stored m_stored;
+    Found m_judged;
+    bool m_judgedStale = true;
     std::optional<QString> m_storeURL;
     std::shared_ptr<Run> m_run;
     /// One low-priority thread: photos are measured one at a time.

@@ -336,6 +336,36 @@ TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)
     };
     EXPECT_EQ(model->mediaItems(wanted, trip), expected);
     EXPECT_TRUE(model->mediaItems({}, trip).isEmpty());
+
+    // In the adventure's order, backwards, and shuffled: the same item per path.
+    QList<kelvast::RelativePath> all;
+    for (const QList<kelvast::LibraryFile>* list : {&trip.photos, &trip.videos})
+        for (const kelvast::LibraryFile& file : *list)
+            all.append(file.path);
+    const QList<MediaItem> forward = model->mediaItems(all, trip);
+    ASSERT_EQ(forward.size(), all.size());
+    QList<kelvast::RelativePath> backward(all.crbegin(), all.crend());
+    const QList<MediaItem> reversed = model->mediaItems(backward, trip);
+    ASSERT_EQ(reversed.size(), forward.size());
+    for (qsizetype i = 0; i < forward.size(); ++i)
+        EXPECT_EQ(reversed[forward.size() - 1 - i], forward[i]);
+    const QList<kelvast::RelativePath> shuffled{all[3], all[0], all[5], all[1], all[4], all[2]};
+    const QList<MediaItem> mixed = model->mediaItems(shuffled, trip);
+    ASSERT_EQ(mixed.size(), 6);
+    for (qsizetype i = 0; i < shuffled.size(); ++i)
+        EXPECT_EQ(mixed[i], forward[all.indexOf(shuffled[i])]);
+
+    // Each item's texts are its own: changing one leaves the others as they were.
+    QList<MediaItem> changed = forward;
+    changed[0].name += QStringLiteral("-neu");
+    changed[0].url.append(QStringLiteral("-neu"));
+    changed[0].url.squeeze();
+    EXPECT_EQ(changed[0].name, forward[0].name + QStringLiteral("-neu"));
+    EXPECT_EQ(changed[1], forward[1]);
+    EXPECT_EQ(forward[2].url, root + alpen + QStringLiteral("/README"));
+    for (const MediaItem& item : forward) // each text ends where its characters end
+        for (const QString* text : {&item.url, &item.name})
+            EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(text->utf16())), *text);
 }
 
 TEST(MediaItemTest, EveryFieldCountsForEqualityAndHash)

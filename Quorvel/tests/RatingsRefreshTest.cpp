@@ -16,6 +16,8 @@
 #include <QImageWriter>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 
@@ -190,6 +192,8 @@ TEST_F(RatingsRefreshTest, OnlyARawFileWithItsOwnListedSidecarIsReadAndEveryPhot
         {"D/IMG_1.CR3", "D/IMG_1.CR3.xmp", false}, // keeps the RAW extension
         {"E/IMG_1.CR3", "E/IMG_1.Xmp", true},      {"F/IMG_2.DNG", "F/IMG_2.xmp", false}, // a DNG gets no sidecar
         {"G/IMG_3.JPG", "G/IMG_3.xmp", false},
+        {"I/IMG_4.nef", "I/IMG_4.XMP", true},      {"J/IMG_5.GPR", "J/IMG_5.xmp", false}, // nor does a GPR
+        {"K.arw/IMG_6", "K.arw/IMG_6.xmp", false}, // the folder's extension is not the file's
     };
     QList<kelvast::LibraryFile> files;
     for (const Case& c : cases) {
@@ -208,7 +212,7 @@ TEST_F(RatingsRefreshTest, OnlyARawFileWithItsOwnListedSidecarIsReadAndEveryPhot
         media.append(file.path.string());
     EXPECT_EQ(media,
               (QStringList{"A/IMG_1.CR3", "B/IMG_1.cr3", "D/IMG_1.CR3", "E/IMG_1.CR3", "F/IMG_2.DNG", "G/IMG_3.JPG",
-                           "H/clip.MOV"}));
+                           "I/IMG_4.nef", "J/IMG_5.GPR", "H/clip.MOV"}));
 }
 
 TEST_F(RatingsRefreshTest, TheInboxFillsOnlyUnratedFilesOnceAndKeepsItsFiles)
@@ -322,6 +326,48 @@ TEST_F(RatingsRefreshTest, CameraMarksAreReadOnlyForUnratedMediaAndCachedByStamp
     EXPECT_EQ(counting.reads.load(), 3);
     EXPECT_EQ(cached(), QStringList{"p1.jpg"});
     EXPECT_TRUE(ratings.cameraProtected().isEmpty());
+}
+
+TEST_F(RatingsRefreshTest, TheCacheFileIsFollowedWhenItChangesAndAnEqualResultChangesNothing)
+{
+    using ratings_refresh_test::jpeg;
+    put(QStringLiteral("p1.jpg"), jpeg(4));
+    put(QStringLiteral("p2.jpg"), jpeg(2));
+    ratings_refresh_test::CountingReader counting;
+    Ratings ratings(&writer);
+    ratings.setCameraReader(counting.reader());
+    const QList<kelvast::LibraryFile> files = listing();
+    refresh(ratings, files);
+    ASSERT_EQ(counting.reads.load(), 2);
+
+    // The same result again: taken over without a change signal.
+    QSignalSpy cameraChanged(&ratings, &Ratings::cameraChanged);
+    QSignalSpy protectedChanged(&ratings, &Ratings::cameraProtectedChanged);
+    const qint64 revision = ratings.revision();
+    refresh(ratings, files);
+    EXPECT_EQ(counting.reads.load(), 2);
+    EXPECT_EQ(ratings.camera(), (Map{{"p1.jpg", 4}, {"p2.jpg", 2}}));
+    EXPECT_EQ(cameraChanged.count(), 0);
+    EXPECT_EQ(protectedChanged.count(), 0);
+    EXPECT_GT(ratings.revision(), revision);
+
+    // Another program's cache file (here: written anew) is what counts.
+    const QString cacheFile = SupportFile::url(QStringLiteral("camera-marks"), library);
+    kelvast::Json stored = kelvast::json::parse(bytesOf(cacheFile));
+    stored["entries"]["p1.jpg"]["value"]["rating"] = 1;
+    QThread::msleep(20);
+    ASSERT_TRUE(SupportFile::save(stored, cacheFile));
+    refresh(ratings, files);
+    EXPECT_EQ(counting.reads.load(), 2);
+    EXPECT_EQ(ratings.camera(), (Map{{"p1.jpg", 1}, {"p2.jpg", 2}}));
+    EXPECT_EQ(cameraChanged.count(), 1);
+
+    // A removed cache file: every file is read again.
+    ASSERT_TRUE(QFile::remove(cacheFile));
+    refresh(ratings, files);
+    EXPECT_EQ(counting.reads.load(), 4);
+    EXPECT_EQ(ratings.camera(), (Map{{"p1.jpg", 4}, {"p2.jpg", 2}}));
+    EXPECT_EQ(cached(), (QStringList{"p1.jpg", "p2.jpg"}));
 }
 
 TEST_F(RatingsRefreshTest, ACancelledCameraReadKeepsWhatItCachedAndAppliesNothing)

@@ -348,6 +348,43 @@ TEST_F(RejectServiceTest, ARemovedPhotoLeavesTheCacheAtTheNextRefreshAndOnlyThen
     EXPECT_EQ(reread.stored().cache.entries.keys(), QList<QString>{QStringLiteral("b.jpg")});
 }
 
+TEST_F(RejectServiceTest, ARefreshRestoresEveryValidMeasurementAndKeepsFindingsAlreadyThere)
+{
+    using namespace detail_rejectservicetest;
+    const QList<kelvast::LibraryFile> photos{photo(QStringLiteral("a.jpg"), flatFrame(0.0)),
+                                             photo(QStringLiteral("b.jpg"), flatFrame(1.0))};
+    RejectService service(environment());
+    ASSERT_TRUE(finished(service.analyse(trip(photos), m_library)));
+    const Found measured = service.found();
+    ASSERT_EQ(measured.size(), 2);
+
+    // Every measurement valid: the findings come back as judged.
+    RejectService fresh(environment());
+    fresh.refresh(m_library, photos);
+    EXPECT_EQ(fresh.found(), measured);
+    // A finding already there stays, also where the measurement says otherwise.
+    fresh.setFound(Found{{QStringLiteral("a.jpg"), {kelvast::RejectReason::shaken}}});
+    fresh.refresh(m_library, photos);
+    EXPECT_EQ(fresh.found().value(QStringLiteral("a.jpg")), QList<kelvast::RejectReason>{kelvast::RejectReason::shaken});
+    EXPECT_EQ(fresh.found().value(QStringLiteral("b.jpg")), measured.value(QStringLiteral("b.jpg")));
+
+    // One photo edited: only the other comes back.
+    kelvast::LibraryFile edited = photos[0];
+    edited.size += 1;
+    fresh.setFound({});
+    fresh.refresh(m_library, {edited, photos[1]});
+    EXPECT_EQ(fresh.found().keys(), QList<QString>{QStringLiteral("b.jpg")});
+
+    // After a photo left the cache, a photo measured later comes back too.
+    fresh.refresh(m_library, {photos[1]});
+    const QList<kelvast::LibraryFile> later{photo(QStringLiteral("c.jpg"), flatFrame(1.0))};
+    ASSERT_TRUE(finished(fresh.analyse(trip(later), m_library)));
+    fresh.setFound({});
+    fresh.refresh(m_library, {photos[1], later[0]});
+    EXPECT_EQ(fresh.found(), (Found{{QStringLiteral("b.jpg"), measured.value(QStringLiteral("b.jpg"))},
+                                    {QStringLiteral("c.jpg"), measured.value(QStringLiteral("b.jpg"))}}));
+}
+
 TEST_F(RejectServiceTest, KeepingRatingAndProtectionHideASuggestion)
 {
     const QString a = QStringLiteral("2026/Alpen/a.jpg");
@@ -493,9 +530,10 @@ TEST_F(RejectServiceTest, ACancelledRunEndsAfterTheRunningMeasurementAndKeepsIt)
     ASSERT_TRUE(finished(second));
     EXPECT_TRUE(finished(first));
     EXPECT_EQ(service.progress(), std::nullopt);
-    EXPECT_EQ(service.stored().cache.entries.keys(),
-              (QList<QString>{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("3.jpg"),
-                              QStringLiteral("4.jpg")}));
+    QList<QString> measuredPaths = service.stored().cache.entries.keys();
+    std::sort(measuredPaths.begin(), measuredPaths.end());
+    EXPECT_EQ(measuredPaths, (QList<QString>{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("3.jpg"),
+                                             QStringLiteral("4.jpg")}));
 }
 
 TEST_F(RejectServiceTest, ADamagedSupportFileIsSetAsideWithTheNotice)

@@ -41,6 +41,18 @@ TEST(LibraryFileTest, KindComesFromTheExtension)
     EXPECT_EQ(libraryFileAt("a/notes.txt", 1).kind(), std::nullopt);
     EXPECT_EQ(libraryFileAt("a/Makefile", 1).kind(), std::nullopt);
     EXPECT_EQ(libraryFileAt("a/.jpg", 1).kind(), std::nullopt);
+    // The dot must lie in the name itself.
+    EXPECT_EQ(libraryFileAt("Reise.jpg/Makefile", 1).kind(), std::nullopt);
+    EXPECT_EQ(libraryFileAt("Reise.2024/IMG_2.jpeg", 1).kind(), MediaKind::photo);
+    EXPECT_EQ(libraryFileAt("a/IMG_3.", 1).kind(), std::nullopt);
+    EXPECT_EQ(libraryFileAt("a/IMG_4.tar.mov", 1).kind(), MediaKind::video);
+    EXPECT_EQ(libraryFileAt("IMG_5.Heic", 1).kind(), MediaKind::photo);
+    // The kind agrees with the extension the path gives.
+    for (const char* path : {"a/x.JPG", "a/x.dng", "b/c.d/x.mxf", "x.Sidecar", "a/x.jpg ", "a/x.jpgx", "a/x.j"}) {
+        const LibraryFile file = libraryFileAt(path, 1);
+        const std::optional<QString> extension = file.path.fileExtension();
+        EXPECT_EQ(file.kind(), extension ? mediakind::fromFileExtension(*extension) : std::nullopt) << path;
+    }
 }
 
 TEST(LibraryFileTest, JsonWithEachDateForm)

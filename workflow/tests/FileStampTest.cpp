@@ -1,8 +1,11 @@
 #include "workflow/FileStamp.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace kelvast {
 
@@ -74,8 +77,13 @@ TEST(FileStampCacheTest, CountsStaleEntriesAndPrunesToTheGivenPaths)
     EXPECT_FALSE(cache.value(QStringLiteral("a"), FileStamp(1, std::nullopt)));
     EXPECT_EQ(cache.count(), 2); // a miss leaves the stale entry
 
+    // Nothing stale: nothing changes, also in a copy made before.
+    const FileStampCache<double> before = cache;
+    cache.prune({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(cache, before);
     cache.prune({QStringLiteral("b"), QStringLiteral("z")});
     EXPECT_EQ(cache.entries.keys(), QStringList{"b"});
+    EXPECT_EQ(before.count(), 2);
     EXPECT_EQ(cache.value(QStringLiteral("b"), FileStamp(2, std::nullopt)), 2.0);
     cache.prune({});
     EXPECT_EQ(cache.count(), 0);
@@ -91,6 +99,57 @@ TEST(FileStampCacheTest, AStampWithoutTimeDecodesAndASizeMustBeWhole)
                                R"({"entries": {"a": {"stamp": {}, "value": 1}}})",
                                R"({"entries": {"a": {"stamp": {"size": 1}, "value": "x"}}})", R"({"entries": []})"})
         EXPECT_THROW(FileStampNumbers::fromJson(json::parse(QByteArray(broken))), DecodingError) << broken;
+}
+
+/// Runs a test in a time zone with daylight saving time.
+class FileStampLocalTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_before = qgetenv("TZ");
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_hadZone)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_before;
+    bool m_hadZone = false;
+};
+
+TEST_F(FileStampLocalTimeTest, ALocalTimeGivesTheSecondsOfItsMomentAlsoAroundClockChanges)
+{
+    // Local times as a listing gives them (from the moment), in ordinary
+    // hours, across the spring gap and through the repeated autumn hour,
+    // in an order that keeps switching hours.
+    const QDateTime spring(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc()); // 03:00 local after the change
+    const QDateTime autumn(QDate(2026, 10, 25), QTime(0, 0), QTimeZone::utc()); // 02:00 local, summer time
+    QList<QDateTime> moments;
+    for (int minutes : {-185, -125, -61, -60, -59, -1, 0, 1, 59, 60, 61, 119, 120, 121, 185})
+        for (const QDateTime& base : {spring, autumn})
+            moments.append(base.addSecs(qint64(minutes) * 60).addMSecs(250));
+    moments.append(QDateTime(QDate(2026, 7, 1), QTime(12, 30, 15, 500), QTimeZone::utc()));
+    moments.append(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()));
+    moments.append(QDateTime(QDate(2026, 7, 1), QTime(12, 45), QTimeZone::utc()));
+    for (int round = 0; round < 2; ++round)
+        for (const QDateTime& moment : moments) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(moment.toMSecsSinceEpoch(), Qt::LocalTime);
+            ASSERT_EQ(local.timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(FileStamp(1, local), FileStamp(1, moment)) << local.toString(Qt::ISODateWithMs).toStdString();
+        }
+    // The two 02:30 of the autumn night are two moments.
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(autumn.addSecs(1800).toMSecsSinceEpoch(), Qt::LocalTime);
+    const QDateTime second = QDateTime::fromMSecsSinceEpoch(autumn.addSecs(5400).toMSecsSinceEpoch(), Qt::LocalTime);
+    EXPECT_EQ(first.time(), second.time());
+    EXPECT_EQ(*FileStamp(1, second).modified - *FileStamp(1, first).modified, 3600.0);
 }
 
 } // namespace kelvast

@@ -4,26 +4,8 @@
 
 #include <QHash>
 
-#include <algorithm>
 
 namespace quorvel {
-
-namespace detail_appmodelstages {
-
-/// The characters `from` … `from + length` of `whole` as a text of their
-/// own that shares the buffer of `whole` instead of copying it. The part
-/// must end where `whole` has a NUL (or ends), as every text is terminated.
-/// A change to the part copies it first while the buffer is shared, and may
-/// use the rest of the buffer only once nothing else holds it.
-QString sharedPart(const QString& whole, qsizetype from, qsizetype length)
-{
-    QString::DataPointer part = whole.data_ptr(); // one more holder of the buffer
-    part.ptr += from;
-    part.size = length;
-    return QString(std::move(part));
-}
-
-} // namespace detail_appmodelstages
 
 kelvast::StageSummary AppModel::stageSummary(const kelvast::Trip& trip) const
 {
@@ -95,18 +77,7 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         return &fileAt(last);
     };
 
-    // The texts of all items share one buffer: every file's absolute path,
-    // each followed by a NUL, with the item's name the end of its path.
-    // A large adventure asks for tens of thousands of items at once, and
-    // two allocations per item would cost more than everything else.
-    const QString& root = *folder;
-    qsizetype length = 0;
-    for (const kelvast::RelativePath& path : paths)
-        length += root.size() + path.string().size() + 2;
-    QString texts(length, Qt::Uninitialized);
-    char16_t* const start = reinterpret_cast<char16_t*>(texts.data());
-    char16_t* next = start;
-
+    const QString root = *folder + QLatin1Char('/');
     QList<MediaItem> items;
     items.reserve(paths.size());
     for (const kelvast::RelativePath& path : paths) {
@@ -117,15 +88,7 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         std::optional<QDateTime> date;
         if (const auto facts = trip.facts.constFind(path); facts != trip.facts.cend())
             date = facts->captured;
-        const qsizetype urlStart = next - start;
-        next = std::copy_n(reinterpret_cast<const char16_t*>(root.constData()), root.size(), next);
-        *next++ = u'/';
-        next = std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), text.size(), next);
-        *next++ = u'\0';
-        const qsizetype urlLength = root.size() + 1 + text.size();
-        const qsizetype nameLength = text.size() - (text.lastIndexOf(QLatin1Char('/')) + 1);
-        items.emplaceBack(text, detail_appmodelstages::sharedPart(texts, urlStart, urlLength),
-                          detail_appmodelstages::sharedPart(texts, urlStart + urlLength - nameLength, nameLength),
+        items.emplaceBack(text, root + text, text.mid(text.lastIndexOf(QLatin1Char('/')) + 1),
                           file->kind() == kelvast::MediaKind::video, std::move(date), false, text);
     }
     return items;

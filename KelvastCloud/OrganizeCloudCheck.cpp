@@ -40,6 +40,12 @@ QStringView nameView(const QString& text)
     return QStringView(text).sliced(text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+/// The text before the last "/" ("" at the top level), as a view.
+QStringView folderView(const QString& text)
+{
+    return QStringView(text).first(std::max<qsizetype>(text.lastIndexOf(QLatin1Char('/')), 0));
+}
+
 /// The first `count` components of a "/"-separated text without empty
 /// components (the whole text when it has no more).
 QString firstComponents(const QString& text, qsizetype count)
@@ -165,6 +171,8 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     QSet<QString> libraryGroupIds;
     QStringList libraryGroups;
     libraryPaths.reserve(qsizetype(input.library.size()));
+    QStringView lastFolder;
+    bool haveFolder = false;
     for (const Keyed& file : input.library) {
         libraryPaths.insert(file.id);
         const bool isNote = nameView(file.id) == noteId;
@@ -174,6 +182,12 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
         insertAncestors(file.id, result.libraryFolders);
         if (!isNote)
             insertAncestors(file.id, contentFolders);
+        // The group follows from the folders alone: read once per folder.
+        const QStringView folder = folderView(file.path.string());
+        if (haveFolder && folder == lastFolder)
+            continue;
+        lastFolder = folder;
+        haveFolder = true;
         if (const auto group = OrganizeCloudOnly::group(file.path.string())) {
             const qsizetype before = libraryGroupIds.size();
             libraryGroupIds.insert(firstComponents(file.id, componentCount(*group)));
@@ -190,25 +204,31 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     QHash<QString, size_t> groupIndex;
     std::vector<Group> groups;
     mirrorFiles.reserve(qsizetype(input.mirror.size()));
+    // The group of the folder before, kept while its files follow.
+    haveFolder = false;
+    std::optional<QString> folderGroup;
+    QString folderGroupId;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
         mirrorFiles.insert(entry.id);
         insertAncestors(entry.id, mirrorFolders);
-        const auto group = OrganizeCloudOnly::group(entry.path.string());
-        QString groupId;
-        if (group) {
-            groupId = firstComponents(entry.id, componentCount(*group));
-            ++mirrorGroupCount[groupId];
+        if (const QStringView folder = folderView(entry.path.string()); !haveFolder || folder != lastFolder) {
+            lastFolder = folder;
+            haveFolder = true;
+            folderGroup = OrganizeCloudOnly::group(entry.path.string());
+            folderGroupId = folderGroup ? firstComponents(entry.id, componentCount(*folderGroup)) : QString();
         }
+        if (folderGroup)
+            ++mirrorGroupCount[folderGroupId];
         if ((entry.fingerprint && input.libraryContents.contains(*entry.fingerprint))
             || libraryPaths.contains(entry.id))
             continue;
-        const QString key = group ? *group : firstComponents(entry.path.string(), 2);
-        const QString keyId = group ? groupId : firstComponents(entry.id, 2);
+        const QString key = folderGroup ? *folderGroup : firstComponents(entry.path.string(), 2);
+        const QString keyId = folderGroup ? folderGroupId : firstComponents(entry.id, 2);
         auto found = groupIndex.constFind(keyId);
         if (found == groupIndex.cend()) {
             found = groupIndex.insert(keyId, groups.size());
-            groups.push_back({key, keyId, group.has_value(), {}});
+            groups.push_back({key, keyId, folderGroup.has_value(), {}});
         }
         groups[*found].files.push_back(i);
     }

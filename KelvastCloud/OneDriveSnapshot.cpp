@@ -8,6 +8,8 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace kelvast {
 
@@ -21,23 +23,40 @@ bool requiredBool(const Json& object, const char* key)
     return value.get<bool>();
 }
 
-/// Folder paths of one derivation: each folder resolved once, broken and
-/// cyclic chains remembered as unreachable.
+/// The path of every folder that reaches the root, each built once from its
+/// parent's; folders on a broken or cyclic chain have none. Filled in the
+/// constructor and only read afterwards, so several threads may look up.
 class FolderPaths {
 public:
     explicit FolderPaths(const OneDriveSnapshot& snapshot) : m_snapshot(snapshot)
     {
         m_paths.insert(snapshot.rootID, QString());
-    }
-
-    std::optional<QString> path(const QString& key)
-    {
         QStringList chain;
         QSet<QString> onChain;
+        for (auto it = snapshot.nodes.cbegin(); it != snapshot.nodes.cend(); ++it)
+            if (it->isFolder)
+                resolve(it.key(), chain, onChain);
+        m_unreachable.clear();
+    }
+
+    /// The folder's path ("" for the root); null when it does not reach the root.
+    const QString* find(const QString& key) const
+    {
+        const auto found = m_paths.constFind(key);
+        return found == m_paths.cend() ? nullptr : &*found;
+    }
+
+private:
+    void resolve(const QString& key, QStringList& chain, QSet<QString>& onChain)
+    {
+        chain.clear();
+        onChain.clear();
         QString current = key;
         for (;;) {
-            if (const auto known = m_paths.constFind(current); known != m_paths.cend())
-                return descend(chain, *known);
+            if (const auto known = m_paths.constFind(current); known != m_paths.cend()) {
+                descend(chain, *known);
+                return;
+            }
             const auto node = m_snapshot.nodes.constFind(current);
             // A key met twice on one walk closes a cycle: the walk would
             // only go round it until it outgrew the nodes.
@@ -46,7 +65,7 @@ public:
                 m_unreachable.insert(current);
                 for (const QString& collected : std::as_const(chain))
                     m_unreachable.insert(collected);
-                return std::nullopt;
+                return;
             }
             chain.append(current);
             onChain.insert(current);
@@ -54,21 +73,108 @@ public:
         }
     }
 
-private:
-    QString descend(const QStringList& chain, QString above)
+    void descend(const QStringList& chain, QString above)
     {
         for (qsizetype i = chain.size() - 1; i >= 0; --i) {
             const QString& name = m_snapshot.nodes.value(chain.at(i)).name;
             above = above.isEmpty() ? name : above + QLatin1Char('/') + name;
             m_paths.insert(chain.at(i), above);
         }
-        return above;
     }
 
     const OneDriveSnapshot& m_snapshot;
     QHash<QString, QString> m_paths;
     QSet<QString> m_unreachable;
 };
+
+/// A file node of the snapshot with what remoteInventory() derives from it.
+struct FileEntry {
+    const QString* key = nullptr;
+    const OneDriveSnapshot::Node* node = nullptr;
+    std::optional<RelativePath> path;
+    std::optional<Fingerprint> fingerprint;
+};
+
+/// The path and fingerprint of each entry from `begin` to `end`.
+void derive(const FolderPaths& folders, std::vector<FileEntry>::iterator begin, std::vector<FileEntry>::iterator end)
+{
+    for (auto entry = begin; entry != end; ++entry) {
+        const OneDriveSnapshot::Node& node = *entry->node;
+        const QString* parentPath = folders.find(node.parent);
+        if (!parentPath)
+            continue;
+        entry->path =
+            RelativePath::make(parentPath->isEmpty() ? node.name : QString(*parentPath % QLatin1Char('/') % node.name));
+        if (entry->path && node.size && node.quickXorHash)
+            entry->fingerprint = Fingerprint::fromQuickXorBase64(*node.size, *node.quickXorHash);
+    }
+}
+
+/// Whether a snapshot of `files` files is worth splitting over threads.
+bool runsInParallel(size_t files)
+{
+    return files >= 65536 && std::thread::hardware_concurrency() > 1;
+}
+
+/// derive() over all entries; a large snapshot is split over the cores:
+/// building a million paths and digests is mostly allocation and first
+/// touches of fresh memory, which threads do side by side.
+void deriveAll(const FolderPaths& folders, std::vector<FileEntry>& entries)
+{
+    if (!runsInParallel(entries.size())) {
+        derive(folders, entries.begin(), entries.end());
+        return;
+    }
+    const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
+    const size_t share = (entries.size() + threads - 1) / threads;
+    const auto at = [&entries](size_t i) { return entries.begin() + std::ptrdiff_t(std::min(entries.size(), i)); };
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back([&folders, begin = at(t * share), end = at((t + 1) * share)] { derive(folders, begin, end); });
+    derive(folders, at(0), at(share));
+}
+
+/// The files with a usable hash, and those without, in the nodes' order as
+/// one pass would take them: of two files on one path the later one counts
+/// (the table keeps the first one's letters).
+void fillInventory(const std::vector<FileEntry>& entries, RemoteInventory& result)
+{
+    result.inventory.reserve(qsizetype(entries.size()));
+    for (const FileEntry& entry : entries) {
+        if (!entry.path)
+            continue;
+        if (entry.node->size && entry.node->quickXorHash) {
+            if (entry.fingerprint)
+                result.inventory.insert(*entry.path, *entry.fingerprint);
+            else
+                result.inventory.remove(*entry.path);
+        } else {
+            result.withoutHash.append(*entry.path);
+        }
+    }
+}
+
+/// The item identifier of every file with a hash, the same table the pass
+/// in the nodes' order gives (value of the last file on a path, letters of
+/// the first), filled from the end so that it does not meet fillInventory()
+/// on the same entries while both run.
+void fillItemIDs(const std::vector<FileEntry>& entries, RemoteInventory& result)
+{
+    result.itemIDs.reserve(qsizetype(entries.size()));
+    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+        if (!entry->path || !entry->node->size || !entry->node->quickXorHash)
+            continue;
+        const auto later = result.itemIDs.find(*entry->path);
+        if (later == result.itemIDs.end()) {
+            result.itemIDs.insert(*entry->path, entry->node->graphID.value_or(*entry->key));
+        } else if (later.key().string() != entry->path->string()) {
+            const QString id = *later;
+            result.itemIDs.erase(later);
+            result.itemIDs.insert(*entry->path, id);
+        }
+    }
+}
 
 qsizetype fileCount(const OneDriveSnapshot& snapshot)
 {
@@ -253,33 +359,25 @@ int OneDriveSnapshot::apply(const QList<OneDriveDeltaItem>& items)
 
 RemoteInventory OneDriveSnapshot::remoteInventory() const
 {
-    detail_OneDriveSnapshot::FolderPaths folders(*this);
+    using namespace detail_OneDriveSnapshot;
+    const FolderPaths folders(*this);
+    std::vector<FileEntry> entries;
+    entries.reserve(size_t(nodes.size()));
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
+        if (!it->isFolder)
+            entries.push_back({&it.key(), &it.value(), std::nullopt, std::nullopt});
+    deriveAll(folders, entries);
+
+    // The two tables are independent: a large snapshot fills them side by side.
     RemoteInventory result;
-    // Nearly every node is a file: room for all of them at once instead of
-    // growing the tables a million times.
-    result.inventory.reserve(nodes.size());
-    result.itemIDs.reserve(nodes.size());
-    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
-        const Node& node = it.value();
-        if (node.isFolder)
-            continue;
-        const std::optional<QString> parentPath = folders.path(node.parent);
-        if (!parentPath)
-            continue;
-        const std::optional<RelativePath> path =
-            RelativePath::make(parentPath->isEmpty() ? node.name : QString(*parentPath % QLatin1Char('/') % node.name));
-        if (!path)
-            continue;
-        if (node.size && node.quickXorHash) {
-            if (const auto fingerprint = Fingerprint::fromQuickXorBase64(*node.size, *node.quickXorHash))
-                result.inventory.insert(*path, *fingerprint);
-            else
-                result.inventory.remove(*path);
-            result.itemIDs.insert(*path, node.graphID.value_or(it.key()));
-        } else {
-            result.withoutHash.append(*path);
-        }
+    if (runsInParallel(entries.size())) {
+        std::jthread ids([&entries, &result] { fillItemIDs(entries, result); });
+        fillInventory(entries, result);
+    } else {
+        fillItemIDs(entries, result);
+        fillInventory(entries, result);
     }
+    entries = {};
     std::sort(result.withoutHash.begin(), result.withoutHash.end());
     result.skippedFolders = skippedFolders;
     std::sort(result.skippedFolders.begin(), result.skippedFolders.end(),

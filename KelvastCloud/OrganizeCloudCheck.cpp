@@ -3,6 +3,7 @@
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
 #include "core/Unicode.h"
+#include "sync/CloudUploadPlanner.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,10 +34,16 @@ std::optional<QString> parentText(const QString& text)
     return text.left(slash);
 }
 
-/// The text after the last "/".
-QString nameText(const QString& text)
+/// The text after the last "/" (a view: only compared).
+QStringView nameView(const QString& text)
 {
-    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringView(text).sliced(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+/// The text before the last "/" ("" at the top level), as a view.
+QStringView folderView(const QString& text)
+{
+    return QStringView(text).first(std::max<qsizetype>(text.lastIndexOf(QLatin1Char('/')), 0));
 }
 
 /// The first `count` components of a "/"-separated text without empty
@@ -63,10 +70,12 @@ void insertAncestors(const QString& id, QSet<QString>& set)
 {
     for (qsizetype slash = id.lastIndexOf(QLatin1Char('/')); slash > 0;
          slash = id.lastIndexOf(QLatin1Char('/'), slash - 1)) {
-        const qsizetype before = set.size();
-        set.insert(id.left(slash));
-        if (set.size() == before)
+        // Most ancestors are known already: looked up through the path's
+        // own letters, copied only when new.
+        const QString ancestor = QString::fromRawData(id.constData(), slash);
+        if (set.contains(ancestor))
             return;
+        set.insert(QString(ancestor.constData(), slash));
     }
 }
 
@@ -162,15 +171,23 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     QSet<QString> libraryGroupIds;
     QStringList libraryGroups;
     libraryPaths.reserve(qsizetype(input.library.size()));
+    QStringView lastFolder;
+    bool haveFolder = false;
     for (const Keyed& file : input.library) {
         libraryPaths.insert(file.id);
-        const bool isNote = nameText(file.id) == noteId;
+        const bool isNote = nameView(file.id) == noteId;
         if (isNote)
             if (const auto parent = parentText(file.id))
                 noteFolders.insert(*parent);
         insertAncestors(file.id, result.libraryFolders);
         if (!isNote)
             insertAncestors(file.id, contentFolders);
+        // The group follows from the folders alone: read once per folder.
+        const QStringView folder = folderView(file.path.string());
+        if (haveFolder && folder == lastFolder)
+            continue;
+        lastFolder = folder;
+        haveFolder = true;
         if (const auto group = OrganizeCloudOnly::group(file.path.string())) {
             const qsizetype before = libraryGroupIds.size();
             libraryGroupIds.insert(firstComponents(file.id, componentCount(*group)));
@@ -187,25 +204,31 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     QHash<QString, size_t> groupIndex;
     std::vector<Group> groups;
     mirrorFiles.reserve(qsizetype(input.mirror.size()));
+    // The group of the folder before, kept while its files follow.
+    haveFolder = false;
+    std::optional<QString> folderGroup;
+    QString folderGroupId;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
         mirrorFiles.insert(entry.id);
         insertAncestors(entry.id, mirrorFolders);
-        const auto group = OrganizeCloudOnly::group(entry.path.string());
-        QString groupId;
-        if (group) {
-            groupId = firstComponents(entry.id, componentCount(*group));
-            ++mirrorGroupCount[groupId];
+        if (const QStringView folder = folderView(entry.path.string()); !haveFolder || folder != lastFolder) {
+            lastFolder = folder;
+            haveFolder = true;
+            folderGroup = OrganizeCloudOnly::group(entry.path.string());
+            folderGroupId = folderGroup ? firstComponents(entry.id, componentCount(*folderGroup)) : QString();
         }
+        if (folderGroup)
+            ++mirrorGroupCount[folderGroupId];
         if ((entry.fingerprint && input.libraryContents.contains(*entry.fingerprint))
             || libraryPaths.contains(entry.id))
             continue;
-        const QString key = group ? *group : firstComponents(entry.path.string(), 2);
-        const QString keyId = group ? groupId : firstComponents(entry.id, 2);
+        const QString key = folderGroup ? *folderGroup : firstComponents(entry.path.string(), 2);
+        const QString keyId = folderGroup ? folderGroupId : firstComponents(entry.id, 2);
         auto found = groupIndex.constFind(keyId);
         if (found == groupIndex.cend()) {
             found = groupIndex.insert(keyId, groups.size());
-            groups.push_back({key, keyId, group.has_value(), {}});
+            groups.push_back({key, keyId, folderGroup.has_value(), {}});
         }
         groups[*found].files.push_back(i);
     }
@@ -213,6 +236,7 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     // Pass 3: one record per group, ascending by its path.
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Group& a, const Group& b) { return plainLess(a.path, b.path); });
+    const OrganizeCloudOnly::LibraryGroups libraryIndex(libraryGroups);
     QSet<QString> claimed;
     for (const Group& group : groups) {
         CloudOnly record;
@@ -227,7 +251,7 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
                 record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
         }
         if (group.placeable)
-            record.place = OrganizeCloudOnly::place(group.path, paths, libraryGroups);
+            record.place = OrganizeCloudOnly::place(group.path, paths, libraryIndex);
         if (record.place) {
             const QString& place = *record.place;
             const QString placeId = identityOf(place);
@@ -328,10 +352,17 @@ Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& driveContent
         nextOfContent[i] = first != 0 ? first - 1 : npos;
         first = i + 1;
     }
+    // The mirror's content at each library file's own path, looked up once.
+    std::vector<const Fingerprint*> atSamePath(input.library.size(), nullptr);
     QSet<Fingerprint> inPlace;
-    for (const Keyed& file : input.library)
-        if (const auto found = byIdentity.constFind(file.id); found != byIdentity.cend() && *found == *file.fingerprint)
-            inPlace.insert(*file.fingerprint);
+    for (size_t l = 0; l < input.library.size(); ++l) {
+        const Keyed& file = input.library[l];
+        if (const auto found = byIdentity.constFind(file.id); found != byIdentity.cend()) {
+            atSamePath[l] = &*found;
+            if (*found == *file.fingerprint)
+                inPlace.insert(*file.fingerprint);
+        }
+    }
 
     std::vector<bool> claimed(input.hashed, false);
     QHash<Fingerprint, qint64> blockedCounts;
@@ -341,22 +372,22 @@ Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& driveContent
         const Fingerprint& fingerprint = *file.fingerprint;
         if (fingerprint.size <= 0 || file.path.isPartialCopy())
             continue;
-        const auto same = byIdentity.constFind(file.id);
-        if ((same != byIdentity.cend() && *same == fingerprint) || inPlace.contains(fingerprint))
+        const Fingerprint* same = atSamePath[l];
+        if ((same && *same == fingerprint) || inPlace.contains(fingerprint))
             continue;
         if (const auto copies = byContent.constFind(fingerprint); copies != byContent.cend()) {
-            if (same != byIdentity.cend() || mirrorFolders.contains(file.id)) {
+            if (same || mirrorFolders.contains(file.id)) {
                 ++blockedCounts[fingerprint];
                 continue;
             }
-            const QString name = nameText(file.id);
+            const QStringView name = nameView(file.id);
             std::optional<size_t> chosen;
             for (size_t i = *copies - 1; i != npos; i = nextOfContent[i]) {
                 if (claimed[i])
                     continue;
                 if (!chosen)
                     chosen = i;
-                if (nameText(input.mirror[i].id) == name) {
+                if (nameView(input.mirror[i].id) == name) {
                     chosen = i;
                     break;
                 }
@@ -542,7 +573,7 @@ private:
                 return std::nullopt;
             const Keyed& to = m_input.library[move->library];
             const auto parentId = parentText(to.id);
-            if (!parentId || nameText(to.id) != nameText(m_input.mirror[i].id))
+            if (!parentId || nameView(to.id) != nameView(m_input.mirror[i].id))
                 return std::nullopt;
             if (!candidate)
                 candidate = Target{*parentText(to.path.string()), *parentId};
@@ -553,7 +584,7 @@ private:
         const QStringList subfolders = node->subfolders;
         for (const QString& subfolder : subfolders) {
             const auto target = targetOf(subfolder);
-            if (!target || nameText(target->id) != nameText(subfolder))
+            if (!target || nameView(target->id) != nameView(subfolder))
                 return std::nullopt;
             const auto parentId = parentText(target->id);
             if (!parentId)
@@ -769,7 +800,13 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
     summary.mirror = mirror;
     summary.skippedFolders = drive.skippedFolders;
 
-    const RemoteInventory view = drive.within(mirror);
+    // The mirror's files; their item identifiers play no part here.
+    RemoteInventory view;
+    view.inventory = kelvast::within(drive.inventory, mirror);
+    const QStringList mirrorPieces = loweredPieces(mirror);
+    for (const RelativePath& path : drive.withoutHash)
+        if (const auto inner = below(path, mirrorPieces))
+            view.withoutHash.append(*inner);
     for (const RelativePath& path : view.withoutHash)
         if (!isHiddenPath(path.string()))
             ++summary.unchecked;

@@ -8,7 +8,9 @@
 //     of the same bytes (target: at most 1.5 times), and deriving its
 //     remote inventory (target: under 1 s).
 //
-//   bench_OneDrive [MiB to upload]      QUORVEL_BENCH_ROUNDS sets the rounds (5)
+//   bench_OneDrive [MiB to upload] [walk|upload|snapshot|inventory]
+//   QUORVEL_BENCH_ROUNDS sets the rounds (5); a part named second runs alone
+//   ("inventory": the snapshot's remote inventory without its load).
 
 #include "BenchSupport.h"
 
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 using namespace kelvast;
 
@@ -126,7 +129,39 @@ bool uploadTarget(int rounds, qint64 size)
     return met;
 }
 
-bool snapshotTarget(int rounds)
+bool loadTarget(int rounds, const OneDriveSnapshot& snapshot, int count)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("onedrive-bestand.json"));
+    snapshot.save(file, {});
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    std::printf("\nDrive snapshot of %d nodes, %lld MiB\n", count, (long long)(bytes.size() >> 20));
+    const bench::Summary load = bench::compare(
+        "snapshot load", rounds,
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const auto loaded = OneDriveSnapshot::load(file);
+                run.ok = loaded && loaded->nodes.size() == count;
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                QFile raw(file);
+                run.ok = raw.open(QIODevice::ReadOnly);
+                const QByteArray all = raw.readAll();
+                const auto parsed = nlohmann::json::parse(all.constData(), all.constData() + all.size());
+                run.ok = run.ok && parsed.is_object();
+            });
+        });
+    const bool met = load.ok && load.ratio <= 1.5;
+    bench::printTarget("snapshot load at most 1.5 times a bare JSON parse (median ratio)", met);
+    return met;
+}
+
+bool snapshotTarget(int rounds, bool withLoad)
 {
     constexpr int count = 1000000;
     OneDriveSnapshot snapshot;
@@ -153,33 +188,7 @@ bool snapshotTarget(int rounds)
         node.graphID = QStringLiteral("01ABCDEF%1").arg(i);
         snapshot.nodes.insert(QStringLiteral("01abcdef%1").arg(i), node);
     }
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("onedrive-bestand.json"));
-    snapshot.save(file, {});
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = in.readAll();
-    std::printf("\nDrive snapshot of %d nodes, %lld MiB\n", count, (long long)(bytes.size() >> 20));
-    const bench::Summary load = bench::compare(
-        "snapshot load", rounds,
-        [&] {
-            return bench::measure([&](bench::Run& run) {
-                const auto loaded = OneDriveSnapshot::load(file);
-                run.ok = loaded && loaded->nodes.size() == count;
-            });
-        },
-        [&] {
-            return bench::measure([&](bench::Run& run) {
-                QFile raw(file);
-                run.ok = raw.open(QIODevice::ReadOnly);
-                const QByteArray all = raw.readAll();
-                const auto parsed = nlohmann::json::parse(all.constData(), all.constData() + all.size());
-                run.ok = run.ok && parsed.is_object();
-            });
-        });
-    const bool loadMet = load.ok && load.ratio <= 1.5;
-    bench::printTarget("snapshot load at most 1.5 times a bare JSON parse (median ratio)", loadMet);
+    const bool loadMet = !withLoad || loadTarget(rounds, snapshot, count);
 
     std::vector<double> times;
     bool inventoryOk = true;
@@ -203,9 +212,15 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     const qint64 mib = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 1024;
     const int rounds = bench::rounds();
-    bool allMet = walkTarget(rounds);
-    allMet = uploadTarget(rounds, mib << 20) && allMet;
-    allMet = snapshotTarget(rounds) && allMet;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto runs = [&only](const char* part) { return only.empty() || only == part; };
+    bool allMet = true;
+    if (runs("walk"))
+        allMet = walkTarget(rounds) && allMet;
+    if (runs("upload"))
+        allMet = uploadTarget(rounds, mib << 20) && allMet;
+    if (runs("snapshot") || only == "inventory")
+        allMet = snapshotTarget(rounds, only != "inventory") && allMet;
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -166,7 +166,8 @@ QString RelativePath::partialSuffix()
 
 bool RelativePath::isPartialCopy() const
 {
-    return name().endsWith(partialSuffix(), Qt::CaseSensitive);
+    // The suffix holds no "/": the name ends with it exactly when the path does.
+    return m_string.endsWith(partialSuffix(), Qt::CaseSensitive);
 }
 
 std::optional<QString> RelativePath::url(const QString& rootPath, DirectoryHint directoryHint) const

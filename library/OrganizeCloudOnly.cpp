@@ -55,20 +55,6 @@ OrganizeLibrary::Role areaOfPath(const QStringList& parts)
                                                        : OrganizeLibrary::Role::project;
 }
 
-/// The library folder with the identity `identity`, as the library writes it.
-std::optional<QString> libraryFolder(const QString& wanted, const QStringList& library)
-{
-    for (const QString& folder : library)
-        if (identity(parts(folder).join(QLatin1Char('/'))) == wanted)
-            return folder;
-    return std::nullopt;
-}
-
-struct Candidate {
-    QString path;
-    QStringList parts;
-};
-
 } // namespace detail_OrganizeCloudOnly
 
 QString noteName()
@@ -107,16 +93,53 @@ std::optional<QString> group(const QString& path)
     return result;
 }
 
-std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library)
+LibraryGroups::LibraryGroups(const QStringList& folders)
 {
     using namespace detail_OrganizeCloudOnly;
+    m_folders.reserve(folders.size());
+    for (const QString& path : folders) {
+        const qsizetype index = m_folders.size();
+        m_folders.append({path, parts(path)});
+        const QStringList& folderParts = m_folders.last().parts;
+        // Of two folders of one identity the first answers.
+        const QString joined = identity(folderParts.join(QLatin1Char('/')));
+        if (!m_byIdentity.contains(joined))
+            m_byIdentity.insert(joined, index);
+        if (!folderParts.isEmpty())
+            m_byName[identity(OrganizeLibrary::clean(folderParts.last()))].append(index);
+    }
+}
+
+const QString* LibraryGroups::withIdentity(const QString& identity) const
+{
+    const auto found = m_byIdentity.constFind(identity);
+    return found == m_byIdentity.cend() ? nullptr : &m_folders.at(*found).path;
+}
+
+QList<const LibraryGroups::Folder*> LibraryGroups::named(const QString& identity) const
+{
+    QList<const Folder*> result;
+    for (const qsizetype index : m_byName.value(identity))
+        result.append(&m_folders.at(index));
+    return result;
+}
+
+std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library)
+{
+    return place(folder, files, LibraryGroups(library));
+}
+
+std::optional<QString> place(const QString& folder, const QStringList& files, const LibraryGroups& library)
+{
+    using namespace detail_OrganizeCloudOnly;
+    using Candidate = LibraryGroups::Folder;
     using OrganizeLibrary::Role;
     const QStringList own = parts(folder);
     if (own.size() < 2)
         return std::nullopt;
     const QString joined = own.join(QLatin1Char('/'));
-    if (const auto same = libraryFolder(identity(joined), library))
-        return same;
+    if (const QString* same = library.withIdentity(identity(joined)))
+        return *same;
 
     const bool isProject = isProjekte(own.first());
     Role area = Role::adventure;
@@ -137,14 +160,9 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
     const QString name = OrganizeLibrary::clean(own.last());
     const QString nameIdentity = identity(name);
     QList<Candidate> candidates;
-    for (const QString& path : library) {
-        QStringList libraryParts = parts(path);
-        if (libraryParts.isEmpty() || identity(OrganizeLibrary::clean(libraryParts.last())) != nameIdentity)
-            continue;
-        if (isProject && areaOfPath(libraryParts) == Role::adventure)
-            continue;
-        candidates.append({path, std::move(libraryParts)});
-    }
+    for (const Candidate* candidate : library.named(nameIdentity))
+        if (!isProject || areaOfPath(candidate->parts) != Role::adventure)
+            candidates.append(*candidate);
 
     std::optional<QString> picked;
     if (candidates.size() == 1) {
@@ -185,8 +203,8 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
         proposal = QStringLiteral("Projekte/") + own.first() + QLatin1Char('/') + name;
     else
         proposal = QStringLiteral("Projekte/Material/") + name;
-    if (const auto existing = libraryFolder(identity(proposal), library))
-        return existing;
+    if (const QString* existing = library.withIdentity(identity(proposal)))
+        return *existing;
     return proposal;
 }
 

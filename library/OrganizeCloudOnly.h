@@ -5,6 +5,7 @@
 // and the note that marks that library folder ("Nur in OneDrive.txt").
 // Pure values and functions; safe on any thread.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -52,5 +53,32 @@ std::optional<QString> group(const QString& path);
 /// proposal again as the library writes it). Absent only for a folder of
 /// fewer than two parts.
 std::optional<QString> place(const QString& folder, const QStringList& files, const QStringList& library);
+
+/// The library's group folders read once (parts, identities, areas) for
+/// many place() calls: each call then looks its folder up instead of
+/// reading every library folder again.
+class LibraryGroups {
+public:
+    explicit LibraryGroups(const QStringList& folders);
+
+    struct Folder {
+        QString path;
+        QStringList parts;
+    };
+    /// The first folder, in the given order, whose parts joined have the
+    /// identity `identity`.
+    const QString* withIdentity(const QString& identity) const;
+    /// The folders whose cleaned last part has the identity `identity`, in
+    /// the given order.
+    QList<const Folder*> named(const QString& identity) const;
+
+private:
+    QList<Folder> m_folders;
+    QHash<QString, qsizetype> m_byIdentity;
+    QHash<QString, QList<qsizetype>> m_byName;
+};
+
+/// place() with the library's group folders read before.
+std::optional<QString> place(const QString& folder, const QStringList& files, const LibraryGroups& library);
 
 } // namespace kelvast::OrganizeCloudOnly

@@ -66,17 +66,39 @@ Listing within(const Listing& listing, const QString& folder)
     if (mirror.isEmpty())
         return listing;
 
+    // Of several drive paths that narrow to one path (folder pieces in
+    // other letter cases, or composed apart) the first in path order wins.
+    // Such pairs are rare: the drive path behind each entry is remembered
+    // only from the first of them on, replaying the entries before it.
     Listing result;
+    result.reserve(listing.size());
     QHash<RelativePath, const RelativePath*> chosenFrom; // narrowed path → drive path it came from
+    const auto choose = [&](const Listing::const_iterator& it, RelativePath&& path) {
+        const auto earlier = chosenFrom.constFind(path);
+        if (earlier != chosenFrom.cend() && !(it.key() < **earlier))
+            return;
+        chosenFrom.insert(path, &it.key());
+        result.insert(std::move(path), it.value());
+    };
+    bool tracking = false;
     for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
-        const auto path = below(it.key(), mirror);
+        auto path = below(it.key(), mirror);
         if (!path)
             continue;
-        const auto earlier = chosenFrom.constFind(*path);
-        if (earlier != chosenFrom.cend() && !(it.key() < **earlier)) // the first in path order wins
-            continue;
-        chosenFrom.insert(*path, &it.key());
-        result.insert(*path, it.value());
+        if (!tracking) {
+            const qsizetype before = result.size();
+            Fingerprint& slot = result[*path];
+            if (result.size() != before) {
+                slot = it.value();
+                continue;
+            }
+            tracking = true;
+            result.clear();
+            for (auto earlier = listing.cbegin(); earlier != it; ++earlier)
+                if (auto earlierPath = below(earlier.key(), mirror))
+                    choose(earlier, std::move(*earlierPath));
+        }
+        choose(it, std::move(*path));
     }
     return result;
 }

@@ -184,6 +184,63 @@ TEST(OneDriveSnapshotTest, CyclicParentsDropOutAtOnce)
     EXPECT_FALSE(snapshot.isPlausible(after, {}, 0));
 }
 
+TEST(OneDriveSnapshotTest, LargeSnapshotGivesWhatOnePassInTheNodesOrderGives)
+{
+    // Enough files for the work to be shared out; folders below the root,
+    // one of them cut off, files without hash or with a broken one, and
+    // files that meet on one path (one of them in decomposed letters).
+    OneDriveSnapshot snapshot;
+    snapshot.rootID = QStringLiteral("root");
+    for (int f = 0; f < 100; ++f)
+        snapshot.nodes.insert(QStringLiteral("f%1").arg(f), node("x", "root", true));
+    for (int f = 0; f < 100; ++f)
+        snapshot.nodes[QStringLiteral("f%1").arg(f)].name = QStringLiteral("Ordner %1").arg(f);
+    snapshot.nodes.insert(QStringLiteral("lost"), node("Verloren", "nirgends", true));
+    constexpr int files = 70000;
+    for (int i = 0; i < files; ++i) {
+        const QByteArray parent = i % 1000 == 0 ? "lost" : "f" + QByteArray::number(i % 100);
+        OneDriveSnapshot::Node n = node("x", parent.constData(), false, 1000 + i);
+        // Pairs in one folder: i and i + 100 share it.
+        n.name = i % 5000 == 1 || i % 5000 == 101 ? QStringLiteral("gleich.jpg")
+            : i % 5000 == 2                        ? QStringLiteral("Cafe\u0301.jpg")
+            : i % 5000 == 102                      ? QStringLiteral("Caf\u00e9.jpg")
+                                                   : QStringLiteral("b%1.jpg").arg(i);
+        if (i % 97 == 0)
+            n.quickXorHash.reset();
+        else if (i % 89 == 0)
+            n.quickXorHash = QStringLiteral("AAAA");
+        if (i % 3 == 0)
+            n.graphID = QStringLiteral("N%1").arg(i);
+        snapshot.nodes.insert(QStringLiteral("n%1").arg(i), n);
+    }
+
+    RemoteInventory expected;
+    for (auto it = snapshot.nodes.cbegin(); it != snapshot.nodes.cend(); ++it) {
+        if (it->isFolder || it->parent == QStringLiteral("lost"))
+            continue;
+        const RelativePath path = *RelativePath::make(snapshot.nodes.value(it->parent).name + u'/' + it->name);
+        if (!it->quickXorHash) {
+            expected.withoutHash.append(path);
+            continue;
+        }
+        if (const auto fingerprint = Fingerprint::fromQuickXorBase64(*it->size, *it->quickXorHash))
+            expected.inventory.insert(path, *fingerprint);
+        else
+            expected.inventory.remove(path);
+        expected.itemIDs.insert(path, it->graphID.value_or(it.key()));
+    }
+    std::sort(expected.withoutHash.begin(), expected.withoutHash.end());
+
+    const RemoteInventory inventory = snapshot.remoteInventory();
+    EXPECT_EQ(inventory, expected);
+    EXPECT_GT(inventory.inventory.size(), 60000);
+    // The letters of each path are those one pass keeps too.
+    for (auto it = inventory.itemIDs.cbegin(); it != inventory.itemIDs.cend(); ++it)
+        EXPECT_EQ(it.key().string(), expected.itemIDs.constFind(it.key()).key().string());
+    for (auto it = inventory.inventory.cbegin(); it != inventory.inventory.cend(); ++it)
+        EXPECT_EQ(it.key().string(), expected.inventory.constFind(it.key()).key().string());
+}
+
 TEST(OneDriveSnapshotTest, DeltaItemsChangeTheTree)
 {
     OneDriveSnapshot snapshot;

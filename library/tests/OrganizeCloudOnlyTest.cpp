@@ -104,6 +104,32 @@ TEST(OrganizeCloudOnlyTest, PlaceFollowsTheLibrarysOwnFolders)
         EXPECT_EQ(OrganizeCloudOnly::place(QString::fromUtf8(c.folder), c.files, c.library), text(c.place)) << c.folder;
 }
 
+TEST(OrganizeCloudOnlyTest, OneReadingOfTheLibraryServesManyGroups)
+{
+    const OrganizeCloudOnly::LibraryGroups library(
+        texts({"2022/Alpen", "2023/sommer", "2023/SOMMER", "Projekte/2024/Job", "2024/Berge", "Archiv/2023/Berge"}));
+    struct Case {
+        const char* folder;
+        const char* place;
+    };
+    const Case cases[] = {
+        // Of two library folders of one identity the first in the list.
+        {"2023/Sommer", "2023/sommer"},
+        // Two of that cleaned name: the one with the group's year.
+        {"2024/Import/berge", "2024/Berge"},
+        {"Projekte/Kunde/Job", "Projekte/2024/Job"},
+        {"2021/Alpen", "2022/Alpen"},
+        {"2023/Meer", "2023/Meer"},
+        {"2023", nullptr},
+    };
+    // Asked again and in another order, the answers stay.
+    for (int round = 0; round < 2; ++round)
+        for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+            const Case& c = cases[round == 0 ? i : qsizetype(std::size(cases)) - 1 - i];
+            EXPECT_EQ(OrganizeCloudOnly::place(QString::fromUtf8(c.folder), {}, library), text(c.place)) << c.folder;
+        }
+}
+
 TEST(OrganizeCloudOnlyTest, NoteNameAndRecord)
 {
     EXPECT_EQ(OrganizeCloudOnly::noteName(), QStringLiteral("Nur in OneDrive.txt"));

@@ -36,6 +36,21 @@ TEST(CloudUploadPlannerTest, NarrowingToTheMirrorFolder)
     const Listing twins = listing({{"bibliothek/x.jpg", a}, {"Bibliothek/x.jpg", b}});
     EXPECT_EQ(within(twins, QStringLiteral("BIBLIOTHEK")), listing({{"x.jpg", b}}));
 
+    // Among many entries the pair's order decides wherever the pair lies,
+    // and every other entry stays.
+    Listing many;
+    Listing narrowed;
+    for (int i = 0; i < 300; ++i) {
+        const Fingerprint content = fp(100 + i, "cc");
+        many.insert(path(QStringLiteral("Bibliothek/%1.jpg").arg(i)), content);
+        narrowed.insert(path(QStringLiteral("%1.jpg").arg(i)), content);
+    }
+    many.insert(path("bibliothek/x.jpg"), a);
+    many.insert(path("Bibliothek/x.jpg"), b);
+    many.insert(path("BIBLIOTHEK/x.jpg"), fp(8, "22"));
+    narrowed.insert(path("x.jpg"), fp(8, "22"));
+    EXPECT_EQ(within(many, QStringLiteral("bibliothek")), narrowed);
+
     // Pieces beyond ASCII match by their lower case as well; a longer name does not.
     const Listing umlauts = listing({{"ÄRGER/x.jpg", a}, {"ärger/Tag/y.jpg", b}, {"Ärgernis/z.jpg", fp(7, "11")}});
     EXPECT_EQ(within(umlauts, QStringLiteral("Ärger")), listing({{"x.jpg", a}, {"Tag/y.jpg", b}}));

@@ -3,6 +3,7 @@
 #include "KelvastCloud/CancelledError.h"
 
 #include "files/Posix.h"
+#include "files/RegularFileNames.h"
 #include "files/StoredJSON.h"
 
 #include "core/Digest.h"
@@ -18,9 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace kelvast::tasks {
 
@@ -152,31 +150,10 @@ QStringList LocalMetadataStore::fileNames(const QString& folder, std::stop_token
         directory = *url;
     }
     // Only regular files: names beginning with "." stay out, and so do
-    // links, FIFOs, devices and sockets. The type comes from the listing
-    // itself; only where the file system does not give it is the entry
-    // looked at (without following a link).
-    const int dirfd = posix::openat(AT_FDCWD, native(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0)
-        return {};
-    std::vector<posix::DirEntry> entries;
-    const int error = posix::readDirectory(dirfd, entries);
+    // links, FIFOs, devices and sockets.
     QStringList names;
-    if (error == 0) {
-        names.reserve(qsizetype(entries.size()));
-        for (const posix::DirEntry& entry : entries) {
-            if (entry.name.empty() || entry.name.front() == '.')
-                continue;
-            bool regular = entry.type == DT_REG;
-            if (entry.type == DT_UNKNOWN) {
-                struct stat info {};
-                regular = posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISREG(info.st_mode);
-            }
-            if (regular)
-                names.append(QFile::decodeName(QByteArray::fromStdString(entry.name)));
-        }
-    }
-    posix::close(dirfd);
+    for (const std::string& name : files::regularFileNames(directory))
+        names.append(QFile::decodeName(QByteArray::fromStdString(name)));
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
     return names;

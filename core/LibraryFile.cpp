@@ -10,14 +10,11 @@ namespace kelvast {
 std::optional<MediaKind> LibraryFile::kind() const
 {
     // Asked for every file of a library on each refresh: the extension is
-    // read in place (the same rule as RelativePath::fileExtension) instead
-    // of being copied out.
-    const QString& text = path.string();
-    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
+    // read in place instead of being copied out.
+    const std::optional<QStringView> extension = path.fileExtensionView();
+    if (!extension)
         return std::nullopt;
-    return mediakind::fromFileExtension(QString::fromRawData(text.constData() + dot + 1, text.size() - dot - 1));
+    return mediakind::fromFileExtension(*extension);
 }
 
 Json LibraryFile::toJson(const json::DateCoding& dates) const

@@ -187,7 +187,7 @@ const std::vector<quint64>& packedRaw()
 
 } // namespace detail_MediaKindLookup
 
-std::optional<MediaKind> fromFileExtension(const QString& fileExtension)
+std::optional<MediaKind> fromFileExtension(QStringView fileExtension)
 {
     // Called for every file of a library on each refresh: the usual short
     // ASCII extension is lowercased into a number and found without
@@ -200,7 +200,7 @@ std::optional<MediaKind> fromFileExtension(const QString& fileExtension)
             return found->second;
         return std::nullopt;
     }
-    const QString lower = detail_MediaKind::lowercased(fileExtension);
+    const QString lower = detail_MediaKind::lowercased(fileExtension.toString());
     if (photoExtensions().contains(lower))
         return MediaKind::photo;
     if (videoExtensions().contains(lower))
@@ -210,12 +210,12 @@ std::optional<MediaKind> fromFileExtension(const QString& fileExtension)
     return std::nullopt;
 }
 
-bool isRaw(const QString& fileExtension)
+bool isRaw(QStringView fileExtension)
 {
     if (const std::optional<quint64> key = detail_MediaKindLookup::packedAsciiExtension(fileExtension))
         return std::binary_search(detail_MediaKindLookup::packedRaw().cbegin(), detail_MediaKindLookup::packedRaw().cend(),
                                   *key);
-    return rawExtensions().contains(detail_MediaKind::lowercased(fileExtension));
+    return rawExtensions().contains(detail_MediaKind::lowercased(fileExtension.toString()));
 }
 
 } // namespace mediakind

@@ -34,10 +34,10 @@ namespace mediakind {
 /// without the dot). Case does not matter (full Unicode lowercasing); a text
 /// with a leading dot or surrounding blanks matches nothing. Absent when the
 /// extension is in none of the lists.
-std::optional<MediaKind> fromFileExtension(const QString& fileExtension);
+std::optional<MediaKind> fromFileExtension(QStringView fileExtension);
 
 /// The lowercased extension is one of the RAW photo formats.
-bool isRaw(const QString& fileExtension);
+bool isRaw(QStringView fileExtension);
 
 /// Lowercase extensions without the dot. Built once, shared, never changed;
 /// safe to read from any thread.

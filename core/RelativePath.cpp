@@ -109,13 +109,20 @@ QString RelativePath::stem() const
 
 std::optional<QString> RelativePath::fileExtension() const
 {
+    if (const std::optional<QStringView> extension = fileExtensionView())
+        return extension->toString();
+    return std::nullopt;
+}
+
+std::optional<QStringView> RelativePath::fileExtensionView() const
+{
     // Read off the whole path: the dot must lie in the name, after its
     // first character.
     const qsizetype slash = m_string.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = m_string.lastIndexOf(QLatin1Char('.'));
     if (dot <= slash + 1)
         return std::nullopt;
-    return m_string.mid(dot + 1);
+    return QStringView(m_string).mid(dot + 1);
 }
 
 std::optional<RelativePath> RelativePath::parent() const

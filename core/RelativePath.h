@@ -71,6 +71,8 @@ public:
     /// name has no "." or its last "." is its first character; empty when
     /// the name ends in ".".
     std::optional<QString> fileExtension() const;
+    /// The same extension as a view into the path, without a copy.
+    std::optional<QStringView> fileExtensionView() const;
     /// Everything before the last "/"; absent at the top level.
     std::optional<RelativePath> parent() const;
     /// Same folder, name "<stem> (<suffix>)" plus "." and the extension when

@@ -3,8 +3,6 @@
 #include "files/SafeWriter.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,73 +47,6 @@ DoneMap readDates(const Json& value)
         dates.insert(QString::fromStdString(key), form::decodeDate(date));
     return dates;
 }
-
-/// A change id as the receipt's keys write it (`json::uuidText`: 36
-/// characters, upper-case hex), held without an allocation.
-using IDText = std::array<char, 36>;
-
-IDText idText(const QUuid& id)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    IDText text;
-    std::size_t at = 0;
-    const auto put = [&](std::uint64_t value, int count) {
-        for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
-            text[at++] = digits[(value >> shift) & 0xF];
-    };
-    put(id.data1, 8);
-    text[at++] = '-';
-    put(id.data2, 4);
-    text[at++] = '-';
-    put(id.data3, 4);
-    text[at++] = '-';
-    put(id.data4[0], 2);
-    put(id.data4[1], 2);
-    text[at++] = '-';
-    for (int i = 2; i < 8; ++i)
-        put(id.data4[i], 2);
-    return text;
-}
-
-/// The keys of a receipt map that an id text can equal (36 ASCII
-/// characters), sorted, each with its date: looked up without building a
-/// string per change.
-class IDIndex {
-public:
-    explicit IDIndex(const DoneMap& map)
-    {
-        m_items.reserve(std::size_t(map.size()));
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            const QString& key = it.key();
-            if (key.size() != 36)
-                continue;
-            IDText text;
-            bool ascii = true;
-            for (qsizetype i = 0; i < 36 && ascii; ++i) {
-                const char16_t c = key.at(i).unicode();
-                ascii = c < 0x80;
-                text[std::size_t(i)] = char(c);
-            }
-            if (ascii)
-                m_items.emplace_back(text, &it.value());
-        }
-        // A map orders its keys as UTF-16 text, which for ASCII is byte order.
-        if (!std::is_sorted(m_items.begin(), m_items.end(), less))
-            std::sort(m_items.begin(), m_items.end(), less);
-    }
-
-    /// The date of `text`, or nullptr when the map does not hold it.
-    const QDateTime* find(const IDText& text) const
-    {
-        const auto it = std::lower_bound(m_items.begin(), m_items.end(), Item{text, nullptr}, less);
-        return it != m_items.end() && it->first == text ? it->second : nullptr;
-    }
-
-private:
-    using Item = std::pair<IDText, const QDateTime*>;
-    static bool less(const Item& a, const Item& b) { return a.first < b.first; }
-    std::vector<Item> m_items;
-};
 
 } // namespace detail_workbench_receipt
 
@@ -280,33 +211,22 @@ Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<Q
     const qint64 nowSeconds = seconds(now);
     QList<const InboxEntry*> ordered;
     ordered.reserve(entries.size());
-    qsizetype changeCount = 0;
     for (const InboxEntry& entry : entries)
-        if (entry.trusted) {
+        if (entry.trusted)
             ordered.push_back(&entry);
-            changeCount += entry.changes.size();
-        }
     for (const InboxEntry& entry : entries)
         if (!entry.trusted)
             ordered.push_back(&entry);
 
-    // The receipt's maps are searched by id text without a string per change.
-    const IDIndex done(receipt.done);
-    const IDIndex waiting(receipt.waiting);
     Plan result;
     QSet<QUuid> seen;
-    seen.reserve(changeCount);
-    struct Planned {
-        qint64 at;
-        const InboxChange* change;
-    };
-    std::vector<Planned> planned;
-    planned.reserve(std::size_t(changeCount));
+    // Each planned change with its id text, for the sort.
+    std::vector<std::pair<QString, const InboxChange*>> planned;
     for (const InboxEntry* entry : std::as_const(ordered)) {
         const bool isLegacy = legacy.contains(entry->id);
         for (const InboxChange& change : entry->changes) {
-            const IDText text = idText(change.id);
-            if (done.find(text) || seen.contains(change.id))
+            const QString text = json::uuidText(change.id);
+            if (receipt.done.contains(text) || seen.contains(change.id))
                 continue;
             if (isLegacy) {
                 seen.insert(change.id);
@@ -318,30 +238,29 @@ Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<Q
                 continue;
             }
             seen.insert(change.id);
-            const qint64 at = seconds(change.at);
-            if (at < nowSeconds - maxAge) {
+            if (seconds(change.at) < nowSeconds - maxAge) {
                 result.expired.push_back(change.id);
                 continue;
             }
-            if (const QDateTime* since = waiting.find(text)) {
+            if (const auto since = receipt.waiting.constFind(text); since != receipt.waiting.cend()) {
                 if (retryWaiting)
-                    planned.push_back({at, &change});
+                    planned.emplace_back(text, &change);
                 else if (nowSeconds - seconds(*since) > maxWait)
                     result.expired.push_back(change.id);
                 continue;
             }
-            planned.push_back({at, &change});
+            planned.emplace_back(text, &change);
         }
     }
-    // Equal times by id text; the text is made only for such ties.
-    std::stable_sort(planned.begin(), planned.end(), [](const Planned& a, const Planned& b) {
-        if (a.at != b.at)
-            return a.at < b.at;
-        return idText(a.change->id) < idText(b.change->id);
+    std::stable_sort(planned.begin(), planned.end(), [](const auto& a, const auto& b) {
+        const qint64 at = seconds(a.second->at), bt = seconds(b.second->at);
+        if (at != bt)
+            return at < bt;
+        return a.first < b.first;
     });
     result.changes.reserve(qsizetype(planned.size()));
-    for (const Planned& p : planned)
-        result.changes.push_back(*p.change);
+    for (const auto& [text, change] : planned)
+        result.changes.push_back(*change);
     return result;
 }
 

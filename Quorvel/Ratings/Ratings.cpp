@@ -74,17 +74,6 @@ QStringList decodeApplied(const QByteArray& bytes)
     return applied;
 }
 
-/// The path's extension read in place (RelativePath::fileExtension's rule:
-/// after the name's last ".", which must not be its first character).
-std::optional<QStringView> extensionIn(const QString& text)
-{
-    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        return std::nullopt;
-    return QStringView(text).mid(dot + 1);
-}
-
 /// Whether the suffix of the name (after its last ".", as QFileInfo reads
 /// it) is a RAW extension: the first thing XMPSidecar::supports asks, here
 /// without making a QFileInfo for every listed file.
@@ -94,7 +83,7 @@ bool hasRawSuffix(const QString& text)
     const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
     if (dot <= slash)
         return false;
-    return kelvast::mediakind::isRaw(QString::fromRawData(text.constData() + dot + 1, text.size() - dot - 1));
+    return kelvast::mediakind::isRaw(QStringView(text).mid(dot + 1));
 }
 
 /// "<parent>/<stem>": a RAW file and its sidecar share it.
@@ -298,7 +287,7 @@ Ratings::RefreshLists Ratings::refreshLists(const QString& library, const QList<
 {
     QSet<QString> sidecarKeys;
     for (const kelvast::LibraryFile& file : files) {
-        const std::optional<QStringView> extension = detail_ratings::extensionIn(file.path.string());
+        const std::optional<QStringView> extension = file.path.fileExtensionView();
         if (extension && extension->compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
             sidecarKeys.insert(detail_ratings::sidecarKey(file.path));
     }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 namespace kelvast::tasks::detail_post_week_test {
@@ -124,6 +126,58 @@ TEST(PostWeekDays, PlacesTheBrandsPostsOnTheirShownDay)
                   {},
                   {QStringLiteral("Sonntag")},
               }));
+}
+
+// A long list of several brands, interleaved, with shared times, posted
+// posts and posts that leave the plan: every day holds what a plain walk over
+// the whole list finds for it, in input order for equal times.
+TEST(PostWeekDays, AgreesWithAPlainWalkOverAMixedList)
+{
+    const BrandProfile brand = planBrand();
+    const QUuid otherBrand = QUuid::createUuid();
+    QList<Assignment> posts;
+    for (int i = 0; i < 240; ++i) {
+        // Times repeat every 17 posts, so many fall on the same instant.
+        const QDateTime at = local(2026, 3, 21, 6).addSecs(qint64((i * 7) % 17) * 5 * 3600);
+        Assignment a = post(QStringLiteral("Post %1").arg(i), at);
+        if (i % 3 == 1)
+            a.brandID = otherBrand;
+        if (i % 11 == 0) {
+            a.status = AssignmentStatus::posted;
+            a.postedAt = at.addSecs(26 * 3600);
+        }
+        if (i % 13 == 0)
+            exclusions[size_t(i / 13) % std::size(exclusions)].change(a);
+        if (i % 29 == 0)
+            a.postAt.reset();
+        posts.append(a);
+    }
+
+    const Calendar calendar = PostWeek::calendar(berlin());
+    for (const qint64 offset : {-1, 0, 1}) {
+        SCOPED_TRACE(offset);
+        const auto week = PostWeek::days(posts, brand, local(2026, 3, 25), offset);
+        ASSERT_EQ(week.size(), 7);
+        for (const auto& day : week) {
+            const QDateTime end = *calendar.addingDays(day.day, 1);
+            QList<Assignment> expected;
+            for (const auto& a : posts) {
+                const bool planned = a.brandID == brand.id && a.platform == Platform::instagram
+                    && !a.postPages.isEmpty() && !a.deletedAt && !a.archived;
+                const auto shown = a.status == AssignmentStatus::posted && a.postedAt ? a.postedAt : a.postAt;
+                if (planned && shown && *shown >= day.day && *shown < end)
+                    expected.append(a);
+            }
+            std::stable_sort(expected.begin(), expected.end(), [](const Assignment& x, const Assignment& y) {
+                const auto shownDate = [](const Assignment& a) {
+                    return a.status == AssignmentStatus::posted && a.postedAt ? *a.postedAt : *a.postAt;
+                };
+                return shownDate(x) < shownDate(y);
+            });
+            EXPECT_EQ(titles(day.posts), titles(expected)) << qPrintable(day.day.toString(Qt::ISODate));
+            EXPECT_EQ(day.posts, expected);
+        }
+    }
 }
 
 TEST(PostDaysMissed, PostsWhoseDayPassedWithoutGoingOnline)

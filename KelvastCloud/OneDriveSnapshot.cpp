@@ -8,6 +8,9 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -23,19 +26,31 @@ bool requiredBool(const Json& object, const char* key)
     return value.get<bool>();
 }
 
+using NodeIterator = QHash<QString, OneDriveSnapshot::Node>::const_iterator;
+
+/// How many files a share of the work holds.
+constexpr qsizetype chunkSize = 1024;
+
 /// The path of every folder that reaches the root, each built once from its
 /// parent's; folders on a broken or cyclic chain have none. Filled in the
 /// constructor and only read afterwards, so several threads may look up.
 class FolderPaths {
 public:
-    explicit FolderPaths(const OneDriveSnapshot& snapshot) : m_snapshot(snapshot)
+    /// Also counts the files and notes where each chunk of `chunkSize`
+    /// files starts in the nodes' order.
+    FolderPaths(const OneDriveSnapshot& snapshot, std::vector<NodeIterator>& chunkStarts, qsizetype& files)
+        : m_snapshot(snapshot)
     {
+        files = 0;
         m_paths.insert(snapshot.rootID, QString());
         QStringList chain;
         QSet<QString> onChain;
-        for (auto it = snapshot.nodes.cbegin(); it != snapshot.nodes.cend(); ++it)
+        for (auto it = snapshot.nodes.cbegin(); it != snapshot.nodes.cend(); ++it) {
             if (it->isFolder)
                 resolve(it.key(), chain, onChain);
+            else if (files++ % chunkSize == 0)
+                chunkStarts.push_back(it);
+        }
         m_unreachable.clear();
     }
 
@@ -78,7 +93,10 @@ private:
         for (qsizetype i = chain.size() - 1; i >= 0; --i) {
             const QString& name = m_snapshot.nodes.value(chain.at(i)).name;
             above = above.isEmpty() ? name : above + QLatin1Char('/') + name;
-            m_paths.insert(chain.at(i), above);
+            // A copy of the key of its own: the keys then lie side by side
+            // instead of one per page of the snapshot, and a million
+            // lookups stay in the cache.
+            m_paths.insert(QString(chain.at(i).constData(), chain.at(i).size()), above);
         }
     }
 
@@ -87,94 +105,179 @@ private:
     QSet<QString> m_unreachable;
 };
 
-/// A file node of the snapshot with what remoteInventory() derives from it.
-struct FileEntry {
-    const QString* key = nullptr;
-    const OneDriveSnapshot::Node* node = nullptr;
-    std::optional<RelativePath> path;
-    std::optional<Fingerprint> fingerprint;
+/// What one file node adds to the inventory.
+struct DerivedFile {
+    enum class Kind : std::uint8_t {
+        /// No path: its folder does not reach the root, or its name makes none.
+        none,
+        withoutHash,
+        /// Size and hash listed, but the hash does not decode.
+        brokenHash,
+        hashed,
+    };
+    Kind kind = Kind::none;
+    RelativePath path;
+    Fingerprint fingerprint;
+    /// The item identifier, for a file with size and hash.
+    QString itemID;
 };
 
-/// The path and fingerprint of each entry from `begin` to `end`.
-void derive(const FolderPaths& folders, std::vector<FileEntry>::iterator begin, std::vector<FileEntry>::iterator end)
+void derive(const FolderPaths& folders, NodeIterator file, DerivedFile& out)
 {
-    for (auto entry = begin; entry != end; ++entry) {
-        const OneDriveSnapshot::Node& node = *entry->node;
-        const QString* parentPath = folders.find(node.parent);
-        if (!parentPath)
-            continue;
-        entry->path =
-            RelativePath::make(parentPath->isEmpty() ? node.name : QString(*parentPath % QLatin1Char('/') % node.name));
-        if (entry->path && node.size && node.quickXorHash)
-            entry->fingerprint = Fingerprint::fromQuickXorBase64(*node.size, *node.quickXorHash);
+    const OneDriveSnapshot::Node& node = file.value();
+    out.kind = DerivedFile::Kind::none;
+    const QString* parentPath = folders.find(node.parent);
+    if (!parentPath)
+        return;
+    std::optional<RelativePath> path =
+        RelativePath::make(parentPath->isEmpty() ? node.name : QString(*parentPath % QLatin1Char('/') % node.name));
+    if (!path)
+        return;
+    out.path = std::move(*path);
+    if (!node.size || !node.quickXorHash) {
+        out.kind = DerivedFile::Kind::withoutHash;
+        return;
+    }
+    out.itemID = node.graphID.value_or(file.key());
+    if (std::optional<Fingerprint> fingerprint = Fingerprint::fromQuickXorBase64(*node.size, *node.quickXorHash)) {
+        out.fingerprint = std::move(*fingerprint);
+        out.kind = DerivedFile::Kind::hashed;
+    } else {
+        out.kind = DerivedFile::Kind::brokenHash;
+    }
+}
+
+/// The file's item identifier, taken out of `file`: of two files on one
+/// path the later one's counts, under the first one's letters (as insert()
+/// keeps them).
+void addItemID(DerivedFile& file, RemoteInventory& result)
+{
+    if (file.kind != DerivedFile::Kind::hashed && file.kind != DerivedFile::Kind::brokenHash)
+        return;
+    RelativePath path = file.path;
+    result.itemIDs.emplace(std::move(path), std::move(file.itemID));
+}
+
+/// The file's entry, taken out of `file` (after addItemID()): of two files
+/// on one path the later one counts, under the first one's letters.
+void addEntry(DerivedFile& file, RemoteInventory& result)
+{
+    switch (file.kind) {
+    case DerivedFile::Kind::none:
+        break;
+    case DerivedFile::Kind::withoutHash:
+        result.withoutHash.append(std::move(file.path));
+        break;
+    case DerivedFile::Kind::brokenHash:
+        result.inventory.remove(file.path);
+        break;
+    case DerivedFile::Kind::hashed:
+        result.inventory.emplace(std::move(file.path), std::move(file.fingerprint));
+        break;
     }
 }
 
 /// Whether a snapshot of `files` files is worth splitting over threads.
-bool runsInParallel(size_t files)
+bool runsInParallel(qsizetype files)
 {
     return files >= 65536 && std::thread::hardware_concurrency() > 1;
 }
 
-/// derive() over all entries; a large snapshot is split over the cores:
-/// building a million paths and digests is mostly allocation and first
-/// touches of fresh memory, which threads do side by side.
-void deriveAll(const FolderPaths& folders, std::vector<FileEntry>& entries)
-{
-    if (!runsInParallel(entries.size())) {
-        derive(folders, entries.begin(), entries.end());
-        return;
+/// The files of a large snapshot pass through a small ring of chunks, in
+/// the nodes' order: worker threads build the paths and digests of a chunk
+/// (mostly allocation and first touches of fresh memory, which threads do
+/// side by side), one thread then adds its item identifiers and the calling
+/// thread its entries, and the chunk goes back to the workers. The tables
+/// thus fill while the paths are still being built, and the chunks stay in
+/// the cache instead of a million derived files waiting in fresh memory.
+class FilePipeline {
+public:
+    FilePipeline(const FolderPaths& folders, const std::vector<NodeIterator>& chunkStarts, qsizetype files)
+        : m_folders(folders), m_chunkStarts(chunkStarts), m_files(files), m_chunks(qsizetype(chunkStarts.size()))
+    {
+        for (int s = 0; s < ringSize; ++s)
+            m_slots[size_t(s)].files.resize(chunkSize);
     }
-    const size_t threads = std::min<size_t>(std::thread::hardware_concurrency(), 8);
-    const size_t share = (entries.size() + threads - 1) / threads;
-    const auto at = [&entries](size_t i) { return entries.begin() + std::ptrdiff_t(std::min(entries.size(), i)); };
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back([&folders, begin = at(t * share), end = at((t + 1) * share)] { derive(folders, begin, end); });
-    derive(folders, at(0), at(share));
-}
 
-/// The files with a usable hash, and those without, in the nodes' order as
-/// one pass would take them: of two files on one path the later one counts
-/// (the table keeps the first one's letters).
-void fillInventory(const std::vector<FileEntry>& entries, RemoteInventory& result)
-{
-    result.inventory.reserve(qsizetype(entries.size()));
-    for (const FileEntry& entry : entries) {
-        if (!entry.path)
-            continue;
-        if (entry.node->size && entry.node->quickXorHash) {
-            if (entry.fingerprint)
-                result.inventory.insert(*entry.path, *entry.fingerprint);
-            else
-                result.inventory.remove(*entry.path);
-        } else {
-            result.withoutHash.append(*entry.path);
+    void run(RemoteInventory& result)
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int workers = int(std::clamp<unsigned>(cores > 2 ? cores - 2 : 1, 1, 6));
+        std::vector<std::jthread> threads;
+        threads.reserve(size_t(workers) + 1);
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back([this] { deriveChunks(); });
+        threads.emplace_back([this, &result] {
+            consume(Step::derived, [&result](DerivedFile& file) { addItemID(file, result); });
+        });
+        consume(Step::identified, [&result](DerivedFile& file) { addEntry(file, result); });
+    }
+
+private:
+    static constexpr int ringSize = 32;
+
+    /// Where a slot's current chunk stands. The chunk `use` times round the
+    /// ring has the steps 3·use (free), 3·use + 1 and 3·use + 2.
+    enum class Step { free = 0, derived = 1, identified = 2 };
+
+    struct Slot {
+        std::atomic<int> step{0};
+        std::vector<DerivedFile> files;
+    };
+
+    static int stepOf(qsizetype chunk, Step step) { return int(chunk / ringSize) * 3 + int(step); }
+    Slot& slotOf(qsizetype chunk) { return m_slots[size_t(chunk % ringSize)]; }
+
+    static void await(const std::atomic<int>& step, int value)
+    {
+        for (int seen = step.load(std::memory_order_acquire); seen != value;
+             seen = step.load(std::memory_order_acquire))
+            step.wait(seen, std::memory_order_acquire);
+    }
+
+    static void advance(std::atomic<int>& step)
+    {
+        step.fetch_add(1, std::memory_order_release);
+        step.notify_all();
+    }
+
+    qsizetype filesIn(qsizetype chunk) const
+    {
+        return std::min<qsizetype>(chunkSize, m_files - chunk * chunkSize);
+    }
+
+    void deriveChunks()
+    {
+        for (qsizetype chunk = m_next.fetch_add(1); chunk < m_chunks; chunk = m_next.fetch_add(1)) {
+            Slot& slot = slotOf(chunk);
+            await(slot.step, stepOf(chunk, Step::free));
+            NodeIterator node = m_chunkStarts[size_t(chunk)];
+            for (qsizetype i = 0, n = filesIn(chunk); i < n; ++node) {
+                if (!node->isFolder)
+                    derive(m_folders, node, slot.files[size_t(i++)]);
+            }
+            advance(slot.step);
         }
     }
-}
 
-/// The item identifier of every file with a hash, the same table the pass
-/// in the nodes' order gives (value of the last file on a path, letters of
-/// the first), filled from the end so that it does not meet fillInventory()
-/// on the same entries while both run.
-void fillItemIDs(const std::vector<FileEntry>& entries, RemoteInventory& result)
-{
-    result.itemIDs.reserve(qsizetype(entries.size()));
-    for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-        if (!entry->path || !entry->node->size || !entry->node->quickXorHash)
-            continue;
-        const auto later = result.itemIDs.find(*entry->path);
-        if (later == result.itemIDs.end()) {
-            result.itemIDs.insert(*entry->path, entry->node->graphID.value_or(*entry->key));
-        } else if (later.key().string() != entry->path->string()) {
-            const QString id = *later;
-            result.itemIDs.erase(later);
-            result.itemIDs.insert(*entry->path, id);
+    template <typename Add> void consume(Step after, const Add& add)
+    {
+        for (qsizetype chunk = 0; chunk < m_chunks; ++chunk) {
+            Slot& slot = slotOf(chunk);
+            await(slot.step, stepOf(chunk, after));
+            for (qsizetype i = 0, n = filesIn(chunk); i < n; ++i)
+                add(slot.files[size_t(i)]);
+            advance(slot.step);
         }
     }
-}
+
+    const FolderPaths& m_folders;
+    const std::vector<NodeIterator>& m_chunkStarts;
+    const qsizetype m_files;
+    const qsizetype m_chunks;
+    std::atomic<qsizetype> m_next{0};
+    std::array<Slot, ringSize> m_slots;
+};
 
 qsizetype fileCount(const OneDriveSnapshot& snapshot)
 {
@@ -360,24 +463,25 @@ int OneDriveSnapshot::apply(const QList<OneDriveDeltaItem>& items)
 RemoteInventory OneDriveSnapshot::remoteInventory() const
 {
     using namespace detail_OneDriveSnapshot;
-    const FolderPaths folders(*this);
-    std::vector<FileEntry> entries;
-    entries.reserve(size_t(nodes.size()));
-    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it)
-        if (!it->isFolder)
-            entries.push_back({&it.key(), &it.value(), std::nullopt, std::nullopt});
-    deriveAll(folders, entries);
+    std::vector<NodeIterator> chunkStarts;
+    qsizetype files = 0;
+    const FolderPaths folders(*this, chunkStarts, files);
 
-    // The two tables are independent: a large snapshot fills them side by side.
     RemoteInventory result;
-    if (runsInParallel(entries.size())) {
-        std::jthread ids([&entries, &result] { fillItemIDs(entries, result); });
-        fillInventory(entries, result);
+    result.inventory.reserve(files);
+    result.itemIDs.reserve(files);
+    if (runsInParallel(files)) {
+        FilePipeline(folders, chunkStarts, files).run(result);
     } else {
-        fillItemIDs(entries, result);
-        fillInventory(entries, result);
+        DerivedFile derived;
+        for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+            if (it->isFolder)
+                continue;
+            derive(folders, it, derived);
+            addItemID(derived, result);
+            addEntry(derived, result);
+        }
     }
-    entries = {};
     std::sort(result.withoutHash.begin(), result.withoutHash.end());
     result.skippedFolders = skippedFolders;
     std::sort(result.skippedFolders.begin(), result.skippedFolders.end(),

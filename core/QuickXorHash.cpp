@@ -174,7 +174,11 @@ std::optional<Fingerprint> Fingerprint::fromQuickXorBase64(qint64 size, const QS
                 *out++ = QLatin1Char(digits[byte & 0xF]);
             }
         }
-        return Fingerprint(size, std::move(hex));
+        // Lower case already: no second pass over the letters.
+        Fingerprint fingerprint;
+        fingerprint.size = size;
+        fingerprint.digest = std::move(hex);
+        return fingerprint;
     }
     const auto decoded =
         QByteArray::fromBase64Encoding(quickXorBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

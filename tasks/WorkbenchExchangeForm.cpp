@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QTimeZone>
 
+#include <array>
+
 namespace kelvast::tasks::WorkbenchExchange::form {
 
 team::TeamJsonWriter writer()
@@ -107,11 +109,16 @@ QByteArray decodeBytes(const Json& value)
 
 std::optional<QByteArray> bytesFromBase64(std::string_view text)
 {
-    // Checked byte by byte (an inbox file carries 100 KiB of it): whole
-    // groups of four from the alphabet, the last group may end in "==" or "=".
-    const auto isDigit = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-    };
+    // Checked byte by byte through a table (an inbox file carries 100 KiB of
+    // it): whole groups of four from the alphabet, the last group may end in
+    // "==" or "=".
+    static constexpr auto alphabet = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    const auto isDigit = [](char c) { return alphabet[static_cast<unsigned char>(c)]; };
     const std::size_t size = text.size();
     if (size % 4 != 0)
         return std::nullopt;

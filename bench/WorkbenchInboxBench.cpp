@@ -10,9 +10,10 @@
 // Both run in this process, interleaved; the median ratio decides.
 // Target: at most 1.5 times the reference.
 //
-// Measured on the shared 8-core machine under a load of 6 to 8 (Release):
-// 0.36 to 0.39 s CPU against 0.019 s for the floor (median ratio 19 to 20:
-// MISSED; before 22 to 23 with JSON trees of the file and its payload).
+// Measured on the shared 8-core machine under a load of 7.5 to 8 (Release),
+// the binaries before and after run in turn: median CPU ratio 20 to 24
+// (0.40 to 0.55 s against about 0.02 s: MISSED), before 23 to 28 with JSON
+// trees of the file and its payload.
 // The file and its change list are read from nlohmann-json's events; its
 // lexer alone, running over the 100 KiB Base64 text and then over the
 // decoded change list, costs about ten times the floor, and the page texts

@@ -7,10 +7,14 @@
 // Both run in this process, interleaved; the median ratio decides.
 // Target: at most 1.5 times the reference.
 //
-// Measured on the shared 2-core build machine under load (Release): 0.15 s
-// CPU against 0.02 s for the plain loop (median ratio 7.4: MISSED). Parsing
-// a file into a JSON tree alone costs about twice the plain read; reaching
-// the target needs a reader that scans the inbox form without a tree.
+// Measured on the shared 8-core machine under a load of 7.5 to 8 (Release),
+// the binaries before and after run in turn: median CPU ratio 4.9 to 5.1
+// (0.12 to 0.15 s against 0.02 to 0.03 s: MISSED), before 6.3 to 6.6 with a
+// JSON tree per file.
+// The files are read from nlohmann-json's events straight into the ticks;
+// what remains is mostly its lexer (by itself about as costly as the plain
+// read of the same bytes) and the ticks' map nodes, which fault in fresh
+// memory on every run (see docs/performance.md).
 // Run from a Release build:  bench_ShotWishInbox
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 

@@ -10,12 +10,15 @@
 // Both run in this process, interleaved; the median ratio decides.
 // Target: at most 1.5 times the reference.
 //
-// Measured on the shared build machine under heavy load (Release): about
-// 0.5 to 1.9 s CPU against 0.02 to 0.04 s for the floor (median CPU ratio
-// 28 to 47: MISSED). Parsing the file and then its payload into JSON trees
-// and building the change records costs far more than reading and hashing
-// the bytes; reaching the target needs a reader that scans the inbox form
-// and the change list without a tree.
+// Measured on the shared 8-core machine under a load of 7.5 to 8 (Release),
+// the binaries before and after run in turn: median CPU ratio 20 to 24
+// (0.40 to 0.55 s against about 0.02 s: MISSED), before 23 to 28 with JSON
+// trees of the file and its payload.
+// The file and its change list are read from nlohmann-json's events; its
+// lexer alone, running over the 100 KiB Base64 text and then over the
+// decoded change list, costs about ten times the floor, and the page texts
+// of the result (17 MB of UTF-16) fault in fresh memory on every run (see
+// docs/performance.md).
 // Run from a Release build:  bench_WorkbenchInbox
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 

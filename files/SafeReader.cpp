@@ -115,13 +115,20 @@ QStringList SafeReader::names() const
 
 QByteArray SafeReader::read(const QString& name, qint64 cap) const
 {
+    QByteArray bytes;
+    read(name, cap, bytes);
+    return bytes;
+}
+
+void SafeReader::read(const QString& name, qint64 cap, QByteArray& bytes) const
+{
     using namespace detail_safereader;
+    bytes.resize(0);
     if (!isSingleName(name))
         throw Refused(Refused::Reason::outsideRoot);
-    QByteArray bytes;
     switch (const int error = posix::readRegularFile(m_fd, QFile::encodeName(name).constData(), cap, bytes)) {
     case 0:
-        return bytes;
+        return;
     case posix::kNotRegularFile:
         throw Refused(Refused::Reason::notRegularFile);
     case posix::kTooLarge:

@@ -56,6 +56,9 @@ public:
     /// The whole content of the regular file `name` directly in this
     /// folder, at most `cap` bytes. Throws PosixError or Refused.
     QByteArray read(const QString& name, qint64 cap) const;
+    /// The same into `bytes`, whose room is used again: one buffer serves a
+    /// whole folder of files. `bytes` is empty when it throws.
+    void read(const QString& name, qint64 cap, QByteArray& bytes) const;
 
     /// One file at `relative` below `root`.
     static QByteArray readFile(const QString& root, const QString& relative, qint64 cap);

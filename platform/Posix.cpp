@@ -820,7 +820,8 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode,
 
 int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link)
 {
-    bytes.clear();
+    // Emptied, its room kept: a caller reading many files passes one buffer.
+    bytes.resize(0);
     const int fd = openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::refuse ? O_NOFOLLOW : 0));
     if (fd < 0)
         return errno == ELOOP && link == LastLink::refuse ? kNotRegularFile : errno;
@@ -837,7 +838,7 @@ int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, 
         return kTooLarge;
     // The file may grow after fstat: read at most one byte beyond the cap.
     const qint64 limit = cap < std::numeric_limits<qint64>::max() ? cap + 1 : cap;
-    QByteArray content;
+    QByteArray& content = bytes;
     qint64 done = 0;
     content.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(info.st_size + 1, 4096))));
     for (;;) {
@@ -847,16 +848,20 @@ int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, 
             content.resize(qsizetype(std::min<qint64>(limit, qint64(content.size()) * 2)));
         }
         const ssize_t n = posix::read(fd, content.data() + done, size_t(content.size() - done));
-        if (n < 0)
-            return errno;
+        if (n < 0) {
+            const int error = errno;
+            content.resize(0);
+            return error;
+        }
         if (n == 0)
             break;
         done += n;
     }
-    if (done > cap)
+    if (done > cap) {
+        content.resize(0);
         return kTooLarge;
+    }
     content.resize(qsizetype(done));
-    bytes = std::move(content);
     return 0;
 }
 

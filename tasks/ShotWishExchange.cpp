@@ -66,9 +66,10 @@ Wish readWish(const Json& value)
     return wish;
 }
 
-/// The inbox entry of one file's bytes; absent for a file that does not
-/// decode or has another version.
-std::optional<InboxEntry> entryOf(const QString& name, const QByteArray& bytes)
+/// The inbox entry of one file's bytes read through a document tree; absent
+/// for a file that does not decode or has another version. The reading for
+/// files whose members stand in an order the event reader does not take.
+std::optional<InboxEntry> entryFromTree(const QString& name, const QByteArray& bytes)
 {
     InboxFile file;
     try {
@@ -92,6 +93,163 @@ std::optional<InboxEntry> entryOf(const QString& name, const QByteArray& bytes)
     }
     return entry;
 }
+
+/// Reads an inbox file straight from nlohmann's JSON events into the ticks,
+/// without a document tree: an inbox holds thousands of small files, and
+/// building and freeing each one's tree cost more than reading it.
+///
+/// It answers as the tree reading does for every file whose keys stand in
+/// strictly ascending byte order where it looks at them (the root's
+/// "fulfilled" and "version" once each, the ticks ascending), which is how
+/// every writer of the exchange form writes them. For any other order two
+/// equal keys could be hidden, where the last one wins and may mend an
+/// earlier wrong value, so the reader reports `reorder` and the caller reads
+/// the file through the tree. Unknown keys are passed over with any value.
+class InboxFileReader final : public nlohmann::json_sax<Json> {
+public:
+    QMap<QUuid, QDateTime> ticks;
+    /// The file needs the tree reading (see above).
+    bool reorder = false;
+
+    /// Whether the whole file was a version-1 inbox file.
+    bool accepted() const
+    {
+        return !m_wrong && m_fulfilled && m_version && *m_version == ShotWishExchange::version;
+    }
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t value) override { return number(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return number(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return number(Json(value)); }
+    bool binary(binary_t&) override { return scalar(); }
+    bool string(string_t& value) override
+    {
+        if (m_skip > 0 || m_depth != 2)
+            return scalar();
+        tick(value);
+        return true;
+    }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& value) override
+    {
+        if (m_skip > 0)
+            return true;
+        if (m_depth == 1) {
+            m_member = value == "fulfilled" ? Member::fulfilled : value == "version" ? Member::version : Member::other;
+            if (m_member == Member::fulfilled)
+                noteSecond(m_sawFulfilled);
+            else if (m_member == Member::version)
+                noteSecond(m_sawVersion);
+        } else if (m_depth == 2) {
+            // Ascending keys cannot repeat one.
+            if (m_hasPrevious && !(m_previous < value))
+                reorder = true;
+            m_previous.assign(value);
+            m_hasPrevious = true;
+        }
+        // The tree reading takes over: no need to read further.
+        return !reorder;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Member { other, fulfilled, version };
+
+    void noteSecond(bool& seen)
+    {
+        if (seen)
+            reorder = true;
+        seen = true;
+    }
+    /// A value the reader does not take apart, at any place.
+    bool scalar()
+    {
+        if (m_skip > 0)
+            return true;
+        if (m_depth == 0)
+            m_wrong = true; // a root that is no object
+        else if (m_depth == 1 && m_member == Member::fulfilled)
+            m_wrong = true; // "fulfilled" that is no object
+        else if (m_depth == 1 && m_member == Member::version)
+            m_wrong = true; // "version" that is no number
+        else if (m_depth == 2)
+            m_wrong = true; // a tick that is no text
+        return true;
+    }
+    bool number(const Json& value)
+    {
+        if (m_skip == 0 && m_depth == 1 && m_member == Member::version) {
+            m_version = json::wholeNumber(value);
+            if (!m_version)
+                m_wrong = true;
+            return true;
+        }
+        return scalar();
+    }
+    void tick(const std::string& text)
+    {
+        const std::optional<QDateTime> date = WorkbenchExchange::form::dateFromText(std::string_view(text));
+        if (!date) {
+            m_wrong = true;
+            return;
+        }
+        // UUID text in either letter case (as json::decodeUuid reads it); a
+        // key that is none is dropped alone. A key of other than 36 ASCII
+        // characters is none: QUuid reads no other character.
+        const std::string& key = m_previous;
+        if (key.size() != 36)
+            return;
+        const QUuid id = QUuid::fromString(QLatin1String(key.data(), 36));
+        if (id.isNull() && key != "00000000-0000-0000-0000-000000000000")
+            return;
+        // Two keys for one wish (letter case): the earlier tick counts.
+        const auto known = ticks.constFind(id);
+        if (known == ticks.cend() || *date < *known)
+            ticks.insert(id, *date);
+    }
+    bool open(bool object)
+    {
+        if (m_skip > 0) {
+            ++m_skip;
+            return true;
+        }
+        // Only the root object and "fulfilled" are taken apart; any other
+        // object or array is passed over whole.
+        const bool enter = m_depth == 0 ? object : m_depth == 1 && m_member == Member::fulfilled && object;
+        if (!enter) {
+            scalar();
+            m_skip = 1;
+            return true;
+        }
+        if (m_depth == 1)
+            m_fulfilled = true;
+        ++m_depth;
+        return true;
+    }
+    bool close()
+    {
+        if (m_skip > 0)
+            --m_skip;
+        else
+            --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    int m_skip = 0;
+    Member m_member = Member::other;
+    bool m_wrong = false;
+    bool m_fulfilled = false;
+    bool m_sawFulfilled = false;
+    bool m_sawVersion = false;
+    std::optional<qint64> m_version;
+    std::string m_previous;
+    bool m_hasPrevious = false;
+};
 
 } // namespace detail_shotwishexchange
 
@@ -253,6 +411,18 @@ void writeInbox(const QMap<QUuid, QDateTime>& fulfilled, const QString& name, co
     SafeWriter::replaceFile(library, QString::fromLatin1(inboxFolder) + QLatin1Char('/') + name, file.encode());
 }
 
+std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& bytes)
+{
+    detail_shotwishexchange::InboxFileReader reader;
+    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader) && !reader.reorder)
+        return std::nullopt;
+    if (reader.reorder)
+        return detail_shotwishexchange::entryFromTree(name, bytes);
+    if (!reader.accepted())
+        return std::nullopt;
+    return InboxEntry{name, name + QLatin1Char('#') + QuickXorHash::hash(bytes).hex(), std::move(reader.ticks)};
+}
+
 QList<InboxEntry> inboxEntries(const QString& library)
 {
     QList<InboxEntry> result;
@@ -263,14 +433,15 @@ QList<InboxEntry> inboxEntries(const QString& library)
     // The rest waits for a later reading.
     if (names.size() > maxInboxFilesPerRead)
         names.resize(maxInboxFilesPerRead);
+    result.reserve(names.size());
+    QByteArray bytes;
     for (const QString& name : std::as_const(names)) {
-        QByteArray bytes;
         try {
-            bytes = inbox->folder.read(name, maxInboxFileBytes);
+            inbox->folder.read(name, maxInboxFileBytes, bytes);
         } catch (const std::exception&) {
             continue;
         }
-        if (auto entry = detail_shotwishexchange::entryOf(name, bytes))
+        if (auto entry = inboxEntry(name, bytes))
             result.push_back(std::move(*entry));
     }
     return result;

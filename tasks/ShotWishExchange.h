@@ -161,6 +161,10 @@ QString inboxName(const QString& device, const QDateTime& at);
 /// SafeReader::Refused.
 void writeInbox(const QMap<QUuid, QDateTime>& fulfilled, const QString& name, const QString& library);
 
+/// The entry of one inbox file's bytes; absent for bytes that are no
+/// version-1 inbox file. Keys that are no UUID are dropped.
+std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& bytes);
+
 /// The readable version-1 inbox files, in name order (plain string order):
 /// ".json" names not beginning with ".", the first `maxInboxFilesPerRead`
 /// of them. Keys that are no UUID are dropped. Never throws.

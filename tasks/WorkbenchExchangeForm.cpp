@@ -3,8 +3,9 @@
 #include "team/TeamCodec.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTimeZone>
+
+#include <array>
 
 namespace kelvast::tasks::WorkbenchExchange::form {
 
@@ -98,15 +99,39 @@ QDateTime decodeDate(const Json& value)
 
 QByteArray decodeBytes(const Json& value)
 {
-    const QString text = decodeText(value);
-    // Standard Base64 with padding: whole groups of four, "=" only at the end.
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\z)"));
-    if (!pattern.match(text).hasMatch())
+    if (!value.is_string())
+        throw DecodingError(QStringLiteral("Text erwartet"));
+    std::optional<QByteArray> bytes = bytesFromBase64(value.get_ref<const std::string&>());
+    if (!bytes)
         throw DecodingError(QStringLiteral("Kein Base64-Text"));
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return std::move(*bytes);
+}
+
+std::optional<QByteArray> bytesFromBase64(std::string_view text)
+{
+    // Checked byte by byte through a table (an inbox file carries 100 KiB of
+    // it): whole groups of four from the alphabet, the last group may end in
+    // "==" or "=".
+    static constexpr auto alphabet = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    const auto isDigit = [](char c) { return alphabet[static_cast<unsigned char>(c)]; };
+    const std::size_t size = text.size();
+    if (size % 4 != 0)
+        return std::nullopt;
+    std::size_t digits = size;
+    if (size > 0 && text[size - 1] == '=')
+        digits = text[size - 2] == '=' ? size - 2 : size - 1;
+    for (std::size_t i = 0; i < digits; ++i)
+        if (!isDigit(text[i]))
+            return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(size)),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw DecodingError(QStringLiteral("Kein Base64-Text"));
+        return std::nullopt;
     return std::move(decoded.decoded);
 }
 

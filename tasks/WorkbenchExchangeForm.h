@@ -66,6 +66,9 @@ std::optional<QDateTime> dateFromText(std::string_view utf8);
 QDateTime decodeDate(const Json& value);
 /// Standard Base64 with its padding; no blanks, no other characters.
 QByteArray decodeBytes(const Json& value);
+/// The bytes of standard Base64 text with its padding (whole groups of four,
+/// "=" only at the end); absent for anything else.
+std::optional<QByteArray> bytesFromBase64(std::string_view text);
 QString decodeText(const Json& value);
 /// The text member `key`, absent when it is missing or null.
 std::optional<QString> decodeOptionalText(const Json& object, const char* key);

@@ -23,6 +23,235 @@ QList<InboxChange> readChanges(const Json& value)
     return changes;
 }
 
+/// Reads a change list straight from nlohmann's JSON events. Each change is
+/// gathered into a small document of its own and read by InboxChange::read
+/// as soon as it closes, so the list never stands as one tree and the
+/// memory of one change serves the next. A list that is no array, or any
+/// change that does not read, stops the reading: the whole list is refused,
+/// as the reading of a whole tree refuses it.
+class ChangeListReader final : public nlohmann::json_sax<Json> {
+public:
+    QList<InboxChange> changes;
+
+    bool null() override { return value(Json(nullptr)); }
+    bool boolean(bool v) override { return value(Json(v)); }
+    bool number_integer(number_integer_t v) override { return value(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return value(Json(v)); }
+    bool string(string_t& v) override { return value(Json(v)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Json::value_t::object); }
+    bool start_array(std::size_t) override { return open(Json::value_t::array); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override
+    {
+        m_key = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    /// Where a value goes: into the list's open change, or it is a change.
+    Json* place(Json&& v)
+    {
+        Json* parent = m_open.back();
+        if (parent->is_array()) {
+            parent->push_back(std::move(v));
+            return &parent->back();
+        }
+        // The last of two equal keys wins, as in a tree.
+        Json& member = (*parent)[m_key];
+        member = std::move(v);
+        return &member;
+    }
+    bool value(Json&& v)
+    {
+        if (!m_inList)
+            return false; // the list is no array
+        if (m_open.empty()) {
+            m_change = std::move(v);
+            return readChange();
+        }
+        place(std::move(v));
+        return true;
+    }
+    bool open(Json::value_t type)
+    {
+        if (!m_inList) {
+            if (m_started || type != Json::value_t::array)
+                return false;
+            m_started = m_inList = true;
+            return true;
+        }
+        if (m_open.empty()) {
+            m_change = Json(type);
+            m_open.push_back(&m_change);
+        } else {
+            m_open.push_back(place(Json(type)));
+        }
+        return true;
+    }
+    bool close()
+    {
+        if (m_open.empty()) {
+            m_inList = false; // the list's own end
+            return true;
+        }
+        m_open.pop_back();
+        return m_open.empty() ? readChange() : true;
+    }
+    bool readChange()
+    {
+        changes.push_back(InboxChange::read(m_change));
+        m_change = Json();
+        return true;
+    }
+
+    bool m_started = false;
+    bool m_inList = false;
+    Json m_change;
+    std::vector<Json*> m_open;
+    std::string m_key;
+};
+
+/// The changes of a signed payload; throws DecodingError unless the bytes
+/// are a JSON array of changes.
+QList<InboxChange> readChangeList(const QByteArray& bytes)
+{
+    ChangeListReader reader;
+    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader))
+        throw DecodingError(QStringLiteral("Keine Liste von Änderungen"));
+    return std::move(reader.changes);
+}
+
+/// Reads the members of an inbox file from nlohmann's JSON events without a
+/// document tree; the payload's Base64 is checked and decoded straight from
+/// the parser's text. Unknown keys are passed over with any value. A file
+/// that names a known key twice (the last would win and could mend an
+/// earlier wrong value) or carries "changes" (the earlier unsigned form) is
+/// left to the tree reading: `tree` is set and the reading stops.
+class InboxFileReader final : public nlohmann::json_sax<Json> {
+public:
+    bool tree = false;
+    std::optional<qint64> version;
+    std::optional<QString> device;
+    std::optional<QByteArray> payload;
+    std::optional<QByteArray> signature;
+
+    /// Whether the bytes were an object with an integer "version" whose
+    /// other known members have their types.
+    bool accepted() const { return m_root && !m_wrong && version; }
+
+    bool null() override
+    {
+        if (m_skip == 0 && m_depth == 1 && m_member == Member::version)
+            m_wrong = true;
+        return scalar();
+    }
+    bool boolean(bool) override { return wrongScalar(); }
+    bool number_integer(number_integer_t v) override { return number(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return number(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return number(Json(v)); }
+    bool binary(binary_t&) override { return wrongScalar(); }
+    bool string(string_t& v) override
+    {
+        if (m_skip > 0 || m_depth != 1)
+            return wrongScalar();
+        switch (m_member) {
+        case Member::device:
+            device = QString::fromUtf8(v.data(), qsizetype(v.size()));
+            break;
+        case Member::payload:
+            payload = form::bytesFromBase64(v);
+            m_wrong = m_wrong || !payload;
+            break;
+        case Member::signature:
+            signature = form::bytesFromBase64(v);
+            m_wrong = m_wrong || !signature;
+            break;
+        case Member::version:
+            m_wrong = true;
+            break;
+        case Member::other:
+            break;
+        }
+        return true;
+    }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override
+    {
+        if (m_skip > 0 || m_depth != 1)
+            return true;
+        m_member = k == "version" ? Member::version
+            : k == "device"       ? Member::device
+            : k == "payload"      ? Member::payload
+            : k == "signature"    ? Member::signature
+                                  : Member::other;
+        if (k == "changes" || (m_member != Member::other && (m_seen & (1u << unsigned(m_member)))))
+            tree = true;
+        m_seen |= 1u << unsigned(m_member);
+        return !tree;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Member : unsigned { other, version, device, payload, signature };
+
+    /// A value of the wrong type where a known member stands; passed over elsewhere.
+    bool wrongScalar()
+    {
+        if (m_skip == 0 && (m_depth == 0 || (m_depth == 1 && m_member != Member::other)))
+            m_wrong = true;
+        return true;
+    }
+    /// Null: an absent optional member, a wrong "version" (set by the caller).
+    bool scalar()
+    {
+        if (m_skip == 0 && m_depth == 0)
+            m_wrong = true;
+        return true;
+    }
+    bool number(const Json& v)
+    {
+        if (m_skip == 0 && m_depth == 1 && m_member == Member::version) {
+            version = json::wholeNumber(v);
+            m_wrong = m_wrong || !version;
+            return true;
+        }
+        return wrongScalar();
+    }
+    bool open(bool object)
+    {
+        if (m_skip == 0 && m_depth == 0 && object) {
+            m_root = true;
+            m_depth = 1;
+            return true;
+        }
+        wrongScalar();
+        ++m_skip;
+        return true;
+    }
+    bool close()
+    {
+        if (m_skip > 0)
+            --m_skip;
+        else
+            --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    int m_skip = 0;
+    Member m_member = Member::other;
+    unsigned m_seen = 0;
+    bool m_root = false;
+    bool m_wrong = false;
+};
+
 QByteArray encodeChanges(const QList<InboxChange>& changes)
 {
     team::TeamJsonWriter writer = form::writer();
@@ -123,10 +352,13 @@ QString deviceName(const std::optional<QString>& device, const QString& fileName
     return unicode::firstGraphemes(clean, maxDeviceCharacters);
 }
 
-std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& bytes,
-                                     const std::optional<PairingKey>& key)
+namespace detail_workbench_inbox {
+
+/// The entry of one file's bytes read through a document tree: the reading
+/// for the earlier unsigned form and for files that name a key twice.
+std::optional<InboxEntry> entryFromTree(const QString& name, const QByteArray& bytes,
+                                        const std::optional<PairingKey>& key)
 {
-    using namespace detail_workbench_inbox;
     try {
         InboxFile file = InboxFile::decode(bytes);
         InboxEntry entry;
@@ -145,6 +377,32 @@ std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& byte
         entry.name = name;
         entry.id = inboxEntryID(name, bytes);
         entry.device = deviceName(file.device, name);
+        return entry;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace detail_workbench_inbox
+
+std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& bytes,
+                                     const std::optional<PairingKey>& key)
+{
+    using namespace detail_workbench_inbox;
+    try {
+        InboxFileReader reader;
+        const bool parsed = Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader);
+        if (reader.tree)
+            return entryFromTree(name, bytes, key);
+        if (!parsed || !reader.accepted() || *reader.version != inboxVersion || !reader.payload || !reader.signature)
+            return std::nullopt;
+        InboxEntry entry;
+        // The signature first: it covers the payload's bytes as they stand.
+        entry.trusted = key && key->isValidPayloadSignature(*reader.signature, *reader.payload);
+        entry.changes = readChangeList(*reader.payload);
+        entry.name = name;
+        entry.id = inboxEntryID(name, bytes);
+        entry.device = deviceName(reader.device, name);
         return entry;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -187,15 +445,16 @@ QList<InboxEntry> inboxEntries(const QString& library, const std::optional<Pairi
                           [](const QString& n) { return n.startsWith(QLatin1String("iphone-")); });
 
     qsizetype examined = 0, read = 0, trusted = 0, untrusted = 0;
+    // One buffer for all files: its room is used again.
+    QByteArray bytes;
     for (const QString& name : std::as_const(names)) {
         if (read >= maxInboxScan || trusted >= maxInboxFiles || examined >= maxInboxExamined)
             break;
         ++examined;
-        QByteArray bytes;
         try {
             // Opened without following a link or blocking on a FIFO; the size
             // is asked on the open descriptor before anything is read.
-            bytes = inbox->folder.read(name, maxInboxBytes);
+            inbox->folder.read(name, maxInboxBytes, bytes);
         } catch (const std::exception&) {
             continue;
         }

@@ -101,6 +101,40 @@ TEST_F(SafeReaderFiles, TheCapIsCheckedBeforeReading)
     EXPECT_EQ(SafeReader::readFile(root, QStringLiteral("inbox/a.json"), 5).size(), 5);
 }
 
+TEST_F(SafeReaderFiles, OneBufferServesManyFilesAndIsEmptyAfterAFailure)
+{
+    put(root + QStringLiteral("/inbox/long.json"), QByteArray(10'000, 'x'));
+    put(root + QStringLiteral("/inbox/empty.json"), "");
+    SafeReader inbox(root, QStringLiteral("inbox"));
+    QByteArray bytes;
+    inbox.read(QStringLiteral("long.json"), 20'000, bytes);
+    EXPECT_EQ(bytes, QByteArray(10'000, 'x'));
+    const qsizetype room = bytes.capacity();
+    inbox.read(QStringLiteral("a.json"), 10, bytes);
+    EXPECT_EQ(bytes, QByteArray("hello"));
+    EXPECT_EQ(bytes.capacity(), room); // the room is used again
+    inbox.read(QStringLiteral("empty.json"), 10, bytes);
+    EXPECT_TRUE(bytes.isEmpty());
+
+    // A buffer that another value shares is left alone.
+    inbox.read(QStringLiteral("a.json"), 10, bytes);
+    const QByteArray kept = bytes;
+    inbox.read(QStringLiteral("long.json"), 20'000, bytes);
+    EXPECT_EQ(kept, QByteArray("hello"));
+
+    using Reason = SafeReader::Refused::Reason;
+    EXPECT_EQ(refusal([&] { inbox.read(QStringLiteral("long.json"), 9'999, bytes); }), Reason::tooLarge);
+    EXPECT_TRUE(bytes.isEmpty());
+    inbox.read(QStringLiteral("a.json"), 10, bytes);
+    EXPECT_EQ(refusal([&] { inbox.read(QStringLiteral("../secret.txt"), 10, bytes); }), Reason::outsideRoot);
+    EXPECT_TRUE(bytes.isEmpty());
+    posix::faults::Scope scope;
+    posix::faults::add(posix::faults::fail(posix::faults::Call::read, EIO).onPath("long.json"));
+    inbox.read(QStringLiteral("a.json"), 10, bytes);
+    EXPECT_THROW(inbox.read(QStringLiteral("long.json"), 20'000, bytes), PosixError);
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
 TEST_F(SafeReaderFiles, ReadErrorsArePassedOn)
 {
     posix::faults::Scope scope;

@@ -327,6 +327,124 @@ TEST_F(ShotWishFiles, ALinkedInboxFolderIsNotRead)
     EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/b.json")));
 }
 
+/// The entry as a reading through the document tree gives it: the file
+/// decoded whole, then its keys taken as wish ids.
+std::optional<InboxEntry> entryThroughTree(const QString& name, const QByteArray& bytes)
+{
+    InboxFile file;
+    try {
+        file = InboxFile::decode(bytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (file.version != version)
+        return std::nullopt;
+    InboxEntry entry{name, name + QLatin1Char('#') + QuickXorHash::hash(bytes).hex(), {}};
+    for (auto it = file.fulfilled.cbegin(); it != file.fulfilled.cend(); ++it) {
+        const QUuid id = it.key().size() == 36 ? QUuid::fromString(it.key()) : QUuid();
+        if (id.isNull() && it.key() != QLatin1String("00000000-0000-0000-0000-000000000000"))
+            continue;
+        if (!entry.fulfilled.contains(id) || it.value() < entry.fulfilled.value(id))
+            entry.fulfilled.insert(id, it.value());
+    }
+    return entry;
+}
+
+TEST(ShotWishInbox, ReadsEveryFileAsTheTreeReadingDoes)
+{
+    const QByteArray a = "\"11111111-1111-1111-1111-111111111111\"";
+    const QByteArray b = "\"22222222-2222-2222-2222-222222222222\"";
+    const QByteArray day1 = "\"2026-03-01T09:00:00Z\"";
+    const QByteArray day2 = "\"2026-03-02T09:00:00Z\"";
+    const auto file = [&](const QByteArray& fulfilled, const QByteArray& rest = ", \"version\": 1") {
+        return "{\"fulfilled\": {" + fulfilled + "}" + rest + "}";
+    };
+    QByteArray deep = "{\"fulfilled\": {}, \"tief\": ";
+    for (int i = 0; i < 5000; ++i)
+        deep += "[{\"a\":";
+    deep += "1";
+    for (int i = 0; i < 5000; ++i)
+        deep += "}]";
+    deep += ", \"version\": 1}";
+    QByteArray written;
+    {
+        InboxFile f;
+        f.fulfilled.insert(QString::fromLatin1(wishA), utc(2026, 3, 1));
+        f.fulfilled.insert(QString::fromLatin1(wishB), utc(2026, 3, 2));
+        written = f.encode();
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"as written", written, true},
+        {"no ticks", file(""), true},
+        {"two ticks", file(a + ":" + day1 + "," + b + ":" + day2), true},
+        {"ticks out of order", file(b + ":" + day2 + "," + a + ":" + day1), true},
+        {"unknown keys with any value", "{\"a\": [1, {\"fulfilled\": 3}], \"fulfilled\": {" + a + ":" + day1
+                                            + "}, \"version\": 1, \"z\": {\"version\": \"x\"}}",
+         true},
+        {"deep nesting in an unknown key", deep, true},
+        {"version as an integral float", file(a + ":" + day1, ", \"version\": 1.0"), true},
+        {"version first", "{\"version\": 1, \"fulfilled\": {" + a + ":" + day1 + "}}", true},
+        {"a date with an offset", file(a + ": \"2026-03-01T10:00:00+01:00\""), true},
+        {"an escaped key", file("\"\\u003111111111-1111-1111-1111-111111111111\":" + day1), true},
+        {"a key that is no id", file("\"keine-uuid\":" + day1 + "," + a + ":" + day2), true},
+        {"a braced id", file("\"{11111111-1111-1111-1111-111111111111}\":" + day1), true},
+        {"an id with a letter beyond ASCII", file("\"1111111\xC3\xA4-1111-1111-1111-111111111111\":" + day1), true},
+        {"36 characters beyond ASCII", file("\"" + QString(36, QChar(0xE4)).toUtf8() + "\":" + day1), true},
+        {"the nil id", file("\"00000000-0000-0000-0000-000000000000\":" + day1), true},
+        {"one wish in two letter cases", file("\"AAAAAAAA-1111-1111-1111-111111111111\":" + day2
+                                              + ",\"aaaaaaaa-1111-1111-1111-111111111111\":" + day1),
+         true},
+        {"a later tick mends a wrong one", file(a + ": 5," + a + ":" + day1), true},
+        {"a later tick spoils a right one", file(a + ":" + day1 + "," + a + ": 5"), false},
+        {"equal ticks twice", file(a + ":" + day2 + "," + a + ":" + day1), true},
+        {"a later fulfilled mends a wrong one",
+         "{\"fulfilled\": [], \"fulfilled\": {" + a + ":" + day1 + "}, \"version\": 1}", true},
+        {"a later fulfilled spoils a right one", "{\"fulfilled\": {" + a + ":" + day1
+                                                     + "}, \"version\": 1, \"fulfilled\": null}",
+         false},
+        {"a later version mends a wrong one", file("", ", \"version\": 2, \"version\": 1"), true},
+        {"a later version spoils a right one", file("", ", \"version\": 1, \"version\": 2"), false},
+        {"version 2", file("", ", \"version\": 2"), false},
+        {"version as text", file("", ", \"version\": \"1\""), false},
+        {"version as a fraction", file("", ", \"version\": 1.5"), false},
+        {"version null", file("", ", \"version\": null"), false},
+        {"version as an object", file("", ", \"version\": {}"), false},
+        {"version beyond 64 bits", file("", ", \"version\": 18446744073709551617"), false},
+        {"version overflowing", file("", ", \"version\": 1e400"), false},
+        {"no version", file("", ""), false},
+        {"no fulfilled", "{\"version\": 1}", false},
+        {"fulfilled as a list", "{\"fulfilled\": [], \"version\": 1}", false},
+        {"fulfilled as text", "{\"fulfilled\": \"\", \"version\": 1}", false},
+        {"a tick as a number", file(a + ": 1"), false},
+        {"a tick null", file(a + ": null"), false},
+        {"a tick as an object", file(a + ": {}"), false},
+        {"a tick with a fraction", file(a + ": \"2026-03-01T09:00:00.5Z\""), false},
+        {"a tick without its zone", file(a + ": \"2026-03-01T09:00:00\""), false},
+        {"a wrong tick under a key that is no id", file("\"x\": 1," + a + ":" + day1), false},
+        {"a list", "[]", false},
+        {"text", "\"fulfilled\"", false},
+        {"nothing", "", false},
+        {"cut short", file(a + ":" + day1).chopped(3), false},
+        {"something after the object", file("") + " x", false},
+        {"two objects", file("") + file(""), false},
+        {"a comment", "/* */" + file(""), false},
+        {"bytes that are no UTF-8", file("\"\xFF\":" + day1), false},
+        {"a lone surrogate", file("\"\\uD800\":" + day1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("a.json");
+        const std::optional<InboxEntry> tree = entryThroughTree(name, c.bytes);
+        EXPECT_EQ(tree.has_value(), c.accepted);
+        EXPECT_EQ(inboxEntry(name, c.bytes), tree);
+    }
+}
+
 TEST(ShotWishMarks, MergesUnappliedEntriesKeepingTheEarliestTick)
 {
     const InboxEntry early{QStringLiteral("a.json"),

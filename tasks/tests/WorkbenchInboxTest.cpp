@@ -363,6 +363,183 @@ TEST_F(WorkbenchInbox, InboxFolderThatIsALinkIsNotRead)
     EXPECT_TRUE(inboxEntries(library, macKey).isEmpty());
 }
 
+/// The entry as the reading through document trees gives it: the file
+/// decoded whole, then its payload parsed whole and read change by change.
+std::optional<InboxEntry> entryThroughTrees(const QString& name, const QByteArray& bytes, const PairingKey& code)
+{
+    try {
+        InboxFile file = InboxFile::decode(bytes);
+        InboxEntry entry;
+        if (file.version == inboxVersion) {
+            if (!file.payload || !file.signature)
+                return std::nullopt;
+            const Json list = Json::parse(file.payload->constBegin(), file.payload->constEnd(), nullptr, false);
+            if (!list.is_array())
+                return std::nullopt;
+            for (const Json& change : list)
+                entry.changes.push_back(InboxChange::read(change));
+            entry.trusted = code.isValidPayloadSignature(*file.signature, *file.payload);
+        } else if (file.version == unsignedInboxVersion && file.changes) {
+            entry.changes = *file.changes;
+        } else {
+            return std::nullopt;
+        }
+        entry.name = name;
+        entry.id = inboxEntryID(name, bytes);
+        entry.device = deviceName(file.device, name);
+        return entry;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+TEST(WorkbenchInboxReading, ReadsEveryFileAsTheTreeReadingDoes)
+{
+    const QByteArray id = "\"11111111-1111-1111-1111-111111111111\"";
+    const QByteArray at = "\"2026-03-01T09:00:00Z\"";
+    const QByteArray accept = "{\"accept\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\"}}";
+    const QByteArray change = "{\"at\": " + at + ", \"change\": " + accept + ", \"id\": " + id + "}";
+    const auto b64 = [](const QByteArray& bytes) { return "\"" + bytes.toBase64() + "\""; };
+    // A file of the given payload text signed under this computer's code.
+    const auto file = [&](const QByteArray& payload, const QByteArray& rest = ", \"version\": 2") {
+        return "{\"device\": \"Lenas iPhone\", \"payload\": " + b64(payload)
+            + ", \"signature\": " + b64(macKey.payloadSignature(payload)) + rest + "}";
+    };
+    const QByteArray list = "[" + change + "]";
+    const QByteArray signature = b64(macKey.payloadSignature(list));
+    QByteArray deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "[{\"a\":";
+    deep += "1";
+    for (int i = 0; i < 5000; ++i)
+        deep += "}]";
+    InboxFile written;
+    written.device = QStringLiteral("Lenas iPhone");
+    team::TeamJsonWriter writer = form::writer();
+    writer.beginArray();
+    for (const InboxChange& c : someChanges)
+        writeJson(writer, c);
+    writer.endArray();
+    written.payload = writer.take();
+    written.signature = macKey.payloadSignature(*written.payload);
+    InboxFile legacy;
+    legacy.version = unsignedInboxVersion;
+    legacy.changes = someChanges;
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        // The file around the payload.
+        {"as written", written.encode(), true},
+        {"signed under another code", [&] {
+             InboxFile f = written;
+             f.signature = otherKey.payloadSignature(*f.payload);
+             return f.encode();
+         }(), true},
+        {"the earlier unsigned form", legacy.encode(), true},
+        {"unknown keys with any value", file(list, ", \"a\": [{\"payload\": 1}], \"version\": 2, \"z\": {}"), true},
+        {"deep nesting in an unknown key", file(list, ", \"tief\": " + deep + ", \"version\": 2"), true},
+        {"version as an integral float", file(list, ", \"version\": 2.0"), true},
+        {"no device", "{\"payload\": " + b64(list) + ", \"signature\": " + signature + ", \"version\": 2}", true},
+        {"device null", file(list, ", \"version\": 2, \"device2\": 1").replace("\"Lenas iPhone\"", "null"), true},
+        {"device as a number", file(list).replace("\"Lenas iPhone\"", "7"), false},
+        {"an escaped device", file(list).replace("\"Lenas iPhone\"", "\"Lena\\u2067s\\tiPhone\""), true},
+        {"a signature of the wrong length", "{\"payload\": " + b64(list) + ", \"signature\": \"AAAA\", \"version\": 2}",
+         true},
+        {"a valid change list beside the payload", file(list, ", \"changes\": " + list + ", \"version\": 2"), true},
+        {"a wrong change list beside the payload", file(list, ", \"changes\": 5, \"version\": 2"), false},
+        {"a later payload mends a wrong one",
+         "{\"payload\": 5, \"payload\": " + b64(list) + ", \"signature\": " + signature + ", \"version\": 2}", true},
+        {"a later payload spoils a right one",
+         "{\"payload\": " + b64(list) + ", \"signature\": " + signature + ", \"version\": 2, \"payload\": \"x\"}",
+         false},
+        {"a later version mends a wrong one", file(list, ", \"version\": 3, \"version\": 2"), true},
+        {"version 1 without changes", file(list, ", \"version\": 1"), false},
+        {"version 3", file(list, ", \"version\": 3"), false},
+        {"version as text", file(list, ", \"version\": \"2\""), false},
+        {"version null", file(list, ", \"version\": null"), false},
+        {"no version", file(list, ""), false},
+        {"no payload", "{\"signature\": " + signature + ", \"version\": 2}", false},
+        {"payload null", "{\"payload\": null, \"signature\": " + signature + ", \"version\": 2}", false},
+        {"no signature", "{\"payload\": " + b64(list) + ", \"version\": 2}", false},
+        {"payload as a list", "{\"payload\": [], \"signature\": " + signature + ", \"version\": 2}", false},
+        {"payload cut in its Base64", "{\"payload\": \"WwoK\", \"signature\": " + signature + ", \"version\": 2}",
+         false},
+        {"payload with a blank", "{\"payload\": \"W10=\\n\", \"signature\": " + signature + ", \"version\": 2}",
+         false},
+        {"payload without padding", "{\"payload\": \"W10\", \"signature\": " + signature + ", \"version\": 2}",
+         false},
+        {"payload with padding inside", "{\"payload\": \"W1==W10=\", \"signature\": " + signature
+                                            + ", \"version\": 2}",
+         false},
+        {"payload in URL-safe Base64", "{\"payload\": \"W_0-\", \"signature\": " + signature + ", \"version\": 2}",
+         false},
+        {"payload beyond ASCII", "{\"payload\": \"W10\xC3\xA4\", \"signature\": " + signature + ", \"version\": 2}",
+         false},
+        {"signature as text that is no Base64", file(list).replace(signature, "\"*\""), false},
+        {"a list", "[]", false},
+        {"nothing", "", false},
+        {"cut short", file(list).chopped(2), false},
+        {"something after the object", file(list) + "x", false},
+        {"bytes that are no UTF-8", file(list).replace("Lenas", "Lena\xFF"), false},
+        {"a lone surrogate", file(list).replace("Lenas", "\\uDC00"), false},
+        // The signed change list.
+        {"no changes", file("[]"), true},
+        {"changes with unknown keys, escapes and deep nesting",
+         file("[{\"at\": " + at + ", \"change\": {\"page\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
+              "\"kind\": \"notes\", \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\", \"text\": \"\\u00fcber\\n\\\"x\\\"\", "
+              "\"title\": \"T\", \"neu\": " + deep + "}}, \"id\": " + id + ", \"z\": [1, {}]}]"),
+         true},
+        {"a status without its earlier state", file("[{\"at\": " + at + ", \"change\": {\"status\": {\"assignment\": "
+                                                     "\"AAAAAAAA-0000-0000-0000-000000000001\", \"from\": null, "
+                                                     "\"to\": \"planned\"}}, \"id\": " + id + "}]"),
+         true},
+        {"a checklist line as an integral float",
+         file("[{\"at\": " + at + ", \"change\": {\"task\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
+              "\"done\": true, \"item\": \"x\", \"line\": 3.0, \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\"}}, "
+              "\"id\": " + id + "}]"),
+         true},
+        {"a checklist line as text",
+         file("[{\"at\": " + at + ", \"change\": {\"task\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
+              "\"done\": true, \"item\": \"x\", \"line\": \"3\", \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\"}}, "
+              "\"id\": " + id + "}]"),
+         false},
+        {"a later id mends a wrong one", file("[{\"id\": 5, \"at\": " + at + ", \"change\": " + accept + ", \"id\": "
+                                              + id + "}]"),
+         true},
+        {"a later id spoils a right one", file("[{\"id\": " + id + ", \"at\": " + at + ", \"change\": " + accept
+                                               + ", \"id\": \"x\"}]"),
+         false},
+        {"two kinds in one change", file("[{\"at\": " + at + ", \"change\": {\"accept\": {\"assignment\": "
+                                         "\"AAAAAAAA-0000-0000-0000-000000000001\"}, \"rejectDraft\": null}, \"id\": "
+                                         + id + "}]"),
+         false},
+        {"an unknown status", file("[{\"at\": " + at + ", \"change\": {\"status\": {\"assignment\": "
+                                   "\"AAAAAAAA-0000-0000-0000-000000000001\", \"to\": \"fertig\"}}, \"id\": " + id + "}]"),
+         false},
+        {"a wrong change after a right one", file("[" + change + ", {\"at\": " + at + ", \"id\": " + id + "}]"), false},
+        {"a number for a change", file("[" + change + ", 1]"), false},
+        {"a list inside the list", file("[[]]"), false},
+        {"an object for the list", file("{}"), false},
+        {"text for the list", file("\"[]\""), false},
+        {"an empty payload", file(""), false},
+        {"a list cut short", file("[" + change), false},
+        {"a trailing comma", file("[" + change + ",]"), false},
+        {"something after the list", file(list + " []"), false},
+        {"a payload that is no UTF-8", file("[\"\xFF\"]"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("iphone-Lena-20260301T093000Z.json");
+        const std::optional<InboxEntry> tree = entryThroughTrees(name, c.bytes, macKey);
+        EXPECT_EQ(tree.has_value(), c.accepted);
+        EXPECT_EQ(inboxEntry(name, c.bytes, macKey), tree);
+    }
+}
+
 TEST(WorkbenchInboxDevice, ComesFromTheFileOrItsNameAndIsMadeSafeToShow)
 {
     const QString longName(500, QLatin1Char('x'));

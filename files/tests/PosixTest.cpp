@@ -1,10 +1,8 @@
 #include "files/Posix.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -438,37 +436,17 @@ TEST_F(PosixLayerTest, MakeFoldersBelowAPathAnswersAsTheWalk)
 // mount below the root. Skipped where such a namespace cannot be made.
 TEST_F(PosixLayerTest, MakeFoldersBelowAPathStopsAtAnotherFileSystem)
 {
-    const QStringList namespaceArguments{QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
-                                         QStringLiteral("--propagation"), QStringLiteral("private")};
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"), namespaceArguments + QStringList{QStringLiteral("true")});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "no private mount namespace here";
-
     const std::string root = path("root");
     for (const char* folder : {"", "/a", "/a/b", "/disk", "/bind"})
         ASSERT_EQ(::mkdir((root + folder).c_str(), 0755), 0);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    environment.insert(QStringLiteral("FOLDERS_BELOW_ROOT"), QString::fromStdString(root));
-    QProcess inside;
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::MergedChannels);
-    inside.start(QStringLiteral("unshare"),
-                 namespaceArguments
-                     + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
-                                   QStringLiteral("mount -t tmpfs tmpfs \"$1/disk\" && mount --bind \"$1/a\" \"$1/bind\" "
-                                                  "|| exit 77; exec \"$2\" --gtest_also_run_disabled_tests "
-                                                  "--gtest_filter=PosixFoldersInAMount.DISABLED_StopAtTheMount"),
-                                   QStringLiteral("sh"), QString::fromStdString(root),
-                                   QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(inside.waitForFinished(120000));
-    const QByteArray output = inside.readAll();
-    if (inside.exitCode() == 77)
-        GTEST_SKIP() << "no mounts in the namespace: " << output.toStdString();
-    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("mount -t tmpfs tmpfs \"$1/disk\" && mount --bind \"$1/a\" \"$1/bind\""),
+        QString::fromStdString(root), QStringLiteral("PosixFoldersInAMount.DISABLED_StopAtTheMount"),
+        QStringLiteral("FOLDERS_BELOW_ROOT"));
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
 // Runs only inside the namespace made by the test above.

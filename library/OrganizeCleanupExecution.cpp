@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvast::OrganizeCleanup {
@@ -74,10 +75,10 @@ struct Folder {
     }
 };
 
-// Opens the folder `folder`, which lies at or below the existing folder
-// `root`, creating what is missing of it below the root (never above it,
-// never on another file system). Throws OperationError.
-int openFolderBelow(const QString& root, const QString& folder)
+// The part of `folder` below the existing folder `root` ("" for the root
+// itself), and the root in its standard form. Throws OperationError when
+// the folder lies outside.
+std::pair<std::string, std::string> wayBelow(const QString& root, const QString& folder)
 {
     const QString base = standardized(root);
     const QString target = standardized(folder);
@@ -88,13 +89,28 @@ int openFolderBelow(const QString& root, const QString& folder)
             throw OperationError(QStringLiteral("Das Ziel liegt außerhalb."));
         relative = target.mid(prefix.size());
     }
-    const Folder top(posix::open(native(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (top.fd < 0)
-        throw OperationError::fromErrno(errno);
+    return {native(base).toStdString(), native(relative).toStdString()};
+}
+
+// Opens the folder `folder`, which lies at or below the existing folder
+// `root`, creating what is missing of it below the root (never above it,
+// never on another file system). Throws OperationError.
+int openFolderBelow(const QString& root, const QString& folder)
+{
+    const auto [base, relative] = wayBelow(root, folder);
     int opened = -1;
-    if (const int error = posix::makeFolders(top.fd, native(relative).toStdString(), &opened))
+    if (const int error = posix::makeFoldersBelow(base, relative, &opened))
         throw OperationError::fromErrno(error);
     return opened;
+}
+
+// `openFolderBelow` for a caller that goes on by path and needs no
+// descriptor: a folder that is there already is only checked.
+void makeFolderBelow(const QString& root, const QString& folder)
+{
+    const auto [base, relative] = wayBelow(root, folder);
+    if (const int error = posix::makeFoldersBelow(base, relative, nullptr))
+        throw OperationError::fromErrno(error);
 }
 
 // Removes `name` in the open folder `dirfd` and, for a folder, everything
@@ -415,7 +431,7 @@ MoveResult move(const Action& action, const TrashOperation& trash)
         } else if (action.merges.value_or(false) && isFolder(target)) {
             return mergeMove(source, target, action, trash);
         } else {
-            const Folder parent(openFolderBelow(action.place, parentPath(target)));
+            makeFolderBelow(action.place, parentPath(target));
             moveOrThrow(source, target);
         }
         result.done.append(doneRecord(action, source, target));
@@ -477,7 +493,7 @@ MoveResult mergeMove(const QString& source, const QString& destination, const Ac
                 lines.append(r + QStringLiteral(": ") + *problem);
                 continue;
             }
-            const Folder parent(openFolderBelow(destination, parentPath(target)));
+            makeFolderBelow(destination, parentPath(target));
             moveOrThrow(file, target);
             result.done.append(doneRecord(action, file, target));
         }
@@ -637,7 +653,7 @@ TransferResult transferItem(const Action& action, const TrashOperation& trash)
                 case WalkEntry::Type::link:
                     throw abandonPartial(entry.relative + QStringLiteral(": ist eine Verknüpfung"), partial);
                 case WalkEntry::Type::folder: {
-                    const Folder made(openFolderBelow(partial, appended(partial, entry.relative)));
+                    makeFolderBelow(partial, appended(partial, entry.relative));
                     folders.append(entry.relative);
                     break;
                 }
@@ -784,7 +800,7 @@ UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteU
                 break;
             }
             try {
-                const Folder folder(openFolderBelow(done.action.place, parentPath(original)));
+                makeFolderBelow(done.action.place, parentPath(original));
                 int error = EINVAL;
                 if (done.action.kind != Action::Kind::move)
                     error = platform::Trash::restore(now, original);

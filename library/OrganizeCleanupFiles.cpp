@@ -242,8 +242,8 @@ bool sameFileInFolder(const QString& first, const QString& second)
     const QString b = standardized(second);
     if (a == b)
         return false;
-    if (a.first(std::max<qsizetype>(a.lastIndexOf(QLatin1Char('/')), 0))
-        != b.first(std::max<qsizetype>(b.lastIndexOf(QLatin1Char('/')), 0)))
+    if (QStringView(a).first(std::max<qsizetype>(a.lastIndexOf(QLatin1Char('/')), 0))
+        != QStringView(b).first(std::max<qsizetype>(b.lastIndexOf(QLatin1Char('/')), 0)))
         return false;
     const std::optional<QString> identityA = fileIdentity(first);
     const std::optional<QString> identityB = fileIdentity(second);

@@ -11,12 +11,15 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include <dirent.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -176,6 +179,57 @@ int failWith(int error)
 {
     errno = error;
     return -1;
+}
+
+// True when the fault table is empty or holds faults of `call` only.
+bool onlyFaultsOf(Call call)
+{
+    if (!g_faultsActive.load(std::memory_order_acquire))
+        return true;
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    return std::all_of(t.entries.begin(), t.entries.end(), [call](const Entry& e) { return e.fault.call == call; });
+}
+
+// Set once the kernel (or a sandbox's filter) has refused openat2 or given
+// no mount id: the one-step open of `makeFoldersBelow` is not tried again.
+std::atomic<bool> g_noOneStepOpen{false};
+
+// Opens the existing folder `path` in one step when no link lies on the
+// way and it is on the device and mount of the folder `root` (a prefix of
+// `path`). Returns the descriptor, or -1 when the walk has to decide.
+int openFolderInOneStep(const std::string& root, const std::string& path, posix::FolderLinks links)
+{
+    const Decision d = check(Call::openat2, AT_FDCWD, path.c_str());
+    int fd = -1;
+    if (d.fail) {
+        errno = d.error;
+    } else {
+        struct open_how how {};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (links == posix::FolderLinks::refuse ? O_NOFOLLOW : 0);
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        fd = retryOnEintr([&] { return int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)); });
+        // No such call, a filter that forbids it, or flags it does not know.
+        if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == EINVAL))
+            g_noOneStepOpen.store(true, std::memory_order_relaxed);
+    }
+    if (fd < 0)
+        return -1; // missing parts, a link on the way, …: the walk answers
+    const unsigned int mask = STATX_TYPE | STATX_MNT_ID;
+    struct statx folder {};
+    struct statx top {};
+    const bool same = posix::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, mask, &folder) == 0
+        && posix::statx(AT_FDCWD, root.c_str(), AT_SYMLINK_NOFOLLOW, mask, &top) == 0
+        && (folder.stx_mask & top.stx_mask & mask) == mask && S_ISDIR(top.stx_mode)
+        && folder.stx_mnt_id == top.stx_mnt_id && folder.stx_dev_major == top.stx_dev_major
+        && folder.stx_dev_minor == top.stx_dev_minor;
+    if (!same) {
+        if ((folder.stx_mask & STATX_MNT_ID) == 0 && folder.stx_mask != 0)
+            g_noOneStepOpen.store(true, std::memory_order_relaxed); // a kernel without mount ids
+        posix::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // One read as the system does it, with the faults of the table applied.
@@ -816,6 +870,60 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode,
     else
         posix::close(current);
     return 0;
+}
+
+int makeFoldersBelow(const std::string& root, const std::string& relative, int* opened, mode_t mode,
+                     FolderLinks links)
+{
+    // The quick ways only for plain names ("." and ".." are the walk's to
+    // refuse) and only while the fault table holds nothing meant for the
+    // walk's own calls.
+    bool plain = !relative.empty() && !root.empty() && onlyFaultsOf(Call::openat2);
+    for (size_t start = 0; plain && start <= relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string_view name(relative.data() + start, end - start);
+        plain = name != "." && name != "..";
+        start = end + 1;
+    }
+    if (plain && !opened) {
+        // Nothing to hold open: the walk's own checks, made by path. The
+        // root and each part in turn (a link followed as the walk follows
+        // it) must be a folder on the root's device.
+        struct stat top {};
+        bool there = posix::stat(root.c_str(), &top) == 0 && S_ISDIR(top.st_mode);
+        std::string way = root;
+        for (size_t start = 0; there && start <= relative.size();) {
+            size_t end = relative.find('/', start);
+            if (end == std::string::npos)
+                end = relative.size();
+            if (end > start) {
+                way += '/';
+                way.append(relative, start, end - start);
+                struct stat part {};
+                there = posix::fstatat(AT_FDCWD, way.c_str(), &part,
+                                       links == FolderLinks::refuse ? AT_SYMLINK_NOFOLLOW : 0)
+                        == 0
+                    && S_ISDIR(part.st_mode) && part.st_dev == top.st_dev;
+            }
+            start = end + 1;
+        }
+        if (there)
+            return 0;
+    } else if (plain && !g_noOneStepOpen.load(std::memory_order_relaxed)) {
+        const int fd = openFolderInOneStep(root, root + "/" + relative, links);
+        if (fd >= 0) {
+            *opened = fd;
+            return 0;
+        }
+    }
+    const int top = posix::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0)
+        return errno;
+    const int error = makeFolders(top, relative, opened, mode, links);
+    posix::close(top);
+    return error;
 }
 
 int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link)

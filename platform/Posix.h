@@ -195,6 +195,28 @@ enum class FolderLinks { follow, refuse };
 int makeFolders(int root, const std::string& relative, int* opened, mode_t mode = 0755,
                 FolderLinks links = FolderLinks::follow);
 
+/// `makeFolders` below the folder at the path `root`, which is opened here:
+/// the same answers and, with `opened`, the same descriptor, without the
+/// walk where it is not needed. Where the whole folder is there already:
+/// - with `opened`, it is opened in one step (openat2 with
+///   RESOLVE_NO_SYMLINKS) when no link lies on the whole way, and taken
+///   only when it lies on the root's device and mount. With no link and no
+///   ".." on the way, the way can leave the root's file system only into a
+///   mount or a subvolume below it, and nothing below those lies on the
+///   root's device and mount again: so every part of the way is on the
+///   root's file system, as the walk demands;
+/// - without `opened` (a caller that goes on by path), the walk's own checks
+///   are made by path, without opening anything: the root and each part in
+///   turn, links followed as the walk follows them, a folder on the root's
+///   device.
+/// Everything else (a folder to create, a link on the way, another file
+/// system, "." or "..", a kernel without openat2) goes through the walk,
+/// which then gives its own answer. The quick ways need only search
+/// permission on the way, where the walk opens each folder for reading; a
+/// move or copy into the folder needs no more than that.
+int makeFoldersBelow(const std::string& root, const std::string& relative, int* opened, mode_t mode = 0755,
+                     FolderLinks links = FolderLinks::follow);
+
 /// Replaces one of the program's own files atomically: a hidden temporary
 /// file in the same folder, fsync, rename over `path`, fsync of the folder.
 /// The folder must exist. Returns 0 or the errno of the failing step; the
@@ -284,6 +306,8 @@ enum class Call {
     statx,
     resolve, // realPath, pathOfDescriptor
     attributes, // fchmod, futimens
+    openat2, // the one-step open of `makeFoldersBelow`, which walks while the
+             // table holds a fault of any other call (those are the walk's)
 };
 
 enum class Effect {

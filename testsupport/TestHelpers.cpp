@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 namespace kelvast::testing {
 
@@ -31,6 +34,43 @@ bool writeFile(const QString& path, const QByteArray& bytes, bool executable)
         return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup
                                    | QFileDevice::ExeOther);
     return true;
+}
+
+MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,
+                                      const QString& variable)
+{
+    MountNamespaceRun run;
+    const QStringList namespaceArguments{QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
+                                         QStringLiteral("--propagation"), QStringLiteral("private")};
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), namespaceArguments + QStringList{QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        run.skipped = QStringLiteral("no private mount namespace here");
+        return run;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    environment.insert(variable, folder);
+    QProcess inside;
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start(QStringLiteral("unshare"),
+                 namespaceArguments
+                     + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                   mounts
+                                       + QStringLiteral(" || exit 77; exec \"$2\" --gtest_also_run_disabled_tests "
+                                                        "--gtest_filter=\"$3\""),
+                                   QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath(), test});
+    if (!inside.waitForFinished(120000)) {
+        inside.kill();
+        inside.waitForFinished();
+    }
+    run.output = inside.readAll();
+    run.exitCode = inside.exitStatus() == QProcess::NormalExit ? inside.exitCode() : -1;
+    if (run.exitCode == 77)
+        run.skipped = QStringLiteral("no mount in the namespace: ") + QString::fromLocal8Bit(run.output);
+    return run;
 }
 
 } // namespace kelvast::testing

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kelvast::testing {
 
@@ -16,5 +17,20 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000);
 /// Writes a file with its missing folders, executable for everyone when
 /// asked; answers whether it was written.
 bool writeFile(const QString& path, const QByteArray& bytes, bool executable = false);
+
+/// How a test that ran again inside a private mount namespace went.
+struct MountNamespaceRun {
+    std::optional<QString> skipped; // why it could not run here
+    int exitCode = -1;
+    QByteArray output; // its standard output and errors
+};
+
+/// Runs the disabled test `test` ("Suite.DISABLED_Name") of this test
+/// program again inside a private mount namespace (`unshare`, root mapped),
+/// after the shell command `mounts`, which sees `folder` as "$1" and ends
+/// with 77 where it cannot mount. The test finds `variable` set to `folder`.
+/// Where no such namespace or mount can be made here, `skipped` says why.
+MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,
+                                      const QString& variable);
 
 } // namespace kelvast::testing

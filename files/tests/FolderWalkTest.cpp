@@ -2,14 +2,12 @@
 // walk reports, in order, as lines "<path relative to the start>: <what>".
 #include "files/FolderWalk.h"
 #include "files/Posix.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -229,39 +227,18 @@ TEST(FolderWalkTest, AStartThatCannotBeExaminedVisitsNothing)
 // the start. Skipped where such a namespace cannot be made.
 TEST(FolderWalkTest, OtherFileSystemsAreNotEnteredAndTheirLostAndFoundIsLeftOut)
 {
-    const QStringList namespaceArguments{QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
-                                         QStringLiteral("--propagation"), QStringLiteral("private")};
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"), namespaceArguments + QStringList{QStringLiteral("true")});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        GTEST_SKIP() << "no private mount namespace here";
-
     QTemporaryDir dir;
     const QString start = dir.filePath(QStringLiteral("start"));
     ASSERT_TRUE(QDir().mkpath(start + QStringLiteral("/disk")));
     makeFile(start + QStringLiteral("/lost+found/kept.txt"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    environment.insert(QStringLiteral("FOLDERWALK_START"), start);
-    QProcess inside;
-    inside.setProcessEnvironment(environment);
-    inside.setProcessChannelMode(QProcess::MergedChannels);
-    inside.start(QStringLiteral("unshare"),
-                 namespaceArguments
-                     + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
-                                   QStringLiteral("mount -t tmpfs tmpfs \"$1\" || exit 77; exec \"$2\" "
-                                                  "--gtest_also_run_disabled_tests "
-                                                  "--gtest_filter=FolderWalkInAMount.DISABLED_WalksAroundTheMount"),
-                                   QStringLiteral("sh"), start + QStringLiteral("/disk"),
-                                   QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(inside.waitForFinished(120000));
-    const QByteArray output = inside.readAll();
-    if (inside.exitCode() == 77)
-        GTEST_SKIP() << "no tmpfs mount in the namespace: " << output.toStdString();
-    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("mount -t tmpfs tmpfs \"$1/disk\""), start,
+        QStringLiteral("FolderWalkInAMount.DISABLED_WalksAroundTheMount"), QStringLiteral("FOLDERWALK_START"));
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
 // Runs only inside the namespace made by the test above.

@@ -1,4 +1,5 @@
 #include "files/Posix.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,163 @@ TEST_F(PosixLayerTest, MakeFoldersBelowAnOpenRootStaysBelowIt)
     EXPECT_EQ(posix::makeFolders(root, "y/z", nullptr), EACCES);
     EXPECT_FALSE(exists(path("root/y")));
     ::close(root);
+}
+
+namespace detail_PosixFoldersBelowTest {
+
+// What a link answers where links are refused: ELOOP or ENOTDIR, as the
+// kernel has it for O_NOFOLLOW with O_DIRECTORY.
+constexpr int kLinkRefused = -1;
+
+struct BelowCase {
+    const char* relative;
+    posix::FolderLinks links;
+    int error;
+    const char* folder; // the folder opened, relative to the root
+};
+
+// Runs `makeFoldersBelow` on the path of `root`, with and without a
+// descriptor asked for, and the walk below the root's open descriptor for
+// each case: all give the case's answer and open the same folder.
+void expectAnswersOfTheWalk(const std::string& root, const std::vector<BelowCase>& cases)
+{
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(rootFd, 0);
+    for (const BelowCase& c : cases) {
+        SCOPED_TRACE(std::string(c.relative) + (c.links == posix::FolderLinks::refuse ? " (links refused)" : ""));
+        int viaPath = -1;
+        int viaWalk = -1;
+        const int checked = posix::makeFoldersBelow(root, c.relative, nullptr, 0755, c.links);
+        const int answer = posix::makeFoldersBelow(root, c.relative, &viaPath, 0755, c.links);
+        const int walked = posix::makeFolders(rootFd, c.relative, &viaWalk, 0755, c.links);
+        EXPECT_EQ(answer, walked);
+        EXPECT_EQ(checked, walked);
+        if (c.error == kLinkRefused)
+            EXPECT_TRUE(answer == ELOOP || answer == ENOTDIR) << answer;
+        else
+            EXPECT_EQ(answer, c.error);
+        if (answer == 0 && walked == 0) {
+            struct stat there {};
+            struct stat held {};
+            struct stat walkHeld {};
+            ASSERT_EQ(::stat((root + "/" + c.folder).c_str(), &there), 0);
+            ASSERT_EQ(::fstat(viaPath, &held), 0);
+            ASSERT_EQ(::fstat(viaWalk, &walkHeld), 0);
+            EXPECT_EQ(held.st_ino, there.st_ino);
+            EXPECT_EQ(walkHeld.st_ino, there.st_ino);
+            EXPECT_EQ(::fcntl(viaPath, F_GETFL) & O_ACCMODE, O_RDONLY);
+        } else {
+            EXPECT_EQ(viaPath, -1);
+        }
+        if (viaPath >= 0)
+            ::close(viaPath);
+        if (viaWalk >= 0)
+            ::close(viaWalk);
+    }
+    ::close(rootFd);
+}
+
+} // namespace detail_PosixFoldersBelowTest
+
+// The folders below a root given by its path: an existing folder reached
+// without a link is opened in one step, everything else walks; the answers
+// are the walk's either way, also where the one step is not there.
+TEST_F(PosixLayerTest, MakeFoldersBelowAPathAnswersAsTheWalk)
+{
+    using namespace detail_PosixFoldersBelowTest;
+    const std::string root = path("root");
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/a/b").c_str(), 0755), 0);
+    writeText(root + "/file", "x");
+    ASSERT_EQ(::symlink("a", (root + "/middle").c_str()), 0); // a link in the middle of the way
+    ASSERT_EQ(::symlink("b", (root + "/a/last").c_str()), 0); // a link as the last part
+    ASSERT_EQ(::symlink("/proc", (root + "/proc").c_str()), 0); // a link onto another file system
+
+    const auto follow = posix::FolderLinks::follow;
+    const auto refuse = posix::FolderLinks::refuse;
+    const std::vector<BelowCase> cases{
+        {"a/b", follow, 0, "a/b"},
+        {"a//b/", refuse, 0, "a/b"},
+        {"a/neu/tiefer", follow, 0, "a/neu/tiefer"}, // missing parts are created
+        {"middle/b", follow, 0, "a/b"},
+        {"a/last", follow, 0, "a/b"},
+        {"middle/b", refuse, kLinkRefused, nullptr},
+        {"a/last", refuse, kLinkRefused, nullptr},
+        {"proc/self", follow, EXDEV, nullptr},
+        {"a/../a/b", follow, EINVAL, nullptr},
+        {"a/b/..", follow, EINVAL, nullptr},
+        {"./a", follow, EINVAL, nullptr},
+        {"file/sub", follow, ENOTDIR, nullptr},
+        {"", follow, 0, "."},
+    };
+    {
+        SCOPED_TRACE("one step where it can");
+        expectAnswersOfTheWalk(root, cases);
+    }
+    ASSERT_EQ(::rmdir((root + "/a/neu/tiefer").c_str()), 0);
+    ASSERT_EQ(::rmdir((root + "/a/neu").c_str()), 0);
+    for (const int refusal : {ENOSYS, EPERM, EINVAL}) {
+        SCOPED_TRACE("no one step: " + std::to_string(refusal));
+        faults::Scope scope;
+        faults::add(faults::fail(faults::Call::openat2, refusal).always());
+        expectAnswersOfTheWalk(root, cases);
+        EXPECT_GT(faults::struck(), 0);
+        ASSERT_EQ(::rmdir((root + "/a/neu/tiefer").c_str()), 0);
+        ASSERT_EQ(::rmdir((root + "/a/neu").c_str()), 0);
+    }
+    EXPECT_FALSE(exists(path("a")));
+    EXPECT_FALSE(exists(root + "/proc/self/neu"));
+
+    // The refusals above came from the fault table, not from the kernel:
+    // the one step is still tried.
+    faults::add(faults::run(faults::Call::openat2, [] {}).always());
+    int opened = -1;
+    ASSERT_EQ(posix::makeFoldersBelow(root, "a/b", &opened), 0);
+    ::close(opened);
+    EXPECT_EQ(faults::struck(), 1);
+    // A fault of another call is meant for the walk: it strikes there.
+    faults::clear();
+    faults::add(faults::otherDevice(faults::Call::fstat).onPath("/a/b").always());
+    EXPECT_EQ(posix::makeFoldersBelow(root, "a/b", nullptr), EXDEV);
+    EXPECT_GT(faults::struck(), 0);
+}
+
+// A second file system mounted below the root, and a second mount of the
+// root's own file system, need a mount: the test runs again in this program
+// inside a private mount namespace (`unshare`) with a tmpfs and a bind
+// mount below the root. Skipped where such a namespace cannot be made.
+TEST_F(PosixLayerTest, MakeFoldersBelowAPathStopsAtAnotherFileSystem)
+{
+    const std::string root = path("root");
+    for (const char* folder : {"", "/a", "/a/b", "/disk", "/bind"})
+        ASSERT_EQ(::mkdir((root + folder).c_str(), 0755), 0);
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("mount -t tmpfs tmpfs \"$1/disk\" && mount --bind \"$1/a\" \"$1/bind\""),
+        QString::fromStdString(root), QStringLiteral("PosixFoldersInAMount.DISABLED_StopAtTheMount"),
+        QStringLiteral("FOLDERS_BELOW_ROOT"));
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+// Runs only inside the namespace made by the test above.
+TEST(PosixFoldersInAMount, DISABLED_StopAtTheMount)
+{
+    using namespace detail_PosixFoldersBelowTest;
+    const std::string root = qEnvironmentVariable("FOLDERS_BELOW_ROOT").toStdString();
+    ASSERT_FALSE(root.empty());
+    const auto follow = posix::FolderLinks::follow;
+    expectAnswersOfTheWalk(root, {
+                                     {"disk", follow, EXDEV, nullptr},
+                                     {"disk/neu", follow, EXDEV, nullptr},
+                                     // The same file system once more: the walk goes in.
+                                     {"bind/b", follow, 0, "a/b"},
+                                     {"a/b", follow, 0, "a/b"},
+                                 });
+    struct stat info {};
+    EXPECT_NE(::stat((root + "/disk/neu").c_str(), &info), 0);
 }
 
 TEST_F(PosixLayerTest, ReadDirectoryListsEveryName)

@@ -296,6 +296,26 @@ TEST_F(CleanupExecutionTest, PlainMoveRenameAndHardLinks)
     EXPECT_EQ(execReadAll(at(place, "b.jpg")), "B");
 }
 
+// The target's folder is checked on the way to it whether it is there
+// already or made: a folder reached through a link onto another file
+// system (here /proc) takes nothing, deep or shallow, a folder of the
+// place takes the file.
+TEST_F(CleanupExecutionTest, MoveIntoAFolderOnAnotherFileSystemIsRefused)
+{
+    ASSERT_EQ(::symlink("/proc", QFile::encodeName(at(place, "System")).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(at(place, "Da/Drin")));
+    write(at(place, "a.jpg"), "A");
+    for (const char* target : {"System/a.jpg", "System/self/a.jpg", "System/neu/a.jpg"}) {
+        const MoveResult result = move(moveAction("a.jpg", target), trash);
+        EXPECT_EQ(result.error, QStringLiteral("Liegt auf einer anderen Platte.")) << target;
+        EXPECT_TRUE(result.done.isEmpty()) << target;
+        EXPECT_EQ(execReadAll(at(place, "a.jpg")), "A") << target;
+    }
+    const MoveResult result = move(moveAction("a.jpg", "Da/Drin/a.jpg"), trash);
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(execReadAll(at(place, "Da/Drin/a.jpg")), "A");
+}
+
 TEST_F(CleanupExecutionTest, CopyIsVerifiedAndNeverOverwrites)
 {
     write(at(place, "Karte/IMG_1.CR3"), "one");

@@ -9,20 +9,121 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kelvast::OrganizeCloudCheck {
 
 namespace detail_OrganizeCloudCheck {
 
-// Identities are computed once per path. Case folding and composition never
-// make or remove a "/", and a "/" neither composes nor reorders with its
-// neighbours, so the identity of an ancestor is the identity of the path cut
-// at the same "/" and the identity of a name is its last component.
+// Paths are compared by identity: full case folding, then composition. The
+// key kept for a path is its own text when it is plain ASCII (for which
+// folding is exactly A–Z → a–z and composition changes nothing) and its
+// identity otherwise. Hashing and comparing keys lower A–Z on the fly, which
+// leaves an identity unchanged, so keys of both kinds meet correctly and
+// ASCII paths, by far the most common, are never copied: on a library of
+// hundreds of thousands of files the copies and their fresh memory cost more
+// than the comparisons. Folding and composition never make or remove a "/",
+// and a "/" neither composes nor reorders with its neighbours, so the key of
+// an ancestor is the key of the path cut at the same "/" and the key of a
+// name is its last component.
 
+constexpr std::uint32_t npos = 0xFFFFFFFFu;
+
+/// Four UTF-16 units at once: A–Z become a–z, every other unit stays.
+inline std::uint64_t lowerFour(std::uint64_t x)
+{
+    constexpr std::uint64_t ones = 0x0001000100010001ull;
+    constexpr std::uint64_t high = 0x8000800080008000ull;
+    const std::uint64_t low15 = x & ~high;
+    const std::uint64_t atLeastA = (low15 + (0x8000 - 'A') * ones) & high;
+    const std::uint64_t aboveZ = (low15 + (0x8000 - 'Z' - 1) * ones) & high;
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~x;
+    return x | (upper >> 10); // 0x8000 >> 10 == 0x20
+}
+
+inline std::uint64_t loadUnits(const char16_t* p, qsizetype n)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, size_t(n) * sizeof(char16_t));
+    return v;
+}
+
+size_t keyHash(QStringView key, size_t seed)
+{
+    const char16_t* p = key.utf16();
+    const qsizetype n = key.size();
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n) ^ std::uint64_t(seed);
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        h = (h ^ lowerFour(loadUnits(p + i, 4))) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    if (i < n) {
+        h = (h ^ lowerFour(loadUnits(p + i, n - i))) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 31;
+    }
+    return size_t(h ^ (h >> 32));
+}
+
+/// Two keys (or pieces of keys cut at a "/") name the same path.
+bool sameKey(QStringView a, QStringView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    for (qsizetype i = 0; i < n; i += 4) {
+        const qsizetype k = std::min<qsizetype>(4, n - i);
+        const std::uint64_t x = loadUnits(p + i, k);
+        const std::uint64_t y = loadUnits(q + i, k);
+        if (x != y && lowerFour(x) != lowerFour(y))
+            return false;
+    }
+    return true;
+}
+
+/// The key `key` begins with the folder key `folder` and a "/".
+bool isBelowKey(QStringView key, QStringView folder)
+{
+    return key.size() > folder.size() && key[folder.size()] == u'/' && sameKey(key.first(folder.size()), folder);
+}
+
+/// A path's key as a hash key.
+struct Key {
+    QString text;
+    friend bool operator==(const Key& a, const Key& b) { return sameKey(a.text, b.text); }
+};
+
+size_t qHash(const Key& key, size_t seed = 0)
+{
+    return keyHash(key.text, seed);
+}
+
+using KeySet = QSet<Key>;
+
+/// A key to look up through the letters of `text` without copying them
+/// (only while `text` lives).
+Key borrowed(const QString& text, qsizetype length)
+{
+    return Key{QString::fromRawData(text.constData(), length)};
+}
+
+/// The identity itself, for texts compared with fixed names.
 QString identityOf(const QString& text)
 {
     return RelativePath::identity(text);
+}
+
+/// The key of a path text: the text itself when plain ASCII.
+QString keyOf(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return RelativePath::identity(text);
+    return text;
 }
 
 /// The text before the last "/"; absent at the top level.
@@ -64,20 +165,39 @@ qsizetype componentCount(const QString& text)
     return text.isEmpty() ? 0 : text.count(QLatin1Char('/')) + 1;
 }
 
-/// Inserts the identities of the ancestors of the path with identity `id`,
-/// the parent first, stopping at the first one already present.
-void insertAncestors(const QString& id, QSet<QString>& set)
+/// Inserts the keys of the ancestors of the path with key `key`, the parent
+/// first, stopping at the first one already present.
+void insertAncestors(const QString& key, KeySet& set)
 {
-    for (qsizetype slash = id.lastIndexOf(QLatin1Char('/')); slash > 0;
-         slash = id.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+    for (qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash > 0;
+         slash = key.lastIndexOf(QLatin1Char('/'), slash - 1)) {
         // Most ancestors are known already: looked up through the path's
         // own letters, copied only when new.
-        const QString ancestor = QString::fromRawData(id.constData(), slash);
-        if (set.contains(ancestor))
+        if (set.contains(borrowed(key, slash)))
             return;
-        set.insert(QString(ancestor.constData(), slash));
+        set.insert(Key{QString(key.constData(), slash)});
     }
 }
+
+/// The folders above paths given in path order: a run of paths in one
+/// folder asks the set once.
+struct Ancestors {
+    KeySet set;
+    /// The folder of the path added last (a view into its key).
+    QStringView last;
+    bool any = false;
+
+    void addAbove(const QString& key)
+    {
+        const QStringView folder = folderView(key);
+        if (any && folder == last)
+            return;
+        last = folder;
+        any = true;
+        insertAncestors(key, set);
+    }
+    bool contains(const Key& key) const { return set.contains(key); }
+};
 
 /// A component begins with ".": the text begins with "." or holds "/.".
 bool isHiddenPath(const QString& text)
@@ -90,48 +210,127 @@ bool plainLess(const QString& a, const QString& b)
     return unicode::compareCodePoints(a, b) < 0;
 }
 
-/// A path with its identity.
+/// A path of the library or the mirror, read in place from its listing,
+/// with its key and the numbers of its key and its content.
 struct Keyed {
-    RelativePath path;
+    const RelativePath* path = nullptr;
     QString id;
-    std::optional<Fingerprint> fingerprint;
+    /// Absent for a file without a content hash.
+    const Fingerprint* fingerprint = nullptr;
+    /// Its key's number in Indexed::files.
+    std::uint32_t file = npos;
+    /// Its content's number in Indexed::contents; npos without a hash.
+    std::uint32_t content = npos;
 };
 
 /// The library ascending, and the mirror's files (ascending, with content)
 /// followed by its files without a content hash (in listing order), all
-/// with their identities, computed once for every step of the check.
+/// with their keys, computed once for every step of the check; every key
+/// and every content numbered once.
 struct Indexed {
     std::vector<Keyed> library;
     std::vector<Keyed> mirror;
     /// The hashed mirror files are mirror[0, hashed).
     size_t hashed = 0;
-    QSet<Fingerprint> libraryContents;
-};
 
-bool isHiddenPath(const QString& text);
+    /// The file keys of both sides, numbered.
+    QHash<Key, std::uint32_t> files;
+    /// By key number: the first library file of the key (npos for none),
+    /// the first hashed mirror file (npos for none), and whether any mirror
+    /// file has the key.
+    std::vector<std::uint32_t> libraryOf;
+    std::vector<std::uint32_t> hashedMirrorOf;
+    std::vector<bool> inMirror;
+
+    /// The contents of the library and the hashed mirror files, numbered.
+    QHash<Fingerprint, std::uint32_t> contents;
+    /// By content number: whether the library holds it, and its first
+    /// mirror file (npos for none); by hashed mirror file, the next mirror
+    /// file of its content (npos at the end).
+    std::vector<bool> inLibrary;
+    std::vector<std::uint32_t> firstMirrorOf;
+    std::vector<std::uint32_t> nextOfContent;
+
+    /// The number of a key; npos when no file of either side has it.
+    std::uint32_t fileNumber(const QString& key) const { return files.value(Key{key}, npos); }
+    bool libraryHasFile(std::uint32_t file) const { return file != npos && libraryOf[file] != npos; }
+    bool mirrorHasFile(std::uint32_t file) const { return file != npos && inMirror[file]; }
+};
 
 /// `mirror` and `unhashed` with their hidden paths left out.
 Indexed indexed(const Listing& library, const Listing& mirror, const QList<RelativePath>& unhashed)
 {
     Indexed result;
     result.library.reserve(size_t(library.size()));
-    result.libraryContents.reserve(library.size());
-    for (auto it = library.cbegin(); it != library.cend(); ++it) {
-        result.library.push_back({it.key(), identityOf(it.key().string()), it.value()});
-        result.libraryContents.insert(it.value());
-    }
-    std::sort(result.library.begin(), result.library.end(),
-              [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
+    for (auto it = library.cbegin(); it != library.cend(); ++it)
+        result.library.push_back({&it.key(), keyOf(it.key().string()), &it.value()});
+    const auto byPath = [](const Keyed& a, const Keyed& b) { return *a.path < *b.path; };
+    std::sort(result.library.begin(), result.library.end(), byPath);
     result.mirror.reserve(size_t(mirror.size() + unhashed.size()));
     for (auto it = mirror.cbegin(); it != mirror.cend(); ++it)
         if (!isHiddenPath(it.key().string()))
-            result.mirror.push_back({it.key(), identityOf(it.key().string()), it.value()});
-    std::sort(result.mirror.begin(), result.mirror.end(),
-              [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
+            result.mirror.push_back({&it.key(), keyOf(it.key().string()), &it.value()});
+    std::sort(result.mirror.begin(), result.mirror.end(), byPath);
     result.hashed = result.mirror.size();
     for (const RelativePath& path : unhashed)
         if (!isHiddenPath(path.string()))
-            result.mirror.push_back({path, identityOf(path.string()), std::nullopt});
+            result.mirror.push_back({&path, keyOf(path.string()), nullptr});
+
+    const size_t entries = result.library.size() + result.mirror.size();
+    result.files.reserve(qsizetype(entries));
+    result.libraryOf.reserve(entries);
+    result.hashedMirrorOf.reserve(entries);
+    result.inMirror.reserve(entries);
+    const auto numberFile = [&result](const QString& key) {
+        const qsizetype before = result.files.size();
+        std::uint32_t& number = result.files[Key{key}];
+        if (result.files.size() != before) {
+            number = std::uint32_t(result.libraryOf.size());
+            result.libraryOf.push_back(npos);
+            result.hashedMirrorOf.push_back(npos);
+            result.inMirror.push_back(false);
+        }
+        return number;
+    };
+    result.contents.reserve(qsizetype(result.library.size() + result.hashed));
+    result.inLibrary.reserve(result.library.size() + result.hashed);
+    result.firstMirrorOf.reserve(result.library.size() + result.hashed);
+    const auto numberContent = [&result](const Fingerprint& fingerprint) {
+        const qsizetype before = result.contents.size();
+        std::uint32_t& number = result.contents[fingerprint];
+        if (result.contents.size() != before) {
+            number = std::uint32_t(result.inLibrary.size());
+            result.inLibrary.push_back(false);
+            result.firstMirrorOf.push_back(npos);
+        }
+        return number;
+    };
+    for (size_t l = 0; l < result.library.size(); ++l) {
+        Keyed& file = result.library[l];
+        file.file = numberFile(file.id);
+        if (result.libraryOf[file.file] == npos)
+            result.libraryOf[file.file] = std::uint32_t(l);
+        file.content = numberContent(*file.fingerprint);
+        result.inLibrary[file.content] = true;
+    }
+    for (size_t i = 0; i < result.mirror.size(); ++i) {
+        Keyed& entry = result.mirror[i];
+        entry.file = numberFile(entry.id);
+        result.inMirror[entry.file] = true;
+        // Ascending order: of several paths of one key the first stays.
+        if (i < result.hashed) {
+            if (result.hashedMirrorOf[entry.file] == npos)
+                result.hashedMirrorOf[entry.file] = std::uint32_t(i);
+            entry.content = numberContent(*entry.fingerprint);
+        }
+    }
+    // The mirror files of one content, ascending.
+    result.nextOfContent.assign(result.hashed, npos);
+    for (size_t i = result.hashed; i-- > 0;) {
+        std::uint32_t& first = result.firstMirrorOf[result.mirror[i].content];
+        result.nextOfContent[i] = first;
+        first = std::uint32_t(i);
+    }
     return result;
 }
 
@@ -141,7 +340,7 @@ const QString& projekte()
     return text;
 }
 
-/// One group of cloud-only files (one per identity of its key).
+/// One group of cloud-only files (one per key of its folder).
 struct Group {
     QString path;
     QString id;
@@ -153,8 +352,8 @@ struct Group {
 struct CloudOnlyResult {
     QList<CloudOnly> records;
     QList<CloudRelocation::Move> moves;
-    /// The identities of the library's folders (all ancestors of its files).
-    QSet<QString> libraryFolders;
+    /// The keys of the library's folders (all ancestors of its files).
+    KeySet libraryFolders;
     /// The files of the groups that lie at their place (Indexed::mirror).
     std::vector<size_t> placedFiles;
 };
@@ -165,69 +364,66 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
 
     // Pass 1: the library.
     const QString noteId = identityOf(OrganizeCloudOnly::noteName());
-    QSet<QString> libraryPaths;
-    QSet<QString> noteFolders;
-    QSet<QString> contentFolders;
-    QSet<QString> libraryGroupIds;
+    KeySet noteFolders;
+    Ancestors libraryFolders;
+    Ancestors contentFolders;
+    KeySet libraryGroupIds;
     QStringList libraryGroups;
-    libraryPaths.reserve(qsizetype(input.library.size()));
     QStringView lastFolder;
     bool haveFolder = false;
     for (const Keyed& file : input.library) {
-        libraryPaths.insert(file.id);
-        const bool isNote = nameView(file.id) == noteId;
+        const bool isNote = sameKey(nameView(file.id), noteId);
         if (isNote)
             if (const auto parent = parentText(file.id))
-                noteFolders.insert(*parent);
-        insertAncestors(file.id, result.libraryFolders);
+                noteFolders.insert(Key{*parent});
+        libraryFolders.addAbove(file.id);
         if (!isNote)
-            insertAncestors(file.id, contentFolders);
+            contentFolders.addAbove(file.id);
         // The group follows from the folders alone: read once per folder.
-        const QStringView folder = folderView(file.path.string());
+        const QStringView folder = folderView(file.path->string());
         if (haveFolder && folder == lastFolder)
             continue;
         lastFolder = folder;
         haveFolder = true;
-        if (const auto group = OrganizeCloudOnly::group(file.path.string())) {
+        if (const auto group = OrganizeCloudOnly::group(file.path->string())) {
             const qsizetype before = libraryGroupIds.size();
-            libraryGroupIds.insert(firstComponents(file.id, componentCount(*group)));
+            libraryGroupIds.insert(Key{firstComponents(file.id, componentCount(*group))});
             if (libraryGroupIds.size() != before)
                 libraryGroups.append(*group);
         }
     }
+    result.libraryFolders = std::move(libraryFolders.set);
     std::stable_sort(libraryGroups.begin(), libraryGroups.end(), plainLess);
 
     // Pass 2: the mirror, and the groups of its cloud-only files.
-    QSet<QString> mirrorFiles;
-    QSet<QString> mirrorFolders;
-    QHash<QString, qint64> mirrorGroupCount;
-    QHash<QString, size_t> groupIndex;
+    Ancestors mirrorFolders;
+    QHash<Key, qint64> mirrorGroupCount;
+    QHash<Key, size_t> groupIndex;
     std::vector<Group> groups;
-    mirrorFiles.reserve(qsizetype(input.mirror.size()));
     // The group of the folder before, kept while its files follow.
     haveFolder = false;
     std::optional<QString> folderGroup;
     QString folderGroupId;
+    qint64* folderGroupCount = nullptr;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
-        mirrorFiles.insert(entry.id);
-        insertAncestors(entry.id, mirrorFolders);
-        if (const QStringView folder = folderView(entry.path.string()); !haveFolder || folder != lastFolder) {
+        mirrorFolders.addAbove(entry.id);
+        if (const QStringView folder = folderView(entry.path->string()); !haveFolder || folder != lastFolder) {
             lastFolder = folder;
             haveFolder = true;
-            folderGroup = OrganizeCloudOnly::group(entry.path.string());
+            folderGroup = OrganizeCloudOnly::group(entry.path->string());
             folderGroupId = folderGroup ? firstComponents(entry.id, componentCount(*folderGroup)) : QString();
+            folderGroupCount = folderGroup ? &mirrorGroupCount[Key{folderGroupId}] : nullptr;
         }
-        if (folderGroup)
-            ++mirrorGroupCount[folderGroupId];
-        if ((entry.fingerprint && input.libraryContents.contains(*entry.fingerprint))
-            || libraryPaths.contains(entry.id))
+        if (folderGroupCount)
+            ++*folderGroupCount;
+        if ((entry.fingerprint && input.inLibrary[entry.content]) || input.libraryOf[entry.file] != npos)
             continue;
-        const QString key = folderGroup ? *folderGroup : firstComponents(entry.path.string(), 2);
+        const QString key = folderGroup ? *folderGroup : firstComponents(entry.path->string(), 2);
         const QString keyId = folderGroup ? folderGroupId : firstComponents(entry.id, 2);
-        auto found = groupIndex.constFind(keyId);
+        auto found = groupIndex.constFind(Key{keyId});
         if (found == groupIndex.cend()) {
-            found = groupIndex.insert(keyId, groups.size());
+            found = groupIndex.insert(Key{keyId}, groups.size());
             groups.push_back({key, keyId, folderGroup.has_value(), {}});
         }
         groups[*found].files.push_back(i);
@@ -237,7 +433,11 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Group& a, const Group& b) { return plainLess(a.path, b.path); });
     const OrganizeCloudOnly::LibraryGroups libraryIndex(libraryGroups);
-    QSet<QString> claimed;
+    KeySet claimed;
+    const auto isFileAnywhere = [&input](const QString& key) {
+        const std::uint32_t file = input.fileNumber(key);
+        return input.mirrorHasFile(file) || input.libraryHasFile(file);
+    };
     for (const Group& group : groups) {
         CloudOnly record;
         record.path = group.path;
@@ -246,7 +446,7 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
         paths.reserve(qsizetype(group.files.size()));
         for (const size_t i : group.files) {
             const Keyed& entry = input.mirror[i];
-            paths.append(entry.path.string());
+            paths.append(entry.path->string());
             if (entry.fingerprint)
                 record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
         }
@@ -254,14 +454,13 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
             record.place = OrganizeCloudOnly::place(group.path, paths, libraryIndex);
         if (record.place) {
             const QString& place = *record.place;
-            const QString placeId = identityOf(place);
-            record.inLibrary = contentFolders.contains(placeId);
-            record.hasNote = noteFolders.contains(placeId);
-            if (placeId == group.id) {
+            const QString placeId = keyOf(place);
+            record.inLibrary = contentFolders.contains(Key{placeId});
+            record.hasNote = noteFolders.contains(Key{placeId});
+            if (sameKey(placeId, group.id)) {
                 record.state = CloudOnly::State::placed();
                 result.placedFiles.insert(result.placedFiles.end(), group.files.begin(), group.files.end());
-            } else if (placeId.startsWith(group.id + QLatin1Char('/'))
-                       || group.id.startsWith(placeId + QLatin1Char('/'))) {
+            } else if (isBelowKey(placeId, group.id) || isBelowKey(group.id, placeId)) {
                 record.state = CloudOnly::State::unplaced();
             } else {
                 // The same spot below the place as below the group's folder.
@@ -271,20 +470,18 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
                 qint64 taken = 0;
                 for (const size_t i : group.files) {
                     const Keyed& entry = input.mirror[i];
-                    const QString rest = entry.path.string().mid(firstComponents(entry.path.string(), depth).size());
+                    const QString& path = entry.path->string();
+                    const QString rest = path.mid(firstComponents(path, depth).size());
                     const QString target = place + rest;
-                    const QString targetId = identityOf(target);
-                    bool isTaken = mirrorFiles.contains(targetId) || mirrorFolders.contains(targetId)
-                        || libraryPaths.contains(targetId) || result.libraryFolders.contains(targetId)
-                        || claimed.contains(targetId);
+                    const QString targetId = keyOf(target);
+                    bool isTaken = isFileAnywhere(targetId) || mirrorFolders.contains(Key{targetId})
+                        || result.libraryFolders.contains(Key{targetId}) || claimed.contains(Key{targetId});
                     if (!isTaken)
                         if (const auto formed = RelativePath::make(target)) {
-                            const QString formedId = identityOf(formed->string());
+                            const QString formedId = keyOf(formed->string());
                             for (qsizetype slash = formedId.indexOf(QLatin1Char('/')); slash > 0 && !isTaken;
-                                 slash = formedId.indexOf(QLatin1Char('/'), slash + 1)) {
-                                const QString ancestor = formedId.left(slash);
-                                isTaken = mirrorFiles.contains(ancestor) || libraryPaths.contains(ancestor);
-                            }
+                                 slash = formedId.indexOf(QLatin1Char('/'), slash + 1))
+                                isTaken = isFileAnywhere(formedId.left(slash));
                         }
                     if (isTaken)
                         ++taken;
@@ -296,14 +493,14 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
                 } else {
                     record.state = CloudOnly::State::moves();
                     for (const QString& id : std::as_const(targetIds))
-                        claimed.insert(id);
-                    if (mirrorGroupCount.value(group.id) == qint64(group.files.size())) {
+                        claimed.insert(Key{id});
+                    if (mirrorGroupCount.value(Key{group.id}) == qint64(group.files.size())) {
                         result.moves.append({group.path, place});
                     } else {
                         std::stable_sort(targets.begin(), targets.end(),
-                                         [](const auto& a, const auto& b) { return a.first->path < b.first->path; });
+                                         [](const auto& a, const auto& b) { return *a.first->path < *b.first->path; });
                         for (const auto& [entry, target] : targets)
-                            result.moves.append({entry->path.string(), target});
+                            result.moves.append({entry->path->string(), target});
                     }
                 }
             }
@@ -313,109 +510,87 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     return result;
 }
 
-/// A planned move of one file's content: the mirror entry to the library file.
-struct FileMove {
-    size_t mirror;
-    size_t library;
-};
-
 struct Placement {
     qint64 misplaced = 0;
     qint64 blocked = 0;
     qint64 elsewhere = 0;
     qint64 elsewhereBytes = 0;
-    /// By the mirror entry's path.
-    QHash<RelativePath, FileMove> moves;
+    /// For each hashed mirror file, the library file its content moves to
+    /// (npos for none).
+    std::vector<std::uint32_t> moveOf;
+    bool moves(size_t mirror) const { return mirror < moveOf.size() && moveOf[mirror] != npos; }
 };
 
-Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& driveContents)
+/// `onDrive` holds at least the library's contents that no hashed mirror
+/// file holds, where the drive has them.
+Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& onDrive)
 {
     Placement result;
-    QHash<QString, Fingerprint> byIdentity;
-    // The mirror files of one content, ascending: the first of them, and
-    // for each file the next one (npos at the end).
-    constexpr size_t npos = size_t(-1);
-    QHash<Fingerprint, size_t> byContent;
-    std::vector<size_t> nextOfContent(input.hashed, npos);
-    QSet<QString> mirrorFolders;
-    byIdentity.reserve(qsizetype(input.hashed));
-    byContent.reserve(qsizetype(input.hashed));
-    for (size_t i = 0; i < input.hashed; ++i) {
-        const Keyed& entry = input.mirror[i];
-        // Ascending order: of several paths of one identity the first stays.
-        if (!byIdentity.contains(entry.id))
-            byIdentity.insert(entry.id, *entry.fingerprint);
-        insertAncestors(entry.id, mirrorFolders);
-    }
-    for (size_t i = input.hashed; i-- > 0;) {
-        size_t& first = byContent[*input.mirror[i].fingerprint]; // index + 1; 0 for none yet
-        nextOfContent[i] = first != 0 ? first - 1 : npos;
-        first = i + 1;
-    }
-    // The mirror's content at each library file's own path, looked up once.
-    std::vector<const Fingerprint*> atSamePath(input.library.size(), nullptr);
-    QSet<Fingerprint> inPlace;
-    for (size_t l = 0; l < input.library.size(); ++l) {
-        const Keyed& file = input.library[l];
-        if (const auto found = byIdentity.constFind(file.id); found != byIdentity.cend()) {
-            atSamePath[l] = &*found;
-            if (*found == *file.fingerprint)
-                inPlace.insert(*file.fingerprint);
-        }
-    }
+    result.moveOf.assign(input.hashed, npos);
+    Ancestors mirrorFolders;
+    for (size_t i = 0; i < input.hashed; ++i)
+        mirrorFolders.addAbove(input.mirror[i].id);
+    // The contents that some library file finds at its own path.
+    std::vector<bool> inPlace(input.inLibrary.size(), false);
+    for (const Keyed& file : input.library)
+        if (const std::uint32_t same = input.hashedMirrorOf[file.file];
+            same != npos && input.mirror[same].content == file.content)
+            inPlace[file.content] = true;
 
     std::vector<bool> claimed(input.hashed, false);
-    QHash<Fingerprint, qint64> blockedCounts;
-    QSet<Fingerprint> moved;
+    QHash<std::uint32_t, qint64> blockedCounts;
+    std::vector<bool> moved(input.inLibrary.size(), false);
+    qint64 moves = 0;
     for (size_t l = 0; l < input.library.size(); ++l) {
         const Keyed& file = input.library[l];
         const Fingerprint& fingerprint = *file.fingerprint;
-        if (fingerprint.size <= 0 || file.path.isPartialCopy())
+        if (fingerprint.size <= 0 || file.path->isPartialCopy())
             continue;
-        const Fingerprint* same = atSamePath[l];
-        if ((same && *same == fingerprint) || inPlace.contains(fingerprint))
-            continue;
-        if (const auto copies = byContent.constFind(fingerprint); copies != byContent.cend()) {
-            if (same || mirrorFolders.contains(file.id)) {
-                ++blockedCounts[fingerprint];
+        const std::uint32_t same = input.hashedMirrorOf[file.file];
+        if (inPlace[file.content])
+            continue; // also when the file's own path holds its content
+        if (const std::uint32_t first = input.firstMirrorOf[file.content]; first != npos) {
+            if (same != npos || mirrorFolders.contains(Key{file.id})) {
+                ++blockedCounts[file.content];
                 continue;
             }
             const QStringView name = nameView(file.id);
-            std::optional<size_t> chosen;
-            for (size_t i = *copies - 1; i != npos; i = nextOfContent[i]) {
+            std::uint32_t chosen = npos;
+            for (std::uint32_t i = first; i != npos; i = input.nextOfContent[i]) {
                 if (claimed[i])
                     continue;
-                if (!chosen)
+                if (chosen == npos)
                     chosen = i;
-                if (nameView(input.mirror[i].id) == name) {
+                if (sameKey(nameView(input.mirror[i].id), name)) {
                     chosen = i;
                     break;
                 }
             }
-            if (!chosen)
+            if (chosen == npos)
                 continue;
-            claimed[*chosen] = true;
-            result.moves.insert(input.mirror[*chosen].path, {*chosen, l});
-            moved.insert(fingerprint);
-        } else if (driveContents.contains(fingerprint)) {
+            claimed[chosen] = true;
+            result.moveOf[chosen] = std::uint32_t(l);
+            ++moves;
+            moved[file.content] = true;
+        } else if (onDrive.contains(fingerprint)) {
             ++result.elsewhere;
             result.elsewhereBytes = saturatingAdd(result.elsewhereBytes, fingerprint.size);
         }
     }
     for (auto it = blockedCounts.cbegin(); it != blockedCounts.cend(); ++it)
-        if (!moved.contains(it.key()))
+        if (!moved[it.key()])
             result.blocked += it.value();
-    result.misplaced = qint64(result.moves.size()) + result.blocked;
+    result.misplaced = moves + result.blocked;
     return result;
 }
 
 struct OldFolders {
     QList<OldFolder> records;
-    /// The identities of the roots, and their paths ascending.
-    QSet<QString> rootIds;
+    /// The roots' paths, ascending.
     QStringList roots;
-    /// For each mirror entry, the identity of its root; empty without one.
-    std::vector<QString> rootOf;
+    /// For each mirror entry, the number of its root in the order found;
+    /// npos without one.
+    std::vector<std::uint32_t> rootOf;
 };
 
 OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
@@ -424,13 +599,13 @@ OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
     // place with every folder of their files: a group that lies where it
     // belongs is in the library's order down to its day folders, which the
     // library cannot have (its files are only in OneDrive).
-    QSet<QString> known = cloudOnly.libraryFolders;
+    KeySet known = cloudOnly.libraryFolders;
     for (const CloudOnly& record : cloudOnly.records)
         if (record.state.kind == CloudOnly::State::Kind::placed && record.place)
             if (const auto formed = RelativePath::make(*record.place)) {
-                const QString id = identityOf(formed->string());
+                const QString id = keyOf(formed->string());
                 const qsizetype before = known.size();
-                known.insert(id);
+                known.insert(Key{id});
                 if (known.size() != before)
                     insertAncestors(id, known);
             }
@@ -438,101 +613,111 @@ OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
         insertAncestors(input.mirror[i].id, known);
 
     OldFolders result;
-    result.rootOf.resize(input.mirror.size());
-    QHash<QString, qsizetype> byRoot;
+    result.rootOf.assign(input.mirror.size(), npos);
+    QHash<Key, std::uint32_t> byRoot;
+    // The root follows from the folders alone: found once per folder.
+    QStringView lastFolder;
+    bool haveFolder = false;
+    std::uint32_t folderRoot = npos;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
-        // The top-most ancestor the library does not know.
-        qsizetype components = 0;
-        for (qsizetype slash = entry.id.indexOf(QLatin1Char('/')); slash > 0;
-             slash = entry.id.indexOf(QLatin1Char('/'), slash + 1)) {
-            ++components;
-            QString ancestor = entry.id.left(slash);
-            if (known.contains(ancestor))
-                continue;
-            auto found = byRoot.constFind(ancestor);
-            if (found == byRoot.cend()) {
-                found = byRoot.insert(ancestor, result.records.size());
-                result.records.append({firstComponents(entry.path.string(), components), 0, 0, 0});
+        if (const QStringView folder = folderView(entry.id); !haveFolder || folder != lastFolder) {
+            lastFolder = folder;
+            haveFolder = true;
+            folderRoot = npos;
+            // The top-most ancestor the library does not know.
+            qsizetype components = 0;
+            for (qsizetype slash = entry.id.indexOf(QLatin1Char('/')); slash > 0;
+                 slash = entry.id.indexOf(QLatin1Char('/'), slash + 1)) {
+                ++components;
+                if (known.contains(borrowed(entry.id, slash)))
+                    continue;
+                auto found = byRoot.constFind(borrowed(entry.id, slash));
+                if (found == byRoot.cend()) {
+                    found = byRoot.insert(Key{entry.id.left(slash)}, std::uint32_t(result.records.size()));
+                    result.records.append({firstComponents(entry.path->string(), components), 0, 0, 0});
+                }
+                folderRoot = *found;
+                break;
             }
-            OldFolder& record = result.records[*found];
-            ++record.files;
-            if (entry.fingerprint) {
-                record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
-                if (input.libraryContents.contains(*entry.fingerprint))
-                    ++record.inLibrary;
-            }
-            result.rootOf[i] = std::move(ancestor);
-            break;
         }
+        if (folderRoot == npos)
+            continue;
+        OldFolder& record = result.records[folderRoot];
+        ++record.files;
+        if (entry.fingerprint) {
+            record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
+            if (input.inLibrary[entry.content])
+                ++record.inLibrary;
+        }
+        result.rootOf[i] = folderRoot;
     }
     std::stable_sort(result.records.begin(), result.records.end(),
                      [](const OldFolder& a, const OldFolder& b) { return plainLess(a.path, b.path); });
     for (const OldFolder& record : std::as_const(result.records))
         result.roots.append(record.path);
-    for (auto it = byRoot.cbegin(); it != byRoot.cend(); ++it)
-        result.rootIds.insert(it.key());
     return result;
 }
 
-/// The mirror's folders below the old folder roots, keyed by identity, with
-/// the folder each would move to as a whole.
+/// The mirror's folders below the old folder roots, by key, with the folder
+/// each would move to as a whole.
 class FolderTree {
 public:
-    FolderTree(const Indexed& input, const Placement& placement, const std::vector<QString>& rootOf)
+    FolderTree(const Indexed& input, const Placement& placement, const std::vector<std::uint32_t>& rootOf)
         : m_input(input), m_placement(placement)
     {
         for (size_t i = 0; i < input.mirror.size(); ++i) {
-            if (rootOf[i].isEmpty())
+            if (rootOf[i] == npos)
                 continue;
             const Keyed& entry = input.mirror[i];
             const auto parentId = parentText(entry.id);
             if (!parentId)
                 continue;
             bool existed = false;
-            nodeFor(*parentId, entry.path.string(), existed).files.push_back(i);
+            nodeFor(*parentId, entry.path->string(), existed).files.push_back(i);
             QString child = *parentId;
             while (!existed) {
                 const auto up = parentText(child);
                 if (!up)
                     break;
-                nodeFor(*up, entry.path.string(), existed).subfolders.append(child);
+                nodeFor(*up, entry.path->string(), existed).subfolders.append(child);
                 child = *up;
             }
         }
         for (Node& node : m_nodes) {
             std::stable_sort(node.subfolders.begin(), node.subfolders.end(),
                              [this](const QString& a, const QString& b) {
-                                 return plainLess(m_nodes.constFind(a)->path, m_nodes.constFind(b)->path);
+                                 return plainLess(m_nodes.constFind(Key{a})->path, m_nodes.constFind(Key{b})->path);
                              });
-            node.subfolders.erase(std::unique(node.subfolders.begin(), node.subfolders.end()), node.subfolders.end());
-            std::stable_sort(node.files.begin(), node.files.end(),
-                             [this](size_t a, size_t b) { return m_input.mirror[a].path < m_input.mirror[b].path; });
+            node.subfolders.erase(std::unique(node.subfolders.begin(), node.subfolders.end(), sameKey),
+                                  node.subfolders.end());
         }
     }
 
-    /// The moves that bring the folder (by identity) into the library's order.
+    /// The moves that bring the folder (by key) into the library's order.
     void moves(const QString& folder, QList<CloudRelocation::Move>& out)
     {
-        const auto node = m_nodes.constFind(folder);
+        const auto node = m_nodes.constFind(Key{folder});
         if (node == m_nodes.cend())
             return;
         if (const auto target = targetOf(folder);
-            target && target->id != folder && !folder.startsWith(target->id + QLatin1Char('/'))) {
+            target && !sameKey(target->id, folder) && !isBelowKey(folder, target->id)) {
             out.append({node->path, target->path});
             return;
         }
         for (const QString& subfolder : node->subfolders)
             moves(subfolder, out);
         for (const size_t i : node->files)
-            if (const auto move = m_placement.moves.constFind(m_input.mirror[i].path); move != m_placement.moves.cend())
-                out.append({m_input.mirror[i].path.string(), m_input.library[move->library].path.string()});
+            if (m_placement.moves(i))
+                out.append({m_input.mirror[i].path->string(),
+                            m_input.library[m_placement.moveOf[i]].path->string()});
     }
 
 private:
     struct Node {
         /// As written by the first path that made it.
         QString path;
+        /// Indexes into Indexed::mirror, ascending.
         std::vector<size_t> files;
         QStringList subfolders;
     };
@@ -541,57 +726,56 @@ private:
         QString id;
     };
 
-    /// The node of the folder with identity `id`; made from the file path
+    /// The node of the folder with key `id`; made from the file path
     /// `through` (a path below the folder) when it is new.
     Node& nodeFor(const QString& id, const QString& through, bool& existed)
     {
-        auto it = m_nodes.find(id);
+        auto it = m_nodes.find(Key{id});
         existed = it != m_nodes.end();
         if (!existed)
-            it = m_nodes.insert(id, {firstComponents(through, componentCount(id)), {}, {}});
+            it = m_nodes.insert(Key{id}, {firstComponents(through, componentCount(id)), {}, {}});
         return *it;
     }
 
     std::optional<Target> targetOf(const QString& folder)
     {
-        if (const auto memo = m_targets.constFind(folder); memo != m_targets.cend())
+        if (const auto memo = m_targets.constFind(Key{folder}); memo != m_targets.cend())
             return *memo;
         const std::optional<Target> target = judge(folder);
-        m_targets.insert(folder, target);
+        m_targets.insert(Key{folder}, target);
         return target;
     }
 
     std::optional<Target> judge(const QString& folder)
     {
-        const auto node = m_nodes.constFind(folder);
+        const auto node = m_nodes.constFind(Key{folder});
         if (node == m_nodes.cend() || (node->files.empty() && node->subfolders.isEmpty()))
             return std::nullopt;
         std::optional<Target> candidate;
         for (const size_t i : node->files) {
-            const auto move = m_placement.moves.constFind(m_input.mirror[i].path);
-            if (move == m_placement.moves.cend())
+            if (!m_placement.moves(i))
                 return std::nullopt;
-            const Keyed& to = m_input.library[move->library];
+            const Keyed& to = m_input.library[m_placement.moveOf[i]];
             const auto parentId = parentText(to.id);
-            if (!parentId || nameView(to.id) != nameView(m_input.mirror[i].id))
+            if (!parentId || !sameKey(nameView(to.id), nameView(m_input.mirror[i].id)))
                 return std::nullopt;
             if (!candidate)
-                candidate = Target{*parentText(to.path.string()), *parentId};
-            else if (candidate->id != *parentId)
+                candidate = Target{*parentText(to.path->string()), *parentId};
+            else if (!sameKey(candidate->id, *parentId))
                 return std::nullopt;
         }
         // The subfolders' nodes exist (a node lists only nodes it made).
         const QStringList subfolders = node->subfolders;
         for (const QString& subfolder : subfolders) {
             const auto target = targetOf(subfolder);
-            if (!target || nameView(target->id) != nameView(subfolder))
+            if (!target || !sameKey(nameView(target->id), nameView(subfolder)))
                 return std::nullopt;
             const auto parentId = parentText(target->id);
             if (!parentId)
                 return std::nullopt;
             if (!candidate)
                 candidate = Target{*parentText(target->path), *parentId};
-            else if (candidate->id != *parentId)
+            else if (!sameKey(candidate->id, *parentId))
                 return std::nullopt;
         }
         return candidate;
@@ -599,8 +783,8 @@ private:
 
     const Indexed& m_input;
     const Placement& m_placement;
-    QHash<QString, Node> m_nodes;
-    QHash<QString, std::optional<Target>> m_targets;
+    QHash<Key, Node> m_nodes;
+    QHash<Key, std::optional<Target>> m_targets;
 };
 
 /// The folder moves for the old folders, then the file moves outside them.
@@ -609,17 +793,11 @@ QList<CloudRelocation::Move> moveList(const Indexed& input, const Placement& pla
     QList<CloudRelocation::Move> result;
     FolderTree tree(input, placement, old.rootOf);
     for (const QString& root : old.roots)
-        tree.moves(identityOf(root), result);
-    std::vector<const FileMove*> files;
-    files.reserve(size_t(placement.moves.size()));
-    for (const FileMove& move : placement.moves)
-        if (old.rootOf[move.mirror].isEmpty())
-            files.push_back(&move);
-    std::sort(files.begin(), files.end(), [&input](const FileMove* a, const FileMove* b) {
-        return input.mirror[a->mirror].path < input.mirror[b->mirror].path;
-    });
-    for (const FileMove* move : files)
-        result.append({input.mirror[move->mirror].path.string(), input.library[move->library].path.string()});
+        tree.moves(keyOf(root), result);
+    // The hashed mirror files are in path order.
+    for (size_t i = 0; i < input.hashed; ++i)
+        if (placement.moves(i) && old.rootOf[i] == npos)
+            result.append({input.mirror[i].path->string(), input.library[placement.moveOf[i]].path->string()});
     return result;
 }
 
@@ -827,12 +1005,31 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         summary.trash = quota->deleted;
     }
 
-    QSet<Fingerprint> driveContents;
-    driveContents.reserve(drive.inventory.size());
-    for (const Fingerprint& fingerprint : drive.inventory)
-        driveContents.insert(fingerprint);
+    const Indexed input = indexed(library, view.inventory, view.withoutHash);
 
-    const SyncPlan uploads = plan ? *plan : UnionPlanner::plan(library, view.inventory).skippingUploads(driveContents);
+    // Whether content lies anywhere in the drive is asked only of the
+    // planned uploads and of library contents the mirror lacks: the drive
+    // is read once for those, not held whole in a set.
+    const std::optional<SyncPlan> unionPlan =
+        plan ? std::nullopt : std::optional<SyncPlan>(UnionPlanner::plan(library, view.inventory));
+    QSet<Fingerprint> asked;
+    if (unionPlan)
+        for (const Transfer& transfer : unionPlan->transfers)
+            if (transfer.from == Side::local)
+                asked.insert(transfer.fingerprint);
+    for (const Keyed& file : input.library)
+        if (input.firstMirrorOf[file.content] == npos)
+            asked.insert(*file.fingerprint);
+    QSet<Fingerprint> onDrive;
+    if (!asked.isEmpty())
+        for (const Fingerprint& fingerprint : drive.inventory)
+            if (asked.contains(fingerprint))
+                onDrive.insert(fingerprint);
+
+    std::optional<SyncPlan> skipping;
+    if (unionPlan)
+        skipping = unionPlan->skippingUploads(onDrive);
+    const SyncPlan& uploads = skipping ? *skipping : *plan;
     const bool mayHoldBack = summary.pendingMoves > 0;
     QHash<QString, qsizetype> folderIndex;
     for (const Transfer& transfer : uploads.transfers) {
@@ -856,9 +1053,7 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         return a.bytes != b.bytes ? a.bytes > b.bytes : plainLess(a.path, b.path);
     });
 
-    const Indexed input = indexed(library, view.inventory, view.withoutHash);
-
-    const Placement placement = placeFiles(input, driveContents);
+    const Placement placement = placeFiles(input, onDrive);
     summary.misplaced = placement.misplaced;
     summary.blocked = placement.blocked;
     summary.elsewhere = placement.elsewhere;

@@ -4,6 +4,7 @@
 #include "core/Saturating.h"
 #include "core/Unicode.h"
 #include "sync/CloudUploadPlanner.h"
+#include "sync/CompactListing.h"
 
 #include <QHash>
 #include <QSet>
@@ -257,20 +258,49 @@ struct Indexed {
     bool mirrorHasFile(std::uint32_t file) const { return file != npos && inMirror[file]; }
 };
 
+/// A listing in the union planner's compact form, which holds its entries
+/// in path order, beside the listing's own paths and contents in the order
+/// they were added: the planner's order serves the check too, so the check
+/// sorts nothing itself.
+struct Compacted {
+    explicit Compacted(const Listing& listing)
+    {
+        CompactListing::Builder builder;
+        builder.reserve(listing.size(), listing.size() * 48);
+        paths.reserve(size_t(listing.size()));
+        fingerprints.reserve(size_t(listing.size()));
+        for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
+            builder.add(it.key(), it.value());
+            paths.push_back(&it.key());
+            fingerprints.push_back(&it.value());
+        }
+        compact = builder.build();
+    }
+
+    /// Entry `i` in path order, as the listing holds it.
+    const RelativePath& path(qsizetype i) const { return *paths[size_t(compact.insertionIndex(i))]; }
+    const Fingerprint& fingerprint(qsizetype i) const { return *fingerprints[size_t(compact.insertionIndex(i))]; }
+
+    CompactListing compact;
+    std::vector<const RelativePath*> paths;
+    std::vector<const Fingerprint*> fingerprints;
+};
+
 /// `mirror` and `unhashed` with their hidden paths left out.
-Indexed indexed(const Listing& library, const Listing& mirror, const QList<RelativePath>& unhashed)
+Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<RelativePath>& unhashed)
 {
     Indexed result;
-    result.library.reserve(size_t(library.size()));
-    for (auto it = library.cbegin(); it != library.cend(); ++it)
-        result.library.push_back({&it.key(), keyOf(it.key().string()), &it.value()});
-    const auto byPath = [](const Keyed& a, const Keyed& b) { return *a.path < *b.path; };
-    std::sort(result.library.begin(), result.library.end(), byPath);
-    result.mirror.reserve(size_t(mirror.size() + unhashed.size()));
-    for (auto it = mirror.cbegin(); it != mirror.cend(); ++it)
-        if (!isHiddenPath(it.key().string()))
-            result.mirror.push_back({&it.key(), keyOf(it.key().string()), &it.value()});
-    std::sort(result.mirror.begin(), result.mirror.end(), byPath);
+    result.library.reserve(size_t(library.compact.size()));
+    for (qsizetype i = 0; i < library.compact.size(); ++i) {
+        const RelativePath& path = library.path(i);
+        result.library.push_back({&path, keyOf(path.string()), &library.fingerprint(i)});
+    }
+    result.mirror.reserve(size_t(mirror.compact.size() + unhashed.size()));
+    for (qsizetype i = 0; i < mirror.compact.size(); ++i) {
+        const RelativePath& path = mirror.path(i);
+        if (!isHiddenPath(path.string()))
+            result.mirror.push_back({&path, keyOf(path.string()), &mirror.fingerprint(i)});
+    }
     result.hashed = result.mirror.size();
     for (const RelativePath& path : unhashed)
         if (!isHiddenPath(path.string()))
@@ -847,7 +877,8 @@ bool CloudOnly::needsNote() const
 std::pair<QList<CloudOnly>, QList<CloudRelocation::Move>> cloudOnlyGroups(const Listing& library, const Listing& mirror,
                                                                           const QList<RelativePath>& unhashed)
 {
-    auto result = detail_OrganizeCloudCheck::cloudOnlyOf(detail_OrganizeCloudCheck::indexed(library, mirror, unhashed));
+    using namespace detail_OrganizeCloudCheck;
+    auto result = cloudOnlyOf(indexed(Compacted(library), Compacted(mirror), unhashed));
     return {std::move(result.records), std::move(result.moves)};
 }
 
@@ -1005,37 +1036,38 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         summary.trash = quota->deleted;
     }
 
-    const Indexed input = indexed(library, view.inventory, view.withoutHash);
+    // The union plan is made over the same compact listings whose order the
+    // check reads.
+    const Compacted libraryCompact(library);
+    const Compacted mirrorCompact(view.inventory);
+    const Indexed input = indexed(libraryCompact, mirrorCompact, view.withoutHash);
+    std::optional<CompactPlan> unionPlan;
+    if (!plan)
+        unionPlan = UnionPlanner::planCompact(libraryCompact.compact, mirrorCompact.compact);
 
     // Whether content lies anywhere in the drive is asked only of the
     // planned uploads and of library contents the mirror lacks: the drive
-    // is read once for those, not held whole in a set.
-    const std::optional<SyncPlan> unionPlan =
-        plan ? std::nullopt : std::optional<SyncPlan>(UnionPlanner::plan(library, view.inventory));
+    // is read once for those (sizes first), not held whole in a set.
     QSet<Fingerprint> asked;
     if (unionPlan)
-        for (const Transfer& transfer : unionPlan->transfers)
-            if (transfer.from == Side::local)
-                asked.insert(transfer.fingerprint);
+        for (qsizetype i = 0; i < unionPlan->uploadCount(); ++i)
+            asked.insert(libraryCompact.fingerprint(unionPlan->sourceEntry(i)));
     for (const Keyed& file : input.library)
         if (input.firstMirrorOf[file.content] == npos)
             asked.insert(*file.fingerprint);
+    QSet<qint64> askedSizes;
+    for (const Fingerprint& fingerprint : std::as_const(asked))
+        askedSizes.insert(fingerprint.size);
     QSet<Fingerprint> onDrive;
     if (!asked.isEmpty())
         for (const Fingerprint& fingerprint : drive.inventory)
-            if (asked.contains(fingerprint))
+            if (askedSizes.contains(fingerprint.size) && asked.contains(fingerprint))
                 onDrive.insert(fingerprint);
 
-    std::optional<SyncPlan> skipping;
-    if (unionPlan)
-        skipping = unionPlan->skippingUploads(onDrive);
-    const SyncPlan& uploads = skipping ? *skipping : *plan;
     const bool mayHoldBack = summary.pendingMoves > 0;
     QHash<QString, qsizetype> folderIndex;
-    for (const Transfer& transfer : uploads.transfers) {
-        if (transfer.from != Side::local)
-            continue;
-        const QString label = uploadFolder(transfer.destination.string());
+    const auto upload = [&](const RelativePath& destination, const Fingerprint& fingerprint) {
+        const QString label = uploadFolder(destination.string());
         auto found = folderIndex.constFind(label);
         if (found == folderIndex.cend()) {
             found = folderIndex.insert(label, summary.uploads.size());
@@ -1043,11 +1075,26 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         }
         Folder& folder = summary.uploads[*found];
         ++folder.files;
-        folder.bytes = saturatingAdd(folder.bytes, transfer.fingerprint.size);
+        folder.bytes = saturatingAdd(folder.bytes, fingerprint.size);
         ++summary.uploadFiles;
-        summary.uploadBytes = saturatingAdd(summary.uploadBytes, transfer.fingerprint.size);
-        if (mayHoldBack && relocations.holdsBack(transfer.destination.string()))
+        summary.uploadBytes = saturatingAdd(summary.uploadBytes, fingerprint.size);
+        if (mayHoldBack && relocations.holdsBack(destination.string()))
             ++summary.heldBack;
+    };
+    if (unionPlan) {
+        // Uploads of content that lies anywhere in the drive are left out.
+        for (qsizetype i = 0; i < unionPlan->uploadCount(); ++i) {
+            const qsizetype entry = unionPlan->sourceEntry(i);
+            const Fingerprint& fingerprint = libraryCompact.fingerprint(entry);
+            if (onDrive.contains(fingerprint))
+                continue;
+            const std::optional<RelativePath> renamed = unionPlan->conflictDestination(i);
+            upload(renamed ? *renamed : libraryCompact.path(entry), fingerprint);
+        }
+    } else {
+        for (const Transfer& transfer : plan->transfers)
+            if (transfer.from == Side::local)
+                upload(transfer.destination, transfer.fingerprint);
     }
     std::stable_sort(summary.uploads.begin(), summary.uploads.end(), [](const Folder& a, const Folder& b) {
         return a.bytes != b.bytes ? a.bytes > b.bytes : plainLess(a.path, b.path);

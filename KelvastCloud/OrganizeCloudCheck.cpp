@@ -211,6 +211,56 @@ bool plainLess(const QString& a, const QString& b)
     return unicode::compareCodePoints(a, b) < 0;
 }
 
+/// Numbers for the distinct values among a known count of them: open
+/// addressing with 8-byte slots (32 bits of hash, number + 1), at most 70 %
+/// full. For the check's few hundred thousand paths and contents this stays
+/// a small array that is probed in place, where a hash of nodes would copy
+/// every key. The caller keeps what a number stands for and tells whether a
+/// number's value is the one looked for.
+class Numbering {
+public:
+    explicit Numbering(size_t values) : m_slots(std::max<size_t>(16, values * 10 / 7 + 1)) {}
+
+    /// The number of the value with hash `hash` that `same(number)` accepts;
+    /// a new number (the count before) when none does.
+    template <typename Same> std::uint32_t number(std::uint64_t hash, Same&& same)
+    {
+        Slot& slot = m_slots[find(hash, same)];
+        if (slot.number == 0)
+            slot = Slot{fold(hash), ++m_count};
+        return slot.number - 1;
+    }
+
+    /// The number of the value, or npos when it has none.
+    template <typename Same> std::uint32_t lookUp(std::uint64_t hash, Same&& same) const
+    {
+        return m_slots[find(hash, same)].number - 1; // npos for an empty slot
+    }
+
+    std::uint32_t count() const { return m_count; }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0; // 0: empty
+    };
+
+    static std::uint32_t fold(std::uint64_t hash) { return std::uint32_t(hash ^ (hash >> 32)); }
+
+    template <typename Same> size_t find(std::uint64_t hash, Same& same) const
+    {
+        const std::uint32_t h = fold(hash);
+        size_t i = size_t((std::uint64_t(h) * m_slots.size()) >> 32);
+        while (m_slots[i].number != 0 && !(m_slots[i].hash == h && same(m_slots[i].number - 1)))
+            if (++i == m_slots.size())
+                i = 0;
+        return i;
+    }
+
+    std::vector<Slot> m_slots;
+    std::uint32_t m_count = 0;
+};
+
 /// A path of the library or the mirror, read in place from its listing,
 /// with its key and the numbers of its key and its content.
 struct Keyed {
@@ -222,6 +272,8 @@ struct Keyed {
     std::uint32_t file = npos;
     /// Its content's number in Indexed::contents; npos without a hash.
     std::uint32_t content = npos;
+    /// Its entry in the compact listing it was read from (hashed files).
+    qsizetype compact = -1;
 };
 
 /// The library ascending, and the mirror's files (ascending, with content)
@@ -234,8 +286,9 @@ struct Indexed {
     /// The hashed mirror files are mirror[0, hashed).
     size_t hashed = 0;
 
-    /// The file keys of both sides, numbered.
-    QHash<Key, std::uint32_t> files;
+    /// The file keys of both sides, numbered; `fileKeys` holds each number's key.
+    Numbering files{0};
+    std::vector<const QString*> fileKeys;
     /// By key number: the first library file of the key (npos for none),
     /// the first hashed mirror file (npos for none), and whether any mirror
     /// file has the key.
@@ -243,8 +296,6 @@ struct Indexed {
     std::vector<std::uint32_t> hashedMirrorOf;
     std::vector<bool> inMirror;
 
-    /// The contents of the library and the hashed mirror files, numbered.
-    QHash<Fingerprint, std::uint32_t> contents;
     /// By content number: whether the library holds it, and its first
     /// mirror file (npos for none); by hashed mirror file, the next mirror
     /// file of its content (npos at the end).
@@ -253,7 +304,10 @@ struct Indexed {
     std::vector<std::uint32_t> nextOfContent;
 
     /// The number of a key; npos when no file of either side has it.
-    std::uint32_t fileNumber(const QString& key) const { return files.value(Key{key}, npos); }
+    std::uint32_t fileNumber(const QString& key) const
+    {
+        return files.lookUp(keyHash(key, 0), [&](std::uint32_t n) { return sameKey(*fileKeys[n], key); });
+    }
     bool libraryHasFile(std::uint32_t file) const { return file != npos && libraryOf[file] != npos; }
     bool mirrorHasFile(std::uint32_t file) const { return file != npos && inMirror[file]; }
 };
@@ -293,13 +347,13 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
     result.library.reserve(size_t(library.compact.size()));
     for (qsizetype i = 0; i < library.compact.size(); ++i) {
         const RelativePath& path = library.path(i);
-        result.library.push_back({&path, keyOf(path.string()), &library.fingerprint(i)});
+        result.library.push_back({&path, keyOf(path.string()), &library.fingerprint(i), npos, npos, i});
     }
     result.mirror.reserve(size_t(mirror.compact.size() + unhashed.size()));
     for (qsizetype i = 0; i < mirror.compact.size(); ++i) {
         const RelativePath& path = mirror.path(i);
         if (!isHiddenPath(path.string()))
-            result.mirror.push_back({&path, keyOf(path.string()), &mirror.fingerprint(i)});
+            result.mirror.push_back({&path, keyOf(path.string()), &mirror.fingerprint(i), npos, npos, i});
     }
     result.hashed = result.mirror.size();
     for (const RelativePath& path : unhashed)
@@ -307,29 +361,36 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
             result.mirror.push_back({&path, keyOf(path.string()), nullptr});
 
     const size_t entries = result.library.size() + result.mirror.size();
-    result.files.reserve(qsizetype(entries));
+    result.files = Numbering(entries);
+    result.fileKeys.reserve(entries);
     result.libraryOf.reserve(entries);
     result.hashedMirrorOf.reserve(entries);
     result.inMirror.reserve(entries);
     const auto numberFile = [&result](const QString& key) {
-        const qsizetype before = result.files.size();
-        std::uint32_t& number = result.files[Key{key}];
-        if (result.files.size() != before) {
-            number = std::uint32_t(result.libraryOf.size());
+        const std::uint32_t number = result.files.number(
+            keyHash(key, 0), [&](std::uint32_t n) { return sameKey(*result.fileKeys[n], key); });
+        if (number == result.fileKeys.size()) {
+            result.fileKeys.push_back(&key);
             result.libraryOf.push_back(npos);
             result.hashedMirrorOf.push_back(npos);
             result.inMirror.push_back(false);
         }
         return number;
     };
-    result.contents.reserve(qsizetype(result.library.size() + result.hashed));
-    result.inLibrary.reserve(result.library.size() + result.hashed);
-    result.firstMirrorOf.reserve(result.library.size() + result.hashed);
-    const auto numberContent = [&result](const Fingerprint& fingerprint) {
-        const qsizetype before = result.contents.size();
-        std::uint32_t& number = result.contents[fingerprint];
-        if (result.contents.size() != before) {
-            number = std::uint32_t(result.inLibrary.size());
+    // Contents are compared in the compact listings, where size and digest
+    // lie in the entry itself.
+    const size_t hashedEntries = result.library.size() + result.hashed;
+    Numbering contents(hashedEntries);
+    std::vector<std::pair<const CompactListing*, qsizetype>> contentOwners;
+    contentOwners.reserve(hashedEntries);
+    result.inLibrary.reserve(hashedEntries);
+    result.firstMirrorOf.reserve(hashedEntries);
+    const auto numberContent = [&](const CompactListing& listing, qsizetype i) {
+        const std::uint32_t number = contents.number(listing.contentHash(i), [&](std::uint32_t n) {
+            return listing.sameContent(i, *contentOwners[n].first, contentOwners[n].second);
+        });
+        if (number == contentOwners.size()) {
+            contentOwners.emplace_back(&listing, i);
             result.inLibrary.push_back(false);
             result.firstMirrorOf.push_back(npos);
         }
@@ -340,7 +401,7 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
         file.file = numberFile(file.id);
         if (result.libraryOf[file.file] == npos)
             result.libraryOf[file.file] = std::uint32_t(l);
-        file.content = numberContent(*file.fingerprint);
+        file.content = numberContent(library.compact, file.compact);
         result.inLibrary[file.content] = true;
     }
     for (size_t i = 0; i < result.mirror.size(); ++i) {
@@ -351,7 +412,7 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
         if (i < result.hashed) {
             if (result.hashedMirrorOf[entry.file] == npos)
                 result.hashedMirrorOf[entry.file] = std::uint32_t(i);
-            entry.content = numberContent(*entry.fingerprint);
+            entry.content = numberContent(mirror.compact, entry.compact);
         }
     }
     // The mirror files of one content, ascending.

@@ -331,11 +331,39 @@ struct Compacted {
         compact = builder.build();
     }
 
+    /// The files of `drive` below the folder given by its lowered pieces
+    /// (not none), with paths relative to it, read without a listing of
+    /// them. When two drive paths narrow to one path, the compact listing
+    /// repeats it (see repeats()) and does not choose between them the way
+    /// `kelvast::within` does: the caller narrows with that then.
+    Compacted(const Listing& drive, const QStringList& folder)
+    {
+        owned.reserve(size_t(drive.size()));
+        fingerprints.reserve(size_t(drive.size()));
+        for (auto it = drive.cbegin(); it != drive.cend(); ++it)
+            if (auto path = below(it.key(), folder)) {
+                owned.push_back(std::move(*path));
+                fingerprints.push_back(&it.value());
+            }
+        CompactListing::Builder builder;
+        builder.reserve(qsizetype(owned.size()), qsizetype(owned.size()) * 48);
+        paths.reserve(owned.size());
+        for (size_t k = 0; k < owned.size(); ++k) {
+            builder.add(owned[k], *fingerprints[k]);
+            paths.push_back(&owned[k]);
+        }
+        compact = builder.build();
+    }
+
+    bool repeats() const { return !compact.repeatedPaths().isEmpty(); }
+
     /// Entry `i` in path order, as the listing holds it.
     const RelativePath& path(qsizetype i) const { return *paths[size_t(compact.insertionIndex(i))]; }
     const Fingerprint& fingerprint(qsizetype i) const { return *fingerprints[size_t(compact.insertionIndex(i))]; }
 
     CompactListing compact;
+    /// The narrowed paths, when read from a drive.
+    std::vector<RelativePath> owned;
     std::vector<const RelativePath*> paths;
     std::vector<const Fingerprint*> fingerprints;
 };
@@ -1072,7 +1100,6 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
 
     // The mirror's files; their item identifiers play no part here.
     RemoteInventory view;
-    view.inventory = kelvast::within(drive.inventory, mirror);
     const QStringList mirrorPieces = loweredPieces(mirror);
     for (const RelativePath& path : drive.withoutHash)
         if (const auto inner = below(path, mirrorPieces))
@@ -1100,7 +1127,17 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
     // The union plan is made over the same compact listings whose order the
     // check reads.
     const Compacted libraryCompact(library);
-    const Compacted mirrorCompact(view.inventory);
+    std::optional<Compacted> narrowed;
+    if (mirrorPieces.isEmpty()) {
+        narrowed.emplace(drive.inventory);
+    } else {
+        narrowed.emplace(drive.inventory, mirrorPieces);
+        if (narrowed->repeats()) {
+            view.inventory = kelvast::within(drive.inventory, mirror);
+            narrowed.emplace(view.inventory);
+        }
+    }
+    const Compacted& mirrorCompact = *narrowed;
     const Indexed input = indexed(libraryCompact, mirrorCompact, view.withoutHash);
     std::optional<CompactPlan> unionPlan;
     if (!plan)

@@ -142,12 +142,6 @@ QStringView nameView(const QString& text)
     return QStringView(text).sliced(text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-/// The text before the last "/" ("" at the top level), as a view.
-QStringView folderView(const QString& text)
-{
-    return QStringView(text).first(std::max<qsizetype>(text.lastIndexOf(QLatin1Char('/')), 0));
-}
-
 /// The first `count` components of a "/"-separated text without empty
 /// components (the whole text when it has no more).
 QString firstComponents(const QString& text, qsizetype count)
@@ -184,16 +178,16 @@ void insertAncestors(const QString& key, KeySet& set)
 /// folder asks the set once.
 struct Ancestors {
     KeySet set;
-    /// The folder of the path added last (a view into its key).
-    QStringView last;
+    /// The key folder run of the path added last.
+    std::uint32_t last = 0;
     bool any = false;
 
-    void addAbove(const QString& key)
+    /// The ancestors of the path with key `key` in key folder run `run`.
+    void addAbove(const QString& key, std::uint32_t run)
     {
-        const QStringView folder = folderView(key);
-        if (any && folder == last)
+        if (any && run == last)
             return;
-        last = folder;
+        last = run;
         any = true;
         insertAncestors(key, set);
     }
@@ -273,7 +267,16 @@ struct Keyed {
     /// Its content's number in Indexed::contents; npos without a hash.
     std::uint32_t content = npos;
     /// Its entry in the compact listing it was read from (hashed files).
-    qsizetype compact = -1;
+    std::uint32_t compact = npos;
+    /// Neighbours in one list with the same number have the same folder in
+    /// their keys, and in their paths as written: the passes over all files
+    /// look at a folder once, without reading every path again.
+    std::uint32_t keyFolderRun = 0;
+    std::uint32_t folderRun = 0;
+    /// An unfinished copy.
+    bool partial = false;
+    /// The note file of a folder whose files stay only in OneDrive.
+    bool note = false;
 };
 
 /// The library ascending, and the mirror's files (ascending, with content)
@@ -311,6 +314,39 @@ struct Indexed {
     bool libraryHasFile(std::uint32_t file) const { return file != npos && libraryOf[file] != npos; }
     bool mirrorHasFile(std::uint32_t file) const { return file != npos && inMirror[file]; }
 };
+
+/// Numbers the runs of neighbours with one folder (in their keys, and in
+/// their paths as written) and marks unfinished copies and notes, while
+/// each path is read anyway.
+void markRuns(std::vector<Keyed>& entries)
+{
+    static const QString noteKey = identityOf(OrganizeCloudOnly::noteName());
+    std::uint32_t keyRun = 0;
+    std::uint32_t pathRun = 0;
+    QStringView lastKeyFolder;
+    QStringView lastPathFolder;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Keyed& entry = entries[i];
+        const QString& path = entry.path->string();
+        const qsizetype pathSlash = path.lastIndexOf(QLatin1Char('/'));
+        // An ASCII key is the path's own text.
+        const qsizetype keySlash = entry.id.constData() == path.constData() && entry.id.size() == path.size()
+            ? pathSlash
+            : entry.id.lastIndexOf(QLatin1Char('/'));
+        const QStringView pathFolder = QStringView(path).first(std::max<qsizetype>(pathSlash, 0));
+        const QStringView keyFolder = QStringView(entry.id).first(std::max<qsizetype>(keySlash, 0));
+        if (i == 0 || pathFolder != lastPathFolder)
+            ++pathRun;
+        if (i == 0 || keyFolder != lastKeyFolder)
+            ++keyRun;
+        lastPathFolder = pathFolder;
+        lastKeyFolder = keyFolder;
+        entry.folderRun = pathRun;
+        entry.keyFolderRun = keyRun;
+        entry.partial = entry.path->isPartialCopy();
+        entry.note = sameKey(QStringView(entry.id).sliced(keySlash + 1), noteKey);
+    }
+}
 
 /// A listing in the union planner's compact form, which holds its entries
 /// in path order, beside the listing's own paths and contents in the order
@@ -375,18 +411,20 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
     result.library.reserve(size_t(library.compact.size()));
     for (qsizetype i = 0; i < library.compact.size(); ++i) {
         const RelativePath& path = library.path(i);
-        result.library.push_back({&path, keyOf(path.string()), &library.fingerprint(i), npos, npos, i});
+        result.library.push_back({&path, keyOf(path.string()), &library.fingerprint(i), npos, npos, std::uint32_t(i)});
     }
     result.mirror.reserve(size_t(mirror.compact.size() + unhashed.size()));
     for (qsizetype i = 0; i < mirror.compact.size(); ++i) {
         const RelativePath& path = mirror.path(i);
         if (!isHiddenPath(path.string()))
-            result.mirror.push_back({&path, keyOf(path.string()), &mirror.fingerprint(i), npos, npos, i});
+            result.mirror.push_back({&path, keyOf(path.string()), &mirror.fingerprint(i), npos, npos, std::uint32_t(i)});
     }
     result.hashed = result.mirror.size();
     for (const RelativePath& path : unhashed)
         if (!isHiddenPath(path.string()))
             result.mirror.push_back({&path, keyOf(path.string()), nullptr});
+    markRuns(result.library);
+    markRuns(result.mirror);
 
     const size_t entries = result.library.size() + result.mirror.size();
     result.files = Numbering(entries);
@@ -482,27 +520,25 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     CloudOnlyResult result;
 
     // Pass 1: the library.
-    const QString noteId = identityOf(OrganizeCloudOnly::noteName());
     KeySet noteFolders;
     Ancestors libraryFolders;
     Ancestors contentFolders;
     KeySet libraryGroupIds;
     QStringList libraryGroups;
-    QStringView lastFolder;
+    std::uint32_t lastFolder = 0;
     bool haveFolder = false;
     for (const Keyed& file : input.library) {
-        const bool isNote = sameKey(nameView(file.id), noteId);
+        const bool isNote = file.note;
         if (isNote)
             if (const auto parent = parentText(file.id))
                 noteFolders.insert(Key{*parent});
-        libraryFolders.addAbove(file.id);
+        libraryFolders.addAbove(file.id, file.keyFolderRun);
         if (!isNote)
-            contentFolders.addAbove(file.id);
+            contentFolders.addAbove(file.id, file.keyFolderRun);
         // The group follows from the folders alone: read once per folder.
-        const QStringView folder = folderView(file.path->string());
-        if (haveFolder && folder == lastFolder)
+        if (haveFolder && file.folderRun == lastFolder)
             continue;
-        lastFolder = folder;
+        lastFolder = file.folderRun;
         haveFolder = true;
         if (const auto group = OrganizeCloudOnly::group(file.path->string())) {
             const qsizetype before = libraryGroupIds.size();
@@ -526,9 +562,9 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     qint64* folderGroupCount = nullptr;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
-        mirrorFolders.addAbove(entry.id);
-        if (const QStringView folder = folderView(entry.path->string()); !haveFolder || folder != lastFolder) {
-            lastFolder = folder;
+        mirrorFolders.addAbove(entry.id, entry.keyFolderRun);
+        if (!haveFolder || entry.folderRun != lastFolder) {
+            lastFolder = entry.folderRun;
             haveFolder = true;
             folderGroup = OrganizeCloudOnly::group(entry.path->string());
             folderGroupId = folderGroup ? firstComponents(entry.id, componentCount(*folderGroup)) : QString();
@@ -648,7 +684,7 @@ Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& onDrive)
     result.moveOf.assign(input.hashed, npos);
     Ancestors mirrorFolders;
     for (size_t i = 0; i < input.hashed; ++i)
-        mirrorFolders.addAbove(input.mirror[i].id);
+        mirrorFolders.addAbove(input.mirror[i].id, input.mirror[i].keyFolderRun);
     // The contents that some library file finds at its own path.
     std::vector<bool> inPlace(input.inLibrary.size(), false);
     for (const Keyed& file : input.library)
@@ -663,7 +699,7 @@ Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& onDrive)
     for (size_t l = 0; l < input.library.size(); ++l) {
         const Keyed& file = input.library[l];
         const Fingerprint& fingerprint = *file.fingerprint;
-        if (fingerprint.size <= 0 || file.path->isPartialCopy())
+        if (fingerprint.size <= 0 || file.partial)
             continue;
         const std::uint32_t same = input.hashedMirrorOf[file.file];
         if (inPlace[file.content])
@@ -735,13 +771,13 @@ OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
     result.rootOf.assign(input.mirror.size(), npos);
     QHash<Key, std::uint32_t> byRoot;
     // The root follows from the folders alone: found once per folder.
-    QStringView lastFolder;
+    std::uint32_t lastFolder = 0;
     bool haveFolder = false;
     std::uint32_t folderRoot = npos;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
-        if (const QStringView folder = folderView(entry.id); !haveFolder || folder != lastFolder) {
-            lastFolder = folder;
+        if (!haveFolder || entry.keyFolderRun != lastFolder) {
+            lastFolder = entry.keyFolderRun;
             haveFolder = true;
             folderRoot = npos;
             // The top-most ancestor the library does not know.

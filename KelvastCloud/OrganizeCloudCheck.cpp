@@ -1,5 +1,6 @@
 #include "KelvastCloud/OrganizeCloudCheck.h"
 
+#include "core/AsciiFold.h"
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
 #include "core/Unicode.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace kelvast::OrganizeCloudCheck {
@@ -32,58 +32,15 @@ namespace detail_OrganizeCloudCheck {
 
 constexpr std::uint32_t npos = 0xFFFFFFFFu;
 
-/// Four UTF-16 units at once: A–Z become a–z, every other unit stays.
-inline std::uint64_t lowerFour(std::uint64_t x)
-{
-    constexpr std::uint64_t ones = 0x0001000100010001ull;
-    constexpr std::uint64_t high = 0x8000800080008000ull;
-    const std::uint64_t low15 = x & ~high;
-    const std::uint64_t atLeastA = (low15 + (0x8000 - 'A') * ones) & high;
-    const std::uint64_t aboveZ = (low15 + (0x8000 - 'Z' - 1) * ones) & high;
-    const std::uint64_t upper = atLeastA & ~aboveZ & ~x;
-    return x | (upper >> 10); // 0x8000 >> 10 == 0x20
-}
-
-inline std::uint64_t loadUnits(const char16_t* p, qsizetype n)
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, size_t(n) * sizeof(char16_t));
-    return v;
-}
-
 size_t keyHash(QStringView key, size_t seed)
 {
-    const char16_t* p = key.utf16();
-    const qsizetype n = key.size();
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n) ^ std::uint64_t(seed);
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        h = (h ^ lowerFour(loadUnits(p + i, 4))) * 0xff51afd7ed558ccdull;
-        h ^= h >> 29;
-    }
-    if (i < n) {
-        h = (h ^ lowerFour(loadUnits(p + i, n - i))) * 0xc4ceb9fe1a85ec53ull;
-        h ^= h >> 31;
-    }
-    return size_t(h ^ (h >> 32));
+    return asciifold::hash(key.utf16(), key.size(), seed);
 }
 
 /// Two keys (or pieces of keys cut at a "/") name the same path.
 bool sameKey(QStringView a, QStringView b)
 {
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    const char16_t* p = a.utf16();
-    const char16_t* q = b.utf16();
-    for (qsizetype i = 0; i < n; i += 4) {
-        const qsizetype k = std::min<qsizetype>(4, n - i);
-        const std::uint64_t x = loadUnits(p + i, k);
-        const std::uint64_t y = loadUnits(q + i, k);
-        if (x != y && lowerFour(x) != lowerFour(y))
-            return false;
-    }
-    return true;
+    return asciifold::equal(a.utf16(), a.size(), b.utf16(), b.size());
 }
 
 /// The key `key` begins with the folder key `folder` and a "/".
@@ -355,16 +312,13 @@ void markRuns(std::vector<Keyed>& entries)
 struct Compacted {
     explicit Compacted(const Listing& listing)
     {
-        CompactListing::Builder builder;
-        builder.reserve(listing.size(), listing.size() * 48);
         paths.reserve(size_t(listing.size()));
         fingerprints.reserve(size_t(listing.size()));
         for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
-            builder.add(it.key(), it.value());
             paths.push_back(&it.key());
             fingerprints.push_back(&it.value());
         }
-        compact = builder.build();
+        build();
     }
 
     /// The files of `drive` below the folder given by its lowered pieces
@@ -381,14 +335,10 @@ struct Compacted {
                 owned.push_back(std::move(*path));
                 fingerprints.push_back(&it.value());
             }
-        CompactListing::Builder builder;
-        builder.reserve(qsizetype(owned.size()), qsizetype(owned.size()) * 48);
         paths.reserve(owned.size());
-        for (size_t k = 0; k < owned.size(); ++k) {
-            builder.add(owned[k], *fingerprints[k]);
-            paths.push_back(&owned[k]);
-        }
-        compact = builder.build();
+        for (const RelativePath& path : owned)
+            paths.push_back(&path);
+        build();
     }
 
     bool repeats() const { return !compact.repeatedPaths().isEmpty(); }
@@ -396,6 +346,16 @@ struct Compacted {
     /// Entry `i` in path order, as the listing holds it.
     const RelativePath& path(qsizetype i) const { return *paths[size_t(compact.insertionIndex(i))]; }
     const Fingerprint& fingerprint(qsizetype i) const { return *fingerprints[size_t(compact.insertionIndex(i))]; }
+
+    /// The files in the order they were read, in compact form.
+    void build()
+    {
+        CompactListing::Builder builder;
+        builder.reserve(qsizetype(paths.size()), qsizetype(paths.size()) * 48);
+        for (size_t k = 0; k < paths.size(); ++k)
+            builder.add(*paths[k], *fingerprints[k]);
+        compact = builder.build();
+    }
 
     CompactListing compact;
     /// The narrowed paths, when read from a drive.

@@ -275,15 +275,11 @@ struct Indexed {
 /// Numbers the runs of neighbours with one folder (in their keys, and in
 /// their paths as written) and marks unfinished copies and notes, while
 /// each path is read anyway.
-void markRuns(std::vector<Keyed>& entries)
-{
-    static const QString noteKey = identityOf(OrganizeCloudOnly::noteName());
-    std::uint32_t keyRun = 0;
-    std::uint32_t pathRun = 0;
-    QStringView lastKeyFolder;
-    QStringView lastPathFolder;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Keyed& entry = entries[i];
+class FolderRuns {
+public:
+    void mark(Keyed& entry)
+    {
+        static const QString noteKey = identityOf(OrganizeCloudOnly::noteName());
         const QString& path = entry.path->string();
         const qsizetype pathSlash = path.lastIndexOf(QLatin1Char('/'));
         // An ASCII key is the path's own text.
@@ -292,18 +288,27 @@ void markRuns(std::vector<Keyed>& entries)
             : entry.id.lastIndexOf(QLatin1Char('/'));
         const QStringView pathFolder = QStringView(path).first(std::max<qsizetype>(pathSlash, 0));
         const QStringView keyFolder = QStringView(entry.id).first(std::max<qsizetype>(keySlash, 0));
-        if (i == 0 || pathFolder != lastPathFolder)
-            ++pathRun;
-        if (i == 0 || keyFolder != lastKeyFolder)
-            ++keyRun;
-        lastPathFolder = pathFolder;
-        lastKeyFolder = keyFolder;
-        entry.folderRun = pathRun;
-        entry.keyFolderRun = keyRun;
+        if (!m_any || pathFolder != m_pathFolder)
+            ++m_pathRun;
+        if (!m_any || keyFolder != m_keyFolder)
+            ++m_keyRun;
+        m_any = true;
+        m_pathFolder = pathFolder;
+        m_keyFolder = keyFolder;
+        entry.folderRun = m_pathRun;
+        entry.keyFolderRun = m_keyRun;
         entry.partial = entry.path->isPartialCopy();
         entry.note = sameKey(QStringView(entry.id).sliced(keySlash + 1), noteKey);
     }
-}
+
+private:
+    std::uint32_t m_keyRun = 0;
+    std::uint32_t m_pathRun = 0;
+    /// Views into the entry marked before (its texts stay where they are).
+    QStringView m_keyFolder;
+    QStringView m_pathFolder;
+    bool m_any = false;
+};
 
 /// A listing in the union planner's compact form, which holds its entries
 /// in path order, beside the listing's own paths and contents in the order
@@ -368,25 +373,14 @@ struct Compacted {
 Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<RelativePath>& unhashed)
 {
     Indexed result;
-    result.library.reserve(size_t(library.compact.size()));
-    for (qsizetype i = 0; i < library.compact.size(); ++i) {
-        const RelativePath& path = library.path(i);
-        result.library.push_back({&path, keyOf(path.string()), &library.fingerprint(i), npos, npos, std::uint32_t(i)});
-    }
-    result.mirror.reserve(size_t(mirror.compact.size() + unhashed.size()));
-    for (qsizetype i = 0; i < mirror.compact.size(); ++i) {
-        const RelativePath& path = mirror.path(i);
-        if (!isHiddenPath(path.string()))
-            result.mirror.push_back({&path, keyOf(path.string()), &mirror.fingerprint(i), npos, npos, std::uint32_t(i)});
-    }
-    result.hashed = result.mirror.size();
-    for (const RelativePath& path : unhashed)
-        if (!isHiddenPath(path.string()))
-            result.mirror.push_back({&path, keyOf(path.string()), nullptr});
-    markRuns(result.library);
-    markRuns(result.mirror);
-
-    const size_t entries = result.library.size() + result.mirror.size();
+    // Each file is read in one step while its path is at hand: its key, its
+    // folder runs, and its numbers. The lists never grow past their room,
+    // so the numbering may point at their keys.
+    const size_t libraryFiles = size_t(library.compact.size());
+    const size_t mirrorFiles = size_t(mirror.compact.size() + unhashed.size());
+    result.library.reserve(libraryFiles);
+    result.mirror.reserve(mirrorFiles);
+    const size_t entries = libraryFiles + mirrorFiles;
     result.files = Numbering(entries);
     result.fileKeys.reserve(entries);
     result.libraryOf.reserve(entries);
@@ -405,7 +399,7 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
     };
     // Contents are compared in the compact listings, where size and digest
     // lie in the entry itself.
-    const size_t hashedEntries = result.library.size() + result.hashed;
+    const size_t hashedEntries = libraryFiles + size_t(mirror.compact.size());
     Numbering contents(hashedEntries);
     std::vector<std::pair<const CompactListing*, qsizetype>> contentOwners;
     contentOwners.reserve(hashedEntries);
@@ -422,24 +416,42 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
         }
         return number;
     };
-    for (size_t l = 0; l < result.library.size(); ++l) {
-        Keyed& file = result.library[l];
+
+    FolderRuns libraryRuns;
+    for (qsizetype i = 0; i < library.compact.size(); ++i) {
+        const RelativePath& path = library.path(i);
+        Keyed& file = result.library.emplace_back(
+            Keyed{&path, keyOf(path.string()), &library.fingerprint(i), npos, npos, std::uint32_t(i)});
+        libraryRuns.mark(file);
         file.file = numberFile(file.id);
         if (result.libraryOf[file.file] == npos)
-            result.libraryOf[file.file] = std::uint32_t(l);
-        file.content = numberContent(library.compact, file.compact);
+            result.libraryOf[file.file] = std::uint32_t(result.library.size() - 1);
+        file.content = numberContent(library.compact, i);
         result.inLibrary[file.content] = true;
     }
-    for (size_t i = 0; i < result.mirror.size(); ++i) {
-        Keyed& entry = result.mirror[i];
+    FolderRuns mirrorRuns;
+    for (qsizetype i = 0; i < mirror.compact.size(); ++i) {
+        const RelativePath& path = mirror.path(i);
+        if (isHiddenPath(path.string()))
+            continue;
+        Keyed& entry = result.mirror.emplace_back(
+            Keyed{&path, keyOf(path.string()), &mirror.fingerprint(i), npos, npos, std::uint32_t(i)});
+        mirrorRuns.mark(entry);
         entry.file = numberFile(entry.id);
         result.inMirror[entry.file] = true;
         // Ascending order: of several paths of one key the first stays.
-        if (i < result.hashed) {
-            if (result.hashedMirrorOf[entry.file] == npos)
-                result.hashedMirrorOf[entry.file] = std::uint32_t(i);
-            entry.content = numberContent(mirror.compact, entry.compact);
-        }
+        if (result.hashedMirrorOf[entry.file] == npos)
+            result.hashedMirrorOf[entry.file] = std::uint32_t(result.mirror.size() - 1);
+        entry.content = numberContent(mirror.compact, i);
+    }
+    result.hashed = result.mirror.size();
+    for (const RelativePath& path : unhashed) {
+        if (isHiddenPath(path.string()))
+            continue;
+        Keyed& entry = result.mirror.emplace_back(Keyed{&path, keyOf(path.string()), nullptr});
+        mirrorRuns.mark(entry);
+        entry.file = numberFile(entry.id);
+        result.inMirror[entry.file] = true;
     }
     // The mirror files of one content, ascending.
     result.nextOfContent.assign(result.hashed, npos);

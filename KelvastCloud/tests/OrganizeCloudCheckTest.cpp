@@ -840,6 +840,25 @@ TEST(OrganizeCloudCheckTest, OfTwoSpellingsOfTheMirrorFolderTheFirstInTextOrderC
     EXPECT_TRUE(inPlace.isSameStructure());
 }
 
+TEST(OrganizeCloudCheckTest, AFileWithoutHashAtAHashedFilesPathNeverMoves)
+{
+    // The mirror folder in two letter cases: one spelling lists "Alt/a.jpg"
+    // with its hash, the other without. Only the hashed file moves, once.
+    const Listing library = listing({{"2024/a.jpg", content("a")}});
+    RemoteInventory remote;
+    remote.inventory.insert(checkPath("Bibliothek/Alt/a.jpg"), content("a"));
+    remote.inventory.insert(checkPath("Bibliothek/Alt/b.jpg"), content("b"));
+    remote.withoutHash.append(checkPath("BIBLIOTHEK/Alt/a.jpg"));
+    const Summary summary = checked(library, remote);
+    EXPECT_EQ(summary.misplaced, 1);
+    EXPECT_EQ(summary.unchecked, 1);
+    const qsizetype fromA = std::count_if(summary.moves.cbegin(), summary.moves.cend(), [](const auto& step) {
+        return step.from == QStringLiteral("Alt/a.jpg");
+    });
+    EXPECT_EQ(fromA, 1);
+    EXPECT_TRUE(summary.moves.contains(move("Alt/a.jpg", "2024/a.jpg")));
+}
+
 TEST(OrganizeCloudCheckTest, TheSameInputsInAnotherOrderGiveAnEqualSummary)
 {
     std::vector<std::pair<RelativePath, Fingerprint>> libraryEntries;

@@ -1,28 +1,87 @@
 #include "KelvastCloud/OrganizeCloudCheck.h"
 
+#include "core/AsciiFold.h"
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
 #include "core/Unicode.h"
 #include "sync/CloudUploadPlanner.h"
+#include "sync/CompactListing.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace kelvast::OrganizeCloudCheck {
 
 namespace detail_OrganizeCloudCheck {
 
-// Identities are computed once per path. Case folding and composition never
-// make or remove a "/", and a "/" neither composes nor reorders with its
-// neighbours, so the identity of an ancestor is the identity of the path cut
-// at the same "/" and the identity of a name is its last component.
+// Paths are compared by identity: full case folding, then composition. The
+// key kept for a path is its own text when it is plain ASCII (for which
+// folding is exactly A–Z → a–z and composition changes nothing) and its
+// identity otherwise. Hashing and comparing keys lower A–Z on the fly, which
+// leaves an identity unchanged, so keys of both kinds meet correctly and
+// ASCII paths, by far the most common, are never copied: on a library of
+// hundreds of thousands of files the copies and their fresh memory cost more
+// than the comparisons. Folding and composition never make or remove a "/",
+// and a "/" neither composes nor reorders with its neighbours, so the key of
+// an ancestor is the key of the path cut at the same "/" and the key of a
+// name is its last component.
 
+constexpr std::uint32_t npos = 0xFFFFFFFFu;
+
+size_t keyHash(QStringView key, size_t seed)
+{
+    return asciifold::hash(key.utf16(), key.size(), seed);
+}
+
+/// Two keys (or pieces of keys cut at a "/") name the same path.
+bool sameKey(QStringView a, QStringView b)
+{
+    return asciifold::equal(a.utf16(), a.size(), b.utf16(), b.size());
+}
+
+/// The key `key` begins with the folder key `folder` and a "/".
+bool isBelowKey(QStringView key, QStringView folder)
+{
+    return key.size() > folder.size() && key[folder.size()] == u'/' && sameKey(key.first(folder.size()), folder);
+}
+
+/// A path's key as a hash key.
+struct Key {
+    QString text;
+    friend bool operator==(const Key& a, const Key& b) { return sameKey(a.text, b.text); }
+};
+
+size_t qHash(const Key& key, size_t seed = 0)
+{
+    return keyHash(key.text, seed);
+}
+
+using KeySet = QSet<Key>;
+
+/// A key to look up through the letters of `text` without copying them
+/// (only while `text` lives).
+Key borrowed(const QString& text, qsizetype length)
+{
+    return Key{QString::fromRawData(text.constData(), length)};
+}
+
+/// The identity itself, for texts compared with fixed names.
 QString identityOf(const QString& text)
 {
     return RelativePath::identity(text);
+}
+
+/// The key of a path text: the text itself when plain ASCII.
+QString keyOf(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return RelativePath::identity(text);
+    return text;
 }
 
 /// The text before the last "/"; absent at the top level.
@@ -38,12 +97,6 @@ std::optional<QString> parentText(const QString& text)
 QStringView nameView(const QString& text)
 {
     return QStringView(text).sliced(text.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-/// The text before the last "/" ("" at the top level), as a view.
-QStringView folderView(const QString& text)
-{
-    return QStringView(text).first(std::max<qsizetype>(text.lastIndexOf(QLatin1Char('/')), 0));
 }
 
 /// The first `count` components of a "/"-separated text without empty
@@ -64,20 +117,39 @@ qsizetype componentCount(const QString& text)
     return text.isEmpty() ? 0 : text.count(QLatin1Char('/')) + 1;
 }
 
-/// Inserts the identities of the ancestors of the path with identity `id`,
-/// the parent first, stopping at the first one already present.
-void insertAncestors(const QString& id, QSet<QString>& set)
+/// Inserts the keys of the ancestors of the path with key `key`, the parent
+/// first, stopping at the first one already present.
+void insertAncestors(const QString& key, KeySet& set)
 {
-    for (qsizetype slash = id.lastIndexOf(QLatin1Char('/')); slash > 0;
-         slash = id.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+    for (qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash > 0;
+         slash = key.lastIndexOf(QLatin1Char('/'), slash - 1)) {
         // Most ancestors are known already: looked up through the path's
         // own letters, copied only when new.
-        const QString ancestor = QString::fromRawData(id.constData(), slash);
-        if (set.contains(ancestor))
+        if (set.contains(borrowed(key, slash)))
             return;
-        set.insert(QString(ancestor.constData(), slash));
+        set.insert(Key{QString(key.constData(), slash)});
     }
 }
+
+/// The folders above paths given in path order: a run of paths in one
+/// folder asks the set once.
+struct Ancestors {
+    KeySet set;
+    /// The key folder run of the path added last.
+    std::uint32_t last = 0;
+    bool any = false;
+
+    /// The ancestors of the path with key `key` in key folder run `run`.
+    void addAbove(const QString& key, std::uint32_t run)
+    {
+        if (any && run == last)
+            return;
+        last = run;
+        any = true;
+        insertAncestors(key, set);
+    }
+    bool contains(const Key& key) const { return set.contains(key); }
+};
 
 /// A component begins with ".": the text begins with "." or holds "/.".
 bool isHiddenPath(const QString& text)
@@ -90,48 +162,304 @@ bool plainLess(const QString& a, const QString& b)
     return unicode::compareCodePoints(a, b) < 0;
 }
 
-/// A path with its identity.
+/// Numbers for the distinct values among a known count of them: open
+/// addressing with 8-byte slots (32 bits of hash, number + 1), at most 70 %
+/// full. For the check's few hundred thousand paths and contents this stays
+/// a small array that is probed in place, where a hash of nodes would copy
+/// every key. The caller keeps what a number stands for and tells whether a
+/// number's value is the one looked for.
+class Numbering {
+public:
+    explicit Numbering(size_t values) : m_slots(std::max<size_t>(16, values * 10 / 7 + 1)) {}
+
+    /// The number of the value with hash `hash` that `same(number)` accepts;
+    /// a new number (the count before) when none does.
+    template <typename Same> std::uint32_t number(std::uint64_t hash, Same&& same)
+    {
+        Slot& slot = m_slots[find(hash, same)];
+        if (slot.number == 0)
+            slot = Slot{fold(hash), ++m_count};
+        return slot.number - 1;
+    }
+
+    /// The number of the value, or npos when it has none.
+    template <typename Same> std::uint32_t lookUp(std::uint64_t hash, Same&& same) const
+    {
+        return m_slots[find(hash, same)].number - 1; // npos for an empty slot
+    }
+
+    std::uint32_t count() const { return m_count; }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0; // 0: empty
+    };
+
+    static std::uint32_t fold(std::uint64_t hash) { return std::uint32_t(hash ^ (hash >> 32)); }
+
+    template <typename Same> size_t find(std::uint64_t hash, Same& same) const
+    {
+        const std::uint32_t h = fold(hash);
+        size_t i = size_t((std::uint64_t(h) * m_slots.size()) >> 32);
+        while (m_slots[i].number != 0 && !(m_slots[i].hash == h && same(m_slots[i].number - 1)))
+            if (++i == m_slots.size())
+                i = 0;
+        return i;
+    }
+
+    std::vector<Slot> m_slots;
+    std::uint32_t m_count = 0;
+};
+
+/// A path of the library or the mirror, read in place from its listing,
+/// with its key and the numbers of its key and its content.
 struct Keyed {
-    RelativePath path;
+    const RelativePath* path = nullptr;
     QString id;
-    std::optional<Fingerprint> fingerprint;
+    /// Absent for a file without a content hash.
+    const Fingerprint* fingerprint = nullptr;
+    /// Its key's number in Indexed::files.
+    std::uint32_t file = npos;
+    /// Its content's number in Indexed::contents; npos without a hash.
+    std::uint32_t content = npos;
+    /// Its entry in the compact listing it was read from (hashed files).
+    std::uint32_t compact = npos;
+    /// Neighbours in one list with the same number have the same folder in
+    /// their keys, and in their paths as written: the passes over all files
+    /// look at a folder once, without reading every path again.
+    std::uint32_t keyFolderRun = 0;
+    std::uint32_t folderRun = 0;
+    /// An unfinished copy.
+    bool partial = false;
+    /// The note file of a folder whose files stay only in OneDrive.
+    bool note = false;
 };
 
 /// The library ascending, and the mirror's files (ascending, with content)
 /// followed by its files without a content hash (in listing order), all
-/// with their identities, computed once for every step of the check.
+/// with their keys, computed once for every step of the check; every key
+/// and every content numbered once.
 struct Indexed {
     std::vector<Keyed> library;
     std::vector<Keyed> mirror;
     /// The hashed mirror files are mirror[0, hashed).
     size_t hashed = 0;
-    QSet<Fingerprint> libraryContents;
+
+    /// The file keys of both sides, numbered; `fileKeys` holds each number's key.
+    Numbering files{0};
+    std::vector<const QString*> fileKeys;
+    /// By key number: the first library file of the key (npos for none),
+    /// the first hashed mirror file (npos for none), and whether any mirror
+    /// file has the key.
+    std::vector<std::uint32_t> libraryOf;
+    std::vector<std::uint32_t> hashedMirrorOf;
+    std::vector<bool> inMirror;
+
+    /// By content number: whether the library holds it, and its first
+    /// mirror file (npos for none); by hashed mirror file, the next mirror
+    /// file of its content (npos at the end).
+    std::vector<bool> inLibrary;
+    std::vector<std::uint32_t> firstMirrorOf;
+    std::vector<std::uint32_t> nextOfContent;
+
+    /// The number of a key; npos when no file of either side has it.
+    std::uint32_t fileNumber(const QString& key) const
+    {
+        return files.lookUp(keyHash(key, 0), [&](std::uint32_t n) { return sameKey(*fileKeys[n], key); });
+    }
+    bool libraryHasFile(std::uint32_t file) const { return file != npos && libraryOf[file] != npos; }
+    bool mirrorHasFile(std::uint32_t file) const { return file != npos && inMirror[file]; }
 };
 
-bool isHiddenPath(const QString& text);
+/// Numbers the runs of neighbours with one folder (in their keys, and in
+/// their paths as written) and marks unfinished copies and notes, while
+/// each path is read anyway.
+class FolderRuns {
+public:
+    void mark(Keyed& entry)
+    {
+        static const QString noteKey = identityOf(OrganizeCloudOnly::noteName());
+        const QString& path = entry.path->string();
+        const qsizetype pathSlash = path.lastIndexOf(QLatin1Char('/'));
+        // An ASCII key is the path's own text.
+        const qsizetype keySlash = entry.id.constData() == path.constData() && entry.id.size() == path.size()
+            ? pathSlash
+            : entry.id.lastIndexOf(QLatin1Char('/'));
+        const QStringView pathFolder = QStringView(path).first(std::max<qsizetype>(pathSlash, 0));
+        const QStringView keyFolder = QStringView(entry.id).first(std::max<qsizetype>(keySlash, 0));
+        if (!m_any || pathFolder != m_pathFolder)
+            ++m_pathRun;
+        if (!m_any || keyFolder != m_keyFolder)
+            ++m_keyRun;
+        m_any = true;
+        m_pathFolder = pathFolder;
+        m_keyFolder = keyFolder;
+        entry.folderRun = m_pathRun;
+        entry.keyFolderRun = m_keyRun;
+        entry.partial = entry.path->isPartialCopy();
+        entry.note = sameKey(QStringView(entry.id).sliced(keySlash + 1), noteKey);
+    }
+
+private:
+    std::uint32_t m_keyRun = 0;
+    std::uint32_t m_pathRun = 0;
+    /// Views into the entry marked before (its texts stay where they are).
+    QStringView m_keyFolder;
+    QStringView m_pathFolder;
+    bool m_any = false;
+};
+
+/// A listing in the union planner's compact form, which holds its entries
+/// in path order, beside the listing's own paths and contents in the order
+/// they were added: the planner's order serves the check too, so the check
+/// sorts nothing itself.
+struct Compacted {
+    explicit Compacted(const Listing& listing)
+    {
+        paths.reserve(size_t(listing.size()));
+        fingerprints.reserve(size_t(listing.size()));
+        for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
+            paths.push_back(&it.key());
+            fingerprints.push_back(&it.value());
+        }
+        build();
+    }
+
+    /// The files of `drive` below the folder given by its lowered pieces
+    /// (not none), with paths relative to it, read without a listing of
+    /// them. When two drive paths narrow to one path, the compact listing
+    /// repeats it (see repeats()) and does not choose between them the way
+    /// `kelvast::within` does: the caller narrows with that then.
+    Compacted(const Listing& drive, const QStringList& folder)
+    {
+        owned.reserve(size_t(drive.size()));
+        fingerprints.reserve(size_t(drive.size()));
+        for (auto it = drive.cbegin(); it != drive.cend(); ++it)
+            if (auto path = below(it.key(), folder)) {
+                owned.push_back(std::move(*path));
+                fingerprints.push_back(&it.value());
+            }
+        paths.reserve(owned.size());
+        for (const RelativePath& path : owned)
+            paths.push_back(&path);
+        build();
+    }
+
+    bool repeats() const { return !compact.repeatedPaths().isEmpty(); }
+
+    /// Entry `i` in path order, as the listing holds it.
+    const RelativePath& path(qsizetype i) const { return *paths[size_t(compact.insertionIndex(i))]; }
+    const Fingerprint& fingerprint(qsizetype i) const { return *fingerprints[size_t(compact.insertionIndex(i))]; }
+
+    /// The files in the order they were read, in compact form.
+    void build()
+    {
+        CompactListing::Builder builder;
+        builder.reserve(qsizetype(paths.size()), qsizetype(paths.size()) * 48);
+        for (size_t k = 0; k < paths.size(); ++k)
+            builder.add(*paths[k], *fingerprints[k]);
+        compact = builder.build();
+    }
+
+    CompactListing compact;
+    /// The narrowed paths, when read from a drive.
+    std::vector<RelativePath> owned;
+    std::vector<const RelativePath*> paths;
+    std::vector<const Fingerprint*> fingerprints;
+};
 
 /// `mirror` and `unhashed` with their hidden paths left out.
-Indexed indexed(const Listing& library, const Listing& mirror, const QList<RelativePath>& unhashed)
+Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<RelativePath>& unhashed)
 {
     Indexed result;
-    result.library.reserve(size_t(library.size()));
-    result.libraryContents.reserve(library.size());
-    for (auto it = library.cbegin(); it != library.cend(); ++it) {
-        result.library.push_back({it.key(), identityOf(it.key().string()), it.value()});
-        result.libraryContents.insert(it.value());
+    // Each file is read in one step while its path is at hand: its key, its
+    // folder runs, and its numbers. The lists never grow past their room,
+    // so the numbering may point at their keys.
+    const size_t libraryFiles = size_t(library.compact.size());
+    const size_t mirrorFiles = size_t(mirror.compact.size() + unhashed.size());
+    result.library.reserve(libraryFiles);
+    result.mirror.reserve(mirrorFiles);
+    const size_t entries = libraryFiles + mirrorFiles;
+    result.files = Numbering(entries);
+    result.fileKeys.reserve(entries);
+    result.libraryOf.reserve(entries);
+    result.hashedMirrorOf.reserve(entries);
+    result.inMirror.reserve(entries);
+    const auto numberFile = [&result](const QString& key) {
+        const std::uint32_t number = result.files.number(
+            keyHash(key, 0), [&](std::uint32_t n) { return sameKey(*result.fileKeys[n], key); });
+        if (number == result.fileKeys.size()) {
+            result.fileKeys.push_back(&key);
+            result.libraryOf.push_back(npos);
+            result.hashedMirrorOf.push_back(npos);
+            result.inMirror.push_back(false);
+        }
+        return number;
+    };
+    // Contents are compared in the compact listings, where size and digest
+    // lie in the entry itself.
+    const size_t hashedEntries = libraryFiles + size_t(mirror.compact.size());
+    Numbering contents(hashedEntries);
+    std::vector<std::pair<const CompactListing*, qsizetype>> contentOwners;
+    contentOwners.reserve(hashedEntries);
+    result.inLibrary.reserve(hashedEntries);
+    result.firstMirrorOf.reserve(hashedEntries);
+    const auto numberContent = [&](const CompactListing& listing, qsizetype i) {
+        const std::uint32_t number = contents.number(listing.contentHash(i), [&](std::uint32_t n) {
+            return listing.sameContent(i, *contentOwners[n].first, contentOwners[n].second);
+        });
+        if (number == contentOwners.size()) {
+            contentOwners.emplace_back(&listing, i);
+            result.inLibrary.push_back(false);
+            result.firstMirrorOf.push_back(npos);
+        }
+        return number;
+    };
+
+    FolderRuns libraryRuns;
+    for (qsizetype i = 0; i < library.compact.size(); ++i) {
+        const RelativePath& path = library.path(i);
+        Keyed& file = result.library.emplace_back(
+            Keyed{&path, keyOf(path.string()), &library.fingerprint(i), npos, npos, std::uint32_t(i)});
+        libraryRuns.mark(file);
+        file.file = numberFile(file.id);
+        if (result.libraryOf[file.file] == npos)
+            result.libraryOf[file.file] = std::uint32_t(result.library.size() - 1);
+        file.content = numberContent(library.compact, i);
+        result.inLibrary[file.content] = true;
     }
-    std::sort(result.library.begin(), result.library.end(),
-              [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
-    result.mirror.reserve(size_t(mirror.size() + unhashed.size()));
-    for (auto it = mirror.cbegin(); it != mirror.cend(); ++it)
-        if (!isHiddenPath(it.key().string()))
-            result.mirror.push_back({it.key(), identityOf(it.key().string()), it.value()});
-    std::sort(result.mirror.begin(), result.mirror.end(),
-              [](const Keyed& a, const Keyed& b) { return a.path < b.path; });
+    FolderRuns mirrorRuns;
+    for (qsizetype i = 0; i < mirror.compact.size(); ++i) {
+        const RelativePath& path = mirror.path(i);
+        if (isHiddenPath(path.string()))
+            continue;
+        Keyed& entry = result.mirror.emplace_back(
+            Keyed{&path, keyOf(path.string()), &mirror.fingerprint(i), npos, npos, std::uint32_t(i)});
+        mirrorRuns.mark(entry);
+        entry.file = numberFile(entry.id);
+        result.inMirror[entry.file] = true;
+        // Ascending order: of several paths of one key the first stays.
+        if (result.hashedMirrorOf[entry.file] == npos)
+            result.hashedMirrorOf[entry.file] = std::uint32_t(result.mirror.size() - 1);
+        entry.content = numberContent(mirror.compact, i);
+    }
     result.hashed = result.mirror.size();
-    for (const RelativePath& path : unhashed)
-        if (!isHiddenPath(path.string()))
-            result.mirror.push_back({path, identityOf(path.string()), std::nullopt});
+    for (const RelativePath& path : unhashed) {
+        if (isHiddenPath(path.string()))
+            continue;
+        Keyed& entry = result.mirror.emplace_back(Keyed{&path, keyOf(path.string()), nullptr});
+        mirrorRuns.mark(entry);
+        entry.file = numberFile(entry.id);
+        result.inMirror[entry.file] = true;
+    }
+    // The mirror files of one content, ascending.
+    result.nextOfContent.assign(result.hashed, npos);
+    for (size_t i = result.hashed; i-- > 0;) {
+        std::uint32_t& first = result.firstMirrorOf[result.mirror[i].content];
+        result.nextOfContent[i] = first;
+        first = std::uint32_t(i);
+    }
     return result;
 }
 
@@ -141,7 +469,7 @@ const QString& projekte()
     return text;
 }
 
-/// One group of cloud-only files (one per identity of its key).
+/// One group of cloud-only files (one per key of its folder).
 struct Group {
     QString path;
     QString id;
@@ -153,8 +481,8 @@ struct Group {
 struct CloudOnlyResult {
     QList<CloudOnly> records;
     QList<CloudRelocation::Move> moves;
-    /// The identities of the library's folders (all ancestors of its files).
-    QSet<QString> libraryFolders;
+    /// The keys of the library's folders (all ancestors of its files).
+    KeySet libraryFolders;
     /// The files of the groups that lie at their place (Indexed::mirror).
     std::vector<size_t> placedFiles;
 };
@@ -164,70 +492,65 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     CloudOnlyResult result;
 
     // Pass 1: the library.
-    const QString noteId = identityOf(OrganizeCloudOnly::noteName());
-    QSet<QString> libraryPaths;
-    QSet<QString> noteFolders;
-    QSet<QString> contentFolders;
-    QSet<QString> libraryGroupIds;
+    KeySet noteFolders;
+    Ancestors libraryFolders;
+    Ancestors contentFolders;
+    KeySet libraryGroupIds;
     QStringList libraryGroups;
-    libraryPaths.reserve(qsizetype(input.library.size()));
-    QStringView lastFolder;
+    std::uint32_t lastFolder = 0;
     bool haveFolder = false;
     for (const Keyed& file : input.library) {
-        libraryPaths.insert(file.id);
-        const bool isNote = nameView(file.id) == noteId;
+        const bool isNote = file.note;
         if (isNote)
             if (const auto parent = parentText(file.id))
-                noteFolders.insert(*parent);
-        insertAncestors(file.id, result.libraryFolders);
+                noteFolders.insert(Key{*parent});
+        libraryFolders.addAbove(file.id, file.keyFolderRun);
         if (!isNote)
-            insertAncestors(file.id, contentFolders);
+            contentFolders.addAbove(file.id, file.keyFolderRun);
         // The group follows from the folders alone: read once per folder.
-        const QStringView folder = folderView(file.path.string());
-        if (haveFolder && folder == lastFolder)
+        if (haveFolder && file.folderRun == lastFolder)
             continue;
-        lastFolder = folder;
+        lastFolder = file.folderRun;
         haveFolder = true;
-        if (const auto group = OrganizeCloudOnly::group(file.path.string())) {
+        if (const auto group = OrganizeCloudOnly::group(file.path->string())) {
             const qsizetype before = libraryGroupIds.size();
-            libraryGroupIds.insert(firstComponents(file.id, componentCount(*group)));
+            libraryGroupIds.insert(Key{firstComponents(file.id, componentCount(*group))});
             if (libraryGroupIds.size() != before)
                 libraryGroups.append(*group);
         }
     }
+    result.libraryFolders = std::move(libraryFolders.set);
     std::stable_sort(libraryGroups.begin(), libraryGroups.end(), plainLess);
 
     // Pass 2: the mirror, and the groups of its cloud-only files.
-    QSet<QString> mirrorFiles;
-    QSet<QString> mirrorFolders;
-    QHash<QString, qint64> mirrorGroupCount;
-    QHash<QString, size_t> groupIndex;
+    Ancestors mirrorFolders;
+    QHash<Key, qint64> mirrorGroupCount;
+    QHash<Key, size_t> groupIndex;
     std::vector<Group> groups;
-    mirrorFiles.reserve(qsizetype(input.mirror.size()));
     // The group of the folder before, kept while its files follow.
     haveFolder = false;
     std::optional<QString> folderGroup;
     QString folderGroupId;
+    qint64* folderGroupCount = nullptr;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
-        mirrorFiles.insert(entry.id);
-        insertAncestors(entry.id, mirrorFolders);
-        if (const QStringView folder = folderView(entry.path.string()); !haveFolder || folder != lastFolder) {
-            lastFolder = folder;
+        mirrorFolders.addAbove(entry.id, entry.keyFolderRun);
+        if (!haveFolder || entry.folderRun != lastFolder) {
+            lastFolder = entry.folderRun;
             haveFolder = true;
-            folderGroup = OrganizeCloudOnly::group(entry.path.string());
+            folderGroup = OrganizeCloudOnly::group(entry.path->string());
             folderGroupId = folderGroup ? firstComponents(entry.id, componentCount(*folderGroup)) : QString();
+            folderGroupCount = folderGroup ? &mirrorGroupCount[Key{folderGroupId}] : nullptr;
         }
-        if (folderGroup)
-            ++mirrorGroupCount[folderGroupId];
-        if ((entry.fingerprint && input.libraryContents.contains(*entry.fingerprint))
-            || libraryPaths.contains(entry.id))
+        if (folderGroupCount)
+            ++*folderGroupCount;
+        if ((entry.fingerprint && input.inLibrary[entry.content]) || input.libraryOf[entry.file] != npos)
             continue;
-        const QString key = folderGroup ? *folderGroup : firstComponents(entry.path.string(), 2);
+        const QString key = folderGroup ? *folderGroup : firstComponents(entry.path->string(), 2);
         const QString keyId = folderGroup ? folderGroupId : firstComponents(entry.id, 2);
-        auto found = groupIndex.constFind(keyId);
+        auto found = groupIndex.constFind(Key{keyId});
         if (found == groupIndex.cend()) {
-            found = groupIndex.insert(keyId, groups.size());
+            found = groupIndex.insert(Key{keyId}, groups.size());
             groups.push_back({key, keyId, folderGroup.has_value(), {}});
         }
         groups[*found].files.push_back(i);
@@ -237,7 +560,11 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Group& a, const Group& b) { return plainLess(a.path, b.path); });
     const OrganizeCloudOnly::LibraryGroups libraryIndex(libraryGroups);
-    QSet<QString> claimed;
+    KeySet claimed;
+    const auto isFileAnywhere = [&input](const QString& key) {
+        const std::uint32_t file = input.fileNumber(key);
+        return input.mirrorHasFile(file) || input.libraryHasFile(file);
+    };
     for (const Group& group : groups) {
         CloudOnly record;
         record.path = group.path;
@@ -246,7 +573,7 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
         paths.reserve(qsizetype(group.files.size()));
         for (const size_t i : group.files) {
             const Keyed& entry = input.mirror[i];
-            paths.append(entry.path.string());
+            paths.append(entry.path->string());
             if (entry.fingerprint)
                 record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
         }
@@ -254,14 +581,13 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
             record.place = OrganizeCloudOnly::place(group.path, paths, libraryIndex);
         if (record.place) {
             const QString& place = *record.place;
-            const QString placeId = identityOf(place);
-            record.inLibrary = contentFolders.contains(placeId);
-            record.hasNote = noteFolders.contains(placeId);
-            if (placeId == group.id) {
+            const QString placeId = keyOf(place);
+            record.inLibrary = contentFolders.contains(Key{placeId});
+            record.hasNote = noteFolders.contains(Key{placeId});
+            if (sameKey(placeId, group.id)) {
                 record.state = CloudOnly::State::placed();
                 result.placedFiles.insert(result.placedFiles.end(), group.files.begin(), group.files.end());
-            } else if (placeId.startsWith(group.id + QLatin1Char('/'))
-                       || group.id.startsWith(placeId + QLatin1Char('/'))) {
+            } else if (isBelowKey(placeId, group.id) || isBelowKey(group.id, placeId)) {
                 record.state = CloudOnly::State::unplaced();
             } else {
                 // The same spot below the place as below the group's folder.
@@ -271,20 +597,18 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
                 qint64 taken = 0;
                 for (const size_t i : group.files) {
                     const Keyed& entry = input.mirror[i];
-                    const QString rest = entry.path.string().mid(firstComponents(entry.path.string(), depth).size());
+                    const QString& path = entry.path->string();
+                    const QString rest = path.mid(firstComponents(path, depth).size());
                     const QString target = place + rest;
-                    const QString targetId = identityOf(target);
-                    bool isTaken = mirrorFiles.contains(targetId) || mirrorFolders.contains(targetId)
-                        || libraryPaths.contains(targetId) || result.libraryFolders.contains(targetId)
-                        || claimed.contains(targetId);
+                    const QString targetId = keyOf(target);
+                    bool isTaken = isFileAnywhere(targetId) || mirrorFolders.contains(Key{targetId})
+                        || result.libraryFolders.contains(Key{targetId}) || claimed.contains(Key{targetId});
                     if (!isTaken)
                         if (const auto formed = RelativePath::make(target)) {
-                            const QString formedId = identityOf(formed->string());
+                            const QString formedId = keyOf(formed->string());
                             for (qsizetype slash = formedId.indexOf(QLatin1Char('/')); slash > 0 && !isTaken;
-                                 slash = formedId.indexOf(QLatin1Char('/'), slash + 1)) {
-                                const QString ancestor = formedId.left(slash);
-                                isTaken = mirrorFiles.contains(ancestor) || libraryPaths.contains(ancestor);
-                            }
+                                 slash = formedId.indexOf(QLatin1Char('/'), slash + 1))
+                                isTaken = isFileAnywhere(formedId.left(slash));
                         }
                     if (isTaken)
                         ++taken;
@@ -296,14 +620,14 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
                 } else {
                     record.state = CloudOnly::State::moves();
                     for (const QString& id : std::as_const(targetIds))
-                        claimed.insert(id);
-                    if (mirrorGroupCount.value(group.id) == qint64(group.files.size())) {
+                        claimed.insert(Key{id});
+                    if (mirrorGroupCount.value(Key{group.id}) == qint64(group.files.size())) {
                         result.moves.append({group.path, place});
                     } else {
                         std::stable_sort(targets.begin(), targets.end(),
-                                         [](const auto& a, const auto& b) { return a.first->path < b.first->path; });
+                                         [](const auto& a, const auto& b) { return *a.first->path < *b.first->path; });
                         for (const auto& [entry, target] : targets)
-                            result.moves.append({entry->path.string(), target});
+                            result.moves.append({entry->path->string(), target});
                     }
                 }
             }
@@ -313,109 +637,87 @@ CloudOnlyResult cloudOnlyOf(const Indexed& input)
     return result;
 }
 
-/// A planned move of one file's content: the mirror entry to the library file.
-struct FileMove {
-    size_t mirror;
-    size_t library;
-};
-
 struct Placement {
     qint64 misplaced = 0;
     qint64 blocked = 0;
     qint64 elsewhere = 0;
     qint64 elsewhereBytes = 0;
-    /// By the mirror entry's path.
-    QHash<RelativePath, FileMove> moves;
+    /// For each hashed mirror file, the library file its content moves to
+    /// (npos for none).
+    std::vector<std::uint32_t> moveOf;
+    bool moves(size_t mirror) const { return mirror < moveOf.size() && moveOf[mirror] != npos; }
 };
 
-Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& driveContents)
+/// `onDrive` holds at least the library's contents that no hashed mirror
+/// file holds, where the drive has them.
+Placement placeFiles(const Indexed& input, const QSet<Fingerprint>& onDrive)
 {
     Placement result;
-    QHash<QString, Fingerprint> byIdentity;
-    // The mirror files of one content, ascending: the first of them, and
-    // for each file the next one (npos at the end).
-    constexpr size_t npos = size_t(-1);
-    QHash<Fingerprint, size_t> byContent;
-    std::vector<size_t> nextOfContent(input.hashed, npos);
-    QSet<QString> mirrorFolders;
-    byIdentity.reserve(qsizetype(input.hashed));
-    byContent.reserve(qsizetype(input.hashed));
-    for (size_t i = 0; i < input.hashed; ++i) {
-        const Keyed& entry = input.mirror[i];
-        // Ascending order: of several paths of one identity the first stays.
-        if (!byIdentity.contains(entry.id))
-            byIdentity.insert(entry.id, *entry.fingerprint);
-        insertAncestors(entry.id, mirrorFolders);
-    }
-    for (size_t i = input.hashed; i-- > 0;) {
-        size_t& first = byContent[*input.mirror[i].fingerprint]; // index + 1; 0 for none yet
-        nextOfContent[i] = first != 0 ? first - 1 : npos;
-        first = i + 1;
-    }
-    // The mirror's content at each library file's own path, looked up once.
-    std::vector<const Fingerprint*> atSamePath(input.library.size(), nullptr);
-    QSet<Fingerprint> inPlace;
-    for (size_t l = 0; l < input.library.size(); ++l) {
-        const Keyed& file = input.library[l];
-        if (const auto found = byIdentity.constFind(file.id); found != byIdentity.cend()) {
-            atSamePath[l] = &*found;
-            if (*found == *file.fingerprint)
-                inPlace.insert(*file.fingerprint);
-        }
-    }
+    result.moveOf.assign(input.hashed, npos);
+    Ancestors mirrorFolders;
+    for (size_t i = 0; i < input.hashed; ++i)
+        mirrorFolders.addAbove(input.mirror[i].id, input.mirror[i].keyFolderRun);
+    // The contents that some library file finds at its own path.
+    std::vector<bool> inPlace(input.inLibrary.size(), false);
+    for (const Keyed& file : input.library)
+        if (const std::uint32_t same = input.hashedMirrorOf[file.file];
+            same != npos && input.mirror[same].content == file.content)
+            inPlace[file.content] = true;
 
     std::vector<bool> claimed(input.hashed, false);
-    QHash<Fingerprint, qint64> blockedCounts;
-    QSet<Fingerprint> moved;
+    QHash<std::uint32_t, qint64> blockedCounts;
+    std::vector<bool> moved(input.inLibrary.size(), false);
+    qint64 moves = 0;
     for (size_t l = 0; l < input.library.size(); ++l) {
         const Keyed& file = input.library[l];
         const Fingerprint& fingerprint = *file.fingerprint;
-        if (fingerprint.size <= 0 || file.path.isPartialCopy())
+        if (fingerprint.size <= 0 || file.partial)
             continue;
-        const Fingerprint* same = atSamePath[l];
-        if ((same && *same == fingerprint) || inPlace.contains(fingerprint))
-            continue;
-        if (const auto copies = byContent.constFind(fingerprint); copies != byContent.cend()) {
-            if (same || mirrorFolders.contains(file.id)) {
-                ++blockedCounts[fingerprint];
+        const std::uint32_t same = input.hashedMirrorOf[file.file];
+        if (inPlace[file.content])
+            continue; // also when the file's own path holds its content
+        if (const std::uint32_t first = input.firstMirrorOf[file.content]; first != npos) {
+            if (same != npos || mirrorFolders.contains(Key{file.id})) {
+                ++blockedCounts[file.content];
                 continue;
             }
             const QStringView name = nameView(file.id);
-            std::optional<size_t> chosen;
-            for (size_t i = *copies - 1; i != npos; i = nextOfContent[i]) {
+            std::uint32_t chosen = npos;
+            for (std::uint32_t i = first; i != npos; i = input.nextOfContent[i]) {
                 if (claimed[i])
                     continue;
-                if (!chosen)
+                if (chosen == npos)
                     chosen = i;
-                if (nameView(input.mirror[i].id) == name) {
+                if (sameKey(nameView(input.mirror[i].id), name)) {
                     chosen = i;
                     break;
                 }
             }
-            if (!chosen)
+            if (chosen == npos)
                 continue;
-            claimed[*chosen] = true;
-            result.moves.insert(input.mirror[*chosen].path, {*chosen, l});
-            moved.insert(fingerprint);
-        } else if (driveContents.contains(fingerprint)) {
+            claimed[chosen] = true;
+            result.moveOf[chosen] = std::uint32_t(l);
+            ++moves;
+            moved[file.content] = true;
+        } else if (onDrive.contains(fingerprint)) {
             ++result.elsewhere;
             result.elsewhereBytes = saturatingAdd(result.elsewhereBytes, fingerprint.size);
         }
     }
     for (auto it = blockedCounts.cbegin(); it != blockedCounts.cend(); ++it)
-        if (!moved.contains(it.key()))
+        if (!moved[it.key()])
             result.blocked += it.value();
-    result.misplaced = qint64(result.moves.size()) + result.blocked;
+    result.misplaced = moves + result.blocked;
     return result;
 }
 
 struct OldFolders {
     QList<OldFolder> records;
-    /// The identities of the roots, and their paths ascending.
-    QSet<QString> rootIds;
+    /// The roots' paths, ascending.
     QStringList roots;
-    /// For each mirror entry, the identity of its root; empty without one.
-    std::vector<QString> rootOf;
+    /// For each mirror entry, the number of its root in the order found;
+    /// npos without one.
+    std::vector<std::uint32_t> rootOf;
 };
 
 OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
@@ -424,13 +726,13 @@ OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
     // place with every folder of their files: a group that lies where it
     // belongs is in the library's order down to its day folders, which the
     // library cannot have (its files are only in OneDrive).
-    QSet<QString> known = cloudOnly.libraryFolders;
+    KeySet known = cloudOnly.libraryFolders;
     for (const CloudOnly& record : cloudOnly.records)
         if (record.state.kind == CloudOnly::State::Kind::placed && record.place)
             if (const auto formed = RelativePath::make(*record.place)) {
-                const QString id = identityOf(formed->string());
+                const QString id = keyOf(formed->string());
                 const qsizetype before = known.size();
-                known.insert(id);
+                known.insert(Key{id});
                 if (known.size() != before)
                     insertAncestors(id, known);
             }
@@ -438,101 +740,111 @@ OldFolders oldFolders(const Indexed& input, const CloudOnlyResult& cloudOnly)
         insertAncestors(input.mirror[i].id, known);
 
     OldFolders result;
-    result.rootOf.resize(input.mirror.size());
-    QHash<QString, qsizetype> byRoot;
+    result.rootOf.assign(input.mirror.size(), npos);
+    QHash<Key, std::uint32_t> byRoot;
+    // The root follows from the folders alone: found once per folder.
+    std::uint32_t lastFolder = 0;
+    bool haveFolder = false;
+    std::uint32_t folderRoot = npos;
     for (size_t i = 0; i < input.mirror.size(); ++i) {
         const Keyed& entry = input.mirror[i];
-        // The top-most ancestor the library does not know.
-        qsizetype components = 0;
-        for (qsizetype slash = entry.id.indexOf(QLatin1Char('/')); slash > 0;
-             slash = entry.id.indexOf(QLatin1Char('/'), slash + 1)) {
-            ++components;
-            QString ancestor = entry.id.left(slash);
-            if (known.contains(ancestor))
-                continue;
-            auto found = byRoot.constFind(ancestor);
-            if (found == byRoot.cend()) {
-                found = byRoot.insert(ancestor, result.records.size());
-                result.records.append({firstComponents(entry.path.string(), components), 0, 0, 0});
+        if (!haveFolder || entry.keyFolderRun != lastFolder) {
+            lastFolder = entry.keyFolderRun;
+            haveFolder = true;
+            folderRoot = npos;
+            // The top-most ancestor the library does not know.
+            qsizetype components = 0;
+            for (qsizetype slash = entry.id.indexOf(QLatin1Char('/')); slash > 0;
+                 slash = entry.id.indexOf(QLatin1Char('/'), slash + 1)) {
+                ++components;
+                if (known.contains(borrowed(entry.id, slash)))
+                    continue;
+                auto found = byRoot.constFind(borrowed(entry.id, slash));
+                if (found == byRoot.cend()) {
+                    found = byRoot.insert(Key{entry.id.left(slash)}, std::uint32_t(result.records.size()));
+                    result.records.append({firstComponents(entry.path->string(), components), 0, 0, 0});
+                }
+                folderRoot = *found;
+                break;
             }
-            OldFolder& record = result.records[*found];
-            ++record.files;
-            if (entry.fingerprint) {
-                record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
-                if (input.libraryContents.contains(*entry.fingerprint))
-                    ++record.inLibrary;
-            }
-            result.rootOf[i] = std::move(ancestor);
-            break;
         }
+        if (folderRoot == npos)
+            continue;
+        OldFolder& record = result.records[folderRoot];
+        ++record.files;
+        if (entry.fingerprint) {
+            record.bytes = saturatingAdd(record.bytes, entry.fingerprint->size);
+            if (input.inLibrary[entry.content])
+                ++record.inLibrary;
+        }
+        result.rootOf[i] = folderRoot;
     }
     std::stable_sort(result.records.begin(), result.records.end(),
                      [](const OldFolder& a, const OldFolder& b) { return plainLess(a.path, b.path); });
     for (const OldFolder& record : std::as_const(result.records))
         result.roots.append(record.path);
-    for (auto it = byRoot.cbegin(); it != byRoot.cend(); ++it)
-        result.rootIds.insert(it.key());
     return result;
 }
 
-/// The mirror's folders below the old folder roots, keyed by identity, with
-/// the folder each would move to as a whole.
+/// The mirror's folders below the old folder roots, by key, with the folder
+/// each would move to as a whole.
 class FolderTree {
 public:
-    FolderTree(const Indexed& input, const Placement& placement, const std::vector<QString>& rootOf)
+    FolderTree(const Indexed& input, const Placement& placement, const std::vector<std::uint32_t>& rootOf)
         : m_input(input), m_placement(placement)
     {
         for (size_t i = 0; i < input.mirror.size(); ++i) {
-            if (rootOf[i].isEmpty())
+            if (rootOf[i] == npos)
                 continue;
             const Keyed& entry = input.mirror[i];
             const auto parentId = parentText(entry.id);
             if (!parentId)
                 continue;
             bool existed = false;
-            nodeFor(*parentId, entry.path.string(), existed).files.push_back(i);
+            nodeFor(*parentId, entry.path->string(), existed).files.push_back(i);
             QString child = *parentId;
             while (!existed) {
                 const auto up = parentText(child);
                 if (!up)
                     break;
-                nodeFor(*up, entry.path.string(), existed).subfolders.append(child);
+                nodeFor(*up, entry.path->string(), existed).subfolders.append(child);
                 child = *up;
             }
         }
         for (Node& node : m_nodes) {
             std::stable_sort(node.subfolders.begin(), node.subfolders.end(),
                              [this](const QString& a, const QString& b) {
-                                 return plainLess(m_nodes.constFind(a)->path, m_nodes.constFind(b)->path);
+                                 return plainLess(m_nodes.constFind(Key{a})->path, m_nodes.constFind(Key{b})->path);
                              });
-            node.subfolders.erase(std::unique(node.subfolders.begin(), node.subfolders.end()), node.subfolders.end());
-            std::stable_sort(node.files.begin(), node.files.end(),
-                             [this](size_t a, size_t b) { return m_input.mirror[a].path < m_input.mirror[b].path; });
+            node.subfolders.erase(std::unique(node.subfolders.begin(), node.subfolders.end(), sameKey),
+                                  node.subfolders.end());
         }
     }
 
-    /// The moves that bring the folder (by identity) into the library's order.
+    /// The moves that bring the folder (by key) into the library's order.
     void moves(const QString& folder, QList<CloudRelocation::Move>& out)
     {
-        const auto node = m_nodes.constFind(folder);
+        const auto node = m_nodes.constFind(Key{folder});
         if (node == m_nodes.cend())
             return;
         if (const auto target = targetOf(folder);
-            target && target->id != folder && !folder.startsWith(target->id + QLatin1Char('/'))) {
+            target && !sameKey(target->id, folder) && !isBelowKey(folder, target->id)) {
             out.append({node->path, target->path});
             return;
         }
         for (const QString& subfolder : node->subfolders)
             moves(subfolder, out);
         for (const size_t i : node->files)
-            if (const auto move = m_placement.moves.constFind(m_input.mirror[i].path); move != m_placement.moves.cend())
-                out.append({m_input.mirror[i].path.string(), m_input.library[move->library].path.string()});
+            if (m_placement.moves(i))
+                out.append({m_input.mirror[i].path->string(),
+                            m_input.library[m_placement.moveOf[i]].path->string()});
     }
 
 private:
     struct Node {
         /// As written by the first path that made it.
         QString path;
+        /// Indexes into Indexed::mirror, ascending.
         std::vector<size_t> files;
         QStringList subfolders;
     };
@@ -541,57 +853,56 @@ private:
         QString id;
     };
 
-    /// The node of the folder with identity `id`; made from the file path
+    /// The node of the folder with key `id`; made from the file path
     /// `through` (a path below the folder) when it is new.
     Node& nodeFor(const QString& id, const QString& through, bool& existed)
     {
-        auto it = m_nodes.find(id);
+        auto it = m_nodes.find(Key{id});
         existed = it != m_nodes.end();
         if (!existed)
-            it = m_nodes.insert(id, {firstComponents(through, componentCount(id)), {}, {}});
+            it = m_nodes.insert(Key{id}, {firstComponents(through, componentCount(id)), {}, {}});
         return *it;
     }
 
     std::optional<Target> targetOf(const QString& folder)
     {
-        if (const auto memo = m_targets.constFind(folder); memo != m_targets.cend())
+        if (const auto memo = m_targets.constFind(Key{folder}); memo != m_targets.cend())
             return *memo;
         const std::optional<Target> target = judge(folder);
-        m_targets.insert(folder, target);
+        m_targets.insert(Key{folder}, target);
         return target;
     }
 
     std::optional<Target> judge(const QString& folder)
     {
-        const auto node = m_nodes.constFind(folder);
+        const auto node = m_nodes.constFind(Key{folder});
         if (node == m_nodes.cend() || (node->files.empty() && node->subfolders.isEmpty()))
             return std::nullopt;
         std::optional<Target> candidate;
         for (const size_t i : node->files) {
-            const auto move = m_placement.moves.constFind(m_input.mirror[i].path);
-            if (move == m_placement.moves.cend())
+            if (!m_placement.moves(i))
                 return std::nullopt;
-            const Keyed& to = m_input.library[move->library];
+            const Keyed& to = m_input.library[m_placement.moveOf[i]];
             const auto parentId = parentText(to.id);
-            if (!parentId || nameView(to.id) != nameView(m_input.mirror[i].id))
+            if (!parentId || !sameKey(nameView(to.id), nameView(m_input.mirror[i].id)))
                 return std::nullopt;
             if (!candidate)
-                candidate = Target{*parentText(to.path.string()), *parentId};
-            else if (candidate->id != *parentId)
+                candidate = Target{*parentText(to.path->string()), *parentId};
+            else if (!sameKey(candidate->id, *parentId))
                 return std::nullopt;
         }
         // The subfolders' nodes exist (a node lists only nodes it made).
         const QStringList subfolders = node->subfolders;
         for (const QString& subfolder : subfolders) {
             const auto target = targetOf(subfolder);
-            if (!target || nameView(target->id) != nameView(subfolder))
+            if (!target || !sameKey(nameView(target->id), nameView(subfolder)))
                 return std::nullopt;
             const auto parentId = parentText(target->id);
             if (!parentId)
                 return std::nullopt;
             if (!candidate)
                 candidate = Target{*parentText(target->path), *parentId};
-            else if (candidate->id != *parentId)
+            else if (!sameKey(candidate->id, *parentId))
                 return std::nullopt;
         }
         return candidate;
@@ -599,8 +910,8 @@ private:
 
     const Indexed& m_input;
     const Placement& m_placement;
-    QHash<QString, Node> m_nodes;
-    QHash<QString, std::optional<Target>> m_targets;
+    QHash<Key, Node> m_nodes;
+    QHash<Key, std::optional<Target>> m_targets;
 };
 
 /// The folder moves for the old folders, then the file moves outside them.
@@ -609,17 +920,11 @@ QList<CloudRelocation::Move> moveList(const Indexed& input, const Placement& pla
     QList<CloudRelocation::Move> result;
     FolderTree tree(input, placement, old.rootOf);
     for (const QString& root : old.roots)
-        tree.moves(identityOf(root), result);
-    std::vector<const FileMove*> files;
-    files.reserve(size_t(placement.moves.size()));
-    for (const FileMove& move : placement.moves)
-        if (old.rootOf[move.mirror].isEmpty())
-            files.push_back(&move);
-    std::sort(files.begin(), files.end(), [&input](const FileMove* a, const FileMove* b) {
-        return input.mirror[a->mirror].path < input.mirror[b->mirror].path;
-    });
-    for (const FileMove* move : files)
-        result.append({input.mirror[move->mirror].path.string(), input.library[move->library].path.string()});
+        tree.moves(keyOf(root), result);
+    // The hashed mirror files are in path order.
+    for (size_t i = 0; i < input.hashed; ++i)
+        if (placement.moves(i) && old.rootOf[i] == npos)
+            result.append({input.mirror[i].path->string(), input.library[placement.moveOf[i]].path->string()});
     return result;
 }
 
@@ -669,7 +974,8 @@ bool CloudOnly::needsNote() const
 std::pair<QList<CloudOnly>, QList<CloudRelocation::Move>> cloudOnlyGroups(const Listing& library, const Listing& mirror,
                                                                           const QList<RelativePath>& unhashed)
 {
-    auto result = detail_OrganizeCloudCheck::cloudOnlyOf(detail_OrganizeCloudCheck::indexed(library, mirror, unhashed));
+    using namespace detail_OrganizeCloudCheck;
+    auto result = cloudOnlyOf(indexed(Compacted(library), Compacted(mirror), unhashed));
     return {std::move(result.records), std::move(result.moves)};
 }
 
@@ -802,7 +1108,6 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
 
     // The mirror's files; their item identifiers play no part here.
     RemoteInventory view;
-    view.inventory = kelvast::within(drive.inventory, mirror);
     const QStringList mirrorPieces = loweredPieces(mirror);
     for (const RelativePath& path : drive.withoutHash)
         if (const auto inner = below(path, mirrorPieces))
@@ -827,18 +1132,48 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         summary.trash = quota->deleted;
     }
 
-    QSet<Fingerprint> driveContents;
-    driveContents.reserve(drive.inventory.size());
-    for (const Fingerprint& fingerprint : drive.inventory)
-        driveContents.insert(fingerprint);
+    // The union plan is made over the same compact listings whose order the
+    // check reads.
+    const Compacted libraryCompact(library);
+    std::optional<Compacted> narrowed;
+    if (mirrorPieces.isEmpty()) {
+        narrowed.emplace(drive.inventory);
+    } else {
+        narrowed.emplace(drive.inventory, mirrorPieces);
+        if (narrowed->repeats()) {
+            view.inventory = kelvast::within(drive.inventory, mirror);
+            narrowed.emplace(view.inventory);
+        }
+    }
+    const Compacted& mirrorCompact = *narrowed;
+    const Indexed input = indexed(libraryCompact, mirrorCompact, view.withoutHash);
+    std::optional<CompactPlan> unionPlan;
+    if (!plan)
+        unionPlan = UnionPlanner::planCompact(libraryCompact.compact, mirrorCompact.compact);
 
-    const SyncPlan uploads = plan ? *plan : UnionPlanner::plan(library, view.inventory).skippingUploads(driveContents);
+    // Whether content lies anywhere in the drive is asked only of the
+    // planned uploads and of library contents the mirror lacks: the drive
+    // is read once for those (sizes first), not held whole in a set.
+    QSet<Fingerprint> asked;
+    if (unionPlan)
+        for (qsizetype i = 0; i < unionPlan->uploadCount(); ++i)
+            asked.insert(libraryCompact.fingerprint(unionPlan->sourceEntry(i)));
+    for (const Keyed& file : input.library)
+        if (input.firstMirrorOf[file.content] == npos)
+            asked.insert(*file.fingerprint);
+    QSet<qint64> askedSizes;
+    for (const Fingerprint& fingerprint : std::as_const(asked))
+        askedSizes.insert(fingerprint.size);
+    QSet<Fingerprint> onDrive;
+    if (!asked.isEmpty())
+        for (const Fingerprint& fingerprint : drive.inventory)
+            if (askedSizes.contains(fingerprint.size) && asked.contains(fingerprint))
+                onDrive.insert(fingerprint);
+
     const bool mayHoldBack = summary.pendingMoves > 0;
     QHash<QString, qsizetype> folderIndex;
-    for (const Transfer& transfer : uploads.transfers) {
-        if (transfer.from != Side::local)
-            continue;
-        const QString label = uploadFolder(transfer.destination.string());
+    const auto upload = [&](const RelativePath& destination, const Fingerprint& fingerprint) {
+        const QString label = uploadFolder(destination.string());
         auto found = folderIndex.constFind(label);
         if (found == folderIndex.cend()) {
             found = folderIndex.insert(label, summary.uploads.size());
@@ -846,19 +1181,32 @@ Summary check(const Listing& library, const RemoteInventory& drive, const QStrin
         }
         Folder& folder = summary.uploads[*found];
         ++folder.files;
-        folder.bytes = saturatingAdd(folder.bytes, transfer.fingerprint.size);
+        folder.bytes = saturatingAdd(folder.bytes, fingerprint.size);
         ++summary.uploadFiles;
-        summary.uploadBytes = saturatingAdd(summary.uploadBytes, transfer.fingerprint.size);
-        if (mayHoldBack && relocations.holdsBack(transfer.destination.string()))
+        summary.uploadBytes = saturatingAdd(summary.uploadBytes, fingerprint.size);
+        if (mayHoldBack && relocations.holdsBack(destination.string()))
             ++summary.heldBack;
+    };
+    if (unionPlan) {
+        // Uploads of content that lies anywhere in the drive are left out.
+        for (qsizetype i = 0; i < unionPlan->uploadCount(); ++i) {
+            const qsizetype entry = unionPlan->sourceEntry(i);
+            const Fingerprint& fingerprint = libraryCompact.fingerprint(entry);
+            if (onDrive.contains(fingerprint))
+                continue;
+            const std::optional<RelativePath> renamed = unionPlan->conflictDestination(i);
+            upload(renamed ? *renamed : libraryCompact.path(entry), fingerprint);
+        }
+    } else {
+        for (const Transfer& transfer : plan->transfers)
+            if (transfer.from == Side::local)
+                upload(transfer.destination, transfer.fingerprint);
     }
     std::stable_sort(summary.uploads.begin(), summary.uploads.end(), [](const Folder& a, const Folder& b) {
         return a.bytes != b.bytes ? a.bytes > b.bytes : plainLess(a.path, b.path);
     });
 
-    const Indexed input = indexed(library, view.inventory, view.withoutHash);
-
-    const Placement placement = placeFiles(input, driveContents);
+    const Placement placement = placeFiles(input, onDrive);
     summary.misplaced = placement.misplaced;
     summary.blocked = placement.blocked;
     summary.elsewhere = placement.elsewhere;

@@ -1,5 +1,6 @@
 #include "sync/UnionPlanner.h"
 
+#include "core/AsciiFold.h"
 #include "platform/LargeBuffer.h"
 
 #include <QHashFunctions>
@@ -78,57 +79,14 @@ QString nameKey(const QString& text)
     return text;
 }
 
-// Eight bytes at once: A–Z become a–z, everything else (also every byte of
-// a multi-byte UTF-8 sequence, which are all 0x80 or above) stays.
-inline std::uint64_t lowerEight(std::uint64_t x)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t high = 0x8080808080808080ull;
-    const std::uint64_t low7 = x & ~high;
-    const std::uint64_t atLeastA = (low7 + (0x80 - 'A') * ones) & high;
-    const std::uint64_t aboveZ = (low7 + (0x80 - 'Z' - 1) * ones) & high;
-    const std::uint64_t upper = atLeastA & ~aboveZ & ~x;
-    return x | (upper >> 2); // 0x80 >> 2 == 0x20
-}
-
-inline std::uint64_t loadPart(const char* p, qsizetype n)
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, size_t(n));
-    return v;
-}
-
 std::uint32_t keyHash(QByteArrayView key)
 {
-    const char* p = key.data();
-    const qsizetype n = key.size();
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ std::uint64_t(n);
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        h = (h ^ lowerEight(loadPart(p + i, 8))) * 0xff51afd7ed558ccdull;
-        h ^= h >> 29;
-    }
-    if (i < n) {
-        h = (h ^ lowerEight(loadPart(p + i, n - i))) * 0xc4ceb9fe1a85ec53ull;
-        h ^= h >> 31;
-    }
-    return std::uint32_t(h ^ (h >> 32));
+    return asciifold::hash(key.data(), key.size());
 }
 
 bool keysEqual(QByteArrayView a, QByteArrayView b)
 {
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    qsizetype i = 0;
-    for (; i < n; i += 8) {
-        const qsizetype k = std::min<qsizetype>(8, n - i);
-        const std::uint64_t x = loadPart(a.data() + i, k);
-        const std::uint64_t y = loadPart(b.data() + i, k);
-        if (x != y && lowerEight(x) != lowerEight(y))
-            return false;
-    }
-    return true;
+    return asciifold::equal(a.data(), a.size(), b.data(), b.size());
 }
 
 // Open addressing with 8-byte slots (32 bits of hash, 32-bit index into an

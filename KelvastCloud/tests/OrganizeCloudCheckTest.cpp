@@ -784,6 +784,81 @@ TEST(OrganizeCloudCheckTest, SpellingsOfOnePathGiveOneSummary)
     }
 }
 
+TEST(OrganizeCloudCheckTest, PathsSpelledApartOnEachSideMeetByIdentity)
+{
+    // Plain ASCII paths in other letter cases, and paths whose folded form
+    // is plain ASCII (Kelvin sign, sharp s), meet the library's spelling.
+    const Listing library = listing({
+        {"2024/Reise/Tag 1/IMG_1.jpg", content("a")},
+        {"2024/Reise/Tag 1/IMG_2.jpg", content("b")},
+        {"2024/Kiel/c.jpg", content("c")},
+        {"2024/Strasse/d.jpg", content("d")},
+        {"2024/Kiel/Hafen/f.jpg", content("f")},
+    });
+    const Listing asWritten = listing({
+        {"2024/Reise/Tag 1/IMG_1.jpg", content("a")},
+        {"Alt/Reise/IMG_2.jpg", content("b")},
+        {"2024/Kiel/c.jpg", content("c")},
+        {"2024/Strasse/d.jpg", content("d")},
+        {"2024/Import/Kiel/e.jpg", content("e")},
+        {"2024/Kiel/Hafen/g.jpg", content("g")},
+    });
+    const Listing respelled = listing({
+        {"2024/REISE/tag 1/img_1.JPG", content("a")},
+        {"ALT/reise/Img_2.jpg", content("b")},
+        {"2024/\u212Aiel/C.jpg", content("c")},
+        {"2024/STRAßE/d.jpg", content("d")},
+        {"2024/IMPORT/kiel/E.jpg", content("e")},
+        {"2024/kiel/HAFEN/g.jpg", content("g")},
+    });
+    const Summary reference = byIdentity(checked(library, drive(asWritten)));
+    EXPECT_EQ(reference.misplaced, 1);
+    EXPECT_EQ(reference.oldFolders.size(), 2);
+    EXPECT_EQ(reference.cloudOnly.size(), 2);
+    EXPECT_EQ(reference.uploadFiles, 1);
+    EXPECT_EQ(byIdentity(checked(library, drive(respelled))), reference);
+    EXPECT_EQ(byIdentity(checked(respelled, drive(library))), byIdentity(checked(asWritten, drive(library))));
+}
+
+TEST(OrganizeCloudCheckTest, OfTwoSpellingsOfTheMirrorFolderTheFirstInTextOrderCounts)
+{
+    // "BIBLIOTHEK" sorts before "Bibliothek": its file is the mirror's, and
+    // the other one's content lies elsewhere in the drive.
+    const Listing library = listing({{"2024/a.jpg", content("a")}});
+    RemoteInventory remote;
+    remote.inventory.insert(checkPath("Bibliothek/2024/a.jpg"), content("a"));
+    remote.inventory.insert(checkPath("BIBLIOTHEK/2024/a.jpg"), content("x"));
+    const Summary summary = checked(library, remote);
+    EXPECT_EQ(summary.elsewhere, 1);
+    EXPECT_EQ(summary.uploadFiles, 0);
+    EXPECT_EQ(summary.misplaced, 0);
+    EXPECT_TRUE(summary.cloudOnly.isEmpty());
+
+    remote.inventory.remove(checkPath("BIBLIOTHEK/2024/a.jpg"));
+    const Summary inPlace = checked(library, remote);
+    EXPECT_EQ(inPlace.elsewhere, 0);
+    EXPECT_TRUE(inPlace.isSameStructure());
+}
+
+TEST(OrganizeCloudCheckTest, AFileWithoutHashAtAHashedFilesPathNeverMoves)
+{
+    // The mirror folder in two letter cases: one spelling lists "Alt/a.jpg"
+    // with its hash, the other without. Only the hashed file moves, once.
+    const Listing library = listing({{"2024/a.jpg", content("a")}});
+    RemoteInventory remote;
+    remote.inventory.insert(checkPath("Bibliothek/Alt/a.jpg"), content("a"));
+    remote.inventory.insert(checkPath("Bibliothek/Alt/b.jpg"), content("b"));
+    remote.withoutHash.append(checkPath("BIBLIOTHEK/Alt/a.jpg"));
+    const Summary summary = checked(library, remote);
+    EXPECT_EQ(summary.misplaced, 1);
+    EXPECT_EQ(summary.unchecked, 1);
+    const qsizetype fromA = std::count_if(summary.moves.cbegin(), summary.moves.cend(), [](const auto& step) {
+        return step.from == QStringLiteral("Alt/a.jpg");
+    });
+    EXPECT_EQ(fromA, 1);
+    EXPECT_TRUE(summary.moves.contains(move("Alt/a.jpg", "2024/a.jpg")));
+}
+
 TEST(OrganizeCloudCheckTest, TheSameInputsInAnotherOrderGiveAnEqualSummary)
 {
     std::vector<std::pair<RelativePath, Fingerprint>> libraryEntries;

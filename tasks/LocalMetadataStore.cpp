@@ -88,7 +88,17 @@ bool LocalMetadataStore::isRecordName(const QString& name)
 
 QString LocalMetadataStore::versionTag(const QByteArray& data)
 {
-    return QString::fromLatin1(Digest::hash(Digest::Algorithm::sha256, data).toHex().left(40));
+    // Written straight from the digest: a folder load tags every file.
+    const QByteArray digest = Digest::hash(Digest::Algorithm::sha256, data);
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString tag(40, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(tag.data());
+    for (int i = 0; i < 20; ++i) {
+        const auto byte = static_cast<unsigned char>(digest[i]);
+        out[2 * i] = digits[byte >> 4];
+        out[2 * i + 1] = digits[byte & 0x0f];
+    }
+    return tag;
 }
 
 QString LocalMetadataStore::checkedPath(const QString& path) const

@@ -96,9 +96,12 @@ QByteArray Digest::finalize() const
 
 QByteArray Digest::hash(Algorithm algorithm, const void* data, std::size_t size)
 {
-    Digest digest(algorithm);
-    digest.update(data, size);
-    return digest.finalize();
+    // In one call: no context of its own that the result would copy.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    detail_digest::require(EVP_Digest(size == 0 ? "" : data, size, digest, &length,
+                                      detail_digest::method(algorithm), nullptr));
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
 
 QByteArray Digest::hmacSha256(QByteArrayView key, std::initializer_list<QByteArrayView> parts)

@@ -187,23 +187,18 @@ std::optional<QString> RelativePath::url(const QString& rootPath, DirectoryHint 
     if (!rootPath.startsWith(QLatin1Char('/')) || rootPath.contains(QChar(u'\0')))
         return std::nullopt;
 
-    QString base = rootPath;
+    // The normal form has pieces and none of them is "..", so the result
+    // lies below the root unless the root itself climbs up.
+    for (const QStringView piece : QStringView(rootPath).tokenize(u'/', Qt::SkipEmptyParts)) {
+        if (piece == u"..")
+            return std::nullopt;
+    }
+    QStringView base(rootPath);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    QString result = base + QLatin1Char('/') + *normal;
-
-    const QStringList rootComponents = rootPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList components = result.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (components.size() <= rootComponents.size())
-        return std::nullopt;
-    for (qsizetype i = 0; i < rootComponents.size(); ++i) {
-        if (components[i] != rootComponents[i])
-            return std::nullopt;
-    }
-    for (const QString& c : components) {
-        if (c == QLatin1String(".."))
-            return std::nullopt;
-    }
+    QString result;
+    result.reserve(base.size() + 2 + normal->size());
+    result.append(base).append(QLatin1Char('/')).append(*normal);
     if (directoryHint == DirectoryHint::isDirectory)
         result += QLatin1Char('/');
     return result;

@@ -928,7 +928,8 @@ int makeFoldersBelow(const std::string& root, const std::string& relative, int* 
 
 int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link)
 {
-    // Emptied, its room kept: a caller reading many files passes one buffer.
+    // Emptied, not freed: a caller reading many files into one buffer keeps
+    // its room from one file to the next.
     bytes.resize(0);
     const int fd = openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == LastLink::refuse ? O_NOFOLLOW : 0));
     if (fd < 0)
@@ -946,19 +947,18 @@ int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, 
         return kTooLarge;
     // The file may grow after fstat: read at most one byte beyond the cap.
     const qint64 limit = cap < std::numeric_limits<qint64>::max() ? cap + 1 : cap;
-    QByteArray& content = bytes;
     qint64 done = 0;
-    content.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(info.st_size + 1, 4096))));
+    bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(info.st_size + 1, 4096))));
     for (;;) {
-        if (done == content.size()) {
-            if (content.size() >= limit)
+        if (done == bytes.size()) {
+            if (bytes.size() >= limit)
                 break;
-            content.resize(qsizetype(std::min<qint64>(limit, qint64(content.size()) * 2)));
+            bytes.resize(qsizetype(std::min<qint64>(limit, qint64(bytes.size()) * 2)));
         }
-        const ssize_t n = posix::read(fd, content.data() + done, size_t(content.size() - done));
+        const ssize_t n = posix::read(fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0) {
             const int error = errno;
-            content.resize(0);
+            bytes.resize(0);
             return error;
         }
         if (n == 0)
@@ -966,10 +966,10 @@ int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, 
         done += n;
     }
     if (done > cap) {
-        content.resize(0);
+        bytes.resize(0);
         return kTooLarge;
     }
-    content.resize(qsizetype(done));
+    bytes.resize(qsizetype(done));
     return 0;
 }
 

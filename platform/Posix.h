@@ -251,7 +251,9 @@ enum class LastLink { refuse, follow };
 /// is checked on the descriptor and again while reading, as the file may
 /// grow meanwhile). Returns 0 and the content in `bytes`; kNotRegularFile
 /// for a link, folder, FIFO, device or socket; kTooLarge when the file holds
-/// more than `cap` bytes; else the errno of the failing call.
+/// more than `cap` bytes; else the errno of the failing call. `bytes` is
+/// empty after a failure; its room is kept, so one buffer serves the files
+/// of a series without an allocation per file.
 int readRegularFile(int dirfd, const char* name, qint64 cap, QByteArray& bytes, LastLink link = LastLink::refuse);
 /// The same for a path.
 int readRegularFile(const std::string& path, qint64 cap, QByteArray& bytes, LastLink link = LastLink::refuse);

@@ -12,6 +12,11 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <array>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelvast::tasks {
 
@@ -199,9 +204,285 @@ QByteArray ContentDraft::encode() const
     return writer.take();
 }
 
+namespace detail_contentdraft {
+
+/// The members of a draft file the reader takes; every other key is passed
+/// over with its value.
+enum class Field {
+    other,
+    id,
+    title,
+    format,
+    platform,
+    brandID,
+    adventureID,
+    templateID,
+    pillar,
+    hook,
+    body,
+    caption,
+    material,
+    reason,
+    origin,
+    originName,
+    state,
+    assignmentID,
+    created,
+    decided
+};
+
+struct FieldName {
+    std::string_view key;
+    Field field;
+};
+
+constexpr std::array<FieldName, 19> fieldNames{{{"id", Field::id},
+                                                {"title", Field::title},
+                                                {"format", Field::format},
+                                                {"platform", Field::platform},
+                                                {"brandID", Field::brandID},
+                                                {"adventureID", Field::adventureID},
+                                                {"templateID", Field::templateID},
+                                                {"pillar", Field::pillar},
+                                                {"hook", Field::hook},
+                                                {"body", Field::body},
+                                                {"caption", Field::caption},
+                                                {"material", Field::material},
+                                                {"reason", Field::reason},
+                                                {"origin", Field::origin},
+                                                {"originName", Field::originName},
+                                                {"state", Field::state},
+                                                {"assignmentID", Field::assignmentID},
+                                                {"created", Field::created},
+                                                {"decided", Field::decided}}};
+
+Field fieldOf(std::string_view key)
+{
+    for (const FieldName& name : fieldNames)
+        if (name.key == key)
+            return name.field;
+    return Field::other;
+}
+
+QString textOf(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+/// A value read by the tree reading's reader for a text member: absent for
+/// any other value and for a text the reader refuses.
+template <typename T, typename Read> std::optional<T> readText(const std::string* text, Read&& read)
+{
+    if (!text)
+        return std::nullopt;
+    try {
+        return std::optional<T>(read(Json(*text)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// Reads a draft file straight from the parser's events into the draft,
+/// without a document tree: a folder of drafts is read on every reload, and
+/// building and freeing the trees cost more than the reading itself. It
+/// gives exactly what `ContentDraft::read` gives for the parsed document:
+/// each member read on its own (a missing, null or mistyped value takes its
+/// default), the last of two equal keys wins, unknown keys are passed over,
+/// and only a document that is no object or whose (last) "id" is missing or
+/// no UUID fails, with the same error.
+class DraftReader final : public nlohmann::json_sax<Json> {
+public:
+    ContentDraft draft;
+    DraftState state = DraftState::open;
+    std::optional<QUuid> assignmentID;
+    std::optional<QDateTime> decided;
+
+    DraftReader() { draft.created = coding::distantPast(); }
+
+    /// Throws the error of a well-formed document the draft cannot come from.
+    void check() const
+    {
+        if (!m_rootObject)
+            throw DecodingError(QStringLiteral("Objekt erwartet"));
+        if (!m_sawID)
+            throw DecodingError(QStringLiteral("Schlüssel fehlt: id"));
+        if (m_idFailure)
+            std::rethrow_exception(m_idFailure);
+    }
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool) override { return scalar(nullptr); }
+    bool number_integer(number_integer_t) override { return scalar(nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return scalar(nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return scalar(nullptr); }
+    bool string(string_t& value) override { return scalar(&value); }
+    bool binary(binary_t&) override { return scalar(nullptr); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& value) override
+    {
+        if (m_depth == 1)
+            m_field = fieldOf(value);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool scalar(const std::string* text)
+    {
+        if (m_depth == 1 && m_rootObject)
+            member(text);
+        else if (m_depth == 2 && m_inMaterial)
+            materialElement(text);
+        return true;
+    }
+
+    bool open(bool array)
+    {
+        if (m_depth == 0) {
+            m_rootObject = !array;
+        } else if (m_depth == 1 && m_rootObject) {
+            if (m_field == Field::material && array) {
+                m_material.clear();
+                m_inMaterial = true;
+            } else {
+                member(nullptr);
+            }
+        }
+        // Deeper values (an element of the material that is a list or an
+        // object, anything inside an unknown member) are passed over.
+        ++m_depth;
+        return true;
+    }
+
+    bool close()
+    {
+        if (--m_depth == 1 && m_inMaterial) {
+            // Collected first, so the list is allocated once at its size.
+            draft.material.clear();
+            draft.material.reserve(qsizetype(m_material.size()));
+            for (RelativePath& path : m_material)
+                draft.material.push_back(std::move(path));
+            m_inMaterial = false;
+        }
+        return true;
+    }
+
+    void materialElement(const std::string* text)
+    {
+        if (!text)
+            return;
+        if (std::optional<RelativePath> path = RelativePath::strict(textOf(*text)))
+            m_material.push_back(std::move(*path));
+    }
+
+    /// One member of the root: `text` is its value when that is a text,
+    /// null for any other value.
+    void member(const std::string* text)
+    {
+        ContentDraft& d = draft;
+        const auto optionalText = [text]() { return text ? std::optional<QString>(textOf(*text)) : std::nullopt; };
+        const auto plainText = [text]() { return text ? textOf(*text) : QString(); };
+        switch (m_field) {
+        case Field::other:
+            break;
+        case Field::id:
+            m_sawID = true;
+            try {
+                d.id = json::decodeUuid(text ? Json(*text) : Json());
+                m_idFailure = nullptr;
+            } catch (...) {
+                m_idFailure = std::current_exception();
+            }
+            break;
+        case Field::title:
+            d.title = plainText();
+            break;
+        case Field::format:
+            d.format = text ? coding::fromRawValue(textOf(*text), allAssignmentFormats).value_or(AssignmentFormat::photo)
+                            : AssignmentFormat::photo;
+            break;
+        case Field::platform:
+            d.platform = text ? platformFromString(textOf(*text)) : std::nullopt;
+            break;
+        case Field::brandID:
+            d.brandID = readText<QUuid>(text, coding::uuid);
+            break;
+        case Field::adventureID: {
+            const std::optional<RelativePath> path = text ? RelativePath::strict(textOf(*text)) : std::nullopt;
+            d.adventureID = path ? std::optional<QString>(path->string()) : std::nullopt;
+            break;
+        }
+        case Field::templateID:
+            d.templateID = optionalText();
+            break;
+        case Field::pillar:
+            d.pillar = optionalText();
+            break;
+        case Field::hook:
+            d.hook = plainText();
+            break;
+        case Field::body:
+            d.body = plainText();
+            break;
+        case Field::caption:
+            d.caption = plainText();
+            break;
+        case Field::material:
+            // Any value but a list: no material.
+            d.material.clear();
+            break;
+        case Field::reason:
+            d.reason = plainText();
+            break;
+        case Field::origin:
+            d.origin = text ? coding::fromRawValue(textOf(*text), allDraftOrigins).value_or(DraftOrigin::manual)
+                            : DraftOrigin::manual;
+            break;
+        case Field::originName:
+            d.originName = optionalText();
+            break;
+        case Field::state:
+            state = text ? coding::fromRawValue(textOf(*text), allDraftStates).value_or(DraftState::open)
+                         : DraftState::open;
+            break;
+        case Field::assignmentID:
+            assignmentID = readText<QUuid>(text, coding::uuid);
+            break;
+        case Field::created:
+            d.created = readText<QDateTime>(text, coding::date).value_or(coding::distantPast());
+            break;
+        case Field::decided:
+            decided = readText<QDateTime>(text, coding::date);
+            break;
+        }
+    }
+
+    /// Open lists and objects around the current value: 1 inside the root.
+    int m_depth = 0;
+    bool m_rootObject = false;
+    Field m_field = Field::other;
+    bool m_inMaterial = false;
+    std::vector<RelativePath> m_material;
+    bool m_sawID = false;
+    std::exception_ptr m_idFailure;
+};
+
+} // namespace detail_contentdraft
+
 ContentDraft ContentDraft::decode(const QByteArray& bytes)
 {
-    return read(team::codec::parse(bytes));
+    detail_contentdraft::DraftReader reader;
+    if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader))
+        throw DecodingError(QStringLiteral("Kein JSON"));
+    reader.check();
+    ContentDraft d = std::move(reader.draft);
+    d.m_state = reader.state;
+    d.m_assignmentID = reader.assignmentID;
+    d.m_decided = reader.decided;
+    return d;
 }
 
 void writeJson(team::TeamJsonWriter& writer, const ContentDraft& d)

@@ -130,12 +130,14 @@ QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const
     QSet<QString> stamped;
     const QStringList names = store.fileNames(folder, stop);
     records.reserve(names.size());
+    // One buffer for every file of the folder: each read reuses its room.
+    QByteArray bytes;
     for (const QString& name : names) {
-        if (!unicode::lowercase(name).endsWith(QLatin1String(".json")))
+        if (!LocalMetadataStore::isRecordName(name))
             continue;
         const QString path = pathIn(folder, name);
         std::optional<QByteArray> stamp;
-        std::optional<team::VersionedData> read;
+        std::optional<QString> tag;
         try {
             if (memo && (stamp = store.stamp(path))) {
                 stamped.insert(path);
@@ -144,15 +146,15 @@ QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const
                     continue;
                 }
             }
-            read = store.read(path, stop);
+            tag = store.readInto(path, bytes, stop);
         } catch (const LocalMetadataStore::Refused&) {
         }
-        if (!read) {
+        if (!tag) {
             problems.push_back(name);
             continue;
         }
         try {
-            records.push_back(team::Versioned<T>{T::decode(read->data), std::move(read->eTag)});
+            records.emplace_back(T::decode(bytes), std::move(*tag));
             if (stamp)
                 memo->keep(path, *stamp, records.back());
         } catch (const std::exception&) {

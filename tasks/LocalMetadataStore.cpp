@@ -63,15 +63,48 @@ QString LocalMetadataStore::lockFileName()
     return QStringLiteral(".brevlin-store.lock");
 }
 
+bool LocalMetadataStore::isRecordName(const QString& name)
+{
+    // Lower-casing maps each character on its own (the one rule that looks
+    // at neighbours, the Greek final sigma, changes only the sigma), so an
+    // ASCII ending decides without the Unicode case mapping of the whole
+    // name, which a folder load would pay for every file.
+    static constexpr char16_t suffix[] = u".json";
+    constexpr qsizetype length = 5;
+    if (name.size() >= length) {
+        const QChar* tail = name.constData() + (name.size() - length);
+        bool ascii = true;
+        bool same = true;
+        for (qsizetype i = 0; i < length && ascii; ++i) {
+            const char16_t unit = tail[i].unicode();
+            ascii = unit < 0x80;
+            same = same && (unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit) == suffix[i];
+        }
+        if (ascii)
+            return same;
+    }
+    return unicode::lowercase(name).endsWith(QLatin1String(".json"));
+}
+
 QString LocalMetadataStore::versionTag(const QByteArray& data)
 {
-    return QString::fromLatin1(Digest::hash(Digest::Algorithm::sha256, data).toHex().left(40));
+    // Written straight from the digest: a folder load tags every file.
+    const QByteArray digest = Digest::hash(Digest::Algorithm::sha256, data);
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString tag(40, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(tag.data());
+    for (int i = 0; i < 20; ++i) {
+        const auto byte = static_cast<unsigned char>(digest[i]);
+        out[2 * i] = digits[byte >> 4];
+        out[2 * i + 1] = digits[byte & 0x0f];
+    }
+    return tag;
 }
 
 QString LocalMetadataStore::checkedPath(const QString& path) const
 {
     const auto relative = RelativePath::strict(path);
-    if (!relative || !unicode::lowercase(relative->name()).endsWith(QLatin1String(".json")))
+    if (!relative || !isRecordName(relative->name()))
         throw Refused(path);
     const auto url = relative->url(m_root, RelativePath::DirectoryHint::inferFromPath);
     if (!url)
@@ -81,14 +114,22 @@ QString LocalMetadataStore::checkedPath(const QString& path) const
 
 std::optional<team::VersionedData> LocalMetadataStore::read(const QString& path, std::stop_token stop) const
 {
+    QByteArray bytes;
+    std::optional<QString> tag = readInto(path, bytes, stop);
+    if (!tag)
+        return std::nullopt;
+    return team::VersionedData{std::move(bytes), std::move(*tag)};
+}
+
+std::optional<QString> LocalMetadataStore::readInto(const QString& path, QByteArray& buffer,
+                                                    std::stop_token stop) const
+{
     using namespace detail_localmetadatastore;
     const QString file = checkedPath(path);
     checkStop(stop);
-    auto bytes = readBytes(native(file));
-    if (!bytes)
+    if (posix::readRegularFile(native(file), maxFileBytes, buffer, posix::LastLink::follow) != 0)
         return std::nullopt;
-    QString tag = versionTag(*bytes);
-    return team::VersionedData{std::move(*bytes), std::move(tag)};
+    return versionTag(buffer);
 }
 
 std::optional<QByteArray> LocalMetadataStore::stamp(const QString& path) const

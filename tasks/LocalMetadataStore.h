@@ -50,6 +50,9 @@ public:
     /// ".brevlin-store.lock", in the root, created empty (0600) on the first
     /// write and left in place.
     static QString lockFileName();
+    /// Whether a file name ends with ".json" in any letter case (lower-cased
+    /// as Unicode does): the names of record files.
+    static bool isRecordName(const QString& name);
     /// The tag of a content: the first 40 lower-case hexadecimal digits of
     /// its SHA-256. Any change of the bytes changes it.
     static QString versionTag(const QByteArray& data);
@@ -58,6 +61,9 @@ public:
     /// no permission, a folder in its place). Throws Refused for a path the
     /// store will not touch.
     std::optional<team::VersionedData> read(const QString& path, std::stop_token stop = {}) const override;
+    /// `read` into the room of the caller's buffer, which a load of a whole
+    /// folder keeps from one file to the next.
+    std::optional<QString> readInto(const QString& path, QByteArray& buffer, std::stop_token stop = {}) const override;
     /// Device, file number, size, modification and change times; absent
     /// for a file changed less than two seconds ago (a change within the
     /// file system's clock tick would keep the times). Throws Refused for a

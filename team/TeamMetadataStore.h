@@ -91,6 +91,21 @@ public:
 
     /// The current bytes and eTag; absent when no file is at the path.
     virtual std::optional<VersionedData> read(const QString& path, std::stop_token stop = {}) const = 0;
+    /// `read` for a series of files: the bytes replace the content of the
+    /// caller's buffer and the eTag comes back; absent, with the buffer
+    /// empty, when no file is at the path. A store that reads straight into
+    /// the buffer's room spares an allocation per file; the default reads
+    /// with `read` and moves the bytes in.
+    virtual std::optional<QString> readInto(const QString& path, QByteArray& buffer, std::stop_token stop = {}) const
+    {
+        std::optional<VersionedData> found = read(path, stop);
+        if (!found) {
+            buffer.resize(0);
+            return std::nullopt;
+        }
+        buffer = std::move(found->data);
+        return std::move(found->eTag);
+    }
     /// Writes and returns the new eTag. With `ifMatch` the file is replaced
     /// only while its eTag is still that one; without, it is created only
     /// when nothing is at the path. Missing folders are created. Data above

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 using namespace kelvast;
 
 namespace detail_digest_test {
@@ -83,4 +85,34 @@ TEST(DigestCompare, EqualOnlyForTheSameBytesOfTheSameLength)
         EXPECT_EQ(Digest::equalInConstantTime(c.other, code), c.equal);
     }
     EXPECT_TRUE(Digest::equalInConstantTime(QByteArray(), QByteArray()));
+}
+
+// The one-call hash against the published vectors and against the same
+// bytes fed in pieces.
+TEST(DigestHash, KnownVectorsAndPiecewiseUpdates)
+{
+    using detail_digest_test::hex;
+    using Algorithm = Digest::Algorithm;
+    const struct {
+        Algorithm algorithm;
+        QByteArray data;
+        const char* digest;
+    } cases[] = {
+        {Algorithm::sha256, QByteArray(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {Algorithm::sha256, QByteArray("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {Algorithm::sha1, QByteArray(), "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {Algorithm::sha1, QByteArray("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {Algorithm::md5, QByteArray(), "d41d8cd98f00b204e9800998ecf8427e"},
+        {Algorithm::md5, QByteArray("abc"), "900150983cd24fb0d6963f7d28e17f72"},
+        {Algorithm::sha256, QByteArray(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Digest::hash(c.algorithm, c.data), hex(c.digest)) << c.digest;
+        EXPECT_EQ(Digest::hash(c.algorithm, nullptr, 0), Digest::hash(c.algorithm, QByteArray()));
+        Digest pieces(c.algorithm);
+        for (qsizetype at = 0; at < c.data.size(); at += 7)
+            pieces.update(c.data.constData() + at, size_t(std::min<qsizetype>(7, c.data.size() - at)));
+        EXPECT_EQ(pieces.finalize(), hex(c.digest)) << c.digest;
+    }
 }

@@ -218,6 +218,13 @@ TEST(RelativePathTest, UrlInsideRoot)
               QStringLiteral("/Volumes/SSD/Reise/a.jpg"));
     EXPECT_EQ(path->parent()->url(QStringLiteral("/Volumes/SSD"), Hint::isDirectory),
               QStringLiteral("/Volumes/SSD/Reise/"));
+    // The root is kept as written, only its closing slashes go; a piece
+    // that merely begins with ".." does not climb.
+    EXPECT_EQ(path->url(QStringLiteral("//Volumes//SSD//")), QStringLiteral("//Volumes//SSD/Reise/a.jpg"));
+    EXPECT_EQ(path->url(QStringLiteral("/Volumes/./SSD")), QStringLiteral("/Volumes/./SSD/Reise/a.jpg"));
+    EXPECT_EQ(path->url(QStringLiteral("/Volumes/..SSD")), QStringLiteral("/Volumes/..SSD/Reise/a.jpg"));
+    EXPECT_EQ(RelativePath::make(QStringLiteral("./Reise//a.jpg/"))->url(QStringLiteral("/V")),
+              QStringLiteral("/V/Reise/a.jpg"));
 
     // Refused: control characters in the path, a relative or empty root, a
     // root with ".." or NUL, and the empty placeholder path.
@@ -226,6 +233,8 @@ TEST(RelativePathTest, UrlInsideRoot)
     EXPECT_FALSE(path->url(QStringLiteral("Volumes/SSD")));
     EXPECT_FALSE(path->url(QString()));
     EXPECT_FALSE(path->url(QStringLiteral("/Volumes/../etc")));
+    EXPECT_FALSE(path->url(QStringLiteral("/..")));
+    EXPECT_FALSE(path->url(QStringLiteral("/Volumes/SSD/..//")));
     EXPECT_FALSE(path->url(QStringLiteral("/Volumes/SSD") + QChar(u'\0')));
     EXPECT_FALSE(RelativePath().url(QStringLiteral("/Volumes/SSD")));
 }

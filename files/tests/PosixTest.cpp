@@ -467,6 +467,56 @@ TEST(PosixFoldersInAMount, DISABLED_StopAtTheMount)
     EXPECT_NE(::stat((root + "/disk/neu").c_str(), &info), 0);
 }
 
+TEST_F(PosixLayerTest, ReadRegularFileReusesTheCallersBufferAndLeavesNothingStale)
+{
+    std::string large(20000, 'x');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char('a' + i % 26);
+    writeText(path("large.json"), large);
+    writeText(path("small.json"), "{}");
+    writeText(path("empty.json"), "");
+    ASSERT_EQ(::mkdir(path("folder.json").c_str(), 0755), 0);
+
+    QByteArray buffer;
+    ASSERT_EQ(posix::readRegularFile(path("large.json"), 1 << 20, buffer), 0);
+    EXPECT_EQ(buffer.toStdString(), large);
+    const char* const room = buffer.constData();
+
+    // Each read replaces the content in the same room.
+    const struct {
+        const char* name;
+        qint64 cap;
+        int result;
+        const char* content;
+    } cases[] = {
+        {"small.json", 1 << 20, 0, "{}"},
+        {"missing.json", 1 << 20, ENOENT, ""},
+        {"large.json", 100, posix::kTooLarge, ""},
+        {"folder.json", 1 << 20, posix::kNotRegularFile, ""},
+        {"empty.json", 1 << 20, 0, ""},
+        {"small.json", 2, 0, "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(posix::readRegularFile(path(c.name), c.cap, buffer), c.result);
+        EXPECT_EQ(buffer.toStdString(), c.content);
+        EXPECT_EQ(buffer.constData(), room);
+    }
+
+    // A copy taken before a read keeps its own bytes.
+    const QByteArray kept = buffer;
+    ASSERT_EQ(posix::readRegularFile(path("large.json"), 1 << 20, buffer), 0);
+    EXPECT_EQ(buffer.toStdString(), large);
+    EXPECT_EQ(kept.toStdString(), "{}");
+
+    // A read that fails after the whole content arrived leaves none of it.
+    faults::add(faults::fail(faults::Call::read, EIO).skipping(1));
+    EXPECT_EQ(posix::readRegularFile(path("large.json"), 1 << 20, buffer), EIO);
+    EXPECT_TRUE(buffer.isEmpty());
+    ASSERT_EQ(posix::readRegularFile(path("large.json"), 1 << 20, buffer), 0);
+    EXPECT_EQ(buffer.toStdString(), large);
+}
+
 TEST_F(PosixLayerTest, ReadDirectoryListsEveryName)
 {
     writeText(path("one"), "1");

@@ -4,6 +4,7 @@
 #include "TasksTestSupport.h"
 
 #include "core/QuickXorHash.h"
+#include "core/Unicode.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -75,6 +76,41 @@ TEST_F(LocalMetadataStoreTest, RefusesPathsOutsideItsRecordFiles)
     // Refused before anything happens: not even the root was made.
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("store"))));
     EXPECT_EQ(contents(QStringLiteral("outside.json")), "{}");
+}
+
+TEST(LocalMetadataStoreNames, RecordNamesEndInJsonInAnyLetterCase)
+{
+    const struct {
+        const char16_t* name;
+        bool record;
+    } cases[] = {
+        {u"a.json", true},
+        {u"B.JSON", true},
+        {u"c.jSoN", true},
+        {u".json", true},
+        {u"\u00c4rger.Json", true},
+        {u"\u0130.json", true},
+        {u"\u03a3.JSON", true},
+        {u"json", false},
+        {u"a.jso", false},
+        {u"a.json ", false},
+        {u"a.json.bak", false},
+        {u"a_json", false},
+        {u"", false},
+        {u"a.j\u017fon", false},
+        {u"a.jso\u039d", false},
+        {u"a.\u0130son", false},
+        {u"a.JSON\u0130", false},
+        {u"\uff41\uff0e\uff4a\uff53\uff4f\uff4e", false},
+        {u"a.JSO\u212a", false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(LocalMetadataStore::isRecordName(name), c.record) << name.toStdString();
+        // The same answer as lower-casing the whole name.
+        EXPECT_EQ(LocalMetadataStore::isRecordName(name), unicode::lowercase(name).endsWith(QLatin1String(".json")))
+            << name.toStdString();
+    }
 }
 
 TEST_F(LocalMetadataStoreTest, ReadsNothingWhereNoFileCanBeRead)

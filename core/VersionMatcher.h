@@ -10,6 +10,7 @@
 #include "core/RelativePath.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -86,22 +87,24 @@ inline constexpr double sameMoment = 2.0;
 /// Two capture times at most this many seconds apart confirm a picture match.
 inline constexpr double nearMoment = 120.0;
 
-/// Originals with their names folded for comparison once, for matching
-/// many versions against the same list (folding a name costs far more than
-/// comparing folded names). Keeps a reference to `originals`, which must
-/// outlive it and stay unchanged.
+/// Originals with their names folded for comparison once and looked up by
+/// folded name, for matching many versions against the same list (folding a
+/// name costs far more than comparing folded names, and a lookup spares
+/// comparing every version with every original). Keeps a reference to
+/// `originals`, which must outlive it and stay unchanged.
 class Originals {
 public:
     explicit Originals(const QList<OriginalCandidate>& originals);
     const QList<OriginalCandidate>& list() const { return m_list; }
-    /// The folded file name and stem of the original at `i`.
-    const QString& nameKey(qsizetype i) const { return m_names[std::size_t(i)]; }
-    const QString& stemKey(qsizetype i) const { return m_stems[std::size_t(i)]; }
+    /// The positions of the originals whose folded file name, or stem, is
+    /// `key`, ascending; empty when none.
+    const std::vector<qsizetype>& withName(const QString& key) const;
+    const std::vector<qsizetype>& withStem(const QString& key) const;
 
 private:
     const QList<OriginalCandidate>& m_list;
-    std::vector<QString> m_names;
-    std::vector<QString> m_stems;
+    QHash<QString, std::vector<qsizetype>> m_byName;
+    QHash<QString, std::vector<qsizetype>> m_byStem;
 };
 
 /// The original `version` belongs to, or absent. The order of `originals`

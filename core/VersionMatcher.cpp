@@ -180,27 +180,29 @@ void from_json(const Json& j, MatchConfidence& confidence)
 
 VersionMatcher::Originals::Originals(const QList<OriginalCandidate>& originals) : m_list(originals)
 {
-    m_byName.reserve(originals.size());
-    m_byStem.reserve(originals.size());
+    // Sorted lists rather than hash tables: one allocation each, and an
+    // adventure's originals are sorted faster than hashed into lists.
+    m_byName.reserve(std::size_t(originals.size()));
+    m_byStem.reserve(std::size_t(originals.size()));
     for (qsizetype i = 0; i < originals.size(); ++i) {
         const RelativePath& path = originals[i].path;
-        m_byName[detail_versionmatcher::foldedKey(path.name())].push_back(i);
-        m_byStem[detail_versionmatcher::foldedKey(path.stem())].push_back(i);
+        m_byName.emplace_back(detail_versionmatcher::foldedKey(path.name()), i);
+        m_byStem.emplace_back(detail_versionmatcher::foldedKey(path.stem()), i);
     }
+    std::sort(m_byName.begin(), m_byName.end());
+    std::sort(m_byStem.begin(), m_byStem.end());
 }
 
-const std::vector<qsizetype>& VersionMatcher::Originals::withName(const QString& key) const
+std::vector<qsizetype> VersionMatcher::Originals::positions(const Keys& keys, const QString& key)
 {
-    static const std::vector<qsizetype> none;
-    const auto it = m_byName.constFind(key);
-    return it == m_byName.constEnd() ? none : *it;
-}
-
-const std::vector<qsizetype>& VersionMatcher::Originals::withStem(const QString& key) const
-{
-    static const std::vector<qsizetype> none;
-    const auto it = m_byStem.constFind(key);
-    return it == m_byStem.constEnd() ? none : *it;
+    const auto first = std::lower_bound(keys.cbegin(), keys.cend(), key,
+                                        [](const std::pair<QString, qsizetype>& a, const QString& k) {
+                                            return a.first < k;
+                                        });
+    std::vector<qsizetype> result;
+    for (auto it = first; it != keys.cend() && it->first == key; ++it)
+        result.push_back(it->second);
+    return result;
 }
 
 std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& version,
@@ -234,8 +236,8 @@ std::optional<VersionMatch> VersionMatcher::matchPrepared(const VersionCandidate
     // 2. The file name of the recording, as the converter recorded it: the
     //    originals of that name or of its stem, in their order.
     if (clues.originalFileName) {
-        const std::vector<qsizetype>& named = prepared.withName(foldedKey(*clues.originalFileName));
-        const std::vector<qsizetype>& stemmed =
+        const std::vector<qsizetype> named = prepared.withName(foldedKey(*clues.originalFileName));
+        const std::vector<qsizetype> stemmed =
             prepared.withStem(foldedKey(VersionName::stemOf(*clues.originalFileName)));
         Pool either;
         either.reserve(named.size() + stemmed.size());

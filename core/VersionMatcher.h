@@ -10,12 +10,12 @@
 #include "core/RelativePath.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvast {
@@ -97,14 +97,18 @@ public:
     explicit Originals(const QList<OriginalCandidate>& originals);
     const QList<OriginalCandidate>& list() const { return m_list; }
     /// The positions of the originals whose folded file name, or stem, is
-    /// `key`, ascending; empty when none.
-    const std::vector<qsizetype>& withName(const QString& key) const;
-    const std::vector<qsizetype>& withStem(const QString& key) const;
+    /// `key`, ascending.
+    std::vector<qsizetype> withName(const QString& key) const { return positions(m_byName, key); }
+    std::vector<qsizetype> withStem(const QString& key) const { return positions(m_byStem, key); }
 
 private:
+    /// Folded keys with the positions of their originals, sorted by key, then position.
+    using Keys = std::vector<std::pair<QString, qsizetype>>;
+    static std::vector<qsizetype> positions(const Keys& keys, const QString& key);
+
     const QList<OriginalCandidate>& m_list;
-    QHash<QString, std::vector<qsizetype>> m_byName;
-    QHash<QString, std::vector<qsizetype>> m_byStem;
+    Keys m_byName;
+    Keys m_byStem;
 };
 
 /// The original `version` belongs to, or absent. The order of `originals`

@@ -165,8 +165,9 @@ QList<EditedVersion> records(const QList<Input>& inputs, const QList<OriginalCan
             candidates.push_back(OriginalCandidate{input.path, input.signals_.captured, input.signals_.cameraSerial,
                                                    input.signals_.documentID, input.hash});
     }
-    // Each candidate's name is folded once for all versions.
-    const VersionMatcher::Originals prepared(candidates);
+    // Each candidate's name is folded once for all versions, and only when
+    // there is a version to place.
+    std::optional<VersionMatcher::Originals> prepared;
     QList<EditedVersion> result;
     result.reserve(inputs.size());
     for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -174,7 +175,7 @@ QList<EditedVersion> records(const QList<Input>& inputs, const QList<OriginalCan
         if (verdicts[i].isEdited()) {
             const std::optional<VersionMatch> match =
                 VersionMatcher::matchPrepared(VersionCandidate{inputs[i].path, inputs[i].signals_, inputs[i].hash},
-                                              prepared);
+                                              prepared ? *prepared : prepared.emplace(candidates));
             if (match) {
                 v.original = match->original;
                 v.confidence = match->confidence;

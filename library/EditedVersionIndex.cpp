@@ -43,8 +43,11 @@ EditedVersionIndex::EditedVersionIndex(QList<EditedVersion> list)
     for (EditedVersion& v : list) {
         if (v.isEdited() && v.original)
             m_byOriginal[*v.original].push_back(v);
-        if (!m_records.contains(v.path))
-            m_records.emplace(v.path, std::move(v));
+        // One lookup: a new path's slot is made empty and filled here.
+        const qsizetype before = m_records.size();
+        EditedVersion& slot = m_records[v.path];
+        if (m_records.size() != before)
+            slot = std::move(v);
     }
     for (auto& versions : m_byOriginal)
         std::stable_sort(versions.begin(), versions.end(),

@@ -72,6 +72,16 @@ TEST(EditedVersionIndexTest, BuilderPairsAndIndexAnswers)
     EXPECT_FALSE(index.isEdited(editedPath("fremd.jpg")));
     EXPECT_EQ(index.versions(QList<RelativePath>{orig, editedPath("a/notes.jpg")}).size(), 1);
 
+    // A path listed twice keeps its first record; the list handed over
+    // stays as it was.
+    QList<EditedVersion> twice = records;
+    twice.append(EditedVersion{editedPath("a/export/lost.jpg"), EditVerdict::original(), std::nullopt, std::nullopt});
+    const QList<EditedVersion> kept = twice;
+    const EditedVersionIndex first(twice);
+    EXPECT_EQ(first.record(editedPath("a/export/lost.jpg")), records[3]);
+    EXPECT_EQ(first, index);
+    EXPECT_EQ(twice, kept);
+
     EXPECT_EQ(EditedVersionIndex(EditedVersionBuilder::records({}, {})), EditedVersionIndex::empty());
     EXPECT_TRUE(EditedVersionIndex::empty().isEmpty());
     EXPECT_EQ(EditedVersionIndex::versionsLabel(0), QString());

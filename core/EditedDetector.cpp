@@ -5,15 +5,23 @@
 
 namespace kelvast {
 
-EditVerdict EditedDetector::verdict(const EditSignals& clues)
+namespace detail_editeddetector {
+
+/// The rules in order; `toolOf` names the program a tool text points to.
+template <typename ToolOf>
+EditVerdict decide(const EditSignals& clues, ToolOf&& toolOf)
 {
     // The tool hints in order: creator tool, software, then the encoders.
-    if (const auto tool = detectEditingTool(clues.creatorTool))
-        return EditVerdict::edited(tool);
-    if (const auto tool = detectEditingTool(clues.software))
-        return EditVerdict::edited(tool);
+    if (clues.creatorTool) {
+        if (const auto tool = toolOf(*clues.creatorTool))
+            return EditVerdict::edited(tool);
+    }
+    if (clues.software) {
+        if (const auto tool = toolOf(*clues.software))
+            return EditVerdict::edited(tool);
+    }
     for (const QString& encoder : clues.encoders) {
-        if (const auto tool = detectEditingTool(encoder))
+        if (const auto tool = toolOf(encoder))
             return EditVerdict::edited(tool);
     }
     if (clues.derivedFrom)
@@ -28,6 +36,26 @@ EditVerdict EditedDetector::verdict(const EditSignals& clues)
     if (VersionName::looksLikeCameraName(clues.fileName))
         return EditVerdict::original();
     return EditVerdict::unclear();
+}
+
+} // namespace detail_editeddetector
+
+EditVerdict EditedDetector::verdict(const EditSignals& clues)
+{
+    return detail_editeddetector::decide(clues, [](const QString& text) { return detectEditingTool(text); });
+}
+
+EditVerdict EditedDetector::Verdicts::verdict(const EditSignals& clues)
+{
+    return detail_editeddetector::decide(clues, [this](const QString& text) { return tool(text); });
+}
+
+std::optional<EditingTool> EditedDetector::Verdicts::tool(const QString& text)
+{
+    auto it = m_tools.constFind(text);
+    if (it == m_tools.constEnd())
+        it = m_tools.insert(text, detectEditingTool(text));
+    return *it;
 }
 
 } // namespace kelvast

@@ -27,7 +27,9 @@ std::optional<QDateTime> dateFromSeconds1970(double seconds)
     if (!std::isfinite(seconds) || std::fabs(seconds) > maxAbsSeconds)
         return std::nullopt;
     const double ms = std::round(seconds * 1000.0);
-    return QDateTime::fromMSecsSinceEpoch(qint64(ms), QTimeZone::utc());
+    // Made once: stored documents hold dates by the hundred thousand.
+    static const QTimeZone utc = QTimeZone::utc();
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), utc);
 }
 
 double secondsSince2001(const QDateTime& date)

@@ -7,7 +7,9 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace kelvast {
@@ -178,12 +180,29 @@ void from_json(const Json& j, MatchConfidence& confidence)
 
 VersionMatcher::Originals::Originals(const QList<OriginalCandidate>& originals) : m_list(originals)
 {
-    m_names.reserve(std::size_t(originals.size()));
-    m_stems.reserve(std::size_t(originals.size()));
-    for (const OriginalCandidate& original : originals) {
-        m_names.push_back(detail_versionmatcher::foldedKey(original.path.name()));
-        m_stems.push_back(detail_versionmatcher::foldedKey(original.path.stem()));
+    // Sorted lists rather than hash tables: one allocation each, and an
+    // adventure's originals are sorted faster than hashed into lists.
+    m_byName.reserve(std::size_t(originals.size()));
+    m_byStem.reserve(std::size_t(originals.size()));
+    for (qsizetype i = 0; i < originals.size(); ++i) {
+        const RelativePath& path = originals[i].path;
+        m_byName.emplace_back(detail_versionmatcher::foldedKey(path.name()), i);
+        m_byStem.emplace_back(detail_versionmatcher::foldedKey(path.stem()), i);
     }
+    std::sort(m_byName.begin(), m_byName.end());
+    std::sort(m_byStem.begin(), m_byStem.end());
+}
+
+std::vector<qsizetype> VersionMatcher::Originals::positions(const Keys& keys, const QString& key)
+{
+    const auto first = std::lower_bound(keys.cbegin(), keys.cend(), key,
+                                        [](const std::pair<QString, qsizetype>& a, const QString& k) {
+                                            return a.first < k;
+                                        });
+    std::vector<qsizetype> result;
+    for (auto it = first; it != keys.cend() && it->first == key; ++it)
+        result.push_back(it->second);
+    return result;
 }
 
 std::optional<VersionMatch> VersionMatcher::match(const VersionCandidate& version,
@@ -198,28 +217,32 @@ std::optional<VersionMatch> VersionMatcher::matchPrepared(const VersionCandidate
     const EditSignals& clues = version.signals_;
     const QList<OriginalCandidate>& originals = prepared.list();
 
-    // 1. Originals from another camera body never qualify.
-    Pool pool;
-    pool.reserve(std::size_t(originals.size()));
-    for (qsizetype i = 0; i < originals.size(); ++i) {
+    // 1. Originals from another camera body never qualify. Every criterion
+    //    below looks only at qualifying originals, in their order.
+    const auto qualifies = [&clues, &originals](qsizetype i) {
         const OriginalCandidate& original = originals[i];
-        if (clues.cameraSerial && original.cameraSerial
-            && !unicode::canonicallyEqual(*clues.cameraSerial, *original.cameraSerial))
-            continue;
-        pool.push_back(i);
-    }
-    if (pool.empty())
-        return std::nullopt;
-
-    // 2. The file name of the recording, as the converter recorded it.
-    if (clues.originalFileName) {
-        const QString targetName = lowerKey(*clues.originalFileName);
-        const QString targetStem = lowerKey(VersionName::stemOf(*clues.originalFileName));
-        Pool candidates;
-        for (const qsizetype i : pool) {
-            if (prepared.nameKey(i) == targetName || prepared.stemKey(i) == targetStem)
-                candidates.push_back(i);
+        return !clues.cameraSerial || !original.cameraSerial
+            || unicode::canonicallyEqual(*clues.cameraSerial, *original.cameraSerial);
+    };
+    const auto qualifying = [&qualifies](const std::vector<qsizetype>& positions) {
+        Pool pool;
+        for (const qsizetype i : positions) {
+            if (qualifies(i))
+                pool.push_back(i);
         }
+        return pool;
+    };
+
+    // 2. The file name of the recording, as the converter recorded it: the
+    //    originals of that name or of its stem, in their order.
+    if (clues.originalFileName) {
+        const std::vector<qsizetype> named = prepared.withName(foldedKey(*clues.originalFileName));
+        const std::vector<qsizetype> stemmed =
+            prepared.withStem(foldedKey(VersionName::stemOf(*clues.originalFileName)));
+        Pool either;
+        either.reserve(named.size() + stemmed.size());
+        std::set_union(named.cbegin(), named.cend(), stemmed.cbegin(), stemmed.cend(), std::back_inserter(either));
+        const Pool candidates = qualifying(either);
         if (!candidates.empty()) {
             return matched(closestInTime(originals, candidates, clues.captured),
                            candidates.size() == 1 ? MatchConfidence::certain : MatchConfidence::likely);
@@ -229,21 +252,17 @@ std::optional<VersionMatch> VersionMatcher::matchPrepared(const VersionCandidate
     // 3. The document the editor says it started from.
     const std::optional<QString>& key = clues.derivedFrom ? clues.derivedFrom : clues.originalDocumentID;
     if (key) {
-        for (const qsizetype i : pool) {
+        for (qsizetype i = 0; i < originals.size(); ++i) {
             const OriginalCandidate& original = originals[i];
-            if (original.documentID && unicode::canonicallyEqual(*original.documentID, *key))
+            if (original.documentID && unicode::canonicallyEqual(*original.documentID, *key) && qualifies(i))
                 return matched(&original, MatchConfidence::certain);
         }
     }
 
     // 4. The version's name without its version suffix.
     {
-        const QString target = lowerKey(VersionName::analyze(clues.fileName).originalStem);
-        Pool candidates;
-        for (const qsizetype i : pool) {
-            if (prepared.stemKey(i) == target)
-                candidates.push_back(i);
-        }
+        const Pool candidates =
+            qualifying(prepared.withStem(foldedKey(VersionName::analyze(clues.fileName).originalStem)));
         if (!candidates.empty()) {
             const OriginalCandidate* chosen = closestInTime(originals, candidates, clues.captured);
             return matched(chosen,
@@ -252,12 +271,12 @@ std::optional<VersionMatch> VersionMatcher::matchPrepared(const VersionCandidate
         }
     }
 
-    // 5. Recorded at the same moment by the same camera (the pool holds no
-    //    other camera's originals).
+    // 5. Recorded at the same moment by the same camera (only originals
+    //    that qualify count, so no other camera's).
     if (clues.captured && clues.cameraSerial) {
         Pool candidates;
-        for (const qsizetype i : pool) {
-            if (within(originals[i].captured, clues.captured, sameMoment))
+        for (qsizetype i = 0; i < originals.size(); ++i) {
+            if (within(originals[i].captured, clues.captured, sameMoment) && qualifies(i))
                 candidates.push_back(i);
         }
         if (!candidates.empty())
@@ -268,12 +287,12 @@ std::optional<VersionMatch> VersionMatcher::matchPrepared(const VersionCandidate
     if (version.hash) {
         const OriginalCandidate* best = nullptr;
         int bestDistance = 0;
-        for (const qsizetype i : pool) {
+        for (qsizetype i = 0; i < originals.size(); ++i) {
             const OriginalCandidate* original = &originals[i];
             if (!original->hash)
                 continue;
             const int distance = version.hash->distance(*original->hash);
-            if (distance <= PerceptualHash::sameSubject && (!best || distance < bestDistance)) {
+            if (distance <= PerceptualHash::sameSubject && (!best || distance < bestDistance) && qualifies(i)) {
                 best = original;
                 bestDistance = distance;
             }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvast {
@@ -86,22 +87,28 @@ inline constexpr double sameMoment = 2.0;
 /// Two capture times at most this many seconds apart confirm a picture match.
 inline constexpr double nearMoment = 120.0;
 
-/// Originals with their names folded for comparison once, for matching
-/// many versions against the same list (folding a name costs far more than
-/// comparing folded names). Keeps a reference to `originals`, which must
-/// outlive it and stay unchanged.
+/// Originals with their names folded for comparison once and looked up by
+/// folded name, for matching many versions against the same list (folding a
+/// name costs far more than comparing folded names, and a lookup spares
+/// comparing every version with every original). Keeps a reference to
+/// `originals`, which must outlive it and stay unchanged.
 class Originals {
 public:
     explicit Originals(const QList<OriginalCandidate>& originals);
     const QList<OriginalCandidate>& list() const { return m_list; }
-    /// The folded file name and stem of the original at `i`.
-    const QString& nameKey(qsizetype i) const { return m_names[std::size_t(i)]; }
-    const QString& stemKey(qsizetype i) const { return m_stems[std::size_t(i)]; }
+    /// The positions of the originals whose folded file name, or stem, is
+    /// `key`, ascending.
+    std::vector<qsizetype> withName(const QString& key) const { return positions(m_byName, key); }
+    std::vector<qsizetype> withStem(const QString& key) const { return positions(m_byStem, key); }
 
 private:
+    /// Folded keys with the positions of their originals, sorted by key, then position.
+    using Keys = std::vector<std::pair<QString, qsizetype>>;
+    static std::vector<qsizetype> positions(const Keys& keys, const QString& key);
+
     const QList<OriginalCandidate>& m_list;
-    std::vector<QString> m_names;
-    std::vector<QString> m_stems;
+    Keys m_byName;
+    Keys m_byStem;
 };
 
 /// The original `version` belongs to, or absent. The order of `originals`

@@ -4,6 +4,7 @@
 #include "core/GermanFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,13 +37,17 @@ EditedVersion EditedVersion::fromJson(const Json& value)
     }
 }
 
-EditedVersionIndex::EditedVersionIndex(const QList<EditedVersion>& list)
+EditedVersionIndex::EditedVersionIndex(QList<EditedVersion> list)
 {
-    for (const EditedVersion& v : list) {
-        if (!m_records.contains(v.path))
-            m_records.insert(v.path, v);
+    m_records.reserve(list.size());
+    for (EditedVersion& v : list) {
         if (v.isEdited() && v.original)
             m_byOriginal[*v.original].push_back(v);
+        // One lookup: a new path's slot is made empty and filled here.
+        const qsizetype before = m_records.size();
+        EditedVersion& slot = m_records[v.path];
+        if (m_records.size() != before)
+            slot = std::move(v);
     }
     for (auto& versions : m_byOriginal)
         std::stable_sort(versions.begin(), versions.end(),
@@ -154,15 +159,18 @@ QList<EditedVersion> records(const QList<Input>& inputs, const QList<OriginalCan
     QList<EditVerdict> verdicts;
     verdicts.reserve(inputs.size());
     QList<OriginalCandidate> candidates = originals;
+    candidates.reserve(originals.size() + inputs.size());
+    EditedDetector::Verdicts judge;
     for (const Input& input : inputs) {
-        const EditVerdict verdict = EditedDetector::verdict(input.signals_);
+        const EditVerdict verdict = judge.verdict(input.signals_);
         verdicts.push_back(verdict);
         if (!verdict.isEdited())
             candidates.push_back(OriginalCandidate{input.path, input.signals_.captured, input.signals_.cameraSerial,
                                                    input.signals_.documentID, input.hash});
     }
-    // Each candidate's name is folded once for all versions.
-    const VersionMatcher::Originals prepared(candidates);
+    // Each candidate's name is folded once for all versions, and only when
+    // there is a version to place.
+    std::optional<VersionMatcher::Originals> prepared;
     QList<EditedVersion> result;
     result.reserve(inputs.size());
     for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -170,30 +178,30 @@ QList<EditedVersion> records(const QList<Input>& inputs, const QList<OriginalCan
         if (verdicts[i].isEdited()) {
             const std::optional<VersionMatch> match =
                 VersionMatcher::matchPrepared(VersionCandidate{inputs[i].path, inputs[i].signals_, inputs[i].hash},
-                                              prepared);
+                                              prepared ? *prepared : prepared.emplace(candidates));
             if (match) {
                 v.original = match->original;
                 v.confidence = match->confidence;
             }
         }
-        result.push_back(v);
+        result.push_back(std::move(v));
     }
     return result;
 }
 
 } // namespace EditedVersionBuilder
 
-std::optional<EditedLedger::Entry> EditedLedger::entry(const RelativePath& path, qint64 size,
-                                                       const std::optional<QDateTime>& modified) const
+const EditedLedger::Entry* EditedLedger::entry(const RelativePath& path, qint64 size,
+                                                const std::optional<QDateTime>& modified) const
 {
     auto it = entries.constFind(path.string());
     if (it == entries.constEnd() || it->size != size)
-        return std::nullopt;
+        return nullptr;
     if (bool(it->modified) != bool(modified))
-        return std::nullopt;
+        return nullptr;
     if (modified && *it->modified != json::secondsSince1970(*modified))
-        return std::nullopt;
-    return *it;
+        return nullptr;
+    return &*it;
 }
 
 void EditedLedger::set(const EditSignals& clues, const std::optional<PerceptualHash>& hash, const RelativePath& path,
@@ -239,6 +247,9 @@ namespace detail_editedversionindex {
 /// fails the whole ledger.
 class LedgerReader final : public nlohmann::json_sax<Json> {
 public:
+    /// `expected`: about how many entries the document holds.
+    explicit LedgerReader(qsizetype expected) : m_expected(expected) { entries.reserve(expected); }
+
     QHash<QString, EditedLedger::Entry> entries;
 
     /// The first problem found in a well-formed document, if any.
@@ -321,7 +332,7 @@ private:
     /// The optional text fields of the signals, by key.
     std::optional<QString>* textField(const std::string& key)
     {
-        EditSignals& s = m_entry.signals_;
+        EditSignals& s = m_entry->signals_;
         if (key == "software")
             return &s.software;
         if (key == "creatorTool")
@@ -344,9 +355,42 @@ private:
         m_sawEntries = true;
         m_entriesObject = object;
         m_problem = std::nullopt;
-        entries.clear();
+        // Clearing would also give up the room made for the entries.
+        if (!entries.isEmpty()) {
+            entries.clear();
+            entries.reserve(m_expected);
+        }
     }
     static QString textOf(const Value& v) { return QString::fromUtf8(v.text->data(), qsizetype(v.text->size())); }
+
+    /// The last text read for one field.
+    struct Repeated {
+        std::string bytes;
+        QString text;
+        bool valid = false;
+    };
+    /// Software names, creator tools, camera serials and encoders repeat over
+    /// most files of a library: a text equal to the one read last for its
+    /// field shares that one instead of being built again.
+    static QString repeatedText(Repeated& last, const Value& v)
+    {
+        if (!last.valid || last.bytes != *v.text) {
+            last.bytes = *v.text;
+            last.text = textOf(v);
+            last.valid = true;
+        }
+        return last.text;
+    }
+    Repeated* repeatedField(const std::string& key)
+    {
+        if (key == "software")
+            return &m_repeated[0];
+        if (key == "creatorTool")
+            return &m_repeated[1];
+        if (key == "cameraSerial")
+            return &m_repeated[2];
+        return nullptr;
+    }
 
     bool scalar(const Value& v)
     {
@@ -372,7 +416,7 @@ private:
             break;
         case Place::encoders:
             if (v.type == Type::string)
-                m_entry.signals_.encoders.push_back(textOf(v));
+                m_entry->signals_.encoders.push_back(repeatedText(m_repeated[3], v));
             else
                 fail(QStringLiteral("Text erwartet: encoders"));
             break;
@@ -398,16 +442,16 @@ private:
         if (m_key == "size") {
             m_hasSize = true;
             if (v.type == Type::integer)
-                m_entry.size = v.integer;
+                m_entry->size = v.integer;
             else if (v.type == Type::unsignedInteger && v.unsignedInteger <= std::uint64_t(INT64_MAX))
-                m_entry.size = qint64(v.unsignedInteger);
+                m_entry->size = qint64(v.unsignedInteger);
             else
                 fail(QStringLiteral("Ganze Zahl erwartet: size"));
         } else if (m_key == "modified") {
             if (v.type == Type::null)
-                m_entry.modified = std::nullopt;
+                m_entry->modified = std::nullopt;
             else if (v.isNumber())
-                m_entry.modified = v.number();
+                m_entry->modified = v.number();
             else
                 fail(QStringLiteral("Zahl erwartet: modified"));
         } else if (m_key == "signals") {
@@ -423,7 +467,7 @@ private:
 
     void signalsValue(const Value& v)
     {
-        EditSignals& s = m_entry.signals_;
+        EditSignals& s = m_entry->signals_;
         if (m_key == "fileName") {
             m_hasFileName = true;
             if (v.type == Type::string)
@@ -446,10 +490,12 @@ private:
         } else if (std::optional<QString>* field = textField(m_key)) {
             if (v.type == Type::null)
                 *field = std::nullopt;
-            else if (v.type == Type::string)
-                *field = textOf(v);
-            else
+            else if (v.type != Type::string)
                 fail(QStringLiteral("Text erwartet: ") + QString::fromStdString(m_key));
+            else if (Repeated* last = repeatedField(m_key))
+                *field = repeatedText(*last, v);
+            else
+                *field = textOf(v);
         }
     }
 
@@ -479,8 +525,11 @@ private:
             break;
         case Place::entries:
             if (object) {
-                m_path = m_key;
-                m_entry = EditedLedger::Entry{};
+                // The entry is read in its place in the table. A path met
+                // again starts over: the last one wins, as it would in a
+                // document tree.
+                m_entry = &entries[QString::fromUtf8(m_key.data(), qsizetype(m_key.size()))];
+                *m_entry = EditedLedger::Entry{};
                 m_hash = std::nullopt;
                 m_hasSize = m_hasSignals = false;
                 m_place = Place::entry;
@@ -492,7 +541,7 @@ private:
             if (m_key == "signals") {
                 m_hasSignals = true;
                 if (object) {
-                    m_entry.signals_ = EditSignals{};
+                    m_entry->signals_ = EditSignals{};
                     m_hasFileName = m_hasEncoders = false;
                     m_place = Place::signals_;
                     return true;
@@ -517,7 +566,7 @@ private:
             if (m_key == "encoders") {
                 m_hasEncoders = true;
                 if (!object) {
-                    m_entry.signals_.encoders.clear();
+                    m_entry->signals_.encoders.clear();
                     m_place = Place::encoders;
                     return true;
                 }
@@ -566,9 +615,8 @@ private:
                 fail(QStringLiteral("Schlüssel fehlt: size"));
             if (!m_hasSignals)
                 fail(QStringLiteral("Schlüssel fehlt: signals"));
-            m_entry.hash = m_hash;
-            // The last of two equal paths wins, as it would in a document tree.
-            entries.emplace(QString::fromUtf8(m_path.data(), qsizetype(m_path.size())), std::move(m_entry));
+            m_entry->hash = m_hash;
+            m_entry = nullptr;
             m_place = Place::entries;
             break;
         case Place::signals_:
@@ -593,14 +641,17 @@ private:
         return true;
     }
 
+    qsizetype m_expected = 0;
     Place m_place = Place::top;
     int m_skip = 0;
     std::string m_key;
     std::optional<QString> m_problem;
     bool m_sawEntries = false;
     bool m_entriesObject = false;
-    std::string m_path;
-    EditedLedger::Entry m_entry;
+    /// software, creatorTool, cameraSerial, encoders
+    std::array<Repeated, 4> m_repeated;
+    /// The entry being read, in the table.
+    EditedLedger::Entry* m_entry = nullptr;
     std::optional<PerceptualHash> m_hash;
     bool m_hasSize = false;
     bool m_hasSignals = false;
@@ -613,10 +664,9 @@ private:
 
 EditedLedger EditedLedger::decode(const QByteArray& bytes)
 {
-    detail_editedversionindex::LedgerReader reader;
     // An entry takes about two hundred bytes; room for them up front saves
     // moving the entries while the table grows.
-    reader.entries.reserve(bytes.size() / 256);
+    detail_editedversionindex::LedgerReader reader(bytes.size() / 256);
     if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader))
         throw DecodingError(QStringLiteral("Kein JSON"));
     if (const std::optional<QString> problem = reader.problem())

@@ -39,7 +39,8 @@ struct EditedVersion {
 class EditedVersionIndex {
 public:
     EditedVersionIndex() = default;
-    explicit EditedVersionIndex(const QList<EditedVersion>& records);
+    /// The first record of a path counts.
+    explicit EditedVersionIndex(QList<EditedVersion> records);
     static const EditedVersionIndex& empty();
 
     const QHash<RelativePath, EditedVersion>& records() const { return m_records; }
@@ -97,8 +98,9 @@ struct EditedLedger {
     bool operator==(const EditedLedger&) const = default;
 
     qsizetype count() const { return entries.size(); }
-    /// The cached entry while size and modification time are unchanged.
-    std::optional<Entry> entry(const RelativePath& path, qint64 size, const std::optional<QDateTime>& modified) const;
+    /// The cached entry while size and modification time are unchanged;
+    /// valid until the entries change.
+    const Entry* entry(const RelativePath& path, qint64 size, const std::optional<QDateTime>& modified) const;
     void set(const EditSignals& clues, const std::optional<PerceptualHash>& hash, const RelativePath& path, qint64 size,
              const std::optional<QDateTime>& modified);
     void prune(const QSet<RelativePath>& keep);
@@ -111,3 +113,8 @@ struct EditedLedger {
 };
 
 } // namespace kelvast
+
+// Every member is a plain value or one of Qt's implicitly shared types (or an
+// optional of one), none points into the entry itself: the ledger's table
+// grows by copying its entries' bytes instead of moving each field.
+Q_DECLARE_TYPEINFO(kelvast::EditedLedger::Entry, Q_RELOCATABLE_TYPE);

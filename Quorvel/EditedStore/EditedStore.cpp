@@ -154,13 +154,6 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // A ledger read back unchanged is not written again.
     bool changed = !loaded;
     kelvast::EditedLedger ledger = loaded ? std::move(*loaded) : kelvast::EditedLedger{};
-    QSet<RelativePath> paths;
-    paths.reserve(entries.size());
-    for (const Entry& entry : entries)
-        paths.insert(entry.file.path);
-    const qsizetype before = ledger.count();
-    ledger.prune(paths);
-    changed = changed || ledger.count() != before;
 
     QHash<RelativePath, kelvast::EditSignals> signals_;
     signals_.reserve(entries.size());
@@ -172,20 +165,33 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         if (changed)
             SupportFile::saveBytes(ledger.encode(), ledgerPath);
     };
+    // Entries of files no longer in the library go.
+    const auto prune = [&] {
+        QSet<RelativePath> paths;
+        paths.reserve(entries.size());
+        for (const Entry& entry : entries)
+            paths.insert(entry.file.path);
+        const qsizetype before = ledger.count();
+        ledger.prune(paths);
+        changed = changed || ledger.count() != before;
+    };
     const auto fileOf = [&root](const RelativePath& path) { return path.url(root).value_or(QString()); };
 
     // The evidence of every file: from the ledger while size and date are
     // unchanged, else from its metadata.
+    qsizetype kept = 0; // files of the library with a ledger entry
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (cancelled()) {
+            prune();
             save();
             return std::nullopt;
         }
         const kelvast::LibraryFile& file = entries[i].file;
-        if (const auto known = ledger.entry(file.path, file.size, file.modified)) {
+        if (const kelvast::EditedLedger::Entry* known = ledger.entry(file.path, file.size, file.modified)) {
             signals_.insert(file.path, known->signals_);
             if (known->hash)
                 hashes.insert(file.path, *known->hash);
+            ++kept;
         } else {
             const QString location = fileOf(file.path);
             kelvast::EditSignalReader::Examination read;
@@ -194,9 +200,10 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             else
                 read.signals_ = bareSignals(file.path);
             signals_.insert(file.path, read.signals_);
-            if (read.fileOpened)
+            if (read.fileOpened) {
                 ledger.set(read.signals_, std::nullopt, file.path, file.size, file.modified);
-            else {
+                ++kept;
+            } else {
                 ledger.entries.remove(file.path.string());
                 unread.insert(file.path);
             }
@@ -205,6 +212,12 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         if (i % progressStep == 0 && progress)
             progress(int(i));
     }
+
+    // When every path of the library is its own and the ledger holds no
+    // more entries than the library files kept in it, no entry is left to
+    // prune (the common case, which spares a set of every path).
+    if (signals_.size() != entries.size() || ledger.count() != kept)
+        prune();
 
     // Matching per adventure, adventures in the order of their folders.
     std::map<QString, QList<qsizetype>> groups;
@@ -241,7 +254,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
                 candidates.append(record.path);
         }
         if (unmatched.isEmpty()) {
-            collected.append(records);
+            collected.append(std::move(records));
             continue;
         }
 
@@ -291,7 +304,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         collected.append(kelvast::EditedVersionBuilder::records(inputs, {}));
     }
 
-    Built built{kelvast::EditedVersionIndex(collected), signals_, hashes};
+    Built built{kelvast::EditedVersionIndex(std::move(collected)), std::move(signals_), std::move(hashes)};
     save();
     return built;
 }

@@ -473,4 +473,11 @@ TEST(EditedDetectorTest, RulesInOrder)
         const EditVerdict actual = EditedDetector::verdict(c.clues);
         EXPECT_EQ(actual, c.expected) << c.what << ": got " << actual.label().toStdString();
     }
+    // One judge for many files remembers the tool texts it has taken apart:
+    // its verdicts stay the same, also when every text is known already.
+    EditedDetector::Verdicts judge;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases)
+            EXPECT_EQ(judge.verdict(c.clues), c.expected) << c.what << " (round " << round << ")";
+    }
 }

@@ -1,9 +1,14 @@
 #include "core/VersionMatcher.h"
 
+#include "core/Unicode.h"
+#include "core/VersionName.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
 #include <QTimeZone>
+
+#include <cmath>
 
 using namespace kelvast;
 
@@ -402,4 +407,181 @@ TEST(VersionMatcherTest, RecordsCompareByCanonicalEquivalence)
                                   VersionMatch{matcherPath("a.jpg"), MatchConfidence::likely}}
                    .size()),
               2);
+}
+
+namespace detail_versionmatchertest {
+
+// The criteria spelled out plainly, every name folded anew and every
+// original looked at for every clue: the answer the matcher's lookups by
+// folded name must keep.
+std::optional<VersionMatch> plainMatch(const VersionCandidate& version, const QList<OriginalCandidate>& originals)
+{
+    const auto fold = [](const QString& text) { return unicode::nfc(unicode::lowercase(text)); };
+    const auto apart = [](const QDateTime& a, const QDateTime& b) {
+        return std::fabs(double(a.toMSecsSinceEpoch()) - double(b.toMSecsSinceEpoch())) / 1000.0;
+    };
+    const auto within = [&apart](const std::optional<QDateTime>& a, const std::optional<QDateTime>& b, double limit) {
+        return a && b && apart(*a, *b) <= limit;
+    };
+    const EditSignals& clues = version.signals_;
+    const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const auto closest = [&](const QList<const OriginalCandidate*>& candidates) {
+        if (!clues.captured)
+            return candidates.front();
+        const OriginalCandidate* best = nullptr;
+        double bestDistance = 0;
+        for (const OriginalCandidate* candidate : candidates) {
+            const double distance = apart(candidate->captured.value_or(distantPast), *clues.captured);
+            if (!best || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+
+    QList<const OriginalCandidate*> pool;
+    for (const OriginalCandidate& original : originals) {
+        if (!clues.cameraSerial || !original.cameraSerial
+            || unicode::canonicallyEqual(*clues.cameraSerial, *original.cameraSerial))
+            pool.append(&original);
+    }
+    if (clues.originalFileName) {
+        const QString name = fold(*clues.originalFileName);
+        const QString stem = fold(VersionName::stemOf(*clues.originalFileName));
+        QList<const OriginalCandidate*> candidates;
+        for (const OriginalCandidate* original : pool) {
+            if (fold(original->path.name()) == name || fold(original->path.stem()) == stem)
+                candidates.append(original);
+        }
+        if (!candidates.isEmpty())
+            return VersionMatch{closest(candidates)->path,
+                                candidates.size() == 1 ? MatchConfidence::certain : MatchConfidence::likely};
+    }
+    if (const std::optional<QString> key = clues.derivedFrom ? clues.derivedFrom : clues.originalDocumentID) {
+        for (const OriginalCandidate* original : pool) {
+            if (original->documentID && unicode::canonicallyEqual(*original->documentID, *key))
+                return VersionMatch{original->path, MatchConfidence::certain};
+        }
+    }
+    {
+        const QString stem = fold(VersionName::analyze(clues.fileName).originalStem);
+        QList<const OriginalCandidate*> candidates;
+        for (const OriginalCandidate* original : pool) {
+            if (fold(original->path.stem()) == stem)
+                candidates.append(original);
+        }
+        if (!candidates.isEmpty()) {
+            const OriginalCandidate* chosen = closest(candidates);
+            return VersionMatch{chosen->path, within(clues.captured, chosen->captured, VersionMatcher::sameMoment)
+                                                  ? MatchConfidence::certain
+                                                  : MatchConfidence::likely};
+        }
+    }
+    if (clues.captured && clues.cameraSerial) {
+        QList<const OriginalCandidate*> candidates;
+        for (const OriginalCandidate* original : pool) {
+            if (within(original->captured, clues.captured, VersionMatcher::sameMoment))
+                candidates.append(original);
+        }
+        if (!candidates.isEmpty())
+            return VersionMatch{closest(candidates)->path, MatchConfidence::likely};
+    }
+    if (version.hash) {
+        const OriginalCandidate* best = nullptr;
+        int bestDistance = 0;
+        for (const OriginalCandidate* original : pool) {
+            if (!original->hash)
+                continue;
+            const int distance = version.hash->distance(*original->hash);
+            if (distance <= PerceptualHash::sameSubject && (!best || distance < bestDistance)) {
+                best = original;
+                bestDistance = distance;
+            }
+        }
+        if (best)
+            return VersionMatch{best->path, within(clues.captured, best->captured, VersionMatcher::nearMoment)
+                                                ? MatchConfidence::certain
+                                                : MatchConfidence::likely};
+    }
+    return std::nullopt;
+}
+
+} // namespace detail_versionmatchertest
+
+// Every combination of clues against one shoot whose originals share names
+// and stems in several cases and spellings, cameras, moments, documents and
+// pictures: the prepared matcher answers as the plain criteria do.
+TEST(VersionMatcherTest, PreparedLookupsAgreeWithThePlainCriteria)
+{
+    using detail_versionmatchertest::plainMatch;
+    const QList<OriginalCandidate> originals{
+        matcherOriginal("2026/Alpen/DSC01234.ARW", 0, QStringLiteral("4711"), QStringLiteral("xmp.did:A"),
+                        matcherBaseHash),
+        matcherOriginal("2026/Alpen/dsc01234.jpg", 1'000, QStringLiteral("4711")),
+        matcherOriginal("2026/Alpen/DSC01234.dng", 90'000, std::nullopt, QStringLiteral("xmp.did:B")),
+        matcherOriginal("2025/Dolomiten/DSC01234.ARW", -86'400'000, QStringLiteral("0815"), std::nullopt,
+                        flippedBits(matcherBaseHash, 3)),
+        matcherOriginal("2026/Alpen/DSC01235.ARW", 1'500, QStringLiteral("0815"), QStringLiteral("xmp.did:A"),
+                        flippedBits(matcherBaseHash, 3)),
+        matcherOriginal("2026/Alpen/Größe.jpg", std::nullopt, std::nullopt, std::nullopt,
+                        flippedBits(matcherBaseHash, 8)),
+        matcherOriginal("2026/Alpen/GRO\xcc\x88SSE.tif", 2'000, QStringLiteral("4711")),
+        matcherOriginal("2026/Alpen/ÄRGER.tif", 500, QStringLiteral("0815")),
+        matcherOriginal("2026/Alpen/IMG_0001.HEIC", 61'000, QStringLiteral("4711"), std::nullopt,
+                        flippedBits(matcherBaseHash, 12)),
+        matcherOriginal("2026/Alpen/IMG_0001.jpg", std::nullopt, QStringLiteral("4711")),
+        matcherOriginal("2026/Alpen/.hidden", 0),
+    };
+    const VersionMatcher::Originals prepared(originals);
+
+    const char* const names[]{"Export/DSC01234-Bearbeitet.jpg", "Export/dsc01235_v2.jpg", "Export/Größe-2.jpg",
+                              "Export/ärger Kopie.jpg", "Export/Sommer.jpg", "Export/IMG_0001-1.jpg"};
+    const std::optional<QString> recorded[]{std::nullopt,
+                                            QStringLiteral("DSC01234.ARW"),
+                                            QStringLiteral("dsc01234.NEF"),
+                                            QStringLiteral("IMG_0001.HEIC"),
+                                            QStringLiteral("ärger.TIF"),
+                                            QStringLiteral("Gro\u0308sse.jpg"),
+                                            QStringLiteral("nichts.raw"),
+                                            QStringLiteral(".hidden")};
+    const std::pair<std::optional<QString>, std::optional<QString>> documents[]{
+        {std::nullopt, std::nullopt},
+        {QStringLiteral("xmp.did:A"), std::nullopt},
+        {std::nullopt, QStringLiteral("xmp.did:B")},
+        {QStringLiteral("xmp.did:Z"), QStringLiteral("xmp.did:A")}};
+    const std::optional<QString> serials[]{std::nullopt, QStringLiteral("4711"), QStringLiteral("0815"),
+                                           QStringLiteral("9999")};
+    const std::optional<qint64> moments[]{std::nullopt, 0, 1'500, 60'000};
+    const std::optional<std::uint64_t> pictures[]{std::nullopt, matcherBaseHash, flippedBits(matcherBaseHash, 9)};
+
+    int matchedCount = 0;
+    int cases = 0;
+    for (const char* name : names)
+        for (const auto& fileName : recorded)
+            for (const auto& [derivedFrom, originalDocumentID] : documents)
+                for (const auto& serial : serials)
+                    for (const auto& moment : moments)
+                        for (const auto& picture : pictures) {
+                            VersionCandidate version = matcherVersion(name);
+                            version.signals_.originalFileName = fileName;
+                            version.signals_.derivedFrom = derivedFrom;
+                            version.signals_.originalDocumentID = originalDocumentID;
+                            version.signals_.cameraSerial = serial;
+                            if (moment)
+                                version.signals_.captured = matcherTime(*moment);
+                            if (picture)
+                                version.hash = PerceptualHash{*picture};
+                            const std::optional<VersionMatch> expected = plainMatch(version, originals);
+                            const std::optional<VersionMatch> prepare = VersionMatcher::matchPrepared(version, prepared);
+                            ++cases;
+                            matchedCount += expected ? 1 : 0;
+                            if (prepare != expected || VersionMatcher::match(version, originals) != expected) {
+                                ADD_FAILURE() << name << " / " << fileName.value_or(QString()).toStdString()
+                                              << " / serial " << serial.value_or(QString()).toStdString();
+                            }
+                        }
+    // The table reaches both answers.
+    EXPECT_GT(matchedCount, 0);
+    EXPECT_LT(matchedCount, cases);
 }

@@ -72,6 +72,16 @@ TEST(EditedVersionIndexTest, BuilderPairsAndIndexAnswers)
     EXPECT_FALSE(index.isEdited(editedPath("fremd.jpg")));
     EXPECT_EQ(index.versions(QList<RelativePath>{orig, editedPath("a/notes.jpg")}).size(), 1);
 
+    // A path listed twice keeps its first record; the list handed over
+    // stays as it was.
+    QList<EditedVersion> twice = records;
+    twice.append(EditedVersion{editedPath("a/export/lost.jpg"), EditVerdict::original(), std::nullopt, std::nullopt});
+    const QList<EditedVersion> kept = twice;
+    const EditedVersionIndex first(twice);
+    EXPECT_EQ(first.record(editedPath("a/export/lost.jpg")), records[3]);
+    EXPECT_EQ(first, index);
+    EXPECT_EQ(twice, kept);
+
     EXPECT_EQ(EditedVersionIndex(EditedVersionBuilder::records({}, {})), EditedVersionIndex::empty());
     EXPECT_TRUE(EditedVersionIndex::empty().isEmpty());
     EXPECT_EQ(EditedVersionIndex::versionsLabel(0), QString());
@@ -192,6 +202,12 @@ TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
          R"({"entries":{"a":{"size":1,"size":2,"signals":{"fileName":"x","fileName":"a","encoders":["p"],"encoders":[]},"hash":{"bits":1},"hash":null},"a":{"size":3,"signals":{"fileName":"b","encoders":[]}}}})",
          true},
         {"a later entries replaces an earlier one", R"({"entries":{"a":{"size":1}},"entries":{}})", true},
+        {"a later entries after a complete one",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}}},"entries":{"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}}})",
+         true},
+        {"texts repeated over entries and fields stay each its own",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","software":"ILCE","creatorTool":"ILCE","cameraSerial":"1","encoders":["Lavf","Lavf","x"]}},"b":{"size":2,"signals":{"fileName":"b","software":"ILCE","cameraSerial":"2","encoders":["x"]}},"c":{"size":3,"signals":{"fileName":"c","software":"","creatorTool":"ILCE v2","cameraSerial":"1","encoders":["","Lavf"]}},"d":{"size":4,"signals":{"fileName":"d","software":"ILCE","creatorTool":null,"encoders":[]}}}})",
+         true},
         {"an integer modified date", with(R"(,"modified":1772357400)"), true},
         {"negative size", R"({"entries":{"a":{"size":-4,"signals":{"fileName":"a","encoders":[]}}}})", true},
         {"hash from a signed zero", with(R"(,"hash":{"bits":-0})"), true},

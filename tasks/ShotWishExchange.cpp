@@ -66,6 +66,23 @@ Wish readWish(const Json& value)
     return wish;
 }
 
+/// Takes the tick `date` of the wish whose id is the text `key`: UUID text
+/// in either letter case (as json::decodeUuid reads it); a key that is none
+/// is dropped alone. Of two keys for one wish (letter case) the earlier tick
+/// counts.
+void addTick(QMap<QUuid, QDateTime>& ticks, QAnyStringView key, const QDateTime& date)
+{
+    // QUuid reads nothing but its 36 ASCII characters.
+    if (key.size() != 36)
+        return;
+    const QUuid id = QUuid::fromString(key);
+    if (id.isNull() && QAnyStringView::compare(key, QLatin1String("00000000-0000-0000-0000-000000000000")) != 0)
+        return;
+    const auto known = ticks.constFind(id);
+    if (known == ticks.cend() || date < *known)
+        ticks.insert(id, date);
+}
+
 /// The inbox entry of one file's bytes read through a document tree; absent
 /// for a file that does not decode or has another version. The reading for
 /// files whose members stand in an order the event reader does not take.
@@ -80,17 +97,8 @@ std::optional<InboxEntry> entryFromTree(const QString& name, const QByteArray& b
     if (file.version != version)
         return std::nullopt;
     InboxEntry entry{name, name + QLatin1Char('#') + QuickXorHash::hash(bytes).hex(), {}};
-    for (auto it = file.fulfilled.cbegin(); it != file.fulfilled.cend(); ++it) {
-        // UUID text in either letter case (as json::decodeUuid reads it); a
-        // key that is none is dropped alone.
-        const QUuid id = it.key().size() == 36 ? QUuid::fromString(it.key()) : QUuid();
-        if (id.isNull() && it.key() != QLatin1String("00000000-0000-0000-0000-000000000000"))
-            continue;
-        // Two keys for one wish (letter case): the earlier tick counts.
-        const auto known = entry.fulfilled.constFind(id);
-        if (known == entry.fulfilled.cend() || it.value() < *known)
-            entry.fulfilled.insert(id, it.value());
-    }
+    for (auto it = file.fulfilled.cbegin(); it != file.fulfilled.cend(); ++it)
+        addTick(entry.fulfilled, it.key(), it.value());
     return entry;
 }
 
@@ -197,19 +205,7 @@ private:
             m_wrong = true;
             return;
         }
-        // UUID text in either letter case (as json::decodeUuid reads it); a
-        // key that is none is dropped alone. A key of other than 36 ASCII
-        // characters is none: QUuid reads no other character.
-        const std::string& key = m_previous;
-        if (key.size() != 36)
-            return;
-        const QUuid id = QUuid::fromString(QLatin1String(key.data(), 36));
-        if (id.isNull() && key != "00000000-0000-0000-0000-000000000000")
-            return;
-        // Two keys for one wish (letter case): the earlier tick counts.
-        const auto known = ticks.constFind(id);
-        if (known == ticks.cend() || *date < *known)
-            ticks.insert(id, *date);
+        addTick(ticks, QUtf8StringView(m_previous), *date);
     }
     bool open(bool object)
     {

@@ -6,6 +6,7 @@
 #include "core/Unicode.h"
 #include "sync/CloudUploadPlanner.h"
 #include "sync/CompactListing.h"
+#include "sync/SlotTable.h"
 
 #include <QHash>
 #include <QSet>
@@ -162,53 +163,46 @@ bool plainLess(const QString& a, const QString& b)
     return unicode::compareCodePoints(a, b) < 0;
 }
 
-/// Numbers for the distinct values among a known count of them: open
-/// addressing with 8-byte slots (32 bits of hash, number + 1), at most 70 %
-/// full. For the check's few hundred thousand paths and contents this stays
-/// a small array that is probed in place, where a hash of nodes would copy
-/// every key. The caller keeps what a number stands for and tells whether a
-/// number's value is the one looked for.
+/// Numbers for the distinct values among a known count of them, in the
+/// planner's slot table (8-byte slots, at most 70 % full). For the check's
+/// few hundred thousand paths and contents this stays a small array that is
+/// probed in place, where a hash of nodes would copy every key. The caller
+/// keeps what a number stands for and tells whether a number's value is the
+/// one looked for.
 class Numbering {
 public:
-    explicit Numbering(size_t values) : m_slots(std::max<size_t>(16, values * 10 / 7 + 1)) {}
+    explicit Numbering(size_t values) { reset(values); }
+
+    /// Empty, with room for `values` distinct values.
+    void reset(size_t values)
+    {
+        m_slots.reset(values);
+        m_count = 0;
+    }
 
     /// The number of the value with hash `hash` that `same(number)` accepts;
     /// a new number (the count before) when none does.
     template <typename Same> std::uint32_t number(std::uint64_t hash, Same&& same)
     {
-        Slot& slot = m_slots[find(hash, same)];
-        if (slot.number == 0)
-            slot = Slot{fold(hash), ++m_count};
-        return slot.number - 1;
+        const std::uint32_t h = fold(hash);
+        openaddressing::Slot& slot = m_slots[m_slots.find(h, same)];
+        if (slot.index == 0)
+            slot = openaddressing::Slot{h, ++m_count};
+        return slot.index - 1;
     }
 
     /// The number of the value, or npos when it has none.
     template <typename Same> std::uint32_t lookUp(std::uint64_t hash, Same&& same) const
     {
-        return m_slots[find(hash, same)].number - 1; // npos for an empty slot
+        return m_slots[m_slots.find(fold(hash), same)].index - 1; // npos for an empty slot
     }
 
     std::uint32_t count() const { return m_count; }
 
 private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t number = 0; // 0: empty
-    };
-
     static std::uint32_t fold(std::uint64_t hash) { return std::uint32_t(hash ^ (hash >> 32)); }
 
-    template <typename Same> size_t find(std::uint64_t hash, Same& same) const
-    {
-        const std::uint32_t h = fold(hash);
-        size_t i = size_t((std::uint64_t(h) * m_slots.size()) >> 32);
-        while (m_slots[i].number != 0 && !(m_slots[i].hash == h && same(m_slots[i].number - 1)))
-            if (++i == m_slots.size())
-                i = 0;
-        return i;
-    }
-
-    std::vector<Slot> m_slots;
+    openaddressing::SlotTable m_slots;
     std::uint32_t m_count = 0;
 };
 
@@ -381,7 +375,7 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
     result.library.reserve(libraryFiles);
     result.mirror.reserve(mirrorFiles);
     const size_t entries = libraryFiles + mirrorFiles;
-    result.files = Numbering(entries);
+    result.files.reset(entries);
     result.fileKeys.reserve(entries);
     result.libraryOf.reserve(entries);
     result.hashedMirrorOf.reserve(entries);

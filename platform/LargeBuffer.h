@@ -43,6 +43,15 @@ public:
     LargeArray() = default;
     LargeArray(const LargeArray&) = delete;
     LargeArray& operator=(const LargeArray&) = delete;
+    LargeArray(LargeArray&& other) noexcept { swap(other); }
+    LargeArray& operator=(LargeArray&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            swap(other);
+        }
+        return *this;
+    }
     ~LargeArray() { release(); }
 
     void assign(std::size_t count)

@@ -2,8 +2,9 @@
 # Fetches the public MCP test peers (the conformance runner and the
 # inspector's command line), pinned to versions that run on Node 20, into
 # .deps/mcp-peers/ for the test mcp_protocol_peers. Idempotent: skips when
-# both are installed in these versions. Never fails the build: without npm or
-# a network it warns, and the peer test reports itself skipped.
+# an install of these versions finished (the stamp is written only after npm
+# succeeded, so an interrupted install is done again). Never fails the build:
+# without npm or a network it warns, and the peer test reports itself skipped.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,14 +12,10 @@ DEST=.deps/mcp-peers
 CONFORMANCE_VERSION=0.1.13
 INSPECTOR_VERSION=1.0.5
 
-installed_version() {
-  local file="$DEST/node_modules/$1/package.json"
-  [[ -f "$file" ]] && node -e 'process.stdout.write(require(process.argv[1]).version)' "$PWD/$file" 2>/dev/null
-}
+STAMP="$DEST/installed"
+WANTED="conformance $CONFORMANCE_VERSION, inspector $INSPECTOR_VERSION"
 
-if command -v node >/dev/null 2>&1 \
-  && [[ "$(installed_version @modelcontextprotocol/conformance)" == "$CONFORMANCE_VERSION" ]] \
-  && [[ "$(installed_version @modelcontextprotocol/inspector)" == "$INSPECTOR_VERSION" ]]; then
+if command -v node >/dev/null 2>&1 && [[ -f "$STAMP" && "$(cat "$STAMP")" == "$WANTED" ]]; then
   exit 0
 fi
 
@@ -28,6 +25,7 @@ if ! command -v npm >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
 fi
 
 mkdir -p "$DEST"
+rm -f "$STAMP"
 cat >"$DEST/package.json" <<JSON
 {
   "name": "quorvel-mcp-peers",
@@ -45,5 +43,6 @@ if ! (cd "$DEST" && npm install --ignore-scripts --no-audit --no-fund --loglevel
   echo "warning: could not fetch the MCP test peers; the MCP peer test will be skipped" >&2
   exit 0
 fi
+printf '%s' "$WANTED" >"$STAMP"
 echo "MCP test peers in $DEST"
 exit 0

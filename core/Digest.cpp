@@ -11,17 +11,32 @@ namespace kelvast {
 
 namespace detail_digest {
 
+/// The implementation looked up once, or the library's built-in one where
+/// the lookup fails. Given the built-in one, OpenSSL 3 looks the
+/// implementation up again on every initialisation, under a lock all
+/// threads share: a folder load digests thousands of small files.
+const EVP_MD* fetched(const char* name, const EVP_MD* builtIn)
+{
+    const EVP_MD* found = EVP_MD_fetch(nullptr, name, nullptr);
+    return found ? found : builtIn;
+}
+
 const EVP_MD* method(Digest::Algorithm algorithm)
 {
     switch (algorithm) {
-    case Digest::Algorithm::md5:
-        return EVP_md5();
-    case Digest::Algorithm::sha1:
-        return EVP_sha1();
-    case Digest::Algorithm::sha256:
-        return EVP_sha256();
+    case Digest::Algorithm::md5: {
+        static const EVP_MD* const md5 = fetched("MD5", EVP_md5());
+        return md5;
     }
-    return EVP_sha256();
+    case Digest::Algorithm::sha1: {
+        static const EVP_MD* const sha1 = fetched("SHA1", EVP_sha1());
+        return sha1;
+    }
+    case Digest::Algorithm::sha256:
+        break;
+    }
+    static const EVP_MD* const sha256 = fetched("SHA256", EVP_sha256());
+    return sha256;
 }
 
 // OpenSSL fails these calls only when it runs out of memory (or the

@@ -26,17 +26,23 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kelvast::tasks {
 
@@ -118,48 +124,194 @@ private:
     std::unordered_map<QString, Entry> m_entries;
 };
 
+namespace detail_folderload {
+
+/// What became of one listed name.
+enum class Outcome : unsigned char { passedOver, loaded, problem };
+
+/// Files a thread takes at a time from a load read side by side, and the
+/// fewest files worth a second thread.
+inline constexpr qsizetype chunkFiles = 64;
+inline constexpr qsizetype sideBySideFiles = 4 * chunkFiles;
+/// Threads reading one folder at most, the caller's included.
+inline constexpr int maxThreads = 4;
+
+/// Reads and decodes the file `name` of `folder` into `record` (a load's
+/// step for one listed name). A store error other than a refused name is
+/// thrown; `stamped` tells whether the store gave the file a stamp.
+template <typename T>
+Outcome loadFile(const team::TeamMetadataStore& store, const QString& folder, const QString& name,
+                 team::Versioned<T>& record, QByteArray& bytes, bool& stamped, const std::stop_token& stop,
+                 RecordMemo<T>* memo)
+{
+    if (!LocalMetadataStore::isRecordName(name))
+        return Outcome::passedOver;
+    const QString path = pathIn(folder, name);
+    std::optional<QByteArray> stamp;
+    std::optional<QString> tag;
+    try {
+        if (memo && (stamp = store.stamp(path))) {
+            stamped = true;
+            if (std::optional<team::Versioned<T>> known = memo->find(path, *stamp)) {
+                record = std::move(*known);
+                return Outcome::loaded;
+            }
+        }
+        tag = store.readInto(path, bytes, stop);
+    } catch (const LocalMetadataStore::Refused&) {
+    }
+    if (!tag)
+        return Outcome::problem;
+    try {
+        record = team::Versioned<T>{T::decode(bytes), std::move(*tag)};
+        if (stamp)
+            memo->keep(path, *stamp, record);
+    } catch (const std::exception&) {
+        return Outcome::problem;
+    }
+    return Outcome::loaded;
+}
+
+/// The chunks of one load read side by side. Helpers on the pool hold it
+/// past the load: one that starts after every chunk was taken touches
+/// nothing else, and the load returns only once every taken chunk is done.
+struct SideBySide {
+    qsizetype chunks = 0;
+    std::atomic<qsizetype> next{0};
+    std::mutex lock;
+    std::condition_variable allDone;
+    qsizetype done = 0;
+    /// The first listed name whose load threw, and what it threw.
+    qsizetype failedAt = std::numeric_limits<qsizetype>::max();
+    std::exception_ptr failure;
+    std::atomic<qsizetype> firstFailure{std::numeric_limits<qsizetype>::max()};
+    std::function<void(qsizetype chunk, QByteArray& bytes)> readChunk;
+
+    /// Takes chunks until none is left.
+    void run()
+    {
+        QByteArray bytes;
+        for (qsizetype chunk; (chunk = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+            readChunk(chunk, bytes);
+            const std::lock_guard guard(lock);
+            if (++done == chunks)
+                allDone.notify_all();
+        }
+    }
+    void fail(qsizetype index, std::exception_ptr error)
+    {
+        const std::lock_guard guard(lock);
+        if (index < failedAt) {
+            failedAt = index;
+            failure = std::move(error);
+            firstFailure.store(index, std::memory_order_relaxed);
+        }
+    }
+};
+
+/// `loadFolder` for a store whose reads may run at once: the listed names
+/// in chunks on up to `maxThreads` threads (the caller's one of them, so the
+/// load goes on where the pool has no thread free), each record decoded
+/// into its place in the listing order. The same records, problems, memo
+/// and errors as one thread reading the names in turn: where several loads
+/// throw, the one of the first name.
+template <typename T>
+QList<team::Versioned<T>> loadSideBySide(const team::TeamMetadataStore& store, const QString& folder,
+                                         const QStringList& names, QStringList& problems,
+                                         const std::stop_token& stop, RecordMemo<T>* memo)
+{
+    const qsizetype count = names.size();
+    QList<team::Versioned<T>> records(count);
+    std::vector<Outcome> outcomes(size_t(count), Outcome::passedOver);
+    std::vector<unsigned char> stamps(size_t(count), 0);
+    team::Versioned<T>* places = records.data();
+
+    const auto shared = std::make_shared<SideBySide>();
+    shared->chunks = (count + chunkFiles - 1) / chunkFiles;
+    SideBySide* const state = shared.get();
+    shared->readChunk = [&, state](qsizetype chunk, QByteArray& bytes) {
+        const qsizetype end = std::min(count, (chunk + 1) * chunkFiles);
+        qsizetype index = chunk * chunkFiles;
+        try {
+            for (; index < end && index < state->firstFailure.load(std::memory_order_relaxed); ++index) {
+                bool stamped = false;
+                outcomes[size_t(index)] =
+                    loadFile<T>(store, folder, names[index], places[index], bytes, stamped, stop, memo);
+                stamps[size_t(index)] = stamped;
+            }
+        } catch (...) {
+            state->fail(index, std::current_exception());
+        }
+    };
+    const int threads = int(std::min<qsizetype>({qsizetype(std::max(QThread::idealThreadCount(), 1)),
+                                                 qsizetype(maxThreads), shared->chunks}));
+    for (int helper = 1; helper < threads; ++helper)
+        QThreadPool::globalInstance()->start([shared] { shared->run(); });
+    shared->run();
+    {
+        std::unique_lock guard(shared->lock);
+        shared->allDone.wait(guard, [&] { return shared->done == shared->chunks; });
+    }
+    // Nothing of this load is touched from here on: every chunk is done.
+    shared->readChunk = nullptr;
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
+
+    QSet<QString> stamped;
+    qsizetype kept = 0;
+    for (qsizetype index = 0; index < count; ++index) {
+        if (stamps[size_t(index)])
+            stamped.insert(pathIn(folder, names[index]));
+        switch (outcomes[size_t(index)]) {
+        case Outcome::passedOver:
+            break;
+        case Outcome::problem:
+            problems.push_back(names[index]);
+            break;
+        case Outcome::loaded:
+            if (kept != index)
+                places[kept] = std::move(places[index]);
+            ++kept;
+            break;
+        }
+    }
+    records.resize(kept);
+    if (memo)
+        memo->keepOnly(stamped);
+    return records;
+}
+
+} // namespace detail_folderload
+
 /// Every ".json" file of a folder (any letter case) decoded by `T::decode`,
 /// in listing order; the names of vanished and undecodable files are added
 /// to `problems`. A store error ends the load. A listed name the store
 /// refuses to open (a control character in it) is a problem of that file.
+/// A store whose reads may run at once reads a larger folder on several
+/// threads.
 template <typename T>
 QList<team::Versioned<T>> loadFolder(const team::TeamMetadataStore& store, const QString& folder, QStringList& problems,
                                      const std::stop_token& stop, RecordMemo<T>* memo = nullptr)
 {
+    using namespace detail_folderload;
+    const QStringList names = store.fileNames(folder, stop);
+    if (names.size() >= sideBySideFiles && store.readsConcurrently())
+        return loadSideBySide<T>(store, folder, names, problems, stop, memo);
     QList<team::Versioned<T>> records;
     QSet<QString> stamped;
-    const QStringList names = store.fileNames(folder, stop);
     records.reserve(names.size());
     // One buffer for every file of the folder: each read reuses its room.
     QByteArray bytes;
+    team::Versioned<T> record;
     for (const QString& name : names) {
-        if (!LocalMetadataStore::isRecordName(name))
-            continue;
-        const QString path = pathIn(folder, name);
-        std::optional<QByteArray> stamp;
-        std::optional<QString> tag;
-        try {
-            if (memo && (stamp = store.stamp(path))) {
-                stamped.insert(path);
-                if (std::optional<team::Versioned<T>> known = memo->find(path, *stamp)) {
-                    records.push_back(std::move(*known));
-                    continue;
-                }
-            }
-            tag = store.readInto(path, bytes, stop);
-        } catch (const LocalMetadataStore::Refused&) {
-        }
-        if (!tag) {
+        bool wasStamped = false;
+        const Outcome outcome = loadFile<T>(store, folder, name, record, bytes, wasStamped, stop, memo);
+        if (wasStamped)
+            stamped.insert(pathIn(folder, name));
+        if (outcome == Outcome::problem)
             problems.push_back(name);
-            continue;
-        }
-        try {
-            records.emplace_back(T::decode(bytes), std::move(*tag));
-            if (stamp)
-                memo->keep(path, *stamp, records.back());
-        } catch (const std::exception&) {
-            problems.push_back(name);
-        }
+        else if (outcome == Outcome::loaded)
+            records.push_back(std::move(record));
     }
     if (memo)
         memo->keepOnly(stamped);

@@ -69,6 +69,8 @@ public:
     /// file system's clock tick would keep the times). Throws Refused for a
     /// path the store will not touch.
     std::optional<QByteArray> stamp(const QString& path) const override;
+    /// Reads share nothing but the root: any number may run at once.
+    bool readsConcurrently() const override { return true; }
     /// Writes under the store lock: without `ifMatch` only when no file can be
     /// read at the path (a new file is committed without ever replacing one
     /// that appeared meanwhile), with `ifMatch` only when the file's current

@@ -129,6 +129,10 @@ public:
         (void)path;
         return std::nullopt;
     }
+    /// Whether `read`, `readInto` and `stamp` may run on several threads at
+    /// once, so that a folder of records is read side by side; not by
+    /// default.
+    virtual bool readsConcurrently() const { return false; }
 };
 
 } // namespace kelvast::team

@@ -8,14 +8,18 @@
 
 #include "team/ProjectLayout.h"
 
+#include "KelvastCloud/CancelledError.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +93,50 @@ public:
     LocalMetadataStore inner;
     QHash<QString, QByteArray> stamps;
     mutable int reads = 0;
+};
+
+/// A local store that says whether its reads may run at once, with stamps
+/// the test sets, counting its reads, and throwing a conflict for the paths
+/// the test names.
+class ConcurrentStore : public team::TeamMetadataStore {
+public:
+    ConcurrentStore(const QString& root, bool concurrent) : inner(root), concurrent(concurrent) {}
+
+    std::optional<team::VersionedData> read(const QString& path, std::stop_token stop = {}) const override
+    {
+        QByteArray bytes;
+        std::optional<QString> tag = readInto(path, bytes, stop);
+        return tag ? std::optional<team::VersionedData>({std::move(bytes), std::move(*tag)}) : std::nullopt;
+    }
+    std::optional<QString> readInto(const QString& path, QByteArray& buffer, std::stop_token stop = {}) const override
+    {
+        ++reads;
+        if (failing.contains(path))
+            throw team::TeamStoreError::conflict(path);
+        return inner.readInto(path, buffer, stop);
+    }
+    QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
+                  std::stop_token stop = {}) const override
+    {
+        return inner.write(data, path, ifMatch, stop);
+    }
+    /// Lists even after a stop request, so that the reads meet it.
+    QStringList fileNames(const QString& folder, std::stop_token = {}) const override
+    {
+        return inner.fileNames(folder);
+    }
+    std::optional<QByteArray> stamp(const QString& path) const override
+    {
+        const auto found = stamps.find(path);
+        return found == stamps.end() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
+    bool readsConcurrently() const override { return concurrent; }
+
+    LocalMetadataStore inner;
+    bool concurrent;
+    QHash<QString, QByteArray> stamps;
+    QSet<QString> failing;
+    mutable std::atomic<int> reads{0};
 };
 
 class FolderRepositoryTest : public testing::StoreFolderTest {
@@ -192,6 +240,84 @@ TEST_F(FolderRepositoryTest, AMemoSparesOnlyFilesWhoseStampStayed)
     ASSERT_TRUE(QFile::remove(at(a)));
     EXPECT_EQ(load(), QStringList{QStringLiteral("Südwind")});
     EXPECT_EQ(memo.size(), 0);
+}
+
+// A large folder of a store whose reads may run at once is read on several
+// threads: the records, their order and tags, the problems, the memo and
+// the error that ends a load are those of one thread reading in turn.
+TEST_F(FolderRepositoryTest, AFolderReadSideBySideGivesWhatOneThreadReads)
+{
+    const QString folder = ContentDraft::storeFolder();
+    QStringList paths;
+    for (int i = 0; i < 700; ++i) {
+        const QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QString path = folder + QLatin1Char('/') + name + (i % 97 == 5 ? QStringLiteral(".JSON") : QStringLiteral(".json"));
+        QByteArray bytes;
+        if (i % 113 == 7) {
+            bytes = "{\"title\":";
+        } else if (i % 131 == 9) {
+            bytes = "{\"title\":\"ohne id\"}";
+        } else {
+            ContentDraft draft(QUuid::createUuid(), QStringLiteral("Entwurf ") + name, AssignmentFormat::reel,
+                               utc(2026, 3, 1 + i % 28));
+            draft.body = QString(QStringLiteral("Text %1 ").arg(i)).repeated(i % 40);
+            if (i % 3 == 0)
+                draft.material = {*RelativePath::make(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i))};
+            bytes = draft.encode();
+        }
+        put(path, bytes);
+        paths.append(path);
+    }
+    put(folder + QStringLiteral("/notizen.txt"), "keine Datei eines Entwurfs");
+    put(folder + QStringLiteral("/ordner.json/innen.json"), "{}");
+
+    const auto load = [&folder](const team::TeamMetadataStore& store, QStringList& problems,
+                                records::RecordMemo<ContentDraft>* memo) {
+        return records::loadFolder<ContentDraft>(store, folder, problems, {}, memo);
+    };
+    ConcurrentStore inTurn(m_dir.path(), false);
+    ConcurrentStore sideBySide(m_dir.path(), true);
+    QStringList expectedProblems;
+    const auto expected = load(inTurn, expectedProblems, nullptr);
+    ASSERT_EQ(expected.size(), 700 - 7 - 6);
+    ASSERT_EQ(expectedProblems.size(), 7 + 6);
+    EXPECT_EQ(expected.first().value.title, QStringLiteral("Entwurf 0000"));
+    EXPECT_EQ(expected.last().value.title, QStringLiteral("Entwurf 0699"));
+    for (int round = 0; round < 3; ++round) {
+        QStringList problems;
+        EXPECT_EQ(load(sideBySide, problems, nullptr), expected);
+        EXPECT_EQ(problems, expectedProblems);
+    }
+
+    // With a memo: every stamped file read once, then only the broken ones.
+    for (qsizetype i = 0; i < paths.size(); i += 2)
+        sideBySide.stamps.insert(paths[i], "1");
+    records::RecordMemo<ContentDraft> memo;
+    sideBySide.reads = 0;
+    for (int round = 0; round < 2; ++round) {
+        QStringList problems;
+        EXPECT_EQ(load(sideBySide, problems, &memo), expected);
+        EXPECT_EQ(problems, expectedProblems);
+    }
+    EXPECT_EQ(memo.size(), 350 - 6); // six of the broken files are stamped
+    EXPECT_EQ(sideBySide.reads, 700 + 350 + 6);
+
+    // A store error ends the load with the error of the first failing file,
+    // in one thread as side by side; a stop request ends it too.
+    for (ConcurrentStore* store : {&inTurn, &sideBySide}) {
+        store->failing = {paths[650], paths[20], paths[300]};
+        QStringList problems;
+        try {
+            load(*store, problems, nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const team::TeamStoreError& error) {
+            EXPECT_EQ(error.path(), paths[20]);
+        }
+        store->failing.clear();
+        std::stop_source stopped;
+        stopped.request_stop();
+        EXPECT_THROW(records::loadFolder<ContentDraft>(*store, folder, problems, stopped.get_token()), CancelledError);
+    }
 }
 
 TEST_F(FolderRepositoryTest, CreatesOnceAndUpdatesOnlyWhatExists)

@@ -7,14 +7,16 @@
 // Both run in this process, interleaved; the median ratio decides.
 // Target: at most 1.5 times the reference.
 //
-// Measured on the shared 8-core machine under a load of 7.5 to 8 (Release),
-// the binaries before and after run in turn: median CPU ratio 4.9 to 5.1
-// (0.12 to 0.15 s against 0.02 to 0.03 s: MISSED), before 6.3 to 6.6 with a
-// JSON tree per file.
-// The files are read from nlohmann-json's events straight into the ticks;
-// what remains is mostly its lexer (by itself about as costly as the plain
-// read of the same bytes) and the ticks' map nodes, which fault in fresh
-// memory on every run (see docs/performance.md).
+// Measured on the shared 15-core machine (Release), the binaries before and
+// after run in turn: median wall ratio 5.9 to 6.1 before, 1.3 after at a
+// load of 7 (0.03 s against 0.02 s: met), 1.3 to 1.7 at a load of 11 to 12
+// and 2.1 to 2.6 beside a build; the CPU ratio stays about 6.5 (0.15 s
+// against 0.02 s).
+// The files are read on a few threads (one per core, at most eight) from
+// nlohmann-json's events straight into the ticks; what remains is mostly
+// its lexer (by itself about as costly as the plain read of the same bytes)
+// and the ticks' map nodes, which fault in fresh memory on every run (see
+// docs/performance.md).
 // Run from a Release build:  bench_ShotWishInbox
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 

@@ -10,15 +10,16 @@
 // Both run in this process, interleaved; the median ratio decides.
 // Target: at most 1.5 times the reference.
 //
-// Measured on the shared 8-core machine under a load of 7.5 to 8 (Release),
-// the binaries before and after run in turn: median CPU ratio 20 to 24
-// (0.40 to 0.55 s against about 0.02 s: MISSED), before 23 to 28 with JSON
-// trees of the file and its payload.
-// The file and its change list are read from nlohmann-json's events; its
-// lexer alone, running over the 100 KiB Base64 text and then over the
-// decoded change list, costs about ten times the floor, and the page texts
-// of the result (17 MB of UTF-16) fault in fresh memory on every run (see
-// docs/performance.md).
+// Measured on the shared 15-core machine under a load of 13 to 14 (Release),
+// the binaries before and after run in turn: median wall ratio 4.6 to 5.1
+// (0.11 to 0.14 s against 0.025 s: MISSED), before 27 to 29; CPU ratio 24 to
+// 26 after, 27 to 29 before.
+// The files are read on a few threads (one per core, at most eight), the
+// file and its change list from nlohmann-json's events; its lexer alone,
+// running over the 100 KiB Base64 text and then over the decoded change
+// list, costs about twenty times the reference's CPU, and the page texts of
+// the result (17 MB of UTF-16) fault in fresh memory on every run (see
+// docs/performance.md). The plan runs alone after the reading (about 20 ms).
 // Run from a Release build:  bench_WorkbenchInbox
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 

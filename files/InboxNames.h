@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kelvast::InboxNames {
@@ -41,5 +42,20 @@ struct Opened {
 /// reader, with its `readable` names; none when it cannot be opened or
 /// listed (no inbox is an empty inbox).
 std::optional<Opened> open(const QString& library, const QString& relative);
+
+/// The most threads `readEach` reads on, the caller's own among them.
+inline constexpr unsigned maxReaders = 8;
+
+/// Reads the files `inbox.names[first]` to `inbox.names[last - 1]` through
+/// the safe reader, each of at most `cap` bytes, and hands each file that
+/// reads to `take(index, bytes)`; a name that is refused or cannot be read
+/// is handed nothing. Many small files cost mostly the decoding that
+/// `take` does, so a longer run of names is shared out over a few threads
+/// (one per core, at most `maxReaders`, the calling thread among them):
+/// `take` is called once per file read, on the thread that read it, at the
+/// same time for different indices, and must not throw. It returns when
+/// every file has been handed over.
+void readEach(const Opened& inbox, qsizetype first, qsizetype last, qint64 cap,
+              const std::function<void(qsizetype index, const QByteArray& bytes)>& take);
 
 } // namespace kelvast::InboxNames

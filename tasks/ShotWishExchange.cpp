@@ -429,17 +429,18 @@ QList<InboxEntry> inboxEntries(const QString& library)
     // The rest waits for a later reading.
     if (names.size() > maxInboxFilesPerRead)
         names.resize(maxInboxFilesPerRead);
-    result.reserve(names.size());
-    QByteArray bytes;
-    for (const QString& name : std::as_const(names)) {
+    // Each file's entry in its name's place, whichever thread read it.
+    std::vector<std::optional<InboxEntry>> read(std::size_t(names.size()));
+    InboxNames::readEach(*inbox, 0, names.size(), maxInboxFileBytes, [&](qsizetype i, const QByteArray& bytes) {
         try {
-            inbox->folder.read(name, maxInboxFileBytes, bytes);
+            read[std::size_t(i)] = inboxEntry(names.at(i), bytes);
         } catch (const std::exception&) {
-            continue;
         }
-        if (auto entry = inboxEntry(name, bytes))
+    });
+    result.reserve(names.size());
+    for (std::optional<InboxEntry>& entry : read)
+        if (entry)
             result.push_back(std::move(*entry));
-    }
     return result;
 }
 

@@ -109,30 +109,52 @@ QByteArray decodeBytes(const Json& value)
 
 std::optional<QByteArray> bytesFromBase64(std::string_view text)
 {
-    // Checked byte by byte through a table (an inbox file carries 100 KiB of
-    // it): whole groups of four from the alphabet, the last group may end in
-    // "==" or "=".
-    static constexpr auto alphabet = [] {
-        std::array<bool, 256> table{};
-        for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
-            table[static_cast<unsigned char>(c)] = true;
+    // Checked and decoded in one pass through a table (an inbox file carries
+    // 100 KiB of it): whole groups of four from the alphabet, the last group
+    // may end in "==" or "="; the bits a short last group leaves over are
+    // dropped, as every decoder of the standard form drops them.
+    // Each byte's digit value; 0xFF for a byte that is no digit.
+    static constexpr auto values = [] {
+        std::array<unsigned char, 256> table{};
+        table.fill(0xFF);
+        const std::string_view alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        for (std::size_t i = 0; i < alphabet.size(); ++i)
+            table[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
         return table;
     }();
-    const auto isDigit = [](char c) { return alphabet[static_cast<unsigned char>(c)]; };
     const std::size_t size = text.size();
     if (size % 4 != 0)
         return std::nullopt;
     std::size_t digits = size;
     if (size > 0 && text[size - 1] == '=')
         digits = text[size - 2] == '=' ? size - 2 : size - 1;
-    for (std::size_t i = 0; i < digits; ++i)
-        if (!isDigit(text[i]))
+    const auto value = [&](std::size_t i) { return values[static_cast<unsigned char>(text[i])]; };
+    QByteArray bytes(qsizetype(digits * 3 / 4), Qt::Uninitialized);
+    char* out = bytes.data();
+    std::size_t i = 0;
+    for (; i + 4 <= digits; i += 4) {
+        const unsigned a = value(i), b = value(i + 1), c = value(i + 2), d = value(i + 3);
+        if ((a | b | c | d) > 63)
             return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(size)),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return std::move(decoded.decoded);
+        const unsigned group = a << 18 | b << 12 | c << 6 | d;
+        *out++ = char(group >> 16);
+        *out++ = char(group >> 8);
+        *out++ = char(group);
+    }
+    if (const std::size_t rest = digits - i; rest > 0) {
+        // Two or three digits before the padding: one or two bytes.
+        unsigned group = 0;
+        for (std::size_t k = 0; k < rest; ++k) {
+            const unsigned v = value(i + k);
+            if (v > 63)
+                return std::nullopt;
+            group |= v << (18 - 6 * k);
+        }
+        *out++ = char(group >> 16);
+        if (rest == 3)
+            *out++ = char(group >> 8);
+    }
+    return bytes;
 }
 
 QString decodeText(const Json& value)

@@ -8,6 +8,8 @@
 #include "core/Unicode.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace kelvast::tasks::WorkbenchExchange {
 
@@ -444,31 +446,44 @@ QList<InboxEntry> inboxEntries(const QString& library, const std::optional<Pairi
     std::stable_partition(names.begin(), names.end(),
                           [](const QString& n) { return n.startsWith(QLatin1String("iphone-")); });
 
+    // What one name gave: whether it was read, and its entry.
+    struct Slot {
+        bool read = false;
+        std::optional<InboxEntry> entry;
+    };
+    std::vector<Slot> batch;
     qsizetype examined = 0, read = 0, trusted = 0, untrusted = 0;
-    // One buffer for all files: its room is used again.
-    QByteArray bytes;
-    for (const QString& name : std::as_const(names)) {
-        if (read >= maxInboxScan || trusted >= maxInboxFiles || examined >= maxInboxExamined)
+    for (qsizetype first = 0; first < names.size();) {
+        // Each name raises every count by at most one, so the walk surely
+        // goes on over this many names: they are read together (opened
+        // without following a link or blocking on a FIFO, the size asked on
+        // the open descriptor first), then walked in order.
+        const qsizetype room = std::min({maxInboxScan - read, maxInboxFiles - trusted, maxInboxExamined - examined});
+        if (room <= 0)
             break;
-        ++examined;
-        try {
-            // Opened without following a link or blocking on a FIFO; the size
-            // is asked on the open descriptor before anything is read.
-            inbox->folder.read(name, maxInboxBytes, bytes);
-        } catch (const std::exception&) {
-            continue;
+        const qsizetype last = std::min(names.size(), first + room);
+        batch.assign(std::size_t(last - first), Slot());
+        InboxNames::readEach(*inbox, first, last, maxInboxBytes, [&](qsizetype i, const QByteArray& bytes) {
+            Slot& slot = batch[std::size_t(i - first)];
+            slot.read = true;
+            slot.entry = inboxEntry(names.at(i), bytes, key);
+        });
+        for (Slot& slot : batch) {
+            ++examined;
+            if (!slot.read)
+                continue;
+            ++read;
+            if (!slot.entry)
+                continue;
+            if (slot.entry->trusted) {
+                ++trusted;
+                result.push_back(std::move(*slot.entry));
+            } else if (untrusted < maxInboxFiles) {
+                ++untrusted;
+                result.push_back(std::move(*slot.entry));
+            }
         }
-        ++read;
-        std::optional<InboxEntry> entry = inboxEntry(name, bytes, key);
-        if (!entry)
-            continue;
-        if (entry->trusted) {
-            ++trusted;
-            result.push_back(std::move(*entry));
-        } else if (untrusted < maxInboxFiles) {
-            ++untrusted;
-            result.push_back(std::move(*entry));
-        }
+        first = last;
     }
     return result;
 }

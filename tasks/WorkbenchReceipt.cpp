@@ -23,6 +23,67 @@ QDateTime wholeSecond(const QDateTime& date)
     return QDateTime::fromSecsSinceEpoch(seconds(date), Qt::UTC);
 }
 
+/// The id text of a change as the receipt keys it (json::uuidText: upper
+/// case, without braces), written into the object's own room, so that looking
+/// it up in the receipt's maps allocates nothing.
+class IdText {
+public:
+    explicit IdText(const QUuid& id)
+    {
+        qsizetype at = 0;
+        const auto hex = [&](quint32 value, int digits) {
+            static constexpr char16_t digit[] = u"0123456789ABCDEF";
+            for (int i = digits - 1; i >= 0; --i, value >>= 4)
+                m_units[at + i] = digit[value & 0xF];
+            at += digits;
+        };
+        hex(id.data1, 8);
+        m_units[at++] = u'-';
+        hex(id.data2, 4);
+        m_units[at++] = u'-';
+        hex(id.data3, 4);
+        m_units[at++] = u'-';
+        hex(quint32(id.data4[0]) << 8 | id.data4[1], 4);
+        m_units[at++] = u'-';
+        for (int i = 2; i < 8; ++i)
+            hex(id.data4[i], 2);
+    }
+    IdText(const IdText&) = delete;
+    IdText& operator=(const IdText&) = delete;
+
+    /// The text; valid while this object lives.
+    QString text() const { return QString::fromRawData(reinterpret_cast<const QChar*>(m_units), 36); }
+
+private:
+    char16_t m_units[36];
+};
+
+/// A planned change with what it is sorted by: its time in whole seconds,
+/// then its id text. Upper-case hexadecimal digits of fixed places sort as
+/// the numbers they write, so the id's two halves (data1 to data3, then
+/// data4, most significant first) sort as its text.
+struct Planned {
+    qint64 at;
+    quint64 high;
+    quint64 low;
+    const InboxChange* change;
+
+    Planned(qint64 at, const InboxChange& change) : at(at), change(&change)
+    {
+        const QUuid& id = change.id;
+        high = quint64(id.data1) << 32 | quint64(id.data2) << 16 | id.data3;
+        low = 0;
+        for (const uchar byte : id.data4)
+            low = low << 8 | byte;
+    }
+    bool operator<(const Planned& other) const
+    {
+        if (at != other.at)
+            return at < other.at;
+        return high != other.high ? high < other.high : low < other.low;
+    }
+};
+
 void writeDates(team::TeamJsonWriter& writer, const DoneMap& dates)
 {
     // Keys in byte order of their UTF-8 form, as the exchange form sorts them.
@@ -211,21 +272,25 @@ Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<Q
     const qint64 nowSeconds = seconds(now);
     QList<const InboxEntry*> ordered;
     ordered.reserve(entries.size());
-    for (const InboxEntry& entry : entries)
+    qsizetype changeCount = 0;
+    for (const InboxEntry& entry : entries) {
+        changeCount += entry.changes.size();
         if (entry.trusted)
             ordered.push_back(&entry);
+    }
     for (const InboxEntry& entry : entries)
         if (!entry.trusted)
             ordered.push_back(&entry);
 
     Plan result;
     QSet<QUuid> seen;
-    // Each planned change with its id text, for the sort.
-    std::vector<std::pair<QString, const InboxChange*>> planned;
+    seen.reserve(changeCount);
+    std::vector<Planned> planned;
     for (const InboxEntry* entry : std::as_const(ordered)) {
         const bool isLegacy = legacy.contains(entry->id);
         for (const InboxChange& change : entry->changes) {
-            const QString text = json::uuidText(change.id);
+            const IdText id(change.id);
+            const QString text = id.text();
             if (receipt.done.contains(text) || seen.contains(change.id))
                 continue;
             if (isLegacy) {
@@ -238,29 +303,26 @@ Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<Q
                 continue;
             }
             seen.insert(change.id);
-            if (seconds(change.at) < nowSeconds - maxAge) {
+            const qint64 at = seconds(change.at);
+            if (at < nowSeconds - maxAge) {
                 result.expired.push_back(change.id);
                 continue;
             }
             if (const auto since = receipt.waiting.constFind(text); since != receipt.waiting.cend()) {
                 if (retryWaiting)
-                    planned.emplace_back(text, &change);
+                    planned.emplace_back(at, change);
                 else if (nowSeconds - seconds(*since) > maxWait)
                     result.expired.push_back(change.id);
                 continue;
             }
-            planned.emplace_back(text, &change);
+            planned.emplace_back(at, change);
         }
     }
-    std::stable_sort(planned.begin(), planned.end(), [](const auto& a, const auto& b) {
-        const qint64 at = seconds(a.second->at), bt = seconds(b.second->at);
-        if (at != bt)
-            return at < bt;
-        return a.first < b.first;
-    });
+    // No two planned changes share an id, so the order is total.
+    std::sort(planned.begin(), planned.end());
     result.changes.reserve(qsizetype(planned.size()));
-    for (const auto& [text, change] : planned)
-        result.changes.push_back(*change);
+    for (const Planned& p : planned)
+        result.changes.push_back(*p.change);
     return result;
 }
 

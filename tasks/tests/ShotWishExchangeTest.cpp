@@ -2,7 +2,9 @@
 
 #include "TasksTestSupport.h"
 
+#include "files/InboxNames.h"
 #include "files/RatingInbox.h"
+#include "files/SafeReader.h"
 
 #include "core/QuickXorHash.h"
 
@@ -314,6 +316,50 @@ TEST_F(ShotWishFiles, ReadsAtMostTwoThousandInboxFilesTheFirstByName)
     EXPECT_EQ(maxInboxFilesPerRead, 2000);
     EXPECT_EQ(entries.front().name, QStringLiteral("0000.json"));
     EXPECT_EQ(entries.back().name, QStringLiteral("1999.json"));
+}
+
+TEST_F(ShotWishFiles, ReadsAFolderOfManyFilesAsOneFileAfterTheOtherInNameOrder)
+{
+    // Files of their own content, with refused and unreadable ones among
+    // them: the entries are those of reading each name in turn.
+    ASSERT_TRUE(QDir().mkpath(inbox));
+    const QDateTime start = utc(2026, 3, 1, 9);
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("%1.json").arg(i * 7919 % 600, 3, 10, QLatin1Char('0'));
+        QMap<QUuid, QDateTime> ticks;
+        for (int t = 0; t < i % 5; ++t)
+            ticks.insert(QUuid::fromString(
+                             QStringLiteral("%1-1111-1111-1111-111111111111").arg(i * 10 + t, 8, 10, QLatin1Char('0'))),
+                         start.addSecs(i * 60 + t));
+        switch (i % 11) {
+        case 3:
+            putInbox(name, "{\"fulfilled\": ");
+            break;
+        case 5:
+            putInbox(name, QByteArray(R"({"fulfilled": {}, "version": 1})") + QByteArray(maxInboxFileBytes, ' '));
+            break;
+        case 7:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(inbox + QLatin1Char('/') + name).constData(), 0600), 0);
+            break;
+        case 9:
+            ASSERT_TRUE(QDir().mkpath(inbox + QLatin1Char('/') + name));
+            break;
+        default:
+            writeInbox(ticks, name, library);
+        }
+    }
+    QList<InboxEntry> oneByOne;
+    SafeReader folder(library, QString::fromLatin1(inboxFolder));
+    for (const QString& name : InboxNames::readable(folder.names())) {
+        try {
+            if (auto entry = inboxEntry(name, folder.read(name, maxInboxFileBytes)))
+                oneByOne.push_back(*entry);
+        } catch (const std::exception&) {
+        }
+    }
+    // The broken, oversized, FIFO and folder ones (55, 55, 54 and 54) left out.
+    ASSERT_EQ(oneByOne.size(), 600 - 218);
+    EXPECT_EQ(inboxEntries(library), oneByOne);
 }
 
 TEST_F(ShotWishFiles, ALinkedInboxFolderIsNotRead)

@@ -3,6 +3,7 @@
 #include "TasksTestSupport.h"
 
 #include "files/InboxNames.h"
+#include "files/SafeReader.h"
 
 #include "core/QuickXorHash.h"
 #include "core/Unicode.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -294,6 +296,102 @@ TEST_F(WorkbenchInbox, TakesTheFirstTwoHundredOfEachKind)
     EXPECT_EQ(entries.back().name, QStringLiteral("c-signed.json"));
     EXPECT_TRUE(entries.back().trusted);
     EXPECT_EQ(maxInboxFiles, 200);
+}
+
+/// The walk over the inbox one name after the other, as its rules read.
+QList<InboxEntry> walkOneByOne(const QString& library, const std::optional<PairingKey>& key)
+{
+    QList<InboxEntry> result;
+    SafeReader folder(library, QString::fromLatin1(inboxFolder));
+    QStringList names = InboxNames::readable(folder.names());
+    std::stable_partition(names.begin(), names.end(),
+                          [](const QString& n) { return n.startsWith(QLatin1String("iphone-")); });
+    qsizetype examined = 0, read = 0, trusted = 0, untrusted = 0;
+    for (const QString& name : std::as_const(names)) {
+        if (read >= maxInboxScan || trusted >= maxInboxFiles || examined >= maxInboxExamined)
+            break;
+        ++examined;
+        QByteArray bytes;
+        try {
+            bytes = folder.read(name, maxInboxBytes);
+        } catch (const std::exception&) {
+            continue;
+        }
+        ++read;
+        const std::optional<InboxEntry> entry = inboxEntry(name, bytes, key);
+        if (!entry)
+            continue;
+        if (entry->trusted) {
+            ++trusted;
+            result.push_back(*entry);
+        } else if (untrusted < maxInboxFiles) {
+            ++untrusted;
+            result.push_back(*entry);
+        }
+    }
+    return result;
+}
+
+TEST_F(WorkbenchInbox, ReadsAFolderOfManyFilesAsTheWalkOneByOne)
+{
+    // Trusted, foreign and unsigned files, files without an entry and
+    // files that are refused, mixed across both name groups: the entries,
+    // their order and where the walk stops are those of the walk one name
+    // after the other, with the limit on trusted entries reached first,
+    // then with the one on untrusted entries reached too.
+    const QList<InboxChange> changes = {someChanges.front()};
+    phoneWrites(QStringLiteral("signed.json"), changes);
+    phoneWrites(QStringLiteral("foreign.json"), changes, otherKey);
+    const QByteArray signedBytes = contents(QStringLiteral("signed.json"));
+    const QByteArray foreignBytes = contents(QStringLiteral("foreign.json"));
+    ASSERT_TRUE(QDir(inbox).removeRecursively());
+    const auto fill = [&](int count, int signedEvery) {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1-%2.json")
+                                     .arg(i % 3 == 0 ? QStringLiteral("iphone") : QStringLiteral("Atelier"))
+                                     .arg(i * 7919 % count, 4, 10, QLatin1Char('0'));
+            const int kind = i % signedEvery == 0 ? 0 : i % 7 + 1;
+            switch (kind) {
+            case 0:
+                // Each signed file its own bytes, so its own id.
+                put(name, QByteArray(signedBytes).replace("\"version\": 2", "\"version\": 2" + QByteArray(i % 9, ' ')));
+                break;
+            case 1:
+                put(name, foreignBytes);
+                break;
+            case 2:
+                put(name, R"({"changes": [], "version": 1})");
+                break;
+            case 3:
+                put(name, R"({"version": 3})");
+                break;
+            case 4:
+                putSized(name, maxInboxBytes + 1);
+                break;
+            case 5:
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
+                break;
+            case 6:
+                ASSERT_TRUE(QDir().mkpath(path(name)));
+                break;
+            default:
+                put(name, "{\"version\": ");
+            }
+        }
+    };
+    fill(900, 3);
+    const QList<InboxEntry> oneByOne = walkOneByOne(library, macKey);
+    ASSERT_EQ(std::count_if(oneByOne.cbegin(), oneByOne.cend(), [](const InboxEntry& e) { return e.trusted; }),
+              maxInboxFiles);
+    EXPECT_EQ(inboxEntries(library, macKey), oneByOne);
+    EXPECT_EQ(inboxEntries(library, std::nullopt), walkOneByOne(library, std::nullopt));
+
+    ASSERT_TRUE(QDir(inbox).removeRecursively());
+    fill(2400, 23);
+    const QList<InboxEntry> sparse = walkOneByOne(library, macKey);
+    ASSERT_EQ(std::count_if(sparse.cbegin(), sparse.cend(), [](const InboxEntry& e) { return !e.trusted; }),
+              maxInboxFiles);
+    EXPECT_EQ(inboxEntries(library, macKey), sparse);
 }
 
 TEST_F(WorkbenchInbox, StopsAfterTwoThousandFilesReadButNotForSkippedOnes)

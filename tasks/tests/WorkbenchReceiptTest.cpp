@@ -403,6 +403,46 @@ TEST(WorkbenchPlan, HoldsItsPromisesForAnyEntriesAndReceipt)
     }
 }
 
+TEST(WorkbenchPlan, FindsIdsOfAnyDigitsInTheReceiptAndOrdersThemByTheirText)
+{
+    // Ids of random digits in every place, many at one time: the done and
+    // waiting ones are found by their text, the others come in the order of
+    // their text as json::uuidText writes it.
+    std::mt19937 random(20260602);
+    const auto randomID = [&] {
+        QByteArray bytes(16, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(random() % 4 == 0 ? (random() % 2 ? 0x00 : 0xFF) : random());
+        return QUuid::fromRfc4122(bytes);
+    };
+    QList<InboxChange> changes;
+    Receipt receipt;
+    QList<InboxChange> expected;
+    for (int i = 0; i < 600; ++i) {
+        const InboxChange c{i == 0 ? QUuid() : randomID(), now.addSecs(-3600 - 60 * (i % 3)),
+                            Change{Change::Accept{id(1)}}};
+        changes.push_back(c);
+        const QString text = json::uuidText(c.id);
+        if (i % 5 == 1)
+            receipt.done.insert(text, now);
+        else if (i % 5 == 2)
+            receipt.waiting.insert(text, now);
+        if (i % 5 == 3)
+            receipt.done.insert(text.toLower(), now); // another text: not done
+        if (i % 5 != 1)
+            expected.push_back(c);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const InboxChange& a, const InboxChange& b) {
+        return a.at != b.at ? a.at < b.at : json::uuidText(a.id) < json::uuidText(b.id);
+    });
+    const Plan p = plan({entry("a", true, changes)}, receipt, {}, now, true);
+    EXPECT_EQ(p.changes, expected);
+    EXPECT_TRUE(p.expired.isEmpty());
+    // Without the retry the waiting ones wait.
+    const Plan waiting = plan({entry("a", true, changes)}, receipt, {}, now, false);
+    EXPECT_EQ(waiting.changes.size(), expected.size() - 120);
+}
+
 /// A library in which the phone left signed inbox files, and the computer's
 /// run as the application drives it: read, plan, record, write the receipt.
 struct WorkbenchReplay : WorkbenchReceiptFile {

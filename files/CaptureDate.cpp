@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <chrono>
+
 namespace kelvast {
 
 namespace detail_capturedate {
@@ -32,12 +34,26 @@ std::optional<int> offsetFrom(const QString& sign, const QString& hours, const Q
 std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::optional<QString>& offsetText)
 {
     // One calendar per reading thread, made again when the computer's zone
-    // changes (making one per photo would cost more than the parse).
-    static thread_local std::optional<Calendar> local;
-    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    if (!local || local->timeZoneId() != zone)
-        local = Calendar::system();
-    return parseCaptureDate(dateText, offsetText, *local);
+    // changes (making one per photo would cost more than the parse). Asking
+    // for the zone looks at three files of the system, which costs more than
+    // the rest of a photo's date: it is asked again when TZ changes, else at
+    // most once a second.
+    struct Local {
+        std::optional<Calendar> calendar;
+        QByteArray tz;
+        std::chrono::steady_clock::time_point asked;
+    };
+    static thread_local Local local;
+    const QByteArray tz = qgetenv("TZ");
+    const auto now = std::chrono::steady_clock::now();
+    if (!local.calendar || tz != local.tz || now - local.asked >= std::chrono::seconds(1)) {
+        const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (!local.calendar || local.calendar->timeZoneId() != zone)
+            local.calendar = Calendar::system();
+        local.tz = tz;
+        local.asked = now;
+    }
+    return parseCaptureDate(dateText, offsetText, *local.calendar);
 }
 
 std::optional<QDateTime> parseCaptureDate(const QString& dateText, const std::optional<QString>& offsetText,

@@ -12,11 +12,8 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QRegularExpression>
 #include <QSet>
-
-#include <array>
+#include <QStringView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +30,114 @@ std::optional<QString> trimmedOrAbsent(const std::optional<QString>& text)
     if (value.isEmpty())
         return std::nullopt;
     return value;
+}
+
+// The packet is searched as text, never parsed as XML: the clues are a few
+// simple properties, and a packet that does not hold together as XML still
+// gives what it names. The searches below find what these patterns find
+// (whitespace being ASCII whitespace, a word character [A-Za-z0-9_]):
+//   attribute   <tag>="([^"]*)"
+//   element     <<tag>(?:\s[^>]*)?>\s*([^<]*?)\s*</<tag>>
+//   derivation  <xmpMM:DerivedFrom\b[\s\S]*?(/>|</xmpMM:DerivedFrom>)
+// A packet holds a few thousand characters and a file asks for about ten
+// properties; a regular expression engine would check the whole text for
+// valid UTF-16 before every search.
+
+bool isAsciiSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+bool isAsciiWord(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+/// The trimmed text between `from` and `to` of `packet`; absent when empty.
+std::optional<QString> trimmedPart(QStringView packet, qsizetype from, qsizetype to)
+{
+    QString value = unicode::trimmed(packet.sliced(from, to - from).toString());
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+/// The property written as an attribute: the first `tag="…"` with its
+/// closing quote.
+std::optional<QString> attributeValue(QStringView tag, QStringView packet)
+{
+    for (qsizetype at = packet.indexOf(tag); at >= 0; at = packet.indexOf(tag, at + 1)) {
+        const qsizetype open = at + tag.size();
+        if (open + 1 >= packet.size() || packet[open] != u'=' || packet[open + 1] != u'"')
+            continue;
+        const qsizetype close = packet.indexOf(u'"', open + 2);
+        if (close < 0)
+            return std::nullopt; // no later one closes either
+        return trimmedPart(packet, open + 2, close);
+    }
+    return std::nullopt;
+}
+
+/// The property written as a simple element: the first `<tag …>text</tag>`
+/// whose text holds no further element.
+std::optional<QString> elementValue(QStringView tag, QStringView packet)
+{
+    for (qsizetype at = packet.indexOf(tag); at >= 0; at = packet.indexOf(tag, at + 1)) {
+        if (at == 0 || packet[at - 1] != u'<')
+            continue;
+        qsizetype next = at + tag.size();
+        if (next >= packet.size())
+            return std::nullopt;
+        if (isAsciiSpace(packet[next]))
+            next = packet.indexOf(u'>', next + 1);
+        else if (packet[next] != u'>')
+            continue;
+        if (next < 0)
+            return std::nullopt; // no later start tag ends either
+        const qsizetype content = next + 1;
+        const qsizetype end = packet.indexOf(u'<', content);
+        if (end < 0)
+            return std::nullopt;
+        const QStringView closing = packet.sliced(end);
+        if (closing.size() < tag.size() + 3 || closing[1] != u'/' || !closing.sliced(2).startsWith(tag)
+            || closing[tag.size() + 2] != u'>')
+            continue;
+        return trimmedPart(packet, content, end);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> xmpValueIn(QStringView tag, QStringView packet)
+{
+    if (auto value = attributeValue(tag, packet))
+        return value;
+    return elementValue(tag, packet);
+}
+
+std::optional<QString> derivedFromIn(QStringView packet)
+{
+    static constexpr QStringView start = u"<xmpMM:DerivedFrom";
+    static constexpr QStringView closing = u"</xmpMM:DerivedFrom>";
+    for (qsizetype at = packet.indexOf(start); at >= 0; at = packet.indexOf(start, at + 1)) {
+        const qsizetype after = at + start.size();
+        if (after < packet.size() && isAsciiWord(packet[after]))
+            continue;
+        const qsizetype empty = packet.indexOf(u"/>", after);
+        const qsizetype closed = packet.indexOf(closing, after);
+        if (empty < 0 && closed < 0)
+            break; // no later block ends either
+        const qsizetype end =
+            empty >= 0 && (closed < 0 || empty < closed) ? empty + 2 : closed + closing.size();
+        const QStringView block = packet.sliced(at, end - at);
+        for (const QStringView tag : {QStringView(u"stRef:documentID"), QStringView(u"stRef:originalDocumentID"),
+                                      QStringView(u"stRef:instanceID")})
+            if (auto value = xmpValueIn(tag, block))
+                return value;
+        return std::nullopt;
+    }
+    return xmpValueIn(u"xmpMM:DerivedFrom", packet);
 }
 
 // Pieces of a container item's identifier that mark software, encoders and
@@ -55,20 +160,20 @@ void fromMetadata(const PhotoMetadata& metadata, EditSignals& clues)
     if (metadata.xmpPacket.empty())
         return;
     const QString packet = QString::fromUtf8(metadata.xmpPacket.data(), qsizetype(metadata.xmpPacket.size()));
-    auto fill = [&packet](std::optional<QString>& field, std::initializer_list<const char*> tags) {
-        for (const char* tag : tags) {
+    auto fill = [&packet](std::optional<QString>& field, std::initializer_list<QStringView> tags) {
+        for (const QStringView tag : tags) {
             if (field)
                 return;
-            field = EditSignalReader::xmpValue(QString::fromUtf8(tag), packet);
+            field = xmpValueIn(tag, packet);
         }
     };
-    fill(clues.creatorTool, {"xmp:CreatorTool"});
-    fill(clues.documentID, {"xmpMM:DocumentID"});
-    fill(clues.originalDocumentID, {"xmpMM:OriginalDocumentID"});
-    fill(clues.originalFileName, {"crs:RawFileName", "xmpMM:PreservedFileName"});
-    fill(clues.cameraSerial, {"aux:SerialNumber", "exifEX:BodySerialNumber"});
+    fill(clues.creatorTool, {u"xmp:CreatorTool"});
+    fill(clues.documentID, {u"xmpMM:DocumentID"});
+    fill(clues.originalDocumentID, {u"xmpMM:OriginalDocumentID"});
+    fill(clues.originalFileName, {u"crs:RawFileName", u"xmpMM:PreservedFileName"});
+    fill(clues.cameraSerial, {u"aux:SerialNumber", u"exifEX:BodySerialNumber"});
     if (!clues.derivedFrom)
-        clues.derivedFrom = EditSignalReader::derivedFrom(packet);
+        clues.derivedFrom = derivedFromIn(packet);
 }
 
 void photo(const QString& path, EditSignals& clues)
@@ -82,7 +187,10 @@ void photo(const QString& path, EditSignals& clues)
 enum class Head { unreadable, notJpeg, read };
 
 /// The first bytes read of a JPEG; its metadata segments come before the
-/// picture data, and most files have all of them in here.
+/// picture data, and an export's have room in here (a camera's with their
+/// maker notes and preview take one more read).
+constexpr qsizetype headFirst = 16 * 1024;
+/// How much more is read at least when the segments go on.
 constexpr qsizetype headChunk = 64 * 1024;
 /// Metadata segments beyond this are left to the general reader.
 constexpr qsizetype headLimit = 16 * 1024 * 1024;
@@ -105,7 +213,7 @@ Head readJpegHead(const QString& path, PhotoMetadata& metadata)
         return Head::unreadable;
     }
     const qint64 fileSize = info.st_size;
-    QByteArray head(std::min<qint64>(headChunk, fileSize), Qt::Uninitialized);
+    QByteArray head(std::min<qint64>(headFirst, fileSize), Qt::Uninitialized);
     const ssize_t got = posix::readFull(fd, head.data(), size_t(head.size()));
     // Makes sure the bytes up to `end` are in `head`; false when the file
     // is shorter, the segments too large, or reading fails.
@@ -205,30 +313,7 @@ void video(const QString& path, EditSignals& clues)
 
 std::optional<QString> EditSignalReader::xmpValue(const QString& tag, const QString& packet)
 {
-    // The two patterns of a tag, compiled once per thread: a file asks for
-    // the same few tags, and compiling costs more than matching.
-    thread_local QHash<QString, std::array<QRegularExpression, 2>> compiled;
-    auto found = compiled.constFind(tag);
-    if (found == compiled.constEnd()) {
-        if (compiled.size() >= 64)
-            compiled.clear();
-        const QString escaped = QRegularExpression::escape(tag);
-        found = compiled.insert(
-            tag, {QRegularExpression(escaped + QStringLiteral("=\"([^\"]*)\"")),
-                  QRegularExpression(QStringLiteral("<") + escaped + QStringLiteral("(?:\\s[^>]*)?>\\s*([^<]*?)\\s*</")
-                                     + escaped + QStringLiteral(">"))});
-    }
-    for (const QRegularExpression& pattern : *found) {
-        if (!pattern.isValid())
-            continue;
-        const auto match = pattern.match(packet);
-        if (!match.hasMatch())
-            continue;
-        const QString value = unicode::trimmed(match.captured(1));
-        if (!value.isEmpty())
-            return value;
-    }
-    return std::nullopt;
+    return detail_editsignalreader::xmpValueIn(tag, packet);
 }
 
 QStringList EditSignalReader::encoders(const QList<VideoContainer::Item>& items)
@@ -254,15 +339,7 @@ QStringList EditSignalReader::encoders(const QList<VideoContainer::Item>& items)
 
 std::optional<QString> EditSignalReader::derivedFrom(const QString& packet)
 {
-    static const QRegularExpression block(QStringLiteral("<xmpMM:DerivedFrom\\b[\\s\\S]*?(/>|</xmpMM:DerivedFrom>)"));
-    const auto match = block.match(packet);
-    if (!match.hasMatch())
-        return xmpValue(QStringLiteral("xmpMM:DerivedFrom"), packet);
-    const QString text = match.captured(0);
-    for (const char* tag : {"stRef:documentID", "stRef:originalDocumentID", "stRef:instanceID"})
-        if (auto value = xmpValue(QString::fromUtf8(tag), text))
-            return value;
-    return std::nullopt;
+    return detail_editsignalreader::derivedFromIn(packet);
 }
 
 EditSignals EditSignalReader::read(const QString& path)

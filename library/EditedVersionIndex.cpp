@@ -3,11 +3,19 @@
 #include "core/EditedDetector.h"
 #include "core/GermanFormat.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace kelvast {
 
@@ -297,10 +305,17 @@ public:
     bool end_array() override { return close(); }
     bool key(string_t& value) override
     {
-        if (m_skip == 0)
-            m_key = value;
+        if (m_skip == 0) {
+            // The lexer clears its text before the next token: swapping
+            // keeps both buffers' room without copying the key.
+            m_key.swap(value);
+            if (m_place == Place::root)
+                ++m_rootKeys;
+        }
         return true;
     }
+    /// Whether the document held nothing but one "entries" object.
+    bool onlyEntries() const { return m_rootKeys == 1 && m_sawEntries && m_entriesObject; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
@@ -642,6 +657,7 @@ private:
     }
 
     qsizetype m_expected = 0;
+    int m_rootKeys = 0;
     Place m_place = Place::top;
     int m_skip = 0;
     std::string m_key;
@@ -662,8 +678,185 @@ private:
 
 } // namespace detail_editedversionindex
 
+namespace detail_editedversionindex {
+
+constexpr std::string_view ledgerOpening = "{\"entries\":{";
+constexpr std::string_view ledgerClosing = "}}";
+
+/// The characters of a run of entries between the ledger's opening and
+/// closing, so that the run reads as a ledger of its own.
+class PieceIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    PieceIterator() = default;
+    /// The first character of the run's ledger.
+    PieceIterator(const char* begin, const char* end)
+        : m_parts{{{ledgerOpening.data(), ledgerOpening.data() + ledgerOpening.size()},
+                   {begin, end},
+                   {ledgerClosing.data(), ledgerClosing.data() + ledgerClosing.size()}}},
+          m_at(ledgerOpening.data())
+    {
+    }
+
+    reference operator*() const { return *m_at; }
+    PieceIterator& operator++()
+    {
+        if (++m_at == m_parts[m_part].second) {
+            // Skips an empty run; past the closing stands the end.
+            while (++m_part < 3 && m_parts[m_part].first == m_parts[m_part].second) {
+            }
+            m_at = m_part < 3 ? m_parts[m_part].first : nullptr;
+        }
+        return *this;
+    }
+    PieceIterator operator++(int)
+    {
+        PieceIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const PieceIterator& other) const { return m_at == other.m_at; }
+
+private:
+    std::array<std::pair<const char*, const char*>, 3> m_parts{};
+    int m_part = 0;
+    const char* m_at = nullptr;
+};
+
+/// Where the entries object of a compact ledger may be cut into `pieces`
+/// runs of about equal size: after an entry, at a comma between two of
+/// them. Empty when the text does not begin and end as a ledger or no such
+/// comma is found; the cuts are only proposals, each run is read strictly.
+std::vector<qsizetype> ledgerCuts(const QByteArray& bytes, int pieces)
+{
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    if (!text.starts_with(ledgerOpening) || !text.ends_with(ledgerClosing))
+        return {};
+    std::vector<qsizetype> cuts;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size() - ledgerClosing.size();
+    const char* at = begin + ledgerOpening.size();
+    int depth = 0; // inside the entries object
+    for (int piece = 1; piece < pieces; ++piece) {
+        const char* const target = begin + bytes.size() * piece / pieces;
+        while (at < end) {
+            const char c = *at;
+            if (c == '"') {
+                // To the closing quote: one not preceded by an odd number of backslashes.
+                const char* close = at + 1;
+                while (true) {
+                    close = static_cast<const char*>(std::memchr(close, '"', std::size_t(end - close)));
+                    if (!close)
+                        return {};
+                    const char* slash = close;
+                    while (slash > at + 1 && slash[-1] == '\\')
+                        --slash;
+                    if ((close - slash) % 2 == 0)
+                        break;
+                    ++close;
+                }
+                at = close + 1;
+                continue;
+            }
+            if (c == '{' || c == '[')
+                ++depth;
+            else if (c == '}' || c == ']')
+                --depth;
+            else if (c == ',' && depth == 0 && at >= target)
+                break;
+            ++at;
+        }
+        if (at >= end)
+            break;
+        cuts.push_back(at - begin);
+        ++at;
+    }
+    return cuts;
+}
+
+/// Reads one document through the strict reader; nothing when it is not
+/// JSON or not a valid ledger.
+std::optional<QHash<QString, EditedLedger::Entry>> readPiece(const char* begin, const char* end, bool* onlyEntries)
+{
+    LedgerReader reader((end - begin) / 256);
+    const PieceIterator first(begin, end);
+    if (!Json::sax_parse(first, PieceIterator(), &reader) || reader.problem())
+        return std::nullopt;
+    *onlyEntries = reader.onlyEntries();
+    return std::move(reader.entries);
+}
+
+/// A large ledger read in runs of entries at once, one thread each; the runs
+/// are joined in document order, so a path met again keeps its last entry
+/// as it would in one reading. Nothing when any run is not a clean ledger of
+/// its own: the whole document is then read in one go, which also finds the
+/// problem to report.
+std::optional<QHash<QString, EditedLedger::Entry>> readInPieces(const QByteArray& bytes, int pieces)
+{
+    const std::vector<qsizetype> cuts = ledgerCuts(bytes, pieces);
+    if (cuts.empty())
+        return std::nullopt;
+    const char* const text = bytes.constData();
+    std::vector<std::pair<const char*, const char*>> runs;
+    const char* from = text + ledgerOpening.size();
+    for (const qsizetype cut : cuts) {
+        runs.emplace_back(from, text + cut);
+        from = text + cut + 1;
+    }
+    runs.emplace_back(from, text + bytes.size() - ledgerClosing.size());
+
+    const std::size_t count = runs.size();
+    std::vector<std::optional<QHash<QString, EditedLedger::Entry>>> read(count);
+    std::unique_ptr<bool[]> clean(new bool[count]());
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(count - 1);
+        for (std::size_t i = 1; i < count; ++i)
+            threads.emplace_back([&, i] { read[i] = readPiece(runs[i].first, runs[i].second, &clean[i]); });
+        read[0] = readPiece(runs[0].first, runs[0].second, &clean[0]);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!read[i] || !clean[i] || read[i]->isEmpty())
+            return std::nullopt;
+    QHash<QString, EditedLedger::Entry> entries = std::move(*read[0]);
+    qsizetype total = entries.size();
+    for (std::size_t i = 1; i < count; ++i)
+        total += read[i]->size();
+    entries.reserve(total);
+    for (std::size_t i = 1; i < count; ++i) {
+        for (auto it = read[i]->begin(); it != read[i]->end(); ++it)
+            entries.insert(it.key(), std::move(it.value()));
+        read[i].reset();
+    }
+    return entries;
+}
+
+} // namespace detail_editedversionindex
+
 EditedLedger EditedLedger::decode(const QByteArray& bytes)
 {
+    // A ledger of a few thousand files and more is read in runs at once,
+    // on at most four threads.
+    constexpr qsizetype perPiece = 4 * 1024 * 1024;
+    const int pieces = int(std::clamp<qsizetype>(bytes.size() / perPiece, 1,
+                                                 std::clamp(QThread::idealThreadCount(), 1, 4)));
+    return decode(bytes, pieces);
+}
+
+EditedLedger EditedLedger::decode(const QByteArray& bytes, int pieces)
+{
+    EditedLedger ledger;
+    if (pieces > 1) {
+        if (auto entries = detail_editedversionindex::readInPieces(bytes, pieces)) {
+            ledger.entries = std::move(*entries);
+            return ledger;
+        }
+    }
     // An entry takes about two hundred bytes; room for them up front saves
     // moving the entries while the table grows.
     detail_editedversionindex::LedgerReader reader(bytes.size() / 256);
@@ -671,7 +864,6 @@ EditedLedger EditedLedger::decode(const QByteArray& bytes)
         throw DecodingError(QStringLiteral("Kein JSON"));
     if (const std::optional<QString> problem = reader.problem())
         throw DecodingError(*problem);
-    EditedLedger ledger;
     ledger.entries = std::move(reader.entries);
     return ledger;
 }

@@ -110,6 +110,9 @@ struct EditedLedger {
     QByteArray encode() const;
     /// Strict: a missing "entries" or any incomplete entry fails (DecodingError).
     static EditedLedger decode(const QByteArray& bytes);
+    /// The same, a compact ledger read in up to `pieces` runs of entries at
+    /// once (one thread each); the answer does not depend on `pieces`.
+    static EditedLedger decode(const QByteArray& bytes, int pieces);
 };
 
 } // namespace kelvast

@@ -35,4 +35,26 @@ TEST(CaptureDate, WallTimesWithoutOffsetAreReadInTheZoneOfTheCalendar)
         EXPECT_EQ(parseCaptureDate(c.date, c.offset, *berlin), c.expected) << c.what;
 }
 
+TEST(CaptureDate, AChangedTZIsFollowedAtOnce)
+{
+    // The zone is asked for at most once a second, but a new TZ counts at
+    // once, also within that second.
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    const QString date = QStringLiteral("2024:07:14 18:02:00");
+    qputenv("TZ", "Europe/Berlin");
+    const auto berlin = parseCaptureDate(date, std::nullopt);
+    qputenv("TZ", "America/New_York");
+    const auto newYork = parseCaptureDate(date, std::nullopt);
+    qputenv("TZ", "Europe/Berlin");
+    const auto again = parseCaptureDate(date, std::nullopt);
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    EXPECT_EQ(berlin, QDateTime(QDate(2024, 7, 14), QTime(16, 2), Qt::UTC));
+    EXPECT_EQ(newYork, QDateTime(QDate(2024, 7, 14), QTime(22, 2), Qt::UTC));
+    EXPECT_EQ(again, berlin);
+}
+
 } // namespace kelvast

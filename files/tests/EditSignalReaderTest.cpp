@@ -1,15 +1,19 @@
 #include "MediaFixtures.h"
 
 #include "core/EditedDetector.h"
+#include "core/Unicode.h"
 #include "files/EditSignalReader.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace kelvast {
 
@@ -113,6 +117,104 @@ TEST(EditSignalReader, XmpValueForms)
               std::nullopt);
     EXPECT_EQ(EditSignalReader::derivedFrom(QStringLiteral("<rdf:Description xmpMM:DerivedFrom=\"alt.psd\"/>")),
               QStringLiteral("alt.psd"));
+}
+
+// The searches of the packet text, spelled out as the regular expressions
+// they stand for.
+static std::optional<QString> xmpValueByPattern(const QString& tag, const QString& packet)
+{
+    const QString escaped = QRegularExpression::escape(tag);
+    for (const QRegularExpression& pattern :
+         {QRegularExpression(escaped + QStringLiteral("=\"([^\"]*)\"")),
+          QRegularExpression(QStringLiteral("<") + escaped + QStringLiteral("(?:\\s[^>]*)?>\\s*([^<]*?)\\s*</")
+                             + escaped + QStringLiteral(">"))}) {
+        const auto match = pattern.match(packet);
+        if (!match.hasMatch())
+            continue;
+        const QString value = unicode::trimmed(match.captured(1));
+        if (!value.isEmpty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+static std::optional<QString> derivedFromByPattern(const QString& packet)
+{
+    static const QRegularExpression block(QStringLiteral("<xmpMM:DerivedFrom\\b[\\s\\S]*?(/>|</xmpMM:DerivedFrom>)"));
+    const auto match = block.match(packet);
+    if (!match.hasMatch())
+        return xmpValueByPattern(QStringLiteral("xmpMM:DerivedFrom"), packet);
+    for (const char* tag : {"stRef:documentID", "stRef:originalDocumentID", "stRef:instanceID"})
+        if (auto value = xmpValueByPattern(QString::fromUtf8(tag), match.captured(0)))
+            return value;
+    return std::nullopt;
+}
+
+TEST(EditSignalReader, PacketSearchesFindWhatTheirPatternsFind)
+{
+    // Packets put together from elements and attributes of the tag in their
+    // forms and near misses (separators of every kind of whitespace, missing
+    // ends, nested elements, other tags), and from loose pieces; a fixed seed
+    // keeps them the same.
+    const QStringList spaces = {QStringLiteral(" "),  QStringLiteral("\t"),     QStringLiteral("\n"),
+                                QStringLiteral("\v"), QStringLiteral("\f"),     QStringLiteral("\r"),
+                                QStringLiteral("\u00A0"), QStringLiteral("\u0085"), QStringLiteral("/")};
+    const QStringList texts = {QStringLiteral("Wert"), QStringLiteral("é"),         QString(),
+                               QStringLiteral("<rdf:Alt>"), QStringLiteral("\""), QStringLiteral(">"),
+                               QStringLiteral("_")};
+    const QStringList loose = {QStringLiteral("=\""), QStringLiteral("\""), QStringLiteral("<"), QStringLiteral(">"),
+                               QStringLiteral("/>"), QStringLiteral("</"), QStringLiteral("</rdf:Alt>"),
+                               QStringLiteral("stRef:documentID=\"d\""),
+                               QStringLiteral("<stRef:instanceID>i</stRef:instanceID>")};
+    const QStringList tags = {QStringLiteral("xmp:CreatorTool"), QStringLiteral("xmpMM:DerivedFrom"),
+                              QStringLiteral("stRef:instanceID"), QStringLiteral("a.b"), QString()};
+    std::mt19937 random(88);
+    const auto pick = [&random](const QStringList& list) { return list[qsizetype(random() % list.size())]; };
+    int found = 0;
+    for (const QString& tag : tags) {
+        const auto text = [&] {
+            QString t;
+            for (int n = int(random() % 4); n > 0; --n)
+                t += random() % 2 ? pick(spaces) : pick(texts);
+            return t;
+        };
+        for (int round = 0; round < 1500; ++round) {
+            QString packet;
+            for (int n = 1 + int(random() % 4); n > 0; --n) {
+                switch (random() % 6) {
+                case 0:
+                case 1: {
+                    const QString open[] = {u'<' + tag + u'>', u'<' + tag + pick(spaces) + QStringLiteral("a=\"1\">"),
+                                            u'<' + tag + pick(spaces) + u'>', u'<' + tag + QStringLiteral("X>"),
+                                            u'<' + tag + pick(texts) + pick(spaces) + QStringLiteral("/>"),
+                                            u'<' + tag + pick(spaces)};
+                    const QString close[] = {QStringLiteral("</") + tag + u'>', QStringLiteral("</") + tag + u' ',
+                                             QStringLiteral("</") + tag + QStringLiteral("X>"), QString(),
+                                             QStringLiteral("</rdf:Alt>")};
+                    packet += open[random() % 6] + text() + close[random() % 5];
+                    break;
+                }
+                case 2:
+                case 3: {
+                    const QString attribute[] = {tag + QStringLiteral("=\"") + text() + u'"',
+                                                 tag + QStringLiteral("=\"") + text(),
+                                                 tag + QStringLiteral(" = \"x\""), tag + QStringLiteral("X=\"y\"")};
+                    packet += attribute[random() % 4];
+                    break;
+                }
+                default:
+                    packet += random() % 2 ? pick(loose) : pick(spaces) + pick(texts);
+                }
+            }
+            const std::optional<QString> expected = xmpValueByPattern(tag, packet);
+            found += expected ? 1 : 0;
+            ASSERT_EQ(EditSignalReader::xmpValue(tag, packet), expected)
+                << "tag " << qPrintable(tag) << " in " << qPrintable(packet);
+            ASSERT_EQ(EditSignalReader::derivedFrom(packet), derivedFromByPattern(packet)) << qPrintable(packet);
+        }
+    }
+    // The packets hold values often enough for the comparison to mean something.
+    EXPECT_GT(found, 1500);
 }
 
 TEST(EditSignalReader, VideoEncodersFromFfmpegKeys)

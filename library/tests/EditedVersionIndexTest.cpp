@@ -175,6 +175,16 @@ std::optional<EditedLedger> streamDecode(const QByteArray& bytes)
     }
 }
 
+/// The ledger read in `pieces` runs, or the problem it was refused for.
+std::pair<std::optional<EditedLedger>, QString> readInRuns(const QByteArray& bytes, int pieces)
+{
+    try {
+        return {EditedLedger::decode(bytes, pieces), QString()};
+    } catch (const DecodingError& error) {
+        return {std::nullopt, error.detail()};
+    }
+}
+
 } // namespace detail_editedledgertest
 
 TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
@@ -211,6 +221,31 @@ TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
         {"an integer modified date", with(R"(,"modified":1772357400)"), true},
         {"negative size", R"({"entries":{"a":{"size":-4,"signals":{"fileName":"a","encoders":[]}}}})", true},
         {"hash from a signed zero", with(R"(,"hash":{"bits":-0})"), true},
+        // Runs of entries are cut at commas between entries, never inside
+        // a text, a list or an entry.
+        {"commas, brackets and quotes in texts",
+         R"({"entries":{"a,{\"}":{"size":1,"signals":{"fileName":"x\\","software":"}},{","encoders":["\",",",","]"]}},"b":{"size":2,"signals":{"fileName":"\\\"","encoders":[]}},"c\\":{"size":3,"signals":{"fileName":"c","encoders":[]}}}})",
+         true},
+        {"a path in two runs keeps its last entry",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}},"a":{"size":3,"signals":{"fileName":"a3","encoders":[]}},"c":{"size":4,"signals":{"fileName":"c","encoders":[]}},"a":{"size":5,"signals":{"fileName":"a5","encoders":[]}}}})",
+         true},
+        {"another key after the entries",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}},"x":{"c":1,"d":2,"e":{"f":3,"g":4}}})",
+         true},
+        {"a second entries after the first",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}},"entries":{"c":{"size":3,"signals":{"fileName":"c","encoders":[]}},"d":{"size":4}}})",
+         false},
+        {"a second entries replacing the first",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}},"entries":{"c":{"size":3,"signals":{"fileName":"c","encoders":[]}},"d":{"size":4,"signals":{"fileName":"d","encoders":[]}}}})",
+         true},
+        {"a broken entry in a later run",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}},"c":{"size":3,"signals":{"fileName":"c","encoders":[]}},"d":{"size":"4","signals":{"fileName":"d","encoders":[]}}}})",
+         false},
+        {"an unclosed text in a later run",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}},"c":{"size":3,"signals":{"fileName":"c,"encoders":[]}}}})",
+         false},
+        {"an empty run", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},,"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}}})",
+         false},
         {"not JSON", "{\"entries\":{", false},
         {"trailing text", R"({"entries":{}} x)", false},
         {"root not an object", R"([{"entries":{}}])", false},
@@ -251,6 +286,12 @@ TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
         const std::optional<EditedLedger> read = streamDecode(c.document);
         EXPECT_EQ(expected.has_value(), c.readable);
         EXPECT_EQ(read, expected);
+        // Read in runs: the same ledger, or the same problem.
+        const auto whole = readInRuns(c.document, 1);
+        for (const int pieces : {2, 3, 4, 7}) {
+            SCOPED_TRACE(pieces);
+            EXPECT_EQ(readInRuns(c.document, pieces), whole);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/Unicode.h"
 #include "sync/CloudUploadPlanner.h"
 
+#include <system_error>
 #include <thread>
 
 namespace kelvast {
@@ -14,8 +15,12 @@ RemoteInventory::~RemoteInventory()
     // their paths) are released side by side when this inventory owns them.
     if (itemIDs.size() < 65536 || !itemIDs.isDetached() || std::thread::hardware_concurrency() < 2)
         return;
-    const std::jthread other([ids = std::move(itemIDs)]() mutable { ids = {}; });
-    inventory = {};
+    try {
+        const std::jthread other([ids = std::move(itemIDs)]() mutable { ids = {}; });
+        inventory = {};
+    } catch (const std::system_error&) {
+        // No thread to be had: the tables go on this one.
+    }
 }
 
 RemoteInventory RemoteInventory::within(const QString& folder) const

@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -279,6 +281,337 @@ private:
     std::array<Slot, ringSize> m_slots;
 };
 
+/// What normalizeKeys() mends in a node kept under `key`: the parent in
+/// lower case, the identifier in Graph's letter case when absent.
+void mendNode(const QString& key, OneDriveSnapshot::Node& node)
+{
+    if (!node.parent.isLower())
+        node.parent = node.parent.toLower();
+    if (!node.graphID)
+        node.graphID = key;
+}
+
+/// The nodes under lower-case keys, each mended.
+QHash<QString, OneDriveSnapshot::Node> rekeyed(QHash<QString, OneDriveSnapshot::Node>& nodes)
+{
+    QHash<QString, OneDriveSnapshot::Node> normalized;
+    normalized.reserve(nodes.size());
+    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+        OneDriveSnapshot::Node node = std::move(it.value());
+        mendNode(it.key(), node);
+        normalized.insert(it.key().toLower(), std::move(node));
+    }
+    return normalized;
+}
+
+/// QString::isLower() of the key's text, without the conversion for ASCII.
+bool isLowerKey(const std::string& utf8, const QString& key)
+{
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return key.isLower();
+        if (c >= 'A' && c <= 'Z')
+            return false;
+    }
+    return true;
+}
+
+/// Reads a stored snapshot straight from its bytes. The nodes are decoded
+/// as the parser meets them, instead of the whole document being built
+/// first and then converted: for a large drive the document is most of the
+/// work and of the memory. Everything outside "nodes" is collected as a
+/// document and decoded as fromJson() does. A member named twice counts
+/// with its last value, as in a parsed document; what a parsed document
+/// refuses is refused here too. The snapshot comes out as normalizeKeys()
+/// leaves it, each node mended while it is at hand.
+class StoredSnapshotReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    static OneDriveSnapshot read(const QByteArray& bytes)
+    {
+        StoredSnapshotReader reader;
+        if (!Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader))
+            throw DecodingError(QStringLiteral("Kein JSON"));
+        return reader.finish();
+    }
+
+    bool null() { return scalar(Json(nullptr)); }
+    bool boolean(bool value) { return scalar(Json(value)); }
+    bool number_integer(number_integer_t value) { return scalar(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return scalar(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return scalar(Json(value)); }
+    bool binary(binary_t&) { return false; }
+
+    bool string(string_t& value)
+    {
+        if (m_skipping > 0)
+            return true;
+        if (m_inNode) {
+            if (m_field < fieldCount) {
+                m_fields[m_field].kind = Field::Kind::text;
+                m_fields[m_field].text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            }
+            return true;
+        }
+        return scalar(Json(value));
+    }
+
+    bool start_object(std::size_t)
+    {
+        if (m_skipping > 0 || m_inNode) {
+            openSkipped();
+            return true;
+        }
+        if (m_inNodes) {
+            m_inNode = true;
+            for (Field& field : m_fields)
+                field = Field();
+            m_field = fieldCount;
+            return true;
+        }
+        if (m_stack.size() == 1 && m_nodesPending) {
+            // The nodes object: a placeholder in the document, the nodes here.
+            m_nodesPending = false;
+            m_inNodes = true;
+            m_nodesIsObject = true;
+            place(Json(nullptr));
+            return true;
+        }
+        m_stack.push_back(place(Json::object()));
+        return true;
+    }
+
+    bool end_object()
+    {
+        if (m_skipping > 0) {
+            --m_skipping;
+            return true;
+        }
+        if (m_inNode) {
+            m_inNode = false;
+            addNode();
+            return true;
+        }
+        if (m_inNodes) {
+            m_inNodes = false;
+            return true;
+        }
+        m_stack.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t)
+    {
+        if (m_skipping > 0 || m_inNode) {
+            openSkipped();
+            return true;
+        }
+        if (m_inNodes) {
+            // A node that is no object.
+            m_invalid.insert(m_nodeKey);
+            openSkipped();
+            return true;
+        }
+        m_nodesPending = false;
+        m_stack.push_back(place(Json::array()));
+        return true;
+    }
+
+    bool end_array()
+    {
+        if (m_skipping > 0) {
+            --m_skipping;
+            return true;
+        }
+        m_stack.pop_back();
+        return true;
+    }
+
+    bool key(string_t& key)
+    {
+        if (m_skipping > 0)
+            return true;
+        if (m_inNode) {
+            m_field = fieldOf(key);
+            return true;
+        }
+        if (m_inNodes) {
+            m_nodeKey = QString::fromUtf8(key.data(), qsizetype(key.size()));
+            m_nodeKeyLower = isLowerKey(key, m_nodeKey);
+            return true;
+        }
+        m_key = key;
+        if (m_stack.size() == 1 && key == "nodes") {
+            // A later "nodes" replaces an earlier one.
+            m_nodesPending = true;
+            m_nodesIsObject = false;
+            m_nodes.clear();
+            m_invalid.clear();
+            m_keysLower = true;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    /// A member of a node as last given.
+    struct Field {
+        enum class Kind : std::uint8_t { absent, null, text, other };
+        Kind kind = Kind::absent;
+        QString text;
+        /// The value of a member that is no text.
+        Json value;
+    };
+    enum FieldName : std::uint8_t { name, parent, isFolder, size, quickXorHash, graphID, fieldCount };
+
+    static std::uint8_t fieldOf(const string_t& key)
+    {
+        static constexpr std::array<std::string_view, fieldCount> names{"name", "parent",       "isFolder",
+                                                                        "size", "quickXorHash", "graphID"};
+        for (std::uint8_t i = 0; i < fieldCount; ++i)
+            if (key == names[i])
+                return i;
+        return fieldCount;
+    }
+
+    void openSkipped()
+    {
+        if (m_inNode && m_skipping == 0 && m_field < fieldCount)
+            m_fields[m_field] = Field{Field::Kind::other, {}, {}};
+        ++m_skipping;
+    }
+
+    bool scalar(Json value)
+    {
+        if (m_skipping > 0)
+            return true;
+        if (m_inNode) {
+            if (m_field < fieldCount) {
+                Field& field = m_fields[m_field];
+                field.kind = value.is_null() ? Field::Kind::null : Field::Kind::other;
+                field.value = std::move(value);
+            }
+            return true;
+        }
+        if (m_inNodes) {
+            m_invalid.insert(m_nodeKey);
+            return true;
+        }
+        m_nodesPending = false;
+        place(std::move(value));
+        return true;
+    }
+
+    /// Puts a value where the document expects the next one.
+    Json* place(Json value)
+    {
+        if (m_stack.empty()) {
+            m_document = std::move(value);
+            return &m_document;
+        }
+        Json& container = *m_stack.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        Json& member = container[m_key];
+        member = std::move(value);
+        return &member;
+    }
+
+    /// The text of a member fromJson() requires as text; throws otherwise.
+    static QString requiredText(Field& field)
+    {
+        if (field.kind != Field::Kind::text)
+            throw DecodingError(QStringLiteral("Text erwartet"));
+        return std::move(field.text);
+    }
+
+    static std::optional<QString> optionalText(Field& field)
+    {
+        if (field.kind == Field::Kind::absent || field.kind == Field::Kind::null)
+            return std::nullopt;
+        return requiredText(field);
+    }
+
+    void addNode()
+    {
+        try {
+            OneDriveSnapshot::Node node;
+            node.name = requiredText(m_fields[name]);
+            node.parent = requiredText(m_fields[parent]);
+            const Field& folder = m_fields[isFolder];
+            if (folder.kind != Field::Kind::other || !folder.value.is_boolean())
+                throw DecodingError(QStringLiteral("Wahrheitswert erwartet"));
+            node.isFolder = folder.value.get<bool>();
+            const Field& bytes = m_fields[size];
+            if (bytes.kind == Field::Kind::text)
+                throw DecodingError(QStringLiteral("Ganze Zahl erwartet"));
+            if (bytes.kind == Field::Kind::other)
+                node.size = json::decodeInt64(bytes.value);
+            node.quickXorHash = optionalText(m_fields[quickXorHash]);
+            node.graphID = optionalText(m_fields[graphID]);
+            mendNode(m_nodeKey, node);
+            m_invalid.remove(m_nodeKey);
+            m_nodes.insert(m_nodeKey, std::move(node));
+            m_keysLower = m_keysLower && m_nodeKeyLower;
+        } catch (const DecodingError&) {
+            // Refused only if no later node of the same key replaces it.
+            m_invalid.insert(m_nodeKey);
+        }
+    }
+
+    OneDriveSnapshot finish()
+    {
+        const Json& json = m_document;
+        json::requireObject(json);
+        if (json::wholeNumber(json::required(json, "format")) != std::optional<qint64>(currentFormat))
+            throw DecodingError(QStringLiteral("Anderes Format des Laufwerksbestands"));
+        json::required(json, "nodes");
+        if (!m_nodesIsObject || !m_invalid.isEmpty())
+            throw DecodingError(QStringLiteral("Objekt erwartet"));
+        OneDriveSnapshot snapshot;
+        snapshot.format = currentFormat;
+        snapshot.driveID = graphjson::requiredText(json, "driveID");
+        snapshot.deltaLink = graphjson::requiredText(json, "deltaLink");
+        snapshot.rootID = graphjson::requiredText(json, "rootID").toLower();
+        snapshot.nodes = m_keysLower ? std::move(m_nodes) : rekeyed(m_nodes);
+        snapshot.skippedFolders = json::required(json, "skippedFolders").get<QStringList>();
+        snapshot.listedAt = json::decodeSeconds2001(json::required(json, "listedAt"));
+        snapshot.caughtUpAt = json::decodeSeconds2001(json::required(json, "caughtUpAt"));
+        return snapshot;
+    }
+
+    static constexpr int currentFormat = OneDriveSnapshot::currentFormat;
+
+    Json m_document;
+    /// The open containers of the document, innermost last.
+    std::vector<Json*> m_stack;
+    std::string m_key;
+    /// The top-level key just read is "nodes" and its value has not begun.
+    bool m_nodesPending = false;
+    bool m_nodesIsObject = false;
+    bool m_inNodes = false;
+    bool m_inNode = false;
+    /// How many containers deep the reader is in a value it passes over.
+    int m_skipping = 0;
+    QString m_nodeKey;
+    bool m_nodeKeyLower = true;
+    /// Whether every key so far is in lower case.
+    bool m_keysLower = true;
+    std::uint8_t m_field = fieldCount;
+    std::array<Field, fieldCount> m_fields;
+    QHash<QString, OneDriveSnapshot::Node> m_nodes;
+    /// Keys whose last node does not decode.
+    QSet<QString> m_invalid;
+};
+
 qsizetype fileCount(const OneDriveSnapshot& snapshot)
 {
     const RemoteInventory inventory = snapshot.remoteInventory();
@@ -381,16 +714,10 @@ std::optional<OneDriveSnapshot> OneDriveSnapshot::load(const QString& file)
 {
     const auto outcome =
         StoredJSON::read<OneDriveSnapshot>(file, QDateTime::currentDateTimeUtc(), [](const QByteArray& bytes) {
-            const Json json = json::parse(bytes);
-            // The header first: a file of another format is no snapshot.
-            json::requireObject(json);
-            if (json::wholeNumber(json::required(json, "format")) != std::optional<qint64>(currentFormat))
-                throw DecodingError(QStringLiteral("Anderes Format des Laufwerksbestands"));
-            // Normalised while the nodes are this snapshot's alone: later
+            // A file of another format is no snapshot. The keys come out
+            // normalised, while the nodes are this snapshot's alone: later
             // the outcome shares them, and a change would copy them all.
-            OneDriveSnapshot snapshot = fromJson(json);
-            snapshot.normalizeKeys();
-            return snapshot;
+            return detail_OneDriveSnapshot::StoredSnapshotReader::read(bytes);
         });
     return outcome.value();
 }
@@ -412,25 +739,11 @@ void OneDriveSnapshot::normalizeKeys()
     for (auto it = nodes.cbegin(); keysLower && it != nodes.cend(); ++it)
         keysLower = it.key().isLower();
     if (keysLower) {
-        for (auto it = nodes.begin(); it != nodes.end(); ++it) {
-            Node& node = it.value();
-            if (!node.parent.isLower())
-                node.parent = node.parent.toLower();
-            if (!node.graphID)
-                node.graphID = it.key();
-        }
+        for (auto it = nodes.begin(); it != nodes.end(); ++it)
+            detail_OneDriveSnapshot::mendNode(it.key(), it.value());
         return;
     }
-    QHash<QString, Node> normalized;
-    normalized.reserve(nodes.size());
-    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
-        Node node = std::move(it.value());
-        node.parent = node.parent.toLower();
-        if (!node.graphID)
-            node.graphID = it.key();
-        normalized.insert(it.key().toLower(), std::move(node));
-    }
-    nodes = std::move(normalized);
+    nodes = detail_OneDriveSnapshot::rekeyed(nodes);
 }
 
 int OneDriveSnapshot::apply(const QList<OneDriveDeltaItem>& items)

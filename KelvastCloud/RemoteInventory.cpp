@@ -3,7 +3,25 @@
 #include "core/Unicode.h"
 #include "sync/CloudUploadPlanner.h"
 
+#include <system_error>
+#include <thread>
+
 namespace kelvast {
+
+RemoteInventory::~RemoteInventory()
+{
+    // Releasing a table of a million files is a walk over scattered
+    // entries, most of it waiting for memory; the two tables (which share
+    // their paths) are released side by side when this inventory owns them.
+    if (itemIDs.size() < 65536 || !itemIDs.isDetached() || std::thread::hardware_concurrency() < 2)
+        return;
+    try {
+        const std::jthread other([ids = std::move(itemIDs)]() mutable { ids = {}; });
+        inventory = {};
+    } catch (const std::system_error&) {
+        // No thread to be had: the tables go on this one.
+    }
+}
 
 RemoteInventory RemoteInventory::within(const QString& folder) const
 {

@@ -29,6 +29,9 @@ struct RemoteInventory {
     /// case), with paths relative to it; no skipped folders.
     RemoteInventory within(const QString& folder) const;
 
+    /// A large inventory is released on two threads.
+    ~RemoteInventory();
+
     bool operator==(const RemoteInventory&) const = default;
 };
 

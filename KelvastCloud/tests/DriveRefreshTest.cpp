@@ -149,6 +149,105 @@ TEST(OneDriveSnapshotTest, TheFileKeepsTheSnapshotAndRefusesOtherFormats)
     EXPECT_EQ(kept->nodes.value(QStringLiteral("f")).graphID, QStringLiteral("F"));
 }
 
+TEST(OneDriveSnapshotTest, TheFileReadsAsItsParsedDocumentDecodes)
+{
+    // The plain way: the whole document parsed, then decoded.
+    const auto fromDocument = [](const QByteArray& bytes) -> std::optional<OneDriveSnapshot> {
+        try {
+            const Json json = json::parse(bytes);
+            json::requireObject(json);
+            if (json::wholeNumber(json::required(json, "format")) != std::optional<qint64>(1))
+                return std::nullopt;
+            OneDriveSnapshot snapshot = OneDriveSnapshot::fromJson(json);
+            snapshot.normalizeKeys();
+            return snapshot;
+        } catch (...) {
+            return std::nullopt;
+        }
+    };
+    const std::string header = R"("format":1,"driveID":"b!D","deltaLink":"https://g/delta?t=1","rootID":"Root",)"
+                               R"("skippedFolders":["Gesperrt"],"listedAt":1.5,"caughtUpAt":2)";
+    const std::string file =
+        R"({"name":"a.jpg","parent":"f","isFolder":false,"size":3,"quickXorHash":"h","graphID":"A"})";
+    const std::string folder = R"({"name":"Fotos","parent":"root","isFolder":true})";
+    struct Case {
+        std::string text;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"{" + header + R"(,"nodes":{"a":)" + file + R"(,"f":)" + folder + "}}", true},
+        // Nodes first, keys out of order and in capitals, members unknown
+        // or nested, a node named twice (the last counts).
+        {R"({"nodes":{"Z":)" + folder + R"(,"a":{"x":[1,{"name":5}],"name":"alt","parent":"Z","isFolder":false},)"
+             + R"("a":)" + file + R"(,"f":)" + folder + "}," + header + R"(,"mehr":{"nodes":[{"a":1}]}})",
+         true},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":null,)"
+             + R"("quickXorHash":null,"graphID":null}}})",
+         true},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":5.0},)"
+             + R"("b":{"name":"b","parent":"r","isFolder":false,"size":9223372036854775807},)"
+             + R"("c":{"name":"c","parent":"r","isFolder":false,"size":-1}}})",
+         true},
+        // What a later member replaces does not count.
+        {"{" + header + R"(,"nodes":{"a":7,"a":)" + file + "}}", true},
+        {"{" + header + R"(,"nodes":[1],"nodes":{"a":)" + file + "}}", true},
+        {"{" + header + R"(,"nodes":{"a":)" + file + R"(},"nodes":{}})", true},
+        {"{" + header + R"(,"nodes":{"a":{"name":5,"name":"a","parent":"r","isFolder":[true],"isFolder":true}}})",
+         true},
+        {R"({"format":1.0,)" + header.substr(11) + R"(,"nodes":{}})", true},
+        // Refused.
+        {"{" + header + R"(,"nodes":{"a":)" + file + R"(,"a":7}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"parent":"r","isFolder":false}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":null,"parent":"r","isFolder":false}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":{"name":"a"},"parent":"r","isFolder":false}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":1,"isFolder":false}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":"false"}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r"}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":"3"}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":1.5}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":9223372036854775808}}})",
+         false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":true}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"size":{}}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"quickXorHash":5}}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":"a","parent":"r","isFolder":false,"graphID":[]}}})", false},
+        {"{" + header + R"(,"nodes":{"a":[]}})", false},
+        {"{" + header + R"(,"nodes":{"a":"x"}})", false},
+        {"{" + header + R"(,"nodes":{"a":null}})", false},
+        {"{" + header + R"(,"nodes":[]})", false},
+        {"{" + header + R"(,"nodes":null})", false},
+        {"{" + header + R"(,"nodes":{},"nodes":5})", false},
+        {"{" + header + "}", false},
+        {R"({"format":2,)" + header.substr(11) + R"(,"nodes":{}})", false},
+        {R"({"format":"1",)" + header.substr(11) + R"(,"nodes":{}})", false},
+        {"{" + header.substr(11) + R"(,"nodes":{}})", false},
+        {R"({"format":1,"nodes":{}})", false},
+        {"{" + header + R"(,"skippedFolders":[1],"nodes":{}})", false},
+        {"{" + header + R"(,"listedAt":"gestern","nodes":{}})", false},
+        {"{" + header + R"(,"nodes":{"a":{"name":")" + std::string("\xff") + R"(","parent":"r","isFolder":false}}})",
+         false},
+        {"{" + header + R"(,"nodes":{}} x)", false},
+        {"{" + header + R"(,"nodes":{"a":)" + file, false},
+        {"[{" + header + R"(,"nodes":{}}])", false},
+        {"{}", false},
+        {"", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("onedrive-bestand.json"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray bytes = QByteArray::fromStdString(c.text);
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        const std::optional<OneDriveSnapshot> expected = fromDocument(bytes);
+        EXPECT_EQ(expected.has_value(), c.loads);
+        EXPECT_EQ(OneDriveSnapshot::load(path), expected);
+    }
+}
+
 TEST(OneDriveSnapshotTest, CyclicParentsDropOutAtOnce)
 {
     // A folder that is its own parent, two folders that hold each other,

@@ -77,7 +77,9 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         return &fileAt(last);
     };
 
-    const QString root = *folder + QLatin1Char('/');
+    // The items share the folder and their path texts; url and name are made
+    // when asked for.
+    const MediaItem::Folder root(*folder);
     QList<MediaItem> items;
     items.reserve(paths.size());
     for (const kelvast::RelativePath& path : paths) {
@@ -88,8 +90,7 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         std::optional<QDateTime> date;
         if (const auto facts = trip.facts.constFind(path); facts != trip.facts.cend())
             date = facts->captured;
-        items.emplaceBack(text, root + text, text.mid(text.lastIndexOf(QLatin1Char('/')) + 1),
-                          file->kind() == kelvast::MediaKind::video, std::move(date), false, text);
+        items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video, std::move(date));
     }
     return items;
 }

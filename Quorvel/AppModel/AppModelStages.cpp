@@ -80,6 +80,7 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
     // The items share the folder and their path texts; url and name are made
     // when asked for.
     const MediaItem::Folder root(*folder);
+    const std::optional<QDateTime> undated;
     QList<MediaItem> items;
     items.reserve(paths.size());
     for (const kelvast::RelativePath& path : paths) {
@@ -87,10 +88,9 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         const kelvast::LibraryFile* file = find(text);
         if (!file)
             continue;
-        std::optional<QDateTime> date;
-        if (const auto facts = trip.facts.constFind(path); facts != trip.facts.cend())
-            date = facts->captured;
-        items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video, std::move(date));
+        const auto facts = trip.facts.constFind(path);
+        items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video,
+                          facts != trip.facts.cend() ? facts->captured : undated);
     }
     return items;
 }

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <array>
 #include <utility>
 
 #include <optional>
@@ -102,12 +103,21 @@ struct ProjectPickerRequest {
 /// of the two ways made an item never shows: equality and hash depend on the
 /// fields' values alone.
 class MediaItem {
-    /// A library item's folder with its closing "/" in `url`, or the url,
+    enum : quint8 {
+        isVideoFlag = 1,
+        alertFlag = 2,
+        dateFlag = 4,
+        /// `url` holds the library folder; url, name and key come from the id.
+        libraryFlag = 8,
+    };
+    /// What an item shares with others made the same way: its flags and
+    /// either a library folder with its closing "/" in `url`, or the url,
     /// name and rating key of an item made from all its fields.
     struct Texts : QSharedData {
         QString url;
         QString name;
         std::optional<QString> ratingKey;
+        quint8 flags = 0;
     };
 
 public:
@@ -118,7 +128,8 @@ public:
 
     private:
         friend class MediaItem;
-        QExplicitlySharedDataPointer<const Texts> m_texts;
+        /// One for each kind of item: photo or video, with or without a date.
+        std::array<QExplicitlySharedDataPointer<const Texts>, 4> m_texts;
     };
 
     MediaItem() = default;
@@ -128,7 +139,7 @@ public:
     /// The item of the library file at `path` (a library path text): `id`
     /// and `ratingKey` are `path`, `url` is the folder, "/" and `path`, and
     /// `name` is the path's last part.
-    MediaItem(const Folder& folder, QString path, bool isVideo, std::optional<QDateTime> date);
+    MediaItem(const Folder& folder, QString path, bool isVideo, const std::optional<QDateTime>& date);
 
     /// Its identity within a list (selection, scroll targets, drags).
     const QString& id() const { return m_id; }
@@ -136,11 +147,11 @@ public:
     QString url() const;
     /// The file name shown and spoken.
     QString name() const;
-    bool isVideo() const { return m_flags & isVideoFlag; }
+    bool isVideo() const { return flags() & isVideoFlag; }
     /// The capture date; without one the item falls into the undated day.
     std::optional<QDateTime> date() const;
     /// Shown as a dot and spoken as "gibt es nur einmal".
-    bool alert() const { return m_flags & alertFlag; }
+    bool alert() const { return flags() & alertFlag; }
     /// The library path text under which ratings, camera marks, crops,
     /// covers and usage are looked up; without it the item cannot be rated.
     std::optional<QString> ratingKey() const;
@@ -148,21 +159,13 @@ public:
     friend bool operator==(const MediaItem& a, const MediaItem& b);
 
 private:
-    enum : quint8 {
-        isVideoFlag = 1,
-        alertFlag = 2,
-        dateFlag = 4,
-        /// The texts hold the library folder; url, name and key come from the id.
-        libraryFlag = 8,
-        /// Set only with `libraryFlag`: the rating key is the id.
-        keyFlag = 16,
-    };
+    quint8 flags() const { return m_texts ? m_texts->flags : 0; }
+
     QString m_id;
     /// None for a default item.
     QExplicitlySharedDataPointer<const Texts> m_texts;
     /// Meaningful only with `dateFlag`.
     QDateTime m_date;
-    quint8 m_flags = 0;
 };
 
 size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;

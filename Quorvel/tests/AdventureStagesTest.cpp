@@ -384,6 +384,55 @@ TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)
         EXPECT_EQ(qHash(again[i]), qHash(expected[i])) << i;
 }
 
+TEST_F(AdventureStagesTest, MediaItemsOfALongListAreTheItemsOfTheirFields)
+{
+    // More paths than are looked up together, some missing, some undated,
+    // asked forwards and backwards: each item is the one made from its fields.
+    QStringList photos, videos;
+    for (int i = 0; i < 60; ++i)
+        photos.append(QStringLiteral("DSC_%1.ARW").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < 15; ++i)
+        videos.append(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')));
+    kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), photos, videos);
+    for (int i = 0; i < 75; i += 3) {
+        const QString name = i < 60 ? photos[i] : videos[i - 60];
+        trip.facts[path(alpen + QLatin1Char('/') + name)].captured =
+            QDateTime(QDate(2026, 3, 1 + i % 28), QTime(9, i % 60), QTimeZone::utc());
+    }
+    trip.facts[path(alpen + QStringLiteral("/C0001.MP4"))] = kelvast::MediaFacts{}; // facts without a date
+    setTrips({trip});
+    const QString root = *model->library().folder() + QLatin1Char('/');
+    QList<kelvast::RelativePath> wanted;
+    for (const QStringList* names : {&photos, &videos})
+        for (qsizetype i = 0; i < names->size(); ++i) {
+            wanted.append(path(alpen + QLatin1Char('/') + names->at(i)));
+            if (i % 20 == 7)
+                wanted.append(path(alpen + QStringLiteral("/fehlt-%1.jpg").arg(i)));
+        }
+    for (const bool backwards : {false, true}) {
+        const QList<kelvast::RelativePath> asked =
+            backwards ? QList<kelvast::RelativePath>(wanted.crbegin(), wanted.crend()) : wanted;
+        QList<MediaItem> expected;
+        for (const kelvast::RelativePath& asking : asked) {
+            const QString text = asking.string();
+            const QString name = text.section(QLatin1Char('/'), -1);
+            if (name.startsWith(QStringLiteral("fehlt")))
+                continue;
+            const auto facts = trip.facts.constFind(asking);
+            expected.append(MediaItem(text, root + text, name, name.endsWith(QStringLiteral(".MP4")),
+                                      facts != trip.facts.cend() ? facts->captured : std::nullopt, false, text));
+        }
+        ASSERT_EQ(expected.size(), 75);
+        const QList<MediaItem> made = model->mediaItems(asked, trip);
+        ASSERT_EQ(made.size(), expected.size()) << backwards;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i], expected[i]) << backwards << " " << i;
+            EXPECT_EQ(made[i].url(), expected[i].url()) << i;
+            EXPECT_EQ(made[i].date(), expected[i].date()) << i;
+        }
+    }
+}
+
 TEST(MediaItemTest, EveryFieldCountsForEqualityAndHash)
 {
     const QString path = QStringLiteral("2026/Alpen/a.jpg");

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
+
 
 namespace quorvel {
 
@@ -77,19 +80,30 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         return &fileAt(last);
     };
 
-    const QString root = *folder + QLatin1Char('/');
+    // The items share the folder and their path texts; url and name are made
+    // when asked for.
+    const MediaItem::Folder root(*folder);
+    const std::optional<QDateTime> undated;
     QList<MediaItem> items;
     items.reserve(paths.size());
-    for (const kelvast::RelativePath& path : paths) {
-        const QString& text = path.string();
-        const kelvast::LibraryFile* file = find(text);
-        if (!file)
-            continue;
-        std::optional<QDateTime> date;
-        if (const auto facts = trip.facts.constFind(path); facts != trip.facts.cend())
-            date = facts->captured;
-        items.emplaceBack(text, root + text, text.mid(text.lastIndexOf(QLatin1Char('/')) + 1),
-                          file->kind() == kelvast::MediaKind::video, std::move(date), false, text);
+    // The facts of a few paths are looked up before their items are made, so
+    // that the reads of the large facts table wait side by side, not in turn.
+    constexpr qsizetype batch = 32;
+    std::array<const kelvast::MediaFacts*, batch> facts;
+    for (qsizetype start = 0; start < paths.size(); start += batch) {
+        const qsizetype count = std::min(batch, paths.size() - start);
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto found = trip.facts.constFind(paths[start + i]);
+            facts[i] = found == trip.facts.cend() ? nullptr : &*found;
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString& text = paths[start + i].string();
+            const kelvast::LibraryFile* file = find(text);
+            if (!file)
+                continue;
+            items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video,
+                              facts[i] ? facts[i]->captured : undated);
+        }
     }
     return items;
 }

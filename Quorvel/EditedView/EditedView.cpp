@@ -191,7 +191,7 @@ void MediaTile::open(AppModel& model, const kelvast::Trip& trip) const
     if (items.isEmpty())
         return;
     const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [this](const MediaItem& item) { return item.id == path.string(); });
+                                    [this](const MediaItem& item) { return item.id() == path.string(); });
     if (found == items.cend())
         return;
     model.setViewer(ViewerState{items, qsizetype(found - items.cbegin())});

@@ -284,7 +284,7 @@ MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
 
 QString MediaViewer::identity(const ViewerState& state)
 {
-    return state.items.isEmpty() ? QString() : state.items.first().id;
+    return state.items.isEmpty() ? QString() : state.items.first().id();
 }
 
 void MediaViewer::paintEvent(QPaintEvent*)
@@ -296,7 +296,7 @@ void MediaViewer::paintEvent(QPaintEvent*)
         return;
     painter.setPen(Palette::accentTint());
     painter.setFont(Font::text(13, Font::Weight::medium));
-    painter.drawText(rect(), Qt::AlignCenter, m_state.items[index].name);
+    painter.drawText(rect(), Qt::AlignCenter, m_state.items[index].name());
 }
 
 void MediaViewer::keyPressEvent(QKeyEvent* event)

@@ -119,15 +119,17 @@ void AppModel::rate(const QList<MediaItem>& items, std::optional<qint64> stars)
     QStringList keys;
     const MediaItem* first = nullptr;
     for (const MediaItem& item : items) {
-        if (!item.ratingKey || item.ratingKey->isEmpty())
+        std::optional<QString> key = item.ratingKey();
+        if (!key || key->isEmpty())
             continue;
         if (!first)
             first = &item;
-        keys.append(*item.ratingKey);
+        keys.append(std::move(*key));
     }
     if (keys.isEmpty())
         return;
-    const std::optional<QString> name = first->name.isEmpty() ? std::nullopt : std::optional<QString>(first->name);
+    QString firstName = first->name();
+    const std::optional<QString> name = firstName.isEmpty() ? std::nullopt : std::optional(std::move(firstName));
     kelvast::RatingRevision revision = m_ratings->setAll(stars, keys);
     const qint64 count = revision.paths.size();
     registerUndo(std::make_unique<RatingStep>(*this, kelvast::RatingFeedback::actionName(stars), std::move(revision)));

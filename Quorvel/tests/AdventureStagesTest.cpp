@@ -355,35 +355,154 @@ TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)
     for (qsizetype i = 0; i < shuffled.size(); ++i)
         EXPECT_EQ(mixed[i], forward[all.indexOf(shuffled[i])]);
 
-    // Each item's texts are its own: changing one leaves the others as they were.
-    QList<MediaItem> changed = forward;
-    changed[0].name += QStringLiteral("-neu");
-    changed[0].url.append(QStringLiteral("-neu"));
-    changed[0].url.squeeze();
-    EXPECT_EQ(changed[0].name, forward[0].name + QStringLiteral("-neu"));
-    EXPECT_EQ(changed[1], forward[1]);
-    EXPECT_EQ(forward[2].url, root + alpen + QStringLiteral("/README"));
+    // Each item's texts are its own: changing a text read from one item
+    // leaves every item as it was, and a kept item outlives its list.
+    QString url = forward[0].url();
+    url.append(QStringLiteral("-neu"));
+    url.squeeze();
+    QString name = forward[0].name();
+    name += QStringLiteral("-neu");
+    EXPECT_EQ(name, QStringLiteral("DSC_0001.ARW-neu"));
+    EXPECT_EQ(forward[0].url(), root + alpen + QStringLiteral("/DSC_0001.ARW"));
+    EXPECT_EQ(forward[0].name(), QStringLiteral("DSC_0001.ARW"));
+    EXPECT_EQ(forward[2].url(), root + alpen + QStringLiteral("/README"));
     for (const MediaItem& item : forward) // each text ends where its characters end
-        for (const QString* text : {&item.url, &item.name})
-            EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(text->utf16())), *text);
+        for (const QString& text : {item.url(), item.name()})
+            EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(text.utf16())), text);
+    MediaItem kept;
+    {
+        const QList<MediaItem> once = model->mediaItems(all, trip);
+        kept = once[2];
+    }
+    EXPECT_EQ(kept, forward[2]);
+    EXPECT_EQ(kept.name(), QStringLiteral("README"));
+    EXPECT_EQ(kept.url(), root + alpen + QStringLiteral("/README"));
+    // Equal to the items of the same fields given one by one, hash included.
+    const QList<MediaItem> again = model->mediaItems(wanted, trip);
+    ASSERT_EQ(again.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(qHash(again[i]), qHash(expected[i])) << i;
+}
+
+TEST_F(AdventureStagesTest, MediaItemsOfALongListAreTheItemsOfTheirFields)
+{
+    // More paths than are looked up together, some missing, some undated,
+    // asked forwards and backwards: each item is the one made from its fields.
+    QStringList photos, videos;
+    for (int i = 0; i < 60; ++i)
+        photos.append(QStringLiteral("DSC_%1.ARW").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < 15; ++i)
+        videos.append(QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')));
+    kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), photos, videos);
+    for (int i = 0; i < 75; i += 3) {
+        const QString name = i < 60 ? photos[i] : videos[i - 60];
+        trip.facts[path(alpen + QLatin1Char('/') + name)].captured =
+            QDateTime(QDate(2026, 3, 1 + i % 28), QTime(9, i % 60), QTimeZone::utc());
+    }
+    trip.facts[path(alpen + QStringLiteral("/C0001.MP4"))] = kelvast::MediaFacts{}; // facts without a date
+    setTrips({trip});
+    const QString root = *model->library().folder() + QLatin1Char('/');
+    QList<kelvast::RelativePath> wanted;
+    for (const QStringList* names : {&photos, &videos})
+        for (qsizetype i = 0; i < names->size(); ++i) {
+            wanted.append(path(alpen + QLatin1Char('/') + names->at(i)));
+            if (i % 20 == 7)
+                wanted.append(path(alpen + QStringLiteral("/fehlt-%1.jpg").arg(i)));
+        }
+    for (const bool backwards : {false, true}) {
+        const QList<kelvast::RelativePath> asked =
+            backwards ? QList<kelvast::RelativePath>(wanted.crbegin(), wanted.crend()) : wanted;
+        QList<MediaItem> expected;
+        for (const kelvast::RelativePath& asking : asked) {
+            const QString text = asking.string();
+            const QString name = text.section(QLatin1Char('/'), -1);
+            if (name.startsWith(QStringLiteral("fehlt")))
+                continue;
+            const auto facts = trip.facts.constFind(asking);
+            expected.append(MediaItem(text, root + text, name, name.endsWith(QStringLiteral(".MP4")),
+                                      facts != trip.facts.cend() ? facts->captured : std::nullopt, false, text));
+        }
+        ASSERT_EQ(expected.size(), 75);
+        const QList<MediaItem> made = model->mediaItems(asked, trip);
+        ASSERT_EQ(made.size(), expected.size()) << backwards;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i], expected[i]) << backwards << " " << i;
+            EXPECT_EQ(made[i].url(), expected[i].url()) << i;
+            EXPECT_EQ(made[i].date(), expected[i].date()) << i;
+        }
+    }
 }
 
 TEST(MediaItemTest, EveryFieldCountsForEqualityAndHash)
 {
-    const MediaItem plain(QStringLiteral("2026/Alpen/a.jpg"), QStringLiteral("/b/2026/Alpen/a.jpg"),
-                          QStringLiteral("a.jpg"), false, std::nullopt, false, QStringLiteral("2026/Alpen/a.jpg"));
-    MediaItem alerted = plain;
-    alerted.alert = true;
-    MediaItem unrated = plain;
-    unrated.ratingKey = std::nullopt;
-    MediaItem dated = plain;
-    dated.date = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
-    EXPECT_EQ(alerted.id, plain.id);
+    const QString path = QStringLiteral("2026/Alpen/a.jpg");
+    const QDateTime day(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const MediaItem plain(path, QStringLiteral("/b/2026/Alpen/a.jpg"), QStringLiteral("a.jpg"), false, std::nullopt,
+                          false, path);
+    const MediaItem alerted(plain.id(), plain.url(), plain.name(), false, std::nullopt, true, path);
+    const MediaItem unrated(plain.id(), plain.url(), plain.name(), false, std::nullopt, false, std::nullopt);
+    const MediaItem dated(plain.id(), plain.url(), plain.name(), false, day, false, path);
+    EXPECT_EQ(alerted.id(), plain.id());
+    EXPECT_TRUE(alerted.alert());
+    EXPECT_EQ(unrated.ratingKey(), std::nullopt);
+    EXPECT_EQ(dated.date(), day);
     EXPECT_NE(alerted, plain);
     EXPECT_NE(unrated, plain);
     EXPECT_NE(dated, plain);
     EXPECT_EQ(qHash(MediaItem(plain)), qHash(plain));
     EXPECT_EQ((QSet<MediaItem>{plain, alerted, unrated, dated, MediaItem(plain)}).size(), 4);
+    EXPECT_EQ(MediaItem(), MediaItem(QString(), QString()));
+    EXPECT_EQ(qHash(MediaItem(), 3), qHash(MediaItem(QString(), QString()), 3));
+}
+
+TEST(MediaItemTest, ALibraryFileItemEqualsTheItemOfItsFieldsAndNoOther)
+{
+    const MediaItem::Folder folder(QStringLiteral("/b"));
+    const QString path = QStringLiteral("2026/Alpen/a.jpg");
+    const QDateTime day(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const MediaItem made(folder, path, false, day);
+    EXPECT_EQ(made.id(), path);
+    EXPECT_EQ(made.url(), QStringLiteral("/b/2026/Alpen/a.jpg"));
+    EXPECT_EQ(made.name(), QStringLiteral("a.jpg"));
+    EXPECT_FALSE(made.isVideo());
+    EXPECT_EQ(made.date(), day);
+    EXPECT_FALSE(made.alert());
+    EXPECT_EQ(made.ratingKey(), path);
+    EXPECT_EQ(MediaItem(folder, QStringLiteral("README"), true, std::nullopt).name(), QStringLiteral("README"));
+
+    const QString url = QStringLiteral("/b/2026/Alpen/a.jpg");
+    const QString name = QStringLiteral("a.jpg");
+    const struct {
+        const char* what;
+        MediaItem other;
+        bool equal;
+    } cases[]{
+        {"its fields given", MediaItem(path, url, name, false, day, false, path), true},
+        {"the folder given again", MediaItem(MediaItem::Folder(QStringLiteral("/b")), path, false, day), true},
+        {"another url", MediaItem(path, QStringLiteral("/c/2026/Alpen/a.jpg"), name, false, day, false, path), false},
+        {"another name", MediaItem(path, url, QStringLiteral("b.jpg"), false, day, false, path), false},
+        {"no rating key", MediaItem(path, url, name, false, day, false, std::nullopt), false},
+        {"another rating key", MediaItem(path, url, name, false, day, false, QStringLiteral("a.jpg")), false},
+        {"a video", MediaItem(path, url, name, true, day, false, path), false},
+        {"an alert", MediaItem(path, url, name, false, day, true, path), false},
+        {"no date", MediaItem(path, url, name, false, std::nullopt, false, path), false},
+        {"another date", MediaItem(path, url, name, false, day.addSecs(1), false, path), false},
+        {"another id", MediaItem(QStringLiteral("2026/Alpen/b.jpg"), url, name, false, day, false, path), false},
+        {"another folder", MediaItem(MediaItem::Folder(QStringLiteral("/c")), path, false, day), false},
+        {"a longer folder", MediaItem(MediaItem::Folder(QStringLiteral("/b/")), path, false, day), false},
+        {"another path", MediaItem(folder, QStringLiteral("2026/Alpen/b.jpg"), false, day), false},
+        {"a library video", MediaItem(folder, path, true, day), false},
+        {"an undated library file", MediaItem(folder, path, false, std::nullopt), false},
+        {"an empty item", MediaItem(), false},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(made == entry.other, entry.equal) << entry.what;
+        EXPECT_EQ(entry.other == made, entry.equal) << entry.what;
+        if (entry.equal)
+            EXPECT_EQ(qHash(entry.other, 5), qHash(made, 5)) << entry.what;
+        else
+            EXPECT_NE(qHash(entry.other, 5), qHash(made, 5)) << entry.what;
+    }
 }
 
 } // namespace quorvel::testing

@@ -117,7 +117,7 @@ protected:
         QStringList ids;
         if (model->viewer())
             for (const MediaItem& item : model->viewer()->items)
-                ids.append(item.id);
+                ids.append(item.id());
         return ids;
     }
 
@@ -240,7 +240,7 @@ TEST_F(EditedViewTest, APairShowsItsVersionsAndEveryTileOpensTheWholeFamily)
         EXPECT_EQ(viewerIds(), family);
         EXPECT_EQ(model->viewer()->index, i);
     }
-    EXPECT_TRUE(model->viewer()->items.last().isVideo);
+    EXPECT_TRUE(model->viewer()->items.last().isVideo());
     // Between the tiles nothing opens; a press that ends elsewhere opens nothing.
     model->setViewer(std::nullopt);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},

@@ -263,7 +263,7 @@ TEST_F(RootViewTest, RoutesSetTheSelectionFlagsAndDefaults)
             QStringList shown;
             if (model.viewer())
                 for (const MediaItem& item : model.viewer()->items)
-                    shown << item.id;
+                    shown << item.id();
             return shown == ids && (!model.viewer() || model.viewer()->index == 0);
         });
     };
@@ -337,11 +337,11 @@ TEST_F(RootViewTest, RoutesSetTheSelectionFlagsAndDefaults)
     root->applyPendingSelection();
     ASSERT_TRUE(model->viewer());
     const MediaItem& video = model->viewer()->items.first();
-    EXPECT_EQ(video.name, QStringLiteral("v.mp4"));
-    EXPECT_TRUE(video.isVideo);
-    EXPECT_FALSE(model->viewer()->items.last().isVideo);
-    EXPECT_EQ(video.url, library + QStringLiteral("/2026/Wald/v.mp4"));
-    EXPECT_EQ(video.ratingKey, QStringLiteral("2026/Wald/v.mp4"));
+    EXPECT_EQ(video.name(), QStringLiteral("v.mp4"));
+    EXPECT_TRUE(video.isVideo());
+    EXPECT_FALSE(model->viewer()->items.last().isVideo());
+    EXPECT_EQ(video.url(), library + QStringLiteral("/2026/Wald/v.mp4"));
+    EXPECT_EQ(video.ratingKey(), QStringLiteral("2026/Wald/v.mp4"));
 }
 
 TEST_F(RootViewTest, AFolderThatIsOnlyPlannedEndsOnItsPreparedPage)

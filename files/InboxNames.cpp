@@ -1,16 +1,12 @@
 #include "files/InboxNames.h"
 
+#include "core/ParallelEach.h"
 #include "core/Unicode.h"
 
 #include <QLocale>
 
-#include <algorithm>
-#include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace kelvast::InboxNames {
 
@@ -62,40 +58,17 @@ void readEach(const Opened& inbox, qsizetype first, qsizetype last, qint64 cap,
 {
     // Fewer files than this per thread are not worth a thread's start.
     constexpr qsizetype filesPerReader = 16;
-    // Names are taken a few at a time, so the threads seldom meet on the counter.
-    constexpr qsizetype step = 4;
-    if (last <= first)
-        return;
-    std::atomic<qsizetype> next = first;
-    const auto work = [&] {
-        // Each thread's own buffer, its room used again from file to file.
-        QByteArray bytes;
-        for (;;) {
-            const qsizetype begin = next.fetch_add(step, std::memory_order_relaxed);
-            if (begin >= last)
-                return;
-            for (qsizetype i = begin; i < std::min(last, begin + step); ++i) {
-                try {
-                    inbox.folder.read(inbox.names.at(i), cap, bytes);
-                } catch (const std::exception&) {
-                    continue;
-                }
-                take(i, bytes);
-            }
-        }
-    };
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, maxReaders);
-    const qsizetype readers = std::clamp<qsizetype>((last - first) / filesPerReader, 1, cores);
-    std::vector<std::jthread> helpers;
-    helpers.reserve(std::size_t(readers - 1));
-    for (qsizetype i = 1; i < readers; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no thread to be had: fewer readers do the same work
-        }
-    }
-    work(); // the calling thread is one of the readers
+    const qsizetype count = last - first;
+    // Each thread's own buffer, its room used again from file to file.
+    parallelEach<QByteArray>(count, parallelThreads(count, maxReaders, filesPerReader), 4,
+                             [&](QByteArray& bytes, qsizetype index) {
+                                 try {
+                                     inbox.folder.read(inbox.names.at(first + index), cap, bytes);
+                                 } catch (const std::exception&) {
+                                     return;
+                                 }
+                                 take(first + index, bytes);
+                             });
 }
 
 } // namespace kelvast::InboxNames

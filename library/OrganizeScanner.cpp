@@ -1,6 +1,7 @@
 #include "library/OrganizeScanner.h"
 
 #include "core/Digest.h"
+#include "core/ParallelEach.h"
 #include "core/Unicode.h"
 #include "files/FolderWalk.h"
 #include "files/PackageFolders.h"
@@ -21,8 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,7 +33,7 @@ constexpr qint64 kProgressEvery = 500;
 constexpr qsizetype kMostEmptyFolders = 500;
 constexpr int kMostResolveEntries = 50'000;
 constexpr qint64 kSampleBytes = 65'536;
-constexpr int kMostFingerprintThreads = 8;
+constexpr unsigned kMostFingerprintThreads = 8;
 
 QString standardized(const QString& path)
 {
@@ -553,26 +552,11 @@ OrganizeScanner::Survey OrganizeScanner::survey(const QList<Source>& sources, co
     // whole cost, and one reader alone waits on the disk, then on the digest.
     OrganizeDuplicates::File* const files = candidates.data();
     const qsizetype count = candidates.size();
-    std::atomic<qsizetype> next{0};
-    auto fingerprints = [&] {
-        for (;;) {
-            if (stop.stop_requested())
-                return;
-            const qsizetype i = next.fetch_add(1);
-            if (i >= count)
-                return;
+    parallelEach(count, count < 64 ? 1 : parallelThreads(count, kMostFingerprintThreads, 1), 1, [&](qsizetype i) {
+        if (!stop.stop_requested())
             files[i].fingerprint =
                 fingerprint(OrganizeCleanup::appended(files[i].place, files[i].path), files[i].bytes);
-        }
-    };
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    const int helpers = count < 64 ? 0 : int(std::min<unsigned>(cores, kMostFingerprintThreads)) - 1;
-    {
-        std::vector<std::jthread> threads;
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back(fingerprints);
-        fingerprints();
-    }
+    });
     QList<OrganizeDuplicates::File> fingerprinted;
     for (const OrganizeDuplicates::File& file : std::as_const(candidates))
         if (file.fingerprint)

@@ -17,6 +17,7 @@
 #include "team/TeamMetadataStore.h"
 
 #include "core/Json.h"
+#include "core/ParallelEach.h"
 #include "core/KelvastError.h"
 #include "core/Unicode.h"
 
@@ -26,13 +27,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -134,7 +132,7 @@ enum class Outcome : unsigned char { passedOver, loaded, problem };
 inline constexpr qsizetype chunkFiles = 64;
 inline constexpr qsizetype sideBySideFiles = 4 * chunkFiles;
 /// Threads reading one folder at most, the caller's included.
-inline constexpr int maxThreads = 4;
+inline constexpr unsigned maxThreads = 4;
 
 /// Reads and decodes the file `name` of `folder` into `record` (a load's
 /// step for one listed name). A store error other than a refused name is
@@ -172,49 +170,11 @@ Outcome loadFile(const team::TeamMetadataStore& store, const QString& folder, co
     return Outcome::loaded;
 }
 
-/// The chunks of one load read side by side. Helpers on the pool hold it
-/// past the load: one that starts after every chunk was taken touches
-/// nothing else, and the load returns only once every taken chunk is done.
-struct SideBySide {
-    qsizetype chunks = 0;
-    std::atomic<qsizetype> next{0};
-    std::mutex lock;
-    std::condition_variable allDone;
-    qsizetype done = 0;
-    /// The first listed name whose load threw, and what it threw.
-    qsizetype failedAt = std::numeric_limits<qsizetype>::max();
-    std::exception_ptr failure;
-    std::atomic<qsizetype> firstFailure{std::numeric_limits<qsizetype>::max()};
-    std::function<void(qsizetype chunk, QByteArray& bytes)> readChunk;
-
-    /// Takes chunks until none is left.
-    void run()
-    {
-        QByteArray bytes;
-        for (qsizetype chunk; (chunk = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-            readChunk(chunk, bytes);
-            const std::lock_guard guard(lock);
-            if (++done == chunks)
-                allDone.notify_all();
-        }
-    }
-    void fail(qsizetype index, std::exception_ptr error)
-    {
-        const std::lock_guard guard(lock);
-        if (index < failedAt) {
-            failedAt = index;
-            failure = std::move(error);
-            firstFailure.store(index, std::memory_order_relaxed);
-        }
-    }
-};
-
 /// `loadFolder` for a store whose reads may run at once: the listed names
-/// in chunks on up to `maxThreads` threads (the caller's one of them, so the
-/// load goes on where the pool has no thread free), each record decoded
-/// into its place in the listing order. The same records, problems, memo
-/// and errors as one thread reading the names in turn: where several loads
-/// throw, the one of the first name.
+/// in chunks on up to `maxThreads` threads (the caller's one of them), each
+/// record decoded into its place in the listing order. The same records,
+/// problems, memo and errors as one thread reading the names in turn: where
+/// several loads throw, the one of the first name.
 template <typename T>
 QList<team::Versioned<T>> loadSideBySide(const team::TeamMetadataStore& store, const QString& folder,
                                          const QStringList& names, QStringList& problems,
@@ -226,36 +186,32 @@ QList<team::Versioned<T>> loadSideBySide(const team::TeamMetadataStore& store, c
     std::vector<unsigned char> stamps(size_t(count), 0);
     team::Versioned<T>* places = records.data();
 
-    const auto shared = std::make_shared<SideBySide>();
-    shared->chunks = (count + chunkFiles - 1) / chunkFiles;
-    SideBySide* const state = shared.get();
-    shared->readChunk = [&, state](qsizetype chunk, QByteArray& bytes) {
-        const qsizetype end = std::min(count, (chunk + 1) * chunkFiles);
-        qsizetype index = chunk * chunkFiles;
-        try {
-            for (; index < end && index < state->firstFailure.load(std::memory_order_relaxed); ++index) {
+    // The first listed name whose load threw, and what it threw; names past
+    // it are not read any more.
+    std::mutex lock;
+    qsizetype failedAt = std::numeric_limits<qsizetype>::max();
+    std::exception_ptr failure;
+    std::atomic<qsizetype> firstFailure{failedAt};
+    parallelEach<QByteArray>(
+        count, parallelThreads(count, maxThreads, chunkFiles), chunkFiles, [&](QByteArray& bytes, qsizetype index) {
+            if (index >= firstFailure.load(std::memory_order_relaxed))
+                return;
+            try {
                 bool stamped = false;
                 outcomes[size_t(index)] =
                     loadFile<T>(store, folder, names[index], places[index], bytes, stamped, stop, memo);
                 stamps[size_t(index)] = stamped;
+            } catch (...) {
+                const std::lock_guard guard(lock);
+                if (index < failedAt) {
+                    failedAt = index;
+                    failure = std::current_exception();
+                    firstFailure.store(index, std::memory_order_relaxed);
+                }
             }
-        } catch (...) {
-            state->fail(index, std::current_exception());
-        }
-    };
-    const int threads = int(std::min<qsizetype>({qsizetype(std::max(QThread::idealThreadCount(), 1)),
-                                                 qsizetype(maxThreads), shared->chunks}));
-    for (int helper = 1; helper < threads; ++helper)
-        QThreadPool::globalInstance()->start([shared] { shared->run(); });
-    shared->run();
-    {
-        std::unique_lock guard(shared->lock);
-        shared->allDone.wait(guard, [&] { return shared->done == shared->chunks; });
-    }
-    // Nothing of this load is touched from here on: every chunk is done.
-    shared->readChunk = nullptr;
-    if (shared->failure)
-        std::rethrow_exception(shared->failure);
+        });
+    if (failure)
+        std::rethrow_exception(failure);
 
     QSet<QString> stamped;
     qsizetype kept = 0;

@@ -281,6 +281,22 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     EXPECT_FALSE(store.progress());
     EXPECT_TRUE(store.task().isFinished());
     EXPECT_EQ(store.key(), root() + QStringLiteral("#1#8"));
+
+    // Another store builds from the ledger alone: the pairs found by the
+    // picture come from the hashes kept there, and every pair is the same.
+    EditedStore warm;
+    warm.refresh(root(), filesOf(trips), trips, 2);
+    ASSERT_TRUE(waitFor([&] { return warm.isReady(); }, 20000));
+    EXPECT_EQ(warm.hashes(), store.hashes());
+    EXPECT_TRUE(warm.index() == store.index());
+    for (const auto& pair : expected) {
+        SCOPED_TRACE(pair.version);
+        const RelativePath version = rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.version));
+        const auto record = warm.index().record(version);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->tool(), pair.tool);
+        EXPECT_EQ(record->original, rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
+    }
 }
 
 TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)

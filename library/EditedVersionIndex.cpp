@@ -2,8 +2,7 @@
 
 #include "core/EditedDetector.h"
 #include "core/GermanFormat.h"
-
-#include <QThread>
+#include "core/ParallelEach.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -780,15 +778,21 @@ std::vector<qsizetype> ledgerCuts(const QByteArray& bytes, int pieces)
 }
 
 /// Reads one document through the strict reader; nothing when it is not
-/// JSON or not a valid ledger.
-std::optional<QHash<QString, EditedLedger::Entry>> readPiece(const char* begin, const char* end, bool* onlyEntries)
+/// JSON or not a valid ledger, or when reading it failed in any other way
+/// (the whole document is then read in one go, which reports the failure).
+std::optional<QHash<QString, EditedLedger::Entry>> readPiece(const char* begin, const char* end,
+                                                             bool* onlyEntries) noexcept
 {
-    LedgerReader reader((end - begin) / 256);
-    const PieceIterator first(begin, end);
-    if (!Json::sax_parse(first, PieceIterator(), &reader) || reader.problem())
+    try {
+        LedgerReader reader((end - begin) / 256);
+        const PieceIterator first(begin, end);
+        if (!Json::sax_parse(first, PieceIterator(), &reader) || reader.problem())
+            return std::nullopt;
+        *onlyEntries = reader.onlyEntries();
+        return std::move(reader.entries);
+    } catch (...) {
         return std::nullopt;
-    *onlyEntries = reader.onlyEntries();
-    return std::move(reader.entries);
+    }
 }
 
 /// A large ledger read in runs of entries at once, one thread each; the runs
@@ -813,13 +817,11 @@ std::optional<QHash<QString, EditedLedger::Entry>> readInPieces(const QByteArray
     const std::size_t count = runs.size();
     std::vector<std::optional<QHash<QString, EditedLedger::Entry>>> read(count);
     std::unique_ptr<bool[]> clean(new bool[count]());
-    {
-        std::vector<std::jthread> threads;
-        threads.reserve(count - 1);
-        for (std::size_t i = 1; i < count; ++i)
-            threads.emplace_back([&, i] { read[i] = readPiece(runs[i].first, runs[i].second, &clean[i]); });
-        read[0] = readPiece(runs[0].first, runs[0].second, &clean[0]);
-    }
+    // One thread per run; a thread that cannot be started leaves its run to
+    // the others.
+    parallelEach(qsizetype(count), qsizetype(count), 1, [&](qsizetype i) {
+        read[size_t(i)] = readPiece(runs[size_t(i)].first, runs[size_t(i)].second, &clean[size_t(i)]);
+    });
     for (std::size_t i = 0; i < count; ++i)
         if (!read[i] || !clean[i] || read[i]->isEmpty())
             return std::nullopt;
@@ -843,9 +845,7 @@ EditedLedger EditedLedger::decode(const QByteArray& bytes)
     // A ledger of a few thousand files and more is read in runs at once,
     // on at most four threads.
     constexpr qsizetype perPiece = 4 * 1024 * 1024;
-    const int pieces = int(std::clamp<qsizetype>(bytes.size() / perPiece, 1,
-                                                 std::clamp(QThread::idealThreadCount(), 1, 4)));
-    return decode(bytes, pieces);
+    return decode(bytes, int(parallelThreads(bytes.size(), 4, perPiece)));
 }
 
 EditedLedger EditedLedger::decode(const QByteArray& bytes, int pieces)

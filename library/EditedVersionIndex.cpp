@@ -842,10 +842,10 @@ std::optional<QHash<QString, EditedLedger::Entry>> readInPieces(const QByteArray
 
 EditedLedger EditedLedger::decode(const QByteArray& bytes)
 {
-    // A ledger of a few thousand files and more is read in runs at once,
-    // on at most four threads.
-    constexpr qsizetype perPiece = 4 * 1024 * 1024;
-    return decode(bytes, int(parallelThreads(bytes.size(), 4, perPiece)));
+    // A ledger of a few thousand files and more is read in runs of at least
+    // 2 MiB at once, on at most eight threads.
+    constexpr qsizetype perPiece = 2 * 1024 * 1024;
+    return decode(bytes, int(parallelThreads(bytes.size(), 8, perPiece)));
 }
 
 EditedLedger EditedLedger::decode(const QByteArray& bytes, int pieces)

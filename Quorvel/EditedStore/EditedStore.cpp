@@ -1,6 +1,7 @@
 #include "Quorvel/EditedStore/EditedStore.h"
 
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/ParallelEach.h"
 #include "core/RunDetached.h"
 #include "files/PerceptualHasher.h"
 
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <map>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quorvel {
 
@@ -177,8 +181,21 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     };
     const auto fileOf = [&root](const RelativePath& path) { return path.url(root).value_or(QString()); };
 
+    // A thread of the side-by-side work below takes at least this many files.
+    constexpr qsizetype perThread = 1024;
+    const qsizetype threads = kelvast::parallelThreads(entries.size(), 8, perThread);
+
     // The evidence of every file: from the ledger while size and date are
-    // unchanged, else from its metadata.
+    // unchanged, else from its metadata. The ledger's entries are looked up
+    // side by side first; those answers hold until the ledger first
+    // changes, from there on each file is looked up again in turn.
+    std::vector<const kelvast::EditedLedger::Entry*> found(std::size_t(entries.size()), nullptr);
+    kelvast::parallelEach(entries.size(), threads, 256,
+                          [&](qsizetype i) {
+                              const kelvast::LibraryFile& file = entries[i].file;
+                              found[std::size_t(i)] = ledger.entry(file.path, file.size, file.modified);
+                          });
+    bool ledgerChanged = false;
     qsizetype kept = 0; // files of the library with a ledger entry
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (cancelled()) {
@@ -187,7 +204,9 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             return std::nullopt;
         }
         const kelvast::LibraryFile& file = entries[i].file;
-        if (const kelvast::EditedLedger::Entry* known = ledger.entry(file.path, file.size, file.modified)) {
+        const kelvast::EditedLedger::Entry* known =
+            ledgerChanged ? ledger.entry(file.path, file.size, file.modified) : found[std::size_t(i)];
+        if (known) {
             signals_.insert(file.path, known->signals_);
             if (known->hash)
                 hashes.insert(file.path, *known->hash);
@@ -200,6 +219,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             else
                 read.signals_ = bareSignals(file.path);
             signals_.insert(file.path, read.signals_);
+            ledgerChanged = true;
             if (read.fileOpened) {
                 ledger.set(read.signals_, std::nullopt, file.path, file.size, file.modified);
                 ++kept;
@@ -223,48 +243,78 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     std::map<QString, QList<qsizetype>> groups;
     for (qsizetype i = 0; i < entries.size(); ++i)
         groups[entries[i].trip].append(i);
+    std::vector<const QList<qsizetype>*> members;
+    members.reserve(groups.size());
+    for (const auto& [trip, group] : groups) {
+        Q_UNUSED(trip);
+        members.push_back(&group);
+    }
+
+    // The first pass of an adventure: its records from the clues and hashes
+    // known so far, and what is left to hash.
+    struct Pass {
+        QList<kelvast::EditedVersionBuilder::Input> inputs;
+        QList<kelvast::EditedVersion> records;
+        QList<RelativePath> unmatched;
+        QList<RelativePath> candidates;
+    };
+    const auto firstPass = [&](const QList<qsizetype>& group) {
+        Pass pass;
+        pass.inputs.reserve(group.size());
+        for (const qsizetype i : group) {
+            const RelativePath& path = entries[i].file.path;
+            const auto known = signals_.constFind(path);
+            const auto hash = hashes.constFind(path);
+            pass.inputs.append(kelvast::EditedVersionBuilder::Input{
+                path, known == signals_.constEnd() ? bareSignals(path) : *known,
+                hash == hashes.constEnd() ? std::nullopt : std::optional<kelvast::PerceptualHash>(*hash)});
+        }
+        pass.records = kelvast::EditedVersionBuilder::records(pass.inputs, {});
+        for (const kelvast::EditedVersion& record : pass.records) {
+            if (record.isEdited() && !record.original)
+                pass.unmatched.append(record.path);
+            else if (!record.isEdited())
+                pass.candidates.append(record.path);
+        }
+        if (pass.unmatched.isEmpty())
+            pass.inputs.clear();
+        return pass;
+    };
+
+    // While no path belongs to two adventures, an adventure's matching
+    // reads and hashes only its own files, so the first passes of all of
+    // them can run side by side before the hashing goes through them in
+    // order. The first passes only read the tables.
+    const bool apart = signals_.size() == entries.size();
+    std::vector<Pass> passes(members.size());
+    if (apart)
+        kelvast::parallelEach(qsizetype(members.size()), threads, 1,
+                     [&](qsizetype k) { passes[std::size_t(k)] = firstPass(*members[std::size_t(k)]); });
 
     QList<kelvast::EditedVersion> collected;
     collected.reserve(entries.size());
-    for (const auto& [trip, members] : groups) {
-        Q_UNUSED(trip);
+    for (std::size_t k = 0; k < members.size(); ++k) {
         if (cancelled()) {
             save();
             return std::nullopt;
         }
-        QList<kelvast::EditedVersionBuilder::Input> inputs;
-        QHash<RelativePath, qsizetype> entryOf;
-        for (const qsizetype i : members) {
-            const RelativePath& path = entries[i].file.path;
-            const auto known = signals_.constFind(path);
-            const auto hash = hashes.constFind(path);
-            inputs.append(kelvast::EditedVersionBuilder::Input{
-                path, known == signals_.constEnd() ? bareSignals(path) : *known,
-                hash == hashes.constEnd() ? std::nullopt : std::optional<kelvast::PerceptualHash>(*hash)});
-            entryOf.insert(path, i);
-        }
-        QList<kelvast::EditedVersion> records = kelvast::EditedVersionBuilder::records(inputs, {});
-
-        QList<RelativePath> unmatched;
-        QList<RelativePath> candidates;
-        for (const kelvast::EditedVersion& record : records) {
-            if (record.isEdited() && !record.original)
-                unmatched.append(record.path);
-            else if (!record.isEdited())
-                candidates.append(record.path);
-        }
-        if (unmatched.isEmpty()) {
-            collected.append(std::move(records));
+        Pass pass = apart ? std::move(passes[k]) : firstPass(*members[k]);
+        if (pass.unmatched.isEmpty()) {
+            collected.append(std::move(pass.records));
             continue;
         }
+        QHash<RelativePath, qsizetype> entryOf;
+        entryOf.reserve(members[k]->size());
+        for (const qsizetype i : *members[k])
+            entryOf.insert(entries[i].file.path, i);
 
-        QSet<RelativePath> toHash(unmatched.cbegin(), unmatched.cend());
-        for (const RelativePath& version : unmatched) {
+        QSet<RelativePath> toHash(pass.unmatched.cbegin(), pass.unmatched.cend());
+        for (const RelativePath& version : pass.unmatched) {
             const auto clues = signals_.constFind(version);
             const std::optional<QDateTime> captured =
                 clues == signals_.constEnd() ? std::nullopt : clues->captured;
             int taken = 0;
-            for (const RelativePath& candidate : candidates) {
+            for (const RelativePath& candidate : pass.candidates) {
                 if (taken == nearLimit)
                     break;
                 const std::optional<kelvast::MediaFacts>& facts = entries[entryOf.value(candidate)].facts;
@@ -296,17 +346,23 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             changed = true;
         }
 
-        for (kelvast::EditedVersionBuilder::Input& input : inputs) {
+        for (kelvast::EditedVersionBuilder::Input& input : pass.inputs) {
             const auto hash = hashes.constFind(input.path);
             if (hash != hashes.constEnd())
                 input.hash = *hash;
         }
-        collected.append(kelvast::EditedVersionBuilder::records(inputs, {}));
+        collected.append(kelvast::EditedVersionBuilder::records(pass.inputs, {}));
     }
 
-    Built built{kelvast::EditedVersionIndex(std::move(collected)), std::move(signals_), std::move(hashes)};
     save();
-    return built;
+    // The ledger is done with: its table is freed on a thread of its own
+    // while the index is built (or here, when no thread can be started).
+    std::jthread freeing;
+    try {
+        freeing = std::jthread([doomed = std::move(ledger)]() mutable { doomed = kelvast::EditedLedger{}; });
+    } catch (const std::system_error&) {
+    }
+    return Built{kelvast::EditedVersionIndex(std::move(collected)), std::move(signals_), std::move(hashes)};
 }
 
 QList<kelvast::OriginalCandidate> EditedStore::originals(const kelvast::Trip& trip) const

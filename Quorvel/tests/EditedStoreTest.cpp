@@ -18,6 +18,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -297,6 +298,150 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
         EXPECT_EQ(record->tool(), pair.tool);
         EXPECT_EQ(record->original, rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
     }
+}
+
+TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
+{
+    // Enough files that the lookups and the first passes run on several
+    // threads (when the machine has them). Per adventure: camera files,
+    // exports that name their raw file, exports only the picture ties to a
+    // camera file, and now and then a file the disk cannot open.
+    constexpr int adventures = 7;
+    constexpr int perAdventure = 300;
+    const auto numberOf = [](const QString& name) {
+        return name.section(QLatin1Char('_'), -1).section(QLatin1Char('.'), 0, 0).toInt();
+    };
+    const auto unopened = [&](const QString& name) { return numberOf(name) % 97 == 5; };
+    std::atomic<int> examined{0};
+    const EditedStore::Readers disk{
+        [&](const QString& file) {
+            ++examined;
+            const QString name = QFileInfo(file).fileName();
+            const int n = numberOf(name);
+            kelvast::EditSignalReader::Examination read;
+            read.fileOpened = !unopened(name);
+            read.signals_.fileName = name;
+            read.signals_.captured = noon.addSecs(n % perAdventure * 30);
+            if (name.startsWith(QStringLiteral("DSC_"))) {
+                read.signals_.software = QStringLiteral("ILCE-7M4 v2.00");
+                read.signals_.documentID = QStringLiteral("xmp.did:%1").arg(n);
+            } else if (n % 3 == 0) {
+                read.signals_.creatorTool = QStringLiteral("Adobe Photoshop Lightroom Classic 13.1 (Macintosh)");
+                read.signals_.originalFileName = QStringLiteral("DSC_%1.ARW").arg(n - 1, 6, 10, QLatin1Char('0'));
+            } else {
+                read.signals_.software = QStringLiteral("Adobe Photoshop Lightroom 7.0");
+            }
+            return read;
+        },
+        [&](const QString& file) -> std::optional<PerceptualHash> {
+            // An export has the picture of the camera file before it.
+            const QString name = QFileInfo(file).fileName();
+            const int n = numberOf(name) - (name.startsWith(QStringLiteral("DSC_")) ? 0 : 1);
+            return PerceptualHash{quint64(n + 1) * 0x9E3779B97F4A7C15ull};
+        }};
+
+    QList<QList<EditedStore::Entry>> apart;
+    for (int a = 0; a < adventures; ++a) {
+        const QString folder = QStringLiteral("%1/Tour %2").arg(2000 + a % 3).arg(a);
+        QList<EditedStore::Entry> own;
+        for (int i = 0; i < perAdventure; ++i) {
+            const int n = a * perAdventure + i;
+            const bool version = i % 8 == 7 && a != 2; // one adventure without exports
+            const QString name = version ? QStringLiteral("Export_%1.jpg").arg(n, 6, 10, QLatin1Char('0'))
+                                         : QStringLiteral("DSC_%1.ARW").arg(n, 6, 10, QLatin1Char('0'));
+            EditedStore::Entry entry{folder, fileAt(folder + QLatin1Char('/') + name, 1000 + n), std::nullopt};
+            if (i % 11 != 4)
+                entry.facts = factsAt(noon.addSecs(i * 30));
+            own.append(entry);
+        }
+        apart.append(own);
+    }
+    const auto joined = [](const QList<QList<EditedStore::Entry>>& parts) {
+        QList<EditedStore::Entry> all;
+        for (const auto& part : parts)
+            all += part;
+        return all;
+    };
+    // Each adventure alone, with a ledger of its own.
+    const auto alone = [&](const QList<QList<EditedStore::Entry>>& parts) {
+        EditedStore::Built whole;
+        QList<kelvast::EditedVersion> records;
+        for (qsizetype a = 0; a < parts.size(); ++a) {
+            const QString own = tempPath(QStringLiteral("fassungen-%1.json").arg(a));
+            const auto built = EditedStore::build(root(), parts[a], own, {}, [] { return false; }, disk);
+            EXPECT_TRUE(built);
+            if (!built)
+                continue;
+            records += built->index.records().values();
+            whole.signals_.insert(built->signals_);
+            whole.hashes.insert(built->hashes);
+        }
+        whole.index = kelvast::EditedVersionIndex(records);
+        return whole;
+    };
+    const auto expectSame = [](const EditedStore::Built& whole, const EditedStore::Built& parts) {
+        EXPECT_TRUE(whole.index.records() == parts.index.records());
+        EXPECT_TRUE(whole.index.byOriginal() == parts.index.byOriginal());
+        EXPECT_TRUE(whole.signals_ == parts.signals_);
+        EXPECT_TRUE(whole.hashes == parts.hashes);
+    };
+    const auto build = [&](const QList<EditedStore::Entry>& entries) {
+        return EditedStore::build(root(), entries, ledgerFile(), {}, [] { return false; }, disk);
+    };
+    const QList<EditedStore::Entry> all = joined(apart);
+    ASSERT_GE(all.size(), 2048);
+    const int unopenedCount = int(std::count_if(all.cbegin(), all.cend(), [&](const EditedStore::Entry& entry) {
+        return unopened(entry.file.path.name());
+    }));
+    ASSERT_GT(unopenedCount, 0);
+
+    const EditedStore::Built reference = alone(apart);
+    const auto cold = build(all);
+    ASSERT_TRUE(cold);
+    {
+        SCOPED_TRACE("cold");
+        expectSame(*cold, reference);
+    }
+    // Pairs of both kinds were found.
+    const auto& records = cold->index.records();
+    EXPECT_EQ(records.value(rel(QStringLiteral("2000/Tour 0/Export_000015.jpg"))).original,
+              rel(QStringLiteral("2000/Tour 0/DSC_000014.ARW"))); // named
+    EXPECT_EQ(records.value(rel(QStringLiteral("2000/Tour 0/Export_000007.jpg"))).original,
+              rel(QStringLiteral("2000/Tour 0/DSC_000006.ARW"))); // by the picture
+
+    // Warm: only the files that could not be opened are read again.
+    const EditedStore::Built warmReference = alone(apart);
+    examined = 0;
+    const auto warm = build(all);
+    ASSERT_TRUE(warm);
+    EXPECT_EQ(examined, unopenedCount);
+    {
+        SCOPED_TRACE("warm");
+        expectSame(*warm, warmReference);
+    }
+
+    // Files changed early in the library: the changed ones are read again,
+    // every later one is still found in the ledger.
+    QList<QList<EditedStore::Entry>> changed = apart;
+    for (const qsizetype i : {3, 150, 211})
+        changed[1][i].file.size += 1;
+    const EditedStore::Built changedReference = alone(changed);
+    examined = 0;
+    const auto again = build(joined(changed));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(examined, unopenedCount + 3);
+    {
+        SCOPED_TRACE("changed");
+        expectSame(*again, changedReference);
+    }
+    kelvast::EditedLedger expected;
+    for (qsizetype a = 0; a < adventures; ++a) {
+        QFile file(tempPath(QStringLiteral("fassungen-%1.json").arg(a)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expected.entries.insert(kelvast::EditedLedger::decode(file.readAll()).entries);
+    }
+    EXPECT_EQ(expected.count(), all.size() - unopenedCount);
+    EXPECT_TRUE(ledger() == expected);
 }
 
 TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)

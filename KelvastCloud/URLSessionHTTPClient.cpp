@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <vector>
 
 namespace kelvast {
 
@@ -187,11 +189,33 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     return 0;
 }
 
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+/// The easy handle of one exchange, lent by the session. libcurl does not
+/// support a connection cache shared by transfers that run at the same time
+/// on several threads (through its share interface that can corrupt
+/// memory), so the session keeps a few easy handles instead, each serving
+/// one exchange at a time: its own cache keeps its connections open from
+/// one exchange to the next, and the session's end closes them.
+class EasyLease {
+public:
+    explicit EasyLease(const HTTPSession& session) : m_session(session), m_easy(session.borrowHandle()) {}
+    ~EasyLease()
+    {
+        if (m_easy)
+            m_session.returnHandle(m_easy);
+    }
+    EasyLease(const EasyLease&) = delete;
+    EasyLease& operator=(const EasyLease&) = delete;
+
+    /// Null when no handle could be made.
+    CURL* get() const { return static_cast<CURL*>(m_easy); }
+
+private:
+    const HTTPSession& m_session;
+    void* m_easy;
 };
 
 bool isCleanHeaderText(QByteArrayView text)
@@ -233,10 +257,10 @@ HTTPResponse exchange(const HTTPSession& session, const HTTPRequest& request, st
         throw CancelledError();
     checkBeforeSending(request);
 
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-    if (!handle)
-        throw TransportError(CURLE_OUT_OF_MEMORY);
+    const EasyLease handle(session);
     CURL* easy = handle.get();
+    if (!easy)
+        throw TransportError(CURLE_OUT_OF_MEMORY);
 
     Hop hop;
     hop.stop = stop;
@@ -247,7 +271,6 @@ HTTPResponse exchange(const HTTPSession& session, const HTTPRequest& request, st
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     // The path goes out exactly as given ("." and ".." segments included).
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(session.handle()));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -384,6 +407,9 @@ HTTPResponse transfer(const HTTPSession& session, const HTTPRequest& request, st
 
 struct HTTPSession::Impl {
     CURLSH* share = nullptr;
+    /// Easy handles no exchange is using, with their connections.
+    std::mutex idleLock;
+    std::vector<CURL*> idle;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
@@ -406,13 +432,15 @@ HTTPSession::HTTPSession() : m_impl(std::make_unique<Impl>())
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
     curl_share_setopt(share, CURLSHOPT_USERDATA, m_impl.get());
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 HTTPSession::~HTTPSession()
 {
+    // No exchange runs any more: its client holds the session.
+    for (CURL* easy : m_impl->idle)
+        curl_easy_cleanup(easy);
     curl_share_cleanup(m_impl->share);
 }
 
@@ -426,6 +454,37 @@ const std::shared_ptr<HTTPSession>& HTTPSession::shared()
 void* HTTPSession::handle() const
 {
     return m_impl->share;
+}
+
+void* HTTPSession::borrowHandle() const
+{
+    CURL* easy = nullptr;
+    {
+        const std::lock_guard lock(m_impl->idleLock);
+        if (!m_impl->idle.empty()) {
+            easy = m_impl->idle.back();
+            m_impl->idle.pop_back();
+        }
+    }
+    if (easy) {
+        // Back to the defaults; its connections and the share stay.
+        curl_easy_reset(easy);
+        return easy;
+    }
+    easy = curl_easy_init();
+    if (easy)
+        curl_easy_setopt(easy, CURLOPT_SHARE, m_impl->share);
+    return easy;
+}
+
+void HTTPSession::returnHandle(void* easy) const
+{
+    const std::lock_guard lock(m_impl->idleLock);
+    try {
+        m_impl->idle.push_back(static_cast<CURL*>(easy));
+    } catch (const std::bad_alloc&) {
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+    }
 }
 
 // ---- TransportError -------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 
-// The real transport: libcurl, one easy handle per request over a session
-// that shares connections, name lookups and TLS sessions between its
-// requests, so requests to one host reuse their connections.
+// The real transport: libcurl over a session that shares name lookups and
+// TLS sessions between its requests and lends each request one of its easy
+// handles, which keep their connections open for the next requests to the
+// same host (libcurl cannot share one connection cache between threads that
+// transfer at the same time, so a handle serves one request at a time).
 //
 // - TLS peer and host checks are always on; only http and https are spoken.
 // - curl never follows a redirect itself. The client follows 301, 302, 303,
@@ -24,8 +26,9 @@
 
 namespace kelvast {
 
-/// The shared state of a group of requests: connection cache, name lookups
-/// and TLS sessions. Thread-safe.
+/// The shared state of a group of requests: name lookups, TLS sessions and
+/// the easy handles with their open connections, closed when the session
+/// ends. Thread-safe.
 class HTTPSession {
 public:
     HTTPSession();
@@ -38,6 +41,11 @@ public:
 
     /// The curl share handle (a CURLSH*).
     void* handle() const;
+    /// An easy handle (a CURL*) for one exchange, with this session's share
+    /// and its defaults otherwise; null when none can be made. It goes back
+    /// with returnHandle() when the exchange is done.
+    void* borrowHandle() const;
+    void returnHandle(void* easy) const;
 
 private:
     struct Impl;

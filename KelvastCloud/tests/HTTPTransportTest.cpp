@@ -12,8 +12,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -126,6 +128,47 @@ TEST_F(HTTPTransportTest, RequestsOfOneSessionShareTheirConnection)
 
     // Clients built without a session share the program's.
     EXPECT_EQ(URLSessionHTTPClient().session(), HTTPSession::shared());
+}
+
+TEST_F(HTTPTransportTest, RequestsSentAtOnceFromSeveralThreadsEachGetTheirAnswer)
+{
+    server.script("GET", "/a", {LocalServer::Answer::text(200, "a")});
+    constexpr int threads = 6;
+    constexpr int each = 15;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < threads; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < each; ++i) {
+                const HTTPReply reply = client.send(request(server.url("/a")), {});
+                if (reply.response.status == 200 && reply.body == "a")
+                    ++answered;
+            }
+        });
+    for (std::thread& sender : senders)
+        sender.join();
+    EXPECT_EQ(answered, threads * each);
+    EXPECT_EQ(server.requests().size(), std::size_t(threads * each));
+    // At most one connection per request under way, kept for the next ones.
+    EXPECT_GE(server.connections(), 1u);
+    EXPECT_LE(server.connections(), std::size_t(threads));
+}
+
+TEST_F(HTTPTransportTest, SessionsComeAndGoOnOneThread)
+{
+    server.script("GET", "/a", {LocalServer::Answer::text(200, "a")});
+    std::thread([&] {
+        for (int round = 0; round < 3; ++round) {
+            auto session = std::make_shared<HTTPSession>();
+            URLSessionHTTPClient passing(session);
+            EXPECT_EQ(passing.send(request(server.url("/a")), {}).body, "a");
+            EXPECT_EQ(passing.send(request(server.url("/a")), {}).body, "a");
+        }
+        EXPECT_EQ(client.send(request(server.url("/a")), {}).body, "a");
+    }).join();
+    // Each session had a connection of its own.
+    EXPECT_EQ(server.requests().size(), 7u);
+    EXPECT_EQ(server.connections(), 4u);
 }
 
 TEST_F(HTTPTransportTest, RefusedConnectionIsATransportFailure)

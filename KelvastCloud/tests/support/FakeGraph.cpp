@@ -528,7 +528,7 @@ void FakeGraph::serveTransfer(const httplib::Request& raw, httplib::Response& re
 
 FakeGraph::Answer FakeGraph::route(const Request& request)
 {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (request.header("Authorization") != "Bearer " + m_validToken)
         return Answer::error(401, "InvalidAuthenticationToken", "Access token has expired.");
     if (request.method == "DELETE") {
@@ -575,7 +575,7 @@ FakeGraph::Answer FakeGraph::route(const Request& request)
     if (rest == "/root/delta")
         return Answer::json(200, deltaPage(query));
     if (rest == "/root" || rest == "/root/children")
-        return routeItem(request, rootID(), rest.substr(5), query, {}, {});
+        return routeItem(lock, request, rootID(), rest.substr(5), query, {}, {});
     if (rest.rfind("/root:/", 0) == 0) {
         const auto colon = rest.find(':', 7);
         if (colon == std::string::npos)
@@ -589,30 +589,30 @@ FakeGraph::Answer FakeGraph::route(const Request& request)
         const std::optional<std::string> id = parent ? childNamed(*parent, parts.back()) : std::nullopt;
         if (suffix == "/content" || suffix == "/createUploadSession") {
             const std::string parentID = *resolve(parentParts, true);
-            return routeItem(request, id.value_or(std::string()), suffix, query, parentID, parts.back());
+            return routeItem(lock, request, id.value_or(std::string()), suffix, query, parentID, parts.back());
         }
         if (!id)
             return Answer::error(404, "itemNotFound", "The resource could not be found.");
-        return routeItem(request, *id, suffix, query, {}, {});
+        return routeItem(lock, request, *id, suffix, query, {}, {});
     }
     if (rest.rfind("/items/", 0) == 0) {
         const auto end = rest.find('/', 7);
         const std::string id = decode(rest.substr(7, end == std::string::npos ? std::string::npos : end - 7));
         if (!m_items.count(id))
             return Answer::error(404, "itemNotFound", "The resource could not be found.");
-        return routeItem(request, id, end == std::string::npos ? std::string() : rest.substr(end), query, {}, {});
+        return routeItem(lock, request, id, end == std::string::npos ? std::string() : rest.substr(end), query, {}, {});
     }
     return Answer::error(400, "invalidRequest", rest);
 }
 
-FakeGraph::Answer FakeGraph::routeItem(const Request& request, const std::string& itemID, const std::string& rest,
-                                       const std::string& query, const std::string& byPathParent,
-                                       const std::string& byPathName)
+FakeGraph::Answer FakeGraph::routeItem(std::unique_lock<std::mutex>& lock, const Request& request,
+                                       const std::string& itemID, const std::string& rest, const std::string& query,
+                                       const std::string& byPathParent, const std::string& byPathName)
 {
     if (rest.empty() && request.method == "GET")
         return Answer::json(200, itemJSON(m_items.at(itemID)));
     if (rest == "/children" && request.method == "GET")
-        return Answer::json(200, childrenPage(itemID, query, "/drives/b%21Drive-1"));
+        return Answer::json(200, childrenPage(lock, itemID, query, "/drives/b%21Drive-1"));
     if (rest == "/children" && request.method == "POST") {
         json body = json::parse(request.body, nullptr, false);
         if (!body.is_object() || body.value("@microsoft.graph.conflictBehavior", "") != "fail")
@@ -711,22 +711,33 @@ FakeGraph::Answer FakeGraph::write(const Request& request, const std::string& pa
     return Answer::json(existing ? 200 : 201, itemJSON(m_items[id]));
 }
 
-std::string FakeGraph::childrenPage(const std::string& folderID, const std::string& query, const std::string& drivePath)
+std::string FakeGraph::childrenPage(std::unique_lock<std::mutex>& lock, const std::string& folderID,
+                                    const std::string& query, const std::string& drivePath)
 {
-    std::vector<const Item*> children;
-    for (const std::string& id : m_children[folderID])
-        children.push_back(&m_items.at(id));
+    const std::set<std::string>& ids = m_children[folderID];
     const std::string skip = queryValue(query, "$skiptoken");
     const std::size_t start = skip.empty() ? 0 : std::size_t(std::stoul(skip));
-    const std::size_t end = std::min(children.size(), start + std::size_t(m_pageSize));
+    const std::size_t end = std::min(ids.size(), start + std::size_t(m_pageSize));
+    std::vector<Item> page;
+    page.reserve(end > start ? end - start : 0);
+    std::size_t at = 0;
+    for (const std::string& id : ids) {
+        if (at >= end)
+            break;
+        if (at++ >= start)
+            page.push_back(m_items.at(id));
+    }
+    const bool more = end < ids.size();
+    lock.unlock();
+
     std::string body = R"({"value":[)";
-    for (std::size_t i = start; i < end; ++i) {
-        if (i > start)
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (i > 0)
             body += ',';
-        body += itemJSON(*children[i]);
+        body += itemJSON(page[i]);
     }
     body += ']';
-    if (end < children.size())
+    if (more)
         body += R"(,"@odata.nextLink":")" + graphOrigin() + "/v1.0" + drivePath + "/items/" + folderID
             + "/children?$top=1000&$skiptoken=" + std::to_string(end) + '"';
     return body + '}';

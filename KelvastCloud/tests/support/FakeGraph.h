@@ -150,13 +150,18 @@ private:
     void serveGraph(const httplib::Request& request, httplib::Response& response);
     void serveTransfer(const httplib::Request& request, httplib::Response& response);
     Answer route(const Request& request);
-    Answer routeItem(const Request& request, const std::string& itemID, const std::string& rest,
-                     const std::string& query, const std::string& byPathParent, const std::string& byPathName);
+    Answer routeItem(std::unique_lock<std::mutex>& lock, const Request& request, const std::string& itemID,
+                     const std::string& rest, const std::string& query, const std::string& byPathParent,
+                     const std::string& byPathName);
     Answer transfer(const Request& request, const std::string& body);
 
     std::string itemJSON(const Item& item) const;
     std::string deltaItemJSON(const Change& change) const;
-    std::string childrenPage(const std::string& folderID, const std::string& query, const std::string& drivePath);
+    /// Copies the page's items and lets go of `lock` before their JSON is
+    /// written, so that listings arriving together do not wait on each
+    /// other's text.
+    std::string childrenPage(std::unique_lock<std::mutex>& lock, const std::string& folderID, const std::string& query,
+                             const std::string& drivePath);
     std::string deltaPage(const std::string& query);
     std::string eTag(const Item& item) const;
     std::optional<std::string> childNamed(const std::string& parent, const std::string& name) const;

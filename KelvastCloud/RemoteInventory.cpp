@@ -1,9 +1,9 @@
 #include "KelvastCloud/RemoteInventory.h"
 
+#include "core/ParallelEach.h"
 #include "core/Unicode.h"
 #include "sync/CloudUploadPlanner.h"
 
-#include <system_error>
 #include <thread>
 
 namespace kelvast {
@@ -15,12 +15,8 @@ RemoteInventory::~RemoteInventory()
     // their paths) are released side by side when this inventory owns them.
     if (itemIDs.size() < 65536 || !itemIDs.isDetached() || std::thread::hardware_concurrency() < 2)
         return;
-    try {
-        const std::jthread other([ids = std::move(itemIDs)]() mutable { ids = {}; });
-        inventory = {};
-    } catch (const std::system_error&) {
-        // No thread to be had: the tables go on this one.
-    }
+    const std::jthread other = releasedAside(std::move(itemIDs));
+    inventory = {};
 }
 
 RemoteInventory RemoteInventory::within(const QString& folder) const

@@ -2,7 +2,8 @@
 
 // The items of a list worked on by a few threads at once, the calling thread
 // among them: for many independent pieces of work (files to read and decode,
-// digests to take) whose results go into places of their own.
+// digests to take) whose results go into places of their own. And a large
+// value released on a thread of its own while the caller goes on.
 
 #include <QtGlobal>
 
@@ -60,6 +61,19 @@ void parallelEach(qsizetype count, qsizetype threads, qsizetype step, Work&& wor
         }
     }
     run();
+}
+
+/// Hands `value` to a thread of its own that destroys it: for a table of a
+/// hundred thousand entries and more, whose release is a long walk over
+/// scattered memory. The returned thread joins when it goes out of scope;
+/// where no thread can be started, `value` is destroyed before this returns.
+template <typename T> std::jthread releasedAside(T value)
+{
+    try {
+        return std::jthread([doomed = std::move(value)]() mutable { doomed = T{}; });
+    } catch (const std::system_error&) {
+        return {}; // `value` went with the thread that could not start
+    }
 }
 
 } // namespace kelvast

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <map>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -286,10 +285,9 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // them can run side by side before the hashing goes through them in
     // order. The first passes only read the tables.
     const bool apart = signals_.size() == entries.size();
-    std::vector<Pass> passes(members.size());
-    if (apart)
-        kelvast::parallelEach(qsizetype(members.size()), threads, 1,
-                     [&](qsizetype k) { passes[std::size_t(k)] = firstPass(*members[std::size_t(k)]); });
+    std::vector<Pass> passes(apart ? members.size() : 0);
+    kelvast::parallelEach(qsizetype(passes.size()), threads, 1,
+                          [&](qsizetype k) { passes[std::size_t(k)] = firstPass(*members[std::size_t(k)]); });
 
     QList<kelvast::EditedVersion> collected;
     collected.reserve(entries.size());
@@ -357,11 +355,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     save();
     // The ledger is done with: its table is freed on a thread of its own
     // while the index is built (or here, when no thread can be started).
-    std::jthread freeing;
-    try {
-        freeing = std::jthread([doomed = std::move(ledger)]() mutable { doomed = kelvast::EditedLedger{}; });
-    } catch (const std::system_error&) {
-    }
+    const std::jthread freeing = kelvast::releasedAside(std::move(ledger));
     return Built{kelvast::EditedVersionIndex(std::move(collected)), std::move(signals_), std::move(hashes)};
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -72,6 +73,24 @@ TEST(ParallelEachTest, ThreadsFollowTheCoresTheCapAndTheItemsPerThread)
     EXPECT_EQ(parallelThreads(100000, 8, 16), std::min<qsizetype>(8, cores));
     EXPECT_EQ(parallelThreads(100000, 0, 16), 1);
     EXPECT_EQ(parallelThreads(100000, 4, 0), std::min<qsizetype>(4, cores));
+}
+
+TEST(ParallelEachTest, AValueReleasedAsideIsGoneOnAnotherThreadOnceThatThreadJoins)
+{
+    struct Probe {
+        std::atomic<std::thread::id>* releasedOn;
+        ~Probe() { releasedOn->store(std::this_thread::get_id()); }
+    };
+    std::atomic<std::thread::id> releasedOn{};
+    auto value = std::make_shared<Probe>(&releasedOn);
+    std::weak_ptr<Probe> watch = value;
+    {
+        const std::jthread releasing = releasedAside(std::move(value));
+        EXPECT_FALSE(value);
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_NE(releasedOn.load(), std::thread::id());
+    EXPECT_NE(releasedOn.load(), std::this_thread::get_id());
 }
 
 } // namespace

@@ -161,7 +161,9 @@ private:
         const QByteArray bytes = value.toLatin1();
         const char* begin = bytes.constData();
         const char* end = begin + bytes.size();
-        if (begin != end && *begin == '+')
+        // One sign at most: from_chars takes a '-' itself, so a '+' is only
+        // skipped when a digit follows it.
+        if (begin != end && *begin == '+' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9')
             ++begin;
         qint64 number = 0;
         const auto [ptr, ec] = std::from_chars(begin, end, number);

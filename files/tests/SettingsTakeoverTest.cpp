@@ -55,6 +55,7 @@ TEST(SettingsTakeoverPlist, ParsesEveryValueType)
     const QVariantMap map =
         PropertyList::parseDictionary(plistOf("<key>realm</key><string>work &amp; more</string>\n"
                                               "<key>homeHour</key><integer>-7</integer>\n"
+                                              "<key>plus</key><integer>+5</integer>\n"
                                               "<key>big</key><integer>9007199254740993</integer>\n"
                                               "<key>zoom</key><real>0.25</real>\n"
                                               "<key>on</key><true/><key>off</key><false/>\n"
@@ -65,6 +66,7 @@ TEST(SettingsTakeoverPlist, ParsesEveryValueType)
                                               "<key>empty</key><dict/>\n"));
     EXPECT_EQ(map.value(QStringLiteral("realm")), QVariant(QStringLiteral("work & more")));
     EXPECT_EQ(map.value(QStringLiteral("homeHour")), QVariant(qint64(-7)));
+    EXPECT_EQ(map.value(QStringLiteral("plus")), QVariant(qint64(5)));
     EXPECT_EQ(map.value(QStringLiteral("big")).toLongLong(), 9007199254740993LL);
     EXPECT_EQ(map.value(QStringLiteral("zoom")), QVariant(0.25));
     EXPECT_EQ(map.value(QStringLiteral("on")), QVariant(true));
@@ -87,6 +89,10 @@ TEST(SettingsTakeoverPlist, RefusesWhatIsNoDictionaryPlist)
         plistOf("<key>a</key>"),
         plistOf("<key>a</key><integer>99999999999999999999</integer>"),
         plistOf("<key>a</key><integer>1.5</integer>"),
+        plistOf("<key>a</key><integer>+-5</integer>"),
+        plistOf("<key>a</key><integer>-+5</integer>"),
+        plistOf("<key>a</key><integer>++5</integer>"),
+        plistOf("<key>a</key><integer>+</integer>"),
         plistOf("<key>a</key><real>nan</real>"),
         plistOf("<key>a</key><date>gestern</date>"),
         plistOf("<key>a</key><data>!!!</data>"),

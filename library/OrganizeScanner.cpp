@@ -463,7 +463,7 @@ std::optional<QString> OrganizeScanner::fingerprint(const QString& path, qint64 
         size[i] = static_cast<unsigned char>((quint64(bytes) >> (8 * i)) & 0xff);
     digest.update(size.data(), size.size());
 
-    thread_local std::vector<char> buffer(std::size_t(detail_OrganizeScanner::kSampleBytes));
+    thread_local std::vector<char> buffer = std::vector<char>(std::size_t(detail_OrganizeScanner::kSampleBytes));
     auto sample = [&](qint64 offset) {
         if (offset < 0)
             return false;

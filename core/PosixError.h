@@ -33,6 +33,11 @@ namespace posix {
 /// of ours returns it otherwise, so its German text can say what happened.
 inline constexpr int kNotRegularFile = EMEDIUMTYPE;
 
+/// A private file is never written into a folder that another user owns or
+/// that others may write to (they could put their own file in its place).
+/// No file call returns this code otherwise, so its German text says why.
+inline constexpr int kUnsafeFolder = ENOTUNIQ;
+
 /// The errno a `PosixError` carries: the code itself when the system names
 /// it, EIO (5) for 0 and for numbers without a name.
 int normalisedErrno(int code);

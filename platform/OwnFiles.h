@@ -10,7 +10,11 @@
 namespace kelvast::platform {
 
 /// Replaces `path` atomically with `bytes`. Creates the folder of `path`
-/// with any missing parents; then writes a new hidden file
+/// with any missing parents. For a private file (a `mode` that gives the
+/// group and others nothing) the folders it creates have mode 0700, and the
+/// folder of `path` must belong to this user and must not be writable by
+/// others, else nothing is written and the result is posix::kUnsafeFolder.
+/// Then it writes a new hidden file
 /// "." + name + "." + UUID (upper-case, canonical form) in that folder,
 /// created exclusively with `mode` and never through a link, flushes and
 /// closes it, renames it over `path` and flushes the folder. A reader of

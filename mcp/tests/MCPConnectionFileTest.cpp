@@ -159,6 +159,72 @@ TEST_F(MCPConnectionFileTest, FailedSavesLeaveTheOldFileAndNoTemporary)
     }
 }
 
+TEST_F(MCPConnectionFileTest, FoldersMadeOnTheWayArePrivateWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    const QString file = dir.filePath(QStringLiteral("Brevlin/tiefer/mcp.json"));
+    std::optional<PosixError> error;
+    try {
+        MCPConnectionFile{19502, kToken}.save(file);
+    } catch (const PosixError& e) {
+        error = e;
+    }
+    ::umask(previous);
+    ASSERT_FALSE(error) << error->message().toStdString();
+    EXPECT_EQ(permissions(dir.filePath(QStringLiteral("Brevlin"))), mode_t(0700));
+    EXPECT_EQ(permissions(dir.filePath(QStringLiteral("Brevlin/tiefer"))), mode_t(0700));
+    EXPECT_EQ(permissions(file), mode_t(0600));
+    EXPECT_EQ(MCPConnectionFile::load(file), (MCPConnectionFile{19502, kToken}));
+}
+
+TEST_F(MCPConnectionFileTest, AFolderOthersCouldChangeIsRefused)
+{
+    const QString folder = dir.filePath(QStringLiteral("Brevlin"));
+    const QByteArray name = QFile::encodeName(folder);
+    struct Case {
+        const char* name;
+        // Makes `folder` unsafe; answers false where it could not.
+        std::function<bool()> arrange;
+        bool needsRoot = false; // only root can give a folder away
+    };
+    const Case cases[] = {
+        {"owned by another user", [&] { return ::chown(name.constData(), 65534, 65534) == 0; }, true},
+        {"writable by others", [&] { return ::chmod(name.constData(), 0777) == 0; }},
+        {"writable by others, sticky", [&] { return ::chmod(name.constData(), 01777) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(name.constData(), 0755), 0);
+        if (!c.arrange()) {
+            ADD_FAILURE() << "cannot arrange " << c.name;
+            continue;
+        }
+        std::optional<PosixError> error;
+        try {
+            MCPConnectionFile{19502, kToken}.save(path());
+        } catch (const PosixError& e) {
+            error = e;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), posix::kUnsafeFolder);
+        EXPECT_EQ(error->message(),
+                  QStringLiteral("Der Ordner gehört einem anderen Benutzer oder andere dürfen darin schreiben. "
+                                 "Quorvel legt dort keine privaten Dateien ab."));
+        EXPECT_TRUE(others(folder, QString()).isEmpty()) << others(folder, QString()).join(' ').toStdString();
+    }
+    // A folder of this user that only it may write to is used as it is.
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(name.constData(), 0755), 0);
+    MCPConnectionFile{19502, kToken}.save(path());
+    EXPECT_EQ(permissions(folder), mode_t(0755));
+    EXPECT_EQ(permissions(path()), mode_t(0600));
+}
+
 TEST_F(MCPConnectionFileTest, RenameOntoAFolderFailsAndCleansUp)
 {
     ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/inhalt")));

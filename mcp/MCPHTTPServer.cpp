@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <map>
 
+#include <sys/socket.h>
+
 namespace kelvast {
 
 namespace detail_MCPHTTPServer {
@@ -94,65 +96,107 @@ std::optional<QString> MCPHTTPServer::Request::header(const QString& lowerCaseNa
     return *found;
 }
 
-MCPHTTPServer::ParseResult MCPHTTPServer::parseRequest(const QByteArray& buffer, qint64 maxBodySize)
+namespace detail_MCPHTTPServer {
+
+/// The header section of a buffer, read once: `parsed` holds the request
+/// without its body (or needMore, or the failure), `bodyStart` and
+/// `bodyLength` where the body lies.
+struct Head {
+    MCPHTTPServer::ParseResult parsed;
+    qsizetype bodyStart = 0;
+    qint64 bodyLength = 0;
+};
+
+Head readHead(const QByteArray& buffer, qint64 maxBodySize)
 {
+    using ParseResult = MCPHTTPServer::ParseResult;
     const qsizetype blank = buffer.indexOf("\r\n\r\n");
     if (blank < 0)
-        return buffer.size() > maxHeaderSize ? ParseResult::failure(431) : ParseResult::needMore();
-    if (blank > maxHeaderSize)
-        return ParseResult::failure(431);
+        return {buffer.size() > MCPHTTPServer::maxHeaderSize ? ParseResult::failure(431) : ParseResult::needMore()};
+    if (blank > MCPHTTPServer::maxHeaderSize)
+        return {ParseResult::failure(431)};
 
     const QString head = QString::fromUtf8(buffer.constData(), blank);
     const QList<QStringView> lines = QStringView(head).split(u"\r\n");
 
     const QList<QStringView> parts = lines.first().split(u' ', Qt::SkipEmptyParts);
     if (parts.size() != 3 || !parts[2].startsWith(u"HTTP/1."))
-        return ParseResult::failure(400);
+        return {ParseResult::failure(400)};
 
-    Request request;
+    MCPHTTPServer::Request request;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringView line = lines[i];
         const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
-            return ParseResult::failure(400);
+            return {ParseResult::failure(400)};
         request.headers.insert(trimmedHorizontal(line.left(colon)).toLower(), trimmedHorizontal(line.mid(colon + 1)));
     }
     if (request.headers.contains(QStringLiteral("transfer-encoding")))
-        return ParseResult::failure(411);
+        return {ParseResult::failure(411)};
 
     qint64 length = 0;
     if (const auto value = request.header(QStringLiteral("content-length"))) {
         switch (readContentLength(*value, std::max<qint64>(maxBodySize, 0), length)) {
         case LengthReading::invalid:
-            return ParseResult::failure(400);
+            return {ParseResult::failure(400)};
         case LengthReading::tooLarge:
-            return ParseResult::failure(413);
+            return {ParseResult::failure(413)};
         case LengthReading::ok:
             break;
         }
     }
-    const qsizetype bodyStart = blank + 4;
-    if (buffer.size() - bodyStart < length)
-        return ParseResult::needMore();
 
     request.method = parts[0].toString();
     const qsizetype query = parts[1].indexOf(u'?');
     request.path = (query < 0 ? parts[1] : parts[1].left(query)).toString();
-    request.body = buffer.mid(bodyStart, length);
-    return {ParseResult::Kind::request, std::move(request), 0};
+    return {{ParseResult::Kind::request, std::move(request), 0}, blank + 4, length};
+}
+
+} // namespace detail_MCPHTTPServer
+
+MCPHTTPServer::ParseResult MCPHTTPServer::parseHead(const QByteArray& buffer, qint64 maxBodySize)
+{
+    return readHead(buffer, maxBodySize).parsed;
+}
+
+MCPHTTPServer::ParseResult MCPHTTPServer::parseRequest(const QByteArray& buffer, qint64 maxBodySize)
+{
+    Head head = readHead(buffer, maxBodySize);
+    if (head.parsed.kind != ParseResult::Kind::request)
+        return head.parsed;
+    if (buffer.size() - head.bodyStart < head.bodyLength)
+        return ParseResult::needMore();
+    head.parsed.request.body = buffer.mid(head.bodyStart, head.bodyLength);
+    return head.parsed;
+}
+
+std::optional<MCPHTTPServer::Response> MCPHTTPServer::refusalBeforeBody(const Request& head, const MCPServerCore& core)
+{
+    if (head.path != QLatin1String("/mcp"))
+        return Response{404, {}, {}};
+    if (head.method != QLatin1String("POST"))
+        return Response{405, {{QStringLiteral("Allow"), QStringLiteral("POST")}}, {}};
+
+    const QString contentType = head.header(QStringLiteral("content-type")).value_or(QString()).toLower();
+    const QList<QStringView> pieces = QStringView(contentType).split(u';', Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || trimmedHorizontal(pieces.first()) != QLatin1String("application/json"))
+        return Response{415, {}, {}};
+
+    // The core judges the Origin and then the key before it looks at the
+    // body, so asking it with no body gives exactly its 403 or 401; anything
+    // else means the caller may speak, and the whole request is handled once
+    // its body is in.
+    const MCPServerCore::Answer answer =
+        core.handle({}, head.header(QStringLiteral("authorization")), head.header(QStringLiteral("origin")));
+    if (answer.status == 401 || answer.status == 403)
+        return Response{answer.status, {}, {}};
+    return std::nullopt;
 }
 
 MCPHTTPServer::Response MCPHTTPServer::respond(const Request& request, const MCPServerCore& core)
 {
-    if (request.path != QLatin1String("/mcp"))
-        return {404, {}, {}};
-    if (request.method != QLatin1String("POST"))
-        return {405, {{QStringLiteral("Allow"), QStringLiteral("POST")}}, {}};
-
-    const QString contentType = request.header(QStringLiteral("content-type")).value_or(QString()).toLower();
-    const QList<QStringView> pieces = QStringView(contentType).split(u';', Qt::SkipEmptyParts);
-    if (pieces.isEmpty() || trimmedHorizontal(pieces.first()) != QLatin1String("application/json"))
-        return {415, {}, {}};
+    if (auto refusal = refusalBeforeBody(request, core))
+        return std::move(*refusal);
 
     const MCPServerCore::Answer answer =
         core.handle(request.body, request.header(QStringLiteral("authorization")),
@@ -218,8 +262,8 @@ QString MCPHTTPServer::reasonPhrase(int status)
 // ---- The server thread ----------------------------------------------------------
 
 // Lives on the server thread: the listener, the open connections and their
-// idle timers. Answers prepared on the pool come back through the mailbox,
-// which forgets the listener before it goes away, so a late answer is dropped.
+// timers. Answers prepared on the pool come back through the mailbox, which
+// forgets the listener before it goes away, so a late answer is dropped.
 class MCPHTTPServer::Listener : public QObject {
 public:
     struct Mailbox {
@@ -227,8 +271,9 @@ public:
         Listener* receiver = nullptr;
     };
 
-    Listener(MCPServerCore core, qint64 maxBodySize, std::chrono::milliseconds timeout)
-        : m_core(std::move(core)), m_maxBodySize(maxBodySize), m_timeout(timeout),
+    Listener(MCPServerCore core, qint64 maxBodySize, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds deadline)
+        : m_core(std::move(core)), m_maxBodySize(maxBodySize), m_timeout(timeout), m_deadline(deadline),
           m_mailbox(std::make_shared<Mailbox>())
     {
         m_mailbox->receiver = this;
@@ -271,34 +316,70 @@ public:
     }
 
 private:
+    enum class Phase {
+        receiving, // the request is not yet whole
+        refused, // answered before the request was whole; what still comes is dropped
+        taken, // a whole request was read and is handled; nothing more is read
+    };
+
     struct Connection {
         QTcpSocket* socket = nullptr;
-        QTimer* timer = nullptr;
+        QTimer* idle = nullptr; // the silence allowed while receiving; the time to take the answer
+        QTimer* deadline = nullptr; // from accept until the request is whole
         QByteArray buffer;
-        bool taken = false; // a whole request was read; nothing more is
+        Phase phase = Phase::receiving;
+        bool headAccepted = false; // the header section passed the Origin and key checks
     };
 
     void accept()
     {
         while (QTcpSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
-            if (m_connections.size() >= size_t(maxConnections)) {
-                socket->abort();
+            if (m_connections.size() >= size_t(maxConnections) && !makeRoom()) {
+                socket->abort(); // every place holds a request being handled
                 socket->deleteLater();
                 continue;
             }
             const quint64 id = ++m_lastId;
             socket->setReadBufferSize(receiveChunkSize);
-            auto* timer = new QTimer(socket);
-            timer->setSingleShot(true);
-            timer->setInterval(m_timeout);
-            QObject::connect(timer, &QTimer::timeout, this, [this, id] { close(id); });
+            auto* idle = new QTimer(socket);
+            idle->setSingleShot(true);
+            idle->setInterval(m_timeout);
+            auto* deadline = new QTimer(socket);
+            deadline->setSingleShot(true);
+            deadline->setInterval(m_deadline);
+            QObject::connect(idle, &QTimer::timeout, this, [this, id] { close(id); });
+            QObject::connect(deadline, &QTimer::timeout, this, [this, id] { close(id); });
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, id] { receive(id); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, id] { close(id); });
             QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { close(id); });
-            m_connections.emplace(id, Connection{socket, timer, {}, false});
-            timer->start();
+            m_connections.emplace(id, Connection{socket, idle, deadline, {}, Phase::receiving, false});
+            idle->start();
+            deadline->start();
             receive(id);
         }
+    }
+
+    /// Closes the oldest connection whose request is still incomplete, or
+    /// that was refused and is only being drained, so that a new one finds a
+    /// place; one whose head passed the key check goes only when no other
+    /// can. False when every connection holds a request being handled.
+    bool makeRoom()
+    {
+        std::optional<quint64> keyed;
+        for (const auto& [id, connection] : m_connections) { // in the order of accept
+            if (connection.phase == Phase::taken)
+                continue;
+            if (!connection.headAccepted) {
+                close(id);
+                return true;
+            }
+            if (!keyed)
+                keyed = id;
+        }
+        if (!keyed)
+            return false;
+        close(*keyed);
+        return true;
     }
 
     void receive(quint64 id)
@@ -307,8 +388,8 @@ private:
         if (found == m_connections.end())
             return;
         Connection& connection = found->second;
-        if (connection.taken) {
-            connection.socket->skip(connection.socket->bytesAvailable()); // bytes after the request
+        if (connection.phase != Phase::receiving) {
+            connection.socket->skip(connection.socket->bytesAvailable()); // bytes after the request or the refusal
             return;
         }
         bool received = false;
@@ -318,11 +399,26 @@ private:
                 break;
             connection.buffer += chunk;
             received = true;
+            if (!connection.headAccepted) {
+                // Origin and key are judged as soon as the header section is
+                // in: a caller who may not speak is answered before any byte
+                // of its body is kept.
+                ParseResult head = parseHead(connection.buffer, m_maxBodySize);
+                if (head.kind == ParseResult::Kind::needMore)
+                    continue;
+                if (head.kind == ParseResult::Kind::failure) {
+                    refuseMalformed(id, connection, head.status);
+                    return;
+                }
+                if (std::optional<Response> refusal = refusalBeforeBody(head.request, m_core)) {
+                    refuse(id, connection, *refusal);
+                    return;
+                }
+                connection.headAccepted = true;
+            }
             ParseResult parsed = parseRequest(connection.buffer, m_maxBodySize);
-            if (parsed.kind == ParseResult::Kind::failure) {
-                connection.taken = true;
-                connection.buffer.clear();
-                send(id, httpResponse(parsed.status, {}, {}));
+            if (parsed.kind == ParseResult::Kind::failure) { // the head was accepted, so not reached
+                refuseMalformed(id, connection, parsed.status);
                 return;
             }
             if (parsed.kind == ParseResult::Kind::request) {
@@ -331,15 +427,38 @@ private:
             }
         }
         if (received)
-            connection.timer->start(); // the time-out counts from the last chunk
+            connection.idle->start(); // the silence counts from the last chunk
         if (connection.socket->state() != QAbstractSocket::ConnectedState)
             close(id); // the peer stopped sending before the request was whole
     }
 
+    /// Answers what the parser refuses and closes once the answer is
+    /// written.
+    void refuseMalformed(quint64 id, Connection& connection, int status)
+    {
+        connection.phase = Phase::refused;
+        connection.buffer.clear();
+        send(id, httpResponse(status, {}, {}), Ending::close);
+    }
+
+    /// Answers a request judged by its head alone. The peer may still be
+    /// sending its body: closing at once would make the kernel reset the
+    /// connection, and the peer could lose the answer. So the sending side
+    /// is shut once the answer is written and what still arrives is dropped
+    /// until the peer closes, within the request's deadline.
+    void refuse(quint64 id, Connection& connection, const Response& response)
+    {
+        connection.phase = Phase::refused;
+        connection.buffer.clear();
+        connection.socket->skip(connection.socket->bytesAvailable());
+        send(id, httpResponse(response.status, response.headers, response.body), Ending::drain);
+    }
+
     void take(quint64 id, Connection& connection, Request request)
     {
-        connection.taken = true;
-        connection.timer->stop(); // no time limit while the request is handled
+        connection.phase = Phase::taken;
+        connection.idle->stop(); // no time limit while the request is handled
+        connection.deadline->stop();
         connection.buffer.clear();
         connection.socket->skip(connection.socket->bytesAvailable());
         requestPool().start([mailbox = m_mailbox, core = m_core, id, request = std::move(request)] {
@@ -348,30 +467,37 @@ private:
             std::lock_guard guard(mailbox->lock);
             if (Listener* receiver = mailbox->receiver) {
                 QMetaObject::invokeMethod(
-                    receiver, [receiver, id, bytes = std::move(bytes)] { receiver->send(id, bytes); },
+                    receiver, [receiver, id, bytes = std::move(bytes)] { receiver->send(id, bytes, Ending::close); },
                     Qt::QueuedConnection);
             }
         });
     }
 
-    /// Sends the final message and closes the connection once it is written.
-    /// A peer that does not take the answer within the time-out is dropped.
-    void send(quint64 id, const QByteArray& bytes)
+    enum class Ending { close, drain };
+
+    /// Sends the final message; once it is written, the connection is closed
+    /// (`close`) or its sending side shut while input is dropped until the
+    /// peer leaves (`drain`). A peer that does not take the answer within
+    /// the time-out is dropped.
+    void send(quint64 id, const QByteArray& bytes, Ending ending)
     {
         const auto found = m_connections.find(id);
         if (found == m_connections.end())
             return; // closed in the meantime
         Connection& connection = found->second;
         QTcpSocket* socket = connection.socket;
-        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [socket] {
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [socket, ending] {
             if (socket->bytesToWrite() > 0)
                 return;
             // Unread bytes at close would make the kernel reset the
             // connection, and the peer could lose the answer.
             socket->skip(socket->bytesAvailable());
-            socket->disconnectFromHost();
+            if (ending == Ending::close)
+                socket->disconnectFromHost();
+            else
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
         });
-        connection.timer->start();
+        connection.idle->start();
         socket->write(bytes);
     }
 
@@ -390,17 +516,19 @@ private:
     const MCPServerCore m_core;
     const qint64 m_maxBodySize;
     const std::chrono::milliseconds m_timeout;
+    const std::chrono::milliseconds m_deadline;
     const std::shared_ptr<Mailbox> m_mailbox;
     QTcpServer* m_server = nullptr;
-    std::map<quint64, Connection> m_connections;
+    std::map<quint64, Connection> m_connections; // by id, so in the order of accept
     quint64 m_lastId = 0;
 };
 
 // ---- Start and stop -------------------------------------------------------------
 
 MCPHTTPServer::MCPHTTPServer(MCPServerCore core, int port, qint64 maxBodySize,
-                             std::chrono::milliseconds connectionTimeout)
-    : m_core(std::move(core)), m_requestedPort(port), m_maxBodySize(maxBodySize), m_connectionTimeout(connectionTimeout)
+                             std::chrono::milliseconds connectionTimeout, std::chrono::milliseconds requestDeadline)
+    : m_core(std::move(core)), m_requestedPort(port), m_maxBodySize(maxBodySize),
+      m_connectionTimeout(connectionTimeout), m_requestDeadline(requestDeadline)
 {}
 
 MCPHTTPServer::~MCPHTTPServer()
@@ -421,7 +549,7 @@ quint16 MCPHTTPServer::start()
 
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("KelvastMCP.MCPHTTPServer"));
-    auto* listener = new Listener(m_core, m_maxBodySize, m_connectionTimeout);
+    auto* listener = new Listener(m_core, m_maxBodySize, m_connectionTimeout, m_requestDeadline);
     listener->moveToThread(thread);
     QObject::connect(thread, &QThread::finished, listener, &QObject::deleteLater);
     thread->start();

@@ -5,10 +5,18 @@
 // interfaces or the IPv6 loopback), takes one request per connection,
 // answers it and closes the connection. Framing, limits, time-outs and the
 // checks of method, path and content type are its work; the JSON-RPC
-// message and the bearer key are the core's.
+// message and the bearer key are the core's, but the server asks the core's
+// Origin and key rules as soon as the header section is in, so a caller
+// without the key is answered before any byte of its body is read.
+//
+// The port is open to every account on the computer, so the server keeps
+// room for a real client: a connection may take at most `requestDeadline`
+// from accept until its request is whole, however it trickles, and when
+// every place is taken a new connection takes the place of the oldest one
+// whose request is still incomplete.
 //
 // Threads: one thread of its own runs an event loop with the listener, every
-// connection and their idle timers, so a connection's buffer and timer are
+// connection and their timers, so a connection's buffer and timer are
 // only touched there. A complete request is handled on a bounded pool (the
 // core blocks while a tool runs); its answer returns to the server thread by
 // a queued call. Nothing is logged.
@@ -40,10 +48,14 @@ public:
     static constexpr qint64 defaultMaxBodySize = 4 * 1024 * 1024;
     /// Most bytes taken from a connection at once.
     static constexpr qint64 receiveChunkSize = 65536;
-    /// Most connections open at once; further ones are closed when accepted.
-    /// Each may buffer a header section and a body before the key is
-    /// checked, and the loopback port is open to every account here.
+    /// Most connections open at once. A connection accepted beyond them
+    /// takes the place of the oldest one still receiving its request
+    /// (preferring one whose header section has not passed the key check);
+    /// only when every place holds a request being handled is it closed.
     static constexpr int maxConnections = 32;
+    /// The idle limit while a request is received, and the most time a
+    /// request may take from accept until it is whole.
+    static constexpr std::chrono::milliseconds defaultConnectionTimeout = std::chrono::seconds(30);
 
     /// Why `start` failed, when not for a reason of the platform. These have
     /// no texts: the caller words the message.
@@ -106,8 +118,13 @@ public:
     };
 
     /// Stores the values; does not listen. `port` 0 asks for any free port.
+    /// `connectionTimeout` is the longest silence while a request is
+    /// received (it counts from the last chunk); `requestDeadline` the
+    /// longest time from accept until the request is whole (head and body
+    /// together), whatever arrives in between.
     MCPHTTPServer(MCPServerCore core, int port, qint64 maxBodySize = defaultMaxBodySize,
-                  std::chrono::milliseconds connectionTimeout = std::chrono::seconds(30));
+                  std::chrono::milliseconds connectionTimeout = defaultConnectionTimeout,
+                  std::chrono::milliseconds requestDeadline = defaultConnectionTimeout);
     /// Stops the server.
     ~MCPHTTPServer();
 
@@ -127,8 +144,17 @@ public:
     /// Reads one request from the start of `buffer`: `needMore` until it is
     /// whole; `failure` with 400, 411, 413 or 431 for what is refused.
     static ParseResult parseRequest(const QByteArray& buffer, qint64 maxBodySize);
-    /// The answer to a whole request: 404, 405, 415 from the HTTP checks,
-    /// else whatever the core answers. Blocks while a tool runs.
+    /// Reads the header section only: `request` without a body as soon as
+    /// the head is whole and acceptable (the body may still be missing),
+    /// `needMore` before; `failure` exactly where `parseRequest` fails.
+    static ParseResult parseHead(const QByteArray& buffer, qint64 maxBodySize);
+    /// The answer that needs no body: 404, 405, 415 from the HTTP checks,
+    /// then 403 and 401 from the core's Origin and key rules, in the order
+    /// `respond` applies them; none when the body is to be read. Never
+    /// blocks.
+    static std::optional<Response> refusalBeforeBody(const Request& head, const MCPServerCore& core);
+    /// The answer to a whole request: `refusalBeforeBody`, else whatever the
+    /// core answers. Blocks while a tool runs.
     static Response respond(const Request& request, const MCPServerCore& core);
     /// The bytes on the wire: status line, the headers by name, the length
     /// and "Connection: close", then the body.
@@ -142,6 +168,7 @@ private:
     const int m_requestedPort;
     const qint64 m_maxBodySize;
     const std::chrono::milliseconds m_connectionTimeout;
+    const std::chrono::milliseconds m_requestDeadline;
 
     std::mutex m_lifecycle; // one start or stop at a time
     mutable std::mutex m_stateLock;

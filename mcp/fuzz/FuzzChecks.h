@@ -38,6 +38,8 @@ inline std::string describe(const MCPHTTPServer::ParseResult& result)
     return "?";
 }
 
+inline const MCPServerCore& fuzzCore();
+
 inline std::string checkHttpRequest(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
@@ -70,6 +72,30 @@ inline std::string checkHttpRequest(const std::uint8_t* data, std::size_t size)
         if (blank < 0 || blank > MCPHTTPServer::maxHeaderSize || buffer.mid(blank + 4, length) != whole.request.body)
             return "body not the bytes after the head";
     }
+    // The head alone: the same failures, the same request without its body,
+    // and what it refuses is what the whole request is answered.
+    const auto head = MCPHTTPServer::parseHead(buffer, maxBody);
+    if (whole.kind == Kind::failure && !(head == whole))
+        return "the head gave " + describe(head) + ", the whole " + describe(whole);
+    if (whole.kind == Kind::request) {
+        if (head.kind != Kind::request)
+            return "the head gave " + describe(head) + " for a whole request";
+        MCPHTTPServer::Request withBody = head.request;
+        withBody.body = whole.request.body;
+        if (!(withBody == whole.request))
+            return "the head is not the whole request's";
+    }
+    if (head.kind == Kind::request && !head.request.body.isEmpty())
+        return "the head carries a body";
+    if (head.kind == Kind::request && whole.kind == Kind::request) {
+        if (const auto refusal = MCPHTTPServer::refusalBeforeBody(head.request, fuzzCore())) {
+            const auto response = MCPHTTPServer::respond(whole.request, fuzzCore());
+            if (!(response == *refusal))
+                return "refused with " + std::to_string(refusal->status) + " by the head, answered "
+                    + std::to_string(response.status);
+        }
+    }
+
     const auto prefix = MCPHTTPServer::parseRequest(buffer.left(split), maxBody);
     if (prefix.kind != Kind::needMore && !(prefix == whole))
         return "prefix of " + std::to_string(split) + " bytes gave " + describe(prefix) + ", the whole "

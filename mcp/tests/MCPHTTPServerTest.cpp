@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,7 +75,30 @@ TEST(MCPHTTPParse, Table)
         const auto result = MCPHTTPServer::parseRequest(c.buffer, kMax);
         EXPECT_EQ(result.kind, c.kind) << c.buffer.left(90).toStdString();
         EXPECT_EQ(result.status, c.status) << c.buffer.left(90).toStdString();
+
+        // The head alone fails where the whole does, and is the request
+        // without its body as soon as the blank line is in.
+        const auto head = MCPHTTPServer::parseHead(c.buffer, kMax);
+        const bool headWhole = c.buffer.contains("\r\n\r\n");
+        if (c.kind == Kind::failure) {
+            EXPECT_EQ(head, result) << c.buffer.left(90).toStdString();
+        } else if (!headWhole) {
+            EXPECT_EQ(head.kind, Kind::needMore) << c.buffer.left(90).toStdString();
+        } else {
+            ASSERT_EQ(head.kind, Kind::request) << c.buffer.left(90).toStdString();
+            EXPECT_TRUE(head.request.body.isEmpty());
+            if (c.kind == Kind::request) {
+                auto withBody = head.request;
+                withBody.body = result.request.body;
+                EXPECT_EQ(withBody, result.request) << c.buffer.left(90).toStdString();
+            }
+        }
     }
+    // A head that announces more than is there is whole all the same.
+    const auto announced = MCPHTTPServer::parseHead("POST /mcp HTTP/1.1\r\nContent-Length: 1000\r\n\r\n{", kMax);
+    ASSERT_EQ(announced.kind, Kind::request);
+    EXPECT_EQ(announced.request.method, QStringLiteral("POST"));
+    EXPECT_EQ(announced.request.header(QStringLiteral("content-length")), QStringLiteral("1000"));
     // The boundary cases are the sizes they say.
     EXPECT_EQ(("GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 20, 'a')).size(), 16384);
 }
@@ -151,6 +175,14 @@ TEST(MCPHTTPRespond, MethodPathAndContentType)
     for (const Case& c : cases) {
         const auto response = MCPHTTPServer::respond(c.request, core);
         EXPECT_EQ(response.status, c.status) << c.request.method.toStdString() << ' ' << c.request.path.toStdString();
+        // What needs no body is decided from the head alone, the same way.
+        auto head = c.request;
+        head.body.clear();
+        const auto refusal = MCPHTTPServer::refusalBeforeBody(head, core);
+        if (c.status >= 401 && c.status <= 415)
+            EXPECT_EQ(refusal, std::optional(response)) << c.request.path.toStdString();
+        else
+            EXPECT_EQ(refusal, std::nullopt) << c.request.path.toStdString();
         if (c.status == 200) {
             EXPECT_EQ(response.headers, MCPHTTPServer::Headers({{QStringLiteral("Content-Type"), json}}));
             EXPECT_EQ(response.body, QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
@@ -169,6 +201,18 @@ TEST(MCPHTTPRespond, MethodPathAndContentType)
     auto foreign = request("POST", "/mcp", json);
     foreign.headers.insert(QStringLiteral("origin"), QStringLiteral("http://evil.example"));
     EXPECT_EQ(MCPHTTPServer::respond(foreign, core).status, 403);
+    EXPECT_EQ(MCPHTTPServer::refusalBeforeBody(foreign, core)->status, 403);
+    auto foreignWithoutKey = request("POST", "/mcp", json, {}, false);
+    foreignWithoutKey.headers.insert(QStringLiteral("origin"), QStringLiteral("https://localhost"));
+    EXPECT_EQ(MCPHTTPServer::refusalBeforeBody(foreignWithoutKey, core)->status, 403);
+    auto wrongKey = request("POST", "/mcp", json, {}, false);
+    wrongKey.headers.insert(QStringLiteral("authorization"), QStringLiteral("Bearer falsch"));
+    EXPECT_EQ(MCPHTTPServer::refusalBeforeBody(wrongKey, core)->status, 401);
+    // The protocol version is the core's to judge with the body.
+    EXPECT_EQ(MCPHTTPServer::refusalBeforeBody(versioned, core), std::nullopt);
+    auto local = request("POST", "/mcp", json, {});
+    local.headers.insert(QStringLiteral("origin"), QStringLiteral("http://localhost:5173"));
+    EXPECT_EQ(MCPHTTPServer::refusalBeforeBody(local, core), std::nullopt);
 }
 
 TEST(MCPHTTPRespond, WireFormat)
@@ -242,9 +286,9 @@ struct MCPHTTPServerLive : ::testing::Test {
     quint16 port = 0;
 
     void startServer(MCPServerCore core = fixture::core(), qint64 maxBody = MCPHTTPServer::defaultMaxBodySize,
-                     std::chrono::milliseconds timeout = 30s)
+                     std::chrono::milliseconds timeout = 30s, std::chrono::milliseconds deadline = 30s)
     {
-        server = std::make_unique<MCPHTTPServer>(std::move(core), 0, maxBody, timeout);
+        server = std::make_unique<MCPHTTPServer>(std::move(core), 0, maxBody, timeout, deadline);
         port = server->start();
         ASSERT_NE(port, 0);
     }
@@ -356,7 +400,7 @@ TEST_F(MCPHTTPServerLive, SlowChunksPassButSilenceEndsTheConnection)
     EXPECT_EQ(idle.state(), QAbstractSocket::UnconnectedState);
 }
 
-TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionIsClosedAtOnce)
+TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionTakesThePlaceOfTheOldestIncompleteOne)
 {
     startServer();
     std::vector<std::unique_ptr<QTcpSocket>> open;
@@ -367,8 +411,45 @@ TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionIsClosedAtOnce)
         socket->write("POST /mcp HTTP/1.1\r\n"); // a request begun, never finished
         socket->waitForBytesWritten(1000);
         open.push_back(std::move(socket));
+        QThread::msleep(5); // accepted in this order
     }
     QThread::msleep(200); // the server thread accepts them all
+
+    const QByteArray ping = post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    EXPECT_EQ(statusLine(exchange(port, ping, 3s)), "HTTP/1.1 200 OK");
+
+    // The oldest has made room, without an answer; the others are still served.
+    EXPECT_TRUE(readToClose(*open.front(), 2s).isEmpty());
+    EXPECT_EQ(open.front()->state(), QAbstractSocket::UnconnectedState);
+    open[1]->write("Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(statusLine(readToClose(*open[1])), "HTTP/1.1 401 Unauthorized");
+    open.back()->write("Content-Type: application/json\r\nAuthorization: Bearer " + fixture::kKey.toUtf8()
+                       + "\r\nContent-Length: 40\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}");
+    EXPECT_EQ(statusLine(readToClose(*open.back())), "HTTP/1.1 200 OK");
+}
+
+TEST_F(MCPHTTPServerLive, WhenEveryPlaceHoldsARequestBeingHandledANewConnectionIsClosed)
+{
+    std::mutex lock;
+    std::vector<QPromise<MCPToolResult>> held;
+    const MCPToolHandler holding = [&](const MCPToolCall&) {
+        std::lock_guard guard(lock);
+        held.emplace_back().start();
+        return held.back().future();
+    };
+    startServer(
+        MCPServerCore(QStringLiteral("k"), QStringLiteral("1"), QString(), fixture::kKey, fixture::tools(), holding));
+    const QByteArray call = post(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"suche"}})");
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(socket->waitForConnected(2000));
+        socket->write(call);
+        socket->waitForBytesWritten(1000);
+        waiting.push_back(std::move(socket));
+    }
+    QThread::msleep(300); // every request is taken; some wait for a thread of the pool
 
     QTcpSocket extra;
     extra.connectToHost(QHostAddress::LocalHost, port);
@@ -377,17 +458,165 @@ TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionIsClosedAtOnce)
     EXPECT_TRUE(readToClose(extra, 3s).isEmpty());
     EXPECT_EQ(extra.state(), QAbstractSocket::UnconnectedState);
 
-    // The open ones are still served.
-    open.front()->write("Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
-    EXPECT_EQ(statusLine(readToClose(*open.front())), "HTTP/1.1 401 Unauthorized");
-
-    // Once one is gone, a new connection is served again.
+    // Every held call is answered once its tool returns.
+    int answered = 0;
     QElapsedTimer clock;
     clock.start();
-    QByteArray answer;
-    while (clock.elapsed() < 3000 && answer.isEmpty())
-        answer = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"), 1s);
+    for (auto& socket : waiting) {
+        while (clock.elapsed() < 10000) {
+            {
+                std::lock_guard guard(lock);
+                for (auto& promise : held) {
+                    if (!promise.future().isFinished()) {
+                        promise.addResult(MCPToolResult{{MCPContent::text(QStringLiteral("fertig"))}, false});
+                        promise.finish();
+                    }
+                }
+            }
+            socket->waitForReadyRead(20);
+            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)
+                break;
+        }
+        answered += statusLine(readToClose(*socket)) == "HTTP/1.1 200 OK";
+    }
+    EXPECT_EQ(answered, MCPHTTPServer::maxConnections);
+}
+
+// Strangers hold every place (and more), trickling a byte of a header line
+// now and then or sitting silent; a client with the key is answered at once,
+// and every stranger is closed by its deadline at the latest.
+struct StrangerCase {
+    int strangers;
+    bool trickle;
+};
+
+class MCPHTTPServerStrangers : public MCPHTTPServerLive, public ::testing::WithParamInterface<StrangerCase> {};
+
+TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces)
+{
+    constexpr auto idle = 1000ms;
+    constexpr auto deadline = 2000ms;
+    startServer(fixture::core(), MCPHTTPServer::defaultMaxBodySize, idle, deadline);
+    const StrangerCase c = GetParam();
+
+    struct Stranger {
+        std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+        QElapsedTimer since;
+        qint64 closedAfter = -1;
+        QByteArray received;
+    };
+    std::vector<Stranger> strangers(size_t(c.strangers));
+    for (Stranger& stranger : strangers) {
+        stranger.socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(stranger.socket->waitForConnected(2000));
+        stranger.since.start();
+        stranger.socket->write("POST /mcp HTTP/1.1\r\nX-Slow: ");
+        stranger.socket->waitForBytesWritten(1000);
+    }
+    QThread::msleep(100); // the server thread has accepted them all
+
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray answer =
+        exchange(port, post(R"({"jsonrpc":"2.0","id":"liste","method":"tools/list"})"), deadline);
+    const qint64 answeredAfter = clock.elapsed();
     EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(answer.contains(R"("name":"suche")")) << answer.left(200).toStdString();
+    EXPECT_LT(answeredAfter, deadline.count());
+    std::cout << "keyed client answered after " << answeredAfter << " ms with " << c.strangers
+              << (c.trickle ? " trickling" : " silent") << " strangers\n";
+
+    // The strangers go on (or stay silent) until each is closed; none gets
+    // an answer, and none outlasts its deadline by much.
+    const qint64 limit = deadline.count() + 3000;
+    size_t open = strangers.size();
+    while (open > 0 && clock.elapsed() < limit + 1000) {
+        for (Stranger& stranger : strangers) {
+            if (stranger.closedAfter >= 0)
+                continue;
+            if (c.trickle && stranger.socket->state() == QAbstractSocket::ConnectedState)
+                stranger.socket->write("x");
+            stranger.socket->waitForReadyRead(0);
+            stranger.received += stranger.socket->readAll();
+            if (stranger.socket->state() != QAbstractSocket::ConnectedState) {
+                stranger.closedAfter = stranger.since.elapsed();
+                --open;
+            }
+        }
+        QThread::msleep(c.trickle ? 200 : 20);
+    }
+    EXPECT_EQ(open, 0u);
+    // The oldest made room for later ones and for the client; the rest
+    // stayed until the silence or the whole-request deadline ended them.
+    const size_t survivors = size_t(MCPHTTPServer::maxConnections - 1);
+    for (size_t i = 0; i < strangers.size(); ++i) {
+        const Stranger& stranger = strangers[i];
+        EXPECT_TRUE(stranger.received.isEmpty()) << i;
+        EXPECT_GE(stranger.closedAfter, 0) << i;
+        EXPECT_LT(stranger.closedAfter, limit) << i;
+        if (i >= strangers.size() - survivors) {
+            const auto earliest = c.trickle ? deadline : idle;
+            EXPECT_GE(stranger.closedAfter, earliest.count() - 300) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MCPHTTPServerStrangers,
+                         ::testing::Values(StrangerCase{MCPHTTPServer::maxConnections, true},
+                                           StrangerCase{MCPHTTPServer::maxConnections, false},
+                                           StrangerCase{2 * MCPHTTPServer::maxConnections, true},
+                                           StrangerCase{2 * MCPHTTPServer::maxConnections, false}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.strangers)
+                                 + (info.param.trickle ? "Trickling" : "Silent");
+                         });
+
+TEST_F(MCPHTTPServerLive, ACallerWithoutTheKeyIsAnsweredBeforeItsBody)
+{
+    startServer();
+    const QByteArray announced = "POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(MCPHTTPServer::defaultMaxBodySize) + "\r\n";
+    struct Case {
+        QByteArray head;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {announced + "\r\n", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+        {announced + "Authorization: Bearer falsch\r\n\r\n",
+         "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+        {announced + "Authorization: Bearer " + fixture::kKey.toUtf8() + "\r\nOrigin: http://evil.example\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+        {"POST /anders HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        // Only the head is sent: the answer comes without waiting for a body.
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(exchange(port, c.head, 3s), c.answer) << c.head.toStdString();
+        EXPECT_LT(clock.elapsed(), 2500);
+    }
+
+    // A caller who sends its body all the same still reads the whole answer.
+    QTcpSocket eager;
+    eager.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(eager.waitForConnected(2000));
+    eager.write(announced + "\r\n");
+    QByteArray received;
+    const QByteArray chunk(65536, 'x');
+    for (int i = 0; i < 64 && eager.state() == QAbstractSocket::ConnectedState; ++i) {
+        eager.write(chunk);
+        eager.waitForBytesWritten(200);
+        eager.waitForReadyRead(0);
+        received += eager.readAll();
+    }
+    received += readToClose(eager, 3s);
+    EXPECT_EQ(received, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+
+    // With the key, the body is read and the request handled.
+    const QByteArray body =
+        R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" + QByteArray(1 << 20, 'x') + "\"}}";
+    EXPECT_EQ(statusLine(exchange(port, post(body))), "HTTP/1.1 200 OK");
 }
 
 TEST_F(MCPHTTPServerLive, APeerThatLeavesHalfWayFreesItsPlace)

@@ -68,7 +68,7 @@ Trail CardFlow::trail(const Progress& p)
     }
     S library = S::open;
     if (p.isChecked)
-        library = p.missing > 0 ? S::single : (p.uncheckedAlreadyThere > 0 ? S::open : S::done);
+        library = p.missing > 0 || p.heldOnCard > 0 ? S::single : (p.uncheckedAlreadyThere > 0 ? S::open : S::done);
     t.marks = {{QStringLiteral("SD-Karte"), p.isChecked ? S::done : S::open},
                {QStringLiteral("Bibliothek"), library},
                {third, S::open}};
@@ -105,7 +105,7 @@ size_t qHash(const CardFlow::State& s, size_t seed)
 size_t qHash(const CardFlow::Progress& p, size_t seed)
 {
     return qHashMulti(seed, p.isChecked, p.missing, p.uncheckedAlreadyThere, p.onlyOnce.has_value(),
-                      p.onlyOnce.value_or(0), int(p.secondPlace), p.isReleased);
+                      p.onlyOnce.value_or(0), int(p.secondPlace), p.isReleased, p.heldOnCard);
 }
 
 } // namespace kelvast

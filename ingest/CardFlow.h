@@ -43,6 +43,10 @@ struct CardFlow {
         std::optional<qint64> onlyOnce;
         SecondPlace secondPlace = SecondPlace::none;
         bool isReleased = false;
+        /// Card files that stay on the card although nothing is missing:
+        /// held back for their name, blocked, or whose library file differs
+        /// with no copy planned. While there are any, the library step is open.
+        qint64 heldOnCard = 0;
         bool operator==(const Progress&) const = default;
     };
 

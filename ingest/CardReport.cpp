@@ -6,6 +6,7 @@
 #include "files/Posix.h"
 #include "platform/LargeBuffer.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -339,6 +340,18 @@ bool CardReport::Row::isSecured() const
 CardReport CardReport::make(const Input& input)
 {
     QSet<RelativePath> links(input.card.links.cbegin(), input.card.links.cend());
+    QSet<RelativePath> clashes(input.card.nameClashes.cbegin(), input.card.nameClashes.cend());
+    // Two spellings of one name (equal but for their Unicode form) are one
+    // path: neither can be told apart from the other, so both stay on the
+    // card as name clashes, the one the scan let through as well.
+    QHash<RelativePath, QString> spelling;
+    for (const ImportCheckResult& result : input.results) {
+        const auto found = spelling.constFind(result.item.path);
+        if (found == spelling.constEnd())
+            spelling.insert(result.item.path, result.item.path.string());
+        else if (*found != result.item.path.string())
+            clashes.insert(result.item.path);
+    }
     CardReport report;
     report.cardName = visible(input.identity.name);
     report.cardID = input.identity.id;
@@ -358,8 +371,10 @@ CardReport CardReport::make(const Input& input)
         row.cardPath = result.item.path.string();
         row.size = result.item.size;
         if (result.item.isBlocked) {
-            row.outcome = links.contains(result.item.path) ? Outcome::link : Outcome::blocked;
-        } else if (result.which == ImportCheckResult::Case::nameClash) {
+            row.outcome = links.contains(result.item.path) ? Outcome::link
+                : clashes.contains(result.item.path)       ? Outcome::nameClash
+                                                           : Outcome::blocked;
+        } else if (result.which == ImportCheckResult::Case::nameClash || clashes.contains(result.item.path)) {
             row.outcome = Outcome::nameClash;
         } else if (result.which == ImportCheckResult::Case::missing || !result.path) {
             row.outcome = Outcome::missing;
@@ -379,10 +394,13 @@ CardReport CardReport::make(const Input& input)
                     row.checkedAt = *at;
                 if (const auto fp = input.fingerprints.constFind(*result.path); fp != input.fingerprints.constEnd()) {
                     row.checksum = fp->digest;
+                    // An empty file has nothing to copy: it is at home in
+                    // every place the library is kept, as the copy counts say.
+                    const bool empty = fp->size == 0;
                     if (input.backup)
-                        row.inBackup = input.backup->contains(*fp);
+                        row.inBackup = empty || input.backup->contains(*fp);
                     if (input.oneDrive)
-                        row.inOneDrive = input.oneDrive->contains(*fp);
+                        row.inOneDrive = empty || input.oneDrive->contains(*fp);
                 }
             }
         }

@@ -267,16 +267,23 @@ public:
             return false;
         }
         count();
-        if (!verdict.isAccepted() || !RelativePath::isFileName(name)) {
-            // A name the library listing refuses too (not UTF-8, or the
-            // twin of another name but for its Unicode form), or one with
-            // a control character that no library path may carry: kept
-            // as an unreadable entry, so it blocks the card and is never
-            // matched, copied or counted as checked.
-            listBlocked(m_walk.unreadable, *place.current);
-            return false;
-        }
+        // A name the library listing refuses too (not UTF-8, or the twin of
+        // another name but for its Unicode form), or one with a control
+        // character that no library path may carry: a file of that name is
+        // kept as a blocked name clash with its own size, so it holds the
+        // card and is never matched, copied or counted as checked.
+        place.clashes = !verdict.isAccepted() || !RelativePath::isFileName(name);
         return true;
+    }
+
+    bool enter(const FolderWalk::Folder&, std::size_t, const struct stat&) override
+    {
+        Place& place = m_places.back();
+        if (!place.clashes)
+            return true;
+        // Nothing below such a folder could be named in the library.
+        listBlocked(m_walk.unreadable, *place.current);
+        return false;
     }
 
     void found(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Finding& finding) override
@@ -294,6 +301,10 @@ public:
         }
         case FolderWalk::Found::file: {
             const struct stat& info = finding.info;
+            if (place.clashes) {
+                listBlocked(m_walk.nameClashes, *place.current, qint64(info.st_size));
+                return;
+            }
             const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
             const RelativePath& path = *place.current;
             // The extension as RelativePath::fileExtension() gives it, read
@@ -379,16 +390,18 @@ private:
         std::vector<FolderNames::Verdict> verdicts;
         std::optional<RelativePath> current;
         std::vector<NotedFile> files;
+        /// The name being looked at cannot be a library name of its own.
+        bool clashes = false;
     };
 
-    void listBlocked(QList<RelativePath>& list, const RelativePath& path)
+    void listBlocked(QList<RelativePath>& list, const RelativePath& path, qint64 size = 0)
     {
         list.push_back(path);
         CardItem item;
         item.path = path;
         item.kind = MediaKind::sidecar;
         item.group = CardScanner::groupKey(path, MediaKind::sidecar, {});
-        item.size = 0;
+        item.size = size;
         item.isOther = true;
         item.isBlocked = true;
         items.push_back(std::move(item));
@@ -535,7 +548,7 @@ size_t qHash(const CameraCard& card, size_t seed)
     size_t h = qHash(cameravendor::toString(card.vendor), seed);
     for (const CardItem& item : card.items)
         h = qHash(item, h);
-    for (const auto* list : {&card.skipped, &card.unreadable, &card.links}) {
+    for (const auto* list : {&card.skipped, &card.unreadable, &card.links, &card.nameClashes}) {
         h = qHashMulti(h, list->size());
         for (const RelativePath& p : *list)
             h = qHash(p, h);
@@ -729,10 +742,14 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
         }
     }
     walk.items = std::move(walker.items);
-    for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links})
+    for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links, &walk.nameClashes})
         std::sort(list->begin(), list->end());
-    return CameraCard{vendor, std::move(walk.items), std::move(walk.skipped), std::move(walk.unreadable),
-                      std::move(walk.links)};
+    return CameraCard{vendor,
+                      std::move(walk.items),
+                      std::move(walk.skipped),
+                      std::move(walk.unreadable),
+                      std::move(walk.links),
+                      std::move(walk.nameClashes)};
 }
 
 } // namespace kelvast

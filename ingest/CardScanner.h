@@ -85,6 +85,11 @@ struct CameraCard {
     QList<RelativePath> skipped;
     QList<RelativePath> unreadable;
     QList<RelativePath> links;
+    /// Files whose names no library path can carry apart from another name
+    /// of the card (twins but for their Unicode form, names that are not
+    /// UTF-8 or hold a control character): blocked items with their own
+    /// sizes, reported as name clashes.
+    QList<RelativePath> nameClashes;
 
     bool operator==(const CameraCard&) const = default;
 };
@@ -118,6 +123,7 @@ struct CardScanner {
         QList<RelativePath> skipped;
         QList<RelativePath> unreadable;
         QList<RelativePath> links;
+        QList<RelativePath> nameClashes;
         qint64 seen = 0;
         bool operator==(const Walk&) const = default;
     };

@@ -600,6 +600,7 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
     m_cardRoad->announceLockedVolumes(volumes);
     m_cardRoad->announceCards();
     m_cardRoad->rejudgeReleases();
+    resumeCardsWhenBackupIsBack();
     emit monitorChanged();
 }
 
@@ -773,8 +774,9 @@ void AppModel::sweepLeftovers(const QString& folder)
             AppNotices::shared().addMessage(text);
         emit sweepFinished(key, result.files, result.bytes);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [key, now] { return kelvast::LeftoverPartials::sweep(key, LeftoverSweep::minimumAge, now); }));
+    const double age = LeftoverSweep::ageToSweep(m_startedAt, now);
+    watcher->setFuture(
+        QtConcurrent::run([key, now, age] { return kelvast::LeftoverPartials::sweep(key, age, now); }));
 }
 
 // ---- where an adventure's recordings lie ------------------------------------

@@ -544,6 +544,9 @@ public:
     /// The user's secure action: a failed import may be tried again and the
     /// second copies asked for again, then the flow advances. Returns true.
     bool secureCard(CardSession& session);
+    /// After the volumes changed: when the backup disk has just come back,
+    /// the cards waiting for their second copy ask for it again.
+    void resumeCardsWhenBackupIsBack();
     /// The station trail of the card's progress.
     kelvast::Trail cardProgress(const CardSession& session) const;
     // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
@@ -692,6 +695,10 @@ private:
     kelvast::Workspace m_workspace = kelvast::Workspace::secure;
     bool m_showsInspector = false;
     bool m_setupCardSecured = false;
+    /// Whether the backup disk was there at the last change of the volumes.
+    bool m_backupWasAvailable = false;
+    /// When this run began: partials written before it are leftovers.
+    const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
     std::set<kelvast::SetupJourney::Step> m_setupSkipped;
     bool m_setupLineHidden = false;
     std::optional<QDateTime> m_workbenchLastPhone;

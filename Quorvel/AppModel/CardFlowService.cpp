@@ -82,6 +82,26 @@ void AppModel::advanceCardFlows()
     }
 }
 
+void AppModel::resumeCardsWhenBackupIsBack()
+{
+    const bool available = m_protection->backupFolder().has_value() && m_protection->isBackupAvailable();
+    const bool cameBack = available && !m_backupWasAvailable;
+    m_backupWasAvailable = available;
+    if (!cameBack)
+        return;
+    // A card that asked for its second copy while the disk was away asks
+    // again now that it is back.
+    bool waiting = false;
+    for (CardSession* session : m_cardRoad->cardSessions()) {
+        if (session->wantsRelease() && session->securedOnward()) {
+            session->setSecuredOnward(false);
+            waiting = true;
+        }
+    }
+    if (waiting)
+        advanceCardFlows();
+}
+
 bool AppModel::secureCard(CardSession& session)
 {
     // A failed import may be tried again, and the second copies asked for again.
@@ -102,6 +122,8 @@ kelvast::Trail AppModel::cardProgress(const CardSession& session) const
         progress.missing = files.missing;
         progress.uncheckedAlreadyThere = files.uncheckedAlreadyThere;
         progress.onlyOnce = files.notSafe;
+        const kelvast::ImportPlan& plan = session.plan();
+        progress.heldOnCard = plan.heldBack.size() + plan.blocked.size() + files.failedChecks;
     }
     progress.secondPlace = cardSecondPlace();
     progress.isReleased = m_releases->book().release(session.identity).has_value();

@@ -4,6 +4,7 @@
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
 #include "platform/Defaults.h"
@@ -117,11 +118,26 @@ void CardRoad::followVolumes(const QList<MountedVolume>& volumes)
         else
             next.append({volume.url, newSession(volume, *volume.card)});
     }
-    setSessions(next);
     QSet<QString> stillMounted;
     for (const auto& entry : next)
         stillMounted.insert(entry.first);
+    // A card taken out during its import: its sheet closes with the session,
+    // so say what happened and what is safe.
+    for (const auto& entry : std::as_const(m_sessions)) {
+        const CardSession* gone = entry.second;
+        if (!stillMounted.contains(entry.first) && gone->isImporting())
+            AppNotices::shared().addMessage(pulledCardMessage(kelvast::CardName::display(gone->volume.name)));
+    }
+    setSessions(next);
     m_announced.intersect(stillMounted);
+}
+
+QString CardRoad::pulledCardMessage(const QString& cardName)
+{
+    return QStringLiteral("Die Karte „") + cardName
+        + QStringLiteral("“ wurde beim Sichern herausgezogen. Was schon kopiert ist, liegt geprüft in der "
+                         "Bibliothek; der Rest liegt nur auf der Karte. Formatier sie noch nicht: Steck sie wieder "
+                         "ein und sichere weiter.");
 }
 
 void CardRoad::dropProtectedSessions()

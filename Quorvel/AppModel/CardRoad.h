@@ -48,6 +48,8 @@ public:
     /// keeps its session and all its progress, a new or changed card gets a
     /// new session, and volumes that hold a protected folder get none.
     void followVolumes(const QList<MountedVolume>& volumes);
+    /// The notice for a card taken out during its import.
+    static QString pulledCardMessage(const QString& cardName);
     /// Drops the sessions whose card now holds the library or the backup,
     /// after stopping everything that works on them.
     void dropProtectedSessions();

@@ -395,6 +395,13 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
         applySecuringChecklist(state, facts);
         if (facts.flowStep == Step::waitForCopies && facts.cloudWaitsForWiFi)
             state.detail = QStringLiteral("OneDrive wartet auf WLAN, danach geht es weiter.");
+        if (facts.backupDriveMissing) {
+            // Nothing can take the second copy until the disk is back: no
+            // button, and once it is back a card that asked goes on by itself.
+            state.detail = QStringLiteral("Steck ") + *facts.backupDriveMissing + QStringLiteral(" an.")
+                + (facts.wantsRelease ? QStringLiteral(" Dann sichert Quorvel von selbst weiter.") : QString());
+            break;
+        }
         if (!facts.nightRunning)
             state.action = Action{QStringLiteral("Nach ") + place + QStringLiteral(" sichern"), Kind::secure};
         break;
@@ -482,6 +489,10 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     facts.heldOnCard = plan.heldBack.size() + plan.blocked.size();
     facts.copyFailed = session.copyFailed();
     facts.secondPlace = model.cardSecondPlace();
+    if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
+         || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
+        && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !protection.isBackupAvailable())
+        facts.backupDriveMissing = LibraryLocation(*protection.backupFolder()).driveName;
     const NightUploadService& night = model.nightUpload();
     facts.nightRunning = night.isRunning();
     if (facts.nightRunning && night.pausedUntil() && *night.pausedUntil() > now)

@@ -173,6 +173,9 @@ struct CardSheetFacts {
     Protection::Phase phase = Protection::Phase::idle;
     ProtectionPhaseCounts phaseCounts;
     bool cloudWaitsForWiFi = false;
+    /// The drive name of the backup folder while its disk is not plugged in
+    /// and nothing else could take the second copy; absent otherwise.
+    std::optional<QString> backupDriveMissing;
     /// Files the last import could not copy, and the first one's reason.
     qint64 failedImports = 0;
     QString firstImportFailure;

@@ -377,9 +377,11 @@ bool Protection::isBackupAvailable()
     const std::optional<QString> current = volumeUUID(folder);
     if (const auto stored = detail_protection::defaults().string(backupVolumeKey))
         return !current || *current == *stored;
-    // Nothing stored yet: an empty folder may be the mount point an unplugged
-    // disk left on the system disk; never take that for the backup disk.
-    if (detail_protection::holdsNothing(folder))
+    // Nothing stored yet (a folder taken over from earlier settings): an empty
+    // folder may be the mount point an unplugged disk left on the system
+    // disk, never the backup disk. On a disk of its own it is the backup,
+    // and that disk is remembered from now on.
+    if (detail_protection::holdsNothing(folder) && (!current || !sameDisk || sameDisk(folder, QDir::rootPath())))
         return false;
     if (current)
         detail_protection::defaults().setString(backupVolumeKey, *current);

@@ -5,8 +5,11 @@
 // import through the checks and the backup copy to "frei".
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "glance/CardName.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
 
@@ -409,6 +412,8 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
 
     model->secureCard(*session());
     ASSERT_TRUE(waitFor([&] { return !session() && idle(); }, 30000));
+    // The sheet went with the session; the notice says what happened and what is safe.
+    EXPECT_EQ(AppNotices::shared().messages(), QStringList{CardRoad::pulledCardMessage(kelvast::CardName::display(QStringLiteral("EOS_DIGITAL")))});
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
     EXPECT_LT(libraryCopies().size(), 4);
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
@@ -425,6 +430,88 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     EXPECT_TRUE(released());
     EXPECT_EQ(model->cardFlowStep(*session()), RoadStep::free);
     EXPECT_EQ(libraryCopies().size(), 4);
+
+    // Taken out once it is free: nothing more to say.
+    services->monitor->setVolumes({});
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return !session(); }, 20000));
+    EXPECT_EQ(AppNotices::shared().messages().size(), 1);
+}
+
+// The backup disk is unplugged when the card asks for its second copy: the
+// sheet names the disk and has no button; once the disk is back the card is
+// secured without another press.
+TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoesOnWhenItIsBack)
+{
+    const TwoDisks disks;
+    if (!disks.unusable().empty())
+        GTEST_SKIP() << disks.unusable();
+    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("Sicherung"));
+    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("Sicherung"));
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    ASSERT_TRUE(QDir(backupFolder).removeRecursively());
+    pointRoadLink(backupFolder, onDisk);
+    writeCard(cardRoot);
+    start(true);
+    // Unplugged: its empty mount point stays at the path.
+    pointRoadLink(backupFolder, mountPoint);
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return !model->protection().isBackupAvailable(); }, 20000));
+
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor([&] { return card->securedOnward() && idle(); }, 30000));
+    EXPECT_TRUE(card->wantsRelease());
+    EXPECT_EQ(libraryCopies().size(), 4);
+    const CardSheetState waiting = buildCardSheetState(*card, *model);
+    const QString drive = LibraryLocation(backupFolder).driveName;
+    EXPECT_EQ(waiting.detail, QStringLiteral("Steck ") + drive + QStringLiteral(" an. Dann sichert Quorvel von selbst weiter."));
+    EXPECT_FALSE(waiting.action.has_value());
+    EXPECT_FALSE(released());
+    EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
+
+    // Plugged in again: the card goes on by itself.
+    pointRoadLink(backupFolder, onDisk);
+    services->monitor->rescan();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(released());
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
+    for (const QString& path : libraryCopies())
+        EXPECT_EQ(readRoadFile(onDisk + QLatin1Char('/') + path), readRoadFile(libraryFolder + QLatin1Char('/') + path))
+            << path.toStdString();
+    EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
+}
+
+// A second camera numbers from IMG_0001 too: its files whose names the
+// library holds with other content stay on the card, the trail does not
+// mark the library done, and the sheet says what stays and what to do.
+TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheetSaysSo)
+{
+    writeCard(cardRoot);
+    writeRoadFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG"), QByteArray(77, 'x'));
+    writeRoadFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0002.JPG"), QByteArray(78, 'y'));
+    start(true);
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::stuck);
+    EXPECT_FALSE(released());
+    EXPECT_EQ(card->plan().heldBack.size(), 2);
+    const kelvast::Trail trail = model->cardProgress(*card);
+    ASSERT_EQ(trail.marks.size(), 3);
+    EXPECT_EQ(trail.marks.at(1).title, QStringLiteral("Bibliothek"));
+    EXPECT_EQ(trail.marks.at(1).state, kelvast::Trail::MarkState::single);
+    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    EXPECT_EQ(sheet.sentence, QStringLiteral("Die Karte ist noch nicht frei."));
+    EXPECT_EQ(sheet.detail,
+              QStringLiteral("2 Einträge liegen nur auf der Karte. Sichere sie von Hand, bevor du die Karte formatierst."));
+    EXPECT_EQ(sheet.problem,
+              QStringLiteral("2 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte."));
+    ASSERT_TRUE(sheet.action.has_value());
+    EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::showReport);
+    // The library's own files of those names are untouched.
+    EXPECT_EQ(readRoadFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG")), QByteArray(77, 'x'));
 }
 
 } // namespace quorvel::testing

@@ -291,6 +291,37 @@ TEST(CardSheetStateBuild, EveryFlowStepWithAndWithoutANightRun)
     }
 }
 
+// The backup disk is unplugged and nothing else takes the second copy: the
+// sheet names the disk and offers no button that could not act.
+TEST(CardSheetStateBuild, AMissingBackupDiskIsNamedAndOffersNoButton)
+{
+    struct Row {
+        const char* name;
+        SheetStep step;
+        bool wantsRelease;
+        std::optional<QString> detail;
+    };
+    const QList<Row> rows{
+        {"not asked yet", SheetStep::secureOnward, false, QStringLiteral("Steck QBACKUP an.")},
+        {"asked: goes on by itself", SheetStep::waitForCopies, true,
+         QStringLiteral("Steck QBACKUP an. Dann sichert Quorvel von selbst weiter.")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CardSheetFacts facts = baseFacts();
+        facts.flowStep = row.step;
+        facts.wantsRelease = row.wantsRelease;
+        facts.secondPlace = SheetPlace::backup;
+        facts.backupDriveMissing = QStringLiteral("QBACKUP");
+        const CardSheetState state = buildCardSheetState(facts);
+        EXPECT_EQ(state.sentence, QStringLiteral("Sicher auf T7. Noch nicht frei."));
+        EXPECT_EQ(state.detail, row.detail);
+        EXPECT_FALSE(state.action.has_value());
+        EXPECT_TRUE(state.checklist.has_value());
+        EXPECT_TRUE(state.showsReport);
+    }
+}
+
 TEST(CardSheetStateBuild, OneFileAndEmptyWordings)
 {
     CardSheetFacts facts = baseFacts();

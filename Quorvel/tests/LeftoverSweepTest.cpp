@@ -113,4 +113,26 @@ TEST_F(LeftoverSweepTest, ModelSweepsEachFolderOncePerRun)
     EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(QStringLiteral("Eine Datei halb kopiert")));
 }
 
+// At start no copy of the program runs: a partial written before the run
+// began goes whatever its age, while one written since stays.
+TEST_F(LeftoverSweepTest, ModelSweepsEveryPartialFromBeforeItsStart)
+{
+    const QString earlier = makeFile(QStringLiteral("lib/") + partialName(QStringLiteral("F.JPG")), 300, 60);
+    AppModel model;
+    const QString since = makeFile(QStringLiteral("lib/") + partialName(QStringLiteral("G.JPG")), 300, -30);
+    const QString recording = makeFile(QStringLiteral("lib/2026/H.JPG"), 0, 120);
+    QSignalSpy finished(&model, &AppModel::sweepFinished);
+    model.sweepLeftovers(tempPath(QStringLiteral("lib")));
+    ASSERT_TRUE(waitFor([&] { return finished.count() >= 1; }));
+    EXPECT_EQ(finished.first().at(1).toInt(), 1);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo::exists(since));
+    EXPECT_TRUE(QFileInfo::exists(recording));
+
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    EXPECT_EQ(LeftoverSweep::ageToSweep(start, start.addSecs(90)), 90);
+    EXPECT_EQ(LeftoverSweep::ageToSweep(start, start.addDays(3)), LeftoverSweep::minimumAge);
+    EXPECT_EQ(LeftoverSweep::ageToSweep(start, start.addSecs(-5)), 0);
+}
+
 } // namespace quorvel::testing

@@ -8,11 +8,13 @@
 #include "files/LibraryScanner.h"
 #include "platform/Defaults.h"
 #include "platform/VolumeIdentity.h"
+#include "testsupport/FakeVolumeTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <cstdio>
@@ -310,6 +312,10 @@ TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
         {"empty mount point after the disk was stored", true, true, disk, system, false, disk, true},
         {"unreadable identity", true, false, disk, std::nullopt, true, disk, false},
         {"unreadable identity, nothing stored", true, false, std::nullopt, std::nullopt, true, std::nullopt, false},
+        // A folder taken over from earlier settings, empty, on a disk of its own.
+        {"empty folder on another disk, nothing stored", true, true, std::nullopt, disk, true, disk, false},
+        {"empty folder of unknown disk, nothing stored", true, true, std::nullopt, std::nullopt, false, std::nullopt,
+         false},
     };
     for (const Row& row : rows) {
         const QString folder = tempPath(QStringLiteral("Sicherung"));
@@ -327,13 +333,75 @@ TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
         else
             defaults().remove(Protection::backupVolumeKey);
         identities.clear();
+        identities.insert(QStringLiteral("/"), system);
         if (row.current)
             identities.insert(folder, *row.current);
         auto protection = make();
+        protection->sameDisk = [p = protection.get()](const QString& a, const QString& b) {
+            return p->volumeUUID(a) == p->volumeUUID(b);
+        };
         ASSERT_EQ(protection->backupFolder(), folder);
         EXPECT_EQ(protection->isBackupAvailable(), row.available) << row.name;
         EXPECT_EQ(defaults().string(Protection::backupVolumeKey), row.storedAfter) << row.name;
         EXPECT_EQ(protection->backupOnOtherVolume(), row.onOtherVolume) << row.name;
+    }
+}
+
+// A backup folder taken over without a stored volume, read from a fake mount
+// table: empty on its plugged-in disk it is the backup, and that disk is
+// remembered; the same empty folder with the disk unplugged is a mount point
+// on the system disk and never the backup.
+TEST_F(ProtectionTest, AnEmptyTakenOverBackupFolderCountsOnItsOwnDiskOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    kelvast::testsupport::FakeVolumeTree tree(dir.path());
+    tree.addDisk(QStringLiteral("vda"), kelvast::testsupport::FakeVolumeTree::virtioBus(), false, 254, 0);
+    tree.addDisk(QStringLiteral("sdb"), kelvast::testsupport::FakeVolumeTree::usbBus(), false);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 8, 17);
+    tree.addUuid(QStringLiteral("5b1c-qbackup"), QStringLiteral("sdb1"));
+    const QString disk = tree.mountPoint(QStringLiteral("QBACKUP"));
+    const QByteArray root = "21 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    const QByteArray plugged =
+        root + "30 21 8:17 / " + kelvast::testsupport::FakeVolumeTree::escaped(disk) + " rw - ext4 /dev/sdb1 rw\n";
+    const auto sources = tree.sources();
+    const auto use = [sources](Protection& protection) {
+        protection.volumeIdentityOf = [sources](const QString& p) {
+            return kelvast::platform::volumeIdentity(p, sources);
+        };
+        protection.sameDisk = [sources](const QString& a, const QString& b) {
+            return kelvast::platform::onSameDisk(a, b, sources);
+        };
+    };
+    library.open(QStringLiteral("/srv/Bibliothek"));
+
+    // Unplugged: the empty mount point lies on the system disk.
+    tree.writeMountInfo(root);
+    defaults().setString(Protection::backupFolderKey, disk);
+    defaults().remove(Protection::backupVolumeKey);
+    {
+        auto protection = make();
+        use(*protection);
+        EXPECT_FALSE(protection->isBackupAvailable());
+        EXPECT_FALSE(defaults().contains(Protection::backupVolumeKey));
+    }
+
+    // Plugged in, still empty: accepted, and its disk is remembered.
+    tree.writeMountInfo(plugged);
+    {
+        auto protection = make();
+        use(*protection);
+        EXPECT_TRUE(protection->isBackupAvailable());
+        EXPECT_EQ(defaults().string(Protection::backupVolumeKey), QStringLiteral("uuid:5b1c-qbackup"));
+    }
+
+    // Unplugged again: the remembered disk is not there.
+    tree.writeMountInfo(root);
+    {
+        auto protection = make();
+        use(*protection);
+        EXPECT_FALSE(protection->isBackupAvailable());
+        EXPECT_TRUE(protection->backupOnOtherVolume());
     }
 }
 

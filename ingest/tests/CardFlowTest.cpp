@@ -121,6 +121,10 @@ TEST(CardFlowTest, Trail)
     EXPECT_EQ(CardFlow::trail(p).marks.at(1).state, M::open);
     p.uncheckedAlreadyThere = 0;
     EXPECT_EQ(CardFlow::trail(p).marks.at(1).state, M::done);
+    // Files held back for their name lie only on the card: the library step is not done.
+    p.heldOnCard = 8;
+    EXPECT_EQ(CardFlow::trail(p).marks.at(1).state, M::single);
+    p.heldOnCard = 0;
     p.isReleased = true;
     p.secondPlace = CardFlow::SecondPlace::both;
     t = CardFlow::trail(p);

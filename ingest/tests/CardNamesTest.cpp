@@ -1,7 +1,7 @@
 // Card names that no library path can carry faithfully: names equal but
 // for their Unicode form (NFC and NFD "é"), names that are not UTF-8 and
-// names with a control character. Each blocks the card; none is matched,
-// copied under a merged name or counted as checked. The card import runs
+// names with a control character. Each blocks the card as a name clash;
+// none is matched, copied under a merged name or counted as checked. The card import runs
 // for real: scan, check against the library listing, plan, verified copies,
 // rescan and the release judgement.
 
@@ -10,6 +10,7 @@
 #include "files/VerifiedCopier.h"
 #include "files/VolumeCheck.h"
 #include "ingest/CardReleaseBook.h"
+#include "ingest/CardReport.h"
 #include "ingest/CardSafety.h"
 #include "ingest/CardScanner.h"
 #include "ingest/ImportCheck.h"
@@ -124,33 +125,41 @@ protected:
     }
 };
 
-TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreUnreadableEntries)
+TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
 {
     cardFile("DSC0001.JPG", "fine");
     cardFile(kDecomposed, "first");
     cardFile(kComposed, "second");
     cardFile("IMG\xff.JPG", "not utf-8");
     cardFile("bad\nname.JPG", "control");
-    cardFile("tab\tname.JPG", "control");
+    cardFile("tab\tname.JPG", "control!");
+    cardFile("empty.JPG", "");
 
     const auto scanned = CardScanner::scan(card);
     ASSERT_TRUE(scanned);
-    QStringList unreadable;
-    for (const RelativePath& p : scanned->unreadable)
-        unreadable << p.string();
-    std::sort(unreadable.begin(), unreadable.end());
-    QStringList expected{text(kComposed), QStringLiteral("DCIM/100TEST/IMG") + QChar(0xFFFD) + QStringLiteral(".JPG"),
-                         QStringLiteral("DCIM/100TEST/bad\nname.JPG"), QStringLiteral("DCIM/100TEST/tab\tname.JPG")};
+    EXPECT_TRUE(scanned->unreadable.isEmpty());
+    QStringList clashes;
+    for (const RelativePath& p : scanned->nameClashes)
+        clashes << p.string();
+    std::sort(clashes.begin(), clashes.end());
+    const QHash<QString, qint64> refused{{text(kComposed), 6},
+                                         {QStringLiteral("DCIM/100TEST/IMG") + QChar(0xFFFD) + QStringLiteral(".JPG"), 9},
+                                         {QStringLiteral("DCIM/100TEST/bad\nname.JPG"), 7},
+                                         {QStringLiteral("DCIM/100TEST/tab\tname.JPG"), 8}};
+    QStringList expected = refused.keys();
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(unreadable, expected);
+    EXPECT_EQ(clashes, expected);
     int blocked = 0;
     for (const CardItem& item : scanned->items) {
-        const bool refused = expected.contains(item.path.string());
-        EXPECT_EQ(item.isBlocked, refused) << item.path.string().toStdString();
+        const bool isRefused = refused.contains(item.path.string());
+        EXPECT_EQ(item.isBlocked, isRefused) << item.path.string().toStdString();
+        if (isRefused) {
+            EXPECT_EQ(item.size, refused.value(item.path.string())) << item.path.string().toStdString();
+        }
         blocked += item.isBlocked ? 1 : 0;
     }
     EXPECT_EQ(blocked, 4);
-    EXPECT_EQ(scanned->items.size(), 6);
+    EXPECT_EQ(scanned->items.size(), 7);
 
     // The library listing refuses the same twin and the same undecodable name
     // by the same rule.
@@ -167,13 +176,53 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreUnreadableEntries)
     QStringList arrivedNames;
     for (const CardItem& item : arrived)
         arrivedNames << item.path.string();
-    EXPECT_EQ(arrivedNames, (QStringList{QStringLiteral("DCIM/100TEST/DSC0001.JPG"), text(kDecomposed)}));
+    EXPECT_EQ(arrivedNames, (QStringList{QStringLiteral("DCIM/100TEST/DSC0001.JPG"),
+                                         QStringLiteral("DCIM/100TEST/empty.JPG"), text(kDecomposed)}));
     for (const QByteArray& name : libraryNames()) {
         for (const char c : name)
             EXPECT_GE((unsigned char)c, 0x20) << name.toStdString();
     }
     EXPECT_EQ(judge(VerifiedCardCopies{}.recording(arrived), *scanned).verdict.which,
               CardSafety::Verdict::Case::missing);
+
+    // The report: each refused name a name clash with its own size, the rest
+    // in the library and on the backup; the summary counts every card file.
+    const QList<LibraryFile> listed = LibraryScanner::scan(library);
+    CardReport::Input input;
+    input.card = *scanned;
+    input.identity = CardIdentity::make(QStringLiteral("UUID-1"), QStringLiteral("Karte"), scanned->items);
+    input.results = ImportCheck::check(scanned->items, listed, {});
+    input.contents = VerifiedCardCopies{}.recording(arrived).contentChecks(scanned->items);
+    QSet<Fingerprint> backup;
+    for (const LibraryFile& file : listed) {
+        const Fingerprint print(file.size, QStringLiteral("digest-") + file.path.string());
+        input.fingerprints.insert(file.path, print);
+        // The empty file never reaches the backup: nothing to copy.
+        if (file.size > 0)
+            backup.insert(print);
+    }
+    input.backup = backup;
+    for (const CardItem& item : arrived)
+        input.copied.insert(item.path);
+    input.libraryName = QStringLiteral("Bibliothek");
+    const CardReport report = CardReport::make(input);
+    ASSERT_EQ(report.rows.size(), scanned->items.size());
+    for (const CardReport::Row& row : report.rows) {
+        if (row.cardPath == text(kDecomposed)) {
+            // The spelling that was let through is a twin all the same.
+            EXPECT_EQ(row.outcome, CardReport::Outcome::nameClash);
+            EXPECT_EQ(row.size, 5);
+        } else if (refused.contains(row.cardPath)) {
+            EXPECT_EQ(row.outcome, CardReport::Outcome::nameClash) << row.cardPath.toStdString();
+            EXPECT_EQ(row.size, refused.value(row.cardPath)) << row.cardPath.toStdString();
+        } else {
+            EXPECT_TRUE(row.isSecured()) << row.cardPath.toStdString();
+        }
+    }
+    EXPECT_EQ(report.secured().size() + report.onlyOnCard().size(), report.rows.size());
+    EXPECT_EQ(report.summary(), QStringLiteral("2 von 7 Dateien liegen geprüft an zwei Orten. 5 liegen nur auf der Karte."));
+    EXPECT_EQ(report.remainderSentence(),
+              QStringLiteral("5 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte."));
 }
 
 // The twin card: "é.JPG" twice, equal in size, different in content.
@@ -215,10 +264,7 @@ TEST_P(TwinCardTest, ACardWithTwinNamesIsNeverFree)
 
     const auto again = CardScanner::scan(card);
     ASSERT_TRUE(again);
-    bool listedUnreadable = false;
-    for (const RelativePath& p : again->unreadable)
-        listedUnreadable = listedUnreadable || p.string() == text(kComposed);
-    EXPECT_TRUE(listedUnreadable);
+    EXPECT_EQ(again->nameClashes, QList<RelativePath>{*RelativePath::make(text(kComposed))});
     const Judgement judgement = judge(copies, *again);
     EXPECT_EQ(judgement.verdict, CardSafety::Verdict::missing(1));
     EXPECT_NE(judgement.check, CardSafety::ReleaseCheck::release);

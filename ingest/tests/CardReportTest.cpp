@@ -106,6 +106,32 @@ TEST_F(CardReportTest, RowsFromTheSessionFacts)
               QStringLiteral("Eine Verknüpfung bleibt auf der Karte: „DCIM/link“. Quorvel folgt Verknüpfungen nie."));
 }
 
+// An empty file needs no second copy: it counts as on the backup and in
+// OneDrive wherever those are known, so the summary accounts for it.
+TEST_F(CardReportTest, AnEmptyCopiedFileIsSecuredWhereverTheLibraryIsKept)
+{
+    const CardItem photo = item(QStringLiteral("DCIM/A.JPG"), 10);
+    const CardItem empty = item(QStringLiteral("DCIM/leer.JPG"), 0);
+    CardReport::Input input;
+    input.identity = CardIdentity::make(QStringLiteral("UUID"), QStringLiteral("Karte"), {});
+    input.results = {ImportCheckResult::alreadyThere(photo, path("t/A.JPG")),
+                     ImportCheckResult::alreadyThere(empty, path("t/leer.JPG"))};
+    input.contents = {{photo.path, CardSafety::ContentCheck::identical},
+                      {empty.path, CardSafety::ContentCheck::identical}};
+    input.copied = {photo.path, empty.path};
+    const Fingerprint fa(10, QStringLiteral("aa"));
+    input.fingerprints = {{path("t/A.JPG"), fa}, {path("t/leer.JPG"), Fingerprint(0, QStringLiteral("00"))}};
+    input.backup = QSet<Fingerprint>{fa};
+    input.oneDrive = QSet<Fingerprint>{};
+    const CardReport r = CardReport::make(input);
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows.at(1).inBackup, true);
+    EXPECT_EQ(r.rows.at(1).inOneDrive, true);
+    EXPECT_EQ(r.rows.at(0).inOneDrive, false);
+    EXPECT_EQ(r.secured().size(), 2);
+    EXPECT_TRUE(r.summary().startsWith(QStringLiteral("Alle 2 Dateien ("))) << r.summary().toStdString();
+}
+
 TEST_F(CardReportTest, VisibleAndCell)
 {
     EXPECT_EQ(CardReport::visible(QStringLiteral("a\nb\tc\u007F\u0085\u2028\u202E\u200F\u061C\u0090")),

@@ -209,15 +209,17 @@ TEST_F(CardScannerTest, HostileEntriesAreListedAndNeverFollowed)
               (QStringList{QStringLiteral("DCIM/loop"), QStringLiteral("DCIM/root"), QStringLiteral("DCIM/up"),
                            QStringLiteral("photo.jpg")}));
     const QString replaced = QStringLiteral("DCIM/IMG") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral(".JPG");
-    EXPECT_EQ(texts(card->unreadable),
-              (QStringList{replaced, QStringLiteral("DCIM/bad\nname\x01.JPG"), QStringLiteral("DCIM/pipe.MP4")}));
-    for (const QString& blockedPath : texts(card->links) + texts(card->unreadable)) {
+    EXPECT_EQ(texts(card->unreadable), QStringList{QStringLiteral("DCIM/pipe.MP4")});
+    // Files whose names no library path can carry are name clashes.
+    EXPECT_EQ(texts(card->nameClashes), (QStringList{replaced, QStringLiteral("DCIM/bad\nname\x01.JPG")}));
+    for (const QString& blockedPath : texts(card->links) + texts(card->unreadable) + texts(card->nameClashes)) {
         const CardItem* item = findItem(*card, blockedPath);
         ASSERT_TRUE(item) << blockedPath.toStdString();
         EXPECT_TRUE(item->isBlocked);
         EXPECT_TRUE(item->isOther);
         EXPECT_EQ(item->kind, MediaKind::sidecar);
-        EXPECT_EQ(item->size, 0);
+        // A name clash keeps the file's own size.
+        EXPECT_EQ(item->size, blockedPath.contains(QLatin1Char('\n')) ? 1 : 0) << blockedPath.toStdString();
         EXPECT_FALSE(item->captured);
     }
 }

@@ -50,7 +50,11 @@ int StaggeredAppear::delayForIndex(int index)
 }
 
 StaggeredAppear::StaggeredAppear(QWidget* target, int index)
-    : QObject(target), m_target(target), m_delay(delayForIndex(index))
+    : StaggeredAppear(target, Steps{delayForIndex(index), 6.0, false})
+{}
+
+StaggeredAppear::StaggeredAppear(QWidget* target, const Steps& steps)
+    : QObject(target), m_target(target), m_steps(steps)
 {
     target->installEventFilter(this);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -59,15 +63,20 @@ StaggeredAppear::StaggeredAppear(QWidget* target, int index)
         if (auto* effect = qobject_cast<FadeShiftEffect*>(m_target->graphicsEffect())) {
             const double t = v.toDouble();
             effect->setOpacity(t);
-            // Rises 6 points into place, unless motion is reduced.
-            effect->setOffset(ReduceMotion::isOn() ? 0.0 : 6.0 * (1.0 - t));
+            effect->setOffset(rise() * (1.0 - t));
         }
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        // Leave no effect behind once shown (effects cost a render pass).
+        // Leave no effect behind once shown: an effect renders the target
+        // and its children into a pixmap on every paint.
         if (m_target)
             m_target->setGraphicsEffect(nullptr);
     });
+}
+
+double StaggeredAppear::rise() const
+{
+    return ReduceMotion::isOn() ? 0.0 : m_steps.rise;
 }
 
 bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
@@ -76,17 +85,22 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
         m_shown = true;
         auto* effect = new FadeShiftEffect(m_target);
         effect->setOpacity(0);
-        effect->setOffset(ReduceMotion::isOn() ? 0.0 : 6.0);
+        effect->setOffset(rise());
         m_target->setGraphicsEffect(effect);
         const Curve curve = Motion::pick(Motion::gentle);
         m_animation.setStartValue(0.0);
         m_animation.setEndValue(1.0);
         m_animation.setDuration(curve.durationMs);
         m_animation.setEasingCurve(curve.curve);
-        QTimer::singleShot(ReduceMotion::isOn() ? 0 : m_delay, this, [this] { m_animation.start(); });
+        const bool waits = !ReduceMotion::isOn() || m_steps.waitsUnderReduceMotion;
+        QTimer::singleShot(waits ? m_steps.delayMs : 0, this, [this] { m_animation.start(); });
     }
     return QObject::eventFilter(object, event);
 }
+
+Arrive::Arrive(QWidget* section, int order)
+    : StaggeredAppear(section, Steps{stepMs * std::max(0, order), risePx, true})
+{}
 
 // ---- ListRowEffects -----------------------------------------------------------------
 

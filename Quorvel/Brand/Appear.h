@@ -43,11 +43,23 @@ private:
 class StaggeredAppear : public QObject {
     Q_OBJECT
 public:
+    /// How an entrance goes: its wait before the fade, how far it rises, and
+    /// whether it still waits while reduce motion is on.
+    struct Steps {
+        int delayMs = 0;
+        double rise = 6;
+        bool waitsUnderReduceMotion = false;
+    };
+
     StaggeredAppear(QWidget* target, int index);
+    /// An entrance of its own steps (sections of a page: `Arrive`).
+    StaggeredAppear(QWidget* target, const Steps& steps);
     /// The delay of the row at `index`: 0.04 s per step, index clamped to 0…8.
     static int delayForIndex(int index);
     /// Delay before the fade starts, in milliseconds.
-    int delayMs() const { return m_delay; }
+    int delayMs() const { return m_steps.delayMs; }
+    /// How far the target rises into place (0 under reduce motion).
+    double rise() const;
     bool hasAppeared() const { return m_shown; }
     /// The fade (set up on first show).
     const QVariantAnimation& animation() const { return m_animation; }
@@ -57,9 +69,22 @@ protected:
 
 private:
     QPointer<QWidget> m_target;
-    int m_delay;
+    Steps m_steps;
     bool m_shown = false;
     QVariantAnimation m_animation;
+};
+
+/// The entrance of a page section at position `order` (from 0): it waits
+/// `order` × 0.04 s (also under reduce motion), then fades in from
+/// transparent while rising 8 px into place (no rise under reduce motion),
+/// with the gentle spring or the 0.2 s ease-in-out. Once per widget
+/// lifetime; the effect is gone once it has come in.
+class Arrive : public StaggeredAppear {
+    Q_OBJECT
+public:
+    Arrive(QWidget* section, int order);
+    static constexpr int stepMs = 40;
+    static constexpr double risePx = 8;
 };
 
 /// The staggered appearance and the hover tint of the rows of an item view

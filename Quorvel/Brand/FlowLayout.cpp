@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace quorvel {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
@@ -13,6 +15,38 @@ FlowLayout::~FlowLayout()
 {
     while (QLayoutItem* item = takeAt(0))
         delete item;
+}
+
+QList<FlowLayout::Row> FlowLayout::rows(const QList<QSize>& sizes, std::optional<int> width, int spacing)
+{
+    QList<Row> made{Row{}};
+    for (int i = 0; i < sizes.size(); ++i) {
+        const int w = sizes[i].width();
+        const int h = sizes[i].height();
+        Row* current = &made.last();
+        if (!current->indices.isEmpty() && width && *width < current->width + spacing + w) {
+            const int y = current->y + current->height + spacing;
+            made.append(Row{{}, y, 0, 0});
+            current = &made.last();
+        }
+        const int gap = current->indices.isEmpty() ? 0 : spacing;
+        current->indices.append(i);
+        current->width += w + gap;
+        current->height = std::max(current->height, h);
+    }
+    return made;
+}
+
+QSize FlowLayout::sizeThatFits(const QList<QSize>& sizes, std::optional<int> width, int spacing)
+{
+    const QList<Row> made = rows(sizes, width, spacing);
+    const int height = made.last().y + made.last().height;
+    if (width)
+        return {*width, height};
+    int widest = 0;
+    for (const Row& row : made)
+        widest = std::max(widest, row.width);
+    return {widest, height};
 }
 
 void FlowLayout::addItem(QLayoutItem* item)
@@ -27,6 +61,38 @@ QLayoutItem* FlowLayout::takeAt(int index)
     return m_items.takeAt(index);
 }
 
+QList<QLayoutItem*> FlowLayout::shownItems() const
+{
+    QList<QLayoutItem*> shown;
+    for (QLayoutItem* item : m_items)
+        if (!item->isEmpty())
+            shown.append(item);
+    return shown;
+}
+
+QList<QSize> FlowLayout::idealSizes(const QList<QLayoutItem*>& items)
+{
+    QList<QSize> sizes;
+    sizes.reserve(items.size());
+    for (QLayoutItem* item : items)
+        sizes.append(item->sizeHint());
+    return sizes;
+}
+
+QSize FlowLayout::sizeThatFits(std::optional<int> width) const
+{
+    const QMargins m = contentsMargins();
+    const int horizontal = m.left() + m.right();
+    const std::optional<int> inner = width ? std::optional<int>(std::max(0, *width - horizontal)) : std::nullopt;
+    const QSize fits = sizeThatFits(idealSizes(shownItems()), inner, m_spacing);
+    return {fits.width() + horizontal, fits.height() + m.top() + m.bottom()};
+}
+
+int FlowLayout::heightForWidth(int width) const
+{
+    return sizeThatFits(width < 0 ? std::nullopt : std::optional<int>(width)).height();
+}
+
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
@@ -38,50 +104,24 @@ QSize FlowLayout::minimumSize() const
 
 QSize FlowLayout::sizeHint() const
 {
-    // Ideal: everything on one row.
-    int width = 0;
-    int height = 0;
-    for (QLayoutItem* item : m_items) {
-        if (item->isEmpty())
-            continue;
-        width += (width > 0 ? m_spacing : 0) + item->sizeHint().width();
-        height = std::max(height, item->sizeHint().height());
-    }
-    const QMargins m = contentsMargins();
-    return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    return sizeThatFits(std::nullopt);
 }
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int FlowLayout::arrange(const QRect& rect, bool apply) const
-{
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
-    int rowHeight = 0;
-    bool rowEmpty = true;
-    for (QLayoutItem* item : m_items) {
-        if (item->isEmpty())
-            continue;
-        const QSize hint = item->sizeHint();
-        if (!rowEmpty && x + hint.width() > area.right() + 1) {
-            x = area.x();
-            y += rowHeight + m_spacing;
-            rowHeight = 0;
-            rowEmpty = true;
+    const QList<QLayoutItem*> items = shownItems();
+    const QList<QSize> sizes = idealSizes(items);
+    for (const Row& row : rows(sizes, area.width(), m_spacing)) {
+        int x = area.x();
+        for (const int index : row.indices) {
+            // Measured again: placed at its ideal size, top-aligned in its row.
+            const QSize ideal = items[index]->sizeHint();
+            items[index]->setGeometry(QRect(QPoint(x, area.y() + row.y), ideal));
+            x += ideal.width() + m_spacing;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_spacing;
-        rowHeight = std::max(rowHeight, hint.height());
-        rowEmpty = false;
     }
-    const QMargins m = contentsMargins();
-    return y + rowHeight - rect.y() + m.bottom();
 }
 
 } // namespace quorvel

@@ -32,6 +32,14 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='3' y='4.5' width='18' height='15' rx='2.5' fill='none' stroke='C' "
                         "stroke-width='1.8'/><circle cx='8.5' cy='9.5' r='1.8' fill='C'/><path d='M4 17.5l5-5 3.5 3.5 "
                         "2.5-2.5 5 4.5' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("video"),
+         QStringLiteral("<rect x='2.5' y='6' width='13' height='12' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M15.5 10.5l6-3.5v10l-6-3.5z' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("camera"),
+         QStringLiteral("<path d='M3 8.5a2 2 0 0 1 2-2h2.5l1.5-2h6l1.5 2H19a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 "
+                        "1-2-2z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><circle cx='12' "
+                        "cy='12.5' r='3.5' fill='none' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("sun.horizon"),
          QStringLiteral("<path d='M6.5 16a5.5 5.5 0 0 1 11 0' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 "
                         "19h18M12 5v2.5M5.2 8.7l1.7 1.7M18.8 8.7l-1.7 1.7M2.5 15.5H5M19 15.5h2.5' stroke='C' "

@@ -1,10 +1,14 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AdventurePage/SummitStation.h"
+#include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
 #include <QLabel>
@@ -15,8 +19,57 @@
 
 namespace quorvel {
 
-AdventurePage::AdventurePage(AppModel*, kelvast::Trip trip, QWidget* parent) : QWidget(parent), m_trip(std::move(trip))
-{}
+AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(24);
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("adventureHeader"));
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(8);
+    m_title = makeLabel(m_trip.title, kerned(Font::text(20, Font::Weight::semibold), -0.3), Palette::ink(), header);
+    m_title->setObjectName(QStringLiteral("adventureTitle"));
+    m_title->setAccessibleDescription(QStringLiteral("Überschrift"));
+    headerColumn->addWidget(m_title);
+    m_facts = new TripFactsRow(m_trip, header);
+    headerColumn->addWidget(m_facts, 0, Qt::AlignLeft);
+    column->addWidget(header);
+    new Arrive(header, 0);
+
+    m_summitSection = new QWidget(this);
+    m_summitSection->setObjectName(QStringLiteral("summitSection"));
+    auto* summitColumn = new QVBoxLayout(m_summitSection);
+    summitColumn->setContentsMargins(0, 0, 0, 0);
+    m_summit = new SummitStation(model, m_trip, m_summitSection);
+    summitColumn->addWidget(m_summit);
+    column->addWidget(m_summitSection);
+    new Arrive(m_summitSection, 1);
+    column->addStretch();
+
+    if (model) {
+        connect(&model->library(), &LibraryStore::tripsChanged, this, &AdventurePage::refresh);
+        connect(model, &AppModel::usageModeChanged, this, &AdventurePage::refresh);
+        connect(&model->workflow(), &WorkflowStore::shownStageChanged, this, &AdventurePage::refresh);
+        connect(&model->workflow(), &WorkflowStore::summitShownChanged, this, &AdventurePage::refresh);
+    }
+    refresh();
+}
+
+void AdventurePage::refresh()
+{
+    if (!m_model)
+        return;
+    if (const std::optional<kelvast::Trip> now = m_model->library().trip(m_trip.folder))
+        m_trip = *now;
+    m_title->setText(m_trip.title);
+    m_facts->setTrip(m_trip);
+    m_summit->setTrip(m_trip);
+    const qsizetype stages = kelvast::workflowStages(kelvast::ModeProfile::forMode(m_model->usageMode())).size();
+    m_summitSection->setVisible(stageIndex(m_trip, *m_model) == stages);
+}
 
 int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)
 {

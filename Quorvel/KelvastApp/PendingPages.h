@@ -16,18 +16,28 @@
 #include <QUuid>
 #include <QWidget>
 
+class QLabel;
+
 #include <optional>
 
 namespace quorvel {
 
 class AppModel;
+class SummitStation;
+class TripFactsRow;
 class WorkflowStore;
 
 class AdventurePage : public QWidget {
     Q_OBJECT
 public:
+    /// Shows the adventure's title with its facts row and, while the summit
+    /// step is chosen, the summit station; each section comes in staggered.
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
+    TripFactsRow* factsRow() const { return m_facts; }
+    SummitStation* summitStation() const { return m_summit; }
+    /// The section of the summit station (hidden while a stage is shown).
+    QWidget* summitSection() const { return m_summitSection; }
 
     /// The step the adventure's page shows, as an index into the stages of
     /// the current usage profile; the number of stages means the summit. A
@@ -47,7 +57,15 @@ public:
                           WorkflowStore& workflow);
 
 private:
+    /// Follows the library's state of the adventure and the chosen step.
+    void refresh();
+
+    QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
+    QLabel* m_title = nullptr;
+    TripFactsRow* m_facts = nullptr;
+    QWidget* m_summitSection = nullptr;
+    SummitStation* m_summit = nullptr;
 };
 
 class PreparedAdventurePage : public QWidget {

@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/RootView.h"
 
+#include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Announce.h"
 #include "Quorvel/Brand/Appear.h"
@@ -330,6 +331,9 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     m_sidebar->openSettings = [this] {
         if (openSettings)
             openSettings();
+    };
+    m_sidebar->tripMenu = [model = QPointer<AppModel>(model)](QMenu& menu, const kelvast::Trip& trip) {
+        TripArrangeMenu::addEntries(menu, model, trip);
     };
     m_detail->setSelectionRequested = [this](const std::optional<SidebarSelection>& selection) {
         setSelection(selection);

@@ -269,6 +269,56 @@ TEST(BrandHelpersTest, FlowLayoutWrapsAndAutoSaveFlushesOnHide)
     EXPECT_EQ(saves, 2);
 }
 
+TEST(BrandHelpersTest, FlowLayoutBreaksRowsByTheOfferedWidth)
+{
+    using Row = FlowLayout::Row;
+    const auto sizes = [](const QList<int>& widths, const QList<int>& heights) {
+        QList<QSize> made;
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            made.append(QSize(widths[i], heights.value(i, 20)));
+        return made;
+    };
+    const struct {
+        const char* what;
+        QList<QSize> children;
+        std::optional<int> width;
+        QList<Row> rows;
+        QSize fits;
+    } cases[] = {
+        {"108 > 100 wraps, 78 fits", sizes({60, 40, 30}, {24, 20, 30}), 100,
+         {{{0}, 0, 60, 24}, {{1, 2}, 24 + 8, 78, 30}}, {100, 24 + 8 + 30}},
+        {"a row exactly full still takes the child", sizes({46, 46}, {}), 100, {{{0, 1}, 0, 100, 20}}, {100, 20}},
+        {"one over-wide child stays in the first row", sizes({150}, {}), 100, {{{0}, 0, 150, 20}}, {100, 20}},
+        {"an over-wide child after another starts its own row", sizes({30, 150, 10}, {}), 100,
+         {{{0}, 0, 30, 20}, {{1}, 28, 150, 20}, {{2}, 56, 10, 20}}, {100, 76}},
+        {"no width: one row", sizes({60, 40, 30}, {24, 20, 30}), std::nullopt, {{{0, 1, 2}, 0, 146, 30}}, {146, 30}},
+        {"no children", {}, std::nullopt, {{}}, {0, 0}},
+        {"no children in a width", {}, 100, {{}}, {100, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FlowLayout::rows(c.children, c.width, 8), c.rows) << c.what;
+        EXPECT_EQ(FlowLayout::sizeThatFits(c.children, c.width, 8), c.fits) << c.what;
+    }
+
+    // The layout measures and places its widgets by the same rows, top-aligned
+    // at their ideal sizes.
+    QWidget box;
+    auto* flow = new FlowLayout(&box, 8);
+    const QList<QSize> children = sizes({60, 40, 30}, {24, 20, 30});
+    for (const QSize& size : children) {
+        auto* child = new QWidget;
+        child->setFixedSize(size);
+        flow->addWidget(child);
+    }
+    EXPECT_EQ(flow->heightForWidth(100), 62);
+    EXPECT_EQ(flow->heightForWidth(-1), 30);
+    EXPECT_EQ(flow->sizeHint(), QSize(146, 30));
+    flow->setGeometry(QRect(0, 0, 100, 62));
+    EXPECT_EQ(flow->itemAt(0)->geometry(), QRect(0, 0, 60, 24));
+    EXPECT_EQ(flow->itemAt(1)->geometry(), QRect(0, 32, 40, 20));
+    EXPECT_EQ(flow->itemAt(2)->geometry(), QRect(48, 32, 30, 30));
+}
+
 TEST(BrandAppearTest, StaggeredRowsFadeAndRiseIntoPlace)
 {
     QWidget row;

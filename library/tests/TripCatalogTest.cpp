@@ -302,6 +302,25 @@ TEST(TripCatalogTest, PeriodTextInTheCalendarsZone)
     EXPECT_EQ(months->count(QStringLiteral("2025")), 1) << months->toStdString();
     // Late evening in UTC is already the next day in Berlin.
     EXPECT_EQ(tripWithDates({utc(10, 3, 23)}, 1, 0).periodText(berlin), QStringLiteral("4. Okt. 2025"));
+
+    // The exact German forms, as ICU writes them for de_DE.
+    const auto at = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2025, month, day), QTime(hour, minute), QTimeZone::utc());
+    };
+    const struct {
+        const char* what;
+        QList<QDateTime> dates;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"no dates", {}, std::nullopt},
+        {"one day", {at(10, 3, 8, 0), at(10, 3, 18, 0)}, QStringLiteral("3. Okt. 2025")},
+        {"two days in a month", {at(10, 3, 8, 0), at(10, 4, 12, 0)}, QStringLiteral("3.–4. Okt. 2025")},
+        // 23:30 and 00:30 in Berlin (summer time, UTC+2): an hour apart, two days.
+        {"an hour across local midnight", {at(10, 3, 21, 30), at(10, 3, 22, 30)}, QStringLiteral("3.–4. Okt. 2025")},
+        {"two months", {at(9, 28, 8, 0), at(10, 2, 12, 0)}, QStringLiteral("28. Sept. – 2. Okt. 2025")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tripWithDates(c.dates, 2, 0).periodText(berlin), c.expected) << c.what;
 }
 
 TEST(TripCatalogTest, CountsTextNamesPhotosAndVideos)
@@ -317,6 +336,8 @@ TEST(TripCatalogTest, CountsTextNamesPhotosAndVideos)
         {0, 1, "1 Video"},
         {2, 3, "2 Fotos · 3 Videos"},
         {1234, 1, "1.234 Fotos · 1 Video"},
+        {1, 2, "1 Foto · 2 Videos"},
+        {0, 3, "3 Videos"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tripWithDates({}, c.photos, c.videos).countsText(), QString::fromUtf8(c.expected)) << c.expected;

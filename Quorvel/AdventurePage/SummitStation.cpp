@@ -1,0 +1,149 @@
+#include "Quorvel/AdventurePage/SummitStation.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "core/GermanFormat.h"
+#include "core/UsageMode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_summitstation {
+
+/// A thumbnail clipped to a rounded rectangle.
+class RoundedThumbnail : public Thumbnail {
+public:
+    RoundedThumbnail(const QString& path, double side, double radius, QWidget* parent)
+        : Thumbnail(path, side, parent), m_path(path), m_side(side), m_radius(radius)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(roundedShape(QRectF(rect()), m_radius));
+        paint(painter, QRectF(rect()), image(), isMissing(), m_path, m_side);
+    }
+
+private:
+    QString m_path;
+    double m_side;
+    double m_radius;
+};
+
+QList<kelvast::tasks::Assignment> postedAssignments(AppModel& model, const kelvast::Trip& trip)
+{
+    QList<kelvast::tasks::Assignment> posted;
+    if (!SummitStation::assignmentsCount(model))
+        return posted;
+    for (const AssignmentEntry& entry : model.assignments().entries(trip.folder))
+        if (entry.assignment.status == kelvast::tasks::AssignmentStatus::posted)
+            posted.append(entry.assignment);
+    return posted;
+}
+
+} // namespace detail_summitstation
+
+SummitStation::SummitStation(AppModel* model, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+{
+    setObjectName(QStringLiteral("SummitStation"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    m_title = makeLabel(QString(), kerned(Font::text(20, Font::Weight::semibold), -0.3), Palette::ink(), this);
+    m_title->setObjectName(QStringLiteral("summitTitle"));
+    m_title->setAccessibleDescription(QStringLiteral("Überschrift"));
+    column->addWidget(m_title);
+    m_line = makeLabel(QString(), Font::text(14), Palette::inkMuted(), this);
+    m_line->setObjectName(QStringLiteral("summitLine"));
+    column->addWidget(m_line);
+    m_thumbnails = new QWidget(this);
+    m_thumbnails->setObjectName(QStringLiteral("summitThumbnails"));
+    m_thumbnailRow = new QHBoxLayout(m_thumbnails);
+    m_thumbnailRow->setContentsMargins(0, 0, 0, 0);
+    m_thumbnailRow->setSpacing(6);
+    column->addWidget(m_thumbnails, 0, Qt::AlignLeft);
+    column->addStretch();
+
+    if (model) {
+        connect(model, &AppModel::usageModeChanged, this, &SummitStation::rebuild);
+        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &SummitStation::rebuild);
+    }
+    rebuild();
+}
+
+void SummitStation::setTrip(const kelvast::Trip& trip)
+{
+    if (trip == m_trip)
+        return;
+    m_trip = trip;
+    rebuild();
+}
+
+bool SummitStation::assignmentsCount(const AppModel& model)
+{
+    return kelvast::profile(model.usageMode()).shows(kelvast::ModeProfile::Area::assignments);
+}
+
+QString SummitStation::title(const kelvast::Trip& trip, bool assignmentsCount)
+{
+    return trip.title + (assignmentsCount ? QStringLiteral(" ist fertig.") : QStringLiteral(" ist sicher."));
+}
+
+QString SummitStation::line(AppModel& model, const kelvast::Trip& trip)
+{
+    QString status;
+    if (assignmentsCount(model)) {
+        const QString posted = kelvast::profile(model.usageMode()).words.posted.toLower();
+        const qsizetype count = detail_summitstation::postedAssignments(model, trip).size();
+        status = count == 1 ? QStringLiteral("ein Auftrag ") + posted
+                            : kelvast::GermanFormat::number(count) + QStringLiteral(" Aufträge ") + posted;
+    } else {
+        status = QStringLiteral("alles mindestens zweimal");
+    }
+    QStringList parts;
+    for (const QString& part : {trip.countsText(), status})
+        if (!part.isEmpty())
+            parts.append(part);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QList<MediaItem> SummitStation::shownMaterial(AppModel& model, const kelvast::Trip& trip)
+{
+    QList<kelvast::RelativePath> paths;
+    for (const kelvast::tasks::Assignment& assignment : detail_summitstation::postedAssignments(model, trip))
+        paths.append(assignment.material);
+    return model.mediaItems(paths, trip);
+}
+
+void SummitStation::rebuild()
+{
+    if (!m_model)
+        return;
+    m_title->setText(title(m_trip, assignmentsCount(*m_model)));
+    m_line->setText(line(*m_model, m_trip));
+    m_shown = shownMaterial(*m_model, m_trip).mid(0, maximumThumbnails);
+    while (QLayoutItem* item = m_thumbnailRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const MediaItem& item : std::as_const(m_shown)) {
+        auto* thumbnail = new detail_summitstation::RoundedThumbnail(item.url(), 220, 8, m_thumbnails);
+        thumbnail->setFixedSize(96, 72);
+        m_thumbnailRow->addWidget(thumbnail, 0, Qt::AlignVCenter);
+    }
+    m_thumbnails->setVisible(!m_shown.isEmpty());
+}
+
+} // namespace quorvel

@@ -1,0 +1,84 @@
+#include "Quorvel/AdventurePage/TripArrangeMenu.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "core/PlatformWords.h"
+#include "library/AdventureMerge.h"
+#include "library/TripArrangement.h"
+#include "platform/FileReveal.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+
+namespace quorvel {
+
+QString TripArrangeMenu::kindWord(kelvast::TripKind kind)
+{
+    switch (kind) {
+    case kelvast::TripKind::adventure:
+        return QStringLiteral("Abenteuer");
+    case kelvast::TripKind::shoot:
+        return QStringLiteral("Shooting");
+    case kelvast::TripKind::collection:
+        return QStringLiteral("Sonstige");
+    }
+    return {};
+}
+
+kelvast::TripKind TripArrangeMenu::currentKind(AppModel& model, const kelvast::Trip& trip)
+{
+    const LibraryStore& library = model.library();
+    return library.arrangement().apply(library.trips()).kind(trip);
+}
+
+void TripArrangeMenu::choose(AppModel& model, const kelvast::Trip& trip, kelvast::TripKind kind)
+{
+    model.library().setKind(kind == trip.kind ? std::nullopt : std::optional<kelvast::TripKind>(kind), trip);
+}
+
+std::optional<QString> TripArrangeMenu::folderOnDisk(AppModel& model, const kelvast::Trip& trip)
+{
+    const std::optional<QString> library = model.library().folder();
+    if (!library || library->isEmpty())
+        return std::nullopt;
+    return trip.folder.isEmpty() ? QDir::cleanPath(*library) : QDir::cleanPath(*library + QLatin1Char('/') + trip.folder);
+}
+
+void TripArrangeMenu::reveal(AppModel& model, const kelvast::Trip& trip)
+{
+    if (const std::optional<QString> folder = folderOnDisk(model, trip))
+        kelvast::platform::FileReveal::showItems({*folder});
+}
+
+void TripArrangeMenu::addEntries(QMenu& menu, AppModel* model, const kelvast::Trip& trip)
+{
+    if (!model)
+        return;
+    QPointer<AppModel> guarded = model;
+    QMenu* kinds = menu.addMenu(QStringLiteral("Art"));
+    const kelvast::TripKind current = currentKind(*model, trip);
+    for (const kelvast::TripKind kind : kelvast::allTripKinds) {
+        QAction* action = kinds->addAction(kindWord(kind), kinds, [guarded, trip, kind] {
+            if (guarded)
+                choose(*guarded, trip, kind);
+        });
+        if (kind == current)
+            action->setIcon(Symbols::icon(QStringLiteral("checkmark"), Palette::ink()));
+    }
+    menu.addSeparator();
+    if (kelvast::AdventureMerge::canMerge(trip))
+        menu.addAction(QStringLiteral("Mit Abenteuer zusammenführen …"), &menu, [guarded, trip] {
+            if (guarded)
+                guarded->setMergeSource(trip);
+        });
+    menu.addAction(QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
+                       + QStringLiteral(" zeigen"),
+                   &menu, [guarded, trip] {
+                       if (guarded)
+                           reveal(*guarded, trip);
+                   });
+}
+
+} // namespace quorvel

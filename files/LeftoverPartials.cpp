@@ -62,7 +62,7 @@ public:
         if (finding.kind != FolderWalk::Found::file)
             return;
         const QString& name = *m_folderNames.back()[index];
-        if (!partialNamePattern().match(name).hasMatch())
+        if (!isPartialName(name))
             return;
         if (m_now - secondsSince1970(finding.info) < m_olderThan)
             return;
@@ -114,6 +114,20 @@ const QRegularExpression& partialNamePattern()
     return pattern;
 }
 
+bool isPartialName(const QString& name)
+{
+    if (partialNamePattern().match(name).hasMatch())
+        return true;
+    // An organize copy's partial: "." + the final name + ".morvane-teil".
+    // The organize rename parks the user's own item under "." + a UUID +
+    // ".morvane-teil" for a moment: that is no copy and never goes.
+    static const QRegularExpression organize(QStringLiteral("^\\.(.+)\\.morvane-teil$"));
+    static const QRegularExpression parked(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    const QRegularExpressionMatch match = organize.match(name);
+    return match.hasMatch() && !parked.match(match.captured(1)).hasMatch();
+}
+
 QStringList find(const QString& folder, double olderThan, const QDateTime& now)
 {
     QStringList found;
@@ -128,7 +142,7 @@ Removed remove(const QStringList& urls)
     Removed removed;
     for (const QString& url : urls) {
         const QString name = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
-        if (!partialNamePattern().match(name).hasMatch())
+        if (!isPartialName(name))
             continue; // never a final file, not even an empty one
         const QByteArray native = QFile::encodeName(url);
         struct stat info {};

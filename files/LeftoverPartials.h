@@ -1,9 +1,13 @@
 #pragma once
 
-// Cleans up after interrupted verified copies: the hidden partial files
-// (".<name>.<UUID>.brevlin-partial") old enough to belong to no running copy.
-// Nothing else is ever removed: a file under a final name stays even when
-// it is empty, since an empty recording is a real, verified copy too.
+// Cleans up after interrupted verified copies: the hidden partial files old
+// enough to belong to no running copy, those of the copy engine
+// (".<name>.<UUID>.brevlin-partial") and those of the organize copies and
+// transfers (".<name>.morvane-teil"). Nothing else is ever removed: a file
+// under a final name stays even when it is empty, since an empty recording
+// is a real, verified copy too; so does an item the organize rename holds
+// under its hidden temporary name (".<uuid>.morvane-teil"), which is the
+// user's own file on its way to its new name.
 //
 // The sweep walks with `FolderWalk` (links never followed, one file system,
 // "lost+found" at a file system's root left out, the one depth bound) and
@@ -16,8 +20,14 @@
 
 namespace kelvast::LeftoverPartials {
 
-/// The whole name of a partial file; the one capture is the final name.
+/// The whole name of a partial file of the copy engine; the one capture is
+/// the final name.
 const QRegularExpression& partialNamePattern();
+
+/// Whether `name` is the whole name of one of our partial files: the copy
+/// engine's, or an organize copy's (not the organize rename's temporary
+/// name of a user's item).
+bool isPartialName(const QString& name);
 
 /// Partial files below `folder` (hidden ones included) whose modification
 /// date lies at least `olderThan` seconds before `now`: regular files whose

@@ -207,9 +207,11 @@ qint64 copy(const Request& request, struct stat* source)
     queue.wait();
     if (const int error = failure.stored())
         copyFailed(error);
-    if (request.keepAttributes) {
+    if (request.keepAttributes && posix::fchmod(out.descriptor(), info.st_mode & 07777) != 0)
+        copyFailed(errno);
+    if (request.keepAttributes || request.keepTimes) {
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        if (posix::fchmod(out.descriptor(), info.st_mode & 07777) != 0 || posix::futimens(out.descriptor(), times) != 0)
+        if (posix::futimens(out.descriptor(), times) != 0)
             copyFailed(errno);
     }
     try {
@@ -223,6 +225,20 @@ qint64 copy(const Request& request, struct stat* source)
     if (source)
         *source = info;
     return count;
+}
+
+void ensureUnchanged(const QString& from, const struct stat& read)
+{
+    const QByteArray name = QFile::encodeName(from);
+    struct stat now {};
+    if (posix::lstat(name.constData(), &now) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw VerifiedCopyError::sourceChanged(from); // moved away or replaced
+        DriveError::raiseFor(error, DriveError::Side::reading, from);
+    }
+    if (!posix::unchangedSince(read, now))
+        throw VerifiedCopyError::sourceChanged(from);
 }
 
 qint64 readFromDisk(const QString& path, const Feed& feed)

@@ -44,6 +44,9 @@ struct Request {
     /// The copy keeps the source's permission bits and its access and
     /// modification times.
     bool keepAttributes = false;
+    /// The copy keeps the source's access and modification times (to the
+    /// nanosecond where the file system keeps them), not its permissions.
+    bool keepTimes = false;
 };
 
 /// Copies `request.from` into the new file and flushes it to the medium;
@@ -54,6 +57,16 @@ struct Request {
 /// sourceChanged; a failed write DriveError of the writing side or
 /// PosixError. On failure the new file stays for the caller to remove.
 qint64 copy(const Request& request, struct stat* source = nullptr);
+
+/// Throws VerifiedCopyError::sourceChanged when the file at `from` is no
+/// longer the one described by `read` (the attributes `copy` answered):
+/// another device or inode, size, modification or status change time (to
+/// the nanosecond), or gone. Called once more right before a copy gets its
+/// name, after its read-back: a source written to meanwhile, even with its
+/// size and modification time put back, never counts as copied. A failed
+/// look at the source throws the DriveError of the reading side (PosixError
+/// for other codes than EIO).
+void ensureUnchanged(const QString& from, const struct stat& read);
 
 /// Reads the whole regular file at `path` from the disk (whatever of it is
 /// cached is dropped first and afterwards), handing every block to `feed`;

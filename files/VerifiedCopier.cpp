@@ -47,8 +47,10 @@ template <typename Step> auto onSide(Side side, const QString& path, Step&& step
 }
 
 // Copies the source into the new partial file `name` in the open folder
-// `folder`, hashing what it reads.
-FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QString& name, const QString& partial)
+// `folder`, hashing what it reads; the copy keeps the source's times. The
+// source's attributes as it was read go to `source`.
+FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QString& name, const QString& partial,
+                                       struct stat& source)
 {
     QuickXorHash hash;
     XXH3_state_t* strong = XXH3_createState();
@@ -69,7 +71,8 @@ FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QS
         hash.update(data, size);
         XXH3_128bits_update(strong, data, size);
     };
-    const qint64 count = StreamingCopy::copy(request);
+    request.keepTimes = true; // a recording keeps the date it was made on
+    const qint64 count = StreamingCopy::copy(request, &source);
 
     FileFingerprinter::Reading reading;
     reading.fingerprint = Fingerprint(count, hash.finalize());
@@ -213,13 +216,17 @@ Fingerprint detail_verifiedcopier::copyInto(const QString& from, const QString& 
     const QString partial = partialURL(to);
     const QString partialName = partial.mid(partial.lastIndexOf(QLatin1Char('/')) + 1);
     try {
-        const FileFingerprinter::Reading copied = copyAndHash(from, folder.fd, partialName, partial);
+        struct stat source {};
+        const FileFingerprinter::Reading copied = copyAndHash(from, folder.fd, partialName, partial, source);
         if (expected && !agree(*expected, copied.fingerprint))
             throw VerifiedCopyError::verificationFailed(*expected, copied.fingerprint);
         const FileFingerprinter::Reading back =
             onSide(Side::writing, partial, [&] { return FileFingerprinter::readBack(partial); });
         if (!agree(copied.fingerprint, back.fingerprint) || copied.strongHash != back.strongHash)
             throw VerifiedCopyError::verificationFailed(copied.fingerprint, back.fingerprint);
+        // The bytes proved are still the source's: nothing wrote to it since
+        // its last read (during the flush or the read-back).
+        StreamingCopy::ensureUnchanged(from, source);
         // Right before the name appears: the chosen folder and the folder
         // of the copy are still the ones the copy was written into.
         target.ensure();

@@ -16,8 +16,10 @@
 // checked before any folder is created and again right before the copy
 // gets its name. Folders and the partial are made from the open chosen
 // folder, so nothing is written to the disk that an unplugged drive leaves
-// its empty mount point on. The source is checked once more after its last
-// read: a file that changed while it was read never counts as copied.
+// its empty mount point on. The source is checked after its last read and
+// once more after the read-back, right before the commit: a file that
+// changed while it was copied never counts as copied. The copy keeps the
+// source's access and modification times (the proof covers the content).
 //
 // Every call blocks its thread; run it away from the GUI thread.
 

@@ -59,6 +59,8 @@ void DriveError::raiseFor(int code, Side side, const QString& path)
 {
     if (posix::normalisedErrno(code) == EIO)
         throw DriveError(EIO, side, driveNameOf(path));
+    if (code == ENOSPC && side == Side::writing)
+        throw DriveError(ENOSPC, side, driveNameOf(path));
     posix::throwError(code);
 }
 
@@ -72,6 +74,8 @@ QString DriveError::driveNameOf(const QString& path)
 
 QString DriveError::message() const
 {
+    if (code() == ENOSPC && !m_drive.isEmpty())
+        return QStringLiteral("Auf „%1“ ist kein Platz mehr frei.").arg(m_drive);
     if (code() != EIO)
         return PosixError::message();
     if (m_side == Side::reading) {

@@ -62,7 +62,8 @@ public:
     /// worth showing (the system's own disk).
     DriveError(int code, Side side, QString drive);
     /// The error for `code` on `side` of a copy, the drive found from
-    /// `path`: a DriveError for EIO, else a PosixError. Never returns.
+    /// `path`: a DriveError for EIO and for a full disk (ENOSPC) on the
+    /// writing side, else a PosixError. Never returns.
     [[noreturn]] static void raiseFor(int code, Side side, const QString& path);
     /// The name of the drive that holds `path`: the last folder of its mount
     /// point ("EOS_DIGITAL" for "/media/anna/EOS_DIGITAL"); empty for the root.
@@ -73,6 +74,8 @@ public:
     /// For EIO: "Beim Lesen von „<drive>“ ist ein Fehler des Datenträgers
     /// aufgetreten." / "Beim Schreiben auf „<drive>“ …" (without a drive
     /// name: "Beim Lesen der Quelle …" / "Beim Schreiben der Kopie …").
+    /// For a full disk: "Auf „<drive>“ ist kein Platz mehr frei." (without
+    /// a drive name the errno text).
     QString message() const override;
 
 private:

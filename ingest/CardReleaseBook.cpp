@@ -258,7 +258,12 @@ size_t qHash(const CardReleaseBook::Change& c, size_t seed)
 
 QString VerifiedCardCopies::stamp(const CardItem& item)
 {
-    return QString::number(item.size) + QLatin1Char('|') + detail_cardreleasebook::captureSeconds(item);
+    QString text = QString::number(item.size) + QLatin1Char('|') + detail_cardreleasebook::captureSeconds(item);
+    if (item.inode && item.changed)
+        text += QLatin1Char('|') + QString::number(item.changed->first) + QLatin1Char('.')
+            + QStringLiteral("%1").arg(item.changed->second, 9, 10, QLatin1Char('0')) + QLatin1Char('|')
+            + QString::number(*item.inode);
+    return text;
 }
 
 VerifiedCardCopies VerifiedCardCopies::recording(const QList<CardItem>& items) const

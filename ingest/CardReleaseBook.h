@@ -103,7 +103,10 @@ size_t qHash(const CardReleaseBook::Change& change, size_t seed = 0);
 
 /// Which card files were copied with verification, in which state.
 struct VerifiedCardCopies {
-    /// Card path text (exactly as on the card) to "size|seconds" (or "size|-").
+    /// Card path text (exactly as on the card) to "size|seconds" (or
+    /// "size|-"), followed by "|<change seconds>.<nanoseconds>|<inode>" where
+    /// the file system has them. A stamp written without that tail (by an
+    /// older version) never matches such a file: it is checked again.
     QMap<QString, QString> entries;
 
     static QString stamp(const CardItem& item);

@@ -227,6 +227,8 @@ struct NotedFile {
     std::optional<MediaKind> kind;
     qint64 size;
     QDateTime modified;
+    quint64 inode = 0;
+    std::pair<qint64, qint64> changed;
 };
 
 // The card's side of the walk (FolderWalk owns the rules of the walk
@@ -312,7 +314,8 @@ public:
             const QString& name = place.verdicts[index].shown;
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             place.files.push_back({path, mediakind::fromFileExtension(dot <= 0 ? QString() : name.mid(dot + 1)),
-                                   qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)});
+                                   qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), quint64(info.st_ino),
+                                   {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)}});
             return;
         }
         case FolderWalk::Found::link:
@@ -375,6 +378,10 @@ public:
             item.path = std::move(f.path);
             item.size = f.size;
             item.captured = std::move(f.modified);
+            if (f.inode != 0) {
+                item.inode = f.inode;
+                item.changed = f.changed;
+            }
             item.isOther = item.kind == MediaKind::sidecar && mediaStems.isEmpty();
             item.isBlocked = false;
             items.push_back(std::move(item));
@@ -540,7 +547,9 @@ const QList<CameraVendor>& cameravendor::allCases()
 size_t qHash(const CardItem& item, size_t seed)
 {
     size_t h = qHashMulti(seed, item.path, int(item.kind), item.group, item.size, item.isOther, item.isBlocked);
-    return qHashMulti(h, item.captured.has_value(), item.captured ? item.captured->toMSecsSinceEpoch() : 0);
+    h = qHashMulti(h, item.captured.has_value(), item.captured ? item.captured->toMSecsSinceEpoch() : 0);
+    return qHashMulti(h, item.inode.value_or(0), item.changed ? item.changed->first : 0,
+                      item.changed ? item.changed->second : 0);
 }
 
 size_t qHash(const CameraCard& card, size_t seed)

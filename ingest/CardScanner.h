@@ -72,6 +72,11 @@ struct CardItem {
     bool isOther = false;
     /// Unreadable, a link, or a folder that lies outside the volume.
     bool isBlocked = false;
+    /// The file's inode and status change time (seconds, nanoseconds) as
+    /// the scan saw them, where the file system has them: a rewrite that
+    /// puts size and modification time back still moves the change time.
+    std::optional<quint64> inode;
+    std::optional<std::pair<qint64, qint64>> changed;
 
     bool operator==(const CardItem&) const = default;
     bool isShot() const { return kind == MediaKind::photo || kind == MediaKind::video; }

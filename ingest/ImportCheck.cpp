@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
+#include <vector>
+
 namespace kelvast {
 
 namespace detail_importcheck {
@@ -200,14 +203,19 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
 
     QHash<QString, QList<qsizetype>> byName;
     QHash<RelativePath, qint64> sizes;
+    QHash<RelativePath, qsizetype> indexOf;
     QList<qsizetype> others;
-    if (!known.isEmpty())
+    if (!known.isEmpty()) {
         sizes.reserve(library.size());
+        indexOf.reserve(library.size());
+    }
     const NameFilter filter(wantedNames);
     for (qsizetype i = 0; i < library.size(); ++i) {
         const LibraryFile& file = library.at(i);
-        if (!known.isEmpty())
+        if (!known.isEmpty()) {
             sizes.insert(file.path, file.size);
+            indexOf.insert(file.path, i);
+        }
         const QString& text = file.path.string();
         const QStringView name = QStringView(text).mid(text.lastIndexOf(QLatin1Char('/')) + 1);
         if (!wantedNames.isEmpty() && filter.mightMatch(name)) {
@@ -219,20 +227,72 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
             others.push_back(i);
     }
 
-    QList<ImportCheckResult> results;
-    results.reserve(items.size());
-    for (const CardItem& item : items) {
+    // Matched by name and size alone, one library file stands for one card
+    // file only: two card files of one name (case twins, or the same name
+    // in two card folders) are never both counted by the one copy.
+    QSet<qsizetype> claimed;
+    std::vector<std::optional<ImportCheckResult>> found(std::size_t(items.size()));
+    // Those claimed by name and size alone (not by what the import proved).
+    QSet<qsizetype> claimedByName;
+    const auto claim = [&](qsizetype index) {
+        claimed.insert(index);
+        claimedByName.insert(index);
+        return library.at(index).path;
+    };
+    // First what this import proved itself.
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const CardItem& item = items.at(k);
         if (item.isBlocked) {
-            results.push_back(ImportCheckResult::missing(item));
+            found[std::size_t(k)] = ImportCheckResult::missing(item);
             continue;
         }
         const auto place = known.constFind(item.path);
         if (place != known.constEnd()) {
             const auto size = sizes.constFind(*place);
             if (size != sizes.constEnd() && *size == item.size) {
-                results.push_back(ImportCheckResult::alreadyThere(item, *place));
-                continue;
+                claimed.insert(indexOf.value(*place));
+                found[std::size_t(k)] = ImportCheckResult::alreadyThere(item, *place);
             }
+        }
+    }
+    // Then the library file of the very same name and size, then one whose
+    // name differs only in case or composition.
+    const auto pick = [&](const CardItem& item, const QList<qsizetype>* list,
+                          const std::function<bool(const LibraryFile&)>& fits) -> std::optional<qsizetype> {
+        if (!list)
+            return std::nullopt;
+        for (qsizetype index : *list)
+            if (!claimed.contains(index) && library.at(index).size == item.size && fits(library.at(index)))
+                return index;
+        return std::nullopt;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            const CardItem& item = items.at(k);
+            if (found[std::size_t(k)] || item.isOther)
+                continue;
+            const QString identity = nameIdentity(item.path.name());
+            std::optional<qsizetype> same;
+            if (round == 0) {
+                const auto list = byName.constFind(identity);
+                same = pick(item, list == byName.constEnd() ? nullptr : &*list,
+                            [&](const LibraryFile& file) { return file.path.name() == item.path.name(); });
+            } else {
+                const auto list = byName.constFind(identity);
+                same = pick(item, list == byName.constEnd() ? nullptr : &*list, [](const LibraryFile&) { return true; });
+            }
+            if (same)
+                found[std::size_t(k)] = ImportCheckResult::alreadyThere(item, claim(*same));
+        }
+    }
+
+    QList<ImportCheckResult> results;
+    results.reserve(items.size());
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const CardItem& item = items.at(k);
+        if (found[std::size_t(k)]) {
+            results.push_back(std::move(*found[std::size_t(k)]));
+            continue;
         }
         const QString identity = nameIdentity(item.path.name());
         if (!item.isOther) {
@@ -241,16 +301,23 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
                 results.push_back(ImportCheckResult::missing(item));
                 continue;
             }
-            std::optional<qsizetype> same;
-            for (qsizetype index : *list)
+            // A file of this name and the same size that stands for another
+            // card file by its name already is not this one's copy: this one
+            // is missing (and gets a name of its own). Else a file of this
+            // name and another size is a name clash.
+            bool sameSizeTaken = false;
+            std::optional<qsizetype> other;
+            for (qsizetype index : *list) {
                 if (library.at(index).size == item.size) {
-                    same = index;
-                    break;
-                }
-            if (same)
-                results.push_back(ImportCheckResult::alreadyThere(item, library.at(*same).path));
+                    if (claimedByName.contains(index))
+                        sameSizeTaken = true;
+                } else if (!other)
+                    other = index;
+            }
+            if (other && !sameSizeTaken)
+                results.push_back(ImportCheckResult::nameClash(item, library.at(*other).path));
             else
-                results.push_back(ImportCheckResult::nameClash(item, library.at(list->first()).path));
+                results.push_back(ImportCheckResult::missing(item));
             continue;
         }
         // An other file: it lies below "sonstiges", then its card folder.
@@ -260,7 +327,7 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
         std::optional<qsizetype> match;
         for (qsizetype index : others) {
             const LibraryFile& file = library.at(index);
-            if (file.size != item.size)
+            if (file.size != item.size || claimed.contains(index))
                 continue;
             const QString fileIdentity = nameIdentity(file.path.name());
             if (fileIdentity != identity && clashFreeForm(fileIdentity) != identity)
@@ -272,7 +339,7 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
             }
         }
         if (match)
-            results.push_back(ImportCheckResult::alreadyThere(item, library.at(*match).path));
+            results.push_back(ImportCheckResult::alreadyThere(item, claim(*match)));
         else
             results.push_back(ImportCheckResult::missing(item));
     }

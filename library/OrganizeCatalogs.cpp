@@ -3,6 +3,7 @@
 #include "core/Unicode.h"
 #include "files/FolderWalk.h"
 #include "files/Posix.h"
+#include "files/VolumeCheck.h"
 #include "library/OrganizeKind.h"
 
 #include <QDir>
@@ -240,6 +241,7 @@ QList<OrganizeCleanup::Action> plan(const QList<OrganizeCatalog>& catalogs, cons
     for (const OrganizeCatalog* catalog : ordered) {
         Action::Kind kind = Action::Kind::move;
         std::optional<QString> targetPlace;
+        std::optional<QString> targetVolume;
         if (catalog->place == drive) {
             if (fits(catalog->folder))
                 continue;
@@ -248,6 +250,7 @@ QList<OrganizeCleanup::Action> plan(const QList<OrganizeCatalog>& catalogs, cons
                 continue;
             kind = Action::Kind::transfer;
             targetPlace = drive;
+            targetVolume = VolumeCheck::identityOf(drive);
         }
         const QStringList stems = catalog->stems();
         if (stems.isEmpty())
@@ -271,6 +274,7 @@ QList<OrganizeCleanup::Action> plan(const QList<OrganizeCatalog>& catalogs, cons
             action.path = path;
             action.target = to;
             action.targetPlace = targetPlace;
+            action.targetVolume = targetVolume;
             action.bytes = bytes;
             return action;
         };

@@ -203,7 +203,8 @@ size_t qHash(const Action& action, size_t seed)
     seed = hashOptional(action.except, seed);
     seed = hashOptional(action.merges, seed);
     seed = hashOptional(action.sameToTrash, seed);
-    return hashOptional(action.note, seed);
+    seed = hashOptional(action.note, seed);
+    return hashOptional(action.targetVolume, seed);
 }
 
 Json Action::toJson() const
@@ -224,6 +225,7 @@ Json Action::toJson() const
     putOptional(result, "merges", merges);
     putOptional(result, "sameToTrash", sameToTrash);
     putOptional(result, "note", note);
+    putOptional(result, "targetVolume", targetVolume);
     return result;
 }
 
@@ -252,6 +254,7 @@ Action Action::fromJson(const Json& value)
     action.merges = optionalBool(value, "merges");
     action.sameToTrash = optionalBool(value, "sameToTrash");
     action.note = optionalText(value, "note");
+    action.targetVolume = optionalText(value, "targetVolume");
     return action;
 }
 

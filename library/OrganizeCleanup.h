@@ -88,6 +88,10 @@ struct Action {
     std::optional<bool> sameToTrash;
     /// note: the whole text of the note file.
     std::optional<QString> note;
+    /// copy, transfer: the volume identity (`VolumeCheck::identityOf`) of
+    /// `targetPlace` when the step was planned. The step runs only while
+    /// the drive folder still lies on that volume; without one it never runs.
+    std::optional<QString> targetVolume;
 
     /// Kind raw value, "|", place, "|", path.
     QString id() const;

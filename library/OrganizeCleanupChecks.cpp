@@ -8,6 +8,7 @@
 #include "library/OrganizeKind.h"
 
 #include "files/Posix.h"
+#include "files/VolumeCheck.h"
 
 #include <QFile>
 #include <QSet>
@@ -110,13 +111,14 @@ QString outOfDriveSentence()
 }
 
 // The other drive of a copy or transfer, resolved; absent when it is not
-// there as a folder.
+// there as a folder on the volume it was planned on (an unplugged drive
+// leaves its empty mount-point folder on the disk above).
 std::optional<QString> resolvedDrive(const Action& action)
 {
-    if (!action.targetPlace)
+    if (!action.targetPlace || !action.targetVolume)
         return std::nullopt;
     const std::optional<QString> drive = existingResolved(*action.targetPlace);
-    if (!drive || !isFolder(*drive))
+    if (!drive || !isFolder(*drive) || !VolumeCheck::liesOnVolume(*action.targetPlace, *action.targetVolume))
         return std::nullopt;
     return drive;
 }

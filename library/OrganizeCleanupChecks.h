@@ -41,12 +41,12 @@ std::optional<QString> checkDuplicate(const Action& action, const QString& item)
 std::optional<QString> checkMove(const Action& action, const QString& item, const QString& place);
 
 /// A copy step (camera originals of a folder to another drive): the drive is
-/// there and the target stays inside it without passing through a link. An
-/// existing target folder is fine.
+/// there, on the volume it was planned on, and the target stays inside it
+/// without passing through a link. An existing target folder is fine.
 std::optional<QString> checkCopy(const Action& action, const QString& item);
 
 /// A transfer step (to another drive, then the source to the trash): the
-/// drive is there, nothing lies at the target (not even a dangling link),
+/// drive is there on the volume it was planned on, nothing lies at the target (not even a dangling link),
 /// and the target stays inside the drive without passing through a link.
 std::optional<QString> checkTransfer(const Action& action, const QString& item);
 

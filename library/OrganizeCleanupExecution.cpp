@@ -1,9 +1,11 @@
 #include "library/OrganizeCleanupExecution.h"
 
 #include "core/Digest.h"
+#include "core/Json.h"
 #include "core/Unicode.h"
 #include "files/Posix.h"
 #include "files/StreamingCopy.h"
+#include "files/VolumeCheck.h"
 #include "files/VerifiedCopyError.h"
 #include "library/OrganizeCamera.h"
 #include "library/OrganizeCleanupChecks.h"
@@ -16,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,8 +245,9 @@ FileCopy copyVerified(const QString& source, int folder, const QString& leaf, co
     request.feed = [&](const unsigned char* data, std::size_t size) { read.update(data, size); };
     request.sourceFailed = [](int error) { throw SourceUnreadable{error}; };
     request.keepAttributes = true;
+    struct stat sourceRead {};
     try {
-        StreamingCopy::copy(request);
+        StreamingCopy::copy(request, &sourceRead);
     } catch (const SourceUnreadable&) {
         dropPartial();
         return {Verdict::unreadable, {}};
@@ -275,6 +279,16 @@ FileCopy copyVerified(const QString& source, int folder, const QString& leaf, co
     if (hexOf(back) != digest) {
         dropPartial();
         return {Verdict::unequal, {}};
+    }
+    // What was proved is still the source: nothing wrote to it since.
+    try {
+        StreamingCopy::ensureUnchanged(source, sourceRead);
+    } catch (const VerifiedCopyError&) {
+        dropPartial();
+        return {Verdict::unequal, {}};
+    } catch (const KelvastError&) {
+        dropPartial();
+        return {Verdict::unreadable, {}};
     }
     return {Verdict::copied, digest};
 }
@@ -318,6 +332,36 @@ Done doneRecord(const Action& action, const QString& original, const QString& no
 }
 
 const QString kTaken = QStringLiteral("Am Ziel liegt schon etwas.");
+const QString kDriveMissing = QStringLiteral("Das Laufwerk ist nicht da.");
+
+// The other drive of a copy or transfer, held open while the step writes to
+// it: its folder must still lie on the volume the step was planned on (an
+// unplugged drive leaves its empty mount-point folder on the disk above).
+class HeldDrive {
+public:
+    explicit HeldDrive(const Action& action)
+    {
+        if (!action.targetPlace || !action.targetVolume)
+            throw OperationError(kDriveMissing);
+        try {
+            m_guard = std::make_unique<VolumeCheck::Guard>(ChosenFolder{*action.targetPlace, *action.targetVolume});
+        } catch (const VolumeMissingError&) {
+            throw OperationError(kDriveMissing);
+        } catch (const PosixError& e) {
+            throw OperationError::fromErrno(e.code());
+        }
+    }
+    // Right before a folder or file is made on it and before a source goes
+    // to the Trash: the drive's path still leads to the folder checked.
+    void ensure() const
+    {
+        if (!m_guard->holds())
+            throw OperationError(kDriveMissing);
+    }
+
+private:
+    std::unique_ptr<VolumeCheck::Guard> m_guard;
+};
 
 // Gives a folder of a copy the permission bits of its source folder and
 // puts its entries on the medium. Throws OperationError.
@@ -419,7 +463,7 @@ void renameInPlace(const QString& from, const QString& to)
         throw OperationError(QStringLiteral("Die Umbenennung ist auf dem Datenträger nicht angekommen."));
 }
 
-MoveResult move(const Action& action, const TrashOperation& trash)
+MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record)
 {
     using namespace detail_OrganizeCleanupExecution;
     const QString source = appended(action.place, action.path);
@@ -427,10 +471,14 @@ MoveResult move(const Action& action, const TrashOperation& trash)
     MoveResult result;
     try {
         if (sameFileInFolder(source, target)) {
+            if (record)
+                record(doneRecord(action, source, target));
             renameInPlace(source, target);
         } else if (action.merges.value_or(false) && isFolder(target)) {
-            return mergeMove(source, target, action, trash);
+            return mergeMove(source, target, action, trash, record);
         } else {
+            if (record)
+                record(doneRecord(action, source, target));
             makeFolderBelow(action.place, parentPath(target));
             moveOrThrow(source, target);
         }
@@ -442,7 +490,7 @@ MoveResult move(const Action& action, const TrashOperation& trash)
 }
 
 MoveResult mergeMove(const QString& source, const QString& destination, const Action& action,
-                     const TrashOperation& trash)
+                     const TrashOperation& trash, const DoneRecorder& record)
 {
     using namespace detail_OrganizeCleanupExecution;
     MoveResult result;
@@ -478,6 +526,8 @@ MoveResult mergeMove(const QString& source, const QString& destination, const Ac
                         duplicate.bytes = fileSize(file).value_or(0);
                         const QString trashed = trash(file);
                         result.done.append(doneRecord(duplicate, file, trashed));
+                        if (record)
+                            record(result.done.back());
                     } else {
                         lines.append(r + QStringLiteral(": liegt dort schon"));
                     }
@@ -493,6 +543,10 @@ MoveResult mergeMove(const QString& source, const QString& destination, const Ac
                 lines.append(r + QStringLiteral(": ") + *problem);
                 continue;
             }
+            // Recorded before the file moves: an undo after a crash finds
+            // every move that happened (the journal drops one that did not).
+            if (record)
+                record(doneRecord(action, file, target));
             makeFolderBelow(destination, parentPath(target));
             moveOrThrow(file, target);
             result.done.append(doneRecord(action, file, target));
@@ -557,6 +611,7 @@ CopyResult copyOriginals(const Action& action)
         except.insert(path);
     QStringList lines;
     try {
+        const HeldDrive drive(action);
         for (const OrganizeCamera::File& original : OrganizeCamera::originals(source, except)) {
             const QString& r = original.relative;
             const QString from = appended(source, r);
@@ -578,6 +633,7 @@ CopyResult copyOriginals(const Action& action)
                     continue;
                 }
             }
+            drive.ensure();
             const Folder folder(openFolderBelow(targetPlace, parentPath(to)));
             const QString partial = partialName(to);
             const QString leaf = leafName(partial);
@@ -591,6 +647,12 @@ CopyResult copyOriginals(const Action& action)
             if (copy.verdict == Verdict::unequal) {
                 lines.append(r + QStringLiteral(": Kopie nicht gleich"));
                 continue;
+            }
+            try {
+                drive.ensure();
+            } catch (const OperationError&) {
+                posix::unlinkat(folder.fd, native(leaf).constData(), 0);
+                throw;
             }
             if (const int error = posix::commitNoReplaceUnflushed(native(partial).constData(), native(to).constData(),
                                                                   posix::WithoutLinks::refuse)) {
@@ -625,6 +687,8 @@ TransferResult transferItem(const Action& action, const TrashOperation& trash)
     const QString partial = partialName(destination);
     const std::string partialLeaf = native(leafName(partial)).toStdString();
 
+    // Before the first folder is made: the drive is the one planned on.
+    const HeldDrive drive(action);
     const Folder parent(openFolderBelow(targetPlace, parentPath(destination)));
     if (const int error = removeTree(parent.fd, partialLeaf))
         throw OperationError::fromErrno(error);
@@ -688,17 +752,124 @@ TransferResult transferItem(const Action& action, const TrashOperation& trash)
         const int error = errno;
         throw abandonPartial(posix::germanText(error), partial);
     }
+    try {
+        drive.ensure();
+    } catch (const OperationError& e) {
+        throw abandonPartial(e.message(), partial);
+    }
     if (present(destination))
         throw abandonPartial(kTaken, partial);
     if (const int error = posix::moveNoReplaceUnflushed(native(partial).constData(), native(destination).constData()))
         throw abandonPartial(OperationError::fromErrno(error).message(), partial);
     if (posix::fsyncFolderAt(parent.fd) != 0)
         throw OperationError::fromErrno(errno);
+    // The source goes to the Trash only while its copy is on the drive.
+    drive.ensure();
     TransferResult result;
     result.copy = destination;
     result.trashed = trash(source);
     return result;
 }
+
+DoneJournal::DoneJournal(const QString& path, int batch) : m_batch(std::max(1, batch))
+{
+    m_fd = posix::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                       0600);
+    if (m_fd < 0)
+        throw OperationError::fromErrno(errno);
+}
+
+DoneJournal::~DoneJournal()
+{
+    if (m_unflushed > 0)
+        posix::fdatasync(m_fd);
+    posix::close(m_fd);
+}
+
+void DoneJournal::append(const Done& done)
+{
+    const QByteArray line = json::compact(done.toJson()) + '\n';
+    // One write per record: a crash cuts at most the last line short.
+    if (posix::writeAll(m_fd, line.constData(), std::size_t(line.size())) < 0)
+        throw OperationError::fromErrno(errno);
+    if (++m_unflushed >= m_batch)
+        flush();
+}
+
+void DoneJournal::flush()
+{
+    if (posix::fdatasync(m_fd) != 0)
+        throw OperationError::fromErrno(errno);
+    m_unflushed = 0;
+}
+
+DoneRecorder DoneJournal::recorder()
+{
+    return [this](const Done& done) { append(done); };
+}
+
+QList<Done> DoneJournal::read(const QString& path)
+{
+    QByteArray bytes;
+    // A journal of a very long run stays far below this.
+    if (posix::readRegularFile(QFile::encodeName(path).toStdString(), qint64(1) << 30, bytes) != 0)
+        return {};
+    using namespace detail_OrganizeCleanupExecution;
+    QList<Done> records;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        Done done;
+        try {
+            done = Done::fromJson(json::parse(line));
+        } catch (const std::exception&) {
+            continue; // a line cut short by the crash, or damaged
+        }
+        // A move is recorded right before it happens: one that did not
+        // (the crash came first, or it failed) is no record.
+        if (done.action.kind == Action::Kind::move
+            && (!present(done.now) || (present(done.original) && !sameFileInFolder(done.original, done.now))))
+            continue;
+        records.append(std::move(done));
+    }
+    return records;
+}
+
+namespace detail_OrganizeCleanupExecution {
+
+// Whether the copy of a transfer still holds exactly what its source holds:
+// the same content for a file; for a folder the same entries at every
+// depth, each file with the same content.
+bool copyEqualsSource(const QString& copy, const QString& source)
+{
+    const std::optional<Attributes> copied = ownAttributes(copy);
+    const std::optional<Attributes> original = ownAttributes(source);
+    if (!copied || !original || copied->isLink || original->isLink || copied->isFolder != original->isFolder)
+        return false;
+    if (!copied->isFolder) {
+        const std::optional<QString> digest = contentDigest(copy);
+        return digest && contentDigest(source) == digest;
+    }
+    const std::optional<QList<WalkEntry>> copyEntries = walk(copy);
+    const std::optional<QList<WalkEntry>> sourceEntries = walk(source);
+    if (!copyEntries || !sourceEntries || copyEntries->size() != sourceEntries->size())
+        return false;
+    for (qsizetype i = 0; i < copyEntries->size(); ++i) {
+        const WalkEntry& a = copyEntries->at(i);
+        const WalkEntry& b = sourceEntries->at(i);
+        if (a.relative != b.relative || a.type != b.type
+            || (a.type != WalkEntry::Type::file && a.type != WalkEntry::Type::folder))
+            return false;
+        if (a.type == WalkEntry::Type::file) {
+            const std::optional<QString> digest = contentDigest(appended(copy, a.relative));
+            if (!digest || contentDigest(appended(source, b.relative)) != digest)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace detail_OrganizeCleanupExecution
 
 qint64 undoCopy(const Done& done, const TrashOperation& trash)
 {
@@ -810,6 +981,13 @@ UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteU
                     throw OperationError::fromErrno(error);
                 ++result.restored;
                 if (done.action.kind == Action::Kind::transfer && done.copy && present(*done.copy)) {
+                    if (!copyEqualsSource(*done.copy, original)) {
+                        // Changed on the drive since the transfer: the
+                        // changes would be lost with it.
+                        result.failed.append(
+                            path + QStringLiteral(": Die Kopie am Ziel wurde seither geändert und bleibt dort."));
+                        break;
+                    }
                     try {
                         trash(*done.copy);
                     } catch (const std::exception&) {

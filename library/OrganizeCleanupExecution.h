@@ -16,7 +16,10 @@
 // - A name conflict gets a name derived from the content ("name (1a2b3c4d).ext").
 //
 // Moves are not flushed one by one; the cleanup run syncs each touched file
-// system before it records a part as done.
+// system before it records a part as done. The record of every move is
+// handed to the caller's recorder before the move, so none is ever moved
+// unrecorded; `DoneJournal` keeps those records on disk, so an undo after a
+// crash in the middle of a long merge still finds every move.
 //
 // Every call blocks its thread; run it away from the GUI thread.
 
@@ -84,16 +87,57 @@ struct MoveResult {
     std::optional<QString> error;
 };
 
+/// Receives the record of each file a move step moves right before it
+/// moves (a record of a move that then fails or never happens is told
+/// apart by `DoneJournal::read`), and of each twin it trashes right after.
+/// May throw: the step then ends with that error before touching anything
+/// more.
+using DoneRecorder = std::function<void(const Done& done)>;
+
 /// A move step: a rename of the same file (`renameInPlace`), a merge of a
 /// folder into an existing one (`mergeMove`, when the action merges), or a
 /// no-replace move to the target, its folders created. A plain move gives
-/// one record (original and new path).
-MoveResult move(const Action& action, const TrashOperation& trash);
+/// one record (original and new path). Each record also goes to `record`.
+MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record = {});
 
 /// Moves the regular files below `source` into the existing folder
-/// `destination`, keeping their relative paths.
+/// `destination`, keeping their relative paths. Each record also goes to
+/// `record`, before the next file is moved.
 MoveResult mergeMove(const QString& source, const QString& destination, const Action& action,
-                     const TrashOperation& trash);
+                     const TrashOperation& trash, const DoneRecorder& record = {});
+
+/// The records of a running cleanup on disk, one JSON line per record
+/// (`Done::toJson`), so that an undo after a crash can take back every move
+/// that happened. Each record is written to the file the moment it arrives
+/// (a killed process loses none) and flushed to the medium once `batch`
+/// records have arrived since the last flush, and when the journal closes.
+class DoneJournal {
+public:
+    /// Opens `path` for appending, creating it (never through a link).
+    /// Throws OperationError.
+    explicit DoneJournal(const QString& path, int batch = 64);
+    ~DoneJournal();
+    DoneJournal(const DoneJournal&) = delete;
+    DoneJournal& operator=(const DoneJournal&) = delete;
+
+    /// Writes one record; throws OperationError when it could not.
+    void append(const Done& done);
+    /// Puts what was written on the medium; throws OperationError.
+    void flush();
+    /// `append` as a recorder for `move` and `mergeMove`.
+    DoneRecorder recorder();
+
+    /// The records of the journal at `path`, in order. A last line cut
+    /// short by a crash is left out; so is any line that cannot be read,
+    /// and the record of a move that did not happen (nothing at its new
+    /// place, or the item still at its old one).
+    static QList<Done> read(const QString& path);
+
+private:
+    int m_fd = -1;
+    int m_batch = 64;
+    int m_unflushed = 0;
+};
 
 /// Why the file `destination` (below `root`) must not be written for the
 /// source file `source`; absent when it may.
@@ -142,7 +186,9 @@ struct UndoResult {
 
 /// Takes a recorded cleanup back, last step first. Never throws; what it
 /// cannot take back is listed in `failed` ("<path>: <reason>"). Notes are
-/// undone by `noteUndo`; without one they are listed as failed.
+/// undone by `noteUndo`; without one they are listed as failed. The copy of
+/// a transfer goes to the Trash only while it still equals the restored
+/// source; an edited copy stays on the drive, and `failed` says so.
 UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo = {});
 
 /// Sends the copies of a recorded copy step to the Trash whose sources

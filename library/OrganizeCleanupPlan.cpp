@@ -1,6 +1,7 @@
 #include "library/OrganizeCleanupPlan.h"
 
 #include "core/Unicode.h"
+#include "files/VolumeCheck.h"
 #include "library/OrganizeCleanupChecks.h"
 #include "library/OrganizeCleanupFiles.h"
 #include "library/OrganizeFolder.h"
@@ -417,6 +418,8 @@ void planCopies(const Builder& builder, const QList<OrganizePlace>& places,
                 const QList<OrganizeDuplicates::Group>& groups, const QString& drive, const OrganizeLayout& layout,
                 Plan& plan)
 {
+    // The drive's volume as it is now: the copies run only while it is there.
+    const std::optional<QString> driveVolume = VolumeCheck::identityOf(drive);
     // Per computer root: held copies by the folder that groups them.
     QHash<QString, QHash<QString, QList<HeldCopy>>> held;
     for (const OrganizeDuplicates::Group& group : groups) {
@@ -484,6 +487,7 @@ void planCopies(const Builder& builder, const QList<OrganizePlace>& places,
             Action action = actionOn(Action::Kind::copy, place.root, folder.path, remaining);
             action.target = target;
             action.targetPlace = drive;
+            action.targetVolume = driveVolume;
             if (!except.isEmpty())
                 action.except = except;
             if (builder.allowed(action))

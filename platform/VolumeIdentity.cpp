@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -230,6 +231,7 @@ std::vector<MountEntry> parseMountInfo(const QByteArray& text)
         if (!major || !minor)
             continue;
         MountEntry entry;
+        entry.mountId = parseNumber(fields[0]).value_or(0);
         entry.major = *major;
         entry.minor = *minor;
         entry.root = unescape(fields[3]);
@@ -254,6 +256,48 @@ QString volumeIdentityText(const QString& uuid, const QString& fsType, const QSt
     if (!uuid.isEmpty())
         return QStringLiteral("uuid:") + uuid;
     return QStringLiteral("fs:") + fsType + QLatin1Char('|') + source;
+}
+
+namespace detail_volumeidentity {
+
+// The mount id statx answers: the kernel's field right after the device
+// number, which the C library's structure of Debian 12 still counts as
+// padding (and the kernel's header names).
+quint64 mountIdOf(const struct statx& info)
+{
+    quint64 id = 0;
+    std::memcpy(&id, reinterpret_cast<const char*>(&info.stx_dev_minor) + sizeof info.stx_dev_minor, sizeof id);
+    return id;
+}
+
+} // namespace detail_volumeidentity
+
+QString mountIdentityText(const MountEntry& mount)
+{
+    using detail_volumeidentity::mountIdOf;
+    QString id = QString::number(mount.mountId);
+    QString born;
+    // Only the mount point itself, when it is this very mount, says more
+    // (a fake mount table in a test names folders of another mount).
+    struct statx info {};
+    const QByteArray point = QFile::encodeName(mount.mountPoint);
+    if (::statx(AT_FDCWD, point.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID | STATX_BTIME, &info)
+            == 0
+        && (info.stx_mask & STATX_MNT_ID) && mountIdOf(info) == quint64(mount.mountId)
+        && int(info.stx_dev_major) == mount.major && int(info.stx_dev_minor) == mount.minor) {
+        if (info.stx_mask & STATX_BTIME)
+            born = QStringLiteral("|born:") + QString::number(info.stx_btime.tv_sec) + QLatin1Char('.')
+                + QStringLiteral("%1").arg(info.stx_btime.tv_nsec, 9, 10, QLatin1Char('0'));
+        // The id the kernel never gives to a second mount (since Linux 6.8).
+        constexpr unsigned kUniqueMountId = 0x4000U;
+        struct statx unique {};
+        if (::statx(AT_FDCWD, point.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kUniqueMountId, &unique) == 0
+            && (unique.stx_mask & kUniqueMountId) && int(unique.stx_dev_major) == mount.major
+            && int(unique.stx_dev_minor) == mount.minor)
+            id = QLatin1Char('u') + QString::number(mountIdOf(unique));
+    }
+    return QStringLiteral("|mount:") + id + QStringLiteral("|dev:") + QString::number(mount.major) + QLatin1Char(':')
+        + QString::number(mount.minor) + born;
 }
 
 std::optional<Volume> volumeOf(const QString& path, const VolumeSources& sources)
@@ -290,6 +334,10 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
     volume.wholeDisk = wholeDiskOf(device, sources);
     volume.disks = detail_volumeidentity::disksBelow(device, sources);
     volume.identity = volumeIdentityText(volume.uuid, volume.fsType, volume.source);
+    // Without a UUID and a block device, the type and source are the same
+    // for every such mount: the mount itself tells them apart.
+    if (volume.uuid.isEmpty() && volume.major == 0)
+        volume.identity += mountIdentityText(mount);
     return volume;
 }
 
@@ -336,7 +384,12 @@ std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources
 FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources)
 {
     const auto volume = volumeOf(folder, sources);
-    if (!volume || chosenIdentity.isEmpty() || volume->identity != chosenIdentity)
+    if (!volume || chosenIdentity.isEmpty())
+        return FolderPlacement::volumeMissing;
+    // An identity stored before volumes without a UUID named their mount.
+    const bool olderForm = chosenIdentity.startsWith(QLatin1String("fs:"))
+        && chosenIdentity == volumeIdentityText(volume->uuid, volume->fsType, volume->source);
+    if (volume->identity != chosenIdentity && !olderForm)
         return FolderPlacement::volumeMissing;
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -6,6 +6,11 @@
 //
 // A volume's identity text is "uuid:" and the filesystem UUID when udev
 // knows one, else "fs:" with the filesystem type, "|" and the mount source.
+// A volume without a block device (tmpfs, FUSE, a network share) has no such
+// name: every tmpfs is "fs:tmpfs|tmpfs". Its identity also names the mount
+// itself ("|mount:", its id, "|dev:" and its device number, and "|born:"
+// with the birth time of its top folder where the file system keeps one),
+// so a mount that replaced another at the same place is another volume.
 // Every caller that needs to know "is this still the disk the user chose?"
 // or "is that another disk?" asks here.
 
@@ -29,6 +34,8 @@ struct MountEntry {
     /// The mount's options followed by those of its filesystem ("rw",
     /// "nosuid", "errors=remount-ro", …), escapes resolved.
     QStringList options;
+    /// The mount's id, the first field of its line.
+    int mountId = 0;
 
     bool operator==(const MountEntry&) const = default;
 };
@@ -61,7 +68,7 @@ struct VolumeSources {
 
 /// The volume that holds a path.
 struct Volume {
-    QString identity; // "uuid:…" or "fs:<type>|<source>"
+    QString identity; // "uuid:…", "fs:<type>|<source>" or that and the mount's own part
     QString uuid; // empty when udev names none
     QString mountPoint;
     QString fsType;
@@ -104,8 +111,18 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources = {})
 QByteArray readSystemFile(const QString& path);
 
 /// The identity text built from the parts: "uuid:" + uuid when the UUID is
-/// not empty, else "fs:" + type + "|" + source.
+/// not empty, else "fs:" + type + "|" + source. This is the whole identity
+/// of a volume on a block device; identities stored in this form for a
+/// volume without one are still recognised (`placementOf`).
 QString volumeIdentityText(const QString& uuid, const QString& fsType, const QString& source);
+
+/// What tells one mount from another at the same place for a volume without
+/// a UUID: "|mount:" + the mount's id ("u" and the id the kernel never hands
+/// out twice where it has one, else the mount table's), "|dev:" + major ":"
+/// minor, and "|born:" + seconds "." nanoseconds of its top folder's birth
+/// time where known. Read from the mount point itself only when it really
+/// is that mount (else the mount table's parts alone).
+QString mountIdentityText(const MountEntry& mount);
 
 /// The volume of `path` (which need not exist: its nearest existing folder
 /// counts, symbolic links resolved). Absent when the mount table cannot be
@@ -146,7 +163,9 @@ enum class FolderPlacement {
 
 /// Checks `folder` against the identity text recorded when it was chosen.
 /// Never a plain existence test: an empty mount-point folder on the root
-/// disk is `volumeMissing`, not an empty library.
+/// disk is `volumeMissing`, not an empty library. An identity recorded in
+/// the older form without the mount's own part ("fs:<type>|<source>") still
+/// matches a volume of that type and source.
 FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources = {});
 
 } // namespace kelvast::platform

@@ -271,6 +271,32 @@ TEST_F(LeftoverPartialsTest, FindsOnlyWellFormedPartialsOldEnough)
               (LeftoverPartials::Removed{0, 0}));
 }
 
+// The organize copies' partials (".<name>.morvane-teil") follow the same
+// rules: swept when old enough, never a finished file, never the user's
+// item that the organize rename parks under "." + a UUID + ".morvane-teil".
+TEST_F(LeftoverPartialsTest, OrganizePartialsAreSweptByTheSameRules)
+{
+    const QByteArray old = "Archiv/.clip.mov.morvane-teil";
+    const QByteArray young = ".jung.mov.morvane-teil";
+    const QByteArray parked = ".0f8e6c2a-1b3d-4e5f-8a9b-0c1d2e3f4a5b.morvane-teil";
+    const QByteArray finished = "clip.mov";
+    const QByteArray noDot = "clip.mov.morvane-teil";
+    const QByteArray bare = "..morvane-teil";
+    for (const QByteArray& name : {old, young, parked, finished, noDot, bare}) {
+        makeFile(name, "12345");
+        age(name, 90000);
+    }
+    age(young, 10);
+    EXPECT_TRUE(LeftoverPartials::isPartialName(QStringLiteral(".clip.mov.morvane-teil")));
+    EXPECT_FALSE(LeftoverPartials::isPartialName(QString::fromUtf8(parked)));
+    EXPECT_EQ(LeftoverPartials::find(dir.path(), 86400, now), QStringList{path(QString::fromUtf8(old))});
+    EXPECT_EQ(LeftoverPartials::remove({path(QString::fromUtf8(parked)), path(QString::fromUtf8(finished))}),
+              (LeftoverPartials::Removed{0, 0}));
+    EXPECT_EQ(LeftoverPartials::sweep(dir.path(), 86400, now), (LeftoverPartials::Removed{1, 5}));
+    for (const QByteArray& name : {young, parked, finished, noDot, bare})
+        EXPECT_TRUE(QFile::exists(path(QString::fromUtf8(name)))) << name.constData();
+}
+
 // A verified copy of an empty recording beside a stale partial of the same
 // name: the copy is a recording like any other and stays.
 TEST_F(LeftoverPartialsTest, AVerifiedEmptyCopyBesideAStalePartialStays)

@@ -118,6 +118,23 @@ TEST_F(VerifiedCopyTest, CopiesFilesAroundTheBlockSize)
     EXPECT_EQ(partials(), QStringList());
 }
 
+// A copy of a recording carries the date it was made on, not the time of
+// the copy: the source's modification time, to the nanosecond.
+TEST_F(VerifiedCopyTest, TheCopyKeepsTheSourcesModificationTime)
+{
+    const QString source = makeFile(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"), content(70000, 5));
+    const struct timespec times[2] = {{1740787200, 123456789}, {1740830405, 987654321}}; // 1 March 2025
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
+    const QString target = path(QStringLiteral("Bibliothek/2025/IMG_0001.JPG"));
+    QDir().mkpath(path(QStringLiteral("Bibliothek")));
+    VerifiedCopier::copy(source, target, chosen());
+    struct stat copied {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &copied), 0);
+    EXPECT_EQ(copied.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(copied.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(readAll(target), readAll(source));
+}
+
 TEST_F(VerifiedCopyTest, ExpectedFingerprintMustAgree)
 {
     const QByteArray bytes = content(5000, 7);
@@ -330,6 +347,36 @@ TEST_P(SourceChangeTest, AContentCheckOfAChangingFileNeverAnswers)
     EXPECT_EQ(faults::struck(), 1);
 }
 
+// The same change after the source's last read, while the copy is read
+// back from the disk: the bytes proved are no longer the source's.
+TEST_P(SourceChangeTest, ASourceChangedDuringTheReadBackNeverCounts)
+{
+    const QByteArray bytes = content(3 * kCopyBlock / 2, 47);
+    const QString source = makeFile(QStringLiteral("source.mp4"), bytes);
+    const QString target = path(QStringLiteral("out/clip.mp4"));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &before), 0);
+    const auto change = GetParam().change;
+    faults::add(faults::run(faults::Call::read,
+                            [source, before, change] {
+                                const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CLOEXEC);
+                                ASSERT_GE(fd, 0);
+                                change(fd, before);
+                                ::close(fd);
+                            })
+                    .onPath("brevlin-partial"));
+    try {
+        VerifiedCopier::copy(source, target, chosen());
+        ADD_FAILURE() << "a copy of a source changed before its commit counted as verified";
+    } catch (const VerifiedCopyError& e) {
+        EXPECT_EQ(e, VerifiedCopyError::sourceChanged(source));
+        EXPECT_EQ(e.message(), QStringLiteral("Die Datei hat sich beim Kopieren verändert."));
+    }
+    EXPECT_EQ(faults::struck(), 1);
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(partials(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, SourceChangeTest,
     ::testing::Values(
@@ -388,7 +435,8 @@ TEST(VerifiedCopyDriveTest, ADiskErrorNamesTheDriveThatFailed)
         {"copy flush", faults::fail(faults::Call::fsync, EIO).onPath("brevlin-partial"), writing},
         {"read-back", faults::fail(faults::Call::read, EIO).onPath("brevlin-partial"), writing},
         {"commit", faults::fail(faults::Call::renameat2, EIO), writing},
-        {"disk full", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"), posix::germanText(ENOSPC)},
+        {"disk full", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"),
+         QStringLiteral("Auf „shm“ ist kein Platz mehr frei.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

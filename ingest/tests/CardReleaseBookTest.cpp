@@ -2,7 +2,15 @@
 #include "IngestTestSupport.h"
 #include "core/QuickXorHash.h"
 
+#include "ingest/CardScanner.h"
 #include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -186,4 +194,57 @@ TEST_F(CardReleaseBookTest, VerifiedCopies)
     EXPECT_FALSE(record.contentChecks(grown).contains(grown.at(1).path));
     EXPECT_EQ(record.keeping(grown).entries.size(), 1);
     EXPECT_EQ(VerifiedCardCopies::fromJson(record.toJson()), record);
+}
+
+// A card file rewritten after its copy was proved, with its size and
+// modification time put back, is no longer the file the record vouches
+// for; nor is any file from a record written before stamps carried the
+// change time and inode.
+TEST_F(CardReleaseBookTest, ARewrittenFileOrAnOldStampIsCheckedAgain)
+{
+    QTemporaryDir card;
+    ASSERT_TRUE(QDir().mkpath(card.filePath(QStringLiteral("DCIM/100TEST"))));
+    const QString file = card.filePath(QStringLiteral("DCIM/100TEST/IMG_0001.JPG"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'a'));
+    }
+    const std::optional<CameraCard> first = CardScanner::scan(card.path());
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->items.size(), 1);
+    const CardItem& scanned = first->items.at(0);
+    ASSERT_TRUE(scanned.inode && scanned.changed);
+    EXPECT_EQ(VerifiedCardCopies::stamp(scanned),
+              QStringLiteral("4096|%1|%2.%3|%4")
+                  .arg(scanned.captured->toSecsSinceEpoch())
+                  .arg(scanned.changed->first)
+                  .arg(scanned.changed->second, 9, 10, QLatin1Char('0'))
+                  .arg(*scanned.inode));
+    const VerifiedCardCopies record = VerifiedCardCopies().recording(first->items);
+    EXPECT_EQ(record.contentChecks(first->items).value(scanned.path), CardSafety::ContentCheck::identical);
+
+    // The older stamp of the same file: size and whole seconds only.
+    VerifiedCardCopies older;
+    older.entries.insert(scanned.path.string(), QStringLiteral("4096|")
+                                                    + QString::number(scanned.captured->toSecsSinceEpoch()));
+    EXPECT_TRUE(older.contentChecks(first->items).isEmpty());
+    EXPECT_TRUE(VerifiedCardCopies::fromJson(older.toJson()).keeping(first->items).entries.isEmpty());
+
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ::usleep(20000); // the change time moves on coarse clocks too
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "b", 1, 100), 1);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    const std::optional<CameraCard> again = CardScanner::scan(card.path());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->items.size(), 1);
+    EXPECT_EQ(again->items.at(0).size, scanned.size);
+    EXPECT_EQ(again->items.at(0).captured, scanned.captured);
+    EXPECT_TRUE(record.contentChecks(again->items).isEmpty());
+    EXPECT_TRUE(record.keeping(again->items).entries.isEmpty());
 }

@@ -38,6 +38,58 @@ TEST(ImportCheckTest, NumberedCopiesAreCandidatesAndKnownPlacesWin)
               QList{ImportCheckResult::alreadyThere(card, path("a/dsc0001.arw"))});
 }
 
+// Matched by name and size alone, one library file is the copy of one
+// card file only: two card files of one name never both count as "in the
+// library" through the one copy.
+TEST(ImportCheckTest, OneLibraryFileStandsForOneCardFileOnly)
+{
+    struct Case {
+        const char* name;
+        QStringList card;
+        QStringList library;
+        QHash<QString, QString> known;
+        QStringList expected; // per card file: the library path, or "" for missing
+    };
+    const QString upper = QStringLiteral("DCIM/100TEST/A.JPG");
+    const QString lower = QStringLiteral("DCIM/100TEST/a.JPG");
+    const QString first = QStringLiteral("DCIM/100TEST/IMG_0001.JPG");
+    const QString second = QStringLiteral("DCIM/101TEST/IMG_0001.JPG");
+    const QString copy = QStringLiteral("2025/Reise/fotos/A.JPG");
+    const QString imgCopy = QStringLiteral("2025/Reise/fotos/100TEST/IMG_0001.JPG");
+    const QString imgOther = QStringLiteral("2025/Reise/fotos/101TEST/IMG_0001.JPG");
+    const Case cases[] = {
+        {"case twins, one copied", {upper, lower}, {copy}, {}, {copy, QString()}},
+        {"case twins, the copied one listed last", {lower, upper}, {copy}, {}, {QString(), copy}},
+        {"one name in two card folders, one copy", {first, second}, {imgCopy}, {}, {imgCopy, QString()}},
+        {"one name in two card folders, both copied", {first, second}, {imgCopy, imgOther}, {}, {imgCopy, imgOther}},
+        {"the copy this import proved belongs to its own file",
+         {first, second},
+         {imgCopy},
+         {{second, imgCopy}},
+         {QString(), imgCopy}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<CardItem> items;
+        for (const QString& p : c.card)
+            items.append(item(p, 100));
+        QList<LibraryFile> library;
+        for (const QString& p : c.library)
+            library.append(libraryFile(p, 100));
+        QHash<RelativePath, RelativePath> known;
+        for (auto it = c.known.cbegin(); it != c.known.cend(); ++it)
+            known.insert(path(it.key()), path(it.value()));
+        QList<ImportCheckResult> expected;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            expected.append(c.expected.at(i).isEmpty()
+                                ? ImportCheckResult::missing(items.at(i))
+                                : ImportCheckResult::alreadyThere(items.at(i), path(c.expected.at(i))));
+        const QList<ImportCheckResult> results = ImportCheck::check(items, library, known);
+        EXPECT_EQ(results, expected);
+        EXPECT_EQ(ImportCheck::Summary(results).alreadyThere, c.library.size());
+    }
+}
+
 TEST(ImportCheckTest, BlockedItemsAreAlwaysMissing)
 {
     CardItem card = ingesttest::blockedItem(QStringLiteral("DCIM/DSC0001.ARW"));

@@ -1,5 +1,6 @@
 #include "library/OrganizeCatalogs.h"
 
+#include "files/VolumeCheck.h"
 #include "testsupport/AsAnotherUser.h"
 #include "testsupport/TestHelpers.h"
 
@@ -200,6 +201,8 @@ TEST(OrganizeCatalogsTest, PureCatalogFolderOfTheMacTransfersWhole)
     expected.path = QStringLiteral("Bilder/Lightroom/Reise Previews.lrdata");
     expected.target = QStringLiteral("Lightroom/Katalog/Reise/Reise Previews.lrdata");
     expected.targetPlace = catalogDrive;
+    expected.targetVolume = VolumeCheck::identityOf(catalogDrive); // the drive's volume when planned
+    ASSERT_TRUE(expected.targetVolume);
     expected.bytes = 320;
     EXPECT_EQ(actions.first(), expected);
 }

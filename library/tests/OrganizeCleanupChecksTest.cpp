@@ -1,6 +1,7 @@
 #include "library/OrganizeCleanupChecks.h"
 
 #include "files/Posix.h"
+#include "files/VolumeCheck.h"
 #include "library/OrganizeCleanupFiles.h"
 #include "testsupport/AsAnotherUser.h"
 #include "testsupport/TestHelpers.h"
@@ -571,14 +572,28 @@ TEST(OrganizeCleanupChecksTest, CopiesAndTransfersStayOnTheirDrive)
         Tree tree;
         c.layout(tree);
         Action action = tree.action(c.kind, q(c.path));
-        if (c.drive)
+        if (c.drive) {
             action.targetPlace = tree.outside(*c.drive);
+            action.targetVolume = VolumeCheck::identityOf(*action.targetPlace); // as planned
+        }
         action.target = c.target;
         const QString item = tree.at(action.path);
         const std::optional<QString> result = c.kind == Action::Kind::copy
             ? OrganizeCleanup::checkCopy(action, item)
             : OrganizeCleanup::checkTransfer(action, item);
         EXPECT_EQ(text(result), expectedText(c.expected));
+        // The same drive folder on another volume than the one planned on
+        // (an unplugged drive's empty mount point), or planned without one.
+        if (c.drive && !c.expected) {
+            for (const std::optional<QString>& volume :
+                 {std::optional<QString>(QStringLiteral("uuid:abgesteckt")), std::optional<QString>()}) {
+                action.targetVolume = volume;
+                const std::optional<QString> missing = c.kind == Action::Kind::copy
+                    ? OrganizeCleanup::checkCopy(action, item)
+                    : OrganizeCleanup::checkTransfer(action, item);
+                EXPECT_EQ(missing, QStringLiteral("Das Laufwerk ist nicht da."));
+            }
+        }
     }
 }
 

@@ -1,17 +1,25 @@
 #include "library/OrganizeCleanupExecution.h"
+#include "library/OrganizeCleanupChecks.h"
 
+#include "files/LeftoverPartials.h"
 #include "files/Posix.h"
+#include "files/VolumeCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,7 +127,17 @@ struct CleanupExecutionTest : ::testing::Test {
         action.path = QString::fromUtf8(path);
         action.target = QString::fromUtf8(target);
         action.targetPlace = drive;
+        action.targetVolume = VolumeCheck::identityOf(drive); // recorded when planned
         return action;
+    }
+    QStringList filesBelow(const QString& folder) const
+    {
+        QStringList found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next().mid(folder.size() + 1);
+        found.sort();
+        return found;
     }
 };
 
@@ -637,4 +655,176 @@ TEST_F(CleanupExecutionTest, KilledCopyOrTransferNeverLeavesIncompleteContentUnd
         }
         checkComplete(at(place, "Projekt"));
     }
+}
+
+// A copy or transfer writes only to the drive it was planned on: a drive
+// folder on another volume now (an unplugged drive leaves its empty mount
+// point on the disk above), or one planned without its volume, is refused
+// before anything is written, and the source stays where it is.
+TEST_F(CleanupExecutionTest, CopyAndTransferRefuseADriveThatIsNotTheOnePlannedOn)
+{
+    write(at(place, "Karte/IMG_1.CR3"), "one");
+    write(at(place, "Projekt/a.mov"), "movie");
+    for (const std::optional<QString>& volume : {std::optional<QString>(QStringLiteral("uuid:abgesteckt")),
+                                                 std::optional<QString>()}) {
+        SCOPED_TRACE(volume.value_or(QStringLiteral("none")).toStdString());
+        Action copy = driveAction(Action::Kind::copy, "Karte", "Ziel");
+        copy.targetVolume = volume;
+        const CopyResult copied = copyOriginals(copy);
+        EXPECT_EQ(copied.error, QStringLiteral("Das Laufwerk ist nicht da."));
+        EXPECT_TRUE(copied.copied.isEmpty());
+        Action transfer = driveAction(Action::Kind::transfer, "Projekt", "Archiv/Projekt");
+        transfer.targetVolume = volume;
+        try {
+            transferItem(transfer, trash);
+            ADD_FAILURE() << "transferred to a drive that is not there";
+        } catch (const OperationError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Das Laufwerk ist nicht da."));
+        }
+        EXPECT_EQ(execNamesIn(drive), QStringList());
+        EXPECT_EQ(execReadAll(at(place, "Projekt/a.mov")), "movie");
+        EXPECT_EQ(execReadAll(at(place, "Karte/IMG_1.CR3")), "one");
+        EXPECT_EQ(trashed, 0);
+    }
+}
+
+// The same with a real drive: a tmpfs mounted on the drive folder when the
+// steps are planned, unmounted before they run.
+TEST_F(CleanupExecutionTest, AnUnmountedDriveIsRefusedAndNothingLandsOnTheDiskBelow)
+{
+    const QByteArray point = QFile::encodeName(drive);
+    if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
+    write(at(place, "Karte/IMG_1.CR3"), "one");
+    write(at(place, "Projekt/a.mov"), "movie");
+    const Action copy = driveAction(Action::Kind::copy, "Karte", "Ziel");
+    const Action transfer = driveAction(Action::Kind::transfer, "Projekt", "Archiv/Projekt");
+    const bool checkedWhileMounted =
+        !checkCopy(copy, at(place, "Karte")) && !checkTransfer(transfer, at(place, "Projekt"));
+    ASSERT_EQ(::umount(point.constData()), 0);
+    EXPECT_TRUE(checkedWhileMounted);
+    EXPECT_EQ(checkCopy(copy, at(place, "Karte")), QStringLiteral("Das Laufwerk ist nicht da."));
+    EXPECT_EQ(checkTransfer(transfer, at(place, "Projekt")), QStringLiteral("Das Laufwerk ist nicht da."));
+    EXPECT_EQ(copyOriginals(copy).error, QStringLiteral("Das Laufwerk ist nicht da."));
+    EXPECT_THROW(transferItem(transfer, trash), OperationError);
+    EXPECT_EQ(execNamesIn(drive), QStringList()); // the empty mount point stays empty
+    EXPECT_EQ(execReadAll(at(place, "Projekt/a.mov")), "movie");
+    EXPECT_EQ(execReadAll(at(place, "Karte/IMG_1.CR3")), "one");
+    EXPECT_EQ(trashed, 0);
+}
+
+// The undo of a transfer takes the copy away only while it equals the
+// source it restores: a copy edited on the drive since stays, and the undo
+// says so.
+TEST_F(CleanupExecutionTest, UndoOfATransferKeepsACopyEditedSince)
+{
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* edited; // below the copy; nullptr: nothing edited
+    };
+    for (const Case& c : {Case{"file edited", "clip.mov", ""}, Case{"file in a folder edited", "Projekt", "Tief/b.txt"},
+                          Case{"file added to a folder", "Projekt", "neu.txt"}, Case{"untouched", "Projekt", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        QDir(place).removeRecursively();
+        QDir(drive).removeRecursively();
+        QDir().mkpath(drive);
+        write(at(place, "clip.mov"), "movie");
+        write(at(place, "Projekt/a.mov"), "movie");
+        write(at(place, "Projekt/Tief/b.txt"), "text");
+        const Action action = driveAction(Action::Kind::transfer, c.item, c.item);
+        const TransferResult moved = transferItem(action, trash);
+        if (c.edited)
+            write(*c.edited ? moved.copy + QLatin1Char('/') + QString::fromUtf8(c.edited) : moved.copy, "bearbeitet");
+        Outcome outcome;
+        outcome.done.append(Done{action, at(place, c.item), moved.trashed, {}, {}, {}, moved.copy, {}});
+        const UndoResult result = undo(outcome, trash);
+        EXPECT_EQ(result.restored, 1);
+        EXPECT_TRUE(execThere(at(place, c.item)));
+        if (c.edited) {
+            EXPECT_EQ(result.failed, QStringList{QString::fromUtf8(c.item)
+                                                 + QStringLiteral(": Die Kopie am Ziel wurde seither geändert und bleibt dort.")});
+            EXPECT_EQ(execReadAll(*c.edited ? moved.copy + QLatin1Char('/') + QString::fromUtf8(c.edited) : moved.copy),
+                      "bearbeitet");
+        } else {
+            EXPECT_TRUE(result.failed.isEmpty());
+            EXPECT_FALSE(execThere(moved.copy));
+        }
+    }
+}
+
+// A merge of a few thousand files killed half-way: its journal holds every
+// move that happened, and the undo takes each of them back.
+TEST_F(CleanupExecutionTest, AnUndoAfterAMergeWasKilledTakesBackEveryMove)
+{
+    constexpr int kFiles = 2500;
+    for (int i = 0; i < kFiles; ++i)
+        write(place + QStringLiteral("/Neu/%1/IMG_%2.JPG").arg(i % 25).arg(i), QByteArray::number(i));
+    write(at(place, "Alt/schon.txt"), "da");
+    const QStringList before = filesBelow(at(place, "Neu"));
+    ASSERT_EQ(before.size(), kFiles);
+    const QString journal = dir.filePath(QStringLiteral("aufraeumen.journal"));
+    Action action = moveAction("Neu", "Alt", true);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Slowed down so the kill lands in the middle.
+        faults::add(faults::delay(faults::Call::renameat2, 2).always());
+        DoneJournal record(journal);
+        mergeMove(at(place, "Neu"), at(place, "Alt"), action, trash, record.recorder());
+        ::_exit(0);
+    }
+    // Killed once a good part has moved, without warning.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (QFileInfo(journal).size() < 200 * 150 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the merge ended before it was killed";
+
+    const int moved = int(filesBelow(at(place, "Alt")).size()) - 1;
+    ASSERT_GT(moved, 0);
+    ASSERT_LT(moved, kFiles);
+    Outcome outcome;
+    outcome.done = DoneJournal::read(journal);
+    EXPECT_EQ(outcome.done.size(), moved);
+    const UndoResult result = undo(outcome, trash);
+    EXPECT_EQ(result.restored, moved);
+    EXPECT_EQ(result.failed, QStringList());
+    EXPECT_EQ(filesBelow(at(place, "Neu")), before);
+    EXPECT_EQ(filesBelow(at(place, "Alt")), QStringList{QStringLiteral("schon.txt")});
+}
+
+// After a transfer was killed, the sweep of the drive removes the organize
+// copy's partial file and nothing else: not a finished copy, not an item
+// the organize rename parks under its hidden name.
+TEST_F(CleanupExecutionTest, TheSweepRemovesAKilledTransfersPartialAndNothingElse)
+{
+    write(at(place, "clip.mov"), QByteArray(4 * 1024 * 1024, 'm'));
+    write(at(drive, "fertig.mov"), "fertig");
+    write(at(drive, ".fertig.mov"), "versteckt, aber kein Teilstück");
+    write(at(drive, ".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"), "geparkt beim Umbenennen");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        faults::add(faults::delay(faults::Call::write, 60000).always().onPath("morvane-teil"));
+        transferItem(driveAction(Action::Kind::transfer, "clip.mov", "clip.mov"), trash);
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!execThere(at(drive, ".clip.mov.morvane-teil")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(execThere(at(drive, ".clip.mov.morvane-teil")));
+
+    const LeftoverPartials::Removed removed =
+        LeftoverPartials::sweep(drive, 0, QDateTime::currentDateTimeUtc().addSecs(60));
+    EXPECT_EQ(removed.files, 1);
+    EXPECT_EQ(execNamesIn(drive), (QStringList{QStringLiteral(".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"),
+                                               QStringLiteral(".fertig.mov"), QStringLiteral("fertig.mov")}));
+    EXPECT_EQ(execReadAll(at(place, "clip.mov")), QByteArray(4 * 1024 * 1024, 'm'));
 }

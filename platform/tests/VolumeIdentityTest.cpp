@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -68,7 +72,8 @@ TEST(VolumeIdentityParse, ReadsFieldsEscapesAndOptionalTags)
               (MountEntry{98, 0, QStringLiteral("/mnt1"), QStringLiteral("/mnt/with space"), QStringLiteral("ext3"),
                           QStringLiteral("/dev/root"),
                           QStringList{QStringLiteral("rw"), QStringLiteral("noatime"), QStringLiteral("rw"),
-                                      QStringLiteral("errors=continue")}}));
+                                      QStringLiteral("errors=continue")},
+                          36}));
     EXPECT_EQ(mounts[1].mountPoint, QStringLiteral("/tmp"));
     EXPECT_EQ(mounts[1].fsType, QStringLiteral("tmpfs"));
 }
@@ -100,7 +105,7 @@ TEST_F(FakeVolumeSystem, FindsTheMountUuidAndWholeDiskOfAPath)
 
     const auto ram = volumeOf(media(QStringLiteral("Ohne")), sources);
     ASSERT_TRUE(ram);
-    EXPECT_EQ(ram->identity, QStringLiteral("fs:tmpfs|tmpfs"));
+    EXPECT_EQ(ram->identity, QStringLiteral("fs:tmpfs|tmpfs|mount:43|dev:0:50"));
     EXPECT_TRUE(ram->wholeDisk.isEmpty());
 
     // A neighbour whose name merely begins like a mount point is not on it.
@@ -204,6 +209,58 @@ TEST_F(FakeVolumeSystem, AnUnpluggedDiskIsMissingNotAnEmptyFolder)
     EXPECT_EQ(placementOf(library, *chosen, sources), FolderPlacement::volumeMissing);
     EXPECT_EQ(placementOf(library + QStringLiteral("/Bibliothek"), *chosen, sources), FolderPlacement::volumeMissing);
     EXPECT_EQ(placementOf(library, QString(), sources), FolderPlacement::volumeMissing);
+}
+
+// Every tmpfs has the same type and source: the mount itself tells two of
+// them apart. An identity stored in the older form still finds its volume.
+TEST_F(FakeVolumeSystem, AnotherMountWithoutAUuidAtTheSamePlaceIsAnotherVolume)
+{
+    const QString folder = media(QStringLiteral("Ohne"));
+    const auto first = volumeIdentity(folder, sources);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(placementOf(folder, *first, sources), FolderPlacement::onVolume);
+
+    QFile f(sources.mountInfo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n44 27 0:51 / " + mediaPath("Ohne")
+            + " rw - tmpfs tmpfs rw,size=4k\n");
+    f.close();
+    const auto second = volumeIdentity(folder, sources);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    EXPECT_EQ(placementOf(folder, *first, sources), FolderPlacement::volumeMissing);
+    EXPECT_EQ(placementOf(folder, *second, sources), FolderPlacement::onVolume);
+    EXPECT_EQ(placementOf(folder, QStringLiteral("fs:tmpfs|tmpfs"), sources), FolderPlacement::onVolume);
+    EXPECT_EQ(placementOf(folder, QStringLiteral("fs:ramfs|tmpfs"), sources), FolderPlacement::volumeMissing);
+}
+
+// The same with the kernel's own mounts: a tmpfs unmounted and replaced by
+// another at the same folder (which may get the same mount id and device
+// number again) is not the first one's volume.
+TEST(VolumeIdentityReal, TwoTmpfsMountsAtOnePlaceOneAfterTheOtherDiffer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString point = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/platte");
+    ASSERT_TRUE(QDir().mkpath(point));
+    const QByteArray native = QFile::encodeName(point);
+    if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
+    const auto first = volumeIdentity(point);
+    ASSERT_EQ(::umount(native.constData()), 0);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k"), 0);
+    const auto second = volumeIdentity(point);
+    const FolderPlacement placement = placementOf(point, *first);
+    const FolderPlacement own = second ? placementOf(point, *second) : FolderPlacement::volumeMissing;
+    ASSERT_EQ(::umount(native.constData()), 0);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(first->startsWith(QLatin1String("fs:tmpfs|tmpfs|mount:"))) << first->toStdString();
+    EXPECT_NE(*second, *first);
+    EXPECT_EQ(placement, FolderPlacement::volumeMissing);
+    EXPECT_EQ(own, FolderPlacement::onVolume);
+    // Unmounted: the folder lies on the disk above.
+    EXPECT_EQ(placementOf(point, *second), FolderPlacement::volumeMissing);
 }
 
 TEST_F(FakeVolumeSystem, WithoutAMountTableNothingIsFound)

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -72,5 +73,14 @@ int main(int argc, char** argv)
     // The start check of CI (docs/building.md): show the window, then quit.
     if (qEnvironmentVariableIsSet("QUORVEL_QUIT_AFTER_START"))
         application.quitOnceShown(10000);
-    return app.exec();
+    application.quitOnSignals();
+    const int result = app.exec();
+    // However it was quit, the running copies stop now. A file still in
+    // flight after the wait is not waited for: it stays unfinished and the
+    // next start removes it.
+    if (!quorvel::KelvastApp::endRunningWork(1200)) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

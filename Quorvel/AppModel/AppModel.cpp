@@ -546,6 +546,16 @@ bool AppModel::isSecuring() const
     return m_cardRoad->isImporting();
 }
 
+void AppModel::stopRunningWork()
+{
+    for (CardSession* session : m_cardRoad->cardSessions()) {
+        if (session->importCancel())
+            session->importCancel()->cancel();
+        session->cancelVerify();
+    }
+    m_protection->cancelCompare();
+}
+
 QStringList AppModel::protectedFolders() const
 {
     return m_monitor->protectedFolders ? m_monitor->protectedFolders() : QStringList{};

@@ -364,6 +364,10 @@ public:
     /// Whether quitting now would interrupt securing: the protection copies
     /// or a card session imports.
     bool isSecuring() const;
+    /// Quitting: raises the cancel flag of every running card import and
+    /// content check and of the protection's pass or run. Nothing new starts
+    /// from here; the files in flight end on their worker threads.
+    void stopRunningWork();
 
     /// The library and backup folders, each when set.
     QStringList protectedFolders() const;

@@ -71,6 +71,36 @@ QList<AssignmentSummary> counted(bool overdue, const QList<AssignmentSummary>& a
     return kept;
 }
 
+/// Whether a folder lies on the computer's own disk, which cannot be
+/// plugged in.
+bool onOwnDisk(const QString& folder)
+{
+    return LibraryLocation(folder).driveName == LibraryLocation::driveOf(QStringLiteral("/"));
+}
+
+/// The title when a folder of the computer's own disk cannot be reached.
+QString unreachableFolder(const QString& what, const QString& folder)
+{
+    return QStringLiteral("Quorvel erreicht ") + what + QStringLiteral(" „") + LibraryLocation(folder).folderName
+        + QStringLiteral("“ nicht.");
+}
+
+/// "Steck <drives> an." for the missing drives that can be plugged in; a
+/// folder of the computer's own disk is named as the folder it is.
+QString missingTitle(const TodayFacts& facts)
+{
+    const QString ownDisk = LibraryLocation::driveOf(QStringLiteral("/"));
+    QStringList pluggable = facts.missingDrives;
+    pluggable.removeAll(ownDisk);
+    if (!pluggable.isEmpty())
+        return QStringLiteral("Steck ") + kelvast::GermanFormat::andList(pluggable) + QStringLiteral(" an.");
+    if (facts.libraryFolder && onOwnDisk(*facts.libraryFolder) && facts.library == LibraryStore::State::offline)
+        return unreachableFolder(QStringLiteral("deine Bibliothek"), *facts.libraryFolder);
+    if (facts.backupFolder && onOwnDisk(*facts.backupFolder))
+        return unreachableFolder(QStringLiteral("den Backup-Ordner"), *facts.backupFolder);
+    return QStringLiteral("Quorvel erreicht einen Ordner auf diesem Rechner nicht.");
+}
+
 } // namespace detail_todayreadings
 
 namespace TodayReadings {
@@ -200,9 +230,8 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     }
     // 9–15: idle.
     if (facts.interruption) {
-        const QString title = facts.missingDrives.isEmpty()
-            ? QStringLiteral("Sicherung pausiert.")
-            : QStringLiteral("Steck ") + kelvast::GermanFormat::andList(facts.missingDrives) + QStringLiteral(" an.");
+        const QString title =
+            facts.missingDrives.isEmpty() ? QStringLiteral("Sicherung pausiert.") : missingTitle(facts);
         return line(Mark::ofCopies(1), title,
                     number(facts.interruption->doneFiles) + QStringLiteral(" von ")
                         + fileCount(facts.interruption->totalFiles, false) + QStringLiteral(" sind drüben."));
@@ -234,7 +263,10 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     }
     if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
         return line(Mark::ofCopies(1),
-                    QStringLiteral("Steck ") + LibraryLocation(*facts.backupFolder).driveName + QStringLiteral(" an."),
+                    onOwnDisk(*facts.backupFolder)
+                        ? unreachableFolder(QStringLiteral("den Backup-Ordner"), *facts.backupFolder)
+                        : QStringLiteral("Steck ") + LibraryLocation(*facts.backupFolder).driveName
+                            + QStringLiteral(" an."),
                     QStringLiteral("Dann prüft Quorvel, was zweimal liegt."));
     return line(Mark::ofCopies(1), QStringLiteral("Noch nicht verglichen."));
 }

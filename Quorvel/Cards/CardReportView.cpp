@@ -21,9 +21,12 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorvel {
 
@@ -474,15 +477,21 @@ CardReportView::Environment CardReportView::Environment::standard()
     Environment environment;
     environment.choosePath = [](QWidget* parent, const QString& title,
                                 const QString& proposed) -> std::optional<QString> {
-        QFileDialog dialog(parent, title);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(QStringLiteral("Textdatei (*.txt)"));
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        dialog.selectFile(proposed);
-        if (dialog.exec() != QDialog::Accepted)
+        // On the heap and watched: pulling the card closes the card's sheet,
+        // and with it this report and the dialog over it, while the dialog runs.
+        const QPointer<QFileDialog> dialog = new QFileDialog(parent, title);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(QStringLiteral("Textdatei (*.txt)"));
+        dialog->setDefaultSuffix(QStringLiteral("txt"));
+        dialog->selectFile(proposed);
+        const int result = dialog->exec();
+        if (!dialog)
             return std::nullopt;
-        const QStringList chosen = dialog.selectedFiles();
+        const std::unique_ptr<QFileDialog> done(dialog.data());
+        if (result != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList chosen = done->selectedFiles();
         if (chosen.isEmpty() || chosen.first().isEmpty())
             return std::nullopt;
         return chosen.first();
@@ -606,9 +615,13 @@ void CardReportView::save()
 {
     if (!m_environment.choosePath)
         return;
+    // The chooser may run an event loop in which the card's sheet, and this
+    // report with it, is closed: nothing of this object is used once it is gone.
+    const auto choosePath = m_environment.choosePath;
+    const QPointer<CardReportView> self(this);
     const std::optional<QString> chosen =
-        m_environment.choosePath(this, QStringLiteral("Sicherungsbericht speichern"), m_report.fileName(m_zone));
-    if (!chosen || chosen->isEmpty())
+        choosePath(this, QStringLiteral("Sicherungsbericht speichern"), m_report.fileName(m_zone));
+    if (!self || !chosen || chosen->isEmpty())
         return;
     m_problem = AppModel::saveCardReport(m_report, *chosen, m_zone);
     if (m_problem)

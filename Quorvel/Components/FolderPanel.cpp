@@ -4,12 +4,19 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
+
+#include <memory>
 
 namespace quorvel::FolderPanel {
 
 std::optional<QString> show(const FolderAccess::Panel& panel)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Quorvel"), panel.startFolder);
+    // On the heap and watched: the sheet under the panel may be closed, and
+    // take the panel along, while the panel runs.
+    const QPointer<QFileDialog> watched =
+        new QFileDialog(QApplication::activeWindow(), QStringLiteral("Quorvel"), panel.startFolder);
+    QFileDialog& dialog = *watched;
     dialog.setWindowModality(Qt::WindowModal);
     // Qt's own dialog: it can show the message and hide "new folder".
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -26,9 +33,13 @@ std::optional<QString> show(const FolderAccess::Panel& panel)
             grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
         }
     }
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    if (!watched)
         return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
+    const std::unique_ptr<QFileDialog> done(watched.data());
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = done->selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.first();

@@ -96,8 +96,9 @@ StatusHero::StatusHero(MarkState mark, const QString& title, const QString& deta
     m_detail->setContentsMargins(0, 8, 0, 0);
     m_detail->setVisible(!detail.isEmpty());
     m_column->addWidget(m_detail);
-    row->addLayout(m_column);
-    row->addStretch();
+    // The texts take the free width (up to their own maximum): a wrapping
+    // label left to its size hint breaks a short title into narrow lines.
+    row->addLayout(m_column, 1);
     row->setAlignment(Qt::AlignTop);
     rebuildActionRow();
 }

@@ -38,11 +38,19 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #ifndef QUORVEL_UPDATE_FEED
 #define QUORVEL_UPDATE_FEED ""
@@ -64,6 +72,18 @@ QIcon trayIcon()
     painter.setBrush(Palette::paper());
     painter.drawEllipse(QRectF(20, 20, 24, 24));
     return QIcon(pixmap);
+}
+
+/// The termination signals reach the event loop through this pipe: the
+/// handler only writes a byte.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 } // namespace detail_kelvastapp
@@ -250,8 +270,12 @@ void KelvastApp::showSettings()
         bringToFront(m_startingNote);
         return;
     }
-    if (m_settings)
-        bringToFront(m_settings);
+    if (!m_settings)
+        return;
+    // Each opening puts it on the main window's screen, wholly visible.
+    if (!m_settings->isVisible())
+        m_settings->placeBeside(m_main);
+    bringToFront(m_settings);
 }
 
 void KelvastApp::bringToFront(QWidget* window)
@@ -301,13 +325,61 @@ void KelvastApp::requestQuit()
         QCoreApplication::exit(0);
 }
 
+void KelvastApp::quitOnSignals()
+{
+    using namespace detail_kelvastapp;
+    if (m_signals || signalPipe[0] >= 0)
+        return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_signals = new QSocketNotifier(qintptr(signalPipe[0]), QSocketNotifier::Read, this);
+    connect(m_signals, &QSocketNotifier::activated, this, &KelvastApp::signalled);
+    struct sigaction action = {};
+    action.sa_handler = &onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void KelvastApp::signalled()
+{
+    char bytes[16];
+    while (::read(detail_kelvastapp::signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // Nobody can be asked: the loop ends (an open question with it) and the
+    // way out stops the running work.
+    QCoreApplication::exit(0);
+}
+
+bool KelvastApp::endRunningWork(int waitMs)
+{
+    if (AppModel* model = AppModel::current())
+        model->stopRunningWork();
+    // The copies, imports and checks run in the global pool and in pools of
+    // their own that the application object holds.
+    QList<QThreadPool*> pools{QThreadPool::globalInstance()};
+    if (QCoreApplication* app = QCoreApplication::instance())
+        pools += app->findChildren<QThreadPool*>(Qt::FindDirectChildrenOnly);
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = true;
+    for (QThreadPool* pool : std::as_const(pools)) {
+        const int left = int(std::max<qint64>(0, waitMs - clock.elapsed()));
+        if (!pool->waitForDone(left))
+            ended = false;
+    }
+    return ended;
+}
+
 void KelvastApp::commitData(QSessionManager& manager)
 {
     // Logging out asks the same question, when the session lets us ask.
     if (!QuitGuard::needsAsking(AppModel::current()))
         return;
     if (manager.allowsInteraction()) {
-        const bool quit = QuitGuard::ask(m_main) == QuitGuard::Answer::quitAnyway;
+        const bool quit = QuitGuard::ask(m_main, QuitGuard::offersPause(AppModel::current()))
+            == QuitGuard::Answer::quitAnyway;
         manager.release();
         if (!quit)
             manager.cancel();

@@ -16,6 +16,7 @@
 class QSystemTrayIcon;
 class QWidget;
 class QSessionManager;
+class QSocketNotifier;
 
 namespace quorvel {
 
@@ -71,6 +72,17 @@ public:
     /// window shows within `timeoutMs`, it ends with exit code 3.
     void quitOnceShown(int timeoutMs);
 
+    /// SIGTERM and SIGINT end the application the way "Trotzdem beenden"
+    /// does: the event loop ends and the running work is stopped. Installed
+    /// once, by the program's start.
+    void quitOnSignals();
+    /// On the way out, after the event loop: raises the cancel flag of every
+    /// running copy, import, content check and securing run, and waits up to
+    /// `waitMs` for the worker threads to end. False when work still runs
+    /// then (a large file in flight); the caller ends the process anyway,
+    /// the unfinished copy stays a partial that the next start removes.
+    static bool endRunningWork(int waitMs);
+
 private:
     static void bringToFront(QWidget* window);
     void buildWindows(AppModel* model);
@@ -85,6 +97,8 @@ private:
     void didFinishLaunching();
     /// The clean-up on the way out: the automation connection file goes.
     void willTerminate();
+    /// A termination signal arrived: quits without asking.
+    void signalled();
 
     AppBoot* m_boot = nullptr;
     AppUpdates* m_updates = nullptr;
@@ -96,6 +110,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     SingleInstanceServer* m_server = nullptr;
     bool m_quitting = false;
+    QSocketNotifier* m_signals = nullptr;
 };
 
 } // namespace quorvel

@@ -19,15 +19,31 @@ bool needsAsking(const AppModel* model)
     return model && model->isSecuring();
 }
 
-Answer ask(QWidget* parent)
+QString informativeText(bool pauseOffered)
+{
+    QString text = QStringLiteral(
+        "Beendest du jetzt, bleibt die angefangene Datei unfertig und wird beim nächsten Start weggeräumt. Gesichert "
+        "ist nur, was schon geprüft drüben liegt.");
+    // "Pause" is the today page's button of a running copy to the backup or
+    // the cloud; a card import has none, so the hint is only given with it.
+    if (pauseOffered)
+        text += QStringLiteral(" Mit Pause hältst du sauber zwischen zwei Dateien an.");
+    return text;
+}
+
+bool offersPause(AppModel* model)
+{
+    return model && model->protection().phase() == Protection::Phase::copying;
+}
+
+Answer ask(QWidget* parent, bool pauseOffered)
 {
     QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("quitGuard"));
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Quorvel"));
     box.setText(QStringLiteral("Quorvel sichert gerade."));
-    box.setInformativeText(QStringLiteral(
-        "Beendest du jetzt, bleibt die angefangene Datei unfertig und wird beim nächsten Start weggeräumt. Gesichert "
-        "ist nur, was schon geprüft drüben liegt. Mit Pause hältst du sauber zwischen zwei Dateien an."));
+    box.setInformativeText(informativeText(pauseOffered));
     QPushButton* keep = box.addButton(QStringLiteral("Weiter sichern"), QMessageBox::RejectRole);
     QPushButton* quit = box.addButton(QStringLiteral("Trotzdem beenden"), QMessageBox::DestructiveRole);
     box.setDefaultButton(keep);
@@ -36,11 +52,11 @@ Answer ask(QWidget* parent)
     return box.clickedButton() == quit ? Answer::quitAnyway : Answer::keepSecuring;
 }
 
-bool allowsQuit(const AppModel* model, QWidget* parent)
+bool allowsQuit(AppModel* model, QWidget* parent)
 {
     if (!needsAsking(model))
         return true;
-    return ask(parent) == Answer::quitAnyway;
+    return ask(parent, offersPause(model)) == Answer::quitAnyway;
 }
 
 void closeWindow(QCloseEvent* event, const std::function<bool()>& closeHides,

@@ -5,6 +5,8 @@
 
 #include "Quorvel/Protection/Protection.h"
 
+#include <QString>
+
 #include <functional>
 
 class QCloseEvent;
@@ -22,11 +24,17 @@ bool needsAsking(Protection::Phase phase, bool anyCardImporting);
 bool needsAsking(const AppModel* model);
 
 enum class Answer { keepSecuring, quitAnyway };
+/// The question's explanation; the hint at "Pause" only where a pause is
+/// offered.
+QString informativeText(bool pauseOffered);
+/// Whether the running work can be paused: a copy run to the backup or the
+/// cloud (a card import cannot).
+bool offersPause(AppModel* model);
 /// The question itself (modal). "Weiter sichern" is the default.
-Answer ask(QWidget* parent);
+Answer ask(QWidget* parent, bool pauseOffered);
 
 /// The whole guard: true when the application may quit now.
-bool allowsQuit(const AppModel* model, QWidget* parent);
+bool allowsQuit(AppModel* model, QWidget* parent);
 
 /// Closing a main window: it only hides while `closeHides` says the tray is
 /// the way back (or nobody asks); otherwise the close is a request to quit.

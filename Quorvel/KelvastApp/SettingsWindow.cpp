@@ -9,8 +9,13 @@
 #include "platform/Defaults.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -50,6 +55,36 @@ SettingsWindow::SettingsWindow(AppUpdates* updates, QWidget* parent) : QWidget(p
         layout->addWidget(check, 0, Qt::AlignLeft);
     }
     layout->addStretch(1);
+}
+
+QRect SettingsWindow::placement(QSize size, const QRect& over, const QRect& room)
+{
+    if (!room.isValid())
+        return QRect(over.isValid() ? over.center() - QPoint(size.width() / 2, size.height() / 2) : QPoint(),
+                     size);
+    // Room for the window frame the desktop adds around it.
+    constexpr int frame = 40;
+    const QSize fits(std::min(size.width(), std::max(room.width() - frame, 1)),
+                     std::min(size.height(), std::max(room.height() - frame, 1)));
+    const QPoint centre = over.isValid() ? over.center() : room.center();
+    QRect placed(QPoint(centre.x() - fits.width() / 2, centre.y() - fits.height() / 2), fits);
+    const QRect inner = room.adjusted(frame / 2, frame / 2, -frame / 2, -frame / 2);
+    placed.moveLeft(std::clamp(placed.left(), inner.left(), std::max(inner.left(), inner.right() + 1 - fits.width())));
+    placed.moveTop(std::clamp(placed.top(), inner.top(), std::max(inner.top(), inner.bottom() + 1 - fits.height())));
+    return placed;
+}
+
+void SettingsWindow::placeBeside(const QWidget* mainWindow)
+{
+    QScreen* screen = mainWindow && mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect over = mainWindow && mainWindow->isVisible() ? mainWindow->frameGeometry() : QRect();
+    const QRect placed = placement(size(), over, screen->availableGeometry());
+    if (windowHandle())
+        windowHandle()->setScreen(screen);
+    resize(placed.size());
+    move(placed.topLeft());
 }
 
 } // namespace quorvel

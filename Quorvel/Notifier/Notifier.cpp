@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <charconv>
@@ -178,7 +179,13 @@ void Notifier::setShared(Notifier* notifier)
 Notifier::Notifier(std::unique_ptr<kelvast::platform::Notifications> center, QObject* parent)
     : QObject(parent), m_center(std::move(center))
 {
-    isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    // In the background: no window of the application has the focus, or the
+    // one that has it is minimised or hidden (to the tray).
+    isActive = [] {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return QGuiApplication::applicationState() == Qt::ApplicationActive && focus && focus->isVisible()
+            && !(focus->windowStates() & Qt::WindowMinimized);
+    };
     now = [] { return QDateTime::currentDateTimeUtc(); };
     newUuid = [] { return QUuid::createUuid(); };
     using kelvast::platform::Notifications;
@@ -345,17 +352,23 @@ void Notifier::postOrganizeNotice(const QString& title, const QString& body)
 
 void Notifier::post(const NoticeRequest& request)
 {
+    // Whether the application is in the background is read now, when the
+    // notice is asked for: what caused it often brings the window forward
+    // itself within the wait (a new card opens its sheet), and that is not
+    // the user looking at the application.
+    const bool background = !isActive();
     // Queued, as its own task: the caller returns at once.
-    QMetaObject::invokeMethod(this, [this, request] { deliver(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, request, background] { deliver(request, background); }, Qt::QueuedConnection);
 }
 
 // ---- delivery -----------------------------------------------------------------------
 
-void Notifier::deliver(const NoticeRequest& request)
+void Notifier::deliver(const NoticeRequest& request, bool requestedInBackground)
 {
-    QTimer::singleShot(deliveryDelayMs, this, [this, request] {
+    QTimer::singleShot(deliveryDelayMs, this, [this, request, requestedInBackground] {
         // Dropped, not kept for later.
-        if (isActive())
+        if (!requestedInBackground)
             return;
         isAuthorized([this, request](bool authorized) {
             if (authorized)

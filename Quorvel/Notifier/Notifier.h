@@ -178,9 +178,10 @@ public:
     virtual void postOrganizeNotice(const QString& title, const QString& body);
 
     // ---- delivery and permission ----------------------------------------------
-    /// After the delivery wait: dropped while the application is active or no
-    /// notice can be shown, else shown.
-    void deliver(const NoticeRequest& request);
+    /// After the delivery wait: dropped when the application was the active
+    /// one when the notice was asked for, or no notice can be shown; else
+    /// shown.
+    void deliver(const NoticeRequest& request, bool requestedInBackground);
     /// Shows at once (snoozed and planned reminders that are due); while the
     /// application is active only what `presentsWhileActive` allows.
     void addNow(const NoticeRequest& request);

@@ -24,21 +24,16 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(12);
-    auto* title = makeLabel(firstRun ? QStringLiteral("Willkommen bei Quorvel") : QStringLiteral("Quorvel einrichten"),
+    auto* title = makeLabel(firstRun ? QStringLiteral("Willkommen bei Quorvel.") : QStringLiteral("Quorvel einrichten"),
                             Font::text(22, Font::Weight::semibold), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
-    auto* body = makeLabel(QStringLiteral("Quorvel holt deine Aufnahmen von der Karte, prüft jede Kopie und zeigt "
-                                          "dir, wo sie überall liegen – bis zum fertigen Post."),
-                           Font::text(13), Palette::inkMuted(), this);
-    body->setObjectName(QStringLiteral("body"));
-    body->setWordWrap(true);
-    body->setFixedWidth(420);
     m_finish = new PrimaryButton(firstRun ? QStringLiteral("Los geht’s") : QStringLiteral("Fertig"), this);
     m_finish->setObjectName(QStringLiteral("finish"));
     connect(m_finish, &QAbstractButton::clicked, this, &QDialog::accept);
 
+    // No steps follow yet: the sheet promises none and only greets.
+    title->setMinimumWidth(420);
     layout->addWidget(title);
-    layout->addWidget(body);
     layout->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

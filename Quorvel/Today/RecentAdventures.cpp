@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -47,10 +48,18 @@ RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int 
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_period =
-        makeLabel(m_trip.periodText().value_or(m_trip.countsText()), Font::figures(12), Palette::inkMuted(), this);
+    // The period column is narrow: a longer range ends in "…" and shows
+    // whole in its tool tip.
+    const QString period = m_trip.periodText().value_or(m_trip.countsText());
+    m_period = makeLabel(period, Font::figures(12), Palette::inkMuted(), this);
     m_period->setObjectName(QStringLiteral("period"));
     m_period->setFixedWidth(140);
+    const QString shown = QFontMetrics(m_period->font()).elidedText(period, Qt::ElideRight, 140);
+    if (shown != period) {
+        m_period->setText(shown);
+        m_period->setToolTip(period);
+        m_period->setAccessibleName(period);
+    }
     const std::optional<qsizetype> next = trail.next();
     m_stage = makeLabel(next ? trail.marks[*next].title : trail.summit, Font::text(12), Palette::inkFaint(), this);
     m_stage->setObjectName(QStringLiteral("stage"));
@@ -84,8 +93,13 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
     // The arrangement menu of the adventure: its kind.
     if (!m_model)
         return;
-    QMenu menu(this);
-    QMenu* kinds = menu.addMenu(QStringLiteral("Art"));
+    // A popup rather than exec(): a card or library change rebuilds the page
+    // and deletes this row while the menu is open; the menu, its child, goes
+    // with it instead of returning into a row that is no longer there.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("adventureMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* kinds = menu->addMenu(QStringLiteral("Art"));
     const kelvast::ArrangedLibrary arranged = m_model->library().arrangement().apply(m_model->library().trips());
     const kelvast::TripKind current = arranged.kind(m_trip);
     for (const kelvast::TripKind kind :
@@ -98,7 +112,8 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
                 m_model->library().setKind(kind, m_trip);
         });
     }
-    menu.exec(event->globalPos());
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 RecentAdventures::RecentAdventures(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)

@@ -307,6 +307,10 @@ TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
                          QStringLiteral("Wo die Aufnahmen jedes Abenteuers liegen"), this);
     m_protocol->hide();
     m_details->hide();
+    // The page bar shows the items it takes: each is hidden again there
+    // while its condition does not hold.
+    m_protocol->installEventFilter(this);
+    m_details->installEventFilter(this);
     new PageBarContribution(this,
                             PageBarKey::Value{std::nullopt,
                                               {PageBarKey::Item{QStringLiteral("protokoll"), m_protocol},
@@ -348,6 +352,20 @@ void TodayView::updateProgress()
         m_cards->updateProgress();
 }
 
+bool TodayView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_protocol || watched == m_details) && event->type() == QEvent::Show
+        && !(watched == m_protocol ? m_showsProtocol : m_showsDetails))
+        QMetaObject::invokeMethod(this, &TodayView::showBarItems, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TodayView::showBarItems()
+{
+    m_protocol->setVisible(m_showsProtocol);
+    m_details->setVisible(m_showsDetails);
+}
+
 void TodayView::refresh()
 {
     ++m_rebuilds;
@@ -370,8 +388,9 @@ void TodayView::refresh()
     AppModel* model = m_model;
     const bool ready = model && model->library().state() == LibraryStore::State::ready;
     const bool nightRunning = model && model->nightUpload().isRunning();
-    m_protocol->setVisible(nightRunning);
-    m_details->setVisible(ready && model->protection().hasSecondPlace());
+    m_showsProtocol = nightRunning;
+    m_showsDetails = ready && model->protection().hasSecondPlace();
+    showBarItems();
 
     // 1. Status, problems and notices.
     auto* status = new QWidget(m_content);

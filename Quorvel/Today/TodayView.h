@@ -204,8 +204,13 @@ public:
     /// How often the page was built.
     int rebuilds() const { return m_rebuilds; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateProgress();
+    /// Shows each page-bar item only while its condition holds.
+    void showBarItems();
     QPointer<AppModel> m_model;
     QPointer<QWidget> m_access;
     TodayWatch* m_watch = nullptr;
@@ -218,6 +223,8 @@ private:
     QWidget* m_steps = nullptr;
     QToolButton* m_protocol = nullptr;
     QToolButton* m_details = nullptr;
+    bool m_showsProtocol = false;
+    bool m_showsDetails = false;
     int m_rebuilds = 0;
 };
 

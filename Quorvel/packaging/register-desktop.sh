@@ -1,8 +1,9 @@
 #!/bin/sh
 # Registers the desktop entry of the given Quorvel binary for the current
-# user, so "brevlin:" links open it, and the link schemes that end the
-# sign-in of a set-up cloud provider (the binary names them with
-# --callback-schemes; a name that is no plain scheme is left out). Writes
+# user, with the application's icon, so "brevlin:" links open it, and the
+# link schemes that end the sign-in of a set-up cloud provider (the binary
+# names them with --callback-schemes; a name that is no plain scheme is left
+# out). Writes
 # only when something changed and stays quiet.
 #
 # The Exec line follows the quoting rules of desktop entries: a path of
@@ -52,6 +53,17 @@ if [ ! -f "$target" ] || [ "$(cat "$target")" != "$wanted" ]; then
     mv "$target.tmp" "$target"
     if command -v update-desktop-database >/dev/null 2>&1; then
         update-desktop-database -q "$apps" >/dev/null 2>&1 || true
+    fi
+fi
+# The application's icon, which the entry names, in the user's hicolor theme.
+icons="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor"
+icon="$icons/scalable/apps/quorvel.svg"
+if [ ! -f "$icon" ] || ! cmp -s "$here/quorvel.svg" "$icon"; then
+    mkdir -p "$icons/scalable/apps"
+    cp "$here/quorvel.svg" "$icon.tmp"
+    mv "$icon.tmp" "$icon"
+    if command -v gtk-update-icon-cache >/dev/null 2>&1; then
+        gtk-update-icon-cache -q -t "$icons" >/dev/null 2>&1 || true
     fi
 fi
 if command -v xdg-mime >/dev/null 2>&1; then

@@ -109,6 +109,11 @@ TEST_F(MainWindowSheetsTest, FinishingTheOnboardingMarksItDoneAndClearsTheSetupR
     QPointer<OnboardingView> sheet = window.sheets()->onboarding();
     ASSERT_TRUE(sheet);
     saveGrab(sheet, QStringLiteral("OnboardingView"));
+    // The greeting, and no words for steps that do not follow yet.
+    QLabel* title = sheet->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Willkommen bei Quorvel."));
+    EXPECT_EQ(sheet->findChildren<QLabel*>().size(), 1);
 
     // Escape and the close button leave it up.
     QTest::keyClick(sheet, Qt::Key_Escape);

@@ -7,6 +7,7 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
+#include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "platform/DefaultsKeys.h"
@@ -77,6 +78,43 @@ TEST_F(ShellTest, SheetsStandCentredOverTheirWindow)
     EXPECT_EQ(sheet.pos(), expected());
     window.resize(1100, 760);
     EXPECT_EQ(sheet.pos(), expected());
+}
+
+TEST_F(ShellTest, TheSettingsWindowOpensWhollyVisibleOverTheMainWindow)
+{
+    // Over the main window, inside the screen's free area, also when the
+    // main window stands at an edge or the window is larger than the screen.
+    struct Case {
+        const char* what;
+        QSize size;
+        QRect over;
+        QRect expected;
+    };
+    const QRect room(0, 0, 1600, 1000);
+    const std::vector<Case> cases = {
+        {"centred", QSize(560, 360), QRect(300, 200, 1000, 600), QRect(519, 319, 560, 360)},
+        {"main window at the right edge", QSize(560, 360), QRect(1200, 100, 800, 600), QRect(1020, 219, 560, 360)},
+        {"main window above the top", QSize(560, 360), QRect(100, -500, 800, 600), QRect(219, 20, 560, 360)},
+        {"no main window", QSize(560, 360), QRect(), QRect(519, 319, 560, 360)},
+        {"larger than the screen", QSize(2000, 1200), QRect(0, 0, 1600, 1000), QRect(20, 20, 1560, 960)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsWindow::placement(c.size, c.over, room), c.expected) << c.what;
+
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect free = window->screen()->availableGeometry();
+    window->setGeometry(QRect(free.right() - 300, free.top() + 40, 600, 400));
+    QCoreApplication::processEvents();
+    application.showSettings();
+    SettingsWindow* settings = application.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(free.contains(settings->geometry())) << "settings at " << settings->geometry().x() << ","
+                                                     << settings->geometry().y();
+    EXPECT_EQ(settings->screen(), window->screen());
 }
 
 TEST_F(ShellTest, TheTrayPanelOpensBesideItsIconWithoutCoveringIt)
@@ -156,6 +194,12 @@ TEST_F(ShellTest, TheRegisteredDesktopEntryStartsTheProgramWithTheLink)
         EXPECT_EQ(kelvast::platform::DesktopEntry::expandFieldCodes(*arguments, {QStringLiteral("brevlin://start")}),
                   (QStringList{QFileInfo(binary).canonicalFilePath(), QStringLiteral("brevlin://start")}))
             << exec.toStdString();
+        // The entry names its icon, which lies in the user's hicolor theme.
+        entry.seek(0);
+        EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')).contains(QStringLiteral("Icon=quorvel")));
+        QFile icon(data + QStringLiteral("/icons/hicolor/scalable/apps/quorvel.svg"));
+        ASSERT_TRUE(icon.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(icon.readAll().contains("<svg"));
     }
 }
 

@@ -3,6 +3,7 @@
 // Berlin clock, the step details, the primary step and the card lines.
 
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "core/PlatformWords.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,28 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.backupAvailable = false;
          },
          "Steck Archiv an.", "Dann prüft Quorvel, was zweimal liegt.", Mark::ofCopies(1)},
+        {"backup folder on this computer missing",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupAvailable = false;
+             f.backupFolder = QStringLiteral("/home/anna/Sicherung");
+         },
+         "Quorvel erreicht den Backup-Ordner „Sicherung“ nicht.", "Dann prüft Quorvel, was zweimal liegt.",
+         Mark::ofCopies(1)},
+        {"interrupted, backup folder on this computer missing",
+         [](TodayFacts& f) {
+             f.interruption = Protection::Interruption{Protection::Interruption::Paused{}, 3, 10, {}};
+             f.backupFolder = QStringLiteral("/home/anna/Sicherung");
+             f.missingDrives = {LibraryLocation::driveOf(QStringLiteral("/"))};
+         },
+         "Quorvel erreicht den Backup-Ordner „Sicherung“ nicht.", "3 von 10 Dateien sind drüben.", Mark::ofCopies(1)},
+        {"interrupted, a disk and this computer missing",
+         [](TodayFacts& f) {
+             f.interruption = Protection::Interruption{Protection::Interruption::Paused{}, 3, 10, {}};
+             f.backupFolder = QStringLiteral("/home/anna/Sicherung");
+             f.missingDrives = {QStringLiteral("T7"), LibraryLocation::driveOf(QStringLiteral("/"))};
+         },
+         "Steck T7 an.", "3 von 10 Dateien sind drüben.", Mark::ofCopies(1)},
         {"not compared", [](TodayFacts& f) { f.status.verdict = Verdict::notCompared; }, "Noch nicht verglichen.", "",
          Mark::ofCopies(1)},
     };

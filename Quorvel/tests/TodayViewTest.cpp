@@ -14,9 +14,15 @@
 #include "platform/WebAuthSession.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -419,6 +425,47 @@ TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)
     EXPECT_EQ(kept.rebuilds(), before + 1);
     EXPECT_EQ(services->night->followers(), 1) << "no follower is left behind by a closed view";
     services->night->setRunState(std::nullopt, 0, {});
+}
+
+TEST_F(TodayViewTest, ARebuildWhileAnAdventuresMenuIsOpenTakesTheMenuAlong)
+{
+    readyLibrary(3);
+    TodayView view(model.get());
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.recent());
+    ASSERT_EQ(view.recent()->rows().size(), 3);
+    QPointer<RecentAdventureRow> row = view.recent()->rows()[0];
+    const int before = view.rebuilds();
+
+    // While the row's menu is open, a change rebuilds the page: the old rows
+    // are deleted from within whatever loop runs the menu.
+    QPointer<QMenu> opened;
+    QTimer::singleShot(0, &view, [&] {
+        opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        view.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    // A menu still open is closed, as a click elsewhere would.
+    QTimer::singleShot(40, &view, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), row->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(row, &event);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(view.rebuilds(), before + 1);
+    EXPECT_FALSE(row) << "the old row is gone";
+    EXPECT_FALSE(opened) << "its menu went with it";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(view.recent());
+    EXPECT_EQ(view.recent()->rows().size(), 3);
 }
 
 } // namespace quorvel::testing

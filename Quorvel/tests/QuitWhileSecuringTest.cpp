@@ -1,0 +1,207 @@
+// Quitting while a card is imported: the way out stops the import through
+// its cancel flag and waits only briefly for the file in flight; a file
+// that takes longer is not waited for. And the program itself ends at once,
+// and cleanly, on SIGTERM and SIGINT.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "ingest/CardScanner.h"
+#include "platform/VolumeIdentity.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <signal.h>
+
+namespace quorvel::testing {
+
+namespace detail_quitwhilesecuringtest {
+
+class QuitServices : public AppServices {
+public:
+    SetVolumesMonitor* monitor = nullptr;
+    QList<MountedVolume> volumes;
+    /// Called on the import's copy thread after each card file.
+    std::function<void()> copied;
+
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<SetVolumesMonitor>();
+        made->setVolumes(volumes);
+        monitor = made.get();
+        return made;
+    }
+    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                 LibraryStore& library) override
+    {
+        CardSession::Environment environment = CardSession::Environment::standard();
+        environment.copied = [this](const kelvast::BatchProgress&) {
+            if (copied)
+                copied();
+        };
+        return std::make_unique<CardSession>(volume, card, library, environment);
+    }
+};
+
+} // namespace detail_quitwhilesecuringtest
+
+using namespace detail_quitwhilesecuringtest;
+
+class QuitWhileSecuringTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        cardRoot = tempPath(QStringLiteral("EOS_DIGITAL"));
+        libraryFolder = tempPath(QStringLiteral("Bibliothek"));
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        const QString folder = cardRoot + QStringLiteral("/DCIM/100CANON/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int n = 1; n <= cardFiles; ++n) {
+            QFile file(folder + QStringLiteral("MVI_%1.MP4").arg(n, 4, 10, QLatin1Char('0')));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(QByteArray(256 * 1024, char('a' + n % 26))), 256 * 1024);
+        }
+        defaults().setString(LibraryStore::folderKey(), libraryFolder);
+        defaults().setString(LibraryStore::volumeKey(),
+                             kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
+        services = std::make_unique<QuitServices>();
+        services->volumes = {MountedVolume{cardRoot, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3366-4A1B"), false,
+                                           kelvast::CardScanner::scan(cardRoot), qint64(1) << 30, qint64(1) << 29}};
+        model = std::make_unique<AppModel>(services.get());
+        ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked(); }, 20000));
+    }
+    void TearDown() override
+    {
+        release = true;
+        if (model)
+            waitFor([this] { return !session() || !session()->isImporting(); }, 20000);
+        model.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        services.reset();
+        AppCoreTest::TearDown();
+    }
+    CardSession* session() const
+    {
+        const QList<CardSession*> sessions = model->cardRoad().cardSessions();
+        return sessions.isEmpty() ? nullptr : sessions.first();
+    }
+    /// The card files that lie finished in the library.
+    int finishedCopies() const
+    {
+        int found = 0;
+        QDirIterator it(libraryFolder, {QStringLiteral("MVI_*.MP4")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++found;
+        }
+        return found;
+    }
+
+    static constexpr int cardFiles = 24;
+    QString cardRoot;
+    QString libraryFolder;
+    std::unique_ptr<QuitServices> services;
+    std::unique_ptr<AppModel> model;
+    std::atomic<int> copies{0};
+    std::atomic<bool> release{false};
+};
+
+TEST_F(QuitWhileSecuringTest, QuittingStopsTheImportAfterTheFilesInFlight)
+{
+    // Each copy takes a while, so the import would run for seconds.
+    services->copied = [this] {
+        ++copies;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    model->secureCard(*session());
+    ASSERT_TRUE(session()->isImporting());
+    ASSERT_TRUE(waitFor([this] { return copies >= 1; }, 20000));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(KelvastApp::endRunningWork(1200)) << "the import still ran";
+    EXPECT_LT(clock.elapsed(), 1000);
+    const int atQuit = copies;
+    EXPECT_LT(atQuit, cardFiles);
+    // Nothing goes on copying after the way out (which runs no event loop).
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(copies, atQuit);
+    EXPECT_LE(finishedCopies(), atQuit);
+}
+
+TEST_F(QuitWhileSecuringTest, AFileThatOutlastsTheWaitIsNotWaitedFor)
+{
+    // The first file is still in flight long after the quit.
+    services->copied = [this] {
+        ++copies;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    model->secureCard(*session());
+    ASSERT_TRUE(waitFor([this] { return copies >= 1; }, 20000));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(KelvastApp::endRunningWork(300));
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_TRUE(session()->importCancel());
+    EXPECT_TRUE(session()->importCancel()->isCancelled()) << "the import was told to stop";
+    release = true;
+}
+
+TEST(QuitOnSignals, TheProgramEndsAtOnceAndCleanlyOnTerminationSignals)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "program not built";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        // A home of its own, so the program holds its own instance lock.
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
+            const QString folder = home.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment.insert(QString::fromLatin1(name), folder);
+        }
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.start(program, {});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        // Up once it listens for later starts.
+        const QString runtime = home.filePath(QStringLiteral("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(kelvast::testing::waitFor(
+            [&] { return !QDir(runtime).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty(); },
+            60000))
+            << "the program did not come up";
+        kelvast::testing::waitFor([] { return false; }, 300);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(::kill(pid_t(run.processId()), signal), 0);
+        ASSERT_TRUE(run.waitForFinished(10000));
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    }
+}
+
+} // namespace quorvel::testing

@@ -11,7 +11,11 @@
 JOBS          ?= $(shell nproc)
 BUILD         ?= build
 RELEASE_BUILD ?= build-release
-CMAKE_COMMON   = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+# ccache keeps hitting with the precompiled headers (cmake/pch/) only when it
+# may ignore the PCH's macros and the headers' times; the settings ride on the
+# launcher so that every configured tree has them, whatever ccache.conf says.
+CCACHE_LAUNCHER = env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache
+CMAKE_COMMON   = -G Ninja "-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER)" "-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER)"
 
 .PHONY: deps build test release run bench fuzz clean
 

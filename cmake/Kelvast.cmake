@@ -5,6 +5,49 @@ function(kelvast_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# kelvast_precompiled_headers(<target> <set>)
+# Gives <target> one of the precompiled header sets of cmake/pch/ (Core,
+# Widgets, Tests, WidgetsTests). Each set is compiled once per tree by a
+# donor target and reused (REUSE_FROM) by every target of the set, so the
+# standard library, Qt and nlohmann-json are parsed a few times per tree
+# instead of once per compile job. GCC accepts a PCH only when it was built
+# with the same code-generation flags: static libraries (-fPIC) and
+# executables (-fPIE) have a donor each. The flags that differ between
+# targets (their own -D and -I) do not reach the headers of the sets.
+# The fuzz tree (clang, a handful of targets) goes without, and
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off anywhere.
+function(kelvast_precompiled_headers target set)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR QUORVEL_FUZZ)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(donor KelvastPch${set}Program)
+  else()
+    set(donor KelvastPch${set})
+  endif()
+  if(NOT TARGET ${donor})
+    if(type STREQUAL "EXECUTABLE")
+      add_executable(${donor} ${PROJECT_SOURCE_DIR}/cmake/pch/DonorMain.cpp)
+    else()
+      add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/Donor.cpp)
+    endif()
+    set(libraries Qt6::Core nlohmann_json::nlohmann_json)
+    if(set MATCHES "Widgets")
+      list(APPEND libraries Qt6::Widgets)
+    endif()
+    if(set MATCHES "Tests")
+      list(APPEND libraries GTest::gmock)
+    endif()
+    target_link_libraries(${donor} PRIVATE ${libraries})
+    target_include_directories(${donor} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_precompile_headers(${donor} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
+    kelvast_warnings(${donor})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # kelvast_add_gtest(<test executable>)
 # Registers a GoogleTest executable with CTest as KELVAST_TEST_SHARDS entries,
 # each running one shard of its tests in one process. A process per test case
@@ -19,6 +62,23 @@ function(kelvast_add_gtest target)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${KELVAST_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
+endfunction()
+
+# kelvast_unity(<target> <number of sources>)
+# Unity build in batches of at most KELVAST_UNITY_BATCH sources, the batches
+# of a target of equal size. A batch is cheaper per source the larger it is:
+# every batch compiles the inline functions and templates its files share
+# once more (KelvastCore, 46 files, in one batch 61 s of CPU, in three
+# 87 s), so a module stays one job up to 60 sources and only a larger one is
+# split, before one job would run alone at the end of a build on two cores.
+set(KELVAST_UNITY_BATCH 60 CACHE STRING "Most sources in one unity batch")
+function(kelvast_unity target count)
+  math(EXPR batches "(${count} + ${KELVAST_UNITY_BATCH} - 1) / ${KELVAST_UNITY_BATCH}")
+  if(batches LESS 1)
+    set(batches 1)
+  endif()
+  math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
 endfunction()
 
 # kelvast_module(<target> DEPS <libs...>)
@@ -37,8 +97,10 @@ function(kelvast_module target)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    list(LENGTH sources count)
+    kelvast_unity(${target} ${count})
     kelvast_warnings(${target})
+    kelvast_precompiled_headers(${target} Core)
   endif()
 
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -53,8 +115,10 @@ function(kelvast_module target)
       KelvastTestMain GTest::gmock Qt6::Test)
     target_compile_definitions(${test_target} PRIVATE
       KELVAST_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    set_target_properties(${test_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    list(LENGTH test_sources count)
+    kelvast_unity(${test_target} ${count})
     kelvast_warnings(${test_target})
+    kelvast_precompiled_headers(${test_target} Tests)
     kelvast_add_gtest(${test_target})
   endif()
 endfunction()

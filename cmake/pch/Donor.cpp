@@ -1,0 +1,1 @@
+// The target that builds a precompiled header for the others to reuse.

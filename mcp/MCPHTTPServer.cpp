@@ -1,5 +1,7 @@
 #include "mcp/MCPHTTPServer.h"
 
+#include "platform/ProcessSignals.h"
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QObject>
@@ -12,7 +14,6 @@
 #include <algorithm>
 #include <map>
 
-#include <sys/socket.h>
 
 namespace kelvast {
 
@@ -495,7 +496,7 @@ private:
             if (ending == Ending::close)
                 socket->disconnectFromHost();
             else
-                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+                kelvast::platform::shutdownSending(socket->socketDescriptor());
         });
         connection.idle->start();
         socket->write(bytes);

@@ -22,6 +22,7 @@
 #include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
 #include "platform/Defaults.h"
+#include "platform/ProcessSignals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,12 +46,7 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #ifndef QUORVEL_UPDATE_FEED
 #define QUORVEL_UPDATE_FEED ""
@@ -72,18 +68,6 @@ QIcon trayIcon()
     painter.setBrush(Palette::paper());
     painter.drawEllipse(QRectF(20, 20, 24, 24));
     return QIcon(pixmap);
-}
-
-/// The termination signals reach the event loop through this pipe: the
-/// handler only writes a byte.
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
 }
 
 } // namespace detail_kelvastapp
@@ -327,26 +311,19 @@ void KelvastApp::requestQuit()
 
 void KelvastApp::quitOnSignals()
 {
-    using namespace detail_kelvastapp;
-    if (m_signals || signalPipe[0] >= 0)
+    if (m_signals)
         return;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    // The termination signals reach the event loop through a pipe.
+    const int descriptor = kelvast::platform::terminationSignalDescriptor();
+    if (descriptor < 0)
         return;
-    m_signals = new QSocketNotifier(qintptr(signalPipe[0]), QSocketNotifier::Read, this);
+    m_signals = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
     connect(m_signals, &QSocketNotifier::activated, this, &KelvastApp::signalled);
-    struct sigaction action = {};
-    action.sa_handler = &onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 void KelvastApp::signalled()
 {
-    char bytes[16];
-    while (::read(detail_kelvastapp::signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    kelvast::platform::drainTerminationSignals();
     // Nobody can be asked: the loop ends (an open question with it) and the
     // way out stops the running work.
     QCoreApplication::exit(0);

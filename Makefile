@@ -46,11 +46,15 @@ run: deps $(RELEASE_BUILD)/build.ninja
 	@Quorvel/packaging/register-desktop.sh $(RELEASE_BUILD)/Quorvel/quorvel
 	$(RELEASE_BUILD)/Quorvel/quorvel
 
+# Ends with each benchmark's verdict line (met, or MISSED, with its ratio).
 bench: release
-	@status=0; for b in $(RELEASE_BUILD)/bench/bench_*; do \
+	@status=0; log=$$(mktemp); for b in $(RELEASE_BUILD)/bench/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
-	  echo "== $$b"; "$$b" || status=1; \
-	done; exit $$status
+	  echo "== $$b"; { "$$b"; echo $$? > "$$log.rc"; } | tee "$$log.one"; \
+	  [ "$$(cat "$$log.rc")" = 0 ] || status=1; \
+	  grep -h '^verdict: ' "$$log.one" >> "$$log" \
+	    || echo "verdict: $$(basename $$b): MISSED, no verdict printed" >> "$$log"; \
+	done; echo; echo "== verdicts"; cat "$$log"; rm -f "$$log" "$$log.one" "$$log.rc"; exit $$status
 
 FUZZ_SECONDS ?= 60
 fuzz: deps

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <errno.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -371,6 +372,7 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
             summary.figures.emplace_back(name, median(values));
         }
 
+    recordRatio(summary.ratio);
     std::printf("median: project %.3f s, reference %.3f s, ratio %.2f (median of the rounds' ratios)\n",
                 summary.projectSeconds, summary.referenceSeconds, summary.ratio);
     std::printf("median cpu: project %.3f s, reference %.3f s, ratio %.2f\n", summary.projectCpuSeconds,
@@ -415,10 +417,66 @@ bool writeRandomFile(const std::string& path, long long size, unsigned long long
     return std::fclose(out) == 0 && ok;
 }
 
+namespace detail_BenchSupport {
+
+// The targets and ratios of this run, printed as one verdict line when the
+// program ends (by the process that printed them, not by a forked child).
+struct Verdict {
+    pid_t owner = -1;
+    int met = 0;
+    int missed = 0;
+    std::string firstMissed;
+    std::vector<double> ratios;
+
+    ~Verdict()
+    {
+        if (owner != ::getpid())
+            return;
+        std::string ratio;
+        if (!ratios.empty()) {
+            char text[64];
+            std::snprintf(text, sizeof text, ", ratio %.2f",
+                          ratios.size() == 1 ? ratios.front() : *std::max_element(ratios.begin(), ratios.end()));
+            ratio = text;
+            if (ratios.size() > 1)
+                ratio += " (the largest of " + std::to_string(ratios.size()) + ")";
+        }
+        if (missed > 0)
+            std::printf("verdict: %s: MISSED, %d of %d targets missed (first: %s)%s\n", program_invocation_short_name,
+                        missed, met + missed, firstMissed.c_str(), ratio.c_str());
+        else if (met > 0)
+            std::printf("verdict: %s: met, %d targets%s\n", program_invocation_short_name, met, ratio.c_str());
+        else
+            std::printf("verdict: %s: MISSED, no target checked%s\n", program_invocation_short_name, ratio.c_str());
+        std::fflush(stdout);
+    }
+};
+
+Verdict& verdict()
+{
+    static Verdict v;
+    v.owner = ::getpid();
+    return v;
+}
+
+} // namespace detail_BenchSupport
+
 void printTarget(const std::string& text, bool met)
 {
     std::printf("target: %s: %s\n", text.c_str(), met ? "met" : "MISSED");
     std::fflush(stdout);
+    detail_BenchSupport::Verdict& verdict = detail_BenchSupport::verdict();
+    if (met) {
+        ++verdict.met;
+    } else {
+        if (verdict.missed++ == 0)
+            verdict.firstMissed = text;
+    }
+}
+
+void recordRatio(double ratio)
+{
+    detail_BenchSupport::verdict().ratios.push_back(ratio);
 }
 
 bool writeFile(const std::string& path, std::int64_t size, std::uint64_t seed)

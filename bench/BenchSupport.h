@@ -106,8 +106,13 @@ int rounds(int fallback = 5);
 /// system shortens (a seeded random stream). Answers whether it was written.
 bool writeRandomFile(const std::string& path, long long size, unsigned long long seed);
 
-/// Prints "target: <text>: met" or "... MISSED".
+/// Prints "target: <text>: met" or "... MISSED". When the program ends it
+/// prints one line "verdict: <program>: met, …" (every target met) or
+/// "…: MISSED, …" (one missed, or none checked), with the median ratio of
+/// its comparisons (the largest when there were several).
 void printTarget(const std::string& text, bool met);
+/// Adds a ratio to the verdict line; `compare` adds each of its own.
+void recordRatio(double ratio);
 
 double median(std::vector<double> values);
 

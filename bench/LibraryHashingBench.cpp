@@ -197,5 +197,9 @@ int main(int argc, char** argv)
     std::printf("\ncold inventory / xxhsum reference: %.2f (median of the rounds' ratios)\n", inventory.ratio);
     if (!cached || cached->size() != fileCount)
         std::printf("warning: the cached inventory missed files\n");
+    // Reading the files is the work of both; the hash is the smaller part.
+    bench::printTarget("cold inventory at most 1.2 times xargs -P3 xxhsum -H2 (median ratio)", inventory.ratio <= 1.2);
+    bench::printTarget("the cached inventory and the cache-only pass find every file",
+                       cached && cached->size() == fileCount && pass && pass->size() == 100000);
     return 0;
 }

@@ -1,62 +1,120 @@
-// QuickXorHash throughput beside a plain memcpy of the same 256 MiB buffer:
-// compare the two bytes_per_second figures.
+// QuickXorHash of a 256 MiB file read from the page cache in 4 MiB pieces,
+// as the library's file reader feeds it, beside `xxhsum -H2` of the same
+// file (the hash tool the other file benchmarks compare with): both read
+// the same cached bytes once and hash them, each on one thread, in
+// interleaved rounds. Also printed: the hash alone over a buffer in memory,
+// beside memcpy of that buffer.
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
+#include "BenchSupport.h"
+
 #include "core/QuickXorHash.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr std::size_t kBufferSize = 256u * 1024u * 1024u;
+namespace bench = kelvast::bench;
 
-std::uint8_t* sourceBuffer()
+constexpr std::size_t bufferSize = 256u * 1024u * 1024u;
+constexpr std::size_t pieceSize = 4u << 20;
+
+// The file hashed in pieces; false when it cannot be read whole.
+bool hashFile(const std::string& file, kelvast::QuickXorDigest& digest)
 {
-    static const std::unique_ptr<std::uint8_t[]> buffer = [] {
-        auto b = std::make_unique<std::uint8_t[]>(kBufferSize);
-        std::uint64_t state = 1;
-        for (std::size_t i = 0; i < kBufferSize; ++i) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            b[i] = std::uint8_t(state >> 56);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<std::uint8_t> piece(pieceSize);
+    kelvast::QuickXorHash hash;
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0) {
+            ::close(fd);
+            return false;
         }
-        return b;
-    }();
-    return buffer.get();
-}
-
-void BM_QuickXorHash(benchmark::State& state)
-{
-    const std::uint8_t* data = sourceBuffer();
-    const auto chunk = std::size_t(state.range(0));
-    for (auto _ : state) {
-        kelvast::QuickXorHash hash;
-        for (std::size_t offset = 0; offset < kBufferSize; offset += chunk)
-            hash.update(data + offset, std::min(chunk, kBufferSize - offset));
-        kelvast::QuickXorDigest digest = hash.finalize();
-        benchmark::DoNotOptimize(digest);
+        if (n == 0)
+            break;
+        hash.update(piece.data(), std::size_t(n));
+        total += std::size_t(n);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBufferSize));
-}
-
-void BM_Memcpy(benchmark::State& state)
-{
-    const std::uint8_t* data = sourceBuffer();
-    auto target = std::make_unique<std::uint8_t[]>(kBufferSize);
-    std::memset(target.get(), 0, kBufferSize); // fault the pages in before timing
-    for (auto _ : state) {
-        std::memcpy(target.get(), data, kBufferSize);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBufferSize));
+    ::close(fd);
+    digest = hash.finalize();
+    return total == bufferSize;
 }
 
 } // namespace
 
-// Whole buffer in one call, and in 4 MiB pieces as a file reader feeds it.
-BENCHMARK(BM_QuickXorHash)->Arg(int64_t(kBufferSize))->Arg(4 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+int main()
+{
+    bench::startToolRunner();
+    char pattern[] = "/tmp/quickxorbench-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string dir(pattern);
+    const std::string file = dir + "/data.bin";
+    if (!bench::writeRandomFile(file, (long long)bufferSize, 1)) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+    }
+    // Into the page cache once: both sides read it from there.
+    kelvast::QuickXorDigest first;
+    if (!hashFile(file, first))
+        return 1;
 
-BENCHMARK_MAIN();
+    const bench::Summary summary = bench::compare(
+        "256 MiB from the page cache: QuickXorHash in 4 MiB pieces vs xxhsum -H2", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                kelvast::QuickXorDigest digest;
+                run.ok = hashFile(file, digest) && digest == first;
+            });
+        },
+        [&] { return bench::runCommands({{{"xxhsum", "-H2", file}, "/dev/null"}}); });
+    const double gib = double(bufferSize) / double(1u << 30);
+    std::printf("  QuickXorHash %.2f GiB/s, xxhsum -H2 %.2f GiB/s (medians)\n", gib / summary.projectSeconds,
+                gib / summary.referenceSeconds);
+
+    // The hash alone in memory, beside memcpy of the same buffer.
+    {
+        std::vector<std::uint8_t> source(bufferSize);
+        for (std::size_t i = 0; i < bufferSize; ++i)
+            source[i] = std::uint8_t((i * 2654435761u) >> 13);
+        std::vector<std::uint8_t> target(bufferSize, 0);
+        std::vector<double> hashMs;
+        std::vector<double> copyMs;
+        for (int round = 0; round < bench::rounds(); ++round) {
+            hashMs.push_back(bench::timeMs([&] {
+                kelvast::QuickXorHash hash;
+                for (std::size_t offset = 0; offset < bufferSize; offset += pieceSize)
+                    hash.update(source.data() + offset, std::min(pieceSize, bufferSize - offset));
+                kelvast::QuickXorDigest digest = hash.finalize();
+                benchmark::DoNotOptimize(digest);
+            }));
+            copyMs.push_back(bench::timeMs([&] { 
+                std::memcpy(target.data(), source.data(), bufferSize);
+                benchmark::ClobberMemory();
+            }));
+        }
+        std::printf("  in memory: QuickXorHash %.1f ms, memcpy %.1f ms (medians)\n", bench::median(hashMs),
+                    bench::median(copyMs));
+    }
+    ::unlink(file.c_str());
+    ::rmdir(dir.c_str());
+    bench::printTarget("QuickXorHash of a cached file at most 1.5 times xxhsum -H2 (median ratio)",
+                       summary.ok && summary.ratio <= 1.5);
+    return summary.ok ? 0 : 1;
+}

@@ -153,6 +153,16 @@ int main(int argc, char** argv)
                 median(build) > 0 ? 100.0 * median(tick) / median(build) : 0.0);
     line("drop move (store, save, build)", median(drop));
     line("viewport paint", median(paint));
+    std::vector<double> ratios;
+    for (size_t i = 0; i < build.size() && i < apply.size(); ++i)
+        ratios.push_back(apply[i] > 0 ? build[i] / apply[i] : 0.0);
+    const double ratio = median(ratios);
+    kelvast::bench::recordRatio(ratio);
+    std::printf("full build / apply: %.2f (median of the rounds' ratios)\n", ratio);
+    kelvast::bench::printTarget("full build at most 2 times apply (median ratio)", ratio <= 2.0);
+    kelvast::bench::printTarget("full build under 16 ms (median)", median(build) < 16.0);
+    kelvast::bench::printTarget("one row told for a copy-progress tick, at most 1 % of a build",
+                                toldRows == 1 && median(tick) <= 0.01 * median(build));
     QFile::remove(PlannedAdventureStore::file());
     kelvast::platform::Defaults::setStandard(nullptr);
     return 0;

@@ -57,5 +57,7 @@ int main(int argc, char** argv)
         bench::rounds(7), [&] { return start(program); }, [&] { return start(reference); });
     std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
                 (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
+    bench::printTarget("start to the shown window at most 1.5 times the smallest Qt window's (median ratio)",
+                       summary.ok && summary.ratio <= 1.5);
     return summary.ok ? 0 : 1;
 }

@@ -1,12 +1,20 @@
 // The union plan of two listings of 1,000,000 entries each at 0 %, 50 % and
 // 99 % overlap beside the floor for the same decision. Both sides read the
-// same text lines, "<path>\t<size> <digest>", one file per side:
-//   project:   both files read into compact listings (paths normalised and
-//              sorted), the plan, and its transfers written out as lines;
+// same text lines, "<path>\t<size> <digest>", one file per side. Three
+// comparisons with one reference at each overlap:
+//   lines:     both files read into compact listings (paths normalised and
+//              sorted), `planCompact`, and its transfers written out as lines;
+//   app:       the call the app makes, `UnionPlanner::plan` of the two
+//              `Listing`s it holds (read from the same lines beforehand,
+//              untimed), to its list of transfers;
+//   on demand: `UnionPlanner::planListings` of the same listings, whose
+//              transfers are made when asked for;
 //   reference: `sort` of each file by content and `join -v1 -v2`, which
 //              writes the lines of either side whose content the other one
 //              lacks (GNU coreutils, C locale, one thread).
-// Both are timed whole, in interleaved rounds; the median ratio decides.
+// Each is timed whole, in interleaved rounds; the median ratio decides. The
+// peak of a call on listings held already is what the call adds to the
+// resident size (its tables and its result), against the tools' own peak.
 // Run from a Release build:  bench_UnionPlan [entries per side] [overlap %]
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
@@ -14,6 +22,8 @@
 
 #include "sync/CompactListing.h"
 #include "sync/UnionPlanner.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <charconv>
@@ -23,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -205,6 +216,34 @@ CompactListing readListing(const std::string& file, long long& refused)
     return builder.build();
 }
 
+// The same lines into a `Listing`, as the app holds one.
+Listing readAppListing(const std::string& file)
+{
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) {
+        std::perror(file.c_str());
+        std::exit(1);
+    }
+    Listing listing;
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t length = 0;
+    while ((length = ::getline(&line, &capacity, f)) > 0) {
+        const char* end = line + length - (line[length - 1] == '\n' ? 1 : 0);
+        const char* tab = static_cast<const char*>(::memrchr(line, '\t', size_t(end - line)));
+        const char* space = tab ? static_cast<const char*>(std::memchr(tab, ' ', size_t(end - tab))) : nullptr;
+        long long size = 0;
+        if (!space || std::from_chars(tab + 1, space, size).ptr != space)
+            continue;
+        const auto path = RelativePath::make(QString::fromUtf8(line, tab - line));
+        if (path)
+            listing.insert(*path, Fingerprint(size, QString::fromLatin1(space + 1, end - space - 1)));
+    }
+    std::free(line);
+    std::fclose(f);
+    return listing;
+}
+
 // The transfers as lines: side, source path, size and digest, and the new
 // path of a conflict.
 void writePlan(const CompactPlan& plan, const std::string& file)
@@ -280,6 +319,25 @@ bench::Run projectRun(const Files& files, long long count)
         run.figure("listing bytes per entry", double(local.memoryBytes() + remote.memoryBytes()) / entries);
         run.figure("plan working bytes per entry", double(planPeak - beforePlan) * 1024.0 / entries);
     });
+}
+
+// One call on the listings held: its time, and the peak it adds to the
+// resident size (the planner's tables and the plan it returns, kept).
+template <typename Plan> bench::Run appRun(const Listing& local, const Listing& remote, Plan&& plan)
+{
+    long added = -1;
+    bench::Run run = bench::measure([&](bench::Run& r) {
+        const long before = bench::residentKiB();
+        const double cpuStart = threadCpuSeconds();
+        const auto result = plan(local, remote);
+        r.figure("call cpu s", threadCpuSeconds() - cpuStart);
+        added = bench::peakResidentKiB() - before;
+        r.figure("MiB the plan keeps", double(bench::residentKiB() - before) / 1024.0);
+        r.figure("transfers", double(result.second));
+        r.ok = result.second > 0;
+    });
+    run.peakKiB = added;
+    return run;
 }
 
 bench::Run referenceRun(const Files& files)
@@ -359,6 +417,39 @@ int main(int argc, char** argv)
         bench::printTarget("whole process at most 1.5 times sort+join (median ratio)", close);
         bench::printTarget("peak memory at most 2 times sort+join's", small);
         allMet = allMet && fast && close && small && summary.ok;
+
+        // The listings the app holds, read once for the rounds.
+        const Listing localListing = readAppListing(files.local);
+        const Listing remoteListing = readAppListing(files.remote);
+        const auto reference = [&] { return referenceRun(files); };
+        const auto asTheAppCalls = [](const Listing& l, const Listing& r) {
+            SyncPlan plan = UnionPlanner::plan(l, r);
+            const qsizetype n = plan.transfers.size();
+            return std::pair(std::move(plan), n);
+        };
+        const auto onDemand = [](const Listing& l, const Listing& r) {
+            ListingPlan plan = UnionPlanner::planListings(l, r);
+            const qsizetype n = plan.size();
+            return std::pair(std::move(plan), n);
+        };
+        const std::pair<const char*, std::function<bench::Run()>> subjects[] = {
+            {"UnionPlanner::plan(Listing, Listing), as the app calls it",
+             [&] { return appRun(localListing, remoteListing, asTheAppCalls); }},
+            {"UnionPlanner::planListings(Listing, Listing), transfers on demand",
+             [&] { return appRun(localListing, remoteListing, onDemand); }},
+        };
+        for (const auto& [name, subject] : subjects) {
+            std::snprintf(title, sizeof title, "overlap %d %%: %s", overlap, name);
+            const bench::Summary call = bench::compare(title, rounds, subject, reference);
+            std::printf("  transfers %lld, the plan keeps %.1f MiB; the call %.3f s on its core (medians)\n",
+                        (long long)call.figure("transfers"), call.figure("MiB the plan keeps"),
+                        call.figure("call cpu s"));
+            const bool callClose = call.ratio <= 1.5;
+            const bool callSmall = call.projectPeakKiB <= 2 * call.referencePeakKiB;
+            bench::printTarget("the call at most 1.5 times sort+join (median ratio)", callClose);
+            bench::printTarget("the peak the call adds at most 2 times sort+join's", callSmall);
+            allMet = allMet && callClose && callSmall && call.ok;
+        }
     }
 
     for (const std::string* file :

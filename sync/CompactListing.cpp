@@ -20,25 +20,30 @@ void appendWtf8(std::string& out, QStringView text)
 {
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
+    // Written in place: at most three bytes a UTF-16 unit.
+    const size_t start = out.size();
+    out.resize(start + 3 * size_t(n));
+    char* o = out.data() + start;
     for (qsizetype i = 0; i < n; ++i) {
         const char32_t u = p[i];
         if (u < 0x80) {
-            out += char(u);
+            *o++ = char(u);
         } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
+            *o++ = char(0xC0 | (u >> 6));
+            *o++ = char(0x80 | (u & 0x3F));
         } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
             const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (char32_t(p[++i]) - 0xDC00);
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
         }
     }
+    out.resize(size_t(o - out.data()));
 }
 
 // The text of bytes written by appendWtf8() or checked as UTF-8.
@@ -451,13 +456,15 @@ void CompactListing::Builder::append(QByteArrayView composed, QByteArrayView spe
 
 void CompactListing::Builder::appendPath(const RelativePath& path, qint64 size, const Digest& digest)
 {
-    std::string composed;
-    appendWtf8(composed, path.composed());
-    std::string spelled;
+    // Into buffers the builder keeps: most paths are longer than a string
+    // holds without a block of its own.
+    m_composed.clear();
+    appendWtf8(m_composed, path.composed());
+    m_spelled.clear();
     if (path.string() != path.composed())
-        appendWtf8(spelled, path.string());
-    append(QByteArrayView(composed.data(), qsizetype(composed.size())),
-           QByteArrayView(spelled.data(), qsizetype(spelled.size())), isAsciiText(path.string()), size, digest);
+        appendWtf8(m_spelled, path.string());
+    append(QByteArrayView(m_composed.data(), qsizetype(m_composed.size())),
+           QByteArrayView(m_spelled.data(), qsizetype(m_spelled.size())), isAsciiText(path.string()), size, digest);
 }
 
 bool CompactListing::Builder::add(QByteArrayView utf8Path, qint64 size, QByteArrayView digestUtf8)
@@ -504,9 +511,9 @@ void CompactListing::Builder::add(const RelativePath& path, const Fingerprint& f
 {
     // The digest exactly as the fingerprint holds it.
     Digest digest;
-    std::string text;
-    appendWtf8(text, fingerprint.digest);
-    const QByteArrayView view(text.data(), qsizetype(text.size()));
+    m_digest.clear();
+    appendWtf8(m_digest, fingerprint.digest);
+    const QByteArrayView view(m_digest.data(), qsizetype(m_digest.size()));
     if (!digestBytes(view, digest.bytes)) {
         digest.isText = true;
         digest.text = view;

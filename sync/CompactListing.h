@@ -167,6 +167,10 @@ private:
 
     std::vector<Pending> m_pending;
     std::vector<char> m_bytes;
+    // Room for the texts of one `Listing` entry being added.
+    std::string m_composed;
+    std::string m_spelled;
+    std::string m_digest;
 };
 
 } // namespace kelvast

@@ -501,37 +501,62 @@ void planStep(int from, Tables& tables, std::vector<CompactPlan::Step>& steps, Q
     }
 }
 
-// A `Listing` as a compact listing, with where each entry came from, so the
-// transfers share the listing's own paths and fingerprints.
-struct Compacted {
-    explicit Compacted(const Listing& listing)
-    {
-        CompactListing::Builder builder;
-        builder.reserve(listing.size(), listing.size() * 48);
-        paths.reserve(size_t(listing.size()));
-        fingerprints.reserve(size_t(listing.size()));
-        for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
-            builder.add(it.key(), it.value());
-            paths.push_back(&it.key());
-            fingerprints.push_back(&it.value());
-        }
-        compact = builder.build();
-    }
+// A `Listing` as a compact listing; an entry's insertion index is its
+// position in the listing's iteration order.
+CompactListing compactOf(const Listing& listing)
+{
+    CompactListing::Builder builder;
+    builder.reserve(listing.size(), listing.size() * 48);
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it)
+        builder.add(it.key(), it.value());
+    return builder.build();
+}
 
-    Transfer transfer(Side from, const CompactPlan::Step& step, const QList<RelativePath>& destinations) const
-    {
-        const qsizetype k = compact.insertionIndex(step.entry);
-        const RelativePath& source = *paths[size_t(k)];
-        if (step.destination == CompactPlan::noDestination)
-            return Transfer{from, source, source, *fingerprints[size_t(k)], Transfer::Reason::missing};
-        return Transfer{from, source, destinations[step.destination], *fingerprints[size_t(k)],
-                        Transfer::Reason::conflict};
-    }
-
-    CompactListing compact;
-    std::vector<const RelativePath*> paths;
-    std::vector<const Fingerprint*> fingerprints;
+// The steps of a plan of two listings, made over their compact forms, which
+// are let go before it returns with the planner's tables: each step's entry
+// is then its position in the iteration order of the listing it is read
+// from. `both`: the steps back from the second listing too.
+struct Planned {
+    std::vector<CompactPlan::Step> steps;
+    size_t uploads = 0;
+    QList<RelativePath> destinations;
 };
+
+Planned planOverCompactForms(const Listing& first, const Listing& second, bool both)
+{
+    Planned planned;
+    const CompactListing a = compactOf(first);
+    const CompactListing b = compactOf(second);
+    {
+        Tables tables(a, b);
+        largebuffer::reserve(planned.steps, size_t(a.size() + (both ? b.size() : 0)));
+        planStep(0, tables, planned.steps, planned.destinations);
+        planned.uploads = planned.steps.size();
+        if (both)
+            planStep(1, tables, planned.steps, planned.destinations);
+    }
+    for (size_t s = 0; s < planned.steps.size(); ++s) {
+        CompactPlan::Step& step = planned.steps[s];
+        step.entry = std::uint32_t((s < planned.uploads ? a : b).insertionIndex(step.entry));
+    }
+    return planned;
+}
+
+// Calls visit(step number, path, fingerprint) for every step in [begin, end)
+// with the entry of `listing` it names, in one walk of the listing.
+template <typename Visit>
+void visitEntries(const Listing& listing, const Planned& planned, size_t begin, size_t end, Visit&& visit)
+{
+    if (begin == end)
+        return;
+    std::vector<std::uint32_t> stepAt(size_t(listing.size()), none);
+    for (size_t s = begin; s < end; ++s)
+        stepAt[planned.steps[s].entry] = std::uint32_t(s);
+    size_t position = 0;
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it, ++position)
+        if (stepAt[position] != none)
+            visit(stepAt[position], it.key(), it.value());
+}
 
 } // namespace detail_UnionPlanner
 
@@ -574,32 +599,61 @@ CompactPlan UnionPlanner::planCompact(const CompactListing& local, const Compact
     return result;
 }
 
+Transfer ListingPlan::transfer(qsizetype i) const
+{
+    return Transfer{from(i), source(i), destination(i), fingerprint(i), reason(i)};
+}
+
+SyncPlan ListingPlan::toSyncPlan() const
+{
+    SyncPlan plan;
+    plan.transfers.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        plan.transfers.append(transfer(i));
+    return plan;
+}
+
+ListingPlan UnionPlanner::planListings(const Listing& local, const Listing& remote)
+{
+    ListingPlan result;
+    // Shared with the caller's copies: the entries stay where they are.
+    result.m_local = local;
+    result.m_remote = remote;
+    detail_UnionPlanner::Planned planned =
+        detail_UnionPlanner::planOverCompactForms(result.m_local, result.m_remote, true);
+    const size_t count = planned.steps.size();
+    result.m_uploads = qsizetype(planned.uploads);
+    result.m_steps.resize(count);
+    result.m_destination.resize(count);
+    for (size_t s = 0; s < count; ++s)
+        result.m_destination[s] = planned.steps[s].destination;
+    const auto place = [&result](std::uint32_t s, const RelativePath& path, const Fingerprint& fingerprint) {
+        result.m_steps[s] = ListingPlan::Step{&path, &fingerprint};
+    };
+    detail_UnionPlanner::visitEntries(result.m_local, planned, 0, planned.uploads, place);
+    detail_UnionPlanner::visitEntries(result.m_remote, planned, planned.uploads, count, place);
+    result.m_destinations = std::move(planned.destinations);
+    return result;
+}
+
 SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)
 {
-    const detail_UnionPlanner::Compacted localSide(local);
-    const detail_UnionPlanner::Compacted remoteSide(remote);
-    const CompactPlan compact = planCompact(localSide.compact, remoteSide.compact);
-    SyncPlan result;
-    result.transfers.reserve(compact.size());
-    for (qsizetype i = 0; i < compact.size(); ++i) {
-        const auto& side = compact.from(i) == Side::local ? localSide : remoteSide;
-        result.transfers.append(side.transfer(compact.from(i), compact.m_steps[size_t(i)], compact.m_destinations));
-    }
-    return result;
+    return planListings(local, remote).toSyncPlan();
 }
 
 QList<Transfer> UnionPlanner::oneWay(Side from, const Listing& source, const Listing& destination)
 {
-    const detail_UnionPlanner::Compacted sourceSide(source);
-    const detail_UnionPlanner::Compacted destinationSide(destination);
-    detail_UnionPlanner::Tables tables(sourceSide.compact, destinationSide.compact);
-    std::vector<CompactPlan::Step> steps;
-    QList<RelativePath> destinations;
-    detail_UnionPlanner::planStep(0, tables, steps, destinations);
-    QList<Transfer> transfers;
-    transfers.reserve(qsizetype(steps.size()));
-    for (const CompactPlan::Step& step : steps)
-        transfers.append(sourceSide.transfer(from, step, destinations));
+    const detail_UnionPlanner::Planned planned =
+        detail_UnionPlanner::planOverCompactForms(source, destination, false);
+    QList<Transfer> transfers(qsizetype(planned.steps.size()));
+    detail_UnionPlanner::visitEntries(
+        source, planned, 0, planned.steps.size(),
+        [&](std::uint32_t s, const RelativePath& path, const Fingerprint& fingerprint) {
+            const std::uint32_t d = planned.steps[s].destination;
+            transfers[s] = d == CompactPlan::noDestination
+                ? Transfer{from, path, path, fingerprint, Transfer::Reason::missing}
+                : Transfer{from, path, planned.destinations[d], fingerprint, Transfer::Reason::conflict};
+        });
     return transfers;
 }
 

@@ -126,11 +126,63 @@ private:
     QList<RelativePath> m_destinations;
 };
 
+/// A plan over two `Listing`s, each transfer held as where its path and
+/// fingerprint lie in the listing it is read from (20 bytes a transfer; a
+/// conflict name is kept beside). The plan shares both listings, so they
+/// stay as planned whatever becomes of the caller's copies; a transfer's
+/// texts are the listing's own, shared, when it is asked for.
+class ListingPlan {
+public:
+    qsizetype size() const { return qsizetype(m_steps.size()); }
+    bool isEmpty() const { return m_steps.empty(); }
+    /// Transfers from `local` come first.
+    qsizetype uploadCount() const { return m_uploads; }
+    qsizetype downloadCount() const { return size() - m_uploads; }
+
+    Side from(qsizetype i) const { return i < m_uploads ? Side::local : Side::remote; }
+    const RelativePath& source(qsizetype i) const { return *m_steps[size_t(i)].source; }
+    const Fingerprint& fingerprint(qsizetype i) const { return *m_steps[size_t(i)].fingerprint; }
+    Transfer::Reason reason(qsizetype i) const
+    {
+        return m_destination[size_t(i)] == CompactPlan::noDestination ? Transfer::Reason::missing
+                                                                      : Transfer::Reason::conflict;
+    }
+    /// The path on the other side: the source path, or its conflict name.
+    const RelativePath& destination(qsizetype i) const
+    {
+        const std::uint32_t d = m_destination[size_t(i)];
+        return d == CompactPlan::noDestination ? source(i) : m_destinations[d];
+    }
+
+    /// Transfer `i` in full.
+    Transfer transfer(qsizetype i) const;
+    SyncPlan toSyncPlan() const;
+
+private:
+    friend struct UnionPlanner;
+
+    struct Step {
+        const RelativePath* source;
+        const Fingerprint* fingerprint;
+    };
+
+    Listing m_local;
+    Listing m_remote;
+    std::vector<Step> m_steps;
+    std::vector<std::uint32_t> m_destination; // index of each step's conflict name, or noDestination
+    qsizetype m_uploads = 0;
+    QList<RelativePath> m_destinations;
+};
+
 struct UnionPlanner {
     /// Every transfer from `local` to `remote` (in ascending order of the
     /// local paths), then every transfer from `remote` to `local`. Both steps
     /// see the listings as given.
     static SyncPlan plan(const Listing& local, const Listing& remote);
+    /// The same plan with its transfers made only when asked for: planned
+    /// over compact forms of both listings, which are let go before it is
+    /// returned (see docs/performance.md).
+    static ListingPlan planListings(const Listing& local, const Listing& remote);
     /// The same plan over compact listings, for listings of millions of
     /// files (see docs/performance.md).
     static CompactPlan planCompact(const CompactListing& local, const CompactListing& remote);

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace kelvast;
 using kelvast::synctest::fp;
@@ -168,4 +171,89 @@ TEST(CompactPlanTest, AFolderBelowAFileStaysBlockedWhereTheListingHasBoth)
     const SyncPlan plan = UnionPlanner::planCompact(source, there).toSyncPlan();
     ASSERT_FALSE(plan.transfers.isEmpty());
     EXPECT_EQ(plan.transfers.first(), expected.first());
+}
+
+TEST(CompactPlanTest, TheOnDemandPlanOfListingsGivesTheTransfersOfTheCompactPlan)
+{
+    // Each listing pair planned both ways: over compact forms the caller
+    // keeps (the planner's own form), and on demand over the listings.
+    const Fingerprint a = fp(10, "aaaaaaaa00000000000000000000000000000000");
+    const Fingerprint b = fp(20, "bbbbbbbb");
+    const Fingerprint c = fp(30, "3f9a0c1dffffffff");
+    const QString decomposed = QStringLiteral("Cafe") + QChar(0x0301);
+    const QString composed = QStringLiteral("Caf") + QChar(0x00E9);
+    const std::string composedPath = "2026/" + composed.toStdString() + "/x.jpg";
+    const std::string decomposedPath = "2026/" + decomposed.toStdString() + "/X.JPG";
+    struct Case {
+        const char* name;
+        Listing local;
+        Listing remote;
+    };
+    const Case cases[] = {
+        {"both empty", {}, {}},
+        {"only local", synctest::listing({{"2026/a.jpg", a}, {"2026/b.jpg", b}}), {}},
+        {"only remote", {}, synctest::listing({{"2026/a.jpg", a}, {"2026/leer.txt", fp(0, "00")}})},
+        {"the same files", synctest::listing({{"x/a.jpg", a}}), synctest::listing({{"x/a.jpg", a}})},
+        {"one content under two paths",
+         synctest::listing({{"b/2.jpg", a}, {"a/1.jpg", a}}),
+         synctest::listing({{"c.jpg", b}})},
+        {"conflicts both ways, in case and spelling",
+         synctest::listing({{"2026/Alpen/IMG_0042.JPG", c}, {composedPath.c_str(), a}}),
+         synctest::listing({{"2026/alpen/img_0042.jpg", b}, {decomposedPath.c_str(), b}})},
+        {"a folder that is a file there",
+         synctest::listing({{"a/b/x.jpg", c}}),
+         synctest::listing({{"a", fp(1, "99")}, {"a/b/c.jpg", fp(2, "98")}})},
+        {"unfinished copies and empty files",
+         synctest::listing({{"2026/.d.jpg.1234.brevlin-partial", b}, {"leer", fp(0, "00")}, {"z.jpg", c}}),
+         synctest::listing({{"2026/.z.jpg.1.brevlin-partial", c}})},
+    };
+    std::vector<std::pair<std::string, std::pair<Listing, Listing>>> table;
+    for (const Case& k : cases)
+        table.push_back({k.name, {k.local, k.remote}});
+    // And larger mixed listings, a third of the local paths on both sides.
+    std::mt19937 random(20260412);
+    for (int trial = 0; trial < 20; ++trial) {
+        Listing local;
+        Listing remote;
+        const int count = 1 + int(random() % 400);
+        for (int k = 0; k < count; ++k) {
+            const QString folder =
+                QStringLiteral("%1/%2").arg(2000 + int(random() % 4)).arg(random() % 2 ? composed : decomposed);
+            const Fingerprint content(1 + qint64(random() % 50), QString::number(random() % 60, 16).repeated(8));
+            const RelativePath file = path(QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(random() % 90));
+            (random() % 2 ? local : remote).insert(file, content);
+        }
+        for (auto it = local.cbegin(); it != local.cend(); ++it)
+            if (random() % 3 == 0)
+                remote.insert(it.key(), it.value());
+        table.push_back({"mixed " + std::to_string(trial), {local, remote}});
+    }
+
+    for (const auto& [label, sides] : table) {
+        const auto& [local, remote] = sides;
+        const CompactListing compactLocal = compactOf(local);
+        const CompactListing compactRemote = compactOf(remote);
+        const SyncPlan expected = UnionPlanner::planCompact(compactLocal, compactRemote).toSyncPlan();
+
+        Listing callerLocal = local;
+        Listing callerRemote = remote;
+        const ListingPlan plan = UnionPlanner::planListings(callerLocal, callerRemote);
+        // What the caller does with its own copies afterwards leaves the plan as it was.
+        callerLocal.clear();
+        callerRemote.insert(path("neu/nach dem Plan.jpg"), b);
+
+        expectSameTransfers(plan.toSyncPlan().transfers, expected.transfers, label);
+        expectSameTransfers(UnionPlanner::plan(local, remote).transfers, expected.transfers, label);
+        ASSERT_EQ(plan.size(), expected.transfers.size()) << label;
+        EXPECT_EQ(plan.uploadCount(), expected.uploadCount()) << label;
+        EXPECT_EQ(plan.downloadCount(), expected.downloadCount()) << label;
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            const Transfer& t = expected.transfers[i];
+            EXPECT_EQ(plan.from(i), t.from) << label;
+            EXPECT_EQ(plan.reason(i), t.reason) << label;
+            EXPECT_EQ(plan.source(i).string(), t.source.string()) << label;
+            EXPECT_EQ(plan.destination(i).string(), t.destination.string()) << label;
+            EXPECT_EQ(plan.fingerprint(i), t.fingerprint) << label;
+        }
+    }
 }

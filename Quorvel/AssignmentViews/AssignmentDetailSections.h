@@ -10,7 +10,12 @@
 // application model's undoable change or the service's own calls. Each
 // action starts its task on the GUI thread and returns at once.
 
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Popover.h"
+
 #include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -19,17 +24,11 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
 class QVBoxLayout;
 
 namespace quorvel {
 
 class AppModel;
-class LinkButton;
-class Popover;
-class PrimaryButton;
-class SecondaryButton;
 
 /// One version of the assignment: label, file, approval or detection date,
 /// its notes, and "Doch nicht abgenommen" while it is approved.

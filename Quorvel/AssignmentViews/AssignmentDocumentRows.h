@@ -4,6 +4,8 @@
 // chevron in one flat button that opens an editor in the shared popover.
 // The row itself changes nothing; its editor does.
 
+#include "Quorvel/Brand/Popover.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QString>
@@ -16,7 +18,6 @@ class QLabel;
 namespace quorvel {
 
 class AppModel;
-class Popover;
 
 class DocRow : public QAbstractButton {
     Q_OBJECT

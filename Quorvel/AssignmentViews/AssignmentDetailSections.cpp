@@ -118,13 +118,15 @@ QWidget* dialogOwner(QWidget* over)
     return window;
 }
 
-/// Hides a replaced body at once and deletes it once control is back in the
-/// event loop: a button inside may be the one whose click replaced it.
+/// Takes a replaced body out of its view at once and deletes it once control
+/// is back in the event loop: a button inside may be the one whose click
+/// replaced it.
 void retire(QPointer<QWidget>& body)
 {
     if (!body)
         return;
     body->hide();
+    body->setParent(nullptr);
     body->deleteLater();
     body = nullptr;
 }

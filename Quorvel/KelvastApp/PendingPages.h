@@ -16,9 +16,9 @@
 #include <QUuid>
 #include <QWidget>
 
-class QLabel;
-
 #include <optional>
+
+class QLabel;
 
 namespace quorvel {
 

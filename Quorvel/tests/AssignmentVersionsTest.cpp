@@ -16,6 +16,7 @@
 #include "core/KelvastError.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -152,6 +153,21 @@ protected:
             if (label->isVisibleTo(in))
                 found << label->text();
         return found;
+    }
+    /// Types `text` into the field key by key as a keyboard would; a tab,
+    /// which a key would not put into a line field, arrives as pasted text.
+    static void type(QLineEdit* field, const QString& text)
+    {
+        for (const QChar c : text) {
+            if (!c.isPrint()) {
+                field->insert(QString(c));
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(field, &release);
+        }
     }
     static LinkButton* link(QWidget* in, const QString& text)
     {
@@ -303,8 +319,8 @@ TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
         note.button()->click();
         ASSERT_TRUE(note.isOpen());
         EXPECT_EQ(note.popover()->findChild<QLabel*>()->text(), QStringLiteral("Anmerkung zu v3"));
-        QTest::keyClicks(note.timecodeField(), QString::fromUtf8(c.timecode));
-        QTest::keyClicks(note.noteField(), QString::fromUtf8(c.typed));
+        type(note.timecodeField(), QString::fromUtf8(c.timecode));
+        type(note.noteField(), QString::fromUtf8(c.typed));
         EXPECT_TRUE(note.saveButton()->isEnabled());
         QTest::keyClick(note.noteField(), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -327,8 +343,9 @@ TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
         ASSERT_TRUE(newest);
         EXPECT_EQ(texts(newest, "noteText").last(), QString::fromUtf8(c.stored));
         EXPECT_EQ(texts(newest, "noteAuthor").last(), QStringLiteral("Du"));
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(texts(newest, "noteTimecode").last(), *c.shown);
+        }
     }
     EXPECT_EQ(texts(panel.cards().value(0), "noteTimecode"),
               (QStringList{QStringLiteral("1:02:03"), QStringLiteral("1:15"), QStringLiteral("0:07")}));
@@ -338,7 +355,7 @@ TEST_F(AssignmentVersionsTest, ReturnSavesATrimmedNoteOnceOnTheHighestVersion)
     note.open();
     EXPECT_EQ(note.noteField()->text(), QString());
     EXPECT_EQ(note.timecodeField()->text(), QString());
-    QTest::keyClicks(note.noteField(), QStringLiteral("Später"));
+    type(note.noteField(), QStringLiteral("Später"));
     note.popover()->close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(note.isOpen());
@@ -353,8 +370,8 @@ TEST_F(AssignmentVersionsTest, ABlankNoteCannotBeSaved)
     note.open();
     ASSERT_TRUE(note.isOpen());
     EXPECT_FALSE(note.saveButton()->isEnabled());
-    QTest::keyClicks(note.timecodeField(), QStringLiteral("0:12"));
-    QTest::keyClicks(note.noteField(), QStringLiteral(" \t  "));
+    type(note.timecodeField(), QStringLiteral("0:12"));
+    type(note.noteField(), QStringLiteral(" \t  "));
     EXPECT_FALSE(note.saveButton()->isEnabled());
     QTest::keyClick(note.noteField(), Qt::Key_Return);
     note.save();
@@ -514,8 +531,8 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     VersionNoteButton* note = page.findChild<VersionNoteButton*>();
     note->open();
     ASSERT_TRUE(note->isOpen());
-    QTest::keyClicks(note->timecodeField(), QStringLiteral("0:12"));
-    QTest::keyClicks(note->noteField(), QStringLiteral("Blende früher"));
+    type(note->timecodeField(), QStringLiteral("0:12"));
+    type(note->noteField(), QStringLiteral("Blende früher"));
     saveGrab(note->popover(), QStringLiteral("assignment-version-note"));
     EXPECT_EQ(note->popover()->findChild<QLabel*>()->text(), QStringLiteral("Anmerkung zu v2"));
     EXPECT_EQ(note->timecodeField()->placeholderText(), QStringLiteral("0:12"));

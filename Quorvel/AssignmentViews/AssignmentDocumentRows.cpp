@@ -46,8 +46,12 @@ DocRow::DocRow(const QString& label, const QString& value, Editor editor, QWidge
     m_labelText->setFixedWidth(labelWidth);
     m_labelText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_valueText = makeLabel(m_value, Font::text(15, Font::Weight::medium), Palette::ink(), this);
-    for (QLabel* text : {m_labelText, m_valueText})
+    // Inside a button a child paints with the button text colour unless told
+    // otherwise; these two keep their own colours.
+    for (QLabel* text : {m_labelText, m_valueText}) {
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        text->setForegroundRole(QPalette::WindowText);
+    }
     line->addWidget(m_labelText, 0, Qt::AlignVCenter);
     line->addWidget(m_valueText, 0, Qt::AlignVCenter);
     line->addStretch(1);

@@ -6,6 +6,7 @@
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -451,6 +452,24 @@ TEST_F(AssignmentVersionsTest, TheDocumentRowOpensItsEditorAndFollowsThePointer)
     EXPECT_EQ(row->accessibleDescription(), QStringLiteral("Ändern"));
     EXPECT_EQ(row->text(), QStringLiteral("v1 wartet auf Abnahme"));
     EXPECT_EQ(row->sizeHint().height(), 26 + row->findChildren<QLabel*>().value(1)->sizeHint().height());
+    // The label is painted grey and the value in ink, not in a button's text colour.
+    {
+        const QImage shown = row->grab().toImage();
+        const auto darkest = [&](QLabel* text) {
+            const QRect area = text->geometry().intersected(QRect(QPoint(0, 0), shown.size() / shown.devicePixelRatio()));
+            QColor found = Qt::white;
+            const qreal scale = shown.devicePixelRatio();
+            for (int y = int(area.top() * scale); y < int((area.bottom() + 1) * scale); ++y)
+                for (int x = int(area.left() * scale); x < int((area.right() + 1) * scale); ++x)
+                    if (const QColor c = shown.pixelColor(x, y); c.lightness() < found.lightness())
+                        found = c;
+            return found;
+        };
+        const QList<QLabel*> labels = row->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(darkest(labels[0]).name(), Palette::inkMuted().name());
+        EXPECT_EQ(darkest(labels[1]).name(), Palette::ink().name());
+    }
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row->mapToGlobal(QPointF(10, 10)));
     QCoreApplication::sendEvent(row, &enter);

@@ -327,7 +327,8 @@ public:
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo
     /// puts back the planning fields and every field the change altered.
-    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName, AssignmentService::Change change);
+    virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
+                                           AssignmentService::Change change);
     /// A named change of the brand; true once the brand service wrote it.
     QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change);
     /// Drops the brand's accounts on the platform ("Plattform entfernen");

@@ -280,11 +280,11 @@ public:
     QFuture<QList<std::optional<QStringList>>> localEditedFileNames(QList<std::optional<QString>> folders);
     /// Records the new versions of the edited folder and reports them in
     /// `message`. Never fails.
-    QFuture<void> checkNewVersions(QUuid id);
+    virtual QFuture<void> checkNewVersions(QUuid id);
     /// Uploads a finished file into the team project's edited folder of the
     /// assignment, never replacing a file there, then looks for new versions;
     /// the outcome is `message`. Never fails.
-    QFuture<void> uploadVersion(QString file, QUuid id);
+    virtual QFuture<void> uploadVersion(QString file, QUuid id);
 
     // --- Adopting --------------------------------------------------------------
     //

@@ -4,6 +4,8 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
+#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
@@ -124,8 +126,56 @@ AssignmentsPage::AssignmentsPage(AppModel*, std::optional<QUuid> initialProject,
     : QWidget(parent), m_initialProject(std::move(initialProject))
 {}
 
-AssignmentDetailPage::AssignmentDetailPage(AppModel*, QUuid id, QWidget* parent) : QWidget(parent), m_id(id)
-{}
+AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent)
+    : QWidget(parent), m_model(model), m_id(id)
+{
+    setObjectName(QStringLiteral("AssignmentDetailPage"));
+    Palette::fillWithPaper(this);
+    if (!model)
+        return;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 28, 32, 28);
+    column->setSpacing(12);
+    m_title = makeLabel(QString(), Font::text(22, Font::Weight::semibold), Palette::ink(), this);
+    m_title->setWordWrap(true);
+    m_message = makeLabel(QString(), Font::text(12), Palette::inkMuted(), this);
+    m_message->setWordWrap(true);
+    column->addWidget(m_title);
+    column->addWidget(m_message);
+
+    m_versions = new QWidget(this);
+    auto* versions = new QVBoxLayout(m_versions);
+    versions->setContentsMargins(0, 0, 0, 0);
+    versions->setSpacing(8);
+    versions->addWidget(new FinishedFilesRow(*model, id, m_versions));
+    versions->addWidget(new VersionNoteButton(*model, id, m_versions), 0, Qt::AlignLeading);
+    m_versions->setMaximumWidth(720);
+    column->addWidget(m_versions);
+    column->addStretch(1);
+
+    connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refreshAssignment);
+    connect(&model->assignments(), &AssignmentService::messageChanged, this, &AssignmentDetailPage::refreshMessage);
+    refreshAssignment();
+    refreshMessage();
+}
+
+void AssignmentDetailPage::refreshAssignment()
+{
+    if (!m_model)
+        return;
+    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    m_title->setText(entry ? entry->assignment.title : QStringLiteral("Diesen Auftrag gibt es hier nicht."));
+    m_versions->setVisible(entry.has_value());
+}
+
+void AssignmentDetailPage::refreshMessage()
+{
+    if (!m_model)
+        return;
+    const std::optional<QString>& message = m_model->assignments().message();
+    m_message->setText(message.value_or(QString()));
+    m_message->setVisible(message && !message->isEmpty());
+}
 
 PostPlanPage::PostPlanPage(AppModel*, QWidget* parent) : QWidget(parent)
 {}

@@ -20,6 +20,8 @@ class QLabel;
 
 #include <optional>
 
+class QLabel;
+
 namespace quorvel {
 
 class AppModel;
@@ -88,6 +90,8 @@ private:
     std::optional<QUuid> m_initialProject;
 };
 
+/// Until the assignment's own page is built: its title, the service's status
+/// line, its finished versions and the note link.
 class AssignmentDetailPage : public QWidget {
     Q_OBJECT
 public:
@@ -95,7 +99,14 @@ public:
     const QUuid& id() const { return m_id; }
 
 private:
+    void refreshAssignment();
+    void refreshMessage();
+
+    QPointer<AppModel> m_model;
     QUuid m_id;
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    QWidget* m_versions = nullptr;
 };
 
 class PostPlanPage : public QWidget {

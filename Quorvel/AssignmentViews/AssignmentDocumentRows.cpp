@@ -1,0 +1,179 @@
+#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+
+#include "tasks/AssignmentDocument.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace detail_assignmentdocumentrows {
+constexpr int labelWidth = 110;
+constexpr int spacing = 16;
+constexpr int verticalInset = 13;
+constexpr double chevronSize = 11;
+constexpr int chevronBox = 12;
+/// The popover's own margin lies 4 inside its drawn body; this makes 16.
+constexpr int editorInset = 12;
+} // namespace detail_assignmentdocumentrows
+
+using namespace detail_assignmentdocumentrows;
+
+DocRow::DocRow(const QString& label, const QString& value, Editor editor, QWidget* parent)
+    : QAbstractButton(parent), m_label(label), m_value(value), m_editor(std::move(editor))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, verticalInset, chevronBox + spacing, verticalInset);
+    line->setSpacing(spacing);
+    m_labelText = makeLabel(m_label, Font::text(13, Font::Weight::semibold), Palette::inkMuted(), this);
+    m_labelText->setFixedWidth(labelWidth);
+    m_labelText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_valueText = makeLabel(m_value, Font::text(15, Font::Weight::medium), Palette::ink(), this);
+    // Inside a button a child paints with the button text colour unless told
+    // otherwise; these two keep their own colours.
+    for (QLabel* text : {m_labelText, m_valueText}) {
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        text->setForegroundRole(QPalette::WindowText);
+    }
+    line->addWidget(m_labelText, 0, Qt::AlignVCenter);
+    line->addWidget(m_valueText, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+
+    connect(this, &QAbstractButton::clicked, this, &DocRow::open);
+    describe();
+}
+
+void DocRow::setValue(const QString& value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    m_valueText->setText(value);
+    describe();
+}
+
+void DocRow::describe()
+{
+    setAccessibleName(m_label);
+    setAccessibleDescription(QStringLiteral("Ändern"));
+    // The button's own text (never painted: the labels show it) carries the
+    // value for assistive technology beside the name.
+    setText(m_value);
+}
+
+void DocRow::open()
+{
+    if (m_open)
+        return;
+    m_popover = new Popover(this);
+    auto* inset = new QWidget(m_popover);
+    auto* column = new QVBoxLayout(inset);
+    column->setContentsMargins(editorInset, editorInset, editorInset, editorInset);
+    QPointer<Popover> shown = m_popover;
+    if (m_editor)
+        if (QWidget* content = m_editor([shown] {
+                if (shown)
+                    shown->finish();
+            }))
+            column->addWidget(content);
+    m_popover->contentLayout()->addWidget(inset);
+    connect(m_popover, &Popover::closed, this, [this] {
+        m_popover = nullptr;
+        setOpen(false);
+    });
+    setOpen(true);
+    m_popover->present();
+}
+
+void DocRow::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    emit openChanged(open);
+}
+
+void DocRow::setHovering(bool hovering)
+{
+    if (hovering == m_hovering)
+        return;
+    m_hovering = hovering;
+    update();
+}
+
+void DocRow::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    setHovering(true);
+}
+
+void DocRow::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    setHovering(false);
+}
+
+QSize DocRow::sizeHint() const
+{
+    const QSize laid = layout()->sizeHint();
+    return {std::max(laid.width(), labelWidth + spacing + chevronBox), laid.height()};
+}
+
+QSize DocRow::minimumSizeHint() const
+{
+    return {labelWidth + 2 * spacing + chevronBox, layout()->minimumSize().height()};
+}
+
+void DocRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() - chevronBox / 2.0, height() / 2.0);
+    Symbols::paintAt(painter, centre, chevronSize, QStringLiteral("chevron.right"),
+                     Palette::withOpacity(Palette::inkMuted(), chevronOpacity()));
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::accent(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+}
+
+FinishedFilesRow::FinishedFilesRow(AppModel& model, const QUuid& id, QWidget* parent)
+    : DocRow(
+        QStringLiteral("Fertige Datei"), QString(),
+        [&model, id](std::function<void()>) {
+            auto* panel = new VersionsPanel(model, id);
+            panel->setFixedWidth(panelWidth);
+            return panel;
+        },
+        parent),
+      m_model(model), m_id(id)
+{
+    connect(&m_model.assignments(), &AssignmentService::entriesChanged, this, &FinishedFilesRow::refresh);
+    refresh();
+}
+
+void FinishedFilesRow::refresh()
+{
+    const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
+    setValue(entry ? kelvast::tasks::AssignmentDocument::versionLine(entry->assignment) : QString());
+}
+
+} // namespace quorvel

@@ -1,0 +1,89 @@
+#pragma once
+
+// The rows of an assignment's document: a label, the current value and a
+// chevron in one flat button that opens an editor in the shared popover.
+// The row itself changes nothing; its editor does.
+
+#include "Quorvel/Brand/Popover.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+class QLabel;
+
+namespace quorvel {
+
+class AppModel;
+
+class DocRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    /// Makes the content of the popover; the editor calls `close` to dismiss
+    /// it after a change.
+    using Editor = std::function<QWidget*(std::function<void()> close)>;
+
+    static constexpr double dimmedChevron = 0.4;
+
+    DocRow(const QString& label, const QString& value, Editor editor, QWidget* parent = nullptr);
+
+    QString label() const { return m_label; }
+    QString value() const { return m_value; }
+    /// Shows the value the owner formatted; the popover stays as it is.
+    void setValue(const QString& value);
+    bool isOpen() const { return m_open; }
+    bool isHovering() const { return m_hovering; }
+    /// 1 while the pointer is over the row, 0.4 otherwise.
+    double chevronOpacity() const { return m_hovering ? 1.0 : dimmedChevron; }
+    /// The open popover; null while closed.
+    Popover* popover() const { return m_popover; }
+    /// Opens the popover with a fresh editor under the row (what a click does).
+    void open();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void openChanged(bool open);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setOpen(bool open);
+    void setHovering(bool hovering);
+    void describe();
+
+    QString m_label;
+    QString m_value;
+    Editor m_editor;
+    bool m_open = false;
+    bool m_hovering = false;
+    QLabel* m_labelText;
+    QLabel* m_valueText;
+    QPointer<Popover> m_popover;
+};
+
+/// "Fertige Datei": the version situation in one line, opening the versions
+/// panel of the assignment. Follows the assignment as the service changes it.
+class FinishedFilesRow : public DocRow {
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 440;
+
+    FinishedFilesRow(AppModel& model, const QUuid& id, QWidget* parent = nullptr);
+    const QUuid& id() const { return m_id; }
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    QUuid m_id;
+};
+
+} // namespace quorvel

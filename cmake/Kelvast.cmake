@@ -61,6 +61,12 @@ function(kelvast_add_gtest target)
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${KELVAST_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    # These executables mount and unmount real file systems, or run models
+    # that follow the computer's mount table: one at a time, so no model
+    # sees another test's mounts come and go and reads its library again.
+    if(target MATCHES "^(platform|files|library|quorvel)_tests$")
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK mount_table)
+    endif()
   endforeach()
 endfunction()
 

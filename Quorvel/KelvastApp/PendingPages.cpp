@@ -11,6 +11,8 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/AdventureStepper.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
 #include <QLabel>
@@ -38,6 +40,15 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     headerColumn->addWidget(m_title);
     m_facts = new TripFactsRow(m_trip, header);
     headerColumn->addWidget(m_facts, 0, Qt::AlignLeft);
+    // The steps under the title block; choosing one stores it for the
+    // adventure, and the page follows the workflow store's change.
+    m_stepper = new AdventureStepper({}, 0, {}, [this](qsizetype index) {
+        if (m_model)
+            showStage(int(index), m_trip, *m_model);
+    }, header);
+    m_stepper->setObjectName(QStringLiteral("adventureStepper"));
+    headerColumn->addSpacing(12);
+    headerColumn->addWidget(m_stepper, 0, Qt::AlignLeft);
     column->addWidget(header);
     new Arrive(header, 0);
 
@@ -56,6 +67,9 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         connect(model, &AppModel::usageModeChanged, this, &AdventurePage::refresh);
         connect(&model->workflow(), &WorkflowStore::shownStageChanged, this, &AdventurePage::refresh);
         connect(&model->workflow(), &WorkflowStore::summitShownChanged, this, &AdventurePage::refresh);
+        // The trail's marks follow the copies and the adventure's assignments.
+        connect(&model->protection(), &Protection::copiesChanged, this, &AdventurePage::refresh);
+        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AdventurePage::refresh);
     }
     refresh();
 }
@@ -69,8 +83,12 @@ void AdventurePage::refresh()
     m_title->setText(m_trip.title);
     m_facts->setTrip(m_trip);
     m_summit->setTrip(m_trip);
-    const qsizetype stages = kelvast::workflowStages(kelvast::ModeProfile::forMode(m_model->usageMode())).size();
-    m_summitSection->setVisible(stageIndex(m_trip, *m_model) == stages);
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
+    const qsizetype stages = kelvast::workflowStages(profile).size();
+    const int selected = stageIndex(m_trip, *m_model);
+    m_stepper->setTrail(m_model->stageSummary(m_trip).trail(m_model->singleCopyCount(m_trip), profile));
+    m_stepper->setSelected(selected);
+    m_summitSection->setVisible(selected == stages);
 }
 
 int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)

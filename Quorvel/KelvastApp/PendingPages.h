@@ -24,6 +24,7 @@ class QLabel;
 
 namespace quorvel {
 
+class AdventureStepper;
 class AppModel;
 class SummitStation;
 class TripFactsRow;
@@ -32,11 +33,13 @@ class WorkflowStore;
 class AdventurePage : public QWidget {
     Q_OBJECT
 public:
-    /// Shows the adventure's title with its facts row and, while the summit
-    /// step is chosen, the summit station; each section comes in staggered.
+    /// Shows the adventure's title with its facts row and the stepper of its
+    /// steps and, while the summit step is chosen, the summit station; each
+    /// section comes in staggered.
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     TripFactsRow* factsRow() const { return m_facts; }
+    AdventureStepper* stepper() const { return m_stepper; }
     SummitStation* summitStation() const { return m_summit; }
     /// The section of the summit station (hidden while a stage is shown).
     QWidget* summitSection() const { return m_summitSection; }
@@ -66,6 +69,7 @@ private:
     kelvast::Trip m_trip;
     QLabel* m_title = nullptr;
     TripFactsRow* m_facts = nullptr;
+    AdventureStepper* m_stepper = nullptr;
     QWidget* m_summitSection = nullptr;
     SummitStation* m_summit = nullptr;
 };

@@ -268,6 +268,20 @@ SidebarList::SidebarList(QWidget* parent) : QTreeView(parent)
     viewport()->setAutoFillBackground(false);
 }
 
+void SidebarList::focusInEvent(QFocusEvent* event)
+{
+    // Without a current row the view makes its first row current when it
+    // gets the focus. A page without a row of its own (an assignment, a
+    // page that is gone) would then be left for that row: focus alone
+    // chooses nothing, so the cursor goes again.
+    const bool hadCurrent = currentIndex().isValid();
+    m_takingFocus = true;
+    QTreeView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    m_takingFocus = false;
+}
+
 void SidebarList::mouseMoveEvent(QMouseEvent* event)
 {
     if (auto* delegate = qobject_cast<SidebarDelegate*>(itemDelegate())) {
@@ -475,7 +489,7 @@ void Sidebar::setSelection(const std::optional<SidebarSelection>& selection)
 
 void Sidebar::picked(const QModelIndex& index)
 {
-    if (m_applying)
+    if (m_applying || m_list->isTakingFocus())
         return;
     const QVariant tag = index.data(SidebarModel::SelectionRole);
     if (!tag.isValid())

@@ -86,11 +86,18 @@ class SidebarList : public QTreeView {
     Q_OBJECT
 public:
     explicit SidebarList(QWidget* parent = nullptr);
+    /// True while the list takes the focus: the cursor the view then puts on
+    /// its first row is no choice of the user's.
+    bool isTakingFocus() const { return m_takingFocus; }
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    bool m_takingFocus = false;
 };
 
 class Sidebar : public QWidget {

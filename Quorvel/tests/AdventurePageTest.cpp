@@ -9,6 +9,7 @@
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
+#include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Sidebar/Sidebar.h"
@@ -443,6 +444,62 @@ TEST_F(AdventurePageTest, ThePageShowsTheFactsRowAndTheSummitStationOnTheSummit)
     EXPECT_TRUE(page.summitStation()->lineLabel()->text().startsWith(QStringLiteral("3 Fotos · 1 Video")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.summitSection()->graphicsEffect() == nullptr; }, 3000));
     saveGrab(page, QStringLiteral("AdventurePage.png"));
+}
+
+TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReached)
+{
+    using kelvast::tasks::AssignmentStatus;
+    const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg", "b.jpg"}, {"c.mp4"});
+    setTrips({alpen});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    const QString posted = kelvast::profile(kelvast::UsageMode::solo).words.posted.toLower();
+    AdventurePage::showStage(0, alpen, *model);
+    AdventurePage page(model.get(), alpen);
+    page.resize(900, 600);
+    page.show();
+    AdventureStepper* stepper = page.stepper();
+    ASSERT_NE(stepper, nullptr);
+    const qsizetype summit = stepper->stepCount() - 1;
+    ASSERT_EQ(summit, 4);
+    const auto click = [&](qsizetype step) {
+        QTest::mouseClick(stepper, Qt::LeftButton, {}, stepper->stepRect(step).center().toPoint());
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(stepper->selected(), 0);
+
+    // Nothing done yet: the summit step cannot be chosen.
+    EXPECT_FALSE(stepper->isStepEnabled(summit));
+    click(summit);
+    EXPECT_EQ(stepper->selected(), 0);
+    EXPECT_TRUE(page.summitSection()->isHidden());
+
+    // Every file lies twice and the adventure's assignment is posted: the trail reaches the summit.
+    QHash<kelvast::RelativePath, qint64> copies;
+    for (const kelvast::LibraryFile& file : alpen.photos + alpen.videos)
+        copies.insert(file.path, 2);
+    services->protection->setCopies(copies);
+    services->assignments->setEntries({assignment(alpen.folder, AssignmentStatus::posted, {alpen.photos[1].path})});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stepper->isStepEnabled(summit));
+    EXPECT_EQ(stepper->selected(), 0) << "the chosen stage stays";
+
+    click(summit);
+    EXPECT_EQ(stepper->selected(), summit);
+    EXPECT_TRUE(model->workflow().summitShown().contains(alpen.folder));
+    EXPECT_FALSE(page.summitSection()->isHidden());
+    EXPECT_EQ(page.summitStation()->titleLabel()->text(), QStringLiteral("Alpen ist fertig."));
+    EXPECT_EQ(page.summitStation()->lineLabel()->text(),
+              QStringLiteral("2 Fotos · 1 Video · ein Auftrag ") + posted);
+    ASSERT_EQ(page.summitStation()->shownItems().size(), 1);
+    EXPECT_EQ(page.summitStation()->shownItems()[0].id(), alpen.photos[1].path.string());
+
+    // Back to a stage: the station goes, and the stage is the adventure's.
+    click(1);
+    EXPECT_EQ(stepper->selected(), 1);
+    EXPECT_EQ(model->workflow().shownStage().value(alpen.folder), kelvast::WorkflowStage::select);
+    EXPECT_FALSE(model->workflow().summitShown().contains(alpen.folder));
+    EXPECT_TRUE(page.summitSection()->isHidden());
+    saveGrab(page, QStringLiteral("AdventurePageStepper.png"));
 }
 
 } // namespace quorvel::testing

@@ -2,21 +2,28 @@
 // toast and viewer layers, and the page routes with their reference followers.
 
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
+#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "core/DeepLink.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QSplitter>
+#include <QTest>
 #include <QUndoStack>
 
 namespace quorvel::testing {
@@ -342,6 +349,64 @@ TEST_F(RootViewTest, RoutesSetTheSelectionFlagsAndDefaults)
     EXPECT_FALSE(model->viewer()->items.last().isVideo());
     EXPECT_EQ(video.url(), library + QStringLiteral("/2026/Wald/v.mp4"));
     EXPECT_EQ(video.ratingKey(), QStringLiteral("2026/Wald/v.mp4"));
+}
+
+TEST_F(RootViewTest, AnAssignmentOpensOnItsPageAndStaysThereWhenTheSidebarTakesTheFocus)
+{
+    model->setUsageMode(kelvast::UsageMode::solo);
+    services->assignments->setEntries({titledEntry(someID, QStringLiteral("Hochzeit"))});
+    const QUuid gone = QUuid::fromString(QStringLiteral("0c7a3b6e-5d1f-4e2a-9b8c-1a2b3c4d5e6f"));
+    const auto byRoute = [this](const QUuid& id) {
+        defaults().setString(QStringLiteral("KelvastSelect"),
+                             QStringLiteral("auftrag:") + id.toString(QUuid::WithoutBraces));
+        root->applyPendingSelection();
+    };
+    const auto byLink = [this](const QUuid& id) {
+        defaults().remove(QStringLiteral("KelvastSelect"));
+        model->open(kelvast::DeepLink{kelvast::DeepLink::Assignment{id}});
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QUuid&)> open;
+        QUuid id;
+        QString title;
+        bool versions;
+    } cases[]{
+        {"stored start route", byRoute, someID, QStringLiteral("Hochzeit"), true},
+        {"deep link", byLink, someID, QStringLiteral("Hochzeit"), true},
+        {"stored route of a deleted assignment", byRoute, gone, QStringLiteral("Diesen Auftrag gibt es hier nicht."),
+         false},
+    };
+    root->resize(1180, 800);
+    root->show();
+    SidebarList* list = root->sidebar()->list();
+    for (const auto& c : cases) {
+        root->setSelection(SidebarSelection::today());
+        list->clearFocus();
+        c.open(c.id);
+        turn();
+        // The window comes up and its sidebar, without a row for the page, takes the focus.
+        QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(list, &focus);
+        turn();
+        EXPECT_EQ(root->selection(), SidebarSelection::assignment(c.id)) << c.what;
+        EXPECT_FALSE(list->currentIndex().isValid()) << c.what;
+        auto* page = root->detailColumn()->findChild<AssignmentDetailPage*>();
+        ASSERT_TRUE(page) << c.what;
+        EXPECT_EQ(page->id(), c.id) << c.what;
+        EXPECT_EQ(page->findChildren<QLabel*>().value(0)->text(), c.title) << c.what;
+        auto* row = page->findChild<FinishedFilesRow*>();
+        ASSERT_TRUE(row) << c.what;
+        EXPECT_EQ(row->isVisibleTo(page), c.versions) << c.what;
+        ASSERT_TRUE(page->findChild<VersionNoteButton*>()) << c.what;
+        EXPECT_EQ(page->findChild<VersionNoteButton*>()->isVisibleTo(page), c.versions) << c.what;
+    }
+    // A click on a row still chooses that page.
+    const QModelIndex postPlan = root->sidebar()->model()->indexOf(SidebarSelection::postPlan());
+    ASSERT_TRUE(postPlan.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(postPlan).center());
+    turn();
+    EXPECT_EQ(root->selection(), SidebarSelection::postPlan());
 }
 
 TEST_F(RootViewTest, AFolderThatIsOnlyPlannedEndsOnItsPreparedPage)

@@ -217,6 +217,9 @@ TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(sharedFolderVariable), QFileInfo(libraryFolder).path());
+    // It runs its one test whichever shard of the run this one is.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        environment.remove(QString::fromLatin1(name));
     // Its own home lies in ours: a process that ends at once leaves it.
     const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
     ASSERT_TRUE(QDir().mkpath(secondTemp));

@@ -75,12 +75,6 @@ int main(int argc, char** argv)
         application.quitOnceShown(10000);
     application.quitOnSignals();
     const int result = app.exec();
-    // However it was quit, the running copies stop now. A file still in
-    // flight after the wait is not waited for: it stays unfinished and the
-    // next start removes it.
-    if (!quorvel::KelvastApp::endRunningWork(1200)) {
-        std::fflush(nullptr);
-        std::_Exit(result);
-    }
-    return result;
+    // However it was quit, the running copies stop now.
+    return quorvel::KelvastApp::leave(result, 1200);
 }

@@ -26,16 +26,151 @@ double secondsSince1970(const QDateTime& moment)
     return double(moment.toMSecsSinceEpoch()) / 1000.0;
 }
 
-// Called for each old enough partial file: its folder (open), its name on
-// disk, its path for the caller, and what `fstatat` said of it.
+// When an item was last changed in any way: its change time, or its
+// modification time where that lies later. A copy takes the dates of its
+// source, so the modification time of a file in a partial folder tells
+// nothing of when it was written.
+double lastChange(const struct stat& info)
+{
+    const double changed = double(info.st_ctim.tv_sec) + double(info.st_ctim.tv_nsec) / 1e9;
+    return std::max(changed, secondsSince1970(info));
+}
+
+// Whether `name` is an organize transfer's partial folder: a whole folder
+// is copied into "." + its name + ".morvane-teil" and renamed at the end.
+// The copy engine writes partial files only, so a folder under its partial
+// name is no copy of ours.
+bool isPartialFolderName(const QString& name)
+{
+    return isPartialName(name) && !partialNamePattern().match(name).hasMatch();
+}
+
+// What lies in a partial folder: whether the walk could see all of it (only
+// files, links and folders it entered) and when anything in it was last
+// changed.
+class Measure : public FolderWalk::Visitor {
+public:
+    explicit Measure(const struct stat& own) : m_newest(lastChange(own)) { }
+
+    bool listed(FolderWalk::Folder&, int error) override
+    {
+        if (error != 0)
+            m_whole = false;
+        return true;
+    }
+
+    void found(const FolderWalk::Folder&, std::size_t, const FolderWalk::Finding& finding) override
+    {
+        switch (finding.kind) {
+        case FolderWalk::Found::file:
+        case FolderWalk::Found::link:
+        case FolderWalk::Found::special:
+            m_newest = std::max(m_newest, lastChange(finding.info));
+            return;
+        default:
+            m_whole = false; // unreadable, on another disk, too deep or swapped
+        }
+    }
+
+    bool enter(const FolderWalk::Folder&, std::size_t, const struct stat& info) override
+    {
+        m_newest = std::max(m_newest, lastChange(info));
+        return true;
+    }
+
+    bool whole() const { return m_whole; }
+    double newest() const { return m_newest; }
+
+private:
+    bool m_whole = true;
+    double m_newest;
+};
+
+// Empties a partial folder from the bottom up: files and links are
+// removed as themselves, each folder once its names are gone.
+class Empty : public FolderWalk::Visitor {
+public:
+    bool listed(FolderWalk::Folder&, int) override { return true; }
+
+    void found(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Finding& finding) override
+    {
+        if (finding.kind != FolderWalk::Found::file && finding.kind != FolderWalk::Found::link
+            && finding.kind != FolderWalk::Found::special)
+            return;
+        if (posix::unlinkat(folder.fd, folder.entries[index].name.c_str(), 0) == 0
+            && finding.kind == FolderWalk::Found::file) {
+            m_removed.files += 1;
+            m_removed.bytes += qint64(finding.info.st_size);
+        }
+    }
+
+    void left(const FolderWalk::Folder& folder, std::size_t index, const FolderWalk::Folder&) override
+    {
+        posix::unlinkat(folder.fd, folder.entries[index].name.c_str(), AT_REMOVEDIR);
+    }
+
+    Removed removed() const { return m_removed; }
+
+private:
+    Removed m_removed;
+};
+
+// Opens the folder `name` in `dirfd` without following a link, while it is
+// still the folder `expected` describes; -1 otherwise.
+int openSame(int dirfd, const std::string& name, const struct stat& expected)
+{
+    const int fd = posix::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (posix::fstat(fd, &info) != 0 || info.st_dev != expected.st_dev || info.st_ino != expected.st_ino) {
+        posix::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The partial folder `name` in `dirfd` as far as the walk sees it; nothing
+// when it is no longer that folder or cannot be read at all.
+std::optional<Measure> measurePartialFolder(int dirfd, const std::string& name, const struct stat& info)
+{
+    const int fd = openSame(dirfd, name, info);
+    if (fd < 0)
+        return std::nullopt;
+    Measure measure(info);
+    const int error = FolderWalk::walk(fd, measure);
+    posix::close(fd);
+    if (error != 0)
+        return std::nullopt;
+    return measure;
+}
+
+// Removes the partial folder `name` in `dirfd` with all it holds, counting
+// the files removed. A folder that something else wrote into meanwhile
+// keeps what it got.
+Removed removePartialFolder(int dirfd, const std::string& name, const struct stat& info)
+{
+    const int fd = openSame(dirfd, name, info);
+    if (fd < 0)
+        return {};
+    Empty empty;
+    FolderWalk::walk(fd, empty);
+    posix::close(fd);
+    posix::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR);
+    return empty.removed();
+}
+
+// Called for each old enough partial file or partial folder: its folder
+// (open), its name on disk, its path for the caller, and what `fstatat` said
+// of it.
 using Visit = std::function<void(int dirfd, const std::string& name, const QString& path, const struct stat& info)>;
 
 // Nothing of the walk is reported: what cannot be read is left for the
 // next start.
 class Sweep : public FolderWalk::Visitor {
 public:
-    Sweep(const QString& root, double olderThan, double now, const Visit& visit)
-        : m_olderThan(olderThan), m_now(now), m_visit(visit)
+    Sweep(const QString& root, dev_t device, double olderThan, double now, const Visit& visit)
+        : m_olderThan(olderThan), m_now(now), m_device(device), m_visit(visit)
     {
         m_paths.push_back(root);
     }
@@ -69,9 +204,20 @@ public:
         m_visit(folder.fd, folder.entries[index].name, m_paths.back() + QLatin1Char('/') + name, finding.info);
     }
 
-    bool enter(const FolderWalk::Folder&, std::size_t index, const struct stat&) override
+    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat& info) override
     {
-        return !PackageFolders::isPackage(*m_folderNames.back()[index]);
+        const QString& name = *m_folderNames.back()[index];
+        if (!isPartialFolderName(name))
+            return !PackageFolders::isPackage(name);
+        // A partial folder is judged as a whole and never walked for
+        // partials of its own; one on another disk is not ours to judge.
+        const std::string& native = folder.entries[index].name;
+        if (info.st_dev != m_device)
+            return false;
+        const std::optional<Measure> measure = measurePartialFolder(folder.fd, native, info);
+        if (measure && measure->whole() && m_now - measure->newest() >= m_olderThan)
+            m_visit(folder.fd, native, m_paths.back() + QLatin1Char('/') + name, info);
+        return false;
     }
 
     bool entered(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Folder&) override
@@ -87,6 +233,7 @@ public:
 private:
     double m_olderThan;
     double m_now;
+    dev_t m_device; // of the start
     const Visit& m_visit;
     QStringList m_paths; // of the folders entered, the start first
     std::vector<std::vector<std::optional<QString>>> m_folderNames;
@@ -100,7 +247,12 @@ void walk(const QString& folder, double olderThan, const QDateTime& now, const V
     const int fd = FolderWalk::openStart(QFile::encodeName(root).constData());
     if (fd < 0)
         return;
-    Sweep sweep(root, olderThan, secondsSince1970(now), visit);
+    struct stat start {};
+    if (posix::fstat(fd, &start) != 0) {
+        posix::close(fd);
+        return;
+    }
+    Sweep sweep(root, start.st_dev, olderThan, secondsSince1970(now), visit);
     FolderWalk::walk(fd, sweep);
     posix::close(fd);
 }
@@ -146,7 +298,30 @@ Removed remove(const QStringList& urls)
             continue; // never a final file, not even an empty one
         const QByteArray native = QFile::encodeName(url);
         struct stat info {};
-        if (posix::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (posix::lstat(native.constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (!detail_leftoverpartials::isPartialFolderName(name))
+                continue;
+            const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
+            const QByteArray parent = slash < 0 ? QByteArray(".")
+                : slash == 0                    ? QByteArray("/")
+                                                : QFile::encodeName(url.left(slash));
+            const int dirfd = posix::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirfd < 0)
+                continue;
+            const std::string leaf = QFile::encodeName(name).toStdString();
+            const std::optional<detail_leftoverpartials::Measure> measure =
+                detail_leftoverpartials::measurePartialFolder(dirfd, leaf, info);
+            if (measure && measure->whole()) {
+                const Removed folder = detail_leftoverpartials::removePartialFolder(dirfd, leaf, info);
+                removed.files += folder.files;
+                removed.bytes += folder.bytes;
+            }
+            posix::close(dirfd);
+            continue;
+        }
+        if (!S_ISREG(info.st_mode))
             continue;
         if (posix::unlink(native.constData()) == 0) {
             removed.files += 1;
@@ -161,7 +336,12 @@ Removed sweep(const QString& folder, double olderThan, const QDateTime& now)
     Removed removed;
     detail_leftoverpartials::walk(folder, olderThan, now,
                                   [&](int dirfd, const std::string& name, const QString&, const struct stat& info) {
-                                      if (posix::unlinkat(dirfd, name.c_str(), 0) == 0) {
+                                      if (S_ISDIR(info.st_mode)) {
+                                          const Removed folder =
+                                              detail_leftoverpartials::removePartialFolder(dirfd, name, info);
+                                          removed.files += folder.files;
+                                          removed.bytes += folder.bytes;
+                                      } else if (posix::unlinkat(dirfd, name.c_str(), 0) == 0) {
                                           removed.files += 1;
                                           removed.bytes += qint64(info.st_size);
                                       }

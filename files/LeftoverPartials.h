@@ -3,7 +3,12 @@
 // Cleans up after interrupted verified copies: the hidden partial files old
 // enough to belong to no running copy, those of the copy engine
 // (".<name>.<UUID>.brevlin-partial") and those of the organize copies and
-// transfers (".<name>.morvane-teil"). Nothing else is ever removed: a file
+// transfers (".<name>.morvane-teil"), and the partial folders an organize
+// transfer of a whole folder writes into (".<name>.morvane-teil/"). A
+// partial folder goes as a whole, with everything in it, once nothing in it
+// changed for the given age (change times count, since the copied files
+// carry their sources' dates) and the walk sees all of it; one that holds
+// anything it cannot read or enter stays. Nothing else is ever removed: a file
 // under a final name stays even when it is empty, since an empty recording
 // is a real, verified copy too; so does an item the organize rename holds
 // under its hidden temporary name (".<uuid>.morvane-teil"), which is the
@@ -31,7 +36,9 @@ bool isPartialName(const QString& name);
 
 /// Partial files below `folder` (hidden ones included) whose modification
 /// date lies at least `olderThan` seconds before `now`: regular files whose
-/// whole name is a partial name. Never throws; unreadable items are left out.
+/// whole name is a partial name; and the organize transfers' partial
+/// folders in which nothing changed for that long. Never throws; unreadable
+/// items are left out.
 QStringList find(const QString& folder, double olderThan, const QDateTime& now);
 
 struct Removed {
@@ -41,8 +48,9 @@ struct Removed {
 };
 
 /// Removes those of `urls` that are partial files (a regular file, not a
-/// link, under a partial name), counted with their size; anything else is
-/// left alone. Never throws.
+/// link, under a partial name), counted with their size, and the partial
+/// folders of organize transfers with what they hold (their files counted);
+/// anything else is left alone. Never throws.
 Removed remove(const QStringList& urls);
 
 /// `find` and `remove` in one walk, each partial removed from the folder it

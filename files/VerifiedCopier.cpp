@@ -10,7 +10,10 @@
 #include <QUuid>
 
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <xxhash.h>
 
@@ -32,6 +35,47 @@ struct Descriptor {
 };
 
 using Side = DriveError::Side;
+
+// The partial files of the copies in flight, each by its folder (open for
+// as long as it is listed) and its name there, so that the way out of the
+// program can remove what copies it could not wait for leave behind.
+struct CopiesInFlight {
+    std::mutex lock;
+    bool abandoned = false;
+    std::vector<std::pair<int, std::string>> partials;
+
+    static CopiesInFlight& shared()
+    {
+        static CopiesInFlight copies;
+        return copies;
+    }
+};
+
+// Lists one copy's partial for the time of its copy. Once the copies are
+// abandoned no copy starts any more.
+class InFlight {
+public:
+    InFlight(int folder, const QString& name) : m_folder(folder), m_name(QFile::encodeName(name).toStdString())
+    {
+        CopiesInFlight& copies = CopiesInFlight::shared();
+        const std::lock_guard guard(copies.lock);
+        if (copies.abandoned)
+            posix::throwError(ECANCELED);
+        copies.partials.emplace_back(m_folder, m_name);
+    }
+    ~InFlight()
+    {
+        CopiesInFlight& copies = CopiesInFlight::shared();
+        const std::lock_guard guard(copies.lock);
+        std::erase(copies.partials, std::pair(m_folder, m_name));
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    int m_folder;
+    std::string m_name;
+};
 
 // Runs one step of the copy; a failed system call in it is an error of
 // `side` (for EIO: naming the drive of `path`).
@@ -167,6 +211,15 @@ Unflushed copyUnflushed(const QString& from, const QString& to, const VolumeChec
     return Unflushed(fingerprint, folder);
 }
 
+void abandonCopiesInFlight()
+{
+    detail_verifiedcopier::CopiesInFlight& copies = detail_verifiedcopier::CopiesInFlight::shared();
+    const std::lock_guard guard(copies.lock);
+    copies.abandoned = true;
+    for (const auto& [folder, name] : copies.partials)
+        posix::unlinkat(folder, name.c_str(), 0);
+}
+
 void flushFolder(int folder, const QString& path)
 {
     if (posix::fsyncFolderAt(folder) != 0)
@@ -216,6 +269,7 @@ Fingerprint detail_verifiedcopier::copyInto(const QString& from, const QString& 
     const QString partial = partialURL(to);
     const QString partialName = partial.mid(partial.lastIndexOf(QLatin1Char('/')) + 1);
     try {
+        const InFlight listed(folder.fd, partialName);
         struct stat source {};
         const FileFingerprinter::Reading copied = copyAndHash(from, folder.fd, partialName, partial, source);
         if (expected && !agree(*expected, copied.fingerprint))

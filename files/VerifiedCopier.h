@@ -88,6 +88,14 @@ void flushFolder(int folder, const QString& path);
 /// file system's limit of 255 bytes.
 QString partialURL(const QString& target);
 
+/// For the last moments of a program that ends while copies still run:
+/// removes the partial file of every copy in flight (the copy itself then
+/// fails, whatever step it is in, and never gets its name), and from now on
+/// every copy fails at its start with PosixError(ECANCELED) before it
+/// writes anything. A copy that is just creating its partial may still
+/// leave it; the next start's sweep removes it.
+void abandonCopiesInFlight();
+
 /// Moves `partial` to `target` without replacing anything there, then
 /// flushes the folder. Throws VerifiedCopyError::destinationExists or
 /// PosixError; on failure the partial stays where it is.

@@ -21,6 +21,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
+#include "files/VerifiedCopier.h"
 #include "platform/Defaults.h"
 #include "platform/ProcessSignals.h"
 
@@ -46,6 +47,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #ifndef QUORVEL_UPDATE_FEED
@@ -347,6 +350,18 @@ bool KelvastApp::endRunningWork(int waitMs)
             ended = false;
     }
     return ended;
+}
+
+int KelvastApp::leave(int result, int waitMs)
+{
+    if (endRunningWork(waitMs))
+        return result;
+    // A large file still in flight: it stays unfinished, as the quit
+    // question says, and its partial goes now rather than at the next
+    // start, so that no copy that could not stop leaves one behind.
+    kelvast::VerifiedCopier::abandonCopiesInFlight();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
 
 void KelvastApp::commitData(QSessionManager& manager)

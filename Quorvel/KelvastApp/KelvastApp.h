@@ -79,9 +79,15 @@ public:
     /// On the way out, after the event loop: raises the cancel flag of every
     /// running copy, import, content check and securing run, and waits up to
     /// `waitMs` for the worker threads to end. False when work still runs
-    /// then (a large file in flight); the caller ends the process anyway,
-    /// the unfinished copy stays a partial that the next start removes.
+    /// then (a large file in flight).
     static bool endRunningWork(int waitMs);
+
+    /// The way out of the program once its event loop ended with `result`:
+    /// the running work stops (`endRunningWork`). Work that still runs after
+    /// `waitMs` is not waited for: the copies in flight lose their partial
+    /// files and the process ends at once with `result`; otherwise `result`
+    /// is returned.
+    static int leave(int result, int waitMs);
 
 private:
     static void bringToFront(QWidget* window);

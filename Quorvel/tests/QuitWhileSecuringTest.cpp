@@ -6,9 +6,11 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "files/Posix.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -65,8 +67,11 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
-        cardRoot = tempPath(QStringLiteral("EOS_DIGITAL"));
-        libraryFolder = tempPath(QStringLiteral("Bibliothek"));
+        // The second process of a quit test works on the first one's disks.
+        const QString shared = qEnvironmentVariable(sharedFolderVariable);
+        const QString base = QDir::cleanPath(shared.isEmpty() ? tempPath(QString()) : shared);
+        cardRoot = base + QStringLiteral("/EOS_DIGITAL");
+        libraryFolder = base + QStringLiteral("/Bibliothek");
         ASSERT_TRUE(QDir().mkpath(libraryFolder));
         const QString folder = cardRoot + QStringLiteral("/DCIM/100CANON/");
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -100,6 +105,18 @@ protected:
         const QList<CardSession*> sessions = model->cardRoad().cardSessions();
         return sessions.isEmpty() ? nullptr : sessions.first();
     }
+    /// The hidden partial files of copies in the library.
+    int partials() const
+    {
+        int found = 0;
+        QDirIterator it(libraryFolder, {QStringLiteral("*.brevlin-partial")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++found;
+        }
+        return found;
+    }
     /// The card files that lie finished in the library.
     int finishedCopies() const
     {
@@ -113,6 +130,7 @@ protected:
     }
 
     static constexpr int cardFiles = 24;
+    static constexpr const char* sharedFolderVariable = "QUORVEL_QUIT_TEST_FOLDER";
     QString cardRoot;
     QString libraryFolder;
     std::unique_ptr<QuitServices> services;
@@ -163,6 +181,73 @@ TEST_F(QuitWhileSecuringTest, AFileThatOutlastsTheWaitIsNotWaitedFor)
     ASSERT_TRUE(session()->importCancel());
     EXPECT_TRUE(session()->importCancel()->isCancelled()) << "the import was told to stop";
     release = true;
+}
+
+// The second process of the test below: an import whose two copies in
+// flight never end (each write of a partial waits a minute), quit the way
+// the program quits. Runs only when started by that test.
+TEST_F(QuitWhileSecuringTest, SecondProcessQuitsWithTwoFilesInFlight)
+{
+    if (!qEnvironmentVariableIsSet(sharedFolderVariable))
+        GTEST_SKIP() << "runs as the second process of QuittingWithFilesInFlightLeavesNoPartial";
+    const kelvast::posix::faults::Scope faults;
+    kelvast::posix::faults::add(
+        kelvast::posix::faults::delay(kelvast::posix::faults::Call::write, 60000).always().onPath("brevlin-partial"));
+    model->secureCard(*session());
+    ASSERT_TRUE(waitFor([this] { return partials() >= 2; }, 20000)) << "two copies at once";
+    QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));
+    ASSERT_TRUE(quitAt.open(QIODevice::WriteOnly));
+    quitAt.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    quitAt.close();
+    KelvastApp::leave(0, 300);
+    ADD_FAILURE() << "the copies in flight ended although their writes wait";
+    release = true;
+}
+
+// Quitting while the import copies two large files at once: the process
+// ends within two seconds and leaves at most the one unfinished file the
+// quit question speaks of; the next start clears the library of partials
+// and secures the card in full.
+TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
+{
+    if (qEnvironmentVariableIsSet(sharedFolderVariable))
+        GTEST_SKIP() << "the second process runs its own half";
+    model.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(sharedFolderVariable), QFileInfo(libraryFolder).path());
+    // It runs its one test whichever shard of the run this one is.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        environment.remove(QString::fromLatin1(name));
+    // Its own home lies in ours: a process that ends at once leaves it.
+    const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
+    ASSERT_TRUE(QDir().mkpath(secondTemp));
+    environment.insert(QStringLiteral("TMPDIR"), secondTemp);
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=QuitWhileSecuringTest.SecondProcessQuitsWithTwoFilesInFlight")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForFinished(120000));
+    const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray output = second.readAll();
+    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    ASSERT_EQ(second.exitCode(), 0) << output.toStdString();
+    QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));
+    ASSERT_TRUE(quitAt.open(QIODevice::ReadOnly)) << output.toStdString();
+    EXPECT_LT(endedAt - quitAt.readAll().toLongLong(), 2000);
+    EXPECT_LE(partials(), 1) << "the quit question speaks of one unfinished file";
+    EXPECT_EQ(finishedCopies(), 0);
+
+    // The next start.
+    model = std::make_unique<AppModel>(services.get());
+    ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked(); }, 20000));
+    EXPECT_TRUE(waitFor([this] { return partials() == 0; }, 10000));
+    model->secureCard(*session());
+    ASSERT_TRUE(waitFor([this] { return !session()->isImporting(); }, 30000));
+    EXPECT_EQ(finishedCopies(), cardFiles);
+    EXPECT_EQ(partials(), 0);
 }
 
 TEST(QuitOnSignals, TheProgramEndsAtOnceAndCleanlyOnTerminationSignals)

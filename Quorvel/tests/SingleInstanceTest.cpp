@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
@@ -48,6 +49,44 @@ TEST_F(SingleInstanceTest, ArgumentsReachTheRunningInstance)
     // The main window's root view takes the request as its page.
     ASSERT_TRUE(waitFor([] { return AppModel::current()->currentSelection() == SidebarSelection::assignments(); }));
     EXPECT_FALSE(AppModel::current()->requestedSelection());
+}
+
+// A link from a later start while the window lies minimised in the task
+// bar: the window comes back on the link's page, from either page.
+TEST_F(SingleInstanceTest, ALinkReachesAMinimisedWindowAndNavigates)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    const QString appSocket = tempPath(QStringLiteral("application.socket"));
+    ASSERT_TRUE(application.listen(appSocket));
+    AppModel* model = AppModel::current();
+    ASSERT_NE(model, nullptr);
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* link;
+        const char* fromLink; // brings the window, not minimised, to `from`
+        SidebarSelection from;
+        SidebarSelection to;
+    };
+    const Case cases[] = {
+        {"brevlin://start", "brevlin://auftraege", SidebarSelection::assignments(), SidebarSelection::today()},
+        {"brevlin://auftraege", "brevlin://start", SidebarSelection::today(), SidebarSelection::assignments()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(forwardInThread({QString::fromLatin1(c.fromLink)}, appSocket), SingleInstance::Forward::delivered);
+        ASSERT_TRUE(waitFor([&] { return model->currentSelection() == c.from; }));
+        window->showMinimized();
+        ASSERT_TRUE(window->windowState() & Qt::WindowMinimized);
+        EXPECT_EQ(forwardInThread({QString::fromLatin1(c.link)}, appSocket), SingleInstance::Forward::delivered);
+        EXPECT_TRUE(waitFor([&] { return model->currentSelection() == c.to; }, 2000));
+        // Nothing puts the old page back once the window is up again.
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(model->currentSelection(), c.to);
+        EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    }
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningAndStaleSocketFile)

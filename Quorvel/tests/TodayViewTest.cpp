@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -466,6 +467,58 @@ TEST_F(TodayViewTest, ARebuildWhileAnAdventuresMenuIsOpenTakesTheMenuAlong)
     EXPECT_FALSE(row) << "the old row is gone";
     EXPECT_FALSE(opened) << "its menu went with it";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The period column of "Zuletzt unterwegs" is narrow: a long date range
+// ends in "…" (whole in its tool tip), a short one shows whole, and no text
+// is ever cut at the column's edge.
+TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
+{
+    const auto dated = [](const QString& folder, const QString& title, const QList<QDate>& days) {
+        kelvast::Trip trip = todayTrip(folder, title, int(days.size()));
+        for (qsizetype i = 0; i < days.size(); ++i)
+            trip.facts[trip.photos[i].path].captured = QDateTime(days[i], QTime(12, 0));
+        return trip;
+    };
+    QDir().mkpath(tempPath(QStringLiteral("Bibliothek")));
+    services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+    services->library->refresh();
+    ASSERT_TRUE(waitFor(
+        [this] {
+            return services->library->state() == LibraryStore::State::ready && !services->library->isRefreshing();
+        },
+        30000));
+    const kelvast::Trip longTrip = dated(QStringLiteral("2025/Weltreise"), QStringLiteral("Weltreise"),
+                                         {QDate(2025, 5, 3), QDate(2026, 12, 19)});
+    const kelvast::Trip shortTrip =
+        dated(QStringLiteral("2026/Ausflug"), QStringLiteral("Ausflug"), {QDate(2026, 10, 3), QDate(2026, 10, 3)});
+    services->library->setTrips({longTrip, shortTrip});
+    services->library->setState(LibraryStore::State::ready);
+    QCoreApplication::processEvents();
+
+    TodayView view(model.get());
+    view.resize(520, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.recent());
+    QHash<QString, QLabel*> periods;
+    for (RecentAdventureRow* row : view.recent()->rows())
+        periods.insert(row->trip().title, row->periodLabel());
+    ASSERT_EQ(periods.size(), 2) << view.recent()->rows().size();
+
+    const QString longText = *longTrip.periodText();
+    QLabel* longPeriod = periods.value(QStringLiteral("Weltreise"));
+    const QFontMetrics metrics(longPeriod->font());
+    ASSERT_GT(metrics.horizontalAdvance(longText), longPeriod->width()) << "the range must not fit";
+    EXPECT_TRUE(longPeriod->text().endsWith(QStringLiteral("…"))) << longPeriod->text().toStdString();
+    EXPECT_TRUE(longText.startsWith(longPeriod->text().chopped(1)));
+    EXPECT_LE(metrics.horizontalAdvance(longPeriod->text()), longPeriod->width());
+    EXPECT_EQ(longPeriod->toolTip(), longText);
+
+    QLabel* shortPeriod = periods.value(QStringLiteral("Ausflug"));
+    EXPECT_EQ(shortPeriod->text(), *shortTrip.periodText());
+    EXPECT_LE(QFontMetrics(shortPeriod->font()).horizontalAdvance(shortPeriod->text()), shortPeriod->width());
+    EXPECT_TRUE(shortPeriod->toolTip().isEmpty());
 }
 
 } // namespace quorvel::testing

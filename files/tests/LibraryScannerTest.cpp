@@ -297,6 +297,64 @@ TEST_F(LeftoverPartialsTest, OrganizePartialsAreSweptByTheSameRules)
         EXPECT_TRUE(QFile::exists(path(QString::fromUtf8(name)))) << name.constData();
 }
 
+// An organize transfer of a whole folder writes into a hidden partial folder
+// and renames it at the end. Left behind, that folder goes as a whole by the
+// same rules: old enough, and never the user's folder that the organize
+// rename parks under its hidden name, a finished folder or a link's target.
+TEST_F(LeftoverPartialsTest, OrganizePartialFoldersGoWholeByTheSameRules)
+{
+    const QByteArray partialFolder = "Archiv/.Projekt.morvane-teil";
+    const QByteArray parked = ".0f8e6c2a-1b3d-4e5f-8a9b-0c1d2e3f4a5b.morvane-teil";
+    const QByteArray engineNamed = partial("Ordner");
+    const QByteArray finished = "Archiv/Projekt";
+    makeFile(partialFolder + "/a.mov", "12345");
+    makeFile(partialFolder + "/Tief/b.mov", "678");
+    makeFile(partialFolder + "/Tief/.c.mov.morvane-teil", "9");
+    makeFile("draussen/ziel.mov", "nicht anfassen");
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("draussen"))).constData(),
+                        QFile::encodeName(path(QString::fromUtf8(partialFolder + "/Tief/verlinkt"))).constData()),
+              0);
+    makeFile(parked + "/geparkt.mov", "gehoert dem Nutzer");
+    makeFile(engineNamed + "/x.mov", "kein Teilstueck");
+    makeFile(finished + "/a.mov", "12345");
+
+    // `now` lies well after anything written here.
+    EXPECT_EQ(LeftoverPartials::find(path(QStringLiteral("Archiv")), 86400, now),
+              QStringList{path(QString::fromUtf8(partialFolder))});
+    EXPECT_EQ(LeftoverPartials::remove({path(QString::fromUtf8(parked)), path(QString::fromUtf8(engineNamed)),
+                                        path(QString::fromUtf8(finished))}),
+              (LeftoverPartials::Removed{0, 0}));
+    EXPECT_EQ(LeftoverPartials::sweep(dir.path(), 86400, now), (LeftoverPartials::Removed{3, 9}));
+    EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8(partialFolder))));
+    EXPECT_EQ(QDir(path(QStringLiteral("Archiv"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Projekt")});
+    EXPECT_TRUE(QFileInfo(path(QString::fromUtf8(finished + "/a.mov"))).isFile());
+    EXPECT_TRUE(QFileInfo(path(QString::fromUtf8(parked + "/geparkt.mov"))).isFile());
+    EXPECT_TRUE(QFileInfo(path(QString::fromUtf8(engineNamed + "/x.mov"))).isFile());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("draussen/ziel.mov"))).isFile());
+}
+
+// The copied files carry their sources' old dates: a partial folder written
+// a moment ago is young by its change times and stays, and given by name it
+// goes like a partial file.
+TEST_F(LeftoverPartialsTest, APartialFolderWrittenJustNowStaysDespiteItsCopiedDates)
+{
+    const QByteArray partialFolder = ".Reise.morvane-teil";
+    makeFile(partialFolder + "/Tag1/a.mov", "1234");
+    const timespec old{978307200, 0}; // 2001
+    const timespec times[2] = {old, old};
+    for (const QByteArray& name : {partialFolder + "/Tag1/a.mov", partialFolder + "/Tag1", partialFolder})
+        ASSERT_EQ(::utimensat(AT_FDCWD, (QFile::encodeName(dir.path()) + "/" + name).constData(), times,
+                              AT_SYMLINK_NOFOLLOW),
+                  0);
+    const QDateTime rightNow = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(LeftoverPartials::find(dir.path(), 3600, rightNow), QStringList());
+    EXPECT_EQ(LeftoverPartials::sweep(dir.path(), 3600, rightNow), (LeftoverPartials::Removed{0, 0}));
+    EXPECT_TRUE(QFileInfo(path(QString::fromUtf8(partialFolder + "/Tag1/a.mov"))).isFile());
+    EXPECT_EQ(LeftoverPartials::remove({path(QString::fromUtf8(partialFolder))}), (LeftoverPartials::Removed{1, 4}));
+    EXPECT_FALSE(QFileInfo::exists(path(QString::fromUtf8(partialFolder))));
+}
+
 // A verified copy of an empty recording beside a stale partial of the same
 // name: the copy is a recording like any other and stays.
 TEST_F(LeftoverPartialsTest, AVerifiedEmptyCopyBesideAStalePartialStays)

@@ -828,3 +828,41 @@ TEST_F(CleanupExecutionTest, TheSweepRemovesAKilledTransfersPartialAndNothingEls
                                                QStringLiteral(".fertig.mov"), QStringLiteral("fertig.mov")}));
     EXPECT_EQ(execReadAll(at(place, "clip.mov")), QByteArray(4 * 1024 * 1024, 'm'));
 }
+
+// A transfer of a whole folder killed while it copies leaves its partial
+// folder, files and subfolders in it; the sweep removes that folder as a
+// whole, and neither a finished folder nor a folder the organize rename
+// parks under its hidden name.
+TEST_F(CleanupExecutionTest, TheSweepRemovesAKilledFolderTransfersPartialFolder)
+{
+    write(at(place, "Projekt/Tag1/a.mov"), QByteArray(64 * 1024, 'a'));
+    write(at(place, "Projekt/Tag2/b.mov"), QByteArray(4 * 1024 * 1024, 'b'));
+    write(at(drive, "Fertig/c.mov"), "fertig");
+    write(at(drive, ".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil/d.mov"), "geparkt beim Umbenennen");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        faults::add(faults::delay(faults::Call::write, 60000).always().onPath("Tag2/b.mov"));
+        transferItem(driveAction(Action::Kind::transfer, "Projekt", "Projekt"), trash);
+        ::_exit(0);
+    }
+    const QString stalled = at(drive, ".Projekt.morvane-teil/Tag2/b.mov");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!execThere(stalled) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(execThere(stalled));
+    ASSERT_EQ(execReadAll(at(drive, ".Projekt.morvane-teil/Tag1/a.mov")), QByteArray(64 * 1024, 'a'));
+
+    const LeftoverPartials::Removed removed =
+        LeftoverPartials::sweep(drive, 0, QDateTime::currentDateTimeUtc().addSecs(60));
+    EXPECT_EQ(removed.files, 2);
+    EXPECT_EQ(execNamesIn(drive), (QStringList{QStringLiteral(".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"),
+                                               QStringLiteral("Fertig")}));
+    EXPECT_EQ(execReadAll(at(drive, "Fertig/c.mov")), QByteArray("fertig"));
+    EXPECT_EQ(execReadAll(at(drive, ".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil/d.mov")),
+              QByteArray("geparkt beim Umbenennen"));
+    EXPECT_EQ(execReadAll(at(place, "Projekt/Tag2/b.mov")), QByteArray(4 * 1024 * 1024, 'b'));
+}

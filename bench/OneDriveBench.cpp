@@ -6,7 +6,9 @@
 //     to the same server (target: at least 0.8 times curl's throughput);
 //   - loading a drive snapshot of 1,000,000 nodes beside a bare JSON parse
 //     of the same bytes (target: at most 1.5 times), and deriving its
-//     remote inventory (target: under 1 s).
+//     remote inventory beside filling and releasing the same two tables of
+//     path strings, digests and identifiers on two threads (target: at most
+//     1.25 times).
 //
 //   bench_OneDrive [MiB to upload] [walk|upload|snapshot|inventory]
 //   QUORVEL_BENCH_ROUNDS sets the rounds (5); a part named second runs alone
@@ -32,6 +34,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kelvast;
 
@@ -190,18 +194,59 @@ bool snapshotTarget(int rounds, bool withLoad)
     }
     const bool loadMet = !withLoad || loadTarget(rounds, snapshot, count);
 
-    std::vector<double> times;
-    bool inventoryOk = true;
-    for (int round = 0; round < rounds; ++round) {
-        const bench::Run run = bench::measure(
-            [&](bench::Run& r) { r.ok = snapshot.remoteInventory().inventory.size() == count - count / 50; });
-        times.push_back(run.seconds);
-        inventoryOk = inventoryOk && run.ok;
-    }
-    const double inventory = bench::median(times);
-    std::printf("  remoteInventory(): median %.3f s\n", inventory);
-    const bool inventoryMet = inventoryOk && inventory < 1.0;
-    bench::printTarget("remoteInventory() of the snapshot under 1 s (median)", inventoryMet);
+    // The floor of the call: its two tables of the same paths, digests and
+    // identifiers, filled side by side on two threads from strings made
+    // beforehand (each table then owns them) and released side by side, as
+    // the call's own result is when the bench lets go of it.
+    const RemoteInventory made = snapshot.remoteInventory();
+    const qsizetype files = made.inventory.size();
+    const auto floorRun = [&made, files] {
+        std::vector<RelativePath> paths;
+        std::vector<Fingerprint> prints;
+        std::vector<QString> ids;
+        paths.reserve(size_t(files));
+        prints.reserve(size_t(files));
+        ids.reserve(size_t(files));
+        for (auto it = made.inventory.cbegin(); it != made.inventory.cend(); ++it) {
+            const QString& text = it.key().string();
+            paths.push_back(*RelativePath::make(QString(text.constData(), text.size())));
+            prints.emplace_back(it->size, QString(it->digest.constData(), it->digest.size()));
+            const QString id = made.itemIDs.value(it.key());
+            ids.push_back(QString(id.constData(), id.size()));
+        }
+        return bench::measure([&](bench::Run& run) {
+            Listing inventory;
+            QHash<RelativePath, QString> itemIDs;
+            std::thread second([&] {
+                itemIDs.reserve(files);
+                for (qsizetype i = 0; i < files; ++i)
+                    itemIDs.insert(paths[size_t(i)], std::move(ids[size_t(i)]));
+            });
+            inventory.reserve(files);
+            for (qsizetype i = 0; i < files; ++i)
+                inventory.insert(paths[size_t(i)], std::move(prints[size_t(i)]));
+            second.join();
+            std::vector<RelativePath>().swap(paths);
+            std::vector<Fingerprint>().swap(prints);
+            std::vector<QString>().swap(ids);
+            run.ok = inventory.size() == files && itemIDs.size() == files;
+            std::thread release([&] { itemIDs = {}; });
+            inventory = {};
+            release.join();
+        });
+    };
+    const bench::Summary inventory = bench::compare(
+        "remoteInventory() against filling and releasing the same two tables", rounds,
+        [&] {
+            return bench::measure(
+                [&](bench::Run& r) { r.ok = snapshot.remoteInventory().inventory.size() == count - count / 50; });
+        },
+        floorRun);
+    std::printf("  remoteInventory(): median %.3f s, the floor %.3f s\n", inventory.projectSeconds,
+                inventory.referenceSeconds);
+    const bool inventoryMet = inventory.ok && inventory.ratio <= 1.25;
+    bench::printTarget("remoteInventory() at most 1.25 times filling and releasing its two tables (median ratio)",
+                       inventoryMet);
     return loadMet && inventoryMet;
 }
 

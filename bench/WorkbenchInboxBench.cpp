@@ -175,7 +175,8 @@ int main()
                 });
                 r.ok = read == std::size_t(files);
             });
-        });
+        },
+        bench::RatioUse::informationOnly);
     bench::printTarget("inboxEntries and plan at most 1.5 times decoding and checking the same files (median ratio)",
                        decoded.ok && decoded.ratio <= 1.5);
     return decoded.ok && summary.ok ? 0 : 1;

@@ -311,7 +311,7 @@ double Summary::figure(const std::string& name) const
 }
 
 Summary compare(const std::string& title, int rounds, const std::function<Run()>& project,
-                const std::function<Run()>& reference)
+                const std::function<Run()>& reference, RatioUse use)
 {
     std::printf("\n== %s (%d rounds, the order alternating)\n", title.c_str(), rounds);
     std::printf("%-5s %-9s | %9s %8s %9s | %9s %8s %9s | %6s\n", "round", "first", "project s", "cpu s", "peak MiB",
@@ -372,7 +372,8 @@ Summary compare(const std::string& title, int rounds, const std::function<Run()>
             summary.figures.emplace_back(name, median(values));
         }
 
-    recordRatio(summary.ratio);
+    if (use == RatioUse::entersVerdict)
+        recordRatio(summary.ratio);
     std::printf("median: project %.3f s, reference %.3f s, ratio %.2f (median of the rounds' ratios)\n",
                 summary.projectSeconds, summary.referenceSeconds, summary.ratio);
     std::printf("median cpu: project %.3f s, reference %.3f s, ratio %.2f\n", summary.projectCpuSeconds,

@@ -93,10 +93,14 @@ struct Summary {
     double figure(const std::string& name) const;
 };
 
+/// Whether a comparison's ratio enters the verdict line: a comparison
+/// printed for information, with no target of its own, leaves it out.
+enum class RatioUse { entersVerdict, informationOnly };
+
 /// Runs `project` and `reference` interleaved for `rounds` rounds and prints
 /// one line per round and the medians under `title`.
 Summary compare(const std::string& title, int rounds, const std::function<Run()>& project,
-                const std::function<Run()>& reference);
+                const std::function<Run()>& reference, RatioUse use = RatioUse::entersVerdict);
 
 /// Rounds from QUORVEL_BENCH_ROUNDS, else `fallback` (at least 5 for a
 /// median worth printing as a result).

@@ -1,6 +1,10 @@
-// Capture metadata of 2,000 JPEGs, in files per second, beside the exiv2
-// command-line tool printing the same files' EXIF tags (`exiv2 -pt`); that
-// column is left out when the tool is not installed.
+// Capture metadata of 2,000 JPEGs (date, offset, make, model, software),
+// each round beside two references reading the same files:
+//   exiv2 library: each file opened and its EXIF read with exiv2, the same
+//                  five tags looked up (the floor of the reader's own work);
+//   exiv2 tool:    `exiv2 -pt` printing every EXIF tag of the same files in
+//                  one process (left out when the tool is not installed).
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "files/MediaLibraries.h"
 #include "files/MediaMetadataReader.h"
@@ -8,15 +12,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
+
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -53,57 +59,77 @@ bool makeBenchFiles(const QTemporaryDir& folder)
     return true;
 }
 
-void CaptureMetadataReader(benchmark::State& state)
+namespace bench = kelvast::bench;
+
+bench::Run readerRun()
 {
-    int found = 0;
-    for (auto _ : state) {
+    return bench::measure([](bench::Run& run) {
+        int found = 0;
         for (const QString& path : benchFiles) {
             const auto metadata = kelvast::MediaMetadataReader::read(path);
             found += metadata && metadata->captured ? 1 : 0;
-            benchmark::DoNotOptimize(metadata);
         }
-    }
-    if (found != int(state.iterations()) * benchFiles.size())
-        state.SkipWithError("not every capture date was read");
-    state.counters["files/s"] =
-        benchmark::Counter(double(state.iterations()) * benchFiles.size(), benchmark::Counter::kIsRate);
+        run.ok = found == benchFiles.size();
+    });
 }
 
-void Exiv2ToolPrintTags(benchmark::State& state)
+bench::Run exiv2Run()
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(tool, QStringList{QStringLiteral("-pt")} + benchFiles);
-        process.waitForFinished(-1);
-    }
-    state.counters["files/s"] =
-        benchmark::Counter(double(state.iterations()) * benchFiles.size(), benchmark::Counter::kIsRate);
+    return bench::measure([](bench::Run& run) {
+        int found = 0;
+        for (const QString& path : benchFiles) {
+            try {
+                auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+                image->readMetadata();
+                const Exiv2::ExifData& exif = image->exifData();
+                std::string texts[5];
+                int i = 0;
+                for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.OffsetTimeOriginal",
+                                        "Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Software"}) {
+                    const auto it = exif.findKey(Exiv2::ExifKey(key));
+                    if (it != exif.end())
+                        texts[i] = it->toString();
+                    ++i;
+                }
+                found += texts[0].empty() ? 0 : 1;
+            } catch (const Exiv2::AnyError&) {
+            }
+        }
+        run.ok = found == benchFiles.size();
+    });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bench::startToolRunner();
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid() || !makeBenchFiles(folder)) {
         std::fprintf(stderr, "could not make the benchmark files\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("CaptureMetadataReader/2000_jpegs", CaptureMetadataReader)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    if (!QStandardPaths::findExecutable(QStringLiteral("exiv2")).isEmpty())
-        benchmark::RegisterBenchmark("exiv2_-pt/2000_jpegs", Exiv2ToolPrintTags)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    else
-        std::printf("exiv2 tool not installed: its column is left out\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rounds = bench::rounds();
+    std::printf("Capture metadata of %d JPEGs.\n", benchFileCount);
+    const bench::Summary library =
+        bench::compare("MediaMetadataReader::read against exiv2 reading the same tags", rounds, readerRun, exiv2Run);
+    std::printf("  %.0f files per s (median)\n", benchFileCount / std::max(1e-9, library.projectSeconds));
+    bench::printTarget("reading at most 1.3 times exiv2 reading the same tags (median ratio)",
+                       library.ok && library.ratio <= 1.3);
+
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
+    if (tool.isEmpty()) {
+        std::printf("exiv2 tool not installed: its comparison is left out\n");
+        return 0;
+    }
+    bench::Command printTags{{QFile::encodeName(tool).toStdString(), "-pt"}, "/dev/null"};
+    for (const QString& path : benchFiles)
+        printTags.args.push_back(QFile::encodeName(path).toStdString());
+    const bench::Summary toolSummary =
+        bench::compare("MediaMetadataReader::read against exiv2 -pt of the same files", rounds, readerRun,
+                       [&] { return bench::runCommands({printTags}); });
+    bench::printTarget("reading at most 1.3 times exiv2 -pt (median ratio)",
+                       toolSummary.ok && toolSummary.ratio <= 1.3);
     return 0;
 }

@@ -16,7 +16,11 @@
 // With the decoded caches kept in memory, at 200,000 files each (5 rounds)
 // warm 3.16 s against 2.76 s, ratio 1.20 (docs/performance.md).
 //
-// Run from a Release build:  bench_ComparePass [files]   (200,000)
+// The default of 20,000 files per tree models a library of a few years'
+// recordings with its backup disk and finishes within 2 minutes here (5
+// rounds); 200,000, a large library, takes about ten.
+//
+// Run from a Release build:  bench_ComparePass [files]   (20,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
@@ -85,7 +89,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     bench::useHome(dir.path().toStdString());
     QCoreApplication app(argc, argv);
-    long long count = 200000;
+    long long count = 20000;
     if (argc > 1)
         count = std::atoll(argv[1]);
     platform::Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));

@@ -1,17 +1,28 @@
 // Classifies and catalogues a generated library of 100,000 files, the work
-// done after every scan of the library folder.
+// done after every scan of the library folder, beside a floor doing the core
+// of the same work on the same files: each file's trip folder found from its
+// path (below a year folder, or the top-level folder), its media kind from
+// its extension, the files grouped by trip into photos and videos, each
+// group's files counted by their folder and sorted by time, and the trips
+// sorted by folder. QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "library/TripCatalog.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
+
+#include "core/MediaKind.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace kelvast;
+namespace bench = kelvast::bench;
 
 namespace {
 
@@ -40,32 +51,85 @@ QList<LibraryFile> generatedLibrary(int count)
     return files;
 }
 
-void BM_Catalogue(benchmark::State& state)
+struct FloorTrip {
+    QString folder;
+    QList<LibraryFile> photos;
+    QList<LibraryFile> videos;
+    QHash<QString, int> perFolder;
+};
+
+std::vector<FloorTrip> floorCatalogue(const QList<LibraryFile>& files)
 {
-    const QList<LibraryFile> files = generatedLibrary(int(state.range(0)));
-    const Calendar calendar = Calendar::utc();
-    for (auto _ : state) {
-        QList<Trip> trips = TripCatalog::trips(files, {}, calendar);
-        benchmark::DoNotOptimize(trips);
+    std::vector<FloorTrip> trips;
+    QHash<QString, qsizetype> index;
+    for (const LibraryFile& file : files) {
+        const QString& text = file.path.string();
+        const qsizetype first = text.indexOf(QLatin1Char('/'));
+        if (first < 0)
+            continue;
+        bool year = first == 4;
+        for (qsizetype i = 0; year && i < 4; ++i)
+            year = text.at(i).isDigit();
+        const qsizetype end = year ? text.indexOf(QLatin1Char('/'), first + 1) : first;
+        if (end < 0)
+            continue;
+        const QString folder = text.left(end);
+        auto found = index.constFind(folder);
+        if (found == index.constEnd()) {
+            found = index.insert(folder, qsizetype(trips.size()));
+            trips.push_back(FloorTrip{folder, {}, {}, {}});
+        }
+        FloorTrip& trip = trips[size_t(*found)];
+        const std::optional<QStringView> extension = file.path.fileExtensionView();
+        const std::optional<MediaKind> kind = extension ? mediakind::fromFileExtension(*extension) : std::nullopt;
+        if (kind == MediaKind::photo)
+            trip.photos.append(file);
+        else if (kind == MediaKind::video)
+            trip.videos.append(file);
+        else
+            continue;
+        ++trip.perFolder[text.left(text.lastIndexOf(QLatin1Char('/')))];
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    const auto byTime = [](const LibraryFile& a, const LibraryFile& b) { return a.modified < b.modified; };
+    for (FloorTrip& trip : trips) {
+        std::sort(trip.photos.begin(), trip.photos.end(), byTime);
+        std::sort(trip.videos.begin(), trip.videos.end(), byTime);
+    }
+    std::sort(trips.begin(), trips.end(), [](const FloorTrip& a, const FloorTrip& b) { return a.folder < b.folder; });
+    return trips;
 }
-BENCHMARK(BM_Catalogue)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    {
-        const QList<LibraryFile> files = generatedLibrary(100'000);
-        const auto start = std::chrono::steady_clock::now();
-        const QList<Trip> trips = TripCatalog::trips(files, {}, Calendar::utc());
-        const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        std::printf("Classified and catalogued %lld files into %lld adventures in %.1f ms\n",
-                    static_cast<long long>(files.size()), static_cast<long long>(trips.size()), ms);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    (void)argc;
+    (void)argv;
+    bench::startToolRunner();
+    constexpr int count = 100'000;
+    const QList<LibraryFile> files = generatedLibrary(count);
+    const Calendar calendar = Calendar::utc();
+    qsizetype tripCount = 0;
+    qsizetype floorCount = 0;
+    const bench::Summary summary = bench::compare(
+        "TripCatalog::trips of 100,000 files against the grouping floor", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const QList<Trip> trips = TripCatalog::trips(files, {}, calendar);
+                tripCount = trips.size();
+                run.ok = !trips.isEmpty();
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const std::vector<FloorTrip> trips = floorCatalogue(files);
+                floorCount = qsizetype(trips.size());
+                run.ok = !trips.empty();
+            });
+        });
+    std::printf("  %lld files into %lld adventures (floor: %lld groups), %.1f ms (median)\n", (long long)count,
+                (long long)tripCount, (long long)floorCount, summary.projectSeconds * 1000.0);
+    bench::printTarget("the catalogue at most 3 times the grouping floor (median ratio)",
+                       summary.ok && tripCount == floorCount && summary.ratio <= 3.0);
     return 0;
 }

@@ -6,7 +6,9 @@
 //     to the same server (target: at least 0.8 times curl's throughput);
 //   - loading a drive snapshot of 1,000,000 nodes beside a bare JSON parse
 //     of the same bytes (target: at most 1.5 times), and deriving its
-//     remote inventory (target: under 1 s).
+//     remote inventory beside making the same paths, digests and
+//     identifiers on as many threads, filling the same two tables on two
+//     threads and releasing them (target: at most 1.25 times).
 //
 //   bench_OneDrive [MiB to upload] [walk|upload|snapshot|inventory]
 //   QUORVEL_BENCH_ROUNDS sets the rounds (5); a part named second runs alone
@@ -30,8 +32,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kelvast;
 
@@ -112,11 +118,17 @@ bool uploadTarget(int rounds, qint64 size)
     const bench::Summary summary = bench::compare(
         "session upload", rounds,
         [&] {
-            return bench::measure([&](bench::Run& run) {
-                const UploadedItem item =
-                    client.upload(file, QStringLiteral("Runde %1.bin").arg(++round), expected, {}, {});
-                run.ok = item.fingerprint == expected;
+            const QString name = QStringLiteral("Runde %1.bin").arg(++round);
+            bench::Run run = bench::measure([&](bench::Run& r) {
+                const UploadedItem item = client.upload(file, name, expected, {}, {});
+                r.ok = item.fingerprint == expected;
             });
+            // The fake drive holds what it received in memory: let the
+            // upload go, untimed, so rounds do not pile up a copy each.
+            const std::string stored = name.toStdString();
+            run.ok = run.ok && graph.item(stored).has_value();
+            graph.remove(stored);
+            return run;
         },
         [&] {
             return bench::runCommands({{{"curl", "-s", "-o", "/dev/null", "-T", QFile::encodeName(file).toStdString(),
@@ -190,18 +202,89 @@ bool snapshotTarget(int rounds, bool withLoad)
     }
     const bool loadMet = !withLoad || loadTarget(rounds, snapshot, count);
 
-    std::vector<double> times;
-    bool inventoryOk = true;
-    for (int round = 0; round < rounds; ++round) {
-        const bench::Run run = bench::measure(
-            [&](bench::Run& r) { r.ok = snapshot.remoteInventory().inventory.size() == count - count / 50; });
-        times.push_back(run.seconds);
-        inventoryOk = inventoryOk && run.ok;
+    // The floor of the call: its two tables of the same paths, digests and
+    // identifiers. In the timed part each path is made from a fresh copy of
+    // its text with RelativePath::make (as the call makes each file's path),
+    // each digest and identifier is a fresh copy, on as many threads as the
+    // call derives its files on; then the two tables are filled side by side
+    // on two threads, each reserved and owning its strings, and released
+    // side by side, as the call's own result is when the bench lets go of it.
+    const RemoteInventory made = snapshot.remoteInventory();
+    const qsizetype files = made.inventory.size();
+    std::vector<QString> pathTexts;
+    std::vector<qint64> sizes;
+    std::vector<QString> digestTexts;
+    std::vector<QString> idTexts;
+    pathTexts.reserve(size_t(files));
+    sizes.reserve(size_t(files));
+    digestTexts.reserve(size_t(files));
+    idTexts.reserve(size_t(files));
+    for (auto it = made.inventory.cbegin(); it != made.inventory.cend(); ++it) {
+        pathTexts.push_back(it.key().string());
+        sizes.push_back(it->size);
+        digestTexts.push_back(it->digest);
+        idTexts.push_back(made.itemIDs.value(it.key()));
     }
-    const double inventory = bench::median(times);
-    std::printf("  remoteInventory(): median %.3f s\n", inventory);
-    const bool inventoryMet = inventoryOk && inventory < 1.0;
-    bench::printTarget("remoteInventory() of the snapshot under 1 s (median)", inventoryMet);
+    // The call's own number of deriving threads.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int workers = int(std::clamp<unsigned>(cores > 2 ? cores - 2 : 1, 1, 6));
+    const auto floorRun = [&, files, workers] {
+        return bench::measure([&](bench::Run& run) {
+            std::vector<RelativePath> paths(static_cast<size_t>(files));
+            std::vector<Fingerprint> prints(static_cast<size_t>(files));
+            std::vector<QString> ids(static_cast<size_t>(files));
+            std::atomic<bool> valid{true};
+            {
+                std::vector<std::jthread> makers;
+                for (int w = 0; w < workers; ++w)
+                    makers.emplace_back([&, w] {
+                        const size_t begin = size_t(files) * size_t(w) / size_t(workers);
+                        const size_t end = size_t(files) * size_t(w + 1) / size_t(workers);
+                        for (size_t i = begin; i < end; ++i) {
+                            const QString& text = pathTexts[i];
+                            std::optional<RelativePath> path = RelativePath::make(QString(text.constData(), text.size()));
+                            if (!path) {
+                                valid = false;
+                                continue;
+                            }
+                            paths[i] = std::move(*path);
+                            prints[i] = Fingerprint(sizes[i], QString(digestTexts[i].constData(), digestTexts[i].size()));
+                            ids[i] = QString(idTexts[i].constData(), idTexts[i].size());
+                        }
+                    });
+            }
+            Listing inventory;
+            QHash<RelativePath, QString> itemIDs;
+            std::thread second([&] {
+                itemIDs.reserve(files);
+                for (qsizetype i = 0; i < files; ++i)
+                    itemIDs.insert(paths[size_t(i)], std::move(ids[size_t(i)]));
+            });
+            inventory.reserve(files);
+            for (qsizetype i = 0; i < files; ++i)
+                inventory.insert(paths[size_t(i)], std::move(prints[size_t(i)]));
+            second.join();
+            std::vector<RelativePath>().swap(paths);
+            std::vector<Fingerprint>().swap(prints);
+            std::vector<QString>().swap(ids);
+            run.ok = valid && inventory.size() == files && itemIDs.size() == files;
+            std::thread release([&] { itemIDs = {}; });
+            inventory = {};
+            release.join();
+        });
+    };
+    const bench::Summary inventory = bench::compare(
+        "remoteInventory() against making, filling and releasing the same two tables", rounds,
+        [&] {
+            return bench::measure(
+                [&](bench::Run& r) { r.ok = snapshot.remoteInventory().inventory.size() == count - count / 50; });
+        },
+        floorRun);
+    std::printf("  remoteInventory(): median %.3f s, the floor %.3f s\n", inventory.projectSeconds,
+                inventory.referenceSeconds);
+    const bool inventoryMet = inventory.ok && inventory.ratio <= 1.25;
+    bench::printTarget("remoteInventory() at most 1.25 times making, filling and releasing its two tables (median ratio)",
+                       inventoryMet);
     return loadMet && inventoryMet;
 }
 

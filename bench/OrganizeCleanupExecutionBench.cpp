@@ -1,9 +1,11 @@
 // The cleanup's file operations beside the bare work they have to do:
 //
-//   bench_OrganizeCleanupExecution [work folder] [--small]
+//   bench_OrganizeCleanupExecution [work folder] [--full]
 //
-// 1. A verified copy of camera originals (2,000 × 25 MB and 1 × 4 GiB;
-//    --small: 40 × 25 MB and 1 × 256 MiB) into a new folder:
+// 1. A verified copy of camera originals into a new folder: by default one
+//    card of a day's shoot, 40 raw photos of 25 MB and one video clip of
+//    256 MiB (1.25 GiB, 3 rounds, within 2 minutes here); --full: a
+//    photographer's whole season of 2,000 × 25 MB and 1 × 4 GiB (1 round):
 //      project:   OrganizeCleanup::copyOriginals (SHA-256 of the source as
 //                 it is read, the copy flushed, read back from the disk and
 //                 compared, its name no-replace and flushed);
@@ -159,19 +161,19 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     QString base = QDir::tempPath();
-    bool small = false;
+    bool small = true;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QStringLiteral("--small"))
-            small = true;
-        else
+        if (a == QStringLiteral("--full"))
+            small = false;
+        else if (a != QStringLiteral("--small"))
             base = a;
     }
     const int files = small ? 40 : 2000;
     const int batchFiles = small ? 20 : 200;
     const std::int64_t fileBytes = 25'000'000;
     const std::int64_t bigBytes = small ? 256 * kMiB : 4096 * kMiB;
-    const int rounds = bench::rounds(1);
+    const int rounds = bench::rounds(small ? 3 : 1);
 
     QTemporaryDir work(base + QStringLiteral("/cleanup-execution-bench-XXXXXX"));
     if (!work.isValid())
@@ -188,7 +190,7 @@ int main(int argc, char** argv)
     std::printf("work folder %s: %.1f GiB free, %.1f GiB needed\n", qPrintable(base),
                 double(freeBytes) / double(1024 * kMiB), double(2 * largestBatch + 1024 * kMiB) / double(1024 * kMiB));
     if (freeBytes < 2 * largestBatch + 1024 * kMiB) {
-        std::fprintf(stderr, "not enough free space (try --small)\n");
+        std::fprintf(stderr, "not enough free space\n");
         return 1;
     }
     QDir().mkpath(copy.drive);
@@ -252,6 +254,7 @@ int main(int argc, char** argv)
     std::sort(ratios.begin(), ratios.end());
     const double copyRatio = ratios[ratios.size() / 2];
     std::printf("median ratio %.2f\n", copyRatio);
+    bench::recordRatio(copyRatio);
     bench::printTarget("verified copy within 1.3 times cp + sync + cold re-read", copiedOk && copyRatio <= 1.3);
     QDir(copy.drive).removeRecursively();
     QDir(copy.place).removeRecursively();

@@ -11,6 +11,8 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "library/TripArrangement.h"
 #include "platform/Defaults.h"
 
 #include <QApplication>
@@ -56,6 +58,11 @@ private:
     QString m_file;
 };
 
+QString tripFolder(int i)
+{
+    return QStringLiteral("%1/Abenteuer %2").arg(2000 + i % 26).arg(i);
+}
+
 using kelvast::bench::median;
 using kelvast::bench::timeMs;
 
@@ -87,13 +94,31 @@ int main(int argc, char** argv)
     QDir().mkpath(support);
     kelvast::PlannedAdventureList(planned).save(support);
 
-    BenchServices services(home.filePath(QStringLiteral("support/arrangement.json")));
+    // The groups and where each adventure lies, recorded before the model
+    // reads them (moving 10,000 adventures through the store would save the
+    // whole arrangement after each move).
+    const QString arrangementFile = home.filePath(QStringLiteral("support/arrangement.json"));
+    QStringList groups;
+    {
+        kelvast::TripArrangement arrangement;
+        for (int g = 0; g < kGroups; ++g)
+            groups << arrangement.addGroup(QStringLiteral("Gruppe %1").arg(g))->id;
+        for (int i = 0; i < kTrips; ++i)
+            arrangement.move(tripFolder(i), groups[i % kGroups]);
+        QDir().mkpath(QFileInfo(arrangementFile).path());
+        if (!SupportFile::saveBytes(arrangement.encode(), arrangementFile)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(arrangementFile));
+            return 1;
+        }
+    }
+
+    BenchServices services(arrangementFile);
     AppModel model(&services);
     QList<kelvast::Trip> trips;
     trips.reserve(kTrips);
     for (int i = 0; i < kTrips; ++i) {
         kelvast::Trip trip;
-        trip.folder = QStringLiteral("%1/Abenteuer %2").arg(2000 + i % 26).arg(i);
+        trip.folder = tripFolder(i);
         trip.title = QStringLiteral("Abenteuer %1").arg(i);
         trip.photos.append(
             kelvast::LibraryFile{*kelvast::RelativePath::make(trip.folder + QStringLiteral("/a.jpg")), 10, {}});
@@ -101,11 +126,11 @@ int main(int argc, char** argv)
     }
     services.library->setFolder(home.filePath(QStringLiteral("Bibliothek")));
     services.library->setTrips(trips);
-    QStringList groups;
-    for (int g = 0; g < kGroups; ++g)
-        groups << services.library->addGroup(QStringLiteral("Gruppe %1").arg(g))->id;
-    for (int i = 0; i < kTrips; ++i)
-        services.library->move(trips[i].folder, groups[i % kGroups]);
+    if (services.library->arrangement().groups().size() != kGroups + 2
+        || services.library->arrangement().groupOf(trips[kTrips - 1].folder) != groups[(kTrips - 1) % kGroups]) {
+        std::fprintf(stderr, "the store did not read the arrangement\n");
+        return 1;
+    }
     QCoreApplication::processEvents();
 
     std::vector<double> apply, build, tick, drop, paint;

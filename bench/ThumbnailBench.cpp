@@ -1,20 +1,35 @@
-// Thumbnails of 500 generated JPEGs (3000 × 2000) at side 220: cold (every
-// picture rendered, on all cores), from the disk tier (a new cache over the
-// same folder) and from memory. Reports the time per picture and, for the
-// cold run, how many cores the rendering kept busy (CPU time ÷ wall time).
+// Thumbnails of 500 generated JPEGs (3000 × 2000) at side 220 (440 pixels),
+// each beside a reference doing the same work with Qt's JPEG reader and
+// writer on as many threads as the cache's pool:
+//   cold:      every picture rendered and its JPEG written into a new cache;
+//              reference: each picture read at the reader's scaled size,
+//              scaled smoothly to fit 440 pixels and written as a JPEG of
+//              the same quality into a folder;
+//   disk tier: a new cache over the same folder; reference: the same 500
+//              thumbnail files read back.
+// The memory tier (every picture asked for again) is printed as a figure,
+// as is how many cores the cold rendering kept busy.
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -75,78 +90,135 @@ void requestAll(quorvel::ThumbnailCache& cache)
         loop.exec();
 }
 
-void report(benchmark::State& state, double wall)
+namespace bench = kelvast::bench;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
-    state.counters["ms_per_picture"] = wall * 1000.0 / kPictures;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ThumbnailsCold(benchmark::State& state)
+bench::Run coldRun()
 {
-    library();
-    for (auto _ : state) {
+    return bench::measure([](bench::Run& run) {
         QTemporaryDir caches;
         quorvel::ThumbnailCache cache(caches.filePath(QStringLiteral("thumbnails")));
         const double cpu0 = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         requestAll(cache);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = cpuSeconds() - cpu0;
+        const double answered = secondsSince(start);
         cache.waitForIdle();
-        report(state, wall);
-        state.counters["cores_busy"] = cpu / wall;
-        state.counters["cores"] = QThread::idealThreadCount();
-        state.SetIterationTime(wall);
-    }
+        const double wall = secondsSince(start);
+        run.figure("ms per picture until answered", answered * 1000.0 / kPictures);
+        run.figure("cores busy", (cpuSeconds() - cpu0) / wall);
+        run.ok = cache.renders() == kPictures;
+    });
 }
 
-void BM_ThumbnailsDiskTier(benchmark::State& state)
+// The same pictures rendered with the reader and writer alone.
+bench::Run coldReference(const QString& folder)
 {
-    library();
-    QTemporaryDir caches;
-    const QString folder = caches.filePath(QStringLiteral("thumbnails"));
-    {
-        quorvel::ThumbnailCache warm(folder);
-        requestAll(warm);
-        warm.waitForIdle();
-    }
-    for (auto _ : state) {
+    return bench::measure([&folder](bench::Run& run) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        std::atomic<int> written{0};
+        const int pixels = 440;
+        const QStringList& paths = library().paths;
+        for (int i = 0; i < paths.size(); ++i) {
+            const QString path = paths[i];
+            const QString out = folder + QStringLiteral("/%1.jpg").arg(i);
+            pool.start([path, out, pixels, &written] {
+                QImageReader reader(path, "jpeg");
+                reader.setScaledSize(reader.size().scaled(pixels, pixels, Qt::KeepAspectRatio));
+                QImage image = reader.read();
+                if (image.width() > pixels || image.height() > pixels)
+                    image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                QImageWriter writer(out, "jpeg");
+                writer.setQuality(int(std::lround(quorvel::ThumbnailCache::jpegQuality * 100)));
+                if (!image.isNull() && writer.write(image.convertToFormat(QImage::Format_RGB32)))
+                    written.fetch_add(1);
+            });
+        }
+        pool.waitForDone();
+        run.ok = written.load() == kPictures;
+    });
+}
+
+bench::Run diskTierRun(const QString& folder)
+{
+    return bench::measure([&folder](bench::Run& run) {
         quorvel::ThumbnailCache cache(folder);
-        const auto start = std::chrono::steady_clock::now();
         requestAll(cache);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        report(state, wall);
-        state.SetIterationTime(wall);
-    }
+        run.ok = cache.renders() == 0;
+    });
 }
 
-void BM_ThumbnailsMemory(benchmark::State& state)
+bench::Run diskTierReference(const QStringList& files)
 {
-    library();
-    QTemporaryDir caches;
-    quorvel::ThumbnailCache cache(caches.filePath(QStringLiteral("thumbnails")));
-    requestAll(cache);
-    cache.waitForIdle();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        requestAll(cache);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        report(state, wall);
-        state.SetIterationTime(wall);
-    }
+    return bench::measure([&files](bench::Run& run) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        std::atomic<int> read{0};
+        for (const QString& file : files)
+            pool.start([file, &read] {
+                QImageReader reader(file, "jpeg");
+                if (!reader.read().isNull())
+                    read.fetch_add(1);
+            });
+        pool.waitForDone();
+        run.ok = read.load() == int(files.size());
+    });
 }
 
 } // namespace detail_thumbnailbench
 
-BENCHMARK(detail_thumbnailbench::BM_ThumbnailsCold)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(detail_thumbnailbench::BM_ThumbnailsDiskTier)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(detail_thumbnailbench::BM_ThumbnailsMemory)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
+    using namespace detail_thumbnailbench;
+    bench::startToolRunner();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    detail_thumbnailbench::libraryHolder().reset(); // removes the pictures' folder
+    const int rounds = bench::rounds();
+    library();
+    std::printf("Thumbnails of %d JPEGs of 3000 x 2000 at side 220, %d threads on both sides.\n", kPictures,
+                QThread::idealThreadCount());
+
+    QTemporaryDir scratch;
+    const QString referenceFolder = scratch.filePath(QStringLiteral("reference"));
+    const bench::Summary cold = bench::compare(
+        "cold: render and write every thumbnail", rounds, [] { return coldRun(); },
+        [&] { return coldReference(referenceFolder); });
+    std::printf("  cores busy %.1f, %.2f ms a picture until answered (medians)\n", cold.figure("cores busy"),
+                cold.figure("ms per picture until answered"));
+
+    const QString cacheFolder = scratch.filePath(QStringLiteral("thumbnails"));
+    {
+        quorvel::ThumbnailCache warm(cacheFolder);
+        requestAll(warm);
+        warm.waitForIdle();
+    }
+    QStringList cached;
+    for (QDirIterator it(cacheFolder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        cached << it.next();
+    const bench::Summary disk = bench::compare(
+        "disk tier: every thumbnail read from a new cache over the same folder", rounds,
+        [&] { return diskTierRun(cacheFolder); }, [&] { return diskTierReference(cached); });
+
+    std::vector<double> memory;
+    {
+        quorvel::ThumbnailCache cache(scratch.filePath(QStringLiteral("memory")));
+        requestAll(cache);
+        cache.waitForIdle();
+        for (int i = 0; i < rounds; ++i)
+            memory.push_back(bench::timeMs([&] { requestAll(cache); }));
+    }
+    std::printf("memory tier: %.3f ms for all %d pictures (median)\n", bench::median(memory), kPictures);
+
+    bench::printTarget("cold thumbnails at most 1.3 times reader + scale + writer on as many threads (median ratio)",
+                       cold.ok && cold.ratio <= 1.3);
+    bench::printTarget("disk tier at most 1.5 times reading the same thumbnail files (median ratio)",
+                       disk.ok && cached.size() == kPictures && disk.ratio <= 1.5);
+    libraryHolder().reset(); // removes the pictures' folder
     return 0;
 }

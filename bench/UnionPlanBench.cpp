@@ -4,11 +4,12 @@
 // comparisons with one reference at each overlap:
 //   lines:     both files read into compact listings (paths normalised and
 //              sorted), `planCompact`, and its transfers written out as lines;
-//   app:       the call the app makes, `UnionPlanner::plan` of the two
-//              `Listing`s it holds (read from the same lines beforehand,
-//              untimed), to its list of transfers;
-//   on demand: `UnionPlanner::planListings` of the same listings, whose
-//              transfers are made when asked for;
+//   backup:    the call `Protection` makes for the backup disk,
+//              `UnionPlanner::planListings` of the two `Listing`s it holds
+//              (read from the same lines beforehand, untimed), whose
+//              transfers are made when a copy asks for them;
+//   cloud:     the call it makes for the cloud: the set of the drive's
+//              contents, the same plan, and `skippingUploads` of that set;
 //   reference: `sort` of each file by content and `join -v1 -v2`, which
 //              writes the lines of either side whose content the other one
 //              lacks (GNU coreutils, C locale, one thread).
@@ -23,6 +24,7 @@
 #include "sync/CompactListing.h"
 #include "sync/UnionPlanner.h"
 
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -422,21 +424,28 @@ int main(int argc, char** argv)
         const Listing localListing = readAppListing(files.local);
         const Listing remoteListing = readAppListing(files.remote);
         const auto reference = [&] { return referenceRun(files); };
-        const auto asTheAppCalls = [](const Listing& l, const Listing& r) {
-            SyncPlan plan = UnionPlanner::plan(l, r);
-            const qsizetype n = plan.transfers.size();
-            return std::pair(std::move(plan), n);
-        };
-        const auto onDemand = [](const Listing& l, const Listing& r) {
+        // The two calls `Protection` makes on the listings it holds: the
+        // backup plan, and the cloud plan without the uploads whose content
+        // lies anywhere on the drive (here the mirror is the whole drive).
+        const auto backupCall = [](const Listing& l, const Listing& r) {
             ListingPlan plan = UnionPlanner::planListings(l, r);
             const qsizetype n = plan.size();
             return std::pair(std::move(plan), n);
         };
+        const auto cloudCall = [](const Listing& l, const Listing& r) {
+            QSet<Fingerprint> everywhere;
+            everywhere.reserve(r.size());
+            for (auto it = r.cbegin(); it != r.cend(); ++it)
+                everywhere.insert(it.value());
+            ListingPlan plan = UnionPlanner::planListings(l, r).skippingUploads(everywhere);
+            const qsizetype n = plan.size();
+            return std::pair(std::move(plan), n);
+        };
         const std::pair<const char*, std::function<bench::Run()>> subjects[] = {
-            {"UnionPlanner::plan(Listing, Listing), as the app calls it",
-             [&] { return appRun(localListing, remoteListing, asTheAppCalls); }},
-            {"UnionPlanner::planListings(Listing, Listing), transfers on demand",
-             [&] { return appRun(localListing, remoteListing, onDemand); }},
+            {"the backup plan as Protection makes it (planListings)",
+             [&] { return appRun(localListing, remoteListing, backupCall); }},
+            {"the cloud plan as Protection makes it (planListings, skippingUploads)",
+             [&] { return appRun(localListing, remoteListing, cloudCall); }},
         };
         for (const auto& [name, subject] : subjects) {
             std::snprintf(title, sizeof title, "overlap %d %%: %s", overlap, name);

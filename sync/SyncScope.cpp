@@ -14,32 +14,59 @@ SyncScope::SyncScope(Direction direction_, std::optional<QSet<QString>> folders_
     : direction(direction_), folders(std::move(folders_))
 {}
 
+namespace {
+
+// The scope's test of one transfer, its folders composed once.
+class Admission {
+public:
+    explicit Admission(const SyncScope& scope) : m_direction(scope.direction), m_anyFolder(!scope.folders)
+    {
+        if (scope.folders) {
+            m_folders.reserve(scope.folders->size());
+            for (const QString& f : *scope.folders)
+                m_folders.append(unicode::nfc(f));
+        }
+    }
+
+    bool admits(Side from, const RelativePath& path) const
+    {
+        if (m_direction == SyncScope::Direction::uploadOnly && from != Side::local)
+            return false;
+        if (m_direction == SyncScope::Direction::downloadOnly && from != Side::remote)
+            return false;
+        if (m_anyFolder)
+            return true;
+        const QString& source = path.composed();
+        return std::any_of(m_folders.cbegin(), m_folders.cend(), [&](const QString& f) {
+            return source.size() >= f.size() && source.startsWith(f)
+                && (source.size() == f.size() || source.at(f.size()) == QLatin1Char('/'));
+        });
+    }
+
+private:
+    SyncScope::Direction m_direction;
+    bool m_anyFolder;
+    QStringList m_folders;
+};
+
+} // namespace
+
 SyncPlan SyncScope::apply(const SyncPlan& plan) const
 {
-    QStringList composedFolders;
-    if (folders) {
-        composedFolders.reserve(folders->size());
-        for (const QString& f : *folders)
-            composedFolders.append(unicode::nfc(f));
-    }
+    const Admission admission(*this);
     SyncPlan result;
-    for (const Transfer& t : plan.transfers) {
-        if (direction == Direction::uploadOnly && t.from != Side::local)
-            continue;
-        if (direction == Direction::downloadOnly && t.from != Side::remote)
-            continue;
-        if (folders) {
-            const QString& source = t.source.composed();
-            const bool inside = std::any_of(composedFolders.cbegin(), composedFolders.cend(), [&](const QString& f) {
-                return source.size() >= f.size() && source.startsWith(f)
-                    && (source.size() == f.size() || source.at(f.size()) == QLatin1Char('/'));
-            });
-            if (!inside)
-                continue;
-        }
-        result.transfers.append(t);
-    }
+    for (const Transfer& t : plan.transfers)
+        if (admission.admits(t.from, t.source))
+            result.transfers.append(t);
     return result;
+}
+
+ListingPlan SyncScope::apply(const ListingPlan& plan) const
+{
+    if (direction == Direction::both && !folders)
+        return plan;
+    const Admission admission(*this);
+    return plan.filtered([&](qsizetype i) { return admission.admits(plan.from(i), plan.source(i)); });
 }
 
 Json SyncScope::toJson() const

@@ -37,6 +37,8 @@ struct SyncScope {
     /// it passes when the source equals a folder or lies below it; letter
     /// case counts, composition does not.
     SyncPlan apply(const SyncPlan& plan) const;
+    /// The same over a plan whose transfers are made when asked for.
+    ListingPlan apply(const ListingPlan& plan) const;
 
     bool operator==(const SyncScope&) const = default;
 

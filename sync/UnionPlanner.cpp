@@ -613,6 +613,72 @@ SyncPlan ListingPlan::toSyncPlan() const
     return plan;
 }
 
+ListingPlan ListingPlan::filtered(const std::function<bool(qsizetype)>& keep) const
+{
+    ListingPlan result;
+    result.m_local = m_local;
+    result.m_remote = m_remote;
+    result.m_destinations = m_destinations;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (!keep(i))
+            continue;
+        result.m_steps.push_back(m_steps[size_t(i)]);
+        result.m_destination.push_back(m_destination[size_t(i)]);
+        if (i < m_uploads)
+            ++result.m_uploads;
+    }
+    return result;
+}
+
+ListingPlan ListingPlan::skippingUploads(const QSet<Fingerprint>& contents) const
+{
+    return filtered([this, &contents](qsizetype i) { return i >= m_uploads || !contents.contains(fingerprint(i)); });
+}
+
+ListingPlan ListingPlan::of(const SyncPlan& plan)
+{
+    ListingPlan result;
+    for (const Transfer& t : plan.transfers)
+        (t.from == Side::local ? result.m_local : result.m_remote).insert(t.source, t.fingerprint);
+    const auto add = [&result](const Transfer& t) {
+        const Listing& listing = t.from == Side::local ? result.m_local : result.m_remote;
+        const auto entry = listing.constFind(t.source);
+        result.m_steps.push_back(Step{&entry.key(), &entry.value()});
+        std::uint32_t destination = CompactPlan::noDestination;
+        if (t.reason == Transfer::Reason::conflict || t.destination.string() != t.source.string()) {
+            destination = std::uint32_t(result.m_destinations.size());
+            result.m_destinations.append(t.destination);
+        }
+        result.m_destination.push_back(destination);
+    };
+    for (const Transfer& t : plan.transfers)
+        if (t.from == Side::local)
+            add(t);
+    result.m_uploads = result.size();
+    for (const Transfer& t : plan.transfers)
+        if (t.from == Side::remote)
+            add(t);
+    return result;
+}
+
+bool ListingPlan::operator==(const ListingPlan& other) const
+{
+    if (size() != other.size() || m_uploads != other.m_uploads)
+        return false;
+    for (qsizetype i = 0; i < size(); ++i) {
+        const Step& a = m_steps[size_t(i)];
+        const Step& b = other.m_steps[size_t(i)];
+        // Plans over the same listings point at the same entries.
+        if (a.source != b.source && (*a.source != *b.source || a.source->string() != b.source->string()))
+            return false;
+        if (a.fingerprint != b.fingerprint && *a.fingerprint != *b.fingerprint)
+            return false;
+        if (reason(i) != other.reason(i) || destination(i).string() != other.destination(i).string())
+            return false;
+    }
+    return true;
+}
+
 ListingPlan UnionPlanner::planListings(const Listing& local, const Listing& remote)
 {
     ListingPlan result;

@@ -158,6 +158,21 @@ public:
     Transfer transfer(qsizetype i) const;
     SyncPlan toSyncPlan() const;
 
+    /// The transfers `i` for which `keep(i)` holds, order unchanged, over
+    /// the same listings.
+    ListingPlan filtered(const std::function<bool(qsizetype)>& keep) const;
+    /// Without the uploads whose content is in `contents` (for example
+    /// anywhere on the cloud drive); transfers from `remote` always stay.
+    ListingPlan skippingUploads(const QSet<Fingerprint>& contents) const;
+
+    /// A plan of exactly these transfers, each read from a listing of its
+    /// own side that holds its source; the transfers from `local` are moved
+    /// before the others (each side's order kept), as a planned one has them.
+    static ListingPlan of(const SyncPlan& plan);
+
+    /// The same transfers in the same order.
+    bool operator==(const ListingPlan& other) const;
+
 private:
     friend struct UnionPlanner;
 

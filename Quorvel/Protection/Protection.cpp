@@ -428,14 +428,14 @@ std::optional<QList<kelvast::Transfer>> Protection::pendingBackupCopies() const
 {
     if (!m_plan)
         return std::nullopt;
-    return m_backupScope.apply(*m_plan).transfers;
+    return m_backupScope.apply(*m_plan).toSyncPlan().transfers;
 }
 
 std::optional<QList<kelvast::Transfer>> Protection::pendingCloudUploads() const
 {
     if (!m_cloudPlan)
         return std::nullopt;
-    return m_cloudScope.apply(*m_cloudPlan).filtered(cloudUploadFilter).transfers;
+    return m_cloudScope.apply(*m_cloudPlan).toSyncPlan().filtered(cloudUploadFilter).transfers;
 }
 
 QList<kelvast::Transfer> Protection::pendingTransfers()
@@ -458,6 +458,7 @@ QList<kelvast::Transfer> Protection::uploadsToRun() const
         return {};
     const kelvast::OneDriveService* oneDrive = m_oneDrive;
     return m_cloudScope.apply(*m_cloudPlan)
+        .toSyncPlan()
         .filtered(cloudUploadFilter)
         .filtered([oneDrive](const kelvast::Transfer& transfer) {
             return !oneDrive->relocationHoldsBack(transfer.destination) && transfer.from == kelvast::Side::local;
@@ -811,9 +812,9 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
 
     // The plans off the GUI thread.
     struct Plans {
-        std::optional<kelvast::SyncPlan> backup;
+        std::optional<kelvast::ListingPlan> backup;
         std::optional<kelvast::RemoteInventory> remote;
-        std::optional<kelvast::SyncPlan> cloud;
+        std::optional<kelvast::ListingPlan> cloud;
     };
     std::optional<kelvast::Listing> backupInventory;
     if (backup.kind == BackupOutcome::Kind::inventory)
@@ -828,7 +829,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
         [inventory, backupInventory, listed, cloudFolder, support] {
             Plans plans;
             if (backupInventory)
-                plans.backup = kelvast::UnionPlanner::plan(inventory, *backupInventory);
+                plans.backup = kelvast::UnionPlanner::planListings(inventory, *backupInventory);
             if (listed) {
                 plans.remote = listed->within(cloudFolder);
                 // Content that lies anywhere in OneDrive is not uploaded again.
@@ -837,7 +838,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
                 for (auto it = listed->inventory.cbegin(); it != listed->inventory.cend(); ++it)
                     everywhere.insert(it.value());
                 plans.cloud =
-                    kelvast::UnionPlanner::plan(inventory, plans.remote->inventory).skippingUploads(everywhere);
+                    kelvast::UnionPlanner::planListings(inventory, plans.remote->inventory).skippingUploads(everywhere);
                 writeOneDriveDiagnosis(inventory, *plans.remote, cloudFolder, support);
             }
             return plans;
@@ -970,8 +971,9 @@ struct Protection::Run {
     /// none is stored (the step then takes the one they lie on when it starts).
     QString libraryVolume;
     QString backupVolume;
-    std::optional<QList<kelvast::Transfer>> backupTransfers;
-    std::optional<QList<kelvast::Transfer>> cloudTransfers;
+    /// The copies of each step; a copy's paths are made when it is set up.
+    std::optional<kelvast::ListingPlan> backupTransfers;
+    std::optional<kelvast::ListingPlan> cloudTransfers;
     std::shared_ptr<CancelFlag> flag;
     std::shared_ptr<void> sleepGuard;
 };
@@ -992,17 +994,14 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     auto run = std::make_shared<Run>();
     run->library = *library;
     if (m_plan)
-        run->backupTransfers = backupScope.value_or(m_backupScope).apply(*m_plan).transfers;
+        run->backupTransfers = backupScope.value_or(m_backupScope).apply(*m_plan);
     if (!isCloudHeld() && m_cloudPlan) {
         const kelvast::OneDriveService* oneDrive = m_oneDrive;
-        run->cloudTransfers = cloudScope.value_or(m_cloudScope)
-                                  .apply(*m_cloudPlan)
-                                  .filtered(cloudUploadFilter)
-                                  .filtered([oneDrive](const kelvast::Transfer& transfer) {
-                                      return transfer.from == kelvast::Side::remote
-                                          || !oneDrive->relocationHoldsBack(transfer.destination);
-                                  })
-                                  .transfers;
+        const kelvast::ListingPlan scoped = cloudScope.value_or(m_cloudScope).apply(*m_cloudPlan);
+        run->cloudTransfers = scoped.filtered([this, &scoped, oneDrive](qsizetype i) {
+            return cloudUploadFilter(scoped.transfer(i))
+                && (scoped.from(i) == kelvast::Side::remote || !oneDrive->relocationHoldsBack(scoped.destination(i)));
+        });
     }
     const QStringList missing = missingDrives();
     if (!missing.isEmpty()) {
@@ -1014,8 +1013,8 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
         } else {
             // What this run would have carried out; the pending transfers
             // leave out the copies of a backup disk that is not there.
-            interruption.totalFiles = run->backupTransfers.value_or(QList<kelvast::Transfer>{}).size()
-                + run->cloudTransfers.value_or(QList<kelvast::Transfer>{}).size();
+            interruption.totalFiles = (run->backupTransfers ? run->backupTransfers->size() : 0)
+                + (run->cloudTransfers ? run->cloudTransfers->size() : 0);
         }
         interruption.at = QDateTime::currentDateTimeUtc();
         setInterruption(interruption);
@@ -1047,15 +1046,16 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
     QList<kelvast::CopyJob> jobs;
     jobs.reserve(run->backupTransfers->size());
     qint64 bytes = 0;
-    for (const kelvast::Transfer& transfer : std::as_const(*run->backupTransfers)) {
-        const bool toBackup = transfer.from == kelvast::Side::local;
+    const kelvast::ListingPlan& transfers = *run->backupTransfers;
+    for (qsizetype i = 0; i < transfers.size(); ++i) {
+        const bool toBackup = transfers.from(i) == kelvast::Side::local;
         const QString& from = toBackup ? run->library : *run->backup;
         const QString& to = toBackup ? *run->backup : run->library;
         kelvast::CopyJob job;
-        job.source = from + QLatin1Char('/') + transfer.source.string();
-        job.destination = to + QLatin1Char('/') + transfer.destination.string();
-        job.size = transfer.fingerprint.size;
-        job.expected = transfer.fingerprint;
+        job.source = from + QLatin1Char('/') + transfers.source(i).string();
+        job.destination = to + QLatin1Char('/') + transfers.destination(i).string();
+        job.size = transfers.fingerprint(i).size;
+        job.expected = transfers.fingerprint(i);
         jobs.append(job);
         bytes = kelvast::saturatingAdd(bytes, job.size);
     }
@@ -1127,8 +1127,7 @@ void Protection::runCloudStep(const std::shared_ptr<Run>& run)
         runFurtherTargets(run);
         return;
     }
-    kelvast::SyncPlan planned;
-    planned.transfers = *run->cloudTransfers;
+    const kelvast::SyncPlan planned = run->cloudTransfers->toSyncPlan();
     const bool metered = m_network.isExpensive() || m_network.isConstrained();
     const kelvast::SyncPlan admitted = kelvast::UploadPriority::admitted(
         planned, uploadSignals ? uploadSignals() : UploadSignals{}, QDateTime::currentDateTimeUtc(), metered,

@@ -212,8 +212,8 @@ public:
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_oneDriveContents; }
     /// Copy count per library file over every place; none before the first comparison.
     const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_copies; }
-    const std::optional<kelvast::SyncPlan>& plan() const { return m_plan; }
-    const std::optional<kelvast::SyncPlan>& cloudPlan() const { return m_cloudPlan; }
+    const std::optional<kelvast::ListingPlan>& plan() const { return m_plan; }
+    const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloudPlan; }
     const kelvast::CopyStatus& status() const { return m_status; }
     std::optional<QString> backupProblem() const { return m_backupProblem; }
     std::optional<QString> oneDriveProblem() const { return m_oneDriveProblem; }
@@ -481,8 +481,8 @@ protected:
         ++m_countsRevision;
         assign(m_copies, copies, &Protection::copiesChanged);
     }
-    void setPlan(const std::optional<kelvast::SyncPlan>& plan) { assign(m_plan, plan, &Protection::planChanged); }
-    void setCloudPlan(const std::optional<kelvast::SyncPlan>& plan)
+    void setPlan(const std::optional<kelvast::ListingPlan>& plan) { assign(m_plan, plan, &Protection::planChanged); }
+    void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan)
     {
         assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
     }
@@ -598,8 +598,8 @@ private:
     std::optional<kelvast::RemoteInventory> m_remote;
     std::optional<kelvast::RemoteInventory> m_drive;
     std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
-    std::optional<kelvast::SyncPlan> m_plan;
-    std::optional<kelvast::SyncPlan> m_cloudPlan;
+    std::optional<kelvast::ListingPlan> m_plan;
+    std::optional<kelvast::ListingPlan> m_cloudPlan;
     std::optional<QString> m_oneDriveProblem;
     std::optional<QDateTime> m_lastChecked;
     bool m_cloudWaitsForWiFi = false;

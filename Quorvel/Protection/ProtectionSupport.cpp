@@ -275,15 +275,14 @@ QList<Protection::CloudOnlyFolder> Protection::cloudOnlyFolders() const
     if (!m_cloudPlan)
         return {};
     QHash<QString, CloudOnlyFolder> groups;
-    for (const kelvast::Transfer& transfer : m_cloudPlan->transfers) {
-        if (transfer.from != kelvast::Side::remote)
-            continue;
-        const QStringList pieces = transfer.source.string().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const kelvast::ListingPlan& plan = *m_cloudPlan;
+    for (qsizetype i = plan.uploadCount(); i < plan.size(); ++i) {
+        const QStringList pieces = plan.source(i).string().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         const QString key = pieces.mid(0, 2).join(QLatin1Char('/'));
         CloudOnlyFolder& group = groups[key];
         group.folder = key;
         ++group.files;
-        group.bytes = kelvast::saturatingAdd(group.bytes, transfer.fingerprint.size);
+        group.bytes = kelvast::saturatingAdd(group.bytes, plan.fingerprint(i).size);
     }
     QList<CloudOnlyFolder> result = groups.values();
     std::sort(result.begin(), result.end(), [](const CloudOnlyFolder& a, const CloudOnlyFolder& b) {

@@ -413,7 +413,7 @@ TEST_F(ProtectionTest, ChoosingABackupFolderStoresItAndForgetsTheOldBackup)
     auto protection = make();
     protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}});
     protection->setBackupInventory(Listing{{path("x/a.jpg"), print(5, "aa")}});
-    protection->setPlan(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}});
+    protection->setPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}}));
     protection->recountCopies();
     settle(*protection);
     ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
@@ -552,7 +552,7 @@ TEST_F(ProtectionTest, SigningOutOfOneDriveForgetsItsResults)
     auto protection = make();
     protection->setLibraryInventory(Listing{{path("a.jpg"), print(5, "aa")}});
     protection->setDrive(remoteOf(Listing{{path("a.jpg"), print(5, "aa")}}));
-    protection->setCloudPlan(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}});
+    protection->setCloudPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{{upload("a.jpg", "a.jpg")}}));
     protection->recountCopies();
     settle(*protection);
     ASSERT_EQ(protection->copyCount(path("a.jpg")), 2);
@@ -578,7 +578,8 @@ TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
     const kelvast::Transfer filtered = upload("2024/work.jpg", "2024/work.jpg");
     const kelvast::Transfer heldBack = upload("2024/moved.jpg", "2024/moved.jpg");
     const kelvast::Transfer download = upload("2024/d.jpg", "2024/d.jpg", kelvast::Side::remote);
-    protection->setCloudPlan(kelvast::SyncPlan{{inScope, outOfScope, filtered, heldBack, download}});
+    protection->setCloudPlan(
+        kelvast::ListingPlan::of(kelvast::SyncPlan{{inScope, outOfScope, filtered, heldBack, download}}));
     protection->setCloudScope(
         kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
     protection->cloudUploadFilter = [](const kelvast::Transfer& t) { return t.source != path("2024/work.jpg"); };
@@ -633,8 +634,8 @@ TEST_F(ProtectionTest, MissingDrivesAreTheOnesTheNextRunNeeds)
                                         : kelvast::OneDriveService::State::signedOut);
         defaults().setString(Protection::backupFolderKey, backup);
         auto protection = make();
-        protection->setPlan(kelvast::SyncPlan{row.pendingCopies ? QList<kelvast::Transfer>{upload("a.jpg", "a.jpg")}
-                                                                : QList<kelvast::Transfer>{}});
+        protection->setPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{
+            row.pendingCopies ? QList<kelvast::Transfer>{upload("a.jpg", "a.jpg")} : QList<kelvast::Transfer>{}}));
         if (row.interrupted)
             protection->setInterruption(Protection::Interruption{{}, 0, 1, QDateTime::currentDateTimeUtc()});
         EXPECT_EQ(protection->missingDrives(), row.drives) << row.name;
@@ -1414,7 +1415,7 @@ TEST_F(ComparePassTest, CloudOnlyFoldersGroupTheFilesOnlyInOneDrive)
         transfer(kelvast::Side::remote, "2026/Alpen/Tag 1/a.mov", 100),
         transfer(kelvast::Side::remote, "2026/Alpen/b.jpg", 5), transfer(kelvast::Side::remote, "2025/Rom/c.jpg", 7),
         transfer(kelvast::Side::remote, "lose.jpg", 1), transfer(kelvast::Side::local, "2027/Neu/d.jpg", 9)};
-    protection->setCloudPlan(plan);
+    protection->setCloudPlan(kelvast::ListingPlan::of(plan));
     const QList<Protection::CloudOnlyFolder> expected{
         {QStringLiteral("lose.jpg"), 1, 1}, {QStringLiteral("2026/Alpen"), 2, 105}, {QStringLiteral("2025/Rom"), 1, 7}};
     EXPECT_EQ(protection->cloudOnlyFolders(), expected);

@@ -178,10 +178,10 @@ protected:
     {
         kelvast::SyncPlan backupPlan;
         backupPlan.transfers = backup;
-        protection.setPlan(backupPlan);
+        protection.setPlan(kelvast::ListingPlan::of(backupPlan));
         kelvast::SyncPlan cloudPlan;
         cloudPlan.transfers = cloud;
-        protection.setCloudPlan(cloudPlan);
+        protection.setCloudPlan(kelvast::ListingPlan::of(cloudPlan));
         protection.setPlannedLibrary(libraryFolder);
     }
     /// OneDrive connected, its folder a real folder that the runner uploads into.

@@ -290,9 +290,9 @@ TEST_F(SyncDetailsSheetTest, CloudOnlyFoldersAreFetchedOnlyWhileIdle)
 {
     withTrips();
     StatusProtection& protection = *services->protection;
-    protection.setCloudPlan(
+    protection.setCloudPlan(kelvast::ListingPlan::of(
         kelvast::SyncPlan{{sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/a.jpg"), 1000),
-                           sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/b.jpg"), 500)}});
+                           sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/b.jpg"), 500)}}));
     SyncDetailsSheet sheet(model.get());
     QList<CloudOnlyRowView*> rows = sheet.cloudOnlyRows();
     ASSERT_EQ(rows.size(), 1);
@@ -339,8 +339,8 @@ TEST_F(SyncDetailsSheetTest, TheNextUploadsAreListedWhileOneDriveIsConnected)
 {
     withTrips();
     services->oneDrive->setState(kelvast::OneDriveService::State::connected);
-    services->protection->setCloudPlan(
-        kelvast::SyncPlan{{sheetTransfer(kelvast::Side::local, QStringLiteral("2024/Island/p0.jpg"), 1'500'000)}});
+    services->protection->setCloudPlan(kelvast::ListingPlan::of(
+        kelvast::SyncPlan{{sheetTransfer(kelvast::Side::local, QStringLiteral("2024/Island/p0.jpg"), 1'500'000)}}));
     SyncDetailsSheet sheet(model.get());
     ASSERT_NE(sheet.nextUploads(), nullptr);
     EXPECT_EQ(sheet.nextUploads()->lines(), QStringList{QStringLiteral("Rest · eine Datei · 1,5 MB")});

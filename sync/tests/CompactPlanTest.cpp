@@ -1,5 +1,7 @@
 #include "sync/UnionPlanner.h"
 
+#include "sync/SyncScope.h"
+
 #include "SyncTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +258,71 @@ TEST(CompactPlanTest, TheOnDemandPlanOfListingsGivesTheTransfersOfTheCompactPlan
             EXPECT_EQ(plan.fingerprint(i), t.fingerprint) << label;
         }
     }
+}
+
+TEST(CompactPlanTest, ANarrowedListingPlanKeepsTheTransfersOfTheNarrowedFullPlan)
+{
+    // Uploads and downloads, a conflict name, content lying elsewhere on the
+    // other side, and folders a scope may name.
+    const Fingerprint a = fp(10, "aaaaaaaa00000000000000000000000000000000");
+    const Fingerprint b = fp(20, "bbbbbbbb");
+    const Fingerprint c = fp(30, "cccccccc");
+    const Fingerprint d = fp(40, "dddddddd");
+    const Listing local =
+        synctest::listing({{"2024/Alpen/a.jpg", a}, {"2024/Alpen/b.jpg", b}, {"2025/Rom/x.jpg", c}, {"lose.jpg", d}});
+    const Listing remote = synctest::listing({{"2025/Rom/x.jpg", a}, {"2023/Lissabon/d.jpg", fp(50, "eeee")}});
+    const SyncPlan full = UnionPlanner::plan(local, remote);
+    const ListingPlan plan = UnionPlanner::planListings(local, remote);
+    ASSERT_EQ(full.transfers.size(), 4); // b, x under a conflict name, lose.jpg; d back into the library
+
+    const SyncScope scopes[] = {
+        SyncScope(),
+        SyncScope(SyncScope::Direction::uploadOnly),
+        SyncScope(SyncScope::Direction::downloadOnly),
+        SyncScope(SyncScope::Direction::both, QSet<QString>{QStringLiteral("2025")}),
+        SyncScope(SyncScope::Direction::uploadOnly,
+                  QSet<QString>{QStringLiteral("2024/Alpen"), QStringLiteral("lose.jpg")}),
+        SyncScope(SyncScope::Direction::both, QSet<QString>{QStringLiteral("2023"), QStringLiteral("2024/Alp")}),
+        SyncScope(SyncScope::Direction::both, QSet<QString>{}),
+    };
+    for (const SyncScope& scope : scopes) {
+        const std::string label = json::compact(scope.toJson()).toStdString();
+        const ListingPlan narrowed = scope.apply(plan);
+        const SyncPlan expected = scope.apply(full);
+        expectSameTransfers(narrowed.toSyncPlan().transfers, expected.transfers, label);
+        EXPECT_EQ(narrowed.uploadCount(), expected.uploadCount()) << label;
+        EXPECT_EQ(narrowed.downloadCount(), expected.downloadCount()) << label;
+    }
+
+    const QSet<Fingerprint> everywhere = {b, fp(50, "eeee")};
+    expectSameTransfers(plan.skippingUploads(everywhere).toSyncPlan().transfers,
+                        full.skippingUploads(everywhere).transfers, "skipping uploads");
+    EXPECT_EQ(plan.skippingUploads(everywhere).uploadCount(), 2);
+    EXPECT_EQ(plan.skippingUploads(everywhere).downloadCount(), 1);
+}
+
+TEST(CompactPlanTest, AListingPlanOfGivenTransfersHoldsThemUploadsFirst)
+{
+    const Fingerprint a = fp(10, "aaaa");
+    const Transfer down = synctest::transfer(Side::remote, "2023/d.jpg", "2023/d.jpg", a, Transfer::Reason::missing);
+    const Transfer up =
+        synctest::transfer(Side::local, "2024/u.jpg", "2024/u (aaaa).jpg", fp(20, "bbbb"), Transfer::Reason::conflict);
+    const Transfer plain = synctest::transfer(Side::local, "2024/p.jpg", "2024/p.jpg", a, Transfer::Reason::missing);
+    const ListingPlan given = ListingPlan::of(SyncPlan{{down, up, plain}});
+    ASSERT_EQ(given.size(), 3);
+    EXPECT_EQ(given.uploadCount(), 2);
+    expectSameTransfers(given.toSyncPlan().transfers, {up, plain, down}, "of");
+    EXPECT_TRUE(ListingPlan::of(SyncPlan{}).isEmpty());
+
+    // Equal plans: the same transfers in the same order, whatever listings they lie in.
+    EXPECT_TRUE(given == ListingPlan::of(SyncPlan{{up, plain, down}}));
+    EXPECT_FALSE(given == ListingPlan::of(SyncPlan{{plain, up, down}}));
+    EXPECT_FALSE(given == ListingPlan::of(SyncPlan{{up, plain}}));
+    const Listing local = synctest::listing({{"2024/p.jpg", a}});
+    const ListingPlan planned = UnionPlanner::planListings(local, {});
+    EXPECT_TRUE(planned == UnionPlanner::planListings(local, {}));
+    EXPECT_TRUE(planned == ListingPlan::of(SyncPlan{{plain}}));
+    EXPECT_FALSE(planned
+                 == ListingPlan::of(SyncPlan{{synctest::transfer(Side::local, "2024/p.jpg", "2024/p.jpg",
+                                                                 fp(10, "aaab"), Transfer::Reason::missing)}}));
 }

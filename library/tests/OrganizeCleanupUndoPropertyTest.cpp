@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QSet>
 
 #include <random>
@@ -52,6 +53,17 @@ std::pair<QMap<QString, QByteArray>, QStringList> randomTree(std::mt19937& rando
         empty.append(folder);
     }
     return {files, empty};
+}
+
+// Every folder below `root`, relative to it, sorted.
+QStringList foldersBelow(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next().mid(root.size() + 1));
+    found.sort();
+    return found;
 }
 
 QList<Action> randomPlan(std::mt19937& random, const QString& place, const QMap<QString, QByteArray>& files,
@@ -124,6 +136,7 @@ TEST(OrganizeCleanupUndoProperty, RandomPlansAreUndoneWithoutLosingAnything)
         const auto tree0 = randomTree(random, place);
         const QMap<QString, QByteArray>& files = tree0.first;
         const QStringList& empty = tree0.second;
+        const QStringList foldersBefore = foldersBelow(place);
         QSet<QByteArray> originals;
         for (const QByteArray& content : files)
             originals.insert(sha256(content));
@@ -153,10 +166,9 @@ TEST(OrganizeCleanupUndoProperty, RandomPlansAreUndoneWithoutLosingAnything)
         nothingLost();
 
         EXPECT_EQ(lost, 0);
-        // The undo may list a folder it could not move back because a later
-        // step made a folder of that name again; what counts is below: every
-        // file back at its path with its content.
-        static_cast<void>(undone);
+        EXPECT_EQ(undone.failed, QStringList());
+        // No folder a step made is left behind, none is missing.
+        EXPECT_EQ(foldersBelow(place), foldersBefore);
         const QMap<QString, QByteArray> after = testtree::TestTree::files(place);
         EXPECT_EQ(after.keys(), files.keys());
         for (auto it = files.cbegin(); it != files.cend(); ++it)

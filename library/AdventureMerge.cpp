@@ -5,7 +5,11 @@
 #include "files/FolderWalk.h"
 #include "files/PackageFolders.h"
 #include "library/OrganizeCleanup.h"
+#include "library/OrganizeCleanupFiles.h"
+#include "library/OrganizeCleanupRun.h"
 #include "library/OrganizeLibrary.h"
+#include "library/OrganizeRepair.h"
+#include "library/OrganizeRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -471,6 +475,116 @@ Plan plan(const QList<File>& source, const QList<File>& target)
         }
     }
     return result;
+}
+
+namespace detail_AdventureMergeRun {
+
+// A library-relative folder with its components joined by single "/".
+QString joinedParts(const QString& folder)
+{
+    return folder.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+bool atOrBelow(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace detail_AdventureMergeRun
+
+QList<OrganizeCleanup::Action> actions(const Plan& plan, const QString& library, const QString& source,
+                                       const QString& target)
+{
+    using OrganizeCleanup::Action;
+    QList<Action> result;
+    result.reserve(plan.moves.size() + plan.doubles.size());
+    for (const Move& move : plan.moves) {
+        Action action;
+        action.kind = Action::Kind::move;
+        action.place = library;
+        action.path = source + QLatin1Char('/') + move.from;
+        action.target = target + QLatin1Char('/') + move.to;
+        action.bytes = move.size;
+        result.append(std::move(action));
+    }
+    for (const Move& twin : plan.doubles) {
+        Action action;
+        action.kind = Action::Kind::trashDuplicate;
+        action.place = library;
+        action.path = source + QLatin1Char('/') + twin.from;
+        action.keep = target + QLatin1Char('/') + twin.to;
+        action.bytes = twin.size;
+        result.append(std::move(action));
+    }
+    return result;
+}
+
+QStringList protectedRoots(const QStringList& protectedPaths, const QString& library)
+{
+    using OrganizeCleanup::standardized;
+    const QString root = standardized(library);
+    QStringList roots = protectedPaths;
+    if (std::none_of(protectedPaths.cbegin(), protectedPaths.cend(),
+                     [&](const QString& path) { return standardized(path) == root; }))
+        roots.append(library);
+    return roots;
+}
+
+OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QString& source, const QString& target,
+                             const std::optional<QString>& mirror, const QStringList& protectedPaths,
+                             const OrganizeCleanup::TrashOperation& trash, const MergeProgress& progress,
+                             const MergeCheckpoint& checkpoint)
+{
+    using namespace detail_AdventureMergeRun;
+    using OrganizeCleanup::standardized;
+    const QString root = standardized(library);
+
+    OrganizeRun::Work work;
+    work.actions.insert(OrganizeRun::Part::library, actions(plan, library, source, target));
+    work.actions.insert(OrganizeRun::Part::mirror, {});
+    work.protectedPaths = protectedRoots(protectedPaths, library);
+    work.library = library;
+    work.mirror = mirror;
+
+    OrganizeRun::Progress forward;
+    if (progress)
+        forward = [&](OrganizeRun::Part part, const OrganizeRun::State& state) {
+            if (part == OrganizeRun::Part::library && state.kind == OrganizeRun::State::Kind::running)
+                progress(state.current, state.total);
+        };
+    OrganizeCleanup::Outcome outcome = OrganizeRun::perform(work, trash, forward, checkpoint).outcome;
+
+    // The folders of the source adventure that the merge took something out of.
+    const QString adventure = joinedParts(source);
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    QStringList emptied;
+    for (const OrganizeCleanup::Done& done : std::as_const(outcome.done)) {
+        const QString original = standardized(done.original);
+        const qsizetype slash = original.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash <= 0 ? QStringLiteral("/") : original.first(slash);
+        if (!folder.startsWith(prefix))
+            continue;
+        const QString relative = folder.mid(prefix.size());
+        if (atOrBelow(relative, adventure) && !emptied.contains(relative))
+            emptied.append(relative);
+    }
+    QStringList keep;
+    const qsizetype last = adventure.lastIndexOf(QLatin1Char('/'));
+    if (last > 0)
+        keep.append(adventure.first(last));
+
+    QList<OrganizeCleanup::Action> sweep;
+    for (const OrganizeCleanup::Action& action : OrganizeRepair::emptyFolders(library, emptied, keep, {}))
+        if (!adventure.isEmpty() && atOrBelow(action.path, adventure))
+            sweep.append(action);
+    if (!sweep.isEmpty()) {
+        const OrganizeCleanup::Outcome swept = OrganizeCleanup::run(sweep, {}, std::nullopt, false, trash);
+        outcome.done.append(swept.done);
+        outcome.skipped.append(swept.skipped);
+        if (checkpoint)
+            checkpoint(outcome);
+    }
+    return outcome;
 }
 
 } // namespace kelvast::AdventureMerge

@@ -7,6 +7,8 @@
 // is, and never puts two files on one place.
 
 #include "core/Calendar.h"
+#include "library/OrganizeCleanup.h"
+#include "library/OrganizeCleanupExecution.h"
 #include "library/TripCatalog.h"
 
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -97,5 +100,33 @@ QString destination(const File& file, const FolderIndex& index, const QHash<QStr
 QString keptPath(const File& file, const QHash<QString, File>& targets);
 std::optional<File> partner(const File& file, const QList<File>& source);
 Plan plan(const QList<File>& source, const QList<File>& target);
+
+/// The organize actions of a confirmed plan: one move per planned move, in
+/// plan order, then one trash-duplicate step per double (the source copy
+/// goes only while it equals the copy that stays in the target). `library`
+/// is the library root; `source` and `target` are library-relative
+/// adventure folders. Clashes and stays give no action.
+QList<OrganizeCleanup::Action> actions(const Plan& plan, const QString& library, const QString& source,
+                                       const QString& target);
+
+/// The protected roots of a merge: `protectedPaths` with the library root
+/// appended unless one of them names it already (compared cleaned, so a
+/// trailing "/" or a "." component is no second entry).
+QStringList protectedRoots(const QStringList& protectedPaths, const QString& library);
+
+/// Receives the library part's progress: actions reached, actions in total.
+using MergeProgress = std::function<void(qint64 done, qint64 total)>;
+using MergeCheckpoint = std::function<void(const OrganizeCleanup::Outcome& outcome)>;
+
+/// Carries out a confirmed plan through the organize run (the library
+/// protected, its folder moves repeated in `mirror`, the library's backup
+/// folder), then sweeps the folders of the source adventure that the merge
+/// emptied into the trash, never a folder outside the source adventure.
+/// `checkpoint` receives the outcome after each part and once more after
+/// the sweep. Blocking: call it on a worker thread. Never throws.
+OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QString& source, const QString& target,
+                             const std::optional<QString>& mirror, const QStringList& protectedPaths,
+                             const OrganizeCleanup::TrashOperation& trash, const MergeProgress& progress,
+                             const MergeCheckpoint& checkpoint);
 
 } // namespace kelvast::AdventureMerge

@@ -136,7 +136,8 @@ struct Done {
     std::optional<QStringList> sources;
     /// transfer: the verified copy on the other drive.
     std::optional<QString> copy;
-    /// note: the folders the step created, outermost first.
+    /// note, move: the folders the step created, outermost first (an undo
+    /// removes those that are empty again).
     std::optional<QStringList> created;
 
     bool operator==(const Done&) const = default;

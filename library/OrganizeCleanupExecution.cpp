@@ -116,6 +116,30 @@ void makeFolderBelow(const QString& root, const QString& folder)
         throw OperationError::fromErrno(error);
 }
 
+// The folders on the way from the folder `root` down to `folder` that are
+// not there yet, outermost first: those `makeFolderBelow` is about to
+// create. One look when the folder is there already.
+QStringList missingFolders(const QString& root, const QString& folder)
+{
+    const QString base = standardized(root);
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    QString way = standardized(folder);
+    QStringList missing;
+    while (way.startsWith(prefix) && way.size() > prefix.size() && !present(way)) {
+        missing.prepend(way);
+        way = parentPath(way);
+    }
+    return missing;
+}
+
+// Removes the folders of `created` that are empty again, innermost first;
+// one that holds anything stays (the folder removal refuses it).
+void removeEmptied(const QStringList& created)
+{
+    for (auto it = created.crbegin(); it != created.crend(); ++it)
+        posix::unlinkat(AT_FDCWD, native(*it).constData(), AT_REMOVEDIR);
+}
+
 // Removes `name` in the open folder `dirfd` and, for a folder, everything
 // in it; links are removed as themselves, never followed. Returns 0 or the
 // first errno.
@@ -474,15 +498,23 @@ MoveResult move(const Action& action, const TrashOperation& trash, const DoneRec
             if (record)
                 record(doneRecord(action, source, target));
             renameInPlace(source, target);
+            result.done.append(doneRecord(action, source, target));
         } else if (action.merges.value_or(false) && isFolder(target)) {
             return mergeMove(source, target, action, trash, record);
         } else {
+            // The folders the move makes on its way are recorded with it,
+            // so that its undo takes them away again once they are empty:
+            // left behind, such a folder would stand in the way of an
+            // earlier step's undo that puts an item of that name back.
+            Done done = doneRecord(action, source, target);
+            if (const QStringList created = missingFolders(action.place, parentPath(target)); !created.isEmpty())
+                done.created = created;
             if (record)
-                record(doneRecord(action, source, target));
+                record(done);
             makeFolderBelow(action.place, parentPath(target));
             moveOrThrow(source, target);
+            result.done.append(std::move(done));
         }
-        result.done.append(doneRecord(action, source, target));
     } catch (const std::exception& e) {
         result.error = messageOf(e);
     }
@@ -545,11 +577,14 @@ MoveResult mergeMove(const QString& source, const QString& destination, const Ac
             }
             // Recorded before the file moves: an undo after a crash finds
             // every move that happened (the journal drops one that did not).
+            Done done = doneRecord(action, file, target);
+            if (const QStringList created = missingFolders(destination, parentPath(target)); !created.isEmpty())
+                done.created = created;
             if (record)
-                record(doneRecord(action, file, target));
+                record(done);
             makeFolderBelow(destination, parentPath(target));
             moveOrThrow(file, target);
-            result.done.append(doneRecord(action, file, target));
+            result.done.append(std::move(done));
         }
     } catch (const std::exception& e) {
         result.error = messageOf(e);
@@ -980,6 +1015,8 @@ UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteU
                 if (error != 0)
                     throw OperationError::fromErrno(error);
                 ++result.restored;
+                if (done.action.kind == Action::Kind::move && done.created)
+                    removeEmptied(*done.created);
                 if (done.action.kind == Action::Kind::transfer && done.copy && present(*done.copy)) {
                     if (!copyEqualsSource(*done.copy, original)) {
                         // Changed on the drive since the transfer: the

@@ -188,7 +188,9 @@ struct UndoResult {
 /// cannot take back is listed in `failed` ("<path>: <reason>"). Notes are
 /// undone by `noteUndo`; without one they are listed as failed. The copy of
 /// a transfer goes to the Trash only while it still equals the restored
-/// source; an edited copy stays on the drive, and `failed` says so.
+/// source; an edited copy stays on the drive, and `failed` says so. The
+/// folders a move made on its way are removed once it is taken back, each
+/// only while empty.
 UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo = {});
 
 /// Sends the copies of a recorded copy step to the Trash whose sources

@@ -1,10 +1,15 @@
 #include "library/OrganizeCloudOnly.h"
 
+#include "core/GermanFormat.h"
 #include "core/RelativePath.h"
+#include "files/Posix.h"
+#include "library/OrganizeCleanupFiles.h"
 #include "library/OrganizeKind.h"
 #include "library/OrganizeLibrary.h"
 
+#include <QFile>
 #include <QHashFunctions>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -206,6 +211,179 @@ std::optional<QString> place(const QString& folder, const QStringList& files, co
     if (const QString* existing = library.withIdentity(identity(proposal)))
         return *existing;
     return proposal;
+}
+
+namespace detail_OrganizeCloudOnly {
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Removes the folders of `created` that are empty again, innermost first;
+// a folder that holds anything stays (rmdir refuses it).
+void removeEmptied(const QStringList& created)
+{
+    for (auto it = created.crbegin(); it != created.crend(); ++it)
+        posix::unlinkat(AT_FDCWD, nativePath(*it).constData(), AT_REMOVEDIR);
+}
+
+// Creates the note file `path` with `bytes`, new, on the medium with its
+// folder. Returns 0 or the errno of the failing step; a file it created
+// and could not finish is removed again.
+int writeNew(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray file = nativePath(path);
+    const int fd = posix::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (posix::writeAll(fd, bytes.constData(), size_t(bytes.size())) < 0 || posix::fsync(fd) != 0)
+        error = errno;
+    if (posix::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && posix::fsyncParentFolder(file.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        posix::unlink(file.constData());
+    return error;
+}
+
+} // namespace detail_OrganizeCloudOnly
+
+QString text(const Note& note, const QDateTime& date)
+{
+    const QString count = note.files == 1 ? QStringLiteral("1 Datei")
+                                          : GermanFormat::number(note.files) + QStringLiteral(" Dateien");
+    QStringList lines{
+        QStringLiteral("Nur in OneDrive"),
+        QString(),
+        QStringLiteral("Die Aufnahmen dieses Ordners liegen nur in OneDrive, nicht auf dieser Platte."),
+        QString(),
+        QStringLiteral("OneDrive: ") + note.cloudPath,
+        count + QStringLiteral(", ") + GermanFormat::bytes(note.bytes),
+        QStringLiteral("Stand: ") + GermanFormat::dayYear(date, QTimeZone::systemTimeZone()),
+    };
+    if (note.from) {
+        lines.append(QString());
+        lines.append(QStringLiteral("Ordnen zieht sie in OneDrive an diesen Platz. Bis das durch ist, liegen sie noch unter ")
+                     + *note.from + QLatin1Char('.'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+OrganizeCleanup::Action action(const Note& note, const QString& library, const QDateTime& date)
+{
+    OrganizeCleanup::Action result;
+    result.kind = OrganizeCleanup::Action::Kind::note;
+    result.place = library;
+    result.path = note.place + QLatin1Char('/') + noteName();
+    result.note = text(note, date);
+    result.bytes = 0;
+    return result;
+}
+
+std::optional<QString> checkNote(const OrganizeCleanup::Action& action, const QString& root)
+{
+    using namespace OrganizeCleanup;
+    if (!action.note || action.note->isEmpty() || action.note->toUtf8().size() > kMaxNoteBytes)
+        return QStringLiteral("Die Notiz hat keinen Text.");
+    const QStringList parts = action.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2 || parts.last() != noteName())
+        return QStringLiteral("Ist keine Notiz von Ordnen.");
+    QString current = action.place;
+    QString deepest = current;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        current = appended(current, parts.at(i));
+        const std::optional<Attributes> attributes = ownAttributes(current);
+        if (!attributes)
+            break; // missing from here on: the note's writing creates the rest
+        if (attributes->isLink)
+            return QStringLiteral("Das Ziel führt über eine Verknüpfung.");
+        if (!attributes->isFolder)
+            return QStringLiteral("Am Ziel liegt eine Datei.");
+        deepest = current;
+    }
+    const std::optional<QString> reached = existingResolved(deepest);
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (!reached || (*reached != root && !reached->startsWith(prefix)))
+        return QStringLiteral("Das Ziel zeigt aus dem Ort heraus.");
+    if (ownAttributes(appended(action.place, action.path)))
+        return QStringLiteral("Am Ziel liegt schon etwas.");
+    return std::nullopt;
+}
+
+QStringList writeNote(const OrganizeCleanup::Action& action)
+{
+    using namespace OrganizeCleanup;
+    using namespace detail_OrganizeCloudOnly;
+    const QStringList parts = action.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList created;
+    QString current = action.place;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        current = appended(current, parts.at(i));
+        if (ownAttributes(current))
+            continue;
+        const QByteArray folder = nativePath(current);
+        if (posix::mkdir(folder.constData(), 0755) != 0) {
+            // No record of the step will name the folders made so far.
+            const int error = errno;
+            removeEmptied(created);
+            throw OperationError::fromErrno(error);
+        }
+        created.append(current);
+        if (posix::fsyncParentFolder(folder.constData()) != 0) {
+            const int error = errno;
+            removeEmptied(created);
+            throw OperationError::fromErrno(error);
+        }
+    }
+    const QString file = appended(action.place, action.path);
+    if (const int error = writeNew(file, action.note.value_or(QString()).toUtf8())) {
+        removeEmptied(created);
+        throw OperationError::fromErrno(error);
+    }
+    return created;
+}
+
+std::optional<QString> undoNote(const OrganizeCleanup::Done& done, const OrganizeCleanup::TrashOperation& trash)
+{
+    using namespace OrganizeCleanup;
+    using namespace detail_OrganizeCloudOnly;
+    const QString changed = QStringLiteral("Die Notiz wurde geändert und bleibt.");
+    struct stat info {};
+    if (posix::lstat(nativePath(done.now).constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || info.st_size > kMaxNoteBytes || !done.action.note)
+            return changed;
+        QByteArray bytes;
+        if (posix::readRegularFile(nativePath(done.now).toStdString(), kMaxNoteBytes, bytes) != 0)
+            return changed;
+        if (QString::fromUtf8(bytes) != *done.action.note)
+            return changed;
+        try {
+            trash(done.now);
+        } catch (const KelvastError& e) {
+            return e.message();
+        } catch (const std::exception&) {
+            return posix::germanText(EIO);
+        }
+    }
+    const QStringList created = done.created.value_or(QStringList());
+    for (auto it = created.crbegin(); it != created.crend(); ++it) {
+        if (!isFolder(*it) || !isEffectivelyEmpty(*it))
+            continue;
+        try {
+            trash(*it);
+        } catch (const std::exception&) {
+            // Stays; an empty folder harms nothing.
+        }
+    }
+    return std::nullopt;
+}
+
+OrganizeCleanup::NoteUndo noteUndo(const OrganizeCleanup::TrashOperation& trash)
+{
+    return [trash](const OrganizeCleanup::Done& done) { return undoNote(done, trash); };
 }
 
 } // namespace kelvast::OrganizeCloudOnly

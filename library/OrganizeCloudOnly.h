@@ -2,9 +2,15 @@
 
 // Folders whose recordings stay only in OneDrive: which organize group a
 // OneDrive path belongs to, which library folder such a group belongs in,
-// and the note that marks that library folder ("Nur in OneDrive.txt").
-// Pure values and functions; safe on any thread.
+// and the note that marks that library folder ("Nur in OneDrive.txt"):
+// its text, its cleanup action, and the check, writing and undo of that
+// action. All but `writeNote` and `undoNote` are pure; everything is safe
+// on any thread, and those two block on the disk.
 
+#include "library/OrganizeCleanup.h"
+#include "library/OrganizeCleanupExecution.h"
+
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -80,5 +86,43 @@ private:
 
 /// place() with the library's group folders read before.
 std::optional<QString> place(const QString& folder, const QStringList& files, const LibraryGroups& library);
+
+/// The largest note, in UTF-8 bytes, that is written or taken back.
+inline constexpr qint64 kMaxNoteBytes = 65'536;
+
+/// The note's text, lines joined by a line feed and ending with one; the
+/// day of `date` in this computer's time zone.
+QString text(const Note& note, const QDateTime& date);
+
+/// The cleanup action that writes the note below the absolute library
+/// root `library`: kind `note`, the note's place + "/" + noteName() as the
+/// path, text(note, date) as its text, 0 bytes.
+OrganizeCleanup::Action action(const Note& note, const QString& library, const QDateTime& date);
+
+/// Why the note action must not run now; absent when it may. `root` is the
+/// action's place resolved (the cleanup's general check found it). Refuses
+/// a note without text or above kMaxNoteBytes, a path that does not end in
+/// a folder and noteName(), a link or file on the way, a way that leads
+/// out of the root, and anything at all lying at the note's path. Only
+/// reads the disk.
+std::optional<QString> checkNote(const OrganizeCleanup::Action& action, const QString& root);
+
+/// Writes the note: the missing folders of its path one level at a time,
+/// then the file, created new (never over anything) and put on the medium
+/// with its folder. Returns the folders it created, outermost first. Throws
+/// OperationError; a failed write leaves none of the created folders
+/// behind that are empty again.
+QStringList writeNote(const OrganizeCleanup::Action& action);
+
+/// Takes a written note back (the record `done` of its step): the note goes
+/// to the trash while it holds exactly the text written, then the created
+/// folders that are empty again, innermost first. Answers "Die Notiz wurde
+/// geändert und bleibt." for a note changed or replaced since, the trash's
+/// sentence when it failed; absent when undone or nothing is left to undo.
+/// The hook `OrganizeCleanup::undo` takes for notes.
+std::optional<QString> undoNote(const OrganizeCleanup::Done& done, const OrganizeCleanup::TrashOperation& trash);
+
+/// undoNote() with `trash` bound, in the form `OrganizeCleanup::undo` takes.
+OrganizeCleanup::NoteUndo noteUndo(const OrganizeCleanup::TrashOperation& trash);
 
 } // namespace kelvast::OrganizeCloudOnly

@@ -432,6 +432,14 @@ int fdatasync(int fd)
     });
 }
 
+int syncfs(int fd)
+{
+    return retryOnEintr([&] {
+        const Decision d = check(Call::syncfs, fd, nullptr);
+        return d.fail ? failWith(d.error) : ::syncfs(fd);
+    });
+}
+
 int fstat(int fd, struct stat* info)
 {
     return retryOnEintr([&] {

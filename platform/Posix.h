@@ -58,6 +58,9 @@ ssize_t pwriteAll(int fd, const void* buffer, size_t count, off_t offset);
 
 int fsync(int fd);
 int fdatasync(int fd);
+/// Puts everything written to the file system that holds the open `fd`
+/// on its medium (all files and folders of that file system).
+int syncfs(int fd);
 int fstat(int fd, struct stat* info);
 int fstatat(int dirfd, const char* path, struct stat* info, int flags);
 int stat(const char* path, struct stat* info);
@@ -310,6 +313,7 @@ enum class Call {
     attributes, // fchmod, futimens
     openat2, // the one-step open of `makeFoldersBelow`, which walks while the
              // table holds a fault of any other call (those are the walk's)
+    syncfs,
 };
 
 enum class Effect {

@@ -534,6 +534,66 @@ TEST_F(CleanupExecutionTest, UndoTakesBackInReverseOrder)
     EXPECT_TRUE(execThere(trashedEmpty)); // stays in the Trash
 }
 
+// A folder moved away, then a later move that makes a folder of that
+// name again on its way: the undo takes the later move back with the
+// folder it made, and the first folder returns to its old place.
+TEST_F(CleanupExecutionTest, UndoRemovesTheFoldersAMoveMadeSoAnEarlierStepCanReturn)
+{
+    write(at(place, "F/alt.jpg"), "alt");
+    write(at(place, "A/f5.jpg"), "f5");
+    ASSERT_TRUE(QDir().mkpath(at(place, "A")));
+    Outcome outcome;
+    const MoveResult away = move(moveAction("F", "A/Teil6"), trash);
+    const MoveResult into = move(moveAction("A/f5.jpg", "F/Neu/f5.jpg"), trash);
+    ASSERT_FALSE(away.error);
+    ASSERT_FALSE(into.error);
+    ASSERT_EQ(into.done.size(), 1);
+    EXPECT_EQ(into.done.at(0).created, (QStringList{at(place, "F"), at(place, "F/Neu")}));
+    ASSERT_EQ(away.done.size(), 1);
+    EXPECT_FALSE(away.done.at(0).created); // its target's folder was there
+    outcome.done = away.done + into.done;
+    // The record survives its way through a protocol.
+    EXPECT_EQ(Done::fromJson(into.done.at(0).toJson()), into.done.at(0));
+
+    const UndoResult result = undo(outcome, trash);
+    EXPECT_EQ(result.failed, QStringList());
+    EXPECT_EQ(result.restored, 2);
+    EXPECT_EQ(execReadAll(at(place, "F/alt.jpg")), "alt");
+    EXPECT_EQ(execReadAll(at(place, "A/f5.jpg")), "f5");
+    EXPECT_EQ(execNamesIn(at(place, "F")), QStringList{QStringLiteral("alt.jpg")});
+    EXPECT_EQ(execNamesIn(at(place, "A")), QStringList{QStringLiteral("f5.jpg")});
+}
+
+// A folder a move made stays when something else has come into it since.
+TEST_F(CleanupExecutionTest, UndoKeepsAFolderAMoveMadeWhenItHoldsSomethingElse)
+{
+    write(at(place, "a.jpg"), "a");
+    Outcome outcome;
+    outcome.done = move(moveAction("a.jpg", "Neu/a.jpg"), trash).done;
+    ASSERT_EQ(outcome.done.size(), 1);
+    write(at(place, "Neu/b.jpg"), "b");
+    const UndoResult result = undo(outcome, trash);
+    EXPECT_EQ(result.failed, QStringList());
+    EXPECT_EQ(execReadAll(at(place, "a.jpg")), "a");
+    EXPECT_EQ(execNamesIn(at(place, "Neu")), QStringList{QStringLiteral("b.jpg")});
+}
+
+// The subfolders a merge made in its destination go with its undo.
+TEST_F(CleanupExecutionTest, UndoOfAMergeRemovesTheSubfoldersItMade)
+{
+    write(at(place, "Von/Tief/x.jpg"), "x");
+    write(at(place, "Nach/y.jpg"), "y");
+    Outcome outcome;
+    const MoveResult merged = move(moveAction("Von", "Nach", true), trash);
+    ASSERT_FALSE(merged.error);
+    outcome.done = merged.done;
+    ASSERT_TRUE(execThere(at(place, "Nach/Tief/x.jpg")));
+    const UndoResult result = undo(outcome, trash);
+    EXPECT_EQ(result.failed, QStringList());
+    EXPECT_EQ(execReadAll(at(place, "Von/Tief/x.jpg")), "x");
+    EXPECT_EQ(execNamesIn(at(place, "Nach")), QStringList{QStringLiteral("y.jpg")});
+}
+
 TEST_F(CleanupExecutionTest, UndoOfCopyAndTransfer)
 {
     write(at(place, "Karte/IMG_1.CR3"), "one");

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         application.open(links);
     // The start check of CI (docs/building.md): show the window, then quit.
     if (qEnvironmentVariableIsSet("QUORVEL_QUIT_AFTER_START"))
-        application.quitOnceShown(10000);
+        application.quitOnceShown(10000, qEnvironmentVariable("QUORVEL_QUIT_AFTER_START") == QLatin1String("library"));
     application.quitOnSignals();
     const int result = app.exec();
     // However it was quit, the running copies stop now.

@@ -1,8 +1,8 @@
 // The library store with a library of 500,000 files (400 files per
 // adventure, every other one a photo with cached capture metadata):
 //   start:  the store is made with a stored library folder and reads its
-//           snapshot (decode, metadata lookups from the cache, adventures),
-//           all on the GUI thread, against `jq -c . <snapshot> > /dev/null`;
+//           snapshot (decode, metadata lookups from the cache, adventures)
+//           on the pool until it is shown, against `jq -c . <snapshot> > /dev/null`;
 //           interleaved rounds, the median ratio decides;
 //   apply:  a scan result (one file more) is swapped in on the GUI thread,
 //           measured from the first property signal of the apply to its last.
@@ -133,6 +133,9 @@ int main(int argc, char** argv)
         [&] {
             return bench::measure([&](bench::Run& run) {
                 LibraryStore store(environment);
+                // Read on the pool; the store has it once it arrived.
+                while (store.isLoadingSnapshot())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 run.ok = store.files().size() == count && store.generation() == 1;
                 trips = store.trips().size();
                 run.figure("metadata", double(store.metadata().size()));
@@ -153,6 +156,8 @@ int main(int argc, char** argv)
     std::vector<double> applyMs;
     for (int round = 0; round < rounds; ++round) {
         LibraryStore store(environment);
+        while (store.isLoadingSnapshot())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         using Clock = std::chrono::steady_clock;
         Clock::time_point first;
         Clock::time_point last;

@@ -1,38 +1,158 @@
-// The start of the real program beside the smallest Qt Widgets program that
-// shows a window, both started as separate processes in turns through the
-// shared harness: from the start of the process until it has shown its first
-// window and ended on its own (the program with QUORVEL_QUIT_AFTER_START,
-// the start check of docs/building.md, which goes through main() whole:
-// the single-instance channel, the lock, the fonts, the portal; the
-// reference quits the same way). Offscreen, each start with fresh, empty
-// settings, data, cache and runtime folders.
+// The start of the real program, measured as separate processes in turns
+// through the shared harness, from the start of the process until it has
+// shown its first window and ended on its own (the program with
+// QUORVEL_QUIT_AFTER_START, the start check of docs/building.md, which goes
+// through main() whole: the single-instance channel, the lock, the fonts,
+// the portal; the reference quits the same way). Offscreen, each start with
+// fresh settings, data, cache and runtime folders:
+//
+//   1. the program with an empty home beside the smallest Qt Widgets
+//      program that shows a window;
+//   2. the program restarted with a library of 100,000 files (stored as its
+//      last scan left it: settings, snapshot, cached metadata; the files
+//      lie in a real folder, which the start scans as usual) beside the
+//      same program with an empty library, to the shown window;
+//   3. the same two, each until its library is shown as well
+//      (QUORVEL_QUIT_AFTER_START=library): the peak resident memory of
+//      each, and what the large library costs above the empty one.
+//
+//   bench_Startup [files]   (default 100000)
+
 #include "BenchSupport.h"
 
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "core/Json.h"
+#include "core/LibraryFile.h"
+#include "core/RelativePath.h"
+#include "files/MetadataCache.h"
+#include "files/VolumeCheck.h"
+#include "platform/Defaults.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 namespace bench = kelvast::bench;
+using kelvast::LibraryFile;
+using quorvel::LibraryStore;
 
-// `program` started through env(1) with a fresh home of its own.
-bench::Run start(const QString& program)
+// What a restart finds of a stored library: the files in their folder, and
+// the support files written from them (copied into each fresh home).
+struct StoredLibrary {
+    QString folder;
+    QString volume;
+    QByteArray snapshot;
+    QString cacheTemplate; // the metadata cache file, written once
+    qsizetype count = 0;
+};
+
+// `count` files in adventures of 400 (folders of 50), every other one a
+// photo with cached capture metadata, as a photographer's library has them.
+bool makeLibrary(StoredLibrary& library, const QString& root, qsizetype count)
+{
+    library.folder = root + QStringLiteral("/Bibliothek");
+    library.count = count;
+    const QDateTime base = QDateTime(QDate(2018, 1, 1), QTime(9, 0), Qt::UTC);
+    QList<LibraryFile> files;
+    files.reserve(count);
+    kelvast::MetadataCache cache;
+    QString madeFolder;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype trip = i / 400;
+        const QString year = QString::number(2018 + trip % 9);
+        const QString name = i % 2 == 0 ? QStringLiteral("DSC%1.ARW").arg(i, 7, 10, QLatin1Char('0'))
+                                        : QStringLiteral("C%1.MP4").arg(i, 7, 10, QLatin1Char('0'));
+        const QString folder = year + QStringLiteral("/Reise %1/Tag %2").arg(trip).arg(i / 50 % 8);
+        if (folder != madeFolder) {
+            if (!QDir().mkpath(library.folder + QLatin1Char('/') + folder))
+                return false;
+            madeFolder = folder;
+        }
+        const QString path = folder + QLatin1Char('/') + name;
+        const QByteArray native = QFile::encodeName(library.folder + QLatin1Char('/') + path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        const QDateTime modified = QFileInfo(QString::fromUtf8(native)).lastModified().toUTC();
+        files.append(LibraryFile{*kelvast::RelativePath::make(path), 0, modified});
+        if (i % 2 == 0) {
+            kelvast::MediaMetadata metadata;
+            metadata.captured = base.addSecs(qint64(trip) * 86400 * 7 + i % 400 * 60);
+            metadata.make = QStringLiteral("SONY");
+            metadata.model = QStringLiteral("ILCE-7M4");
+            cache.entries.insert(path, {0, kelvast::json::secondsSince1970(modified), metadata});
+        }
+    }
+    library.volume = kelvast::VolumeCheck::identityOf(library.folder).value_or(QString());
+    library.snapshot = LibraryStore::Snapshot{library.folder, files}.encode();
+    library.cacheTemplate = root + QStringLiteral("/metadata-cache.json");
+    cache.save(library.cacheTemplate);
+    return QFileInfo::exists(library.cacheTemplate);
+}
+
+// Writes what the program finds of `library` on a restart into the fresh
+// home whose folders are given.
+bool storeLibrary(const StoredLibrary& library, const QString& config, const QString& data)
+{
+    {
+        kelvast::platform::Defaults defaults(config + QStringLiteral("/Brevlin/defaults.json"));
+        defaults.setString(LibraryStore::folderKey(), library.folder);
+        if (!library.volume.isEmpty())
+            defaults.setString(LibraryStore::volumeKey(), library.volume);
+        if (!defaults.sync())
+            return false;
+    }
+    const QString digest = quorvel::SupportFile::libraryDigest(library.folder);
+    const QString support = data + QStringLiteral("/Brevlin");
+    QDir().mkpath(support + QStringLiteral("/snapshots"));
+    QDir().mkpath(support + QStringLiteral("/metadata"));
+    QFile snapshot(support + QStringLiteral("/snapshots/") + digest + QStringLiteral(".json"));
+    if (!snapshot.open(QIODevice::WriteOnly) || snapshot.write(library.snapshot) != library.snapshot.size())
+        return false;
+    snapshot.close();
+    return QFile::copy(library.cacheTemplate,
+                       support + QStringLiteral("/metadata/") + digest + QStringLiteral(".json"));
+}
+
+// `program` started through env(1) with a fresh home of its own; with
+// `library`, that home holds the stored library. `quit` is the value of
+// QUORVEL_QUIT_AFTER_START.
+bench::Run start(const QString& program, const StoredLibrary* library = nullptr, const char* quit = "1")
 {
     QTemporaryDir home;
-    std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", "QUORVEL_QUIT_AFTER_START=1",
+    std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", std::string("QUORVEL_QUIT_AFTER_START=") + quit,
                                   "HOME=" + home.path().toStdString()};
+    QString config;
+    QString data;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = home.path() + QLatin1Char('/') + QString::fromLatin1(name);
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         args.push_back(std::string(name) + "=" + folder.toStdString());
+        if (std::string(name) == "XDG_CONFIG_HOME")
+            config = folder;
+        else if (std::string(name) == "XDG_DATA_HOME")
+            data = folder;
+    }
+    if (library && !storeLibrary(*library, config, data)) {
+        bench::Run failed;
+        failed.ok = false;
+        return failed;
     }
     args.push_back(program.toStdString());
     return bench::runCommands({{args, "/dev/null"}});
@@ -44,6 +164,7 @@ int main(int argc, char** argv)
 {
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
+    const qsizetype count = argc > 1 ? qsizetype(std::atoll(argv[1])) : 100'000;
     const QString here = QCoreApplication::applicationDirPath();
     const QString program = QFileInfo(here + QStringLiteral("/../Quorvel/quorvel")).absoluteFilePath();
     const QString reference = here + QStringLiteral("/startup_reference");
@@ -57,7 +178,39 @@ int main(int argc, char** argv)
         bench::rounds(7), [&] { return start(program); }, [&] { return start(reference); });
     std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
                 (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
+
+    QTemporaryDir work;
+    StoredLibrary large;
+    StoredLibrary empty;
+    std::printf("making a library of %lld files ...\n", static_cast<long long>(count));
+    std::fflush(stdout);
+    if (!work.isValid() || !makeLibrary(large, work.path() + QStringLiteral("/large"), count)
+        || !makeLibrary(empty, work.path() + QStringLiteral("/empty"), 0)) {
+        std::fprintf(stderr, "cannot make the libraries\n");
+        return 1;
+    }
+    std::printf("  snapshot %.1f MiB\n", double(large.snapshot.size()) / 1048576.0);
+    const bench::Summary window = bench::compare(
+        "restart to the shown window: a library of " + std::to_string(count) + " files vs an empty library",
+        bench::rounds(7), [&] { return start(program, &large); }, [&] { return start(program, &empty); });
+    const bench::Summary shown = bench::compare(
+        "restart until the library is shown too: " + std::to_string(count) + " files vs an empty library",
+        bench::rounds(5), [&] { return start(program, &large, "library"); },
+        [&] { return start(program, &empty, "library"); });
+    const double aboveMiB = double(shown.projectPeakKiB - shown.referencePeakKiB) / 1024.0;
+    std::printf("  the large library's window: %.3f s against %.3f s, ratio %.2f\n", window.projectSeconds,
+                window.referenceSeconds, window.ratio);
+    std::printf("  peak resident with the library shown: %.0f MiB against %.0f MiB, ratio %.2f, %.0f MiB above, "
+                "%.0f bytes per library file\n",
+                double(shown.projectPeakKiB) / 1024.0, double(shown.referencePeakKiB) / 1024.0,
+                shown.referencePeakKiB > 0 ? double(shown.projectPeakKiB) / double(shown.referencePeakKiB) : 0.0,
+                aboveMiB, count > 0 ? aboveMiB * 1048576.0 / double(count) : 0.0);
+
     bench::printTarget("start to the shown window at most 1.5 times the smallest Qt window's (median ratio)",
                        summary.ok && summary.ratio <= 1.5);
-    return summary.ok ? 0 : 1;
+    bench::printTarget("the window with a library of 100,000 files at most 1.2 times the empty library's",
+                       window.ok && window.ratio <= 1.2);
+    bench::printTarget("the library of 100,000 files shown with at most 150 MiB above the empty library",
+                       shown.ok && aboveMiB <= 150.0);
+    return summary.ok && window.ok && shown.ok ? 0 : 1;
 }

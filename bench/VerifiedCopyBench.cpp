@@ -4,6 +4,11 @@
 //
 //   bench_VerifiedCopy [work folder] [--concurrency N] [--small]
 //
+// N is by default the number of copies at a time that the application
+// chooses for the work folder's disk (`BatchCopier::concurrencyFor`, from
+// the source folder to the destination folder, both in the work folder);
+// it is printed. --concurrency N measures another number instead.
+//
 // The set: 200 files of 10 MiB and 2,000 of 100 KiB (2.14 GiB) in one
 // folder (--small: a tenth of each, for a quick look).
 //   project:   BatchCopier::run of every file into a new folder, N at a time
@@ -39,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,7 +197,7 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     QString base = QDir::tempPath();
-    int concurrency = 4;
+    std::optional<int> concurrency;
     int share = 1; // 1: the whole set; 10: a tenth
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -211,7 +217,6 @@ int main(int argc, char** argv)
         return 1;
     }
     Setup setup;
-    setup.concurrency = concurrency;
     setup.bytes = large * 10 * kMiB + small * 100 * kKiB;
     const std::int64_t freeBytes = std::int64_t(fs.f_bavail) * std::int64_t(fs.f_frsize);
     const std::int64_t needed = 2 * setup.bytes + 1024 * kMiB;
@@ -230,6 +235,10 @@ int main(int argc, char** argv)
     setup.sourceList = work.path() + QStringLiteral("/sources.list");
     setup.copyList = work.path() + QStringLiteral("/copies.list");
     QDir().mkpath(setup.sources);
+    const int chosen = kelvast::BatchCopier::concurrencyFor(setup.sources, work.path());
+    setup.concurrency = concurrency.value_or(chosen);
+    std::printf("copies at a time the application chooses for this disk: %d; measured: %d\n", chosen,
+                setup.concurrency);
     std::printf("writing %d x 10 MiB and %d x 100 KiB sources ...\n", large, small);
     std::fflush(stdout);
     // Large and small files alternate, as a camera's raw files and their
@@ -254,7 +263,7 @@ int main(int argc, char** argv)
     const QString title = QStringLiteral("verified copy of %1 files, %2 GiB, cold source, %3 at a time")
                               .arg(setup.names.size())
                               .arg(double(setup.bytes) / double(1024 * kMiB), 0, 'f', 2)
-                              .arg(concurrency);
+                              .arg(setup.concurrency);
     const bench::Summary summary = bench::compare(
         title.toStdString(), bench::rounds(), [&] { return projectSide(setup); }, [&] { return referenceSide(setup); });
     std::printf("  throughput: project %.0f MiB/s, reference %.0f MiB/s\n",

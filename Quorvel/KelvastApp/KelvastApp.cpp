@@ -2,6 +2,7 @@
 
 #include "Quorvel/AccessRequests/FilePanel.h"
 #include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Palette.h"
@@ -276,14 +277,21 @@ void KelvastApp::bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-void KelvastApp::quitOnceShown(int timeoutMs)
+void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary)
 {
     auto* poll = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs] {
+    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary] {
         QWidget* window = m_main ? static_cast<QWidget*>(m_main) : static_cast<QWidget*>(m_firstStart);
-        if (window && window->isVisible()) {
+        const auto libraryShown = [] {
+            AppModel* model = AppModel::current();
+            if (!model)
+                return true;
+            const LibraryStore& library = model->library();
+            return !library.folder() || (!library.isLoadingSnapshot() && library.generation() >= 1);
+        };
+        if (window && window->isVisible() && (!afterLibrary || libraryShown())) {
             poll->stop();
             requestQuit();
             return;
@@ -370,8 +378,8 @@ void KelvastApp::commitData(QSessionManager& manager)
     if (!QuitGuard::needsAsking(AppModel::current()))
         return;
     if (manager.allowsInteraction()) {
-        const bool quit = QuitGuard::ask(m_main, QuitGuard::offersPause(AppModel::current()))
-            == QuitGuard::Answer::quitAnyway;
+        const bool quit =
+            QuitGuard::ask(m_main, QuitGuard::offersPause(AppModel::current())) == QuitGuard::Answer::quitAnyway;
         manager.release();
         if (!quit)
             manager.cancel();

@@ -69,8 +69,11 @@ public:
     /// For the start check of CI: once the main window (or the first-start
     /// window standing in for it) is on screen, asks to quit through the
     /// quit guard like the menu does; the process ends with 0 then. When no
-    /// window shows within `timeoutMs`, it ends with exit code 3.
-    void quitOnceShown(int timeoutMs);
+    /// window shows within `timeoutMs`, it ends with exit code 3. With
+    /// `afterLibrary` it also waits until the library store shows the stored
+    /// library (its snapshot read, or a scan applied), so a start can be
+    /// measured with the library in memory.
+    void quitOnceShown(int timeoutMs, bool afterLibrary = false);
 
     /// SIGTERM and SIGINT end the application the way "Trotzdem beenden"
     /// does: the event loop ends and the running work is stopped. Installed

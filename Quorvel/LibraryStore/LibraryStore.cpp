@@ -390,6 +390,8 @@ void LibraryStore::choose(const QString& folder)
         defaults.setString(volumeKey(), *identity);
     else
         defaults.remove(volumeKey());
+    ++m_snapshotLoad; // a snapshot still being read is the old folder's
+    m_snapshotLoading = false;
     setFolder(folder);
     setFiles({});
     setTrips({});
@@ -550,34 +552,79 @@ void LibraryStore::loadSnapshot()
 {
     if (!m_folder)
         return;
+    // Read, decoded and built on the pool, so the window does not wait for
+    // a large library; the whole result comes back at once (`applySnapshot`).
     const QString folder = *m_folder;
-    const std::function<Snapshot(const QByteArray&)> decode = [](const QByteArray& bytes) {
-        return Snapshot::decode(bytes);
-    };
-    // The cache is read beside the snapshot, when there is one to read.
-    const QString path = snapshotFile(folder);
-    QFuture<kelvast::MetadataCache> cacheRead;
-    if (QFileInfo::exists(path))
-        cacheRead = QtConcurrent::run([file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
-    std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
-    if (!snapshot || snapshot->folder != folder) {
-        cacheRead.waitForFinished();
+    const quint64 load = ++m_snapshotLoad;
+    m_snapshotLoading = true;
+    QFuture<std::optional<LoadedSnapshot>> work = QtConcurrent::run([folder]() -> std::optional<LoadedSnapshot> {
+        try {
+            const std::function<Snapshot(const QByteArray&)> decode = [](const QByteArray& bytes) {
+                return Snapshot::decode(bytes);
+            };
+            // The cache is read beside the snapshot, when there is one to read.
+            const QString path = snapshotFile(folder);
+            QFuture<kelvast::MetadataCache> cacheRead;
+            if (QFileInfo::exists(path))
+                cacheRead =
+                    QtConcurrent::run([file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
+            std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
+            if (!snapshot || snapshot->folder != folder) {
+                cacheRead.waitForFinished();
+                return std::nullopt;
+            }
+            kelvast::MetadataCache cache;
+            if (cacheRead.isValid())
+                cache = cacheRead.takeResult();
+            LoadedSnapshot loaded;
+            loaded.folder = folder;
+            loaded.metadata.reserve(snapshot->files.size());
+            for (const LibraryFile& file : std::as_const(snapshot->files)) {
+                if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
+                    loaded.metadata.insert(file.path, std::move(*known));
+            }
+            loaded.files = std::move(snapshot->files);
+            loaded.trips = kelvast::TripCatalog::trips(loaded.files, loaded.metadata);
+            // The cache's entries go here, on the pool.
+            cache = kelvast::MetadataCache();
+            return loaded;
+        } catch (const std::exception&) {
+            return std::nullopt; // as without a snapshot: the scan lists the folder
+        }
+    });
+    detail_librarystore::whenDone(this, work, [this, load](std::optional<LoadedSnapshot> loaded) {
+        if (load == m_snapshotLoad)
+            m_snapshotLoading = false;
+        if (loaded)
+            applySnapshot(load, *loaded);
+        detail_librarystore::releaseOnPool(std::move(loaded));
+    });
+}
+
+void LibraryStore::applySnapshot(quint64 load, LoadedSnapshot& loaded)
+{
+    // Only the newest load of the folder still shown, and only while nothing
+    // newer is shown: a scan result or another folder that came meanwhile
+    // stays.
+    if (load != m_snapshotLoad || !m_folder || *m_folder != loaded.folder || m_generation != 0)
         return;
+    if (!m_files.isEmpty() || !m_trips.isEmpty() || !m_metadata.isEmpty())
+        return;
+    m_files = std::move(loaded.files);
+    m_metadata = std::move(loaded.metadata);
+    m_trips = std::move(loaded.trips);
+    emit filesChanged();
+    emit metadataChanged();
+    emit tripsChanged();
+    setGeneration(1);
+    if (m_state == State::scanning) {
+        // The scan that runs now runs behind the files shown.
+        setRefreshing(true);
+        setState(State::ready);
+    } else if (!m_isRefreshing) {
+        setState(checkReach(loaded.folder) ? State::ready : State::offline);
     }
-    kelvast::MetadataCache cache;
-    if (cacheRead.isValid())
-        cache = cacheRead.takeResult();
-    Metadata metadata;
-    metadata.reserve(snapshot->files.size());
-    for (const LibraryFile& file : std::as_const(snapshot->files)) {
-        if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
-            metadata.insert(file.path, std::move(*known));
-    }
-    m_files = std::move(snapshot->files);
-    m_metadata = std::move(metadata);
-    m_trips = kelvast::TripCatalog::trips(m_files, m_metadata);
-    m_generation = 1;
-    m_state = checkReach(folder) ? State::ready : State::offline;
+    report();
 }
 
 void LibraryStore::cancelMetadata()

@@ -101,9 +101,12 @@ public:
         static Environment standard();
     };
 
-    /// Loads the arrangement and, when a library folder is stored, its
-    /// snapshot. Does not scan: the central model calls `refresh()` once its
-    /// wiring is done.
+    /// Loads the arrangement and, when a library folder is stored, starts
+    /// reading its snapshot on the pool: the files, their cached metadata
+    /// and the adventures arrive together, later on the GUI thread (with
+    /// their change signals, generation 1 and `changed`), unless a scan
+    /// result or another folder came first. Does not scan: the central
+    /// model calls `refresh()` once its wiring is done.
     LibraryStore();
     explicit LibraryStore(Environment environment);
     ~LibraryStore() override;
@@ -130,6 +133,8 @@ public:
     bool needsAccess() const { return m_needsAccess; }
     /// The user's sidebar arrangement of the adventures.
     const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
+    /// The stored snapshot is still being read (its files are not shown yet).
+    bool isLoadingSnapshot() const { return m_snapshotLoading; }
 
     /// The first adventure whose folder is exactly `tripFolder`.
     std::optional<kelvast::Trip> trip(const QString& tripFolder) const;
@@ -231,11 +236,21 @@ private:
 
     struct ScanResult;
     struct MetadataPass;
+    /// A snapshot read and built on the pool, with the cached metadata of
+    /// its files and its adventures.
+    struct LoadedSnapshot {
+        QString folder;
+        QList<kelvast::LibraryFile> files;
+        Metadata metadata;
+        QList<kelvast::Trip> trips;
+    };
 
     /// Whether the folder can be read now (and lies on its volume); sets
     /// `needsAccess`.
     bool checkReach(const QString& folder);
+    /// Starts reading the stored snapshot of the folder on the pool.
     void loadSnapshot();
+    void applySnapshot(quint64 load, LoadedSnapshot& loaded);
     void apply(ScanResult& result);
     void startMetadata(const QString& folder, QList<kelvast::LibraryFile> files, QList<kelvast::LibraryFile> media);
     void cancelMetadata();
@@ -247,6 +262,9 @@ private:
 
     Environment m_environment;
     std::shared_ptr<MetadataPass> m_metadataPass;
+    /// Counts the snapshot loads started; a choice of folder ends the last.
+    quint64 m_snapshotLoad = 0;
+    bool m_snapshotLoading = false;
 };
 
 } // namespace quorvel

@@ -601,6 +601,15 @@ TEST_F(LibraryStoreTest, AStartShowsTheLastCompleteScanWithItsCachedMetadata)
     cache.save(LibraryStore::metadataFile(library));
 
     auto store = makeStore();
+    // Read on the pool: nothing of it is shown before it is whole.
+    QSignalSpy reports(store.get(), &LibraryStore::changed);
+    EXPECT_TRUE(store->isLoadingSnapshot());
+    EXPECT_EQ(store->generation(), 0);
+    EXPECT_TRUE(store->files().isEmpty());
+    EXPECT_TRUE(store->trips().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports.count(), 1);
     EXPECT_EQ(store->state(), State::ready);
     EXPECT_EQ(store->generation(), 1);
     EXPECT_FALSE(store->isFresh());
@@ -613,9 +622,69 @@ TEST_F(LibraryStoreTest, AStartShowsTheLastCompleteScanWithItsCachedMetadata)
     // On an unplugged disk the same list shows offline.
     disk.plug(QString());
     auto away = makeStore();
+    ASSERT_TRUE(waitFor([&] { return !away->isLoadingSnapshot(); }));
     EXPECT_EQ(away->state(), State::offline);
     EXPECT_EQ(away->generation(), 1);
     EXPECT_EQ(away->files().size(), 2);
+}
+
+TEST_F(LibraryStoreTest, ASnapshotStillBeingReadNeverHidesWhatCameMeanwhile)
+{
+    const QString library = storedLibrary();
+    const QList<LibraryFile> stored{file(QStringLiteral("2025/Alt/C.JPG")), file(QStringLiteral("2025/Alt/D.JPG"))};
+    const auto writeSnapshot = [&] {
+        ASSERT_TRUE(SupportFile::saveBytes(LibraryStore::Snapshot{library, stored}.encode(),
+                                           LibraryStore::snapshotFile(library)));
+    };
+    enum class Meanwhile { nothing, scan, choice };
+    const struct {
+        const char* name;
+        Meanwhile meanwhile;
+    } cases[] = {{"the snapshot alone", Meanwhile::nothing},
+                 {"a scan started at once", Meanwhile::scan},
+                 {"another folder chosen", Meanwhile::choice}};
+    const QString other = folder(QStringLiteral("Andere"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setString(LibraryStore::folderKey(), library);
+        writeSnapshot();
+        auto store = makeStore();
+        if (c.meanwhile == Meanwhile::scan) {
+            // The listing waits, so the snapshot arrives while it runs.
+            disk.hold();
+            store->refresh();
+            EXPECT_EQ(store->state(), State::scanning);
+            ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+            EXPECT_EQ(store->files(), stored);
+            EXPECT_EQ(store->state(), State::ready);
+            EXPECT_TRUE(store->isRefreshing());
+            disk.release();
+        } else if (c.meanwhile == Meanwhile::choice) {
+            store->choose(other);
+        }
+        ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+        settle(*store);
+        switch (c.meanwhile) {
+        case Meanwhile::nothing:
+            EXPECT_EQ(store->files(), stored);
+            EXPECT_EQ(store->generation(), 1);
+            EXPECT_EQ(store->state(), State::ready);
+            break;
+        case Meanwhile::scan:
+            // Then the scan's list replaces it.
+            EXPECT_EQ(store->files(), disk.files);
+            EXPECT_TRUE(store->isFresh());
+            EXPECT_EQ(store->state(), State::ready);
+            EXPECT_EQ(store->generation(), 2);
+            break;
+        case Meanwhile::choice:
+            EXPECT_EQ(store->folder(), other);
+            EXPECT_EQ(store->files(), disk.files);
+            EXPECT_EQ(store->generation(), 1);
+            break;
+        }
+        settleAll(*store);
+    }
 }
 
 TEST_F(LibraryStoreTest, OnlyACompleteScanIsWrittenAndOnlyTheSameFolderTextIsRead)
@@ -634,6 +703,7 @@ TEST_F(LibraryStoreTest, OnlyACompleteScanIsWrittenAndOnlyTheSameFolderTextIsRea
         LibraryStore::Snapshot{library + QLatin1Char('/'), {file(QStringLiteral("2026/A.JPG"))}}.encode(),
         LibraryStore::snapshotFile(library)));
     auto store = makeStore();
+    ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
     EXPECT_EQ(store->state(), State::notChosen);
     EXPECT_EQ(store->generation(), 0);
     EXPECT_TRUE(store->files().isEmpty());
@@ -649,6 +719,7 @@ TEST_F(LibraryStoreTest, ADamagedSnapshotIsSetAsideAndTheStoreWaitsForItsScan)
     damaged.write("{\"folder\":");
     damaged.close();
     auto store = makeStore();
+    ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
     EXPECT_EQ(store->state(), State::notChosen);
     EXPECT_EQ(store->generation(), 0);
     const QStringList kept =

@@ -2,6 +2,7 @@
 
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/ErrorMessage.h"
+#include "core/RunDetached.h"
 #include "mcp/KelvastToolCatalog.h"
 #include "mcp/MCPConnectionFile.h"
 #include "mcp/MCPHTTPServer.h"
@@ -180,7 +181,7 @@ void AutomationService::startServer()
     const qint64 generation = ++m_generation;
     // The listener's start blocks until it listens: off the GUI thread.
     QFuture<quint16> started = QtConcurrent::run([server] { return server->start(); });
-    started.then(this, [this, server, generation, key](QFuture<quint16> done) {
+    kelvast::whenFinished(this, started, [this, server, generation, key](const QFuture<quint16>& done) {
         listenerStarted(server, generation, key, done);
     });
 }
@@ -343,8 +344,8 @@ void AutomationService::setSecureRequest(const std::optional<QString>& request)
 
 void AutomationService::setConfirmation(const std::optional<Confirmation>& confirmation)
 {
-    if (confirmation == m_confirmation)
-        return;
+    // Every assignment is news: a request equal in its texts may carry
+    // another action.
     m_confirmation = confirmation;
     emit confirmationChanged();
 }

@@ -4,6 +4,7 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
 #include "core/ErrorMessage.h"
+#include "core/RunDetached.h"
 #include "mcp/KelvastToolCatalog.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,8 @@ kelvast::MCPToolHandler AutomationService::toolHandler()
 
 void AutomationService::answerWith(const std::shared_ptr<Answer>& answer, QFuture<kelvast::MCPToolResult> future)
 {
+    // Watched by the service: when it goes first, the answer is dropped
+    // unanswered and says that Quorvel is ending.
     auto deliver = [answer](QFuture<kelvast::MCPToolResult> done) {
         try {
             if (std::optional<kelvast::MCPToolResult> result = outcome(done))
@@ -158,7 +161,7 @@ void AutomationService::answerWith(const std::shared_ptr<Answer>& answer, QFutur
         deliver(future);
         return;
     }
-    future.then(this, deliver);
+    kelvast::whenFinished(this, future, deliver);
 }
 
 void AutomationService::noteContact()
@@ -236,7 +239,7 @@ void AutomationService::askGroup(const std::shared_ptr<Answer>& answer, const Ca
         next(asked);
         return;
     }
-    asked.then(this, next);
+    kelvast::whenFinished(this, asked, next);
 }
 
 } // namespace quorvel

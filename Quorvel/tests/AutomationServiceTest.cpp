@@ -320,6 +320,25 @@ TEST_F(AutomationServiceTest, AttachWithAutomationOffRemovesAStaleDescriptor)
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("mcp.json"))));
 }
 
+TEST_F(AutomationServiceTest, EveryAssignedConfirmationIsNewsAndKeepsItsOwnAction)
+{
+    AutomationService& automation = make();
+    int notified = 0;
+    QObject::connect(&automation, &AutomationService::confirmationChanged, [&notified] { ++notified; });
+    QStringList ran;
+    AutomationService::Confirmation first{QUuid::createUuid(), QStringLiteral("Titel"), QStringLiteral("Text"),
+                                          QStringLiteral("Ja"), {}, [&ran] { ran << QStringLiteral("erste"); }};
+    AutomationService::Confirmation second = first;
+    second.action = [&ran] { ran << QStringLiteral("zweite"); };
+    automation.setConfirmation(first);
+    automation.setConfirmation(second);
+    EXPECT_EQ(notified, 2);
+    automation.confirmPending();
+    EXPECT_EQ(notified, 3);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("zweite")});
+    EXPECT_FALSE(automation.confirmation());
+}
+
 // ---- last contact ---------------------------------------------------------------
 
 TEST_F(AutomationServiceTest, TheLastContactMovesOnlyAfterAMinute)

@@ -281,6 +281,17 @@ std::optional<Calendar> Calendar::create(const QTimeZone& zone, int firstWeekday
     return create(QString::fromUtf8(zone.id()), firstWeekday, minimumDaysInFirstWeek);
 }
 
+std::optional<Calendar> Calendar::create(const icu::TimeZone& zone, int firstWeekday, int minimumDaysInFirstWeek)
+{
+    if (!detail_calendar::validWeekRule(firstWeekday) || !detail_calendar::validWeekRule(minimumDaysInFirstWeek))
+        return std::nullopt;
+    auto cal = detail_calendar::makeCalendar(std::unique_ptr<icu::TimeZone>(zone.clone()), firstWeekday,
+                                             minimumDaysInFirstWeek);
+    if (!cal)
+        return std::nullopt;
+    return Calendar(std::move(cal));
+}
+
 Calendar Calendar::utc()
 {
     auto cal =

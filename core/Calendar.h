@@ -96,6 +96,10 @@ public:
     /// The same from a QTimeZone; fixed-offset zones (QTimeZone(3600)) work too.
     static std::optional<Calendar> create(const QTimeZone& zone, int firstWeekday = monday,
                                           int minimumDaysInFirstWeek = 4);
+    /// The same in a zone given as ICU's own zone object (a copy is kept),
+    /// for zones with rules of their own that no zone id names.
+    static std::optional<Calendar> create(const icu::TimeZone& zone, int firstWeekday = monday,
+                                          int minimumDaysInFirstWeek = 4);
     /// A calendar in UTC with the default week rules.
     static Calendar utc();
     /// A calendar in the computer's time zone with the default week rules

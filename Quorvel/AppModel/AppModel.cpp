@@ -51,6 +51,8 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("einstellungenGefiltert"),
     QStringLiteral("settingsPane"),
     QStringLiteral("automationEnabled"),
+    QStringLiteral("automationPort"),
+    QStringLiteral("automationLastContact"),
 });
 
 } // namespace detail_appmodel

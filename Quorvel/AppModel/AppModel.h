@@ -75,7 +75,7 @@ class QTimer;
 
 namespace quorvel {
 
-class AppModel : public QObject, public NoticeModel {
+class AppModel : public QObject, public NoticeModel, public AutomationModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -87,8 +87,8 @@ public:
 
     // Services, built in this order (see the constructor).
     VolumeMonitor& monitor() { return *m_monitor; }
-    LibraryStore& library() { return *m_library; }
-    kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
+    LibraryStore& library() override { return *m_library; }
+    kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
     Ratings& ratings() { return *m_ratings; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }

@@ -4,6 +4,7 @@
 // replace a service with a fake that records what it is asked.
 
 #include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/AutomationService/AutomationService.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"

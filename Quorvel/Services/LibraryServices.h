@@ -1,5 +1,5 @@
 #pragma once
-// Neutral placeholders until organize and the automation bridge are built: they hold nothing.
+// Neutral placeholders until organize and the export watch are built: they hold nothing.
 
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -86,76 +86,6 @@ private:
     bool m_isChecking = false;
     bool m_checked = false;
     std::optional<QString> m_checkedKey;
-};
-
-/// The assistant's bridge. What the window needs of it: the backup request
-/// and the one pending change, each asked of the user before anything runs.
-class AutomationService : public QObject {
-    Q_OBJECT
-public:
-    /// A change the assistant asks to make; it runs only once confirmed.
-    struct Confirmation {
-        QUuid id;
-        QString title;
-        QString message;
-        QString confirmTitle;
-        QStringList details;
-        std::function<void()> action;
-
-        /// The same request: same id and texts (the action is not compared).
-        bool operator==(const Confirmation& other) const
-        {
-            return id == other.id && title == other.title && message == other.message
-                && confirmTitle == other.confirmTitle && details == other.details;
-        }
-    };
-
-    AutomationService() = default;
-    ~AutomationService() override = default;
-    virtual void attach(QObject* model) { m_model = model; }
-    void removeConnectionFile() {}
-
-    /// What the assistant asks to back up now; present opens the request alert.
-    const std::optional<QString>& secureRequest() const { return m_secureRequest; }
-    void setSecureRequest(const std::optional<QString>& request)
-    {
-        if (request == m_secureRequest)
-            return;
-        m_secureRequest = request;
-        emit secureRequestChanged();
-    }
-    /// The number of pending transfers when the request was made.
-    qint64 secureRequestCount() const { return m_secureRequestCount; }
-    void setSecureRequestCount(qint64 count) { m_secureRequestCount = count; }
-
-    const std::optional<Confirmation>& confirmation() const { return m_confirmation; }
-    void setConfirmation(const std::optional<Confirmation>& confirmation)
-    {
-        if (confirmation == m_confirmation)
-            return;
-        m_confirmation = confirmation;
-        emit confirmationChanged();
-    }
-    /// Takes the pending change and runs its action.
-    void confirmPending()
-    {
-        std::optional<Confirmation> pending = std::move(m_confirmation);
-        m_confirmation.reset();
-        if (pending)
-            emit confirmationChanged();
-        if (pending && pending->action)
-            pending->action();
-    }
-
-signals:
-    void secureRequestChanged();
-    void confirmationChanged();
-
-private:
-    QPointer<QObject> m_model;
-    std::optional<QString> m_secureRequest;
-    qint64 m_secureRequestCount = 0;
-    std::optional<Confirmation> m_confirmation;
 };
 
 class ExportWatchStore {

@@ -51,6 +51,7 @@ public:
     using LibraryStore::LibraryStore;
     using LibraryStore::setFolder;
     using LibraryStore::setState;
+    using LibraryStore::setNeedsAccess;
     using LibraryStore::setTrips;
     void refresh() override { ++refreshes; }
     int refreshes = 0;

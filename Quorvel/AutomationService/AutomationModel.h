@@ -1,0 +1,30 @@
+#pragma once
+
+// What the assistant's tools read of the central model. The model
+// implements it; the automation service holds the model weakly and reaches
+// its stores only through this surface, so the service never depends on the
+// model's own folder (which owns the service).
+
+#include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/Protection/Protection.h"
+
+#include <QList>
+
+namespace quorvel {
+
+class AutomationModel {
+public:
+    virtual LibraryStore& library() = 0;
+    virtual Protection& protection() = 0;
+    virtual kelvast::OneDriveService& oneDrive() = 0;
+    /// The card session of each mounted card, in the volume order of the
+    /// volume monitor.
+    virtual QList<CardSession*> cardSessions() const = 0;
+
+protected:
+    ~AutomationModel() = default;
+};
+
+} // namespace quorvel

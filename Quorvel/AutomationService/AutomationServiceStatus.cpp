@@ -1,0 +1,139 @@
+// The status tool: a few German lines on the library, its copies, the
+// protection's work, the backup disk, OneDrive and the mounted cards, built
+// from what the stores hold in memory.
+
+#include "Quorvel/AutomationService/AutomationService.h"
+
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "core/GermanFormat.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quorvel {
+
+namespace detail_AutomationServiceStatus {
+
+QString libraryLine(LibraryStore& library)
+{
+    const std::optional<QString> folder = library.folder();
+    const QString label = folder ? LibraryLocation(*folder).driveName : QStringLiteral("Bibliothek");
+    switch (library.state()) {
+    case LibraryStore::State::notChosen:
+        return QStringLiteral("Noch keine Bibliothek gewählt.");
+    case LibraryStore::State::offline:
+        if (library.needsAccess())
+            return QStringLiteral(
+                "Quorvel darf die Bibliothek noch nicht lesen. Erlaub den Ordner in Quorvel auf „Heute“.");
+        return label + QStringLiteral(" ist nicht angesteckt. Zu sehen ist der letzte Stand.");
+    case LibraryStore::State::scanning:
+    case LibraryStore::State::ready:
+        break;
+    }
+    return QStringLiteral("Bibliothek ") + label + QStringLiteral(": ")
+        + kelvast::GermanFormat::number(library.files().size()) + QStringLiteral(" Dateien in ")
+        + QString::number(library.trips().size()) + QStringLiteral(" Abenteuern.");
+}
+
+} // namespace detail_AutomationServiceStatus
+
+using namespace detail_AutomationServiceStatus;
+
+QStringList AutomationService::copyCountLines(const kelvast::CopyStatus& status)
+{
+    QStringList lines;
+    using Verdict = kelvast::CopyStatus::Verdict;
+    switch (status.verdict) {
+    case Verdict::notCompared:
+        lines.append(QStringLiteral("Noch nicht verglichen, wie oft jede Datei gesichert ist."));
+        return lines;
+    case Verdict::safe:
+        lines.append(QStringLiteral("Alles liegt mindestens zweimal geprüft."));
+        return lines;
+    case Verdict::singleCopies:
+    case Verdict::notFullyCompared:
+        break;
+    }
+    if (status.singleFiles > 0)
+        lines.append(kelvast::GermanFormat::number(status.singleFiles) + QStringLiteral(" Dateien gibt es nur einmal."));
+    if (status.uncomparedFiles > 0)
+        lines.append(kelvast::GermanFormat::number(status.uncomparedFiles)
+                     + QStringLiteral(" Dateien sind noch nicht verglichen und zählen nicht als gesichert."));
+    return lines;
+}
+
+namespace detail_AutomationServiceStatus {
+
+std::optional<QString> phaseLine(const Protection& protection)
+{
+    const QString done = QString::number(protection.phaseDone());
+    const QString total = QString::number(protection.phaseTotal());
+    switch (protection.phase()) {
+    case Protection::Phase::hashing:
+        return QStringLiteral("Läuft: vergleiche ") + protection.phasePlace() + QStringLiteral(", ") + done
+            + QStringLiteral(" von ") + total + QLatin1Char('.');
+    case Protection::Phase::listing:
+        return QStringLiteral("Läuft: lese ") + protection.phasePlace() + QLatin1Char('.');
+    case Protection::Phase::copying:
+        return QStringLiteral("Läuft: sichere nach ") + protection.phasePlace() + QStringLiteral(", ") + done
+            + QStringLiteral(" von ") + total + QLatin1Char('.');
+    case Protection::Phase::idle:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace detail_AutomationServiceStatus
+
+using namespace detail_AutomationServiceStatus;
+
+QString AutomationService::status(AutomationModel& model)
+{
+    LibraryStore& library = model.library();
+    Protection& protection = model.protection();
+    kelvast::OneDriveService& oneDrive = model.oneDrive();
+
+    QStringList lines;
+    lines.append(libraryLine(library));
+    lines.append(copyCountLines(protection.status()));
+
+    // Each evaluated once: the pending list asks the backup's availability
+    // itself, which may record the backup volume's identity.
+    const QList<kelvast::Transfer> pending = protection.pendingTransfers();
+    const bool backupAvailable = protection.isBackupAvailable();
+    if (!pending.isEmpty()) {
+        qint64 bytes = 0;
+        for (const kelvast::Transfer& transfer : pending) {
+            const qint64 size = std::max<qint64>(transfer.fingerprint.size, 0);
+            bytes = bytes > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
+                                                                      : bytes + size;
+        }
+        lines.append(QStringLiteral("„Jetzt sichern“ würde ") + kelvast::GermanFormat::number(pending.size())
+                     + QStringLiteral(" Dateien kopieren (") + kelvast::GermanFormat::bytes(bytes)
+                     + QStringLiteral(")."));
+    }
+    if (const std::optional<QString> phase = phaseLine(protection))
+        lines.append(*phase);
+
+    QString backup = QStringLiteral("Backup: ");
+    if (const std::optional<QString> folder = protection.backupFolder()) {
+        backup += LibraryLocation(*folder).driveName;
+        if (!backupAvailable)
+            backup += QStringLiteral(", nicht angesteckt");
+    } else {
+        backup += QStringLiteral("keins eingerichtet");
+    }
+    lines.append(backup);
+
+    if (oneDrive.state() == kelvast::OneDriveService::State::connected)
+        lines.append(QStringLiteral("OneDrive: verbunden, Ordner „")
+                     + oneDrive.chosenFolder().value_or(oneDrive.defaultFolder()) + QStringLiteral("“"));
+    else
+        lines.append(QStringLiteral("OneDrive: nicht verbunden"));
+
+    for (const CardSession* session : model.cardSessions())
+        lines.append(QStringLiteral("Karte angesteckt: ") + session->volume.name + QLatin1Char('.'));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace quorvel

@@ -101,7 +101,7 @@ bench::Run backupStep(const Setup& setup, BenchLibrary& library, kelvast::OneDri
     protection.preventSleep = {};
     kelvast::SyncPlan plan;
     plan.transfers = setup.transfers;
-    protection.setPlan(plan);
+    protection.setPlan(kelvast::ListingPlan::of(plan));
     protection.setPlannedLibrary(setup.library);
     return bench::measure([&](bench::Run& run) {
         protection.startSecuring(std::nullopt, std::nullopt);

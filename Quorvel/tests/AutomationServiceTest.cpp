@@ -684,7 +684,7 @@ TEST_F(AutomationStatusTest, LinesFollowTheStores)
                  transfer.fingerprint.size = 1000000;
                  plan.transfers.append(transfer);
              }
-             protection.setPlan(plan);
+             protection.setPlan(kelvast::ListingPlan::of(plan));
              oneDrive.setState(kelvast::OneDriveService::State::signingIn);
          },
          {"SSD ist nicht angesteckt. Zu sehen ist der letzte Stand.",

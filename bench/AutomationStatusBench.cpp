@@ -373,7 +373,7 @@ int main(int argc, char** argv)
     std::vector<double> pendingMs;
     std::vector<double> availableMs;
     for (int i = 0; i < 50; ++i) {
-        pendingMs.push_back(bench::timeMs([&] { (void)model.protection().pendingTransfers(); }));
+        pendingMs.push_back(bench::timeMs([&] { (void)model.protection().pendingCount(); }));
         availableMs.push_back(bench::timeMs([&] { (void)model.protection().isBackupAvailable(); }));
     }
     std::printf("  building the status text on the GUI thread: %.2f ms (median of 50); of it the pending "

@@ -81,7 +81,7 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
         facts.firstTransferFailure = report->failed.first().reason;
     }
     facts.cloudWaitsForWiFi = protection.cloudWaitsForWiFi();
-    facts.hasPendingTransfers = !protection.pendingTransfers().isEmpty();
+    facts.hasPendingTransfers = protection.pendingCount().files > 0;
     facts.cloudHeld = protection.isCloudHeld(now);
     for (const Protection::CloudOnlyFolder& folder : protection.cloudOnlyFolders())
         facts.onlyInOneDrive += folder.files;

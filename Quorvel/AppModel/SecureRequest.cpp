@@ -13,7 +13,7 @@ void AppModel::approveSecureRequest()
     AutomationService& automation = *m_automation;
     const qint64 asked = automation.secureRequestCount();
     automation.setSecureRequest(std::nullopt);
-    const qint64 pending = m_protection->pendingTransfers().size();
+    const qint64 pending = m_protection->pendingCount().files;
     if (pending == asked) {
         m_protection->startSecuring(kelvast::SyncScope(), kelvast::SyncScope());
         return;

@@ -8,7 +8,6 @@
 #include "core/GermanFormat.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace quorvel {
 
@@ -99,17 +98,11 @@ QString AutomationService::status(AutomationModel& model)
 
     // Each evaluated once: the pending list asks the backup's availability
     // itself, which may record the backup volume's identity.
-    const QList<kelvast::Transfer> pending = protection.pendingTransfers();
+    const Protection::PendingCount pending = protection.pendingCount();
     const bool backupAvailable = protection.isBackupAvailable();
-    if (!pending.isEmpty()) {
-        qint64 bytes = 0;
-        for (const kelvast::Transfer& transfer : pending) {
-            const qint64 size = std::max<qint64>(transfer.fingerprint.size, 0);
-            bytes = bytes > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
-                                                                      : bytes + size;
-        }
-        lines.append(QStringLiteral("„Jetzt sichern“ würde ") + kelvast::GermanFormat::number(pending.size())
-                     + QStringLiteral(" Dateien kopieren (") + kelvast::GermanFormat::bytes(bytes)
+    if (pending.files > 0) {
+        lines.append(QStringLiteral("„Jetzt sichern“ würde ") + kelvast::GermanFormat::number(pending.files)
+                     + QStringLiteral(" Dateien kopieren (") + kelvast::GermanFormat::bytes(pending.bytes)
                      + QStringLiteral(")."));
     }
     if (const std::optional<QString> phase = phaseLine(protection))

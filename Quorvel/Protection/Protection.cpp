@@ -452,6 +452,28 @@ QList<kelvast::Transfer> Protection::pendingTransfers()
     return result;
 }
 
+Protection::PendingCount Protection::pendingCount()
+{
+    PendingCount count;
+    const auto add = [&count](const kelvast::Fingerprint& fingerprint) {
+        count.files += 1;
+        count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(fingerprint.size, 0));
+    };
+    if (isBackupAvailable() && m_plan) {
+        const kelvast::ListingPlan scoped = m_backupScope.apply(*m_plan);
+        for (qsizetype i = 0; i < scoped.size(); ++i)
+            add(scoped.fingerprint(i));
+    }
+    if (isCloudConnected() && m_cloudPlan) {
+        const kelvast::ListingPlan scoped = m_cloudScope.apply(*m_cloudPlan);
+        for (qsizetype i = 0; i < scoped.size(); ++i) {
+            if (cloudUploadFilter(scoped.transfer(i)))
+                add(scoped.fingerprint(i));
+        }
+    }
+    return count;
+}
+
 QList<kelvast::Transfer> Protection::uploadsToRun() const
 {
     if (!isCloudConnected() || !m_cloudPlan)

@@ -281,6 +281,13 @@ public:
     std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const;
     std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
     QList<kelvast::Transfer> pendingTransfers();
+    /// How many transfers `pendingTransfers()` would give and their bytes,
+    /// counted over the plans without making the list.
+    struct PendingCount {
+        qsizetype files = 0;
+        qint64 bytes = 0;
+    };
+    PendingCount pendingCount();
     /// What an upload run would start now.
     QList<kelvast::Transfer> uploadsToRun() const;
     QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;

@@ -593,6 +593,10 @@ TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
     EXPECT_EQ(protection->pendingCloudUploads(), (QList<kelvast::Transfer>{inScope, heldBack}));
     EXPECT_EQ(protection->uploadsToRun(), (QList<kelvast::Transfer>{inScope}));
     EXPECT_EQ(protection->pendingTransfers(), (QList<kelvast::Transfer>{inScope, heldBack}));
+    // The count agrees with the list without making it.
+    const Protection::PendingCount count = protection->pendingCount();
+    EXPECT_EQ(count.files, 2);
+    EXPECT_EQ(count.bytes, inScope.fingerprint.size + heldBack.fingerprint.size);
     EXPECT_FALSE(protection->uploadGroups().isEmpty());
     EXPECT_FALSE(protection->pendingBackupCopies());
 }

@@ -34,7 +34,7 @@ QDateTime now()
 }
 
 /// The German sentence of an error.
-QString describe(const std::exception& error)
+QString describeBrandError(const std::exception& error)
 {
     if (const auto* known = dynamic_cast<const kelvast::KelvastError*>(&error))
         return known->message();
@@ -42,7 +42,7 @@ QString describe(const std::exception& error)
         try {
             std::rethrow_exception(unhandled->exception());
         } catch (const std::exception& inner) {
-            return describe(inner);
+            return describeBrandError(inner);
         } catch (...) {
         }
     }
@@ -55,7 +55,7 @@ QString describeCurrent()
     try {
         throw;
     } catch (const std::exception& error) {
-        return describe(error);
+        return describeBrandError(error);
     } catch (...) {
         return QStringLiteral("Unbekannter Fehler");
     }

@@ -53,7 +53,7 @@ void mirrorZone(const std::optional<QString>& text)
     mirror.text = text;
 }
 
-bool onGuiThread()
+bool isGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app == nullptr || QThread::currentThread() == app->thread();
@@ -196,7 +196,7 @@ void WorkflowStore::setExportFolder(const std::optional<QString>& folder)
 
 QTimeZone WorkflowStore::homeTimeZone()
 {
-    if (onGuiThread()) {
+    if (isGuiThread()) {
         const std::optional<QString> stored = kelvast::platform::Defaults::standard().string(homeTimeZoneKey());
         mirrorZone(stored);
         return homeTimeZone(stored);

@@ -14,6 +14,7 @@
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/UsageMode.h"
 #include "platform/FileReveal.h"
 #include "workflow/WorkflowStage.h"
@@ -84,19 +85,6 @@ std::optional<TripFact> fact(const QList<TripFact>& facts, const QString& symbol
     return std::nullopt;
 }
 
-/// The titles of a menu's actions, a checkmarked one with "✓ ", a divider "—".
-QStringList entries(const QMenu* menu)
-{
-    QStringList titles;
-    if (!menu)
-        return titles;
-    for (const QAction* action : menu->actions())
-        titles << (action->isSeparator()
-                       ? QStringLiteral("—")
-                       : (action->icon().isNull() ? QString() : QStringLiteral("✓ ")) + action->text());
-    return titles;
-}
-
 QAction* action(const QMenu* menu, const QString& title)
 {
     if (menu)
@@ -104,12 +92,6 @@ QAction* action(const QMenu* menu, const QString& title)
             if (found->text() == title)
                 return found;
     return nullptr;
-}
-
-QMenu* submenu(const QMenu* menu, const QString& title)
-{
-    QAction* found = action(menu, title);
-    return found ? found->menu() : nullptr;
 }
 
 void saveGrab(QWidget& widget, const QString& name)
@@ -366,20 +348,20 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     };
 
     std::unique_ptr<QMenu> menu = menuFor(alpen);
-    EXPECT_EQ(entries(menu.get()),
+    EXPECT_EQ(menuLines(menu.get()),
               (QStringList{"Art", "—", "Mit Abenteuer zusammenführen …", "Im Dateimanager zeigen"}));
-    EXPECT_EQ(entries(submenu(menu.get(), "Art")), (QStringList{"✓ Abenteuer", "Shooting", "Sonstige"}));
+    EXPECT_EQ(menuLines(submenu(menu.get(), "Art")), (QStringList{"✓ Abenteuer", "Shooting", "Sonstige"}));
 
     // Another kind is stored as the adventure's override; its own kind removes it.
     action(submenu(menu.get(), "Art"), "Shooting")->trigger();
     EXPECT_EQ(stored().kinds.value(alpen.folder), kelvast::TripKind::shoot);
     menu = menuFor(alpen);
-    EXPECT_EQ(entries(submenu(menu.get(), "Art")), (QStringList{"Abenteuer", "✓ Shooting", "Sonstige"}));
+    EXPECT_EQ(menuLines(submenu(menu.get(), "Art")), (QStringList{"Abenteuer", "✓ Shooting", "Sonstige"}));
     action(submenu(menu.get(), "Art"), "Abenteuer")->trigger();
     EXPECT_FALSE(stored().kinds.contains(alpen.folder));
     EXPECT_FALSE(model->library().arrangement().kinds.contains(alpen.folder));
     menu = menuFor(alpen);
-    EXPECT_EQ(entries(submenu(menu.get(), "Art")), (QStringList{"✓ Abenteuer", "Shooting", "Sonstige"}));
+    EXPECT_EQ(menuLines(submenu(menu.get(), "Art")), (QStringList{"✓ Abenteuer", "Shooting", "Sonstige"}));
 
     // Merging asks the window for the merge of this adventure.
     action(menu.get(), "Mit Abenteuer zusammenführen …")->trigger();
@@ -387,7 +369,7 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     EXPECT_EQ(model->mergeSource()->folder, alpen.folder);
 
     // A bare year folder offers no merge.
-    EXPECT_EQ(entries(menuFor(year).get()), (QStringList{"Art", "—", "Im Dateimanager zeigen"}));
+    EXPECT_EQ(menuLines(menuFor(year).get()), (QStringList{"Art", "—", "Im Dateimanager zeigen"}));
 
     // The folder goes to the file manager (without one, its folder is opened).
     EXPECT_EQ(TripArrangeMenu::folderOnDisk(*model, alpen), library() + QStringLiteral("/2026/Alpen"));
@@ -413,7 +395,7 @@ TEST_F(AdventurePageTest, TheSidebarMenuOfAnAdventureHoldsTheArrangeEntriesAfter
     std::unique_ptr<QMenu> menu(
         sidebar->contextMenu(sidebar->model()->indexOf(SidebarSelection::trip(QStringLiteral("2026/Alpen")))));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(entries(menu.get()),
+    EXPECT_EQ(menuLines(menu.get()),
               (QStringList{"Gruppe", "—", "Art", "—", "Mit Abenteuer zusammenführen …", "Im Dateimanager zeigen"}));
 }
 

@@ -20,7 +20,7 @@ using Copies = QHash<kelvast::RelativePath, qint64>;
 
 const QString alpen = QStringLiteral("2026/Alpen");
 
-kelvast::RelativePath path(const QString& text)
+kelvast::RelativePath stagePath(const QString& text)
 {
     return *kelvast::RelativePath::make(text);
 }
@@ -32,7 +32,7 @@ AssignmentEntry assignmentOf(const QString& adventure, Status status, bool mater
     entry.assignment.adventureID = adventure;
     entry.assignment.status = status;
     if (material)
-        entry.assignment.material = {path(adventure + QStringLiteral("/a.jpg"))};
+        entry.assignment.material = {stagePath(adventure + QStringLiteral("/a.jpg"))};
     return entry;
 }
 
@@ -66,7 +66,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"photo and video both twice",
          {QStringLiteral("a.jpg")},
          {QStringLiteral("b.mp4")},
-         Copies{{path(a), 2}, {path(b), 3}},
+         Copies{{stagePath(a), 2}, {stagePath(b), 3}},
          {},
          {},
          {},
@@ -76,7 +76,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"the video only once",
          {QStringLiteral("a.jpg")},
          {QStringLiteral("b.mp4")},
-         Copies{{path(a), 2}, {path(b), 1}},
+         Copies{{stagePath(a), 2}, {stagePath(b), 1}},
          {},
          {},
          {},
@@ -86,7 +86,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"a file without copies entry is not secured",
          {QStringLiteral("a.jpg")},
          {QStringLiteral("b.mp4")},
-         Copies{{path(a), 2}},
+         Copies{{stagePath(a), 2}},
          {},
          {},
          {},
@@ -96,7 +96,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"rated, without assignments nothing beyond secure",
          {QStringLiteral("a.jpg")},
          {QStringLiteral("b.mp4")},
-         Copies{{path(a), 2}, {path(b), 2}},
+         Copies{{stagePath(a), 2}, {stagePath(b), 2}},
          {{a, 5}},
          {{b, -1}},
          {},
@@ -116,7 +116,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"one assignment without material",
          {QStringLiteral("a.jpg")},
          {},
-         Copies{{path(a), 2}},
+         Copies{{stagePath(a), 2}},
          {},
          {},
          {assignmentOf(alpen, Status::posted, false), assignmentOf(alpen, Status::posted, true)},
@@ -126,7 +126,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"material, one still an idea",
          {QStringLiteral("a.jpg")},
          {},
-         Copies{{path(a), 2}},
+         Copies{{stagePath(a), 2}},
          {},
          {},
          {assignmentOf(alpen, Status::idea, true), assignmentOf(alpen, Status::readyToPost, true)},
@@ -146,7 +146,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"all posted",
          {QStringLiteral("a.jpg")},
          {},
-         Copies{{path(a), 2}},
+         Copies{{stagePath(a), 2}},
          {},
          {},
          {assignmentOf(alpen, Status::posted, true)},
@@ -156,7 +156,7 @@ TEST_F(AdventureStagesTest, StageSummaryFollowsCopiesRatingsAndAssignments)
         {"another adventure's assignment does not count",
          {QStringLiteral("a.jpg")},
          {},
-         Copies{{path(a), 2}},
+         Copies{{stagePath(a), 2}},
          {},
          {},
          {assignmentOf(QStringLiteral("2026/Wald"), Status::posted, true)},
@@ -185,7 +185,7 @@ TEST_F(AdventureStagesTest, ShownStageIsTheChosenOneEvenWhenDone)
 {
     const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
     setTrips({trip});
-    services->protection->setCopies(Copies{{path(alpen + QStringLiteral("/a.jpg")), 2}});
+    services->protection->setCopies(Copies{{stagePath(alpen + QStringLiteral("/a.jpg")), 2}});
     EXPECT_EQ(model->stage(trip), WorkflowStage::select);
     model->workflow().setShownStage(alpen, WorkflowStage::secure);
     EXPECT_EQ(model->stage(trip), WorkflowStage::secure);
@@ -240,7 +240,7 @@ TEST_F(AdventureStagesTest, ShowStageChangesStageAndSummitTogether)
 {
     const kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), {QStringLiteral("a.jpg")});
     setTrips({trip});
-    services->protection->setCopies(Copies{{path(alpen + QStringLiteral("/a.jpg")), 2}});
+    services->protection->setCopies(Copies{{stagePath(alpen + QStringLiteral("/a.jpg")), 2}});
     services->assignments->setEntries({assignmentOf(alpen, Status::posted, true)});
     WorkflowStore& workflow = model->workflow();
     workflow.setShownStage(QStringLiteral("2026/Wald"), WorkflowStage::handoff);
@@ -309,15 +309,15 @@ TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)
         {QStringLiteral("DSC_0001.ARW"), QStringLiteral(".hidden"), QStringLiteral("README"), QStringLiteral("b.mp4")},
         {QStringLiteral("clip.MOV"), QStringLiteral("DSC_0001.ARW")});
     const QDateTime captured(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
-    trip.facts.insert(path(alpen + QStringLiteral("/DSC_0001.ARW")), kelvast::MediaFacts{});
-    trip.facts[path(alpen + QStringLiteral("/DSC_0001.ARW"))].captured = captured;
-    trip.facts.insert(path(alpen + QStringLiteral("/clip.MOV")), kelvast::MediaFacts{});
+    trip.facts.insert(stagePath(alpen + QStringLiteral("/DSC_0001.ARW")), kelvast::MediaFacts{});
+    trip.facts[stagePath(alpen + QStringLiteral("/DSC_0001.ARW"))].captured = captured;
+    trip.facts.insert(stagePath(alpen + QStringLiteral("/clip.MOV")), kelvast::MediaFacts{});
 
     const QList<kelvast::RelativePath> wanted{
-        path(alpen + QStringLiteral("/DSC_0001.ARW")), path(alpen + QStringLiteral("/fehlt.jpg")),
-        path(alpen + QStringLiteral("/clip.MOV")),     path(alpen + QStringLiteral("/DSC_0001.ARW")),
-        path(alpen + QStringLiteral("/.hidden")),      path(alpen + QStringLiteral("/README")),
-        path(alpen + QStringLiteral("/b.mp4")),
+        stagePath(alpen + QStringLiteral("/DSC_0001.ARW")), stagePath(alpen + QStringLiteral("/fehlt.jpg")),
+        stagePath(alpen + QStringLiteral("/clip.MOV")),     stagePath(alpen + QStringLiteral("/DSC_0001.ARW")),
+        stagePath(alpen + QStringLiteral("/.hidden")),      stagePath(alpen + QStringLiteral("/README")),
+        stagePath(alpen + QStringLiteral("/b.mp4")),
     };
     // Without a library folder there are no items.
     services->library->setTrips({trip});
@@ -396,18 +396,18 @@ TEST_F(AdventureStagesTest, MediaItemsOfALongListAreTheItemsOfTheirFields)
     kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), photos, videos);
     for (int i = 0; i < 75; i += 3) {
         const QString name = i < 60 ? photos[i] : videos[i - 60];
-        trip.facts[path(alpen + QLatin1Char('/') + name)].captured =
+        trip.facts[stagePath(alpen + QLatin1Char('/') + name)].captured =
             QDateTime(QDate(2026, 3, 1 + i % 28), QTime(9, i % 60), QTimeZone::utc());
     }
-    trip.facts[path(alpen + QStringLiteral("/C0001.MP4"))] = kelvast::MediaFacts{}; // facts without a date
+    trip.facts[stagePath(alpen + QStringLiteral("/C0001.MP4"))] = kelvast::MediaFacts{}; // facts without a date
     setTrips({trip});
     const QString root = *model->library().folder() + QLatin1Char('/');
     QList<kelvast::RelativePath> wanted;
     for (const QStringList* names : {&photos, &videos})
         for (qsizetype i = 0; i < names->size(); ++i) {
-            wanted.append(path(alpen + QLatin1Char('/') + names->at(i)));
+            wanted.append(stagePath(alpen + QLatin1Char('/') + names->at(i)));
             if (i % 20 == 7)
-                wanted.append(path(alpen + QStringLiteral("/fehlt-%1.jpg").arg(i)));
+                wanted.append(stagePath(alpen + QStringLiteral("/fehlt-%1.jpg").arg(i)));
         }
     for (const bool backwards : {false, true}) {
         const QList<kelvast::RelativePath> asked =

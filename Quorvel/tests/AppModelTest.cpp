@@ -2025,7 +2025,7 @@ kelvast::RelativePath rel(const char* text)
 {
     return *kelvast::RelativePath::make(QString::fromUtf8(text));
 }
-kelvast::LibraryFile libraryFile(const char* path)
+kelvast::LibraryFile modelFile(const char* path)
 {
     return kelvast::LibraryFile{rel(path), 100, std::nullopt};
 }
@@ -2036,7 +2036,7 @@ TEST_F(AppModelTest, CollectionContextTellsUnknownFactsApartFromEmptyOnes)
     AppModel& m = build();
     kelvast::Trip alpen;
     alpen.folder = QStringLiteral("2026/Alpen");
-    alpen.photos = {libraryFile("2026/Alpen/a.jpg"), libraryFile("2026/Alpen/b.jpg")};
+    alpen.photos = {modelFile("2026/Alpen/a.jpg"), modelFile("2026/Alpen/b.jpg")};
     for (const kelvast::LibraryFile& photo : alpen.photos)
         alpen.facts.insert(photo.path, kelvast::MediaFacts{});
     services->library->setTrips({alpen});
@@ -2125,7 +2125,7 @@ TEST_F(AppModelTest, PlannedAdventuresWithoutContentDropOutOnceTheLibraryHasThem
     ASSERT_EQ(m.plannedAdventuresWithoutContent().size(), 2);
     kelvast::Trip rom;
     rom.folder = QStringLiteral("2026/Rom");
-    rom.photos = {libraryFile("2026/Rom/a.jpg")};
+    rom.photos = {modelFile("2026/Rom/a.jpg")};
     services->library->setTrips({rom});
     const QList<kelvast::PlannedAdventure> without = m.plannedAdventuresWithoutContent();
     ASSERT_EQ(without.size(), 1);

@@ -32,7 +32,7 @@ using kelvast::PerceptualHash;
 using kelvast::RelativePath;
 using kelvast::Trip;
 
-RelativePath rel(const QString& text)
+RelativePath editedRel(const QString& text)
 {
     return *RelativePath::make(text);
 }
@@ -41,7 +41,7 @@ const QDateTime noon(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC);
 
 LibraryFile fileAt(const QString& path, qint64 size = 100, std::optional<QDateTime> modified = noon)
 {
-    return LibraryFile{rel(path), size, std::move(modified)};
+    return LibraryFile{editedRel(path), size, std::move(modified)};
 }
 
 /// Readers that answer from tables and count what they were asked.
@@ -227,7 +227,7 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
                              "Hütte.jpg", "Standbild.jpg", "Abendlicht.jpg"}) {
         const QString name = QString::fromUtf8(text);
         const QFileInfo info(at(name));
-        trip.photos.append(LibraryFile{rel(alpen + QLatin1Char('/') + name), info.size(), info.lastModified()});
+        trip.photos.append(LibraryFile{editedRel(alpen + QLatin1Char('/') + name), info.size(), info.lastModified()});
         trip.facts.insert(trip.photos.last().path, factsAt(noon));
     }
     EditedStore store;
@@ -250,18 +250,18 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     };
     for (const auto& pair : expected) {
         SCOPED_TRACE(pair.version);
-        const RelativePath version = rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.version));
+        const RelativePath version = editedRel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.version));
         const auto record = index.record(version);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->tool(), pair.tool);
-        EXPECT_EQ(record->original, rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
+        EXPECT_EQ(record->original, editedRel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
     }
     // Only the version the signals could not place and its near candidates
     // had their pixels read.
     const QSet<RelativePath> hashedPaths(store.hashes().keyBegin(), store.hashes().keyEnd());
-    EXPECT_TRUE(hashedPaths.contains(rel(alpen + QStringLiteral("/Abendlicht.jpg"))));
-    EXPECT_TRUE(hashedPaths.contains(rel(alpen + QStringLiteral("/DSC00004.JPG"))));
-    EXPECT_FALSE(hashedPaths.contains(rel(alpen + QStringLiteral("/Gipfel.jpg"))));
+    EXPECT_TRUE(hashedPaths.contains(editedRel(alpen + QStringLiteral("/Abendlicht.jpg"))));
+    EXPECT_TRUE(hashedPaths.contains(editedRel(alpen + QStringLiteral("/DSC00004.JPG"))));
+    EXPECT_FALSE(hashedPaths.contains(editedRel(alpen + QStringLiteral("/Gipfel.jpg"))));
     EXPECT_EQ(store.editSignals().size(), 8);
     EXPECT_EQ(indexChanges.count(), 1);
 
@@ -275,7 +275,7 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     EXPECT_DOUBLE_EQ(entry.at("modified").get<double>(),
                      kelvast::json::secondsSince1970(trip.photos.last().modified.value()));
     EXPECT_EQ(entry.at("hash").at("bits").get<std::uint64_t>(),
-              store.hashes().value(rel(alpen + QStringLiteral("/Abendlicht.jpg"))).bits);
+              store.hashes().value(editedRel(alpen + QStringLiteral("/Abendlicht.jpg"))).bits);
 
     // The same root, generation and file count: nothing starts.
     store.refresh(root(), filesOf(trips), trips, 1);
@@ -292,11 +292,11 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     EXPECT_TRUE(warm.index() == store.index());
     for (const auto& pair : expected) {
         SCOPED_TRACE(pair.version);
-        const RelativePath version = rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.version));
+        const RelativePath version = editedRel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.version));
         const auto record = warm.index().record(version);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->tool(), pair.tool);
-        EXPECT_EQ(record->original, rel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
+        EXPECT_EQ(record->original, editedRel(alpen + QLatin1Char('/') + QString::fromUtf8(pair.original)));
     }
 }
 
@@ -404,10 +404,10 @@ TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
     }
     // Pairs of both kinds were found.
     const auto& records = cold->index.records();
-    EXPECT_EQ(records.value(rel(QStringLiteral("2000/Tour 0/Export_000015.jpg"))).original,
-              rel(QStringLiteral("2000/Tour 0/DSC_000014.ARW"))); // named
-    EXPECT_EQ(records.value(rel(QStringLiteral("2000/Tour 0/Export_000007.jpg"))).original,
-              rel(QStringLiteral("2000/Tour 0/DSC_000006.ARW"))); // by the picture
+    EXPECT_EQ(records.value(editedRel(QStringLiteral("2000/Tour 0/Export_000015.jpg"))).original,
+              editedRel(QStringLiteral("2000/Tour 0/DSC_000014.ARW"))); // named
+    EXPECT_EQ(records.value(editedRel(QStringLiteral("2000/Tour 0/Export_000007.jpg"))).original,
+              editedRel(QStringLiteral("2000/Tour 0/DSC_000006.ARW"))); // by the picture
 
     // Warm: only the files that could not be opened are read again.
     const EditedStore::Built warmReference = alone(apart);
@@ -470,7 +470,7 @@ TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)
     EXPECT_EQ(store.progress(), EditedStore::Progress(0, 3));
     ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
     const kelvast::EditedVersionIndex applied = store.index();
-    EXPECT_TRUE(applied.isEdited(rel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
+    EXPECT_TRUE(applied.isEdited(editedRel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
 
     gate.release();
     ASSERT_TRUE(waitFor([&] { return first.isFinished(); }));
@@ -490,7 +490,7 @@ TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)
     EXPECT_EQ(store.progress(), EditedStore::Progress(0, 2));
     gate.release();
     ASSERT_TRUE(waitFor([&] { return !store.progress(); }));
-    EXPECT_FALSE(store.index().record(rel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
+    EXPECT_FALSE(store.index().record(editedRel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
 }
 
 TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
@@ -664,7 +664,7 @@ TEST_F(EditedStoreTest, AFileThatCouldNotBeOpenedKeepsNoEntryAndIsReadAgain)
     const auto built = build(EditedStore::entriesOf({trip}), disk);
     ASSERT_TRUE(built);
     EXPECT_EQ(disk.examined, QStringList{QStringLiteral("DSC00001.JPG")});
-    EXPECT_TRUE(built->index.isEdited(rel(QStringLiteral("2026/Alpen/DSC00001.JPG"))));
+    EXPECT_TRUE(built->index.isEdited(editedRel(QStringLiteral("2026/Alpen/DSC00001.JPG"))));
     EXPECT_TRUE(ledger().entries.contains(QStringLiteral("2026/Alpen/DSC00001.JPG")));
 }
 

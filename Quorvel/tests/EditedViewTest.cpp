@@ -21,7 +21,7 @@ using kelvast::EditVerdict;
 using kelvast::MatchConfidence;
 using kelvast::RelativePath;
 
-RelativePath at(const QString& text)
+RelativePath editedPath(const QString& text)
 {
     return *RelativePath::make(text);
 }
@@ -51,16 +51,16 @@ public:
     }
 };
 
-EditedVersion version(const QString& path, std::optional<EditingTool> tool, const std::optional<QString>& original,
+EditedVersion editedVersion(const QString& path, std::optional<EditingTool> tool, const std::optional<QString>& original,
                       std::optional<MatchConfidence> confidence)
 {
-    return EditedVersion{at(path), EditVerdict::edited(tool),
-                         original ? std::optional<RelativePath>(at(*original)) : std::nullopt, confidence};
+    return EditedVersion{editedPath(path), EditVerdict::edited(tool),
+                         original ? std::optional<RelativePath>(editedPath(*original)) : std::nullopt, confidence};
 }
 
 EditedVersion originalRecord(const QString& path)
 {
-    return EditedVersion{at(path), EditVerdict::original(), std::nullopt, std::nullopt};
+    return EditedVersion{editedPath(path), EditVerdict::original(), std::nullopt, std::nullopt};
 }
 
 } // namespace detail_editedviewtest
@@ -97,18 +97,18 @@ protected:
         const QString original = QStringLiteral("2026/Alpen/DSC01234.ARW");
         store().setIndex(kelvast::EditedVersionIndex({
             originalRecord(original),
-            version(QStringLiteral("2026/Alpen/DSC01234-2.jpg"), EditingTool::lightroomClassic, original,
+            editedVersion(QStringLiteral("2026/Alpen/DSC01234-2.jpg"), EditingTool::lightroomClassic, original,
                     MatchConfidence::certain),
-            version(QStringLiteral("2026/Alpen/DSC01234-1.jpg"), EditingTool::captureOne, original,
+            editedVersion(QStringLiteral("2026/Alpen/DSC01234-1.jpg"), EditingTool::captureOne, original,
                     MatchConfidence::likely),
-            version(QStringLiteral("2026/Alpen/DSC01234-Schnitt.mp4"), EditingTool::davinciResolve, original,
+            editedVersion(QStringLiteral("2026/Alpen/DSC01234-Schnitt.mp4"), EditingTool::davinciResolve, original,
                     MatchConfidence::certain),
             originalRecord(QStringLiteral("2026/Alpen/DSC09.ARW")),
-            version(QStringLiteral("2026/Alpen/Fremd.jpg"), std::nullopt, std::nullopt, std::nullopt),
+            editedVersion(QStringLiteral("2026/Alpen/Fremd.jpg"), std::nullopt, std::nullopt, std::nullopt),
             originalRecord(QStringLiteral("2026/Wald/W1.ARW")),
-            version(QStringLiteral("2026/Wald/W1-1.jpg"), EditingTool::lightroom, QStringLiteral("2026/Wald/W1.ARW"),
+            editedVersion(QStringLiteral("2026/Wald/W1-1.jpg"), EditingTool::lightroom, QStringLiteral("2026/Wald/W1.ARW"),
                     MatchConfidence::certain),
-            version(QStringLiteral("2026/Wald/Allein.jpg"), EditingTool::capcut, std::nullopt, std::nullopt),
+            editedVersion(QStringLiteral("2026/Wald/Allein.jpg"), EditingTool::capcut, std::nullopt, std::nullopt),
         }));
         store().setReady(true);
     }
@@ -181,7 +181,7 @@ TEST_F(EditedViewTest, APairShowsItsVersionsAndEveryTileOpensTheWholeFamily)
     EXPECT_FALSE(view.progressRow());
     ASSERT_EQ(view.rows().size(), 1);
     const PairRow row = view.rows().first();
-    EXPECT_EQ(row.original, at(QStringLiteral("2026/Alpen/DSC01234.ARW")));
+    EXPECT_EQ(row.original, editedPath(QStringLiteral("2026/Alpen/DSC01234.ARW")));
     EXPECT_EQ(row.countText(), QStringLiteral("3 Fassungen"));
     // The row is one element for screen readers; its tiles tell what a click does.
     editedview::PairsList* list = view.list();
@@ -205,7 +205,7 @@ TEST_F(EditedViewTest, APairShowsItsVersionsAndEveryTileOpensTheWholeFamily)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(tiles[i].path);
         const VersionTile tile = row.versionTiles()[i];
-        EXPECT_EQ(tile.version.path, at(QString::fromUtf8(tiles[i].path)));
+        EXPECT_EQ(tile.version.path, editedPath(QString::fromUtf8(tiles[i].path)));
         EXPECT_EQ(tile.pillText(), QString::fromUtf8(tiles[i].program));
         EXPECT_EQ(tile.showsLikely(), tiles[i].likely);
         EXPECT_EQ(tile.tile().isVideo(), tiles[i].video);
@@ -260,7 +260,7 @@ TEST_F(EditedViewTest, APairShowsItsVersionsAndEveryTileOpensTheWholeFamily)
     EXPECT_GE(view.unmatchedHeader()->geometry().top(), well.bottom() + 24);
     ASSERT_EQ(view.unmatchedTiles().size(), 1);
     const VersionTile stray = view.unmatchedTiles().first();
-    EXPECT_EQ(stray.version.path, at(QStringLiteral("2026/Alpen/Fremd.jpg")));
+    EXPECT_EQ(stray.version.path, editedPath(QStringLiteral("2026/Alpen/Fremd.jpg")));
     EXPECT_EQ(stray.pillText(), QStringLiteral("bearbeitet"));
     const QList<editedview::Placed> strayPlaced = list->tiles(2);
     ASSERT_EQ(strayPlaced.size(), 1);
@@ -298,7 +298,7 @@ TEST_F(EditedViewTest, PicturesAreAskedForOnlyForTilesOnScreen)
         photos << stem + QStringLiteral(".ARW") << stem + QStringLiteral("-1.jpg");
         const QString original = QStringLiteral("2026/Viele/") + stem + QStringLiteral(".ARW");
         records << originalRecord(original)
-                << version(QStringLiteral("2026/Viele/") + stem + QStringLiteral("-1.jpg"), EditingTool::lightroom,
+                << editedVersion(QStringLiteral("2026/Viele/") + stem + QStringLiteral("-1.jpg"), EditingTool::lightroom,
                            original, MatchConfidence::certain);
     }
     const kelvast::Trip viele = adventure(QStringLiteral("2026/Viele"), QStringLiteral("Viele"), photos);

@@ -31,7 +31,7 @@ LibraryFile file(const QString& path, qint64 size = 10, std::optional<QDateTime>
     return LibraryFile{*kelvast::RelativePath::make(path), size, std::move(modified)};
 }
 
-QDateTime at(qint64 seconds)
+QDateTime dateAt(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
@@ -551,7 +551,7 @@ TEST_F(LibraryStoreTest, TheSnapshotKeepsItsFormAndRefusesWhatIsNotOne)
 {
     const LibraryStore::Snapshot snapshot{
         QStringLiteral("/media/ich/SSD/Bibliothek/"),
-        {file(QStringLiteral("2026/Alpen/A.JPG"), 5, at(1'700'000'000)), file(QStringLiteral("2026/Café.MP4"), 7)}};
+        {file(QStringLiteral("2026/Alpen/A.JPG"), 5, dateAt(1'700'000'000)), file(QStringLiteral("2026/Café.MP4"), 7)}};
     const QByteArray bytes = snapshot.encode();
     EXPECT_EQ(bytes,
               QByteArray("{\"files\":[{\"modified\":721692800.0,\"path\":\"2026/Alpen/A.JPG\",\"size\":5},"
@@ -595,7 +595,7 @@ TEST_F(LibraryStoreTest, AStartShowsTheLastCompleteScanWithItsCachedMetadata)
     kelvast::MetadataCache cache;
     kelvast::MediaMetadata known;
     known.make = QStringLiteral("SONY");
-    known.captured = at(1'750'000'000);
+    known.captured = dateAt(1'750'000'000);
     cache.entries.insert(QStringLiteral("2026/Alpen/A.JPG"), {10, std::nullopt, known});
     cache.entries.insert(QStringLiteral("2026/Alpen/B.MP4"), {11, std::nullopt, known});
     cache.save(LibraryStore::metadataFile(library));
@@ -746,7 +746,7 @@ TEST_F(LibraryStoreTest, TheMetadataPassTellsItsProgressEveryHundredFilesThenEnd
     environment.metadataOf = [&read](kelvast::MetadataCache&, const QString&, const LibraryFile& entry) {
         ++read;
         kelvast::MediaMetadata found;
-        found.captured = at(1'750'000'000 + entry.size);
+        found.captured = dateAt(1'750'000'000 + entry.size);
         return std::optional(found);
     };
     LibraryStore store(environment);

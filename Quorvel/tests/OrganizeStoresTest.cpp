@@ -26,14 +26,14 @@ using kelvast::RelativePath;
 
 namespace {
 
-RelativePath rel(const QString& text)
+RelativePath organizeRel(const QString& text)
 {
     return *RelativePath::make(text);
 }
 
 LibraryFile libraryFile(const QString& path, qint64 size = 100)
 {
-    return LibraryFile{rel(path), size, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
+    return LibraryFile{organizeRel(path), size, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -269,13 +269,13 @@ TEST_F(OrganizeStoresTest, ManualCollectionEditsSaveAsTheirRulesSay)
          true, 0, false},
         {"restore an unknown id",
          [&] {
-             store.restore({rel(QStringLiteral("z.jpg"))}, unknown);
+             store.restore({organizeRel(QStringLiteral("z.jpg"))}, unknown);
              return 0;
          },
          true, 0, false},
         {"restore with a repeat",
          [&] {
-             store.restore({rel(QStringLiteral("z.jpg")), rel(QStringLiteral("z.jpg"))}, id);
+             store.restore({organizeRel(QStringLiteral("z.jpg")), organizeRel(QStringLiteral("z.jpg"))}, id);
              return 0;
          },
          true, 0, true},
@@ -327,8 +327,8 @@ TEST_F(OrganizeStoresTest, EarlierManualCollectionsAreTakenOverOnce)
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(), d = QUuid::createUuid();
     kelvast::LogicalFolderList older;
     older.folders = {
-        kelvast::LogicalFolder(a, QStringLiteral("A"), std::nullopt, std::nullopt, {rel(QStringLiteral("1.jpg"))}),
-        kelvast::LogicalFolder(b, QStringLiteral("B"), QStringLiteral("2026/Alpen"), a, {rel(QStringLiteral("2.jpg"))}),
+        kelvast::LogicalFolder(a, QStringLiteral("A"), std::nullopt, std::nullopt, {organizeRel(QStringLiteral("1.jpg"))}),
+        kelvast::LogicalFolder(b, QStringLiteral("B"), QStringLiteral("2026/Alpen"), a, {organizeRel(QStringLiteral("2.jpg"))}),
         // C and D are each other's parents.
         kelvast::LogicalFolder(c, QStringLiteral("C"), std::nullopt, d, {}),
         kelvast::LogicalFolder(d, QStringLiteral("D"), std::nullopt, c, {})};
@@ -347,7 +347,7 @@ TEST_F(OrganizeStoresTest, EarlierManualCollectionsAreTakenOverOnce)
                                QStringLiteral("C / D")}));
         EXPECT_EQ(store.list().folders[1].adventureID, QStringLiteral("2026/Alpen"));
         EXPECT_EQ(store.list().importedFolders, (QSet<QUuid>{a, b, c, d}));
-        EXPECT_EQ(store.usage().value(rel(QStringLiteral("2.jpg"))), 1);
+        EXPECT_EQ(store.usage().value(organizeRel(QStringLiteral("2.jpg"))), 1);
         // Written at once.
         ASSERT_TRUE(QFile::exists(FolderStore::file()));
         EXPECT_EQ(
@@ -504,7 +504,7 @@ namespace {
 
 /// Readers that count what they were asked and can hold the first call
 /// until the test lets it go.
-struct CountingReaders {
+struct CountingStoreReaders {
     std::atomic<int> measured{0};
     std::atomic<int> timed{0};
     std::atomic<bool> holdFirst{false};
@@ -551,7 +551,7 @@ QList<LibraryFile> photos(int count)
 
 TEST_F(OrganizeStoresTest, PixelSizesArriveInStepsOf500AndAreReplacedAtTheEnd)
 {
-    CountingReaders readers;
+    CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     QList<qsizetype> seen;
     QObject::connect(&store, &CollectionStore::pixelSizesChanged, &store, [&] { seen << store.pixelSizes().size(); });
@@ -564,7 +564,7 @@ TEST_F(OrganizeStoresTest, PixelSizesArriveInStepsOf500AndAreReplacedAtTheEnd)
     EXPECT_EQ(seen, (QList<qsizetype>{500, 1000, 1200}));
     EXPECT_EQ(reading.count(), 2);
     EXPECT_EQ(readers.measured.load(), 1200);
-    EXPECT_EQ(store.pixelSizes().value(rel(QStringLiteral("p0041.jpg"))), (kelvast::PixelSize{42, 10}));
+    EXPECT_EQ(store.pixelSizes().value(organizeRel(QStringLiteral("p0041.jpg"))), (kelvast::PixelSize{42, 10}));
 
     // The same library state is read once, even when forced; the cache
     // written at the end answers a new generation without opening a file.
@@ -578,7 +578,7 @@ TEST_F(OrganizeStoresTest, PixelSizesArriveInStepsOf500AndAreReplacedAtTheEnd)
 
 TEST_F(OrganizeStoresTest, ANewGenerationCancelsTheRunningReadWhoseResultNeverLands)
 {
-    CountingReaders readers;
+    CountingStoreReaders readers;
     readers.holdFirst = true;
     CollectionStore store(readers.environment());
     QSignalSpy reading(&store, &CollectionStore::isReadingSizesChanged);
@@ -592,14 +592,14 @@ TEST_F(OrganizeStoresTest, ANewGenerationCancelsTheRunningReadWhoseResultNeverLa
     EXPECT_EQ(reading.count(), 2);
     EXPECT_EQ(sizes.count(), 1);
     EXPECT_EQ(store.pixelSizes().keys().size(), 2);
-    EXPECT_FALSE(store.pixelSizes().contains(rel(QStringLiteral("p0002.jpg"))));
+    EXPECT_FALSE(store.pixelSizes().contains(organizeRel(QStringLiteral("p0002.jpg"))));
     // The cancelled read wrote its cache: the second one found p0000 there.
     EXPECT_EQ(readers.measured.load(), 2);
 }
 
 TEST_F(OrganizeStoresTest, ReadsWaitForACollectionThatNeedsThemUnlessForced)
 {
-    CountingReaders readers;
+    CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     store.readPixelSizes(library(), photos(2), 1, false);
     store.readDurations(library(), {libraryFile(QStringLiteral("a.mov"))}, 1, false);
@@ -617,12 +617,12 @@ TEST_F(OrganizeStoresTest, ReadsWaitForACollectionThatNeedsThemUnlessForced)
     EXPECT_TRUE(store.isReadingDurations());
     ASSERT_TRUE(waitFor([&] { return !store.isReadingSizes() && !store.isReadingDurations(); }));
     EXPECT_EQ(store.pixelSizes().size(), 2);
-    EXPECT_EQ(store.durations().value(rel(QStringLiteral("a.mov"))), 12.5);
+    EXPECT_EQ(store.durations().value(organizeRel(QStringLiteral("a.mov"))), 12.5);
 }
 
 TEST_F(OrganizeStoresTest, AVideoWithoutDurationIsReadAgainOnlyAfterItChanged)
 {
-    CountingReaders readers;
+    CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     const QList<LibraryFile> files{libraryFile(QStringLiteral("a.mov")), libraryFile(QStringLiteral("leer.mov")),
                                    libraryFile(QStringLiteral("bild.jpg"))};
@@ -631,7 +631,7 @@ TEST_F(OrganizeStoresTest, AVideoWithoutDurationIsReadAgainOnlyAfterItChanged)
         return waitFor([&] { return !store.isReadingDurations(); });
     };
     ASSERT_TRUE(readGeneration(files, 1));
-    EXPECT_EQ(store.durations(), (CollectionStore::Durations{{rel(QStringLiteral("a.mov")), 12.5}}));
+    EXPECT_EQ(store.durations(), (CollectionStore::Durations{{organizeRel(QStringLiteral("a.mov")), 12.5}}));
     EXPECT_EQ(readers.timed.load(), 2);
     ASSERT_TRUE(readGeneration(files, 2));
     EXPECT_EQ(readers.timed.load(), 2);
@@ -649,7 +649,7 @@ TEST_F(OrganizeStoresTest, AVideoWithoutDurationIsReadAgainOnlyAfterItChanged)
 
 TEST_F(OrganizeStoresTest, AnUnpluggedLibraryGivesOnlyCachedValuesAndRecordsNothing)
 {
-    CountingReaders readers;
+    CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     QList<LibraryFile> files = photos(1);
     store.readPixelSizes(library(), files, 1, true);
@@ -665,8 +665,8 @@ TEST_F(OrganizeStoresTest, AnUnpluggedLibraryGivesOnlyCachedValuesAndRecordsNoth
     ASSERT_TRUE(waitFor([&] { return !store.isReadingSizes() && !store.isReadingDurations(); }));
     EXPECT_EQ(readers.measured.load(), 1);
     EXPECT_EQ(readers.timed.load(), 1);
-    EXPECT_EQ(store.pixelSizes().keys(), QList<RelativePath>{rel(QStringLiteral("p0000.jpg"))});
-    EXPECT_EQ(store.durations().keys(), QList<RelativePath>{rel(QStringLiteral("a.mov"))});
+    EXPECT_EQ(store.pixelSizes().keys(), QList<RelativePath>{organizeRel(QStringLiteral("p0000.jpg"))});
+    EXPECT_EQ(store.durations().keys(), QList<RelativePath>{organizeRel(QStringLiteral("a.mov"))});
     const kelvast::PixelSizeCache sizes =
         kelvast::PixelSizeCache::load(SupportFile::url(QStringLiteral("pixelmasse"), library()));
     EXPECT_EQ(sizes.entries.keys(), QStringList{QStringLiteral("p0000.jpg")});
@@ -690,14 +690,14 @@ TEST_F(OrganizeStoresTest, PixelSizesOfRealFilesAreReadAndCached)
     QList<LibraryFile> files;
     for (const QString& name : {QStringLiteral("quer.png"), QStringLiteral("hoch.jpg"), QStringLiteral("kaputt.jpg")}) {
         const QFileInfo info(root + QLatin1Char('/') + name);
-        files << LibraryFile{rel(name), info.size(), info.lastModified().toUTC()};
+        files << LibraryFile{organizeRel(name), info.size(), info.lastModified().toUTC()};
     }
     CollectionStore store;
     store.readPixelSizes(root, files, 1, true);
     ASSERT_TRUE(waitFor([&] { return !store.isReadingSizes(); }));
     EXPECT_EQ(store.pixelSizes(),
-              (CollectionStore::PixelSizes{{rel(QStringLiteral("quer.png")), {40, 30}},
-                                           {rel(QStringLiteral("hoch.jpg")), {30, 40}}}));
+              (CollectionStore::PixelSizes{{organizeRel(QStringLiteral("quer.png")), {40, 30}},
+                                           {organizeRel(QStringLiteral("hoch.jpg")), {30, 40}}}));
     const kelvast::PixelSizeCache cache =
         kelvast::PixelSizeCache::load(SupportFile::url(QStringLiteral("pixelmasse"), root));
     ASSERT_EQ(cache.entries.size(), 3);

@@ -5,6 +5,7 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -64,25 +65,6 @@ QMimeData* folders(const QString& text)
     auto* data = new QMimeData;
     data->setText(text);
     return data;
-}
-
-/// The titles of a menu's actions, a checkmarked one with "✓ ".
-QStringList entries(const QMenu* menu)
-{
-    QStringList titles;
-    for (const QAction* action : menu->actions())
-        titles << (action->isSeparator()
-                       ? QStringLiteral("—")
-                       : (action->icon().isNull() ? QString() : QStringLiteral("✓ ")) + action->text());
-    return titles;
-}
-
-QMenu* submenu(const QMenu* menu, const QString& title)
-{
-    for (QAction* action : menu->actions())
-        if (action->text() == title)
-            return action->menu();
-    return nullptr;
 }
 
 } // namespace detail_sidebargroupstest
@@ -219,7 +201,7 @@ TEST_F(SidebarGroupsTest, MenusShowCheckmarksAndDateRemovesTheSort)
 
     std::unique_ptr<QMenu> row(sidebar.contextMenu(rows.indexOf(SidebarSelection::trip(QStringLiteral("2026/Alpen")))));
     ASSERT_TRUE(row);
-    EXPECT_EQ(entries(submenu(row.get(), QStringLiteral("Gruppe"))),
+    EXPECT_EQ(menuLines(submenu(row.get(), QStringLiteral("Gruppe"))),
               (QStringList{"Abenteuer", "Menschen", "✓ Reisen", "—", "Neue Gruppe …"}));
 
     // Dragged onto the adventures header: the checkmark moves to the first group.
@@ -227,24 +209,24 @@ TEST_F(SidebarGroupsTest, MenusShowCheckmarksAndDateRemovesTheSort)
     rows.dropMimeData(data.get(), Qt::CopyAction, -1, -1, rows.sectionIndex(QStringLiteral("abenteuer")));
     QCoreApplication::processEvents();
     row.reset(sidebar.contextMenu(rows.indexOf(SidebarSelection::trip(QStringLiteral("2026/Alpen")))));
-    EXPECT_EQ(entries(submenu(row.get(), QStringLiteral("Gruppe"))),
+    EXPECT_EQ(menuLines(submenu(row.get(), QStringLiteral("Gruppe"))),
               (QStringList{"✓ Abenteuer", "Menschen", "Reisen", "—", "Neue Gruppe …"}));
 
     // Header menus: own groups can be renamed and deleted, built-in ones not.
     std::unique_ptr<QMenu> own(sidebar.contextMenu(rows.sectionIndex(group->id)));
-    EXPECT_EQ(entries(own.get()),
+    EXPECT_EQ(menuLines(own.get()),
               (QStringList{"Sortieren nach", "—", "Neue Gruppe …", "Gruppe umbenennen …", "Gruppe löschen …"}));
     std::unique_ptr<QMenu> builtIn(sidebar.contextMenu(rows.sectionIndex(QStringLiteral("abenteuer"))));
-    EXPECT_EQ(entries(builtIn.get()), (QStringList{"Sortieren nach", "—", "Neue Gruppe …"}));
+    EXPECT_EQ(menuLines(builtIn.get()), (QStringList{"Sortieren nach", "—", "Neue Gruppe …"}));
 
     QMenu* sorts = submenu(own.get(), QStringLiteral("Sortieren nach"));
-    EXPECT_EQ(entries(sorts), (QStringList{"✓ Datum", "Name", "Zuletzt benutzt"}));
+    EXPECT_EQ(menuLines(sorts), (QStringList{"✓ Datum", "Name", "Zuletzt benutzt"}));
     sorts->actions()[1]->trigger();
     EXPECT_EQ(stored().sorts.value(group->id), kelvast::TripSort::name);
     QCoreApplication::processEvents();
     own.reset(sidebar.contextMenu(rows.sectionIndex(group->id)));
     sorts = submenu(own.get(), QStringLiteral("Sortieren nach"));
-    EXPECT_EQ(entries(sorts), (QStringList{"Datum", "✓ Name", "Zuletzt benutzt"}));
+    EXPECT_EQ(menuLines(sorts), (QStringList{"Datum", "✓ Name", "Zuletzt benutzt"}));
     sorts->actions()[0]->trigger();
     EXPECT_FALSE(stored().sorts.contains(group->id));
     EXPECT_EQ(model->library().arrangement().sort(group->id), kelvast::TripSort::date);

@@ -28,7 +28,7 @@ QStringList entryTitles(const QList<SidebarRow>& rows)
     return titles;
 }
 
-QStringList titles(const QMenu* menu)
+QStringList menuTitles(const QMenu* menu)
 {
     QStringList result;
     for (const QAction* action : menu->actions())
@@ -193,15 +193,15 @@ TEST_F(SidebarTest, TheNewMenuFollowsTheProfileAndWorkspace)
     model->setWorkspace(kelvast::Workspace::secure);
     std::unique_ptr<QMenu> menu(sidebar.newMenu());
     EXPECT_EQ(
-        titles(menu.get()),
+        menuTitles(menu.get()),
         (QStringList{"Neues Abenteuer …", "Neuer Auftrag …", "Neue Sammlung …", "Marken …", "—", "Neue Gruppe …"}));
     EXPECT_EQ(sidebar.newMenuHelp(), QStringLiteral("Neu anlegen: Abenteuer, Auftrag, Sammlung, Marke oder Gruppe"));
     model->setWorkspace(kelvast::Workspace::marketing);
     menu.reset(sidebar.newMenu());
-    EXPECT_TRUE(titles(menu.get()).contains(QStringLiteral("Neues Projekt …")));
+    EXPECT_TRUE(menuTitles(menu.get()).contains(QStringLiteral("Neues Projekt …")));
     model->setUsageMode(kelvast::UsageMode::backupOnly);
     menu.reset(sidebar.newMenu());
-    EXPECT_EQ(titles(menu.get()), (QStringList{"Neues Abenteuer …", "Neue Sammlung …", "—", "Neue Gruppe …"}));
+    EXPECT_EQ(menuTitles(menu.get()), (QStringList{"Neues Abenteuer …", "Neue Sammlung …", "—", "Neue Gruppe …"}));
     EXPECT_EQ(sidebar.newMenuHelp(), QStringLiteral("Neu anlegen: Abenteuer, Sammlung oder Gruppe"));
 
     // The items set their triggers.

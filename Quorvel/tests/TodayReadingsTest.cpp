@@ -18,12 +18,12 @@ using Verdict = kelvast::CopyStatus::Verdict;
 
 namespace detail_todayreadingstest {
 
-const QTimeZone berlin("Europe/Berlin");
+const QTimeZone readingsZone("Europe/Berlin");
 
 /// Wednesday 14 October 2026, 10:00 in Berlin.
 QDateTime wednesday()
 {
-    return QDateTime(QDate(2026, 10, 14), QTime(10, 0), berlin);
+    return QDateTime(QDate(2026, 10, 14), QTime(10, 0), readingsZone);
 }
 
 kelvast::Calendar berlinCalendar()
@@ -43,7 +43,7 @@ TodayFacts readyFacts()
     facts.backupAvailable = true;
     facts.status.verdict = Verdict::safe;
     facts.now = wednesday();
-    facts.zone = berlin;
+    facts.zone = readingsZone;
     return facts;
 }
 
@@ -60,9 +60,9 @@ AssignmentSummary assignment(const QString& title, std::optional<QDateTime> due,
     return made;
 }
 
-QDateTime at(int month, int day, int hour = 12)
+QDateTime todayAt(int month, int day, int hour = 12)
 {
-    return QDateTime(QDate(2026, month, day), QTime(hour, 0), berlin);
+    return QDateTime(QDate(2026, month, day), QTime(hour, 0), readingsZone);
 }
 
 } // namespace detail_todayreadingstest
@@ -262,7 +262,7 @@ TEST(TodayReadingsTest, NightRunStandsAboveProtectionAndPausesByTheEvening)
 
     // A log that plans nothing reads zero percent.
     const TodayStatusLine empty =
-        TodayReadings::nightUploadLine(TodayNightFacts{0, 0, 0, std::nullopt, std::nullopt, {}}, facts.now, berlin);
+        TodayReadings::nightUploadLine(TodayNightFacts{0, 0, 0, std::nullopt, std::nullopt, {}}, facts.now, readingsZone);
     EXPECT_EQ(empty.title, QStringLiteral("Lädt nach OneDrive · 0") + QChar(0x00A0) + QStringLiteral("%"));
     EXPECT_EQ(empty.detail, QStringLiteral("Null kB von Null kB in OneDrive"));
     EXPECT_EQ(TodayReadings::pauseAction(false).title, QStringLiteral("Pause"));
@@ -368,20 +368,20 @@ TEST(TodayReadingsTest, NextStepsFromTheLiveState)
          },
          {Step::excluded(2)}},
         {"assignments count only when the profile shows them",
-         [](TodayFacts& f) { f.assignments = {assignment(QStringLiteral("Alt"), at(10, 1))}; },
+         [](TodayFacts& f) { f.assignments = {assignment(QStringLiteral("Alt"), todayAt(10, 1))}; },
          {}},
         {"overdue and due this week (Monday to Sunday)",
          [](TodayFacts& f) {
              f.showsAssignments = true;
              f.assignments = {
-                 assignment(QStringLiteral("Alt"), at(10, 1)),
-                 assignment(QStringLiteral("Montag"), at(10, 12, 0)),
-                 assignment(QStringLiteral("Sonntag spät"), QDateTime(QDate(2026, 10, 18), QTime(23, 30), berlin)),
-                 assignment(QStringLiteral("Nächster Montag"), QDateTime(QDate(2026, 10, 19), QTime(0, 0), berlin)),
-                 assignment(QStringLiteral("Nur gepostet am"), std::nullopt, at(10, 16)),
+                 assignment(QStringLiteral("Alt"), todayAt(10, 1)),
+                 assignment(QStringLiteral("Montag"), todayAt(10, 12, 0)),
+                 assignment(QStringLiteral("Sonntag spät"), QDateTime(QDate(2026, 10, 18), QTime(23, 30), readingsZone)),
+                 assignment(QStringLiteral("Nächster Montag"), QDateTime(QDate(2026, 10, 19), QTime(0, 0), readingsZone)),
+                 assignment(QStringLiteral("Nur gepostet am"), std::nullopt, todayAt(10, 16)),
                  assignment(QStringLiteral("Ohne Datum"), std::nullopt),
-                 assignment(QStringLiteral("Archiviert"), at(10, 15), std::nullopt, AssignmentStatus::planned, true),
-                 assignment(QStringLiteral("Gepostet"), at(10, 15), std::nullopt, AssignmentStatus::posted),
+                 assignment(QStringLiteral("Archiviert"), todayAt(10, 15), std::nullopt, AssignmentStatus::planned, true),
+                 assignment(QStringLiteral("Gepostet"), todayAt(10, 15), std::nullopt, AssignmentStatus::posted),
              };
          },
          {Step::overdue(2), Step::dueThisWeek(2)}},
@@ -421,17 +421,17 @@ TEST(TodayReadingsTest, StepDetailsListThreeTitlesByDate)
     const kelvast::Calendar calendar = berlinCalendar();
     const QDateTime now = wednesday();
     const QList<AssignmentSummary> three{
-        assignment(QStringLiteral("C"), at(10, 3)),
-        assignment(QStringLiteral("A"), at(10, 1)),
-        assignment(QStringLiteral("B"), at(10, 2)),
+        assignment(QStringLiteral("C"), todayAt(10, 3)),
+        assignment(QStringLiteral("A"), todayAt(10, 1)),
+        assignment(QStringLiteral("B"), todayAt(10, 2)),
     };
     EXPECT_EQ(TodayReadings::stepDetail(Step::overdue(3), three, now, calendar), QStringLiteral("A · B · C"));
     QList<AssignmentSummary> four = three;
-    four.append(assignment(QStringLiteral("Z"), at(9, 1)));
+    four.append(assignment(QStringLiteral("Z"), todayAt(9, 1)));
     EXPECT_EQ(TodayReadings::stepDetail(Step::overdue(4), four, now, calendar), QStringLiteral("Z · A · B · …"));
     const QList<AssignmentSummary> week{
-        assignment(QStringLiteral("Freitag"), at(10, 16)),
-        assignment(QStringLiteral("Donnerstag"), std::nullopt, at(10, 15)),
+        assignment(QStringLiteral("Freitag"), todayAt(10, 16)),
+        assignment(QStringLiteral("Donnerstag"), std::nullopt, todayAt(10, 15)),
         assignment(QStringLiteral("Ohne"), std::nullopt),
     };
     EXPECT_EQ(TodayReadings::stepDetail(Step::dueThisWeek(2), week, now, calendar),

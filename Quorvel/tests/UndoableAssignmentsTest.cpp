@@ -21,7 +21,7 @@ using kelvast::tasks::Assignment;
 using kelvast::tasks::BriefingCover;
 using kelvast::tasks::BriefingCrop;
 
-kelvast::RelativePath file(const char* text)
+kelvast::RelativePath assignmentFile(const char* text)
 {
     return *kelvast::RelativePath::make(QString::fromUtf8(text));
 }
@@ -136,7 +136,7 @@ TEST_F(UndoableAssignmentsTest, EachActionConfirmsOrReportsAndRegistersOnlyOnSuc
          "archivebox | „Reel Alpen“ archiviert | undo", false},
         {"trash", [](AppModel& m, const QUuid& id) { return m.trash(id); }, "Löschen",
          "trash | „Reel Alpen“ gelöscht | undo", true},
-        {"material", [](AppModel& m, const QUuid& id) { return m.removeMaterial(file("2026/Alpen/A.jpg"), id); },
+        {"material", [](AppModel& m, const QUuid& id) { return m.removeMaterial(assignmentFile("2026/Alpen/A.jpg"), id); },
          "Verweis entfernen", "minus.circle | Verweis entfernt · die Datei bleibt | undo", false},
         {"change",
          [](AppModel& m, const QUuid& id) {
@@ -150,7 +150,7 @@ TEST_F(UndoableAssignmentsTest, EachActionConfirmsOrReportsAndRegistersOnlyOnSuc
         for (const Outcome outcome : {Outcome::success, Outcome::failure, Outcome::unknown}) {
             SCOPED_TRACE(std::string(c.action) + " " + std::to_string(int(outcome)));
             const QUuid id = add(QStringLiteral("Reel Alpen"), AssignmentStatus::idea, AssignmentScope::solo(),
-                                 [](Assignment& a) { a.material = {file("2026/Alpen/A.jpg")}; });
+                                 [](Assignment& a) { a.material = {assignmentFile("2026/Alpen/A.jpg")}; });
             if (outcome == Outcome::failure)
                 breakStore();
             model->setToast(std::nullopt);
@@ -245,9 +245,9 @@ TEST_F(UndoableAssignmentsTest, TheTrashUndoRestoresIntoTheScopeItCameFrom)
 
 TEST_F(UndoableAssignmentsTest, ARemovedMaterialComesBackInPlaceWithItsCropsAndACoverNotReplaced)
 {
-    const kelvast::RelativePath a = file("2026/Alpen/A.jpg");
-    const kelvast::RelativePath b = file("2026/Alpen/B.jpg");
-    const kelvast::RelativePath c = file("2026/Alpen/C.jpg");
+    const kelvast::RelativePath a = assignmentFile("2026/Alpen/A.jpg");
+    const kelvast::RelativePath b = assignmentFile("2026/Alpen/B.jpg");
+    const kelvast::RelativePath c = assignmentFile("2026/Alpen/C.jpg");
     const BriefingCrop square(b, QStringLiteral("1:1"), 0.1, 0.1, 0.5, 0.5);
     const BriefingCrop tall(b, QStringLiteral("4:5"), 0, 0, 0.8, 1);
     const BriefingCrop other(a, QStringLiteral("4:5"), 0, 0, 1, 1);
@@ -323,13 +323,13 @@ TEST_F(UndoableAssignmentsTest, ANamedChangeTakesBackItsFieldsAndLeavesOthersAlo
     EXPECT_EQ(futureError(titled), std::nullopt);
     EXPECT_TRUE(titled.result());
     EXPECT_EQ(futureError(
-                  service().update(id, [](Assignment& a, const QString&) { a.material = {file("2026/Alpen/Z.jpg")}; })),
+                  service().update(id, [](Assignment& a, const QString&) { a.material = {assignmentFile("2026/Alpen/Z.jpg")}; })),
               std::nullopt);
     undo.undo();
     EXPECT_TRUE(waitFor([&] { return current(id).title == QStringLiteral("Reel"); }));
     const Assignment after = stored(id);
     EXPECT_EQ(after.pillar(), std::nullopt);
-    EXPECT_EQ(after.material, QList<kelvast::RelativePath>{file("2026/Alpen/Z.jpg")});
+    EXPECT_EQ(after.material, QList<kelvast::RelativePath>{assignmentFile("2026/Alpen/Z.jpg")});
     EXPECT_EQ(after.status, AssignmentStatus::inProgress);
     EXPECT_FALSE(after.archived);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 // Helpers of the widget tests: the interface fonts registered once, grab()
-// saved as PNG under the build folder, colour sampling.
+// saved as PNG under the build folder, colour sampling, menu contents.
 
 #include "Quorvel/Brand/Font.h"
 
+#include <QAction>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QWidget>
 
 namespace quorvel::testing {
@@ -48,6 +50,30 @@ inline bool nearColour(const QColor& a, const QColor& b, int tolerance = 6)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+/// The titles of a menu's actions, a checkmarked one with "✓ ", a divider
+/// "—"; none without a menu.
+inline QStringList menuLines(const QMenu* menu)
+{
+    QStringList titles;
+    if (!menu)
+        return titles;
+    for (const QAction* action : menu->actions())
+        titles << (action->isSeparator()
+                       ? QStringLiteral("—")
+                       : (action->icon().isNull() ? QString() : QStringLiteral("✓ ")) + action->text());
+    return titles;
+}
+
+/// The submenu of the menu's first action of that title, if any.
+inline QMenu* submenu(const QMenu* menu, const QString& title)
+{
+    if (menu)
+        for (const QAction* action : menu->actions())
+            if (action->text() == title)
+                return action->menu();
+    return nullptr;
 }
 
 } // namespace quorvel::testing

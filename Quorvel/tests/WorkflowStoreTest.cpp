@@ -26,7 +26,7 @@ namespace detail_workflowstoretest {
 
 using kelvast::WorkflowStage;
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeWorkflowFile(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -34,7 +34,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readBytes(const QString& path)
+QByteArray readWorkflowFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -162,7 +162,7 @@ TEST_F(WorkflowStoreTest, LoadReadsEachLibraryFileOnce)
 {
     const QString library = tempPath(QStringLiteral("Bibliothek"));
     const QString file = SupportFile::url(QStringLiteral("workflow"), library);
-    ASSERT_TRUE(writeBytes(file, workflowFile({QStringLiteral("Gipfel")})));
+    ASSERT_TRUE(writeWorkflowFile(file, workflowFile({QStringLiteral("Gipfel")})));
 
     WorkflowStore store;
     QSignalSpy changed(&store, &WorkflowStore::legacyChanged);
@@ -174,7 +174,7 @@ TEST_F(WorkflowStoreTest, LoadReadsEachLibraryFileOnce)
     EXPECT_EQ(changed.count(), 1);
 
     // The same library, however spelled, is not read again.
-    ASSERT_TRUE(writeBytes(file, workflowFile({QStringLiteral("Tal"), QStringLiteral("See")})));
+    ASSERT_TRUE(writeWorkflowFile(file, workflowFile({QStringLiteral("Tal"), QStringLiteral("See")})));
     store.load(library + QStringLiteral("/"));
     EXPECT_EQ(store.legacy().posts.size(), 1);
 
@@ -190,9 +190,9 @@ TEST_F(WorkflowStoreTest, ADamagedFileLeavesNoPlansAndIsNeverWritten)
 {
     const QString library = tempPath(QStringLiteral("Bibliothek"));
     const QString file = SupportFile::url(QStringLiteral("workflow"), library);
-    ASSERT_TRUE(writeBytes(SupportFile::url(QStringLiteral("workflow"), tempPath(QStringLiteral("Gut"))),
+    ASSERT_TRUE(writeWorkflowFile(SupportFile::url(QStringLiteral("workflow"), tempPath(QStringLiteral("Gut"))),
                            workflowFile({QStringLiteral("Gipfel")})));
-    ASSERT_TRUE(writeBytes(file, "{\"posts\": [kaputt"));
+    ASSERT_TRUE(writeWorkflowFile(file, "{\"posts\": [kaputt"));
 
     WorkflowStore store;
     store.load(tempPath(QStringLiteral("Gut")));
@@ -206,13 +206,13 @@ TEST_F(WorkflowStoreTest, ADamagedFileLeavesNoPlansAndIsNeverWritten)
     const QStringList beside =
         folder.entryList({QFileInfo(file).completeBaseName() + QStringLiteral(".defekt-*")}, QDir::Files);
     ASSERT_EQ(beside.size(), 1);
-    EXPECT_EQ(readBytes(folder.filePath(beside.first())), "{\"posts\": [kaputt");
-    EXPECT_EQ(readBytes(file), "{\"posts\": [kaputt");
+    EXPECT_EQ(readWorkflowFile(folder.filePath(beside.first())), "{\"posts\": [kaputt");
+    EXPECT_EQ(readWorkflowFile(file), "{\"posts\": [kaputt");
     // Loading it again (after another library) does not write it either.
     store.load(tempPath(QStringLiteral("Gut")));
     store.load(library);
     EXPECT_TRUE(store.legacy().posts.isEmpty());
-    EXPECT_EQ(readBytes(file), "{\"posts\": [kaputt");
+    EXPECT_EQ(readWorkflowFile(file), "{\"posts\": [kaputt");
 }
 
 TEST_F(WorkflowStoreTest, MediaFilesVisitTwoLevelsWithoutFollowingLinks)
@@ -220,7 +220,7 @@ TEST_F(WorkflowStoreTest, MediaFilesVisitTwoLevelsWithoutFollowingLinks)
     const QString folder = tempPath(QStringLiteral("Exporte"));
     for (const char* name : {"Gipfel.jpg", ".versteckt.mov", "Gipfel.xmp", "Serie/Tal.ARW", "Serie/notiz.txt",
                              "Serie/Tiefer/See.jpg", "Woanders/Wald.jpg"})
-        ASSERT_TRUE(writeBytes(tempPath(QString::fromLatin1(name).startsWith(QStringLiteral("Woanders"))
+        ASSERT_TRUE(writeWorkflowFile(tempPath(QString::fromLatin1(name).startsWith(QStringLiteral("Woanders"))
                                             ? QString::fromLatin1(name)
                                             : QStringLiteral("Exporte/") + QString::fromLatin1(name)),
                                "x"));
@@ -254,7 +254,7 @@ protected:
     QString source(const QString& name, const QByteArray& bytes) const
     {
         const QString path = tempPath(QStringLiteral("Export/") + name);
-        EXPECT_TRUE(writeBytes(path, bytes));
+        EXPECT_TRUE(writeWorkflowFile(path, bytes));
         return path;
     }
     void SetUp() override
@@ -266,8 +266,8 @@ protected:
 
 TEST_F(EditedExportsTest, IdenticalFileIsUsedAndOtherContentGetsAConflictName)
 {
-    ASSERT_TRUE(writeBytes(edited() + QStringLiteral("/Gipfel.jpg"), "gleich"));
-    ASSERT_TRUE(writeBytes(edited() + QStringLiteral("/Tal.jpg"), "alt"));
+    ASSERT_TRUE(writeWorkflowFile(edited() + QStringLiteral("/Gipfel.jpg"), "gleich"));
+    ASSERT_TRUE(writeWorkflowFile(edited() + QStringLiteral("/Tal.jpg"), "alt"));
     const QStringList before = treeOf(edited());
 
     const EditedCopyCounts same = WorkflowStore::copyEditedExportsNow({source(QStringLiteral("Gipfel.jpg"), "gleich")},
@@ -279,13 +279,13 @@ TEST_F(EditedExportsTest, IdenticalFileIsUsedAndOtherContentGetsAConflictName)
         {source(QStringLiteral("Tal.jpg"), "neu"), source(QStringLiteral("See.jpg"), "see")},
         QStringLiteral("2026/Alpen"), chosen());
     EXPECT_EQ(other, (EditedCopyCounts{2, 0, 0, 1}));
-    EXPECT_EQ(readBytes(edited() + QStringLiteral("/Tal.jpg")), "alt");
-    EXPECT_EQ(readBytes(edited() + QStringLiteral("/See.jpg")), "see");
+    EXPECT_EQ(readWorkflowFile(edited() + QStringLiteral("/Tal.jpg")), "alt");
+    EXPECT_EQ(readWorkflowFile(edited() + QStringLiteral("/See.jpg")), "see");
     const QStringList after = treeOf(edited());
     ASSERT_EQ(after.size(), 4) << after.join(u' ').toStdString();
     const QStringList conflict = after.filter(QRegularExpression(QStringLiteral("^Tal \\([0-9a-f]{8}\\)\\.jpg$")));
     ASSERT_EQ(conflict.size(), 1) << after.join(u' ').toStdString();
-    EXPECT_EQ(readBytes(edited() + QLatin1Char('/') + conflict.first()), "neu");
+    EXPECT_EQ(readWorkflowFile(edited() + QLatin1Char('/') + conflict.first()), "neu");
 }
 
 TEST_F(EditedExportsTest, NothingToCopyCreatesNoFolderAndUnreadableFilesFail)
@@ -342,7 +342,7 @@ TEST_F(EditedExportsTest, ThePoolCopyChecksTheRecordedVolume)
     defaults().setString(LibraryStore::volumeKey(), chosen().volume);
     EXPECT_EQ(WorkflowStore::copyEditedExports(files, QStringLiteral("2026/Alpen"), library()).result(),
               (EditedCopyCounts{1, 0, 0, 0}));
-    EXPECT_EQ(readBytes(edited() + QStringLiteral("/Gipfel.jpg")), "gipfel");
+    EXPECT_EQ(readWorkflowFile(edited() + QStringLiteral("/Gipfel.jpg")), "gipfel");
 }
 
 } // namespace quorvel::testing

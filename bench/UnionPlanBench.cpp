@@ -8,8 +8,9 @@
 //              `UnionPlanner::planListings` of the two `Listing`s it holds
 //              (read from the same lines beforehand, untimed), whose
 //              transfers are made when a copy asks for them;
-//   cloud:     the call it makes for the cloud: the set of the drive's
-//              contents, the same plan, and `skippingUploads` of that set;
+//   cloud:     the call it makes for the cloud: the same plan, then the set
+//              of the drive's contents, and `skippingUploads` of that set
+//              narrowing the plan in place;
 //   reference: `sort` of each file by content and `join -v1 -v2`, which
 //              writes the lines of either side whose content the other one
 //              lacks (GNU coreutils, C locale, one thread).
@@ -433,11 +434,12 @@ int main(int argc, char** argv)
             return std::pair(std::move(plan), n);
         };
         const auto cloudCall = [](const Listing& l, const Listing& r) {
+            ListingPlan planned = UnionPlanner::planListings(l, r);
             QSet<Fingerprint> everywhere;
             everywhere.reserve(r.size());
             for (auto it = r.cbegin(); it != r.cend(); ++it)
                 everywhere.insert(it.value());
-            ListingPlan plan = UnionPlanner::planListings(l, r).skippingUploads(everywhere);
+            ListingPlan plan = std::move(planned).skippingUploads(everywhere);
             const qsizetype n = plan.size();
             return std::pair(std::move(plan), n);
         };

@@ -613,7 +613,7 @@ SyncPlan ListingPlan::toSyncPlan() const
     return plan;
 }
 
-ListingPlan ListingPlan::filtered(const std::function<bool(qsizetype)>& keep) const
+ListingPlan ListingPlan::filtered(const std::function<bool(qsizetype)>& keep) const&
 {
     ListingPlan result;
     result.m_local = m_local;
@@ -630,9 +630,44 @@ ListingPlan ListingPlan::filtered(const std::function<bool(qsizetype)>& keep) co
     return result;
 }
 
-ListingPlan ListingPlan::skippingUploads(const QSet<Fingerprint>& contents) const
+ListingPlan ListingPlan::filtered(const std::function<bool(qsizetype)>& keep) &&
+{
+    // Step i moves to `kept` <= i only after keep(i) was asked, so every
+    // later question still finds its step in place; the count of uploads
+    // changes once all are asked.
+    size_t kept = 0;
+    qsizetype uploads = 0;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (!keep(i))
+            continue;
+        m_steps[kept] = m_steps[size_t(i)];
+        m_destination[kept] = m_destination[size_t(i)];
+        if (i < m_uploads)
+            ++uploads;
+        ++kept;
+    }
+    m_steps.resize(kept);
+    m_destination.resize(kept);
+    // The tables are given back when that frees at least half of them; the
+    // smaller copy the shrink makes is then at most half their size.
+    if (kept <= m_steps.capacity() / 2) {
+        m_steps.shrink_to_fit();
+        m_destination.shrink_to_fit();
+    }
+    m_uploads = uploads;
+    return std::move(*this);
+}
+
+ListingPlan ListingPlan::skippingUploads(const QSet<Fingerprint>& contents) const&
 {
     return filtered([this, &contents](qsizetype i) { return i >= m_uploads || !contents.contains(fingerprint(i)); });
+}
+
+ListingPlan ListingPlan::skippingUploads(const QSet<Fingerprint>& contents) &&
+{
+    const qsizetype uploads = m_uploads;
+    return std::move(*this).filtered(
+        [this, uploads, &contents](qsizetype i) { return i >= uploads || !contents.contains(fingerprint(i)); });
 }
 
 ListingPlan ListingPlan::of(const SyncPlan& plan)

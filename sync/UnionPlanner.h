@@ -160,10 +160,16 @@ public:
 
     /// The transfers `i` for which `keep(i)` holds, order unchanged, over
     /// the same listings.
-    ListingPlan filtered(const std::function<bool(qsizetype)>& keep) const;
+    ListingPlan filtered(const std::function<bool(qsizetype)>& keep) const&;
+    /// The same, narrowing this plan in place instead of filling a second
+    /// table of steps. `keep(i)` is asked in ascending order, before any
+    /// step at `i` or later has moved, so it may read this plan's transfer `i`.
+    ListingPlan filtered(const std::function<bool(qsizetype)>& keep) &&;
     /// Without the uploads whose content is in `contents` (for example
     /// anywhere on the cloud drive); transfers from `remote` always stay.
-    ListingPlan skippingUploads(const QSet<Fingerprint>& contents) const;
+    ListingPlan skippingUploads(const QSet<Fingerprint>& contents) const&;
+    /// The same, narrowing this plan in place.
+    ListingPlan skippingUploads(const QSet<Fingerprint>& contents) &&;
 
     /// A plan of exactly these transfers, each read from a listing of its
     /// own side that holds its source; the transfers from `local` are moved

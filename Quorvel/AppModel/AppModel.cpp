@@ -327,8 +327,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             model.followWorkCloud();
         });
     };
-    m_protection->cloudUploadFilter = [weak](const kelvast::Transfer& transfer) {
-        return weak ? weak->admitsPersonalUpload(transfer) : true;
+    m_protection->cloudUploadAdmission = [weak] {
+        return weak ? weak->personalUploadAdmission() : Protection::UploadAdmission{};
     };
     m_protection->secureWork = [weak](const SecuringValues& values, std::function<void(double)> progress,
                                       std::function<void()> done) {
@@ -936,11 +936,9 @@ QList<kelvast::Listing> AppModel::extraInventories() const
     return inventories;
 }
 
-bool AppModel::admitsPersonalUpload(const kelvast::Transfer& transfer)
+Protection::UploadAdmission AppModel::personalUploadAdmission()
 {
-    if (transfer.from != kelvast::Side::local)
-        return true;
-    return m_workCloud->routing().realms(transfer.source, routingContext()).count(kelvast::Realm::personal) > 0;
+    return Protection::UploadAdmission::of(m_workCloud->routing(), [this] { return routingContext(); });
 }
 
 // ---- preview warm-up --------------------------------------------------------

@@ -434,9 +434,9 @@ public:
     /// The inventories that count as copies beyond backup and OneDrive: the
     /// work listing first, then the further targets' listings.
     QList<kelvast::Listing> extraInventories() const;
-    /// Whether a transfer of the personal OneDrive plan may run: uploads only
+    /// Which transfers of the personal OneDrive plan may run: uploads only
     /// for files the routing sends to the personal side.
-    bool admitsPersonalUpload(const kelvast::Transfer& transfer);
+    Protection::UploadAdmission personalUploadAdmission();
 
     /// Asks for one preview of `path` at `side` and calls `done` once it is
     /// made (or could not be made). The shared thumbnail cache unless a test

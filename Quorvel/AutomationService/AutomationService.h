@@ -35,6 +35,7 @@
 #include <QUuid>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -198,6 +199,9 @@ public:
     /// The handler the server core calls for every tool call, on a worker
     /// thread. It holds the service weakly and moves the call to the GUI
     /// thread; with the service gone it answers "Quorvel beendet sich gerade.".
+    /// Calls that arrive together wait there in their order and start one
+    /// per turn of the event loop, so the window's own events run between
+    /// them.
     kelvast::MCPToolHandler toolHandler();
     /// The dispatch on the GUI thread: notes the contact, resolves earlier
     /// names, finds the model and routes the call. Never fails: every error
@@ -256,6 +260,13 @@ private:
     void setProblem(const std::optional<QString>& problem);
 
     void noteContact();
+    /// A call the GUI thread has taken; it starts now when no other call has
+    /// started in this turn of the event loop, otherwise after those before it.
+    void takeCall(kelvast::MCPToolCall call, std::shared_ptr<Answer> answer);
+    /// Ends the turn: starts the next waiting call, if any, and takes the
+    /// next turn for the one after it.
+    void nextTurn();
+    void startCall(const kelvast::MCPToolCall& call, const std::shared_ptr<Answer>& answer);
     void askGroup(const std::shared_ptr<Answer>& answer, const CallContext& context, int index);
     void answerWith(const std::shared_ptr<Answer>& answer, QFuture<kelvast::MCPToolResult> future);
 
@@ -276,6 +287,11 @@ private:
 
     std::array<ToolHandler, 12> m_tools;
     std::array<GroupHandler, groupCount> m_groups;
+
+    /// Calls taken while another call had the turn, oldest first.
+    std::deque<std::pair<kelvast::MCPToolCall, std::shared_ptr<Answer>>> m_waitingCalls;
+    /// A call started in this turn; the end of the turn is posted.
+    bool m_turnTaken = false;
 };
 
 } // namespace quorvel

@@ -136,11 +136,45 @@ kelvast::MCPToolHandler AutomationService::toolHandler()
                     answer->give(errorResult(shuttingDown()));
                     return;
                 }
-                weak->answerWith(answer, weak->handleToolCall(call));
+                weak->takeCall(call, answer);
             },
             Qt::QueuedConnection);
         return future;
     };
+}
+
+// The calls the server's workers hand over together are all delivered in
+// one pass of the event loop; run back to back they would hold the window's
+// own events (painting, input, timers) behind all of them. So one call
+// starts per turn and the turn ends with an event posted behind whatever
+// arrived meanwhile; a handler that waits still lets the next call start.
+void AutomationService::takeCall(kelvast::MCPToolCall call, std::shared_ptr<Answer> answer)
+{
+    if (m_turnTaken) {
+        m_waitingCalls.emplace_back(std::move(call), std::move(answer));
+        return;
+    }
+    m_turnTaken = true;
+    startCall(call, answer);
+    // Behind what the call itself posted.
+    QMetaObject::invokeMethod(this, &AutomationService::nextTurn, Qt::QueuedConnection);
+}
+
+void AutomationService::nextTurn()
+{
+    m_turnTaken = false;
+    if (m_waitingCalls.empty())
+        return;
+    auto [call, answer] = std::move(m_waitingCalls.front());
+    m_waitingCalls.pop_front();
+    m_turnTaken = true;
+    startCall(call, answer);
+    QMetaObject::invokeMethod(this, &AutomationService::nextTurn, Qt::QueuedConnection);
+}
+
+void AutomationService::startCall(const kelvast::MCPToolCall& call, const std::shared_ptr<Answer>& answer)
+{
+    answerWith(answer, handleToolCall(call));
 }
 
 void AutomationService::answerWith(const std::shared_ptr<Answer>& answer, QFuture<kelvast::MCPToolResult> future)

@@ -96,10 +96,11 @@ QString AutomationService::status(AutomationModel& model)
     lines.append(libraryLine(library));
     lines.append(copyCountLines(protection.status()));
 
-    // Each evaluated once: the pending list asks the backup's availability
-    // itself, which may record the backup volume's identity.
-    const Protection::PendingCount pending = protection.pendingCount();
+    // The backup's availability is asked once (it may record the backup
+    // volume's identity) and serves both the pending count and the backup
+    // line, so the two never disagree about the disk.
     const bool backupAvailable = protection.isBackupAvailable();
+    const Protection::PendingCount pending = protection.pendingCount(backupAvailable);
     if (pending.files > 0) {
         lines.append(QStringLiteral("„Jetzt sichern“ würde ") + kelvast::GermanFormat::number(pending.files)
                      + QStringLiteral(" Dateien kopieren (") + kelvast::GermanFormat::bytes(pending.bytes)

@@ -266,6 +266,41 @@ void Protection::saveInterruption()
     }
 }
 
+// ---- the upload admission -------------------------------------------------------
+
+Protection::UploadAdmission
+Protection::UploadAdmission::of(const kelvast::CloudRouting& routing,
+                                const std::function<kelvast::CloudRouting::Context()>& context)
+{
+    UploadAdmission admission;
+    admission.routing = routing;
+    // The adventure's sides always hold the personal side or not whatever the
+    // context; only a rule that adds the personal side can change the answer.
+    bool readsRatings = false;
+    bool readsMaterial = false;
+    for (const kelvast::UploadRule& rule : routing.rules) {
+        if (!rule.realms.count(kelvast::Realm::personal))
+            continue;
+        readsRatings = readsRatings || rule.scope.kind == kelvast::UploadRule::Scope::Kind::starred;
+        readsMaterial = readsMaterial || rule.scope.kind == kelvast::UploadRule::Scope::Kind::assignments;
+    }
+    if ((readsRatings || readsMaterial) && context) {
+        kelvast::CloudRouting::Context now = context();
+        if (readsRatings)
+            admission.context.ratings = std::move(now.ratings);
+        if (readsMaterial)
+            admission.context.assignmentMaterial = std::move(now.assignmentMaterial);
+    }
+    return admission;
+}
+
+bool Protection::UploadAdmission::admits(kelvast::Side from, const kelvast::RelativePath& source) const
+{
+    if (from != kelvast::Side::local)
+        return true;
+    return routing.realms(source, context).count(kelvast::Realm::personal) > 0;
+}
+
 // ---- the controller -----------------------------------------------------------
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
@@ -279,7 +314,7 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
 {
     volumeIdentityOf = [](const QString& path) { return kelvast::platform::volumeIdentity(path); };
     sameDisk = [](const QString& a, const QString& b) { return kelvast::platform::onSameDisk(a, b); };
-    cloudUploadFilter = [](const kelvast::Transfer&) { return true; };
+    cloudUploadAdmission = [] { return UploadAdmission{}; };
     extraInventories = [] { return QList<kelvast::Listing>{}; };
     uploadSignals = [] { return UploadSignals{}; };
     fingerprint = detail_protection::fingerprintFolder;
@@ -435,7 +470,11 @@ std::optional<QList<kelvast::Transfer>> Protection::pendingCloudUploads() const
 {
     if (!m_cloudPlan)
         return std::nullopt;
-    return m_cloudScope.apply(*m_cloudPlan).toSyncPlan().filtered(cloudUploadFilter).transfers;
+    const UploadAdmission admission = cloudUploadAdmission();
+    return m_cloudScope.apply(*m_cloudPlan)
+        .toSyncPlan()
+        .filtered([&admission](const kelvast::Transfer& transfer) { return admission.admits(transfer); })
+        .transfers;
 }
 
 QList<kelvast::Transfer> Protection::pendingTransfers()
@@ -454,22 +493,38 @@ QList<kelvast::Transfer> Protection::pendingTransfers()
 
 Protection::PendingCount Protection::pendingCount()
 {
-    PendingCount count;
-    const auto add = [&count](const kelvast::Fingerprint& fingerprint) {
-        count.files += 1;
-        count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(fingerprint.size, 0));
+    return pendingCount(isBackupAvailable());
+}
+
+Protection::PendingCount Protection::pendingCount(bool backupAvailable)
+{
+    const auto countOf = [](const kelvast::ListingPlan& plan, const UploadAdmission* admission) {
+        PendingCount count;
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            if (admission && !admission->admits(plan.from(i), plan.source(i)))
+                continue;
+            count.files += 1;
+            count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(plan.fingerprint(i).size, 0));
+        }
+        return count;
     };
-    if (isBackupAvailable() && m_plan) {
-        const kelvast::ListingPlan scoped = m_backupScope.apply(*m_plan);
-        for (qsizetype i = 0; i < scoped.size(); ++i)
-            add(scoped.fingerprint(i));
+    PendingCount count;
+    const auto add = [&count](const PendingCount& part) {
+        count.files += part.files;
+        count.bytes = kelvast::saturatingAdd(count.bytes, part.bytes);
+    };
+    if (backupAvailable && m_plan) {
+        if (!m_backupPending || m_backupPending->scope != m_backupScope)
+            m_backupPending = KeptCount{m_backupScope, {}, countOf(m_backupScope.apply(*m_plan), nullptr)};
+        add(m_backupPending->count);
     }
     if (isCloudConnected() && m_cloudPlan) {
-        const kelvast::ListingPlan scoped = m_cloudScope.apply(*m_cloudPlan);
-        for (qsizetype i = 0; i < scoped.size(); ++i) {
-            if (cloudUploadFilter(scoped.transfer(i)))
-                add(scoped.fingerprint(i));
+        UploadAdmission admission = cloudUploadAdmission();
+        if (!m_cloudPending || m_cloudPending->scope != m_cloudScope || m_cloudPending->admission != admission) {
+            const PendingCount counted = countOf(m_cloudScope.apply(*m_cloudPlan), &admission);
+            m_cloudPending = KeptCount{m_cloudScope, std::move(admission), counted};
         }
+        add(m_cloudPending->count);
     }
     return count;
 }
@@ -479,11 +534,12 @@ QList<kelvast::Transfer> Protection::uploadsToRun() const
     if (!isCloudConnected() || !m_cloudPlan)
         return {};
     const kelvast::OneDriveService* oneDrive = m_oneDrive;
+    const UploadAdmission admission = cloudUploadAdmission();
     return m_cloudScope.apply(*m_cloudPlan)
         .toSyncPlan()
-        .filtered(cloudUploadFilter)
-        .filtered([oneDrive](const kelvast::Transfer& transfer) {
-            return !oneDrive->relocationHoldsBack(transfer.destination) && transfer.from == kelvast::Side::local;
+        .filtered([oneDrive, &admission](const kelvast::Transfer& transfer) {
+            return admission.admits(transfer) && !oneDrive->relocationHoldsBack(transfer.destination)
+                && transfer.from == kelvast::Side::local;
         })
         .transfers;
 }
@@ -854,13 +910,16 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
                 plans.backup = kelvast::UnionPlanner::planListings(inventory, *backupInventory);
             if (listed) {
                 plans.remote = listed->within(cloudFolder);
+                kelvast::ListingPlan cloud = kelvast::UnionPlanner::planListings(inventory, plans.remote->inventory);
                 // Content that lies anywhere in OneDrive is not uploaded again.
+                // The set is made once the planner's tables are gone, and the
+                // plan is narrowed in place, so neither adds to the planning's
+                // peak.
                 QSet<kelvast::Fingerprint> everywhere;
                 everywhere.reserve(listed->inventory.size());
                 for (auto it = listed->inventory.cbegin(); it != listed->inventory.cend(); ++it)
                     everywhere.insert(it.value());
-                plans.cloud =
-                    kelvast::UnionPlanner::planListings(inventory, plans.remote->inventory).skippingUploads(everywhere);
+                plans.cloud = std::move(cloud).skippingUploads(everywhere);
                 writeOneDriveDiagnosis(inventory, *plans.remote, cloudFolder, support);
             }
             return plans;
@@ -1020,8 +1079,9 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     if (!isCloudHeld() && m_cloudPlan) {
         const kelvast::OneDriveService* oneDrive = m_oneDrive;
         const kelvast::ListingPlan scoped = cloudScope.value_or(m_cloudScope).apply(*m_cloudPlan);
-        run->cloudTransfers = scoped.filtered([this, &scoped, oneDrive](qsizetype i) {
-            return cloudUploadFilter(scoped.transfer(i))
+        const UploadAdmission admission = cloudUploadAdmission();
+        run->cloudTransfers = scoped.filtered([&scoped, &admission, oneDrive](qsizetype i) {
+            return admission.admits(scoped.from(i), scoped.source(i))
                 && (scoped.from(i) == kelvast::Side::remote || !oneDrive->relocationHoldsBack(scoped.destination(i)));
         });
     }
@@ -1409,6 +1469,8 @@ void Protection::forgetResults()
     clear(m_backupInventory, &Protection::backupInventoryChanged);
     clear(m_plan, &Protection::planChanged);
     clear(m_cloudPlan, &Protection::cloudPlanChanged);
+    m_backupPending.reset();
+    m_cloudPending.reset();
     clear(m_remote, &Protection::remoteChanged);
     clear(m_drive, &Protection::driveChanged);
     clear(m_copies, &Protection::copiesChanged);

@@ -19,6 +19,7 @@
 #include "core/QuickXorHash.h"
 #include "files/BatchCopier.h"
 #include "files/LibraryHasher.h"
+#include "sync/CloudRouting.h"
 #include "sync/CopyStatus.h"
 #include "sync/DepartureCheck.h"
 #include "sync/NightCheck.h"
@@ -282,12 +283,17 @@ public:
     std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
     QList<kelvast::Transfer> pendingTransfers();
     /// How many transfers `pendingTransfers()` would give and their bytes,
-    /// counted over the plans without making the list.
+    /// without making the list: each plan's transfers are counted once and
+    /// the count is kept with the plan until the plan, its scope or (for the
+    /// cloud plan) the upload admission changes.
     struct PendingCount {
         qsizetype files = 0;
         qint64 bytes = 0;
     };
     PendingCount pendingCount();
+    /// The same with the backup's availability already asked for (a caller
+    /// that shows it too asks the disk once).
+    PendingCount pendingCount(bool backupAvailable);
     /// What an upload run would start now.
     QList<kelvast::Transfer> uploadsToRun() const;
     QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
@@ -318,8 +324,29 @@ public:
     /// files transferred and of files that failed; the model tells the notifier.
     std::function<void(int, int)> onSecured;
     std::function<UploadSignals()> uploadSignals;
-    /// Whether a transfer of the personal OneDrive plan may run.
-    std::function<bool(const kelvast::Transfer&)> cloudUploadFilter;
+    /// Which transfers of the personal OneDrive plan may run: the uploads of
+    /// the files the routing sends to the personal side, and every copy back
+    /// into the library. It holds only what its answers depend on besides the
+    /// transfer, so two equal admissions answer alike for every transfer: the
+    /// pending count kept with the cloud plan is made again only when the
+    /// admission differs from the one it was counted with.
+    struct UploadAdmission {
+        kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+        /// What the rules that add the personal side read (see `of`).
+        kelvast::CloudRouting::Context context;
+
+        /// The admission by `routing`. `context` is asked only when a rule
+        /// that adds the personal side reads it, and only that part is kept
+        /// (a rule that adds other sides only never changes the answer).
+        static UploadAdmission of(const kelvast::CloudRouting& routing,
+                                  const std::function<kelvast::CloudRouting::Context()>& context);
+        bool admits(kelvast::Side from, const kelvast::RelativePath& source) const;
+        bool admits(const kelvast::Transfer& transfer) const { return admits(transfer.from, transfer.source); }
+
+        bool operator==(const UploadAdmission&) const = default;
+    };
+    /// The admission now; asked once for each answer that needs it.
+    std::function<UploadAdmission()> cloudUploadAdmission;
     /// Further inventories that count as copies.
     std::function<QList<kelvast::Listing>()> extraInventories;
     /// Secures to the work side and the further targets after the controller's
@@ -488,9 +515,14 @@ protected:
         ++m_countsRevision;
         assign(m_copies, copies, &Protection::copiesChanged);
     }
-    void setPlan(const std::optional<kelvast::ListingPlan>& plan) { assign(m_plan, plan, &Protection::planChanged); }
+    void setPlan(const std::optional<kelvast::ListingPlan>& plan)
+    {
+        m_backupPending.reset();
+        assign(m_plan, plan, &Protection::planChanged);
+    }
     void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan)
     {
+        m_cloudPending.reset();
         assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
     }
     void setBackupProblem(const std::optional<QString>& text)
@@ -607,6 +639,16 @@ private:
     std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
     std::optional<kelvast::ListingPlan> m_plan;
     std::optional<kelvast::ListingPlan> m_cloudPlan;
+    /// The pending transfers of a plan counted once, with the scope (and for
+    /// the cloud plan the admission) they were counted under; dropped when
+    /// the plan changes.
+    struct KeptCount {
+        kelvast::SyncScope scope;
+        UploadAdmission admission;
+        PendingCount count;
+    };
+    std::optional<KeptCount> m_backupPending;
+    std::optional<KeptCount> m_cloudPending;
     std::optional<QString> m_oneDriveProblem;
     std::optional<QDateTime> m_lastChecked;
     bool m_cloudWaitsForWiFi = false;

@@ -1259,20 +1259,20 @@ TEST_F(WorkSideTest, HooksAnswerFromTheModelAndNeutrallyWhenItIsGone)
               (QList<kelvast::Listing>{{{rel("2026/Alpen/a.jpg"), print(0)}}, {{rel("2026/Alpen/b.jpg"), print(1)}}}));
     // Everything goes to work only: library uploads are held back from the
     // personal OneDrive, copies back into the library are not.
-    EXPECT_FALSE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
-    EXPECT_TRUE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::remote)));
+    EXPECT_FALSE(services->protection->cloudUploadAdmission().admits(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+    EXPECT_TRUE(services->protection->cloudUploadAdmission().admits(upload("2026/Alpen/a.jpg", kelvast::Side::remote)));
     services->workCloud->setRouting(routingTo({kelvast::Realm::personal, kelvast::Realm::work}));
-    EXPECT_TRUE(services->protection->cloudUploadFilter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+    EXPECT_TRUE(services->protection->cloudUploadAdmission().admits(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
 
     const auto routing = services->cloudTargets->routing;
     const auto context = services->cloudTargets->context;
     const auto inventories = services->protection->extraInventories;
-    const auto filter = services->protection->cloudUploadFilter;
+    const auto filter = services->protection->cloudUploadAdmission;
     model.reset();
     EXPECT_EQ(routing(), kelvast::CloudRouting::standard());
     EXPECT_EQ(context(), kelvast::CloudRouting::Context{});
     EXPECT_TRUE(inventories().isEmpty());
-    EXPECT_TRUE(filter(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+    EXPECT_TRUE(filter().admits(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
 }
 
 // ---- preview warm-up --------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "mcp/MCPConnectionFile.h"
 #include "mcp/MCPForeignText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QPromise>
@@ -24,6 +25,7 @@
 
 #include <unicode/simpletz.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvel::testing {
@@ -183,6 +185,40 @@ TEST_F(AutomationServiceTest, AHandlerOfAServiceThatIsGoneAnswersThatQuorvelEnds
     QFuture<MCPToolResult> answer = handler(MCPToolCall{QStringLiteral("status"), {}, QStringLiteral("abc")});
     ASSERT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
     EXPECT_EQ(answer.result(), textResult(QStringLiteral("Quorvel beendet sich gerade."), true));
+}
+
+TEST_F(AutomationServiceTest, CallsArrivingTogetherStartOnePerTurnOfTheEventLoopInTheirOrder)
+{
+    AutomationService& automation = make();
+    automation.attach(model.get());
+    QStringList happened;
+    automation.setTool(QStringLiteral("browse"), AutomationService::textTool([&happened](AutomationService&,
+                                                                                          AutomationModel&,
+                                                                                          const AutomationService::CallContext& context) {
+        const kelvast::JSONValue* n = context.arguments.find(QStringLiteral("n"));
+        const QString text = n ? n->stringValue().value_or(QString()) : QString();
+        happened << text;
+        // Something the window does in between, posted by the first call.
+        if (happened.size() == 1)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&happened] { happened << QStringLiteral("Fenster"); },
+                Qt::QueuedConnection);
+        return text;
+    }));
+    kelvast::MCPToolHandler handler = automation.toolHandler();
+    QList<QFuture<MCPToolResult>> answers;
+    for (const char* n : {"1", "2", "3"}) {
+        JSONValue::Object arguments;
+        arguments.insert(QStringLiteral("n"), JSONValue(QString::fromLatin1(n)));
+        answers.append(handler(MCPToolCall{QStringLiteral("browse"), arguments, QStringLiteral("abc")}));
+    }
+    ASSERT_TRUE(waitFor([&answers] {
+        return std::all_of(answers.cbegin(), answers.cend(), [](const auto& a) { return a.isFinished(); });
+    }));
+    // The window's event ran before the second call, not after all three.
+    EXPECT_EQ(happened, (QStringList{"1", "Fenster", "2", "3"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(answers[i].result(), textResult(QString::number(i + 1)));
 }
 
 // ---- lifecycle ----------------------------------------------------------------
@@ -704,8 +740,8 @@ TEST_F(AutomationStatusTest, LinesFollowTheStores)
         row.arrange();
         protection.availabilityAsked = 0;
         EXPECT_EQ(lines(), row.expected) << row.name;
-        // Once by the pending list and once for the backup line.
-        EXPECT_LE(protection.availabilityAsked, 2) << row.name;
+        // Once, for both the pending count and the backup line.
+        EXPECT_EQ(protection.availabilityAsked, 1) << row.name;
     }
 }
 

@@ -575,14 +575,17 @@ TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
     auto protection = make();
     const kelvast::Transfer inScope = upload("2024/a.jpg", "2024/a.jpg");
     const kelvast::Transfer outOfScope = upload("2023/b.jpg", "2023/b.jpg");
-    const kelvast::Transfer filtered = upload("2024/work.jpg", "2024/work.jpg");
+    const kelvast::Transfer filtered = upload("2024/Arbeit/work.jpg", "2024/Arbeit/work.jpg");
     const kelvast::Transfer heldBack = upload("2024/moved.jpg", "2024/moved.jpg");
     const kelvast::Transfer download = upload("2024/d.jpg", "2024/d.jpg", kelvast::Side::remote);
     protection->setCloudPlan(
         kelvast::ListingPlan::of(kelvast::SyncPlan{{inScope, outOfScope, filtered, heldBack, download}}));
     protection->setCloudScope(
         kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
-    protection->cloudUploadFilter = [](const kelvast::Transfer& t) { return t.source != path("2024/work.jpg"); };
+    // The routing sends that adventure to the work side only.
+    kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+    routing.setAdventure(QStringLiteral("2024/Arbeit"), kelvast::RealmSet{kelvast::Realm::work});
+    protection->cloudUploadAdmission = [routing] { return Protection::UploadAdmission::of(routing, {}); };
     oneDrive.heldBack = {path("2024/moved.jpg")};
 
     EXPECT_TRUE(protection->uploadsToRun().isEmpty()); // not connected
@@ -599,6 +602,134 @@ TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
     EXPECT_EQ(count.bytes, inScope.fingerprint.size + heldBack.fingerprint.size);
     EXPECT_FALSE(protection->uploadGroups().isEmpty());
     EXPECT_FALSE(protection->pendingBackupCopies());
+}
+
+// The pending count is kept with the plans; after every change that can
+// change the list it must still be the list's number and bytes.
+TEST_F(ProtectionTest, ThePendingCountKeptWithThePlansIsTheListsAfterEveryChange)
+{
+    const QString backup = tempPath(QStringLiteral("Sicherung"));
+    ASSERT_TRUE(QDir().mkpath(backup));
+    {
+        QFile held(backup + QStringLiteral("/a.jpg"));
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    }
+    defaults().setString(Protection::backupFolderKey, backup);
+    identities.insert(backup, QStringLiteral("uuid:backup"));
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    auto protection = make();
+    const auto sized = [](const char* source, qint64 size, kelvast::Side from = kelvast::Side::local) {
+        kelvast::Transfer transfer = upload(source, source, from);
+        transfer.fingerprint = print(size, "aa");
+        return transfer;
+    };
+    const kelvast::SyncPlan backupPlan{{sized("2024/Alpen/a.jpg", 1), sized("2023/Meer/b.jpg", 2)}};
+    const kelvast::SyncPlan cloudPlan{{sized("2024/Alpen/c.jpg", 4), sized("2024/Arbeit/d.jpg", 8),
+                                       sized("2023/Meer/e.jpg", 16), sized("2024/Arbeit/f.jpg", 32, kelvast::Side::remote)}};
+    protection->setPlan(kelvast::ListingPlan::of(backupPlan));
+    protection->setCloudPlan(kelvast::ListingPlan::of(cloudPlan));
+    const kelvast::SyncScope whole(kelvast::SyncScope::Direction::both, std::nullopt);
+    protection->setBackupScope(whole);
+    protection->setCloudScope(whole);
+
+    kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+    kelvast::CloudRouting::Context context;
+    int contextReads = 0;
+    int admissions = 0;
+    protection->cloudUploadAdmission = [&] {
+        ++admissions;
+        return Protection::UploadAdmission::of(routing, [&] {
+            ++contextReads;
+            return context;
+        });
+    };
+    const auto workOnly = kelvast::RealmSet{kelvast::Realm::work};
+    const auto personal = kelvast::RealmSet{kelvast::Realm::personal};
+    const auto starredTo = [](qint64 min, kelvast::RealmSet realms) {
+        return kelvast::UploadRule{QUuid::createUuid(), kelvast::UploadRule::Scope::starred(min), std::move(realms)};
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        qsizetype files;
+        qint64 bytes;
+    };
+    const QList<Step> steps = {
+        {"everything pending", [] {}, 6, 1 + 2 + 4 + 8 + 16 + 32},
+        {"the cloud scope narrows",
+         [&] {
+             protection->setCloudScope(kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly,
+                                                          QSet<QString>{QStringLiteral("2024")}));
+         },
+         4, 1 + 2 + 4 + 8},
+        {"the backup scope narrows",
+         [&] {
+             protection->setBackupScope(
+                 kelvast::SyncScope(kelvast::SyncScope::Direction::both, QSet<QString>{QStringLiteral("2023")}));
+         },
+         3, 2 + 4 + 8},
+        {"the work adventure goes to the work side only",
+         [&] { routing.setAdventure(QStringLiteral("2024/Arbeit"), workOnly); }, 2, 2 + 4},
+        {"a star rule to the work side changes no personal answer",
+         [&] {
+             routing.rules.append(starredTo(4, workOnly));
+             context.ratings.insert(path("2024/Arbeit/d.jpg"), 5);
+         },
+         2, 2 + 4},
+        {"a star rule to the personal side adds the rated file",
+         [&] { routing.rules.append(starredTo(4, personal)); }, 3, 2 + 4 + 8},
+        {"its rating drops", [&] { context.ratings.insert(path("2024/Arbeit/d.jpg"), 2); }, 2, 2 + 4},
+        {"assignment material to the personal side",
+         [&] {
+             routing.rules.append(kelvast::UploadRule{QUuid::createUuid(), kelvast::UploadRule::Scope::assignments(),
+                                                      personal});
+             context.assignmentMaterial.insert(path("2024/Arbeit/d.jpg"));
+         },
+         3, 2 + 4 + 8},
+        {"a new cloud plan",
+         [&] {
+             protection->setCloudPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{{sized("2024/Alpen/g.jpg", 64)}}));
+         },
+         2, 2 + 64},
+        {"a new backup plan",
+         [&] {
+             protection->setPlan(kelvast::ListingPlan::of(
+                 kelvast::SyncPlan{{sized("2023/Meer/h.jpg", 128), sized("2023/Meer/i.jpg", 256)}}));
+         },
+         3, 128 + 256 + 64},
+        {"the backup disk is unplugged",
+         [&] { identities.insert(backup, QStringLiteral("uuid:fremd")); }, 1, 64},
+        {"OneDrive disconnects", [&] { oneDrive.setState(kelvast::OneDriveService::State::signedOut); }, 0, 0},
+        {"both back", [&] {
+             identities.insert(backup, QStringLiteral("uuid:backup"));
+             oneDrive.setState(kelvast::OneDriveService::State::connected);
+         },
+         3, 128 + 256 + 64},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const QList<kelvast::Transfer> list = protection->pendingTransfers();
+        qint64 listBytes = 0;
+        for (const kelvast::Transfer& transfer : list)
+            listBytes += transfer.fingerprint.size;
+        // Twice: the second answer comes from the count kept.
+        for (int ask = 0; ask < 2; ++ask) {
+            const int before = admissions;
+            const Protection::PendingCount count = protection->pendingCount();
+            EXPECT_EQ(count.files, list.size()) << step.name;
+            EXPECT_EQ(count.bytes, listBytes) << step.name;
+            EXPECT_EQ(count.files, step.files) << step.name;
+            EXPECT_EQ(count.bytes, step.bytes) << step.name;
+            // The admission is asked once for a count, never for each upload.
+            EXPECT_LE(admissions - before, 1) << step.name;
+        }
+    }
+    // Without a rule to the personal side that reads it, the context is never asked.
+    routing = kelvast::CloudRouting::standard();
+    contextReads = 0;
+    (void)protection->pendingCount();
+    EXPECT_EQ(contextReads, 0);
 }
 
 TEST_F(ProtectionTest, MissingDrivesAreTheOnesTheNextRunNeeds)

@@ -299,6 +299,32 @@ TEST(CompactPlanTest, ANarrowedListingPlanKeepsTheTransfersOfTheNarrowedFullPlan
                         full.skippingUploads(everywhere).transfers, "skipping uploads");
     EXPECT_EQ(plan.skippingUploads(everywhere).uploadCount(), 2);
     EXPECT_EQ(plan.skippingUploads(everywhere).downloadCount(), 1);
+
+    // Narrowing a plan given up, in place, gives the same plans; the kept
+    // copy stays whole.
+    const QSet<Fingerprint> nothing;
+    const QSet<Fingerprint> every = {a, b, c, d, fp(50, "eeee")};
+    for (const QSet<Fingerprint>* contents : {&everywhere, &nothing, &every}) {
+        ListingPlan given = plan;
+        const ListingPlan inPlace = std::move(given).skippingUploads(*contents);
+        expectSameTransfers(inPlace.toSyncPlan().transfers, full.skippingUploads(*contents).transfers,
+                            "skipping uploads in place");
+        EXPECT_EQ(inPlace.uploadCount(), full.skippingUploads(*contents).uploadCount());
+        EXPECT_EQ(inPlace.downloadCount(), full.skippingUploads(*contents).downloadCount());
+    }
+    for (const bool keepUploads : {false, true}) {
+        ListingPlan given = plan;
+        // The question may read the plan it narrows.
+        const ListingPlan inPlace = std::move(given).filtered(
+            [&given, keepUploads](qsizetype i) { return (given.from(i) == Side::local) == keepUploads; });
+        expectSameTransfers(inPlace.toSyncPlan().transfers,
+                            full.filtered([keepUploads](const Transfer& t) {
+                                    return (t.from == Side::local) == keepUploads;
+                                }).transfers,
+                            "filtered in place");
+        EXPECT_EQ(inPlace.uploadCount(), keepUploads ? 3 : 0);
+    }
+    expectSameTransfers(plan.toSyncPlan().transfers, full.transfers, "the plan kept");
 }
 
 TEST(CompactPlanTest, AListingPlanOfGivenTransfersHoldsThemUploadsFirst)

@@ -1,5 +1,6 @@
 #include "platform/SleepGuard.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -237,7 +238,14 @@ SleepGuard::Token SleepGuard::begin(const QString& reason)
 SleepGuard::Token SleepGuard::begin(const QString& reason, const QDBusConnection& system,
                                     const QDBusConnection& session)
 {
+    // Owned by the application object: a hold still held or still waiting
+    // for its answers when the event loop has ended goes with it (and its
+    // lock closes) instead of outliving the process's last event.
     auto* hold = new detail_sleepguard::Hold(system, session, reason);
+    hold->setObjectName(QStringLiteral("sleepGuardHold"));
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && hold->thread() == application->thread())
+        hold->setParent(application);
     hold->start();
     QPointer<detail_sleepguard::Hold> held(hold);
     return Token(nullptr, [held](void*) {

@@ -27,6 +27,11 @@ std::optional<Step> firstStep(const Input& input)
     if (!input.isCompared) {
         if (input.isBusy)
             return std::nullopt;
+        // Without the disk of the only second place a comparison cannot
+        // tell what lies twice: the step says which disk to plug in, and the
+        // comparison follows by itself once it is back.
+        if (input.missingDrive)
+            return Step::plugIn(*input.missingDrive);
         return Step::compare();
     }
     if (input.singleFiles > 0 && !input.isBusy) {

@@ -613,6 +613,8 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
     m_cardRoad->announceCards();
     m_cardRoad->rejudgeReleases();
     resumeCardsWhenBackupIsBack();
+    // A comparison made while the backup disk was away is made again with it.
+    m_protection->compareIfBackupReturned();
     emit monitorChanged();
 }
 

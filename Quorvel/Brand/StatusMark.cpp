@@ -213,8 +213,13 @@ double ProgressTrack::clampedFraction() const
 void ProgressTrack::setFraction(double fraction)
 {
     m_fraction = fraction;
-    const Curve curve = Motion::pick(Spring{0.5, 1});
     m_animation.stop();
+    if (!isVisible() || clampedFraction() < m_shown) {
+        m_shown = clampedFraction();
+        update();
+        return;
+    }
+    const Curve curve = Motion::pick(Spring{0.5, 1});
     m_animation.setStartValue(m_shown);
     m_animation.setEndValue(clampedFraction());
     m_animation.setDuration(curve.durationMs);

@@ -85,8 +85,13 @@ class ProgressTrack : public QWidget {
     Q_OBJECT
 public:
     explicit ProgressTrack(double fraction = 0, QColor fill = {}, QWidget* parent = nullptr);
+    /// Moves the fill to `fraction`. A track that is not on screen, or whose
+    /// fill falls back, shows the start of a new run: it takes the fraction at
+    /// once instead of sweeping down from where the last run ended.
     void setFraction(double fraction);
     double fraction() const { return m_fraction; }
+    /// The fraction drawn now (on its way to `fraction` while it moves).
+    double shownFraction() const { return m_shown; }
     /// The fraction drawn: clamped to 0 ... 1.
     double clampedFraction() const;
     QColor fillColour() const { return m_fill; }

@@ -358,9 +358,11 @@ void CardSheetContent::setState(const CardSheetState& state)
     m_problem->setText(state.problem.value_or(QString()));
     m_problemRow->setVisible(state.problem.has_value());
 
-    m_progress->setVisible(state.progress.has_value());
+    // The fraction first: a bar that comes back for another run starts
+    // where that run is.
     if (state.progress)
         m_progress->setFraction(*state.progress);
+    m_progress->setVisible(state.progress.has_value());
     m_spinner->setVisible(!state.progress && state.isWorking);
     m_progressBox->setVisible(state.progress.has_value() || state.isWorking);
 

@@ -172,6 +172,7 @@ void KelvastApp::start()
 void KelvastApp::buildWindows(AppModel* model)
 {
     m_main = new MainWindow(model);
+    MainWindow::fitToScreen(m_main);
     m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_main->onQuitRequested = [this] { requestQuit(); };
     auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_main);
@@ -198,6 +199,7 @@ void KelvastApp::makePanel(AppModel* model)
 void KelvastApp::showFirstStart()
 {
     m_firstStart = new FirstStartWindow(m_boot);
+    MainWindow::fitToScreen(m_firstStart);
     m_firstStart->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_firstStart->onQuitRequested = [this] { requestQuit(); };
     auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_firstStart);
@@ -226,7 +228,7 @@ void KelvastApp::modelArrived()
     }
     if (wasShown) {
         if (geometry.isValid())
-            m_main->setGeometry(geometry);
+            MainWindow::fitToScreen(m_main, geometry);
         showMainWindow();
     }
     if (settingsShown)

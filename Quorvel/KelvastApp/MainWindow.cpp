@@ -8,15 +8,22 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/TodayView.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -67,9 +74,36 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // Each time the window appears (not when the desktop merely maps it again).
-    if (!event->spontaneous() && m_root)
+    // Each time the window appears: its first show and each show after it
+    // was hidden (closed to the tray). Not when the desktop maps it again,
+    // nor when it comes back from minimised: the stored route would then be
+    // put back over the page a link has just opened.
+    if (!event->spontaneous() && m_root && std::exchange(m_awaitsAppearance, false))
         m_root->applyPendingSelection();
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous() && !isMinimized())
+        m_awaitsAppearance = true;
+}
+
+void MainWindow::fitToScreen(QWidget* window, const QRect& wanted)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const bool restored = wanted.isValid();
+    // The title bar lies above the window's own area: the one the desktop
+    // drew, or room for one before the window was first shown.
+    const int titleBar = window->isVisible() ? std::max(0, window->geometry().top() - window->frameGeometry().top())
+                                             : assumedTitleBar;
+    const QRect placed =
+        SettingsWindow::placement(restored ? wanted.size() : window->size(), restored ? wanted : QRect(),
+                                  screen->availableGeometry().adjusted(0, titleBar, 0, 0));
+    window->setMinimumSize(std::min(minimumWidth, placed.width()), std::min(minimumHeight, placed.height()));
+    window->setGeometry(placed);
 }
 
 void MainWindow::refresh()

@@ -36,6 +36,16 @@ public:
     /// Runs when closing the window should quit the application.
     std::function<void()> onQuitRequested;
 
+    /// Gives `window` (this window or the first-start window, which share
+    /// their sizes) its size now, or `wanted` when that is valid, placed
+    /// wholly within the free area of its screen with room for the frame the
+    /// desktop adds: shrunk where the screen is smaller, its minimum size
+    /// with it, so no part of the window (such as the sidebar's last row)
+    /// lies off the screen.
+    static void fitToScreen(QWidget* window, const QRect& wanted = {});
+    /// The height of a title bar before the desktop has drawn one.
+    static constexpr int assumedTitleBar = 30;
+
     /// Tells the "Heute" page to read the library, the cards and the notices again.
     void refresh();
     /// How often the window re-read the model (tests check that a change
@@ -57,6 +67,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showInfos();
@@ -68,6 +79,9 @@ private:
     QUndoStack* m_undo = nullptr;
     MainWindowSheets* m_sheets = nullptr;
     int m_refreshes = 0;
+    /// The next show is an appearance of the window (the first, or one after
+    /// it was hidden), which applies the stored route.
+    bool m_awaitsAppearance = true;
 };
 
 } // namespace quorvel

@@ -420,6 +420,10 @@ bool Protection::isBackupAvailable()
         return false;
     if (current)
         detail_protection::defaults().setString(backupVolumeKey, *current);
+    // Accepted only now: a comparison that had to go without it follows,
+    // after the reader that asked has finished.
+    if (m_backupLeftOut)
+        QMetaObject::invokeMethod(this, &Protection::compareIfBackupReturned, Qt::QueuedConnection);
     return true;
 }
 
@@ -680,6 +684,9 @@ void Protection::startCompare()
         pass->backup = *m_backupFolder;
         pass->backupVolume = detail_protection::defaults().string(backupVolumeKey);
     }
+    // Without its disk the backup has no part in this pass; once the disk is
+    // back the pass is made again with it.
+    m_backupLeftOut = m_backupFolder.has_value() && !pass->backup;
     pass->flag = std::make_shared<CancelFlag>();
     m_cancel = pass->flag;
     m_pass = pass;
@@ -696,6 +703,16 @@ void Protection::startCompare()
     hashSide(pass, false, pass->files);
     runBackupSide(pass);
     runCloudSide(pass);
+}
+
+void Protection::compareIfBackupReturned()
+{
+    if (!m_backupLeftOut || !m_backupFolder || !isBackupAvailable())
+        return;
+    // A pass that already reads the backup needs no second one.
+    if (m_pass && m_pass->backup)
+        return;
+    startCompare();
 }
 
 void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, const QList<kelvast::LibraryFile>& files)

@@ -395,6 +395,12 @@ public:
     /// Compares the library with its places. Until the comparison is built
     /// nothing starts; while busy a new comparison is only noted.
     virtual void startCompare();
+    /// The backup folder can be used again (its disk is back, or it was
+    /// accepted at its first check) while the last comparison had to leave it
+    /// out: compares again by itself, so nobody has to ask for it.
+    void compareIfBackupReturned();
+    /// The last comparison started without the backup folder that is set.
+    bool backupLeftOut() const { return m_backupLeftOut; }
     /// Carries out the plans within the scopes (absent: the stored scope):
     /// verified copies to or from the backup folder, then the OneDrive
     /// transfers the network admits, then the further targets. Starts only
@@ -662,6 +668,8 @@ private:
     /// A compare asked for while the library was being listed: it runs on
     /// the listing that scan brings.
     bool m_compareAfterScan = false;
+    /// The last compare pass started while the backup folder could not be used.
+    bool m_backupLeftOut = false;
     bool m_restartAfterCancel = false;
     std::optional<QString> m_backupProblem;
     std::optional<CompareProgress> m_compare;

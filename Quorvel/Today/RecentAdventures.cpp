@@ -33,17 +33,9 @@ RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int 
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RecentAdventureRow"));
-    const kelvast::StageSummary summary = model->stageSummary(m_trip);
-    const std::optional<qint64> single = model->singleCopyCount(m_trip);
-    const kelvast::Trail trail = summary.trail(single, profileOf(*model));
-
-    // The cover: the arranged library's cover inside the library folder, else the placeholder.
     const kelvast::ArrangedLibrary arranged = model->library().arrangement().apply(model->library().trips());
-    const std::optional<kelvast::LibraryFile> cover = arranged.cover(m_trip);
-    const std::optional<QString> folder = model->library().folder();
-    m_cover = todayCover(cover && folder ? std::optional<QString>(QDir(*folder).filePath(cover->path.string()))
-                                         : std::nullopt,
-                         80, this);
+    const kelvast::Trail trail = RecentAdventures::trailOf(*model, m_trip);
+    m_cover = todayCover(RecentAdventures::coverOf(*model, arranged, m_trip), 80, this);
     QLabel* title = makeLabel(m_trip.title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumWidth(40);
@@ -135,6 +127,36 @@ RecentAdventures::RecentAdventures(AppModel* model, QWidget* parent) : QWidget(p
     for (qsizetype i = 0; i < shown.size(); ++i)
         list->addWidget(new RecentAdventureRow(model, shown[i], int(i), rows));
     column->addWidget(rows);
+}
+
+kelvast::Trail RecentAdventures::trailOf(AppModel& model, const kelvast::Trip& trip)
+{
+    return model.stageSummary(trip).trail(model.singleCopyCount(trip), profileOf(model));
+}
+
+std::optional<QString> RecentAdventures::coverOf(AppModel& model, const kelvast::ArrangedLibrary& arranged,
+                                                 const kelvast::Trip& trip)
+{
+    // The arranged library's cover inside the library folder, else the placeholder.
+    const std::optional<kelvast::LibraryFile> cover = arranged.cover(trip);
+    const std::optional<QString> folder = model.library().folder();
+    if (!cover || !folder)
+        return std::nullopt;
+    return QDir(*folder).filePath(cover->path.string());
+}
+
+RecentAdventures::Shown RecentAdventures::shown(AppModel& model)
+{
+    Shown shown;
+    const kelvast::ArrangedLibrary arranged = model.library().arrangement().apply(model.library().trips());
+    shown.title = profileOf(model).shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Zuletzt bearbeitet")
+                                                                               : QStringLiteral("Zuletzt unterwegs");
+    shown.trips = arranged.all.mid(0, 3);
+    for (const kelvast::Trip& trip : std::as_const(shown.trips)) {
+        shown.trails.append(trailOf(model, trip));
+        shown.covers.append(coverOf(model, arranged, trip));
+    }
+    return shown;
 }
 
 QList<kelvast::Trip> RecentAdventures::trips() const

@@ -319,7 +319,7 @@ TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
         connect(m_protocol, &QToolButton::clicked, model, [model] { model->setShowsNightUpload(true); });
         connect(m_details, &QToolButton::clicked, model, [model] { model->setShowsSyncDetails(true); });
         m_watch = new TodayWatch(model, this);
-        connect(m_watch, &TodayWatch::changed, this, &TodayView::refresh);
+        connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
         connect(m_watch, &TodayWatch::progressChanged, this, &TodayView::updateProgress);
     } else {
         connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &TodayView::refresh);
@@ -366,17 +366,141 @@ void TodayView::showBarItems()
     m_details->setVisible(m_showsDetails);
 }
 
+/// What a build of the page reads from the model, worked out once.
+struct TodayView::Plan {
+    bool hasModel = false;
+    bool ready = false;
+    bool nightRunning = false;
+    bool showsDetails = false;
+    QList<CardSession*> cards;
+    QList<kelvast::TodayAgenda::Step> steps;
+    std::optional<kelvast::TodayAgenda::Step> primary;
+    std::optional<kelvast::TodayAgenda::Step> offered;
+    std::optional<TodayStatusLine> line;
+    /// The volume the status button would offer as the backup.
+    QString candidate;
+    QStringList problems;
+    QStringList notices;
+    QList<TodayCardLine> cardLines;
+    QString secondName;
+    QList<kelvast::TodayAgenda::Step> listed;
+    QList<std::optional<QString>> details;
+    std::optional<RecentAdventures::Shown> recent;
+};
+
+TodayView::Plan TodayView::plan() const
+{
+    Plan plan;
+    AppModel* model = m_model;
+    plan.notices = AppNotices::shared().messages();
+    if (!model)
+        return plan;
+    plan.hasModel = true;
+    plan.ready = model->library().state() == LibraryStore::State::ready;
+    plan.nightRunning = model->nightUpload().isRunning();
+    plan.showsDetails = plan.ready && model->protection().hasSecondPlace();
+    plan.cards = model->todayCards();
+    plan.steps = model->todaySteps();
+    plan.primary = TodayReadings::primaryStep(plan.steps, !plan.cards.isEmpty());
+    plan.offered = plan.primary;
+    plan.line = model->todayStatusLine();
+    // A step is offered nowhere while the block shows the night run, the
+    // library button or a quiet action.
+    if (plan.nightRunning || plan.line->needsLibrary || plan.line->quietAction)
+        plan.offered.reset();
+    if (plan.offered && plan.offered->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup) {
+        const QList<kelvast::SetupFlow::Drive> candidates = model->backupDrives(model->library().folder());
+        if (!candidates.isEmpty())
+            plan.candidate = candidates.first().name;
+    }
+    if (model->protection().phase() == Protection::Phase::idle)
+        plan.problems = model->problemLines();
+    for (CardSession* session : std::as_const(plan.cards))
+        plan.cardLines.append(model->todayCardLine(session));
+    plan.secondName = TodayReadings::secondName(model->cardSecondPlace());
+    for (const kelvast::TodayAgenda::Step& step : std::as_const(plan.steps)) {
+        if (plan.primary && step == *plan.primary)
+            continue;
+        plan.listed.append(step);
+        plan.details.append(model->stepDetail(step));
+    }
+    if (plan.ready)
+        plan.recent = RecentAdventures::shown(*model);
+    return plan;
+}
+
+TodayView::Layout TodayView::layoutOf(const Plan& plan)
+{
+    // The texts, marks and figures that the widgets follow in place
+    // (`updateProgress`) are left out: the status sentence, its detail and
+    // mark, the copy progress, a card's texts and shot count.
+    Layout layout;
+    QStringList& parts = layout.parts;
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto step = [](const kelvast::TodayAgenda::Step& shown) {
+        return shown.title() + QLatin1Char('|') + shown.action().value_or(QString());
+    };
+    parts << flag(plan.hasModel) << flag(plan.ready) << flag(plan.nightRunning) << flag(plan.showsDetails);
+    if (plan.line) {
+        parts << flag(plan.line->needsLibrary);
+        parts << (plan.line->quietAction ? plan.line->quietAction->title
+                          + QString::number(int(plan.line->quietAction->kind))
+                                         : QString());
+    }
+    parts << (plan.offered ? step(*plan.offered) : QString()) << plan.candidate;
+    parts << QString::number(plan.problems.size()) << plan.problems;
+    parts << QString::number(plan.notices.size()) << plan.notices;
+    parts << QString::number(plan.cardLines.size()) << plan.secondName;
+    for (qsizetype i = 0; i < plan.cardLines.size(); ++i) {
+        TodayCardLine line = plan.cardLines[i];
+        line.card.clear();
+        line.shots.reset();
+        const TodayCardLine::Place& library = line.library;
+        const TodayCardLine::Place& second = line.second;
+        parts << QString::number(quintptr(plan.cards[i]), 16) << line.id << line.device
+              << QString::number(int(line.status)) << line.actionTitle
+              << QString::number(line.actionKind ? int(*line.actionKind) : -1)
+              << library.name.value_or(QString()) << QString::number(library.fraction)
+              << second.name.value_or(QString()) << QString::number(second.fraction)
+              << (line.progress ? QString::number(*line.progress) : QString());
+    }
+    parts << QString::number(plan.listed.size());
+    for (qsizetype i = 0; i < plan.listed.size(); ++i)
+        parts << step(plan.listed[i]) << plan.details[i].value_or(QString());
+    if (plan.recent)
+        layout.recent = *plan.recent;
+    return layout;
+}
+
+void TodayView::modelChanged()
+{
+    const Plan now = plan();
+    if (m_built && *m_built == layoutOf(now)) {
+        updateProgress();
+        return;
+    }
+    refresh();
+}
+
 void TodayView::refresh()
 {
     ++m_rebuilds;
+    const Plan planned = plan();
+    m_built = layoutOf(planned);
+    // The new widgets take the old ones' place in one go: the old ones are
+    // hidden now, the new ones shown and laid out before the next frame is
+    // painted, so the page never shows a frame without them.
+    const bool shown = isVisible();
     // The access requests outlive a rebuild; everything else is built anew.
     if (m_access) {
         m_access->hide();
         m_access->setParent(this);
     }
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_status = nullptr;
@@ -386,10 +510,9 @@ void TodayView::refresh()
     m_steps = nullptr;
 
     AppModel* model = m_model;
-    const bool ready = model && model->library().state() == LibraryStore::State::ready;
-    const bool nightRunning = model && model->nightUpload().isRunning();
-    m_showsProtocol = nightRunning;
-    m_showsDetails = ready && model->protection().hasSecondPlace();
+    const bool ready = planned.ready;
+    m_showsProtocol = planned.nightRunning;
+    m_showsDetails = planned.showsDetails;
     showBarItems();
 
     // 1. Status, problems and notices.
@@ -398,27 +521,19 @@ void TodayView::refresh()
     auto* statusColumn = new QVBoxLayout(status);
     statusColumn->setContentsMargins(0, 0, 0, 0);
     statusColumn->setSpacing(14);
-    const QList<CardSession*> cards = model ? model->todayCards() : QList<CardSession*>{};
-    const QList<kelvast::TodayAgenda::Step> steps = model ? model->todaySteps() : QList<kelvast::TodayAgenda::Step>{};
-    const std::optional<kelvast::TodayAgenda::Step> primary = TodayReadings::primaryStep(steps, !cards.isEmpty());
-    std::optional<kelvast::TodayAgenda::Step> offered = primary;
+    const QList<CardSession*>& cards = planned.cards;
+    const std::optional<kelvast::TodayAgenda::Step>& primary = planned.primary;
     if (model) {
-        const TodayStatusLine line = model->todayStatusLine();
-        // A step is offered nowhere while the block shows the night run, the
-        // library button or a quiet action.
-        if (nightRunning || line.needsLibrary || line.quietAction)
-            offered.reset();
         m_status = new TodayStatus(
-            model, offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
+            model, planned.offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
         statusColumn->addWidget(m_status);
     }
     if (m_access) {
         statusColumn->addWidget(m_access);
         m_access->show();
     }
-    const QStringList problems =
-        model && model->protection().phase() == Protection::Phase::idle ? model->problemLines() : QStringList{};
-    const QStringList notices = AppNotices::shared().messages();
+    const QStringList& problems = planned.problems;
+    const QStringList& notices = planned.notices;
     if (!problems.isEmpty() || !notices.isEmpty()) {
         m_problems = new QWidget(status);
         m_problems->setObjectName(QStringLiteral("problems"));
@@ -461,46 +576,50 @@ void TodayView::refresh()
     }
     m_column->addWidget(status);
 
-    if (!model) {
-        m_column->addStretch(1);
-        return;
-    }
-
-    // 2. The camera cards.
-    if (!cards.isEmpty()) {
-        m_cards = new TodayCards(model, cards, m_content);
-        m_column->addWidget(m_cards);
-    }
-
-    // 5. The next steps: all but the primary one.
-    QList<kelvast::TodayAgenda::Step> listed;
-    for (const kelvast::TodayAgenda::Step& step : steps)
-        if (!primary || !(step == *primary))
-            listed.append(step);
-    if (!listed.isEmpty()) {
-        m_steps = new QWidget(m_content);
-        m_steps->setObjectName(QStringLiteral("steps"));
-        auto* rows = new QVBoxLayout(m_steps);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        rows->addWidget(todayHairline(m_steps));
-        for (qsizetype i = 0; i < listed.size(); ++i) {
-            const kelvast::TodayAgenda::Step step = listed[i];
-            const bool isPrimary = i == 0 && !primary && cards.isEmpty();
-            rows->addWidget(new StepRow(
-                step, model->stepDetail(step), isPrimary, [this, step] { perform(step); }, m_steps));
-            rows->addWidget(todayHairline(m_steps));
+    if (model) {
+        // 2. The camera cards.
+        if (!cards.isEmpty()) {
+            m_cards = new TodayCards(model, cards, m_content);
+            m_column->addWidget(m_cards);
         }
-        m_column->addWidget(m_steps);
-    }
 
-    // 6. The recently visited adventures.
-    if (ready) {
-        m_recent = new RecentAdventures(model, m_content);
-        m_recent->setVisible(!m_recent->trips().isEmpty());
-        m_column->addWidget(m_recent);
+        // 5. The next steps: all but the primary one.
+        const QList<kelvast::TodayAgenda::Step>& listed = planned.listed;
+        if (!listed.isEmpty()) {
+            m_steps = new QWidget(m_content);
+            m_steps->setObjectName(QStringLiteral("steps"));
+            auto* rows = new QVBoxLayout(m_steps);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            rows->addWidget(todayHairline(m_steps));
+            for (qsizetype i = 0; i < listed.size(); ++i) {
+                const kelvast::TodayAgenda::Step step = listed[i];
+                const bool isPrimary = i == 0 && !primary && cards.isEmpty();
+                rows->addWidget(new StepRow(
+                    step, planned.details[i], isPrimary, [this, step] { perform(step); }, m_steps));
+                rows->addWidget(todayHairline(m_steps));
+            }
+            m_column->addWidget(m_steps);
+        }
+
+        // 6. The recently visited adventures.
+        if (ready) {
+            m_recent = new RecentAdventures(model, m_content);
+            m_recent->setVisible(!m_recent->trips().isEmpty());
+            m_column->addWidget(m_recent);
+        }
     }
     m_column->addStretch(1);
+
+    if (shown) {
+        // A layout shows the widgets it is given only on a later turn.
+        for (QWidget* section : std::initializer_list<QWidget*>{status, m_cards, m_steps})
+            if (section)
+                section->show();
+        if (m_recent && !m_recent->trips().isEmpty())
+            m_recent->show();
+        m_column->activate();
+    }
 }
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Components/TrailView.h"
+#include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 #include "workflow/TodayAgenda.h"
 
@@ -170,6 +171,20 @@ private:
 class RecentAdventures : public QWidget {
     Q_OBJECT
 public:
+    /// What the list shows: its title and, per adventure, the adventure,
+    /// its trail and its cover's file.
+    struct Shown {
+        QString title;
+        QList<kelvast::Trip> trips;
+        QList<kelvast::Trail> trails;
+        QList<std::optional<QString>> covers;
+        bool operator==(const Shown&) const = default;
+    };
+    static Shown shown(AppModel& model);
+    static kelvast::Trail trailOf(AppModel& model, const kelvast::Trip& trip);
+    static std::optional<QString> coverOf(AppModel& model, const kelvast::ArrangedLibrary& arranged,
+                                          const kelvast::Trip& trip);
+
     explicit RecentAdventures(AppModel* model, QWidget* parent = nullptr);
     /// The adventures to list: the first three of the arranged library.
     QList<kelvast::Trip> trips() const;
@@ -188,6 +203,11 @@ public:
     explicit TodayView(AppModel* model, QWidget* parent = nullptr);
     /// Builds the page again from the model now.
     void refresh();
+    /// Reads the model again after a change: builds the page anew only when
+    /// what it lists changed (rows, buttons, lines), else moves the texts,
+    /// marks and figures of the widgets it has, so a run that reports many
+    /// times a second never blanks the page.
+    void modelChanged();
     /// Runs the action of a next step.
     void perform(const kelvast::TodayAgenda::Step& step);
     /// The access requests, shown below the status block (the window builds them).
@@ -208,9 +228,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// What the page lists, as far as its widgets cannot follow it in place.
+    struct Layout {
+        QStringList parts;
+        RecentAdventures::Shown recent;
+        bool operator==(const Layout&) const = default;
+    };
+    struct Plan;
+    Plan plan() const;
+    static Layout layoutOf(const Plan& plan);
     void updateProgress();
     /// Shows each page-bar item only while its condition holds.
     void showBarItems();
+    std::optional<Layout> m_built;
     QPointer<AppModel> m_model;
     QPointer<QWidget> m_access;
     TodayWatch* m_watch = nullptr;

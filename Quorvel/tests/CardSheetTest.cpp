@@ -256,6 +256,46 @@ TEST_F(CardSheetTest, ShowsTheCopyStepWithTheDestinationLineAndItsButton)
     saveSettled(&shown, QStringLiteral("card-sheet-importing"));
 }
 
+// The content check fills the bar; the copies to the backup that follow
+// count their own files from 0: the bar shows their start, not a full bar
+// over "0 von 6 Dateien" sweeping down from the check that ended.
+TEST_F(CardSheetTest, TheBarOfANewRunStartsWhereThatRunIs)
+{
+    CardSheetContent content;
+    content.resize(580, 400);
+    content.show();
+    CardSheetState checking;
+    checking.sentence = QStringLiteral("Ich prüfe die Inhalte …");
+    checking.detail = QStringLiteral("6 von 6 Dateien");
+    checking.progress = 1.0;
+    content.setState(checking);
+    ASSERT_TRUE(waitFor([&] { return content.progressTrack()->shownFraction() == 1.0; }, 3000));
+
+    CardSheetState comparing;
+    comparing.sentence = QStringLiteral("Ich sichere weiter ins Backup …");
+    comparing.isWorking = true;
+    content.setState(comparing);
+    EXPECT_FALSE(content.progressTrack()->isVisible());
+
+    CardSheetState copying = comparing;
+    copying.isWorking = false;
+    copying.detail = QStringLiteral("0 von 6 Dateien");
+    copying.progress = 0.0;
+    content.setState(copying);
+    EXPECT_TRUE(content.progressTrack()->isVisible());
+    EXPECT_EQ(content.progressTrack()->shownFraction(), 0.0);
+
+    // Within one run the bar moves on, and never falls behind what it shows.
+    copying.detail = QStringLiteral("3 von 6 Dateien");
+    copying.progress = 0.5;
+    content.setState(copying);
+    ASSERT_TRUE(waitFor([&] { return content.progressTrack()->shownFraction() == 0.5; }, 3000));
+    copying.detail = QStringLiteral("0 von 2 Dateien");
+    copying.progress = 0.0;
+    content.setState(copying);
+    EXPECT_EQ(content.progressTrack()->shownFraction(), 0.0);
+}
+
 TEST_F(CardSheetTest, EscClosesDuringAnImportAndTheImportGoesOn)
 {
     model->secureCard(*session);

@@ -10,6 +10,9 @@
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace quorvel::testing {
 
@@ -23,13 +26,48 @@ TEST_F(KelvastAppTest, StartShowsTheMainWindowWithItsSizes)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvel"));
-    EXPECT_EQ(window->size(), QSize(1180, 800));
-    EXPECT_EQ(window->minimumSize(), QSize(960, 640));
+    // Its own sizes where the screen has room for them and the frame (the
+    // test screen may be smaller: then it fits, see the next test).
+    const QRect room = window->screen()->availableGeometry();
+    if (room.width() >= 1180 + 40 && room.height() >= 800 + 40 + MainWindow::assumedTitleBar) {
+        EXPECT_EQ(window->size(), QSize(1180, 800));
+        EXPECT_EQ(window->minimumSize(), QSize(960, 640));
+    } else {
+        EXPECT_EQ(window->width(), std::min(1180, room.width() - 40));
+        EXPECT_LE(window->height(), room.height() - 40);
+    }
     ASSERT_NE(application.settingsWindow(), nullptr);
     EXPECT_EQ(application.settingsWindow()->windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_NE(AppModel::current(), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), AppFacts::versionString());
+}
+
+// A 1280 × 800 screen is smaller than the window's 1180 × 800 with its
+// frame: the window's first size, and a size it takes over, fit the free
+// area of its screen, and its minimum size lets it.
+TEST_F(KelvastAppTest, TheMainWindowFitsTheFreeAreaOfItsScreen)
+{
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect room = window->screen()->availableGeometry();
+    const QRect inner = room.adjusted(20, 20, -20, -20);
+    EXPECT_TRUE(inner.contains(window->geometry())) << window->geometry().width() << "x" << window->geometry().height();
+    EXPECT_LE(window->minimumSize().width(), window->width());
+    EXPECT_LE(window->minimumSize().height(), window->height());
+
+    // Taken over from another window, larger than the screen and partly off it.
+    const QRect wanted(room.right() - 200, room.bottom() - 100, room.width() + 300, room.height() + 200);
+    MainWindow::fitToScreen(window, wanted);
+    EXPECT_TRUE(inner.contains(window->geometry()));
+    EXPECT_LE(window->minimumSize().height(), window->height());
+    // One that fits stays where it is.
+    const QRect fits(room.left() + 80, room.top() + 80, room.width() / 2, room.height() / 2);
+    MainWindow::fitToScreen(window, fits);
+    EXPECT_EQ(window->geometry().size(), fits.size());
+    EXPECT_LE((window->geometry().center() - fits.center()).manhattanLength(), 2);
 }
 
 TEST_F(KelvastAppTest, LaunchInstallsTheHelpSearchAndUpdatesTheShortcutsOnce)

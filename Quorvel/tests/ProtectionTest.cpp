@@ -1323,6 +1323,67 @@ TEST_F(ComparePassTest, AnUnpluggedBackupDiskKeepsTheOldResults)
     EXPECT_EQ(protection->copyCount(path("a.jpg")), 2);
 }
 
+// A pass made while the backup disk was away counts nothing on it; when
+// the disk is back (or a taken-over folder is accepted on its disk at its
+// first check) the comparison is made again by itself.
+TEST_F(ComparePassTest, APassWithoutTheBackupDiskIsMadeAgainWhenTheDiskIsBack)
+{
+    auto protection = make();
+    const std::optional<QString> stored = defaults().string(Protection::backupVolumeKey);
+    protection->volumeIdentityOf = [](const QString&) { return std::optional<QString>(QStringLiteral("uuid:andere")); };
+    QSignalSpy compared(protection.get(), &Protection::compared);
+    protection->startCompare();
+    finish(*protection);
+    ASSERT_EQ(compared.count(), 1);
+    EXPECT_TRUE(protection->backupLeftOut());
+    EXPECT_FALSE(protection->backupInventory());
+
+    // Still away: nothing to do.
+    protection->compareIfBackupReturned();
+    EXPECT_FALSE(protection->isBusy());
+
+    // Back: compared again, this time with the backup.
+    protection->volumeIdentityOf = [stored](const QString&) { return stored; };
+    protection->compareIfBackupReturned();
+    EXPECT_TRUE(protection->isBusy());
+    finish(*protection);
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }, 20000));
+    EXPECT_FALSE(protection->backupLeftOut());
+    ASSERT_TRUE(protection->backupInventory());
+    EXPECT_EQ(protection->copyCount(path("a.jpg")), 2);
+
+    // Once compared with it, the disk's news ask for nothing more.
+    protection->compareIfBackupReturned();
+    EXPECT_FALSE(protection->isBusy());
+}
+
+TEST_F(ComparePassTest, ATakenOverBackupFolderAcceptedAtItsFirstCheckIsComparedByItself)
+{
+    const QString empty = tempPath(QStringLiteral("Leer"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    defaults().setString(Protection::backupFolderKey, empty);
+    defaults().remove(Protection::backupVolumeKey);
+    auto protection = make(false);
+    bool onSystemDisk = true; // the disk is not plugged in: its empty mount point
+    const std::optional<QString> identity = kelvast::platform::volumeIdentity(empty);
+    ASSERT_TRUE(identity);
+    protection->volumeIdentityOf = [identity](const QString&) { return identity; };
+    protection->sameDisk = [&onSystemDisk](const QString&, const QString&) { return onSystemDisk; };
+    QSignalSpy compared(protection.get(), &Protection::compared);
+    protection->startCompare();
+    finish(*protection);
+    ASSERT_EQ(compared.count(), 1);
+    EXPECT_TRUE(protection->backupLeftOut());
+
+    // Plugged in: whoever checks first accepts it, and the pass follows.
+    onSystemDisk = false;
+    EXPECT_TRUE(protection->isBackupAvailable());
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), identity);
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }, 20000));
+    EXPECT_FALSE(protection->backupLeftOut());
+    EXPECT_EQ(protection->backupInventory(), Listing{});
+}
+
 TEST_F(ComparePassTest, ACancelledBackupSideStillRecountsTheNewLibraryInventory)
 {
     auto protection = make();

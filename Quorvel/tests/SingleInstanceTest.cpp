@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QShowEvent>
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -87,6 +88,37 @@ TEST_F(SingleInstanceTest, ALinkReachesAMinimisedWindowAndNavigates)
         EXPECT_EQ(model->currentSelection(), c.to);
         EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
     }
+}
+
+// A window restored under a real desktop can receive a show of its own
+// after the link that raised it has navigated: the stored route must not
+// take the page back. Hidden (closed to the tray) and shown again, the
+// window appears anew and the route applies again.
+TEST_F(SingleInstanceTest, AShowAfterALinkKeepsTheLinksPage)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    defaults().setString(QStringLiteral("KelvastSelect"), QStringLiteral("auftraege"));
+    KelvastApp application;
+    application.start();
+    const QString appSocket = tempPath(QStringLiteral("application.socket"));
+    ASSERT_TRUE(application.listen(appSocket));
+    AppModel* model = AppModel::current();
+    ASSERT_NE(model, nullptr);
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return model->currentSelection() == SidebarSelection::assignments(); }))
+        << "the stored route applies when the window first appears";
+
+    EXPECT_EQ(forwardInThread({QStringLiteral("brevlin://start")}, appSocket), SingleInstance::Forward::delivered);
+    ASSERT_TRUE(waitFor([&] { return model->currentSelection() == SidebarSelection::today(); }));
+    QShowEvent shown;
+    QCoreApplication::sendEvent(window, &shown);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(model->currentSelection(), SidebarSelection::today());
+
+    window->hide();
+    window->show();
+    EXPECT_TRUE(waitFor([&] { return model->currentSelection() == SidebarSelection::assignments(); }));
 }
 
 TEST_F(SingleInstanceTest, NobodyListeningAndStaleSocketFile)

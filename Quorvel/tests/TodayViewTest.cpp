@@ -45,6 +45,7 @@ public:
 class TodayProtection : public Protection {
 public:
     using Protection::Protection;
+    using Protection::setCompare;
     using Protection::setPhase;
     int compares = 0;
     QList<std::pair<std::optional<kelvast::SyncScope>, std::optional<kelvast::SyncScope>>> securing;
@@ -411,6 +412,63 @@ TEST_F(TodayViewTest, ChangesRebuildOncePerTurnAndTicksOnlyMoveProgress)
     EXPECT_TRUE(view.stepRows().isEmpty());
     ASSERT_TRUE(view.status()->button());
     EXPECT_EQ(view.status()->button()->text(), kelvast::TodayAgenda::Step::resume().action().value_or(QString()));
+}
+
+// A compare or a copy reports many times a second: the page keeps its
+// widgets and only moves their texts and marks, so it never goes blank in
+// between; a rebuild that is due shows its new widgets at once.
+TEST_F(TodayViewTest, ProgressReportsMoveThePageInPlaceAndARebuildShowsAtOnce)
+{
+    readyLibrary(3);
+    TodayView view(model.get());
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    Protection::CompareProgress progress;
+    progress.library = {0, 400, false};
+    progress.libraryPlace = QStringLiteral("SSD");
+    services->protection->setCompare(progress);
+    services->protection->setPhase(Protection::Phase::hashing, QStringLiteral("SSD"), {0, 400, 0, 0});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.status());
+    ASSERT_TRUE(view.status()->button());
+    EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Abbrechen"));
+    const int before = view.rebuilds();
+    const QPointer<TodayStatus> status = view.status();
+    const QPointer<RecentAdventures> recent = view.recent();
+    const QString first = view.status()->hero()->detailLabel()->text();
+    // A volume round of the model may read the library folder again
+    // meanwhile: each such change may rebuild the page once.
+    QSignalSpy libraryState(services->library, &LibraryStore::stateChanged);
+    QSignalSpy libraryTrips(services->library, &LibraryStore::tripsChanged);
+    for (int done = 20; done <= 400; done += 20) {
+        progress.library.done = done;
+        services->protection->setCompare(progress);
+        services->protection->setPhase(Protection::Phase::hashing, QStringLiteral("SSD"), {done, 400, 0, 0});
+        QCoreApplication::processEvents();
+    }
+    const int libraryChanges = int(libraryState.count() + libraryTrips.count());
+    EXPECT_LE(view.rebuilds(), before + libraryChanges) << "progress alone builds nothing anew";
+    if (libraryChanges == 0) {
+        EXPECT_EQ(view.status(), status.data());
+        EXPECT_EQ(view.recent(), recent.data());
+    }
+    EXPECT_EQ(view.status()->hero()->detailLabel()->text(), model->todayStatusLine().detail);
+    EXPECT_NE(view.status()->hero()->detailLabel()->text(), first) << first.toStdString();
+
+    // The end of the pass changes what the block offers: one rebuild, and
+    // the new widgets are up before control returns to the event loop.
+    services->protection->setCompare(std::nullopt);
+    services->protection->setPhase(Protection::Phase::idle);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view.rebuilds(), before + 1);
+    view.refresh();
+    ASSERT_TRUE(view.status());
+    EXPECT_TRUE(view.status()->isVisible());
+    if (view.recent()) {
+        EXPECT_EQ(view.recent()->isVisible(), !view.recent()->trips().isEmpty());
+    }
+    EXPECT_FALSE(view.status()->geometry().isEmpty());
 }
 
 TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -218,6 +219,24 @@ TEST_F(SleepGuardTest, ALockThatArrivesAfterTheWorkEndedIsReleasedAtOnce)
     SleepGuard::Token token = SleepGuard::begin(reason, client, client);
     token.reset(); // before any answer came
     EXPECT_TRUE(waitFor([&] { return logind.readEnd >= 0 && logind.released(); }));
+}
+
+// Work still running when the event loop ends: its hold belongs to the
+// application object, which deletes it on its way out, closing the lock.
+TEST_F(SleepGuardTest, AHoldLeftAtTheEndGoesWithTheApplicationObject)
+{
+    FakeLogind logind;
+    offer(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"), &logind);
+    SleepGuard::Token token = SleepGuard::begin(reason, client, client);
+    ASSERT_TRUE(waitFor([&] { return logind.readEnd >= 0; }));
+    kelvast::testing::waitFor([] { return false; }, 100);
+    ASSERT_FALSE(logind.released());
+    const QList<QObject*> holds =
+        QCoreApplication::instance()->findChildren<QObject*>(QStringLiteral("sleepGuardHold"), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(holds.isEmpty()); // earlier holds may still wait for their answers
+    delete holds.last(); // the newest, as the application object's end would
+    EXPECT_TRUE(logind.released());
+    token.reset(); // nothing left to release
 }
 
 TEST_F(SleepGuardTest, WithoutAnyServiceTheWorkRunsWithoutAGuard)

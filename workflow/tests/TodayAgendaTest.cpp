@@ -57,6 +57,19 @@ TEST(TodayAgendaTest, FirstStep)
              i.isBusy = true;
          }),
          std::nullopt},
+        // A comparison could not reach the second place: no button that
+        // cannot act, the disk to plug in instead.
+        {"not compared, the second place's drive missing", with([&](Input& i) {
+             i.isCompared = false;
+             i.missingDrive = ssd;
+         }),
+         Step::plugIn(ssd)},
+        {"not compared, busy, drive missing", with([&](Input& i) {
+             i.isCompared = false;
+             i.isBusy = true;
+             i.missingDrive = ssd;
+         }),
+         std::nullopt},
         {"single files, can secure", with([](Input& i) {
              i.singleFiles = 1;
              i.canSecure = true;

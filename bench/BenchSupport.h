@@ -30,12 +30,13 @@ struct Run {
     /// Peak resident memory; -1 when not measured.
     long peakKiB = -1;
     bool ok = true;
+    /// Further figures of the run by name (printed as medians over the rounds).
+    std::vector<std::pair<std::string, double>> figures;
+
     /// When a run of commands started its first one, on the monotonic clock
     /// (`std::chrono::steady_clock`, nanoseconds), which a started program
     /// shares; 0 for work timed in this process.
     std::int64_t startedNs = 0;
-    /// Further figures of the run by name (printed as medians over the rounds).
-    std::vector<std::pair<std::string, double>> figures;
 
     void figure(const std::string& name, double value) { figures.emplace_back(name, value); }
 };

@@ -34,6 +34,8 @@ struct Reply {
     long peakKiB = -1;
     int status = 0;
     int spawnError = 0;
+    /// When the child was started, on the monotonic clock (nanoseconds).
+    std::int64_t startedNs = 0;
 };
 
 // The whole buffer through read() or write(), interrupted calls repeated.
@@ -99,6 +101,7 @@ Reply spawnAndWait(const std::vector<std::string>& args, const std::string& outp
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Reply reply;
     const auto start = std::chrono::steady_clock::now();
+    reply.startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     pid_t pid = 0;
     reply.spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
@@ -243,6 +246,8 @@ Run runCommands(const std::vector<Command>& commands)
             run.ok = false;
             return run;
         }
+        if (run.startedNs == 0)
+            run.startedNs = reply.startedNs;
         run.seconds += reply.seconds;
         run.cpuSeconds += reply.cpuSeconds;
         run.peakKiB = std::max(run.peakKiB, reply.peakKiB);

@@ -33,6 +33,11 @@ struct Run {
     /// Further figures of the run by name (printed as medians over the rounds).
     std::vector<std::pair<std::string, double>> figures;
 
+    /// When a run of commands started its first one, on the monotonic clock
+    /// (`std::chrono::steady_clock`, nanoseconds), which a started program
+    /// shares; 0 for work timed in this process.
+    std::int64_t startedNs = 0;
+
     void figure(const std::string& name, double value) { figures.emplace_back(name, value); }
 };
 

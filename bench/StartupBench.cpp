@@ -1,17 +1,21 @@
 // The start of the real program, measured as separate processes in turns
-// through the shared harness, from the start of the process until it has
-// shown its first window and ended on its own (the program with
-// QUORVEL_QUIT_AFTER_START, the start check of docs/building.md, which goes
-// through main() whole: the single-instance channel, the lock, the fonts,
-// the portal; the reference quits the same way). Offscreen, each start with
-// fresh settings, data, cache and runtime folders:
+// through the shared harness, from the start of the process until the first
+// frame of its window is drawn: the program with QUORVEL_QUIT_AFTER_START
+// (the start check of docs/building.md, which goes through main() whole:
+// the single-instance channel, the lock, the fonts, the portal) prints the
+// monotonic time at which its window's first frame ended, and quits; the
+// reference does the same. Each start is also timed until the process has
+// ended ("to the window and out", printed for information: the way out
+// joins the thread pool, so work that no longer holds up the window still
+// counts there). Offscreen, each start with fresh settings, data, cache and
+// runtime folders:
 //
 //   1. the program with an empty home beside the smallest Qt Widgets
 //      program that shows a window;
 //   2. the program restarted with a library of 100,000 files (stored as its
 //      last scan left it: settings, snapshot, cached metadata; the files
 //      lie in a real folder, which the start scans as usual) beside the
-//      same program with an empty library, to the shown window;
+//      same program with an empty library, to the first frame;
 //   3. the same two, each until its library is shown as well
 //      (QUORVEL_QUIT_AFTER_START=library): the peak resident memory of
 //      each, and what the large library costs above the empty one.
@@ -36,6 +40,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -129,10 +135,34 @@ bool storeLibrary(const StoredLibrary& library, const QString& config, const QSt
                        support + QStringLiteral("/metadata/") + digest + QStringLiteral(".json"));
 }
 
+// The times of one side's starts, in the order of the rounds, to the
+// window and out (the harness times the first frame).
+struct Outs {
+    std::vector<double> seconds;
+};
+
+// The first frame's time on the monotonic clock from the program's output
+// ("first frame: <nanoseconds>"), or 0 when it printed none.
+std::int64_t firstFrameIn(const QString& output)
+{
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix("first frame: ");
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(prefix)) {
+            bool ok = false;
+            const qint64 ns = line.mid(prefix.size()).trimmed().toLongLong(&ok);
+            return ok ? ns : 0;
+        }
+    return 0;
+}
+
 // `program` started through env(1) with a fresh home of its own; with
 // `library`, that home holds the stored library. `quit` is the value of
-// QUORVEL_QUIT_AFTER_START.
-bench::Run start(const QString& program, const StoredLibrary* library = nullptr, const char* quit = "1")
+// QUORVEL_QUIT_AFTER_START. The run's time is the time to the end of the
+// window's first frame; the time to the end of the process goes into `outs`.
+bench::Run start(const QString& program, Outs& outs, const StoredLibrary* library = nullptr, const char* quit = "1")
 {
     QTemporaryDir home;
     std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", std::string("QUORVEL_QUIT_AFTER_START=") + quit,
@@ -155,7 +185,30 @@ bench::Run start(const QString& program, const StoredLibrary* library = nullptr,
         return failed;
     }
     args.push_back(program.toStdString());
-    return bench::runCommands({{args, "/dev/null"}});
+    const QString output = home.path() + QStringLiteral("/output.txt");
+    bench::Run run = bench::runCommands({{args, output.toStdString()}});
+    outs.seconds.push_back(run.seconds);
+    const std::int64_t frame = firstFrameIn(output);
+    if (!run.ok || frame <= run.startedNs) {
+        if (run.ok)
+            std::fprintf(stderr, "%s printed no first frame\n", qPrintable(program));
+        run.ok = false;
+        return run;
+    }
+    run.seconds = double(frame - run.startedNs) / 1e9;
+    return run;
+}
+
+// The medians of both sides' times to the window and out, and of their
+// rounds' ratios, for information.
+void printOuts(const Outs& project, const Outs& reference)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(project.seconds.size(), reference.seconds.size()); ++i)
+        if (reference.seconds[i] > 0)
+            ratios.push_back(project.seconds[i] / reference.seconds[i]);
+    std::printf("  to the window and out (for information): project %.3f s, reference %.3f s, ratio %.2f\n",
+                bench::median(project.seconds), bench::median(reference.seconds), bench::median(ratios));
 }
 
 } // namespace
@@ -173,11 +226,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s is not built\n", qPrintable(file));
             return 1;
         }
+    Outs programOuts;
+    Outs referenceOuts;
     const bench::Summary summary = bench::compare(
-        "start to the first shown window and out (offscreen, fresh folders): quorvel vs the smallest Qt window",
-        bench::rounds(7), [&] { return start(program); }, [&] { return start(reference); });
+        "start to the first frame of the window (offscreen, fresh folders): quorvel vs the smallest Qt window",
+        bench::rounds(7), [&] { return start(program, programOuts); },
+        [&] { return start(reference, referenceOuts); });
     std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
                 (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
+    printOuts(programOuts, referenceOuts);
 
     QTemporaryDir work;
     StoredLibrary large;
@@ -190,15 +247,21 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("  snapshot %.1f MiB\n", double(large.snapshot.size()) / 1048576.0);
+    Outs largeOuts;
+    Outs emptyOuts;
     const bench::Summary window = bench::compare(
-        "restart to the shown window: a library of " + std::to_string(count) + " files vs an empty library",
-        bench::rounds(7), [&] { return start(program, &large); }, [&] { return start(program, &empty); });
+        "restart to the first frame of the window: a library of " + std::to_string(count)
+            + " files vs an empty library",
+        bench::rounds(7), [&] { return start(program, largeOuts, &large); },
+        [&] { return start(program, emptyOuts, &empty); });
+    printOuts(largeOuts, emptyOuts);
+    Outs ignored;
     const bench::Summary shown = bench::compare(
         "restart until the library is shown too: " + std::to_string(count) + " files vs an empty library",
-        bench::rounds(5), [&] { return start(program, &large, "library"); },
-        [&] { return start(program, &empty, "library"); });
+        bench::rounds(5), [&] { return start(program, ignored, &large, "library"); },
+        [&] { return start(program, ignored, &empty, "library"); }, bench::RatioUse::informationOnly);
     const double aboveMiB = double(shown.projectPeakKiB - shown.referencePeakKiB) / 1024.0;
-    std::printf("  the large library's window: %.3f s against %.3f s, ratio %.2f\n", window.projectSeconds,
+    std::printf("  the large library's first frame: %.3f s against %.3f s, ratio %.2f\n", window.projectSeconds,
                 window.referenceSeconds, window.ratio);
     std::printf("  peak resident with the library shown: %.0f MiB against %.0f MiB, ratio %.2f, %.0f MiB above, "
                 "%.0f bytes per library file\n",
@@ -206,9 +269,9 @@ int main(int argc, char** argv)
                 shown.referencePeakKiB > 0 ? double(shown.projectPeakKiB) / double(shown.referencePeakKiB) : 0.0,
                 aboveMiB, count > 0 ? aboveMiB * 1048576.0 / double(count) : 0.0);
 
-    bench::printTarget("start to the shown window at most 1.5 times the smallest Qt window's (median ratio)",
+    bench::printTarget("start to the first frame at most 1.5 times the smallest Qt window's (median ratio)",
                        summary.ok && summary.ratio <= 1.5);
-    bench::printTarget("the window with a library of 100,000 files at most 1.2 times the empty library's",
+    bench::printTarget("the first frame with a library of 100,000 files at most 1.2 times the empty library's",
                        window.ok && window.ratio <= 1.2);
     bench::printTarget("the library of 100,000 files shown with at most 150 MiB above the empty library",
                        shown.ok && aboveMiB <= 150.0);

@@ -27,9 +27,10 @@ std::optional<QDateTime> dateFromSeconds1970(double seconds)
     if (!std::isfinite(seconds) || std::fabs(seconds) > maxAbsSeconds)
         return std::nullopt;
     const double ms = std::round(seconds * 1000.0);
-    // Made once: stored documents hold dates by the hundred thousand.
-    static const QTimeZone utc = QTimeZone::utc();
-    return QDateTime::fromMSecsSinceEpoch(qint64(ms), utc);
+    // As plain UTC, which a date keeps in place: one with a time zone
+    // object carries a block of its own (about 120 bytes), and stored
+    // documents hold dates by the hundred thousand.
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
 }
 
 double secondsSince2001(const QDateTime& date)

@@ -52,32 +52,43 @@ QString vendorRaw(const VendorRow& row)
     return row.maker ? cameramaker::rawValue(*row.maker) : QStringLiteral("generic");
 }
 
+// The names the walk leaves out anywhere, and the camera's housekeeping
+// paths, upper case.
+constexpr QLatin1String kSystemNames[] = {
+    QLatin1String("SYSTEM VOLUME INFORMATION"), QLatin1String("$RECYCLE.BIN"), QLatin1String("THUMBS.DB"),
+    QLatin1String("DESKTOP.INI"),               QLatin1String("_GSDATA_"),
+};
+
+constexpr QLatin1String kHousekeepingPaths[] = {
+    QLatin1String("AVF_INFO"),
+    QLatin1String("PRIVATE/SONY/SONYCARD.IND"),
+    QLatin1String("PRIVATE/M4ROOT/MEDIAPRO.XML"),
+    QLatin1String("PRIVATE/M4ROOT/STATUS.BIN"),
+    QLatin1String("PRIVATE/M4ROOT/THMBNL"),
+    QLatin1String("PRIVATE/AVCHD/AVCHDTN"),
+    QLatin1String("DCIM/CANONMSC"),
+    QLatin1String("NIKON001.DSC"),
+    QLatin1String("MISC"),
+    QLatin1String("PRODUCT_DATA"),
+};
+
+template <std::size_t N> QSet<QString> setOf(const QLatin1String (&members)[N])
+{
+    QSet<QString> set;
+    for (const QLatin1String member : members)
+        set.insert(member);
+    return set;
+}
+
 const QSet<QString>& systemNames()
 {
-    static const QSet<QString> names{
-        QStringLiteral("SYSTEM VOLUME INFORMATION"),
-        QStringLiteral("$RECYCLE.BIN"),
-        QStringLiteral("THUMBS.DB"),
-        QStringLiteral("DESKTOP.INI"),
-        QStringLiteral("_GSDATA_"),
-    };
+    static const QSet<QString> names = setOf(kSystemNames);
     return names;
 }
 
 const QSet<QString>& housekeepingPaths()
 {
-    static const QSet<QString> paths{
-        QStringLiteral("AVF_INFO"),
-        QStringLiteral("PRIVATE/SONY/SONYCARD.IND"),
-        QStringLiteral("PRIVATE/M4ROOT/MEDIAPRO.XML"),
-        QStringLiteral("PRIVATE/M4ROOT/STATUS.BIN"),
-        QStringLiteral("PRIVATE/M4ROOT/THMBNL"),
-        QStringLiteral("PRIVATE/AVCHD/AVCHDTN"),
-        QStringLiteral("DCIM/CANONMSC"),
-        QStringLiteral("NIKON001.DSC"),
-        QStringLiteral("MISC"),
-        QStringLiteral("PRODUCT_DATA"),
-    };
+    static const QSet<QString> paths = setOf(kHousekeepingPaths);
     return paths;
 }
 
@@ -105,13 +116,15 @@ QString upper(const QString& text)
 constexpr qsizetype kLongestSystemName = 25;
 constexpr qsizetype kLongestHousekeepingPath = 27;
 
-// `text` upper-cased is one of `members`. Plain ASCII (every camera's
-// names) is compared in place, without making an upper-cased copy.
-bool upperIsIn(const QString& text, const QSet<QString>& members)
+// `text` upper-cased is one of `members` (`set` holds the same). Plain
+// ASCII (every camera's names) is compared in place, by length first,
+// without making an upper-cased copy.
+template <std::size_t N>
+bool upperIsIn(const QString& text, const QLatin1String (&members)[N], const QSet<QString>& set)
 {
     if (!isAscii(text))
-        return members.contains(upper(text));
-    for (const QString& member : members)
+        return set.contains(upper(text));
+    for (const QLatin1String member : members)
         if (member.size() == text.size() && QStringView(text).compare(member, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -121,9 +134,9 @@ bool isManagedName(const QString& name, const QString& relative)
 {
     if (name.startsWith(QLatin1Char('.')))
         return true;
-    if (name.size() <= kLongestSystemName && upperIsIn(name, systemNames()))
+    if (name.size() <= kLongestSystemName && upperIsIn(name, kSystemNames, systemNames()))
         return true;
-    return relative.size() <= kLongestHousekeepingPath && upperIsIn(relative, housekeepingPaths());
+    return relative.size() <= kLongestHousekeepingPath && upperIsIn(relative, kHousekeepingPaths, housekeepingPaths());
 }
 
 class Fd {
@@ -217,13 +230,66 @@ QString parentText(const RelativePath& path)
     return slash < 0 ? QString() : text.left(slash);
 }
 
-// CardScanner::groupKey() for a file whose folder's path is known
-// lower-cased already (`lowerFolder`; null when it is not plain ASCII).
+// What the walk knows of a file's folder and name when it makes the
+// file's group key.
+struct KnownParts {
+    /// The folder's path lower-cased; null when it is not plain ASCII.
+    const QString* lowerFolder = nullptr;
+    /// Whether the file may lie in a camera package (mayLieInPackage).
+    bool mayLieInPackage = true;
+    /// The stem of the name lower-cased, when known.
+    const QString* lowerStem = nullptr;
+};
+
+// CardScanner::groupKey() with what is known already.
 QString groupKeyIn(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems,
-                   const QString* lowerFolder);
+                   const KnownParts& known);
+
+// The names of a folder whose folder path may lie in a camera package,
+// by mayLieInPackage's rule on the folder's part of a file's path.
+bool folderMayHoldPackage(const QString& folderText)
+{
+    if (folderText.isEmpty())
+        return false;
+    if (!isAscii(folderText))
+        return true;
+    return folderText.startsWith(QLatin1String("CONTENTS/"), Qt::CaseInsensitive)
+        || folderText.contains(QLatin1String(".rdm"), Qt::CaseInsensitive)
+        || folderText.contains(QLatin1String(".rdc"), Qt::CaseInsensitive);
+}
+
+// A plain ASCII text lower-cased (as QString::toLower does there) onto `out`.
+void appendLowerAscii(QString& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.append(text);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (p[i] >= u'A' && p[i] <= u'Z')
+            p[i] = char16_t(p[i] + (u'a' - u'A'));
+}
+
+bool isAsciiView(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The order of the card's lists: plain string order of the paths; two
+// spellings of one name (equal paths) by their exact text, so the order is
+// the same from scan to scan.
+bool pathLess(const RelativePath& first, const RelativePath& second)
+{
+    const auto byPath = first <=> second;
+    return byPath != 0 ? byPath < 0 : first.string() < second.string();
+}
 
 struct NotedFile {
     RelativePath path;
+    /// Where the name begins in the path's text.
+    qsizetype nameAt = 0;
     std::optional<MediaKind> kind;
     qint64 size;
     QDateTime modified;
@@ -237,9 +303,10 @@ class Walker : public FolderWalk::Visitor {
 public:
     explicit Walker(CardScanner::Walk& walk) : m_walk(walk) {}
 
-    /// The items found so far; sorted in place at the end and handed to
-    /// the card as they are (one list of items at any time).
-    QList<CardItem> items;
+    /// The card's items in order: each folder's files were sorted when the
+    /// folder was done, so the whole order is a merge of those runs (most
+    /// often their concatenation); each item is moved once, into the list.
+    QList<CardItem> takeItems();
 
     bool listed(FolderWalk::Folder& folder, int error) override
     {
@@ -260,7 +327,14 @@ public:
         Place& place = m_places.back();
         const FolderNames::Verdict& verdict = place.verdicts[index];
         const QString& name = verdict.shown;
-        const QString text = place.relative ? place.relative->string() + QLatin1Char('/') + name : name;
+        QString text;
+        if (place.relative) {
+            const QString& folder = place.relative->string();
+            text.reserve(folder.size() + 1 + name.size());
+            text.append(folder).append(QLatin1Char('/')).append(name);
+        } else {
+            text = name;
+        }
         place.current = RelativePath::make(text);
         if (!place.current)
             return false; // cannot happen for a name a folder lists ("." and ".." are left out)
@@ -308,14 +382,16 @@ public:
                 return;
             }
             const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
-            const RelativePath& path = *place.current;
             // The extension as RelativePath::fileExtension() gives it, read
             // from the listed name.
             const QString& name = place.verdicts[index].shown;
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            place.files.push_back({path, mediakind::fromFileExtension(dot <= 0 ? QString() : name.mid(dot + 1)),
+            const qsizetype nameAt = place.current->string().lastIndexOf(QLatin1Char('/')) + 1;
+            place.files.push_back({std::move(*place.current), nameAt,
+                                   mediakind::fromFileExtension(dot <= 0 ? QStringView() : QStringView(name).mid(dot + 1)),
                                    qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), quint64(info.st_ino),
                                    {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)}});
+            place.current.reset();
             return;
         }
         case FolderWalk::Found::link:
@@ -356,25 +432,63 @@ public:
     void done(FolderWalk::Folder&) override
     {
         Place& place = m_places.back();
+        std::vector<NotedFile>& files = place.files;
+        // The folder's files in the card's order (their folder is the same).
+        std::vector<std::uint32_t> order(files.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return pathLess(files[a].path, files[b].path); });
+
+        // The lower-cased stems of the photos and videos: only the group
+        // keys of GoPro's sidecars ("GL…") ask for them.
+        const auto stemOf = [](const NotedFile& f) {
+            const QStringView name = QStringView(f.path.string()).mid(f.nameAt);
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            return dot <= 0 ? name : name.left(dot);
+        };
+        bool hasMedia = false;
+        bool asksForStems = false;
+        for (const NotedFile& f : files) {
+            hasMedia = hasMedia || f.kind == MediaKind::photo || f.kind == MediaKind::video;
+            asksForStems = asksForStems
+                || (f.kind.value_or(MediaKind::sidecar) == MediaKind::sidecar
+                    && stemOf(f).startsWith(QLatin1String("GL"), Qt::CaseInsensitive));
+        }
         QSet<QString> mediaStems;
-        for (const NotedFile& f : place.files)
-            if (f.kind == MediaKind::photo || f.kind == MediaKind::video)
-                mediaStems.insert(lower(f.path.stem()));
+        if (asksForStems)
+            for (const NotedFile& f : files)
+                if (f.kind == MediaKind::photo || f.kind == MediaKind::video)
+                    mediaStems.insert(lower(stemOf(f).toString()));
+
         // The folder's path is lower-cased once for all its files.
         const QString folderText = place.relative ? place.relative->string() : QString();
-        const QString lowerFolder = isAscii(folderText) ? folderText.toLower() : QString();
-        const QString* known = isAscii(folderText) ? &lowerFolder : nullptr;
-        // A recording and its companions share one group text.
-        QSet<QString> groups;
-        groups.reserve(qsizetype(place.files.size()));
-        for (NotedFile& f : place.files) {
+        const bool asciiFolder = isAscii(folderText);
+        const QString lowerFolder = asciiFolder ? folderText.toLower() : QString();
+        const bool folderPackage = folderMayHoldPackage(folderText);
+
+        std::vector<CardItem> run;
+        run.reserve(files.size());
+        QString lowerStem;
+        for (const std::uint32_t i : order) {
+            NotedFile& f = files[i];
             CardItem item;
             item.kind = f.kind.value_or(MediaKind::sidecar);
+            KnownParts known;
+            known.lowerFolder = asciiFolder ? &lowerFolder : nullptr;
+            const QStringView stem = stemOf(f);
+            known.mayLieInPackage =
+                place.relative && (folderPackage || !isAsciiView(QStringView(f.path.string()).mid(f.nameAt)));
+            if (isAsciiView(stem)) {
+                lowerStem.clear();
+                appendLowerAscii(lowerStem, stem);
+                known.lowerStem = &lowerStem;
+            }
             item.group = groupKeyIn(f.path, item.kind, mediaStems, known);
-            if (const auto shared = groups.constFind(item.group); shared != groups.cend())
-                item.group = *shared;
-            else
-                groups.insert(item.group);
+            // A recording and its companions, next to each other in this
+            // order, share one group text.
+            if (!run.empty() && run.back().group == item.group)
+                item.group = run.back().group;
             item.path = std::move(f.path);
             item.size = f.size;
             item.captured = std::move(f.modified);
@@ -382,10 +496,12 @@ public:
                 item.inode = f.inode;
                 item.changed = f.changed;
             }
-            item.isOther = item.kind == MediaKind::sidecar && mediaStems.isEmpty();
+            item.isOther = item.kind == MediaKind::sidecar && !hasMedia;
             item.isBlocked = false;
-            items.push_back(std::move(item));
+            run.push_back(std::move(item));
         }
+        if (!run.empty())
+            m_runs.push_back(std::move(run));
         m_places.pop_back();
     }
 
@@ -411,7 +527,7 @@ private:
         item.size = size;
         item.isOther = true;
         item.isBlocked = true;
-        items.push_back(std::move(item));
+        m_blocked.push_back(std::move(item));
     }
 
     void count()
@@ -424,7 +540,67 @@ private:
     CardScanner::Walk& m_walk;
     std::optional<RelativePath> m_next;
     std::vector<Place> m_places;
+    /// Each folder's files, sorted, and the blocked entries in the order found.
+    std::vector<std::vector<CardItem>> m_runs;
+    std::vector<CardItem> m_blocked;
 };
+
+QList<CardItem> Walker::takeItems()
+{
+    const auto less = [](const CardItem& a, const CardItem& b) { return pathLess(a.path, b.path); };
+    if (!m_blocked.empty()) {
+        std::sort(m_blocked.begin(), m_blocked.end(), less);
+        m_runs.push_back(std::move(m_blocked));
+        m_blocked = {};
+    }
+    std::size_t total = 0;
+    for (const std::vector<CardItem>& run : m_runs)
+        total += run.size();
+    QList<CardItem> items;
+    items.reserve(qsizetype(total));
+    std::sort(m_runs.begin(), m_runs.end(),
+              [&](const std::vector<CardItem>& a, const std::vector<CardItem>& b) { return less(a.front(), b.front()); });
+    bool apart = true;
+    for (std::size_t r = 1; r < m_runs.size() && apart; ++r)
+        apart = less(m_runs[r - 1].back(), m_runs[r].front());
+    if (apart) {
+        // Each run lies wholly before the next: the order is their sequence.
+        for (std::vector<CardItem>& run : m_runs) {
+            for (CardItem& item : run)
+                items.push_back(std::move(item));
+            std::vector<CardItem>().swap(run);
+        }
+        m_runs.clear();
+        return items;
+    }
+    // Runs that interleave (a folder's files around a folder of its own):
+    // merged by their heads.
+    struct Head {
+        std::size_t run;
+        std::size_t at;
+    };
+    const auto later = [&](const Head& x, const Head& y) { return less(m_runs[y.run][y.at], m_runs[x.run][x.at]); };
+    std::vector<Head> heads;
+    heads.reserve(m_runs.size());
+    for (std::size_t r = 0; r < m_runs.size(); ++r)
+        heads.push_back({r, 0});
+    std::make_heap(heads.begin(), heads.end(), later);
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        Head head = heads.back();
+        heads.pop_back();
+        std::vector<CardItem>& run = m_runs[head.run];
+        items.push_back(std::move(run[head.at]));
+        if (++head.at < run.size()) {
+            heads.push_back(head);
+            std::push_heap(heads.begin(), heads.end(), later);
+        } else {
+            std::vector<CardItem>().swap(run);
+        }
+    }
+    m_runs.clear();
+    return items;
+}
 
 QString stripSidecarSuffix(const QString& stem)
 {
@@ -456,7 +632,11 @@ void removeProxies(QList<CardItem>& items, QList<RelativePath>& skipped)
         const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
         if (dot < 0 || text.size() - dot != 4)
             return false;
-        const QString ext = lower(text.mid(dot + 1));
+        const QStringView extension = QStringView(text).mid(dot + 1);
+        if (isAsciiView(extension))
+            return extension.compare(QLatin1String("lrf"), Qt::CaseInsensitive) == 0
+                || extension.compare(QLatin1String("lrv"), Qt::CaseInsensitive) == 0;
+        const QString ext = lower(extension.toString());
         return ext == QLatin1String("lrf") || ext == QLatin1String("lrv");
     };
     if (std::none_of(items.cbegin(), items.cend(),
@@ -582,15 +762,35 @@ bool CardScanner::isManaged(const RelativePath& path)
 
 QString CardScanner::groupKey(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems)
 {
-    return detail_cardscanner::groupKeyIn(path, kind, mediaStems, nullptr);
+    return detail_cardscanner::groupKeyIn(path, kind, mediaStems,
+                                          {nullptr, detail_cardscanner::mayLieInPackage(path), nullptr});
 }
 
 QString detail_cardscanner::groupKeyIn(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems,
-                                       const QString* lowerFolder)
+                                       const KnownParts& known)
 {
-    if (mayLieInPackage(path)) {
+    if (known.mayLieInPackage) {
         if (const auto clip = CardPackage::clip(path))
             return lower(clip->string());
+    }
+    const QString* lowerFolder = known.lowerFolder;
+    // The plain case, a stem that stays as it is, with its lower case known.
+    const QString& text = path.string();
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (lowerFolder && known.lowerStem && slash >= 0) {
+        const QStringView name = QStringView(text).mid(slash + 1);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QStringView plain = dot <= 0 ? name : name.left(dot);
+        const qsizetype n = plain.size();
+        const bool sidecarSuffix = n >= 3 && plain.at(n - 3) == QLatin1Char('M') && plain.at(n - 2).isDigit()
+            && plain.at(n - 1).isDigit() && plain.at(n - 2).unicode() < 0x80 && plain.at(n - 1).unicode() < 0x80;
+        const bool changes = (kind == MediaKind::sidecar && (sidecarSuffix || n == 8)) || n == 26;
+        if (!changes) {
+            QString key;
+            key.reserve(lowerFolder->size() + 1 + known.lowerStem->size());
+            key.append(*lowerFolder).append(QLatin1Char('/')).append(*known.lowerStem);
+            return key;
+        }
     }
     QString stem = path.stem();
     if (kind == MediaKind::sidecar) {
@@ -716,41 +916,9 @@ std::optional<CameraCard> CardScanner::scan(const QString& volumeRoot, qint64 li
     Walker walker(walk);
     if (const int error = FolderWalk::walk(root.get(), walker))
         throw PosixError(error);
-    removeProxies(walker.items, walk.skipped);
-
-    // Sorted in place, moving each item once along the cycles of the
-    // order found on indexes: the list is never held twice.
-    const std::uint32_t count = std::uint32_t(walker.items.size());
-    std::vector<std::uint32_t> order(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        order[i] = i;
-    CardItem* items = walker.items.data();
-    // Two spellings of one name are equal paths: their exact text keeps the
-    // order the same from scan to scan.
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const RelativePath& first = items[a].path;
-        const RelativePath& second = items[b].path;
-        const auto byPath = first <=> second;
-        return byPath != 0 ? byPath < 0 : first.string() < second.string();
-    });
-    std::vector<bool> placed(count, false);
-    for (std::uint32_t start = 0; start < count; ++start) {
-        if (placed[start] || order[start] == start)
-            continue;
-        CardItem first = std::move(items[start]);
-        std::uint32_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const std::uint32_t from = order[at];
-            if (from == start) {
-                items[at] = std::move(first);
-                break;
-            }
-            items[at] = std::move(items[from]);
-            at = from;
-        }
-    }
-    walk.items = std::move(walker.items);
+    walk.items = walker.takeItems();
+    // Taking proxies out keeps the order.
+    removeProxies(walk.items, walk.skipped);
     for (auto* list : {&walk.skipped, &walk.unreadable, &walk.links, &walk.nameClashes})
         std::sort(list->begin(), list->end());
     return CameraCard{vendor,

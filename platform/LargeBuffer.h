@@ -11,12 +11,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
 #include <vector>
 
 namespace kelvast::largebuffer {
+
+/// Hands the pages left free inside the allocator's heaps (every thread's)
+/// back to the system. A large passing structure (a parsed document, a
+/// listing) freed amid smaller blocks that stay leaves its pages resident
+/// otherwise, and each pool thread allocates from a heap of its own.
+inline void returnFreedPages()
+{
+    ::malloc_trim(0);
+}
 
 /// Asks for huge pages for the whole 2 MiB pages inside a big buffer.
 inline void preferHugePages(const void* data, std::size_t bytes)

@@ -31,10 +31,12 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -48,8 +50,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #ifndef QUORVEL_UPDATE_FEED
@@ -73,6 +77,49 @@ QIcon trayIcon()
     painter.drawEllipse(QRectF(20, 20, 24, 24));
     return QIcon(pixmap);
 }
+
+/// Notes when the first frame of a window has been drawn: on its first
+/// paint a queued call runs once the painting of that frame has ended,
+/// takes the time (the system's monotonic clock, which a process that
+/// started this one shares) and prints it as "first frame: <nanoseconds>".
+class FirstFrameWatch : public QObject {
+public:
+    using Target = std::function<QWidget*()>;
+
+    FirstFrameWatch(Target target, QObject* parent) : QObject(parent), m_target(std::move(target))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool drawn() const { return m_drawn; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_queued && watched->isWidgetType()) {
+            QWidget* window = m_target();
+            if (window && static_cast<QWidget*>(watched)->window() == window) {
+                m_queued = true;
+                QMetaObject::invokeMethod(this, &FirstFrameWatch::frameEnded, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void frameEnded()
+    {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("first frame: %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stdout);
+        m_drawn = true;
+        qApp->removeEventFilter(this);
+    }
+
+    Target m_target;
+    bool m_queued = false;
+    bool m_drawn = false;
+};
 
 } // namespace detail_kelvastapp
 
@@ -284,8 +331,14 @@ void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary)
     auto* poll = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary] {
-        QWidget* window = m_main ? static_cast<QWidget*>(m_main) : static_cast<QWidget*>(m_firstStart);
+    const auto shownWindow = [this]() -> QWidget* {
+        return m_main ? static_cast<QWidget*>(m_main) : static_cast<QWidget*>(m_firstStart);
+    };
+    // The window counts as shown once its first frame is drawn; the start
+    // benchmark reads the time of that frame from the output.
+    auto* frame = new detail_kelvastapp::FirstFrameWatch(shownWindow, this);
+    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary, shownWindow, frame] {
+        QWidget* window = shownWindow();
         const auto libraryShown = [] {
             AppModel* model = AppModel::current();
             if (!model)
@@ -293,7 +346,7 @@ void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary)
             const LibraryStore& library = model->library();
             return !library.folder() || (!library.isLoadingSnapshot() && library.generation() >= 1);
         };
-        if (window && window->isVisible() && (!afterLibrary || libraryShown())) {
+        if (window && window->isVisible() && frame->drawn() && (!afterLibrary || libraryShown())) {
             poll->stop();
             requestQuit();
             return;

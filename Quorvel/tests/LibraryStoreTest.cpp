@@ -2,6 +2,7 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AccessTestSupport.h"
+#include "core/Json.h"
 #include "core/KelvastError.h"
 #include "files/MetadataCache.h"
 #include "files/VolumeCheck.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -563,6 +565,71 @@ TEST_F(LibraryStoreTest, TheSnapshotKeepsItsFormAndRefusesWhatIsNotOne)
                                R"({"folder":"/b","files":[{"path":"/abs","size":1}]})", "[]", "{"}) {
         EXPECT_THROW(LibraryStore::Snapshot::decode(broken), kelvast::DecodingError) << broken;
     }
+}
+
+TEST_F(LibraryStoreTest, TheSnapshotReadsAsItsWholeDocumentWould)
+{
+    using Snapshot = LibraryStore::Snapshot;
+    const Snapshot two{QStringLiteral("/b"), {file(QStringLiteral("a/X.JPG"), 3), file(QStringLiteral("Y.MP4"), 4)}};
+    // Unknown keys (of any depth), keys of a file in any order, the last of
+    // repeated keys.
+    struct Good {
+        const char* text;
+        Snapshot expected;
+    };
+    const std::vector<Good> good = {
+        {R"({"neu":{"files":[1,{"x":[{}]}],"folder":2},"files":[{"size":3,"path":"a/X.JPG","mehr":[1,{"a":null}]},)"
+         R"({"path":"Y.MP4","size":4}],"folder":"/b","zuletzt":[[],{}]})",
+         two},
+        {R"({"folder":"/alt","files":[{"path":"z","size":1}],"folder":"/b","files":[{"path":"a/X.JPG","size":3},)"
+         R"({"path":"Y.MP4","size":4}]})",
+         two},
+        {R"({"files":{"path":"a"},"folder":"/b","files":[]})", Snapshot{QStringLiteral("/b"), {}}},
+        {" {\"folder\" : \"/b\" , \"files\" : [ ] } ", Snapshot{QStringLiteral("/b"), {}}},
+    };
+    for (const Good& g : good)
+        EXPECT_EQ(Snapshot::decode(g.text), g.expected) << g.text;
+    // Each refusal with the sentence decoding the whole document gave.
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const std::vector<Bad> bad = {
+        {R"({"folder":"/b","files":[{"path":"a","size":1}]} x)", "Kein JSON"},
+        {R"({"folder":"/b","files":[{"path":"..","size":1},)", "Kein JSON"},
+        {"", "Kein JSON"},
+        {"[]", "Objekt erwartet"},
+        {R"("text")", "Objekt erwartet"},
+        {R"({"files":[{"path":".."}]})", "Schlüssel fehlt: folder"},
+        {R"({"folder":"/b"})", "Schlüssel fehlt: files"},
+        {R"({"folder":"/b","files":{}})", "„folder“ oder „files“ hat die falsche Form"},
+        {R"({"folder":"/b","files":3})", "„folder“ oder „files“ hat die falsche Form"},
+        {R"({"folder":["/b"],"files":[]})", "„folder“ oder „files“ hat die falsche Form"},
+        {R"({"folder":"/b","files":[{"path":"a","size":1},7,{"path":".."}]})", "Objekt erwartet"},
+        {R"({"folder":"/b","files":[[{"path":"a","size":1}]]})", "Objekt erwartet"},
+        {R"({"folder":"/b","files":[{"path":"a"}]})", "Schlüssel fehlt: size"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            (void)Snapshot::decode(b.text);
+            ADD_FAILURE() << "read: " << b.text;
+        } catch (const kelvast::DecodingError& error) {
+            EXPECT_EQ(error.detail(), QString::fromUtf8(b.error)) << b.text;
+        }
+    }
+    // The text written is the whole document's compact form.
+    kelvast::Json files = kelvast::Json::array();
+    const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
+    const Snapshot dated{QStringLiteral("/m\"ü/"), {file(QStringLiteral("a/\"q\"/Ü.JPG"), 1, at(1'700'000'000)),
+                                                   file(QStringLiteral("b"), 0, at(-5))}};
+    for (const kelvast::LibraryFile& f : dated.files)
+        files.push_back(f.toJson(dates));
+    kelvast::Json document = kelvast::Json::object();
+    document["folder"] = dated.folder;
+    document["files"] = std::move(files);
+    EXPECT_EQ(dated.encode(), kelvast::json::compact(document));
+    EXPECT_EQ(Snapshot{}.encode(), QByteArray(R"({"files":[],"folder":""})"));
+    EXPECT_EQ(Snapshot::decode(dated.encode()), dated);
 }
 
 TEST_F(LibraryStoreTest, ALargeSnapshotKeepsItsOrderAndFailsOnABadFileAnywhere)

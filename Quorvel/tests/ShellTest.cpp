@@ -22,6 +22,8 @@
 #include <QRect>
 #include <QScreen>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace quorvel::testing {
@@ -222,10 +224,28 @@ TEST_F(ShellTest, TheProgramShowsItsWindowAndQuitsWhenAsked)
     environment.insert(QStringLiteral("QUORVEL_QUIT_AFTER_START"), QStringLiteral("1"));
     QProcess run;
     run.setProcessEnvironment(environment);
+    const auto monotonicNs = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const long long started = monotonicNs();
     run.start(program, {});
     ASSERT_TRUE(run.waitForFinished(30000)) << "still running";
+    const long long ended = monotonicNs();
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    // It told when its window's first frame was drawn, on the clock this
+    // process shares, within the run.
+    const QList<QByteArray> lines = run.readAllStandardOutput().split('\n');
+    const auto frame = std::find_if(lines.cbegin(), lines.cend(),
+                                    [](const QByteArray& line) { return line.startsWith("first frame: "); });
+    ASSERT_NE(frame, lines.cend());
+    bool number = false;
+    const long long drawn = frame->mid(13).toLongLong(&number);
+    ASSERT_TRUE(number) << frame->toStdString();
+    EXPECT_GT(drawn, started);
+    EXPECT_LT(drawn, ended);
     // It ran as the first instance: its settings were written.
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/XDG_CONFIG_HOME/Brevlin/defaults.json")));
 }

@@ -164,6 +164,43 @@ TEST_F(CardScannerTest, ListsFilesWithKindsGroupsAndSkippedEntries)
     EXPECT_FALSE(CardScanner::isManaged(*RelativePath::make(QStringLiteral("DCIM/DSC0001.ARW"))));
 }
 
+TEST_F(CardScannerTest, ItemsOfFoldersThatInterleaveComeInPathOrder)
+{
+    // A folder's files around the files of its own folders ("DCIM/A/…"
+    // between "DCIM/A-1.JPG" and "DCIM/B.JPG", "DCIM/A.B/…" before
+    // "DCIM/A/…"), names beyond ASCII, blocked entries among them, and
+    // folders that do not touch each other.
+    for (const char* name : {"DCIM/A.JPG", "DCIM/A-1.JPG", "DCIM/B.JPG", "DCIM/a.JPG", "DCIM/Ä.JPG", "DCIM/A/x.JPG",
+                             "DCIM/A/Z.XMP", "DCIM/A.B/y.JPG", "DCIM/A.B/y.XMP", "DCIM/100CANON/IMG_0002.CR3",
+                             "DCIM/100CANON/IMG_0001.CR3", "DCIM/101CANON/IMG_0001.CR3", "DCIM/0.JPG", "zz.txt"})
+        file(QString::fromUtf8(name));
+    symlinkAt(QStringLiteral("DCIM/A/link.JPG"), QStringLiteral("/etc/hostname"));
+    symlinkAt(QStringLiteral("DCIM/Aa"), QStringLiteral("/etc"));
+
+    const auto card = CardScanner::scan(root());
+    ASSERT_TRUE(card);
+    QStringList paths;
+    for (const auto& item : card->items)
+        paths << item.path.string();
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("DCIM/0.JPG"), QStringLiteral("DCIM/100CANON/IMG_0001.CR3"),
+                                  QStringLiteral("DCIM/100CANON/IMG_0002.CR3"), QStringLiteral("DCIM/101CANON/IMG_0001.CR3"),
+                                  QStringLiteral("DCIM/A-1.JPG"), QStringLiteral("DCIM/A.B/y.JPG"),
+                                  QStringLiteral("DCIM/A.B/y.XMP"), QStringLiteral("DCIM/A.JPG"), QStringLiteral("DCIM/A/Z.XMP"),
+                                  QStringLiteral("DCIM/A/link.JPG"), QStringLiteral("DCIM/A/x.JPG"), QStringLiteral("DCIM/Aa"),
+                                  QStringLiteral("DCIM/B.JPG"), QStringLiteral("DCIM/a.JPG"), QString::fromUtf8("DCIM/Ä.JPG"),
+                                  QStringLiteral("zz.txt")}));
+    EXPECT_EQ(texts(card->links), (QStringList{QStringLiteral("DCIM/A/link.JPG"), QStringLiteral("DCIM/Aa")}));
+    // Companions share their group; a shot in a folder of its own has its own.
+    EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/A.B/y.XMP"))->group, QStringLiteral("dcim/a.b/y"));
+    EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/A.B/y.JPG"))->group, QStringLiteral("dcim/a.b/y"));
+    EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/A.JPG"))->group, QStringLiteral("dcim/a"));
+    EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/a.JPG"))->group, QStringLiteral("dcim/a"));
+    EXPECT_EQ(findItem(*card, QString::fromUtf8("DCIM/Ä.JPG"))->group, QString::fromUtf8("dcim/ä"));
+    EXPECT_EQ(findItem(*card, QStringLiteral("zz.txt"))->group, QStringLiteral("/zz"));
+    EXPECT_TRUE(findItem(*card, QStringLiteral("zz.txt"))->isOther);
+    EXPECT_FALSE(findItem(*card, QStringLiteral("DCIM/A/Z.XMP"))->isOther);
+}
+
 TEST_F(CardScannerTest, ProxiesOfGoProAndInsta360AreSkipped)
 {
     folder(QStringLiteral("DCIM/100GOPRO"));

@@ -23,6 +23,7 @@
 // (about 10 GiB; default: the system's temporary folder). Everything created
 // is removed at the end.
 
+#include "files/VolumeCheck.h"
 #include "library/OrganizeCleanupExecution.h"
 
 #include "BenchSupport.h"
@@ -68,6 +69,8 @@ bench::Run copyProject(const CopySetup& setup)
     action.path = QStringLiteral("Karte");
     action.target = QStringLiteral("Ziel");
     action.targetPlace = setup.drive;
+    // As the planner records it: the copy writes only to the volume planned on.
+    action.targetVolume = kelvast::VolumeCheck::identityOf(setup.drive);
     return bench::measure([&](bench::Run& run) {
         const kelvast::OrganizeCleanup::CopyResult result = kelvast::OrganizeCleanup::copyOriginals(action);
         run.ok = !result.error && !result.problem;

@@ -620,8 +620,8 @@ TEST_F(LibraryStoreTest, TheSnapshotReadsAsItsWholeDocumentWould)
     // The text written is the whole document's compact form.
     kelvast::Json files = kelvast::Json::array();
     const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
-    const Snapshot dated{QStringLiteral("/m\"ü/"), {file(QStringLiteral("a/\"q\"/Ü.JPG"), 1, at(1'700'000'000)),
-                                                   file(QStringLiteral("b"), 0, at(-5))}};
+    const Snapshot dated{QStringLiteral("/m\"ü/"), {file(QStringLiteral("a/\"q\"/Ü.JPG"), 1, dateAt(1'700'000'000)),
+                                                   file(QStringLiteral("b"), 0, dateAt(-5))}};
     for (const kelvast::LibraryFile& f : dated.files)
         files.push_back(f.toJson(dates));
     kelvast::Json document = kelvast::Json::object();

@@ -32,6 +32,8 @@ std::optional<Step> firstStep(const Input& input)
         // comparison follows by itself once it is back.
         if (input.missingDrive)
             return Step::plugIn(*input.missingDrive);
+        if (input.ownFolderUnreachable)
+            return std::nullopt;
         return Step::compare();
     }
     if (input.singleFiles > 0 && !input.isBusy) {

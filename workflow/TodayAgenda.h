@@ -32,6 +32,9 @@ struct Input {
     bool canSecure = false;
     /// The drive that must be connected first.
     std::optional<QString> missingDrive;
+    /// A folder on the computer's own disk cannot be reached: there is no
+    /// disk to plug in, and no comparison can act until it is back.
+    bool ownFolderUnreachable = false;
     qint64 overdue = 0;
     qint64 dueThisWeek = 0;
     /// New exported pictures from Lightroom that are not planned yet.

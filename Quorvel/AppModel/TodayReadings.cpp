@@ -315,10 +315,19 @@ kelvast::TodayAgenda::Input agendaInput(const TodayFacts& facts, const kelvast::
     input.isBusy = facts.phase != Protection::Phase::idle;
     input.singleFiles = facts.status.verdict == Verdict::singleCopies ? facts.status.singleFiles : 0;
     input.canSecure = facts.hasPendingTransfers && facts.missingDrives.isEmpty() && !facts.cloudHeld;
-    if (!facts.missingDrives.isEmpty())
-        input.missingDrive = facts.missingDrives.first();
-    else if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
-        input.missingDrive = LibraryLocation(*facts.backupFolder).driveName;
+    // Only a disk that can be plugged in is named as the one to plug in; a
+    // folder of the computer's own disk that cannot be reached offers nothing.
+    QStringList pluggable = facts.missingDrives;
+    pluggable.removeAll(LibraryLocation::driveOf(QStringLiteral("/")));
+    input.ownFolderUnreachable = pluggable.size() < facts.missingDrives.size();
+    if (!pluggable.isEmpty())
+        input.missingDrive = pluggable.first();
+    else if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected) {
+        if (onOwnDisk(*facts.backupFolder))
+            input.ownFolderUnreachable = true;
+        else
+            input.missingDrive = LibraryLocation(*facts.backupFolder).driveName;
+    }
     if (facts.showsAssignments) {
         input.overdue = counted(true, facts.assignments, facts.now, calendar).size();
         input.dueThisWeek = counted(false, facts.assignments, facts.now, calendar).size();

@@ -353,6 +353,23 @@ TEST(TodayReadingsTest, NextStepsFromTheLiveState)
              f.backupAvailable = false;
          },
          {Step::plugIn(QStringLiteral("Archiv"))}},
+        // The computer's own disk is never one to plug in: nothing is offered.
+        {"not compared while the backup folder on this computer is away",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupAvailable = false;
+             f.backupFolder = QStringLiteral("/home/anna/Sicherung");
+         },
+         {}},
+        {"single copies while the backup folder on this computer is away",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::singleCopies;
+             f.status.singleFiles = 5;
+             f.backupAvailable = false;
+             f.backupFolder = QStringLiteral("/home/anna/Sicherung");
+             f.missingDrives = {LibraryLocation::driveOf(QStringLiteral("/"))};
+         },
+         {}},
         {"interrupted: resume", [](TodayFacts& f) { f.interruption = Protection::Interruption{}; }, {Step::resume()}},
         {"night pause with a stored interruption is no paused backup",
          [](TodayFacts& f) {

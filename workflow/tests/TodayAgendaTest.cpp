@@ -64,6 +64,11 @@ TEST(TodayAgendaTest, FirstStep)
              i.missingDrive = ssd;
          }),
          Step::plugIn(ssd)},
+        {"not compared, a folder on this computer unreachable", with([&](Input& i) {
+             i.isCompared = false;
+             i.ownFolderUnreachable = true;
+         }),
+         std::nullopt},
         {"not compared, busy, drive missing", with([&](Input& i) {
              i.isCompared = false;
              i.isBusy = true;

@@ -183,9 +183,31 @@ private:
     mutable QHash<int, QAccessible::Id> m_children;
 };
 
+const char* const hiddenProperty = "quorvelHiddenFromAccessibility";
+
+/// A decorative widget: invisible to assistive technologies, with nothing
+/// inside.
+class HiddenInterface : public QAccessibleWidget {
+public:
+    explicit HiddenInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.focusable = false;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->property(hiddenProperty).toBool())
+        return new HiddenInterface(widget);
     if (!elementsOf(widget))
         return nullptr;
     return new ContainerInterface(widget);
@@ -200,6 +222,18 @@ void installPaintedAccessibility()
         return true;
     }();
     (void)installed;
+}
+
+void hideFromAccessibility(QWidget* widget)
+{
+    installPaintedAccessibility();
+    if (widget)
+        widget->setProperty(detail_paintedaccessibility::hiddenProperty, true);
+}
+
+bool isHiddenFromAccessibility(const QWidget* widget)
+{
+    return widget && widget->property(detail_paintedaccessibility::hiddenProperty).toBool();
 }
 
 void paintedElementsChanged(QWidget* widget)

@@ -50,6 +50,13 @@ public:
 /// `PaintedElements` (once per process; later calls do nothing).
 void installPaintedAccessibility();
 
+/// Keeps a decorative widget (a drawing, page dots) and its children away
+/// from assistive technologies: its interface reports it invisible and
+/// without children.
+void hideFromAccessibility(QWidget* widget);
+/// Whether `hideFromAccessibility` was called for the widget.
+bool isHiddenFromAccessibility(const QWidget* widget);
+
 /// Tells assistive technologies that the elements of `widget` changed.
 void paintedElementsChanged(QWidget* widget);
 

@@ -107,6 +107,11 @@ const QColor& white()
     static const QColor c = rgb255(0xFF, 0xFF, 0xFF);
     return c;
 }
+const QColor& black()
+{
+    static const QColor c = rgb255(0x00, 0x00, 0x00);
+    return c;
+}
 
 QColor withOpacity(const QColor& token, double opacity)
 {

@@ -33,6 +33,9 @@ const QColor& clear();
 /// Plain white, outside the palette: drawings on a prominent (accent)
 /// background, such as the trail on a selected sidebar row.
 const QColor& white();
+/// Plain black, outside the palette: the dark wash behind small badges
+/// (used at an opacity).
+const QColor& black();
 
 /// Fills the widget's background with `paper` (sheets and whole pages).
 void fillWithPaper(QWidget* widget);

@@ -178,17 +178,25 @@ void StatusMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.translate(0, m_offset);
+    paintStatusMark(painter, QRectF(0, 0, m_size, m_size), m_state,
+                    m_state.kind == MarkState::Kind::filling ? m_fillingShown : m_fill, m_previous);
+}
+
+void paintStatusMark(QPainter& painter, const QRectF& square, const MarkState& state, double fill,
+                     const std::optional<MarkState>& previous)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF square(0, 0, m_size, m_size);
-    if (m_state.kind == MarkState::Kind::filling) {
+    if (state.kind == MarkState::Kind::filling) {
         detail_statusmark::paintMark(painter, square, Palette::rule(), 1);
-        detail_statusmark::paintMark(painter, square, Palette::ok(), m_fillingShown);
-        return;
+        detail_statusmark::paintMark(painter, square, Palette::ok(), fill);
+    } else {
+        if (previous)
+            detail_statusmark::paintMark(painter, square, previous->tint(), 1);
+        detail_statusmark::paintMark(painter, square, state.tint(), fill);
     }
-    if (m_previous)
-        detail_statusmark::paintMark(painter, square, m_previous->tint(), 1);
-    detail_statusmark::paintMark(painter, square, m_state.tint(), m_fill);
+    painter.restore();
 }
 
 ProgressTrack::ProgressTrack(double fraction, QColor fill, QWidget* parent)
@@ -274,10 +282,15 @@ void StationDot::setState(const StationState& state)
 void StationDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paintStationDot(painter, QRectF(0, 0, m_size, m_size), m_state);
+}
+
+void paintStationDot(QPainter& painter, const QRectF& circle, const StationState& state)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF circle(0, 0, m_size, m_size);
-    switch (m_state.kind) {
+    switch (state.kind) {
     case StationState::Kind::complete:
         painter.setBrush(Palette::ink());
         painter.drawEllipse(circle);
@@ -285,9 +298,9 @@ void StationDot::paintEvent(QPaintEvent*)
     case StationState::Kind::partial:
         painter.setBrush(Palette::rule());
         painter.drawEllipse(circle);
-        if (m_state.fraction > 0) {
+        if (state.fraction > 0) {
             painter.setBrush(Palette::ok());
-            painter.drawPath(pieSlice(circle, std::min(m_state.fraction, 1.0)));
+            painter.drawPath(pieSlice(circle, std::min(state.fraction, 1.0)));
         }
         break;
     case StationState::Kind::missing:
@@ -300,6 +313,7 @@ void StationDot::paintEvent(QPaintEvent*)
         painter.drawEllipse(circle);
         break;
     }
+    painter.restore();
 }
 
 Wordmark::Wordmark(bool showsApp, bool isCompact, QWidget* parent)

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace quorvel {
 
 struct MarkState {
@@ -39,6 +41,13 @@ struct MarkState {
 
 /// "MorvaneMarkSmall" below 32, else "MorvaneMark".
 QString markImageName(double size);
+
+/// Draws the status mark in `square` as the widget shows it: `state`'s tint
+/// over the bottom `fill` share (0 ... 1) of the mark and, while a rise is
+/// under way, `previous`'s tint under all of it. For `filling` the mark is
+/// `rule` with `ok` over the bottom `fill` share.
+void paintStatusMark(QPainter& painter, const QRectF& square, const MarkState& state, double fill = 1,
+                     const std::optional<MarkState>& previous = std::nullopt);
 
 class StatusMark : public QWidget {
     Q_OBJECT
@@ -111,6 +120,9 @@ private:
 
 /// Outline of a pie slice from straight up, clockwise, of `fraction` × 360°.
 QPainterPath pieSlice(const QRectF& rect, double fraction);
+
+/// Draws the station dot of `state` filling `circle`.
+void paintStationDot(QPainter& painter, const QRectF& circle, const StationState& state);
 
 class StationDot : public QWidget {
     Q_OBJECT

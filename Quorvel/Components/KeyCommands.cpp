@@ -33,6 +33,18 @@ const KeyCommand& allAssignments()
     return command;
 }
 
+const KeyCommand& assignmentBoard()
+{
+    static const KeyCommand command{QStringLiteral("Board"), QKeySequence(QStringLiteral("Meta+Ctrl+1"))};
+    return command;
+}
+
+const KeyCommand& assignmentList()
+{
+    static const KeyCommand command{QStringLiteral("Liste"), QKeySequence(QStringLiteral("Meta+Ctrl+2"))};
+    return command;
+}
+
 const KeyCommand& undo()
 {
     static const KeyCommand command{QStringLiteral("Widerrufen"), QKeySequence(QStringLiteral("Ctrl+Z"))};

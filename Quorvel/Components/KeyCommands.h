@@ -26,6 +26,10 @@ const KeyCommand& undo();
 const KeyCommand& redo();
 /// Back from an assignment to all assignments.
 const KeyCommand& allAssignments();
+/// The assignments as a board or as a list (named by the tour's texts; the
+/// overview lists them once the menu offers them).
+const KeyCommand& assignmentBoard();
+const KeyCommand& assignmentList();
 /// Saves the backup report of a card as a text file ("Speichern …").
 const KeyCommand& saveReport();
 /// `text` with the command's keys as the desktop writes them in brackets:

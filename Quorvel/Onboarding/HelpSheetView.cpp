@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/HelpViews/FeatureTour.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,29 +16,6 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-namespace detail_helpsheetview {
-
-struct TourStop {
-    QString heading;
-    QString text;
-};
-
-QList<TourStop> tourStops()
-{
-    return {
-        {QStringLiteral("Karte einstecken"),
-         QStringLiteral("Quorvel erkennt die Karte und zeigt dir, was davon noch nicht in deiner Bibliothek liegt.")},
-        {QStringLiteral("Sichern"),
-         QStringLiteral("Jede Datei wird kopiert und gegengelesen, bevor sie als gesichert zählt.")},
-        {QStringLiteral("Karte freigeben"),
-         QStringLiteral("Quorvel sagt dir, wann du die Karte ohne Sorge wieder löschen kannst.")},
-        {QStringLiteral("Abenteuer"),
-         QStringLiteral("Deine Aufnahmen liegen nach Abenteuern geordnet – vom Rohmaterial bis zum Post.")},
-    };
-}
-
-} // namespace detail_helpsheetview
 
 QString HelpSheetView::title(HelpSheet sheet)
 {
@@ -59,6 +37,17 @@ HelpSheetView::HelpSheetView(HelpSheet sheet, AppModel* model, QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title(sheet));
     Palette::fillWithPaper(this);
+
+    if (sheet == HelpSheet::tour) {
+        // The tour in a frame of 560 × 560, padded 40; its own finishing
+        // buttons close the sheet. A new sheet is a new tour, on page 1.
+        setFixedSize(560, 560);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(40, 40, 40, 40);
+        m_tour = new FeatureTour(QStringLiteral("Fertig"), [this] { accept(); }, this);
+        layout->addWidget(m_tour);
+        return;
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 24);
@@ -96,8 +85,6 @@ QWidget* HelpSheetView::makeBody(HelpSheet sheet)
     };
     switch (sheet) {
     case HelpSheet::tour:
-        for (const auto& stop : detail_helpsheetview::tourStops())
-            row(stop.heading, stop.text, Font::text(13, Font::Weight::semibold));
         break;
     case HelpSheet::whatsNew: {
         QLabel* text = makeLabel(QStringLiteral("Quorvel läuft jetzt auf deinem Linux-Rechner: Karten sichern, "

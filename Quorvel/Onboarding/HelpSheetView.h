@@ -1,8 +1,8 @@
 #pragma once
 
-// The help sheet: the tour, what is new in this version, or the overview of
-// the keyboard shortcuts. "Fertig", Escape and the window's close button
-// close it.
+// The help sheet: the feature tour, what is new in this version, or the
+// overview of the keyboard shortcuts. "Fertig" (in the tour also
+// "Überspringen"), Escape and the window's close button close it.
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Services/InterfaceTypes.h"
@@ -12,6 +12,7 @@
 
 namespace quorvel {
 
+class FeatureTour;
 class PrimaryButton;
 
 class HelpSheetView : public QDialog {
@@ -20,7 +21,10 @@ public:
     HelpSheetView(HelpSheet sheet, AppModel* model, QWidget* parent = nullptr);
 
     HelpSheet sheet() const { return m_sheet; }
+    /// The finishing button; for the tour, whose own buttons finish it, none.
     PrimaryButton* doneButton() const { return m_done; }
+    /// The tour shown for `HelpSheet::tour`, else none.
+    FeatureTour* tour() const { return m_tour; }
 
     /// The sheet's title.
     static QString title(HelpSheet sheet);
@@ -30,7 +34,8 @@ private:
 
     HelpSheet m_sheet;
     QPointer<AppModel> m_model;
-    PrimaryButton* m_done;
+    PrimaryButton* m_done = nullptr;
+    FeatureTour* m_tour = nullptr;
 };
 
 } // namespace quorvel

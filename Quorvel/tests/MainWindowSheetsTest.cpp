@@ -2,6 +2,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/HelpViews/FeatureTour.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
@@ -185,6 +186,50 @@ TEST_F(MainWindowSheetsTest, HelpSheetShowsTheChosenHelpAndClosingClearsIt)
     ASSERT_NE(window.sheets()->help(), nullptr);
     EXPECT_TRUE(window.sheets()->help()->windowTitle().startsWith(QStringLiteral("Neu in Quorvel ")));
     QTest::keyClick(window.sheets()->help(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->helpSheet(), std::nullopt);
+    EXPECT_EQ(window.sheets()->help(), nullptr);
+}
+
+TEST_F(MainWindowSheetsTest, TheTourOpensOnItsFirstPageAndItsFinishingButtonsCloseIt)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    auto model = makeModel(std::nullopt);
+    MainWindow window(model.get());
+    showAndSettle(window);
+
+    model->setHelpSheet(HelpSheet::tour);
+    QPointer<HelpSheetView> sheet = window.sheets()->help();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->tour());
+    EXPECT_EQ(sheet->size(), QSize(560, 560));
+    EXPECT_EQ(sheet->tour()->page(), 0);
+    EXPECT_EQ(sheet->tour()->doneTitle(), QStringLiteral("Fertig"));
+    EXPECT_EQ(sheet->tour()->geometry(), QRect(40, 40, 480, 480));
+    saveGrab(sheet, QStringLiteral("HelpSheetView-tour-1"));
+
+    // Left on page 3, the next tour starts on page 1 again.
+    sheet->tour()->setPage(2);
+    sheet->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->helpSheet(), std::nullopt);
+    model->setHelpSheet(HelpSheet::tour);
+    sheet = window.sheets()->help();
+    ASSERT_TRUE(sheet && sheet->tour());
+    EXPECT_EQ(sheet->tour()->page(), 0);
+
+    // "Überspringen" closes the sheet, and so does "Fertig" on page 5.
+    sheet->tour()->skipButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->helpSheet(), std::nullopt);
+    EXPECT_EQ(window.sheets()->help(), nullptr);
+    model->setHelpSheet(HelpSheet::tour);
+    sheet = window.sheets()->help();
+    ASSERT_TRUE(sheet && sheet->tour());
+    for (int page = 0; page < 4; ++page)
+        sheet->tour()->primaryButton()->click();
+    EXPECT_EQ(sheet->tour()->primaryButton()->text(), QStringLiteral("Fertig"));
+    sheet->tour()->primaryButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->helpSheet(), std::nullopt);
     EXPECT_EQ(window.sheets()->help(), nullptr);

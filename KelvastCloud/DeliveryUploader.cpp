@@ -135,10 +135,10 @@ QString DeliveryUploader::problemSentence(const std::exception_ptr& error)
 DeliveryLink DeliveryUploader::upload(const QStringList& files, const QString& assignmentName, const QDateTime& at,
                                       const Progress& progress, const Detail& detail) const
 {
-    // 1. The delivery folder.
+    // The delivery folder.
     const QString deliveryFolder = folder(assignmentName);
 
-    // 2. The local index: one name per file, the later of two equal names
+    // The local index: one name per file, the later of two equal names
     // told apart by the first digits of its content's digest.
     QHash<RelativePath, LocalFile> local;
     Listing localListing;
@@ -150,9 +150,9 @@ DeliveryLink DeliveryUploader::upload(const QStringList& files, const QString& a
         bool contentIndexed = false;
         if (local.contains(*name)) {
             name = name->addingSuffix(fingerprint.shortText());
-            // The suffixed name taken as well: by the same content, which is
-            // in the index already, or else by other content, which keeps
-            // this file from being lost only under one more suffix.
+            // The suffixed name may be taken as well: by the same content,
+            // which the index holds already, or by other content, from which
+            // one more suffix keeps this file apart.
             for (auto taken = local.constFind(*name); taken != local.cend(); taken = local.constFind(*name)) {
                 if (taken->fingerprint == fingerprint) {
                     contentIndexed = true;
@@ -167,17 +167,17 @@ DeliveryLink DeliveryUploader::upload(const QStringList& files, const QString& a
         localListing.insert(*name, fingerprint);
     }
 
-    // 3. What the folder holds already.
+    // What the folder holds already.
     const RemoteInventory remote = client.inventory(deliveryFolder, OneDriveClient::walkConcurrency, {});
 
-    // 4. Only the uploads of the union plan.
+    // Only the uploads of the union plan.
     const SyncPlan plan =
         SyncScope(SyncScope::Direction::uploadOnly).apply(UnionPlanner::plan(localListing, remote.inventory));
 
-    // 5. The folder itself.
+    // The folder itself.
     client.ensureFolder(deliveryFolder, {});
 
-    // 6. Files whose content lies there already are delivered: under their
+    // Files whose content lies there already are delivered: under their
     // own name when it holds that content, else under the first path that does.
     QHash<Fingerprint, RelativePath> remoteByContent;
     {
@@ -196,7 +196,7 @@ DeliveryLink DeliveryUploader::upload(const QStringList& files, const QString& a
             delivered.insert(it.key(), found.value());
     }
 
-    // 7. The uploads, one after another; a failed one is noted and the next
+    // The uploads, one after another; a failed one is noted and the next
     // one goes on.
     QStringList problems;
     const qsizetype n = plan.transfers.size();
@@ -224,13 +224,13 @@ DeliveryLink DeliveryUploader::upload(const QStringList& files, const QString& a
         }
     }
 
-    // 8. and 9.
+    // Nothing delivered at all fails the whole delivery.
     if (progress)
         progress(n, n);
     if (delivered.isEmpty())
         throw DeliveryError::nothingDelivered(problems);
 
-    // 10. The delivered files in the order of their local names.
+    // The delivered files in the order of their local names.
     QList<RelativePath> names = local.keys();
     std::sort(names.begin(), names.end());
     QStringList deliveredFiles;
@@ -238,7 +238,7 @@ DeliveryLink DeliveryUploader::upload(const QStringList& files, const QString& a
         if (const auto note = delivered.constFind(name); note != delivered.cend())
             deliveredFiles.append(note->string());
 
-    // 11. The folder's web address, when the drive gives it.
+    // The folder's web address, when the drive gives it.
     std::optional<QUrl> webURL;
     try {
         webURL = client.webURL(deliveryFolder);

@@ -52,7 +52,7 @@ public:
     /// not lie below the root.
     QString relative(const QString& drivePath) const;
 
-    /// A safe folder name for any text (per user-visible character).
+    /// A safe folder name for any text: `FolderName::safe`.
     static QString folderName(const QString& text);
     /// `folderName` made unique against the existing names, ignoring case:
     /// "Reel", "Reel (2)", "Reel (3)", …

@@ -116,6 +116,8 @@ public:
     {
         m_server.set_keep_alive_max_count(1000000);
         m_server.set_keep_alive_timeout(1);
+        // Small answers go out at once, not after Nagle's wait.
+        m_server.set_tcp_nodelay(true);
         m_server.set_payload_max_length(std::size_t(1) << 34);
         Node root;
         root.id = "0";
@@ -141,7 +143,7 @@ public:
                     return true;
                 });
                 response.status = 200;
-                response.set_content("{\"size\":" + std::to_string(received) + "}", "application/json");
+                response.set_content("{\"size\":" + std::to_string(received) + "}", "application/json; charset=utf-8");
                 return;
             }
             if (request.is_multipart_form_data()) {
@@ -493,7 +495,9 @@ private:
         response.status = answer.status;
         for (const auto& [name, value] : answer.headers)
             response.set_header(name, value);
-        response.set_content(answer.body, "application/json");
+        // Box's own media type: the server library would compress a body of
+        // exactly "application/json" at its slowest setting.
+        response.set_content(answer.body, "application/json; charset=utf-8");
     }
 
     /// Logs, checks the rules, the token and the intercept; an answer when one of them gives it.

@@ -1,6 +1,8 @@
 #include "KelvastCloud/CloudConnection.h"
 
+#include "KelvastCloud/BoxClient.h"
 #include "KelvastCloud/CloudAccount.h"
+#include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/FolderDestination.h"
 #include "core/KelvastError.h"
@@ -40,8 +42,6 @@ std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<A
                                                                std::shared_ptr<const HTTPClient> http,
                                                                const std::optional<QString>& cacheDirectory) const
 {
-    Q_UNUSED(tokens);
-    Q_UNUSED(http);
     switch (provider) {
     case CloudProvider::folder: {
         if (!rootPath)
@@ -51,9 +51,15 @@ std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<A
             cacheFile = QDir(*cacheDirectory).filePath(FolderDestination::cacheFileName(id));
         return std::make_shared<FolderDestination>(*rootPath, placeName, cacheFile);
     }
+    case CloudProvider::box: {
+        if (!tokens || !http)
+            return nullptr;
+        const ProviderEndpoints& endpoints = ProviderEndpoints::published();
+        return std::make_shared<BoxClient>(std::move(tokens), std::move(http), endpoints.boxAPI, endpoints.boxUpload,
+                                           endpoints.boxWeb, BoxClient::chunkedUploadLimit);
+    }
     case CloudProvider::googleDrive:
     case CloudProvider::dropbox:
-    case CloudProvider::box:
         // Their clients are not part of this program yet.
         return nullptr;
     case CloudProvider::oneDrive:

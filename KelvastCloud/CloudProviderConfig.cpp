@@ -60,6 +60,7 @@ const ProviderEndpoints& ProviderEndpoints::published()
         QStringLiteral("https://api.box.com/oauth2/token"),
         QStringLiteral("https://api.box.com/2.0"),
         QStringLiteral("https://upload.box.com/api/2.0"),
+        QStringLiteral("https://app.box.com"),
     };
     return endpoints;
 }

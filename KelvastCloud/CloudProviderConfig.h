@@ -41,6 +41,8 @@ struct ProviderEndpoints {
     QString boxToken;
     QString boxAPI;
     QString boxUpload;
+    /// The Box web application; folder links start with it.
+    QString boxWeb;
 
     bool operator==(const ProviderEndpoints&) const = default;
 

@@ -1,6 +1,6 @@
 #include "KelvastCloud/DriveLocation.h"
 
-#include <QByteArray>
+#include "KelvastCloud/PercentEncoding.h"
 
 namespace kelvast {
 
@@ -8,8 +8,7 @@ QString DriveLocation::basePath() const
 {
     if (m_kind == Kind::personal)
         return QStringLiteral("/me/drive");
-    // toPercentEncoding leaves exactly the unreserved set unencoded.
-    return QStringLiteral("/drives/") + QString::fromLatin1(m_id.toUtf8().toPercentEncoding());
+    return QStringLiteral("/drives/") + percentEncoded(m_id);
 }
 
 } // namespace kelvast

@@ -4,6 +4,7 @@
 #include "KelvastCloud/GraphJson.h"
 #include "KelvastCloud/OneDriveError.h"
 #include "KelvastCloud/OneDriveNames.h"
+#include "KelvastCloud/PercentEncoding.h"
 #include "KelvastCloud/TokenManager.h"
 #include "core/Unicode.h"
 
@@ -187,18 +188,12 @@ QStringList OneDriveClient::safeComponents(const QString& path)
     return parts;
 }
 
-QString OneDriveClient::encoded(const QString& text)
-{
-    // QByteArray::toPercentEncoding leaves exactly the unreserved set as it is.
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
-}
-
 QString OneDriveClient::encodedPath(const QStringList& components)
 {
     QStringList parts;
     parts.reserve(components.size());
     for (const QString& component : components)
-        parts.append(encoded(component));
+        parts.append(percentEncoded(component));
     return parts.join(QLatin1Char('/'));
 }
 
@@ -217,7 +212,7 @@ QString OneDriveClient::itemPath(const QStringList& components) const
 
 QString OneDriveClient::itemURL(const QString& id) const
 {
-    return m_baseURL + m_drive.basePath() + QStringLiteral("/items/") + encoded(id);
+    return m_baseURL + m_drive.basePath() + QStringLiteral("/items/") + percentEncoded(id);
 }
 
 QList<DriveItem> OneDriveClient::childrenPages(const QString& firstURL, std::stop_token stop) const

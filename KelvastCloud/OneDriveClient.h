@@ -214,8 +214,6 @@ public:
     static QStringList safeComponents(const QString& path);
     /// The parts percent-encoded with the unreserved set and joined by "/".
     static QString encodedPath(const QStringList& components);
-    /// Percent-encoding with only the RFC 3986 unreserved characters kept.
-    static QString encoded(const QString& text);
     /// Whether a text parses as an absolute address.
     static bool parses(const QString& url);
 

@@ -2,6 +2,7 @@
 // addresses of folders and folder creation level by level.
 
 #include "KelvastCloud/OneDriveClient.h"
+#include "KelvastCloud/PercentEncoding.h"
 
 #include "KelvastCloud/GraphJson.h"
 #include "KelvastCloud/OneDriveError.h"
@@ -70,9 +71,9 @@ QString DriveInfo::label() const
 QList<SharePointSite> OneDriveClient::searchSites(const QString& text, std::stop_token stop) const
 {
     using detail_OneDriveSites::Site;
-    const auto sites = detail_OneDriveSites::firstPage<Site>(
-        get(QStringLiteral("/sites?search=") + encoded(text) + QStringLiteral("&$select=id,displayName,name,webUrl"),
-            stop));
+    const auto sites = detail_OneDriveSites::firstPage<Site>(get(
+        QStringLiteral("/sites?search=") + percentEncoded(text) + QStringLiteral("&$select=id,displayName,name,webUrl"),
+        stop));
     QList<SharePointSite> result;
     for (const Site& site : sites)
         result.append({site.id, site.displayName ? *site.displayName : site.name.value_or(site.id), site.webUrl});
@@ -83,7 +84,8 @@ QList<DriveSummary> OneDriveClient::libraries(const QString& siteID, std::stop_t
 {
     using detail_OneDriveSites::Drive;
     const auto drives = detail_OneDriveSites::firstPage<Drive>(
-        get(QStringLiteral("/sites/") + encoded(siteID) + QStringLiteral("/drives?$select=id,name,driveType"), stop));
+        get(QStringLiteral("/sites/") + percentEncoded(siteID) + QStringLiteral("/drives?$select=id,name,driveType"),
+            stop));
     QList<DriveSummary> result;
     for (const Drive& drive : drives)
         result.append({drive.id, drive.name.value_or(QString()), drive.driveType.value_or(QString())});

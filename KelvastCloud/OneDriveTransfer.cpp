@@ -5,6 +5,7 @@
 // rename that refuses an existing file.
 
 #include "KelvastCloud/OneDriveClient.h"
+#include "KelvastCloud/PercentEncoding.h"
 
 #include "KelvastCloud/CancelledError.h"
 #include "KelvastCloud/CloudTransferError.h"
@@ -274,9 +275,10 @@ UploadedItem OneDriveClient::verifiedItem(const DriveItem& item, const Fingerpri
         judged(*reported);
         return {item.id, *reported};
     }
-    const DriveItem fresh = decodeReply<DriveItem>(get(m_drive.basePath() + QStringLiteral("/items/") + encoded(item.id)
-                                                           + QStringLiteral("?$select=id,name,size,file"),
-                                                       stop));
+    const DriveItem fresh =
+        decodeReply<DriveItem>(get(m_drive.basePath() + QStringLiteral("/items/") + percentEncoded(item.id)
+                                       + QStringLiteral("?$select=id,name,size,file"),
+                                   stop));
     const std::optional<Fingerprint> reported = fresh.fingerprint();
     if (!reported)
         throw CloudTransferError::remoteVerificationFailed(expected, std::nullopt);

@@ -2,6 +2,8 @@
 // stored list with its tolerant reading, and the destination factory.
 
 #include "KelvastCloud/CloudConnection.h"
+#include "KelvastCloud/BoxClient.h"
+#include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/FixedNoToken.h"
 #include "KelvastCloud/FolderDestination.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
@@ -164,10 +166,31 @@ TEST(CloudConnection, TheFactoryBuildsFolderDestinationsOnly)
 
     EXPECT_FALSE(testConnection("c", CloudProvider::folder).destination(tokens, http, QStringLiteral("/d")));
     EXPECT_FALSE(testConnection("c", CloudProvider::oneDrive).destination(tokens, http, std::nullopt));
-    // Google Drive, Dropbox and Box have no client in this program yet.
-    for (const CloudProvider provider : {CloudProvider::googleDrive, CloudProvider::dropbox, CloudProvider::box})
+    // Google Drive and Dropbox have no client in this program yet.
+    for (const CloudProvider provider : {CloudProvider::googleDrive, CloudProvider::dropbox})
         EXPECT_FALSE(testConnection("c", provider).destination(tokens, http, std::nullopt))
             << toString(provider).toStdString();
+}
+
+TEST(CloudConnection, ABoxConnectionGivesABoxClientOnThePublishedAddresses)
+{
+    const auto tokens = std::make_shared<FixedNoToken>();
+    const auto http = test::ownClient();
+    const CloudConnection connection("cloud-box", CloudProvider::box, Realm::personal, "Mara", "mara@example.com",
+                                     "Sicherung", std::nullopt);
+    const auto box = std::dynamic_pointer_cast<BoxClient>(connection.destination(tokens, http, std::nullopt));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->apiURL(), "https://api.box.com/2.0");
+    EXPECT_EQ(box->uploadURL(), "https://upload.box.com/api/2.0");
+    EXPECT_EQ(box->webURL(), "https://app.box.com");
+    EXPECT_EQ(box->webURL(), ProviderEndpoints::published().boxWeb);
+    EXPECT_EQ(box->chunkedLimit(), 20971520);
+    EXPECT_EQ(&box->http().http(), http.get());
+    EXPECT_EQ(&box->http().tokens(), tokens.get());
+    EXPECT_EQ(box->placeName(), "Box");
+    // Without tokens or transport there is nothing to reach Box with.
+    EXPECT_FALSE(connection.destination(nullptr, http, std::nullopt));
+    EXPECT_FALSE(connection.destination(tokens, nullptr, std::nullopt));
 }
 
 } // namespace kelvast

@@ -9,6 +9,7 @@
 #include "KelvastCloud/KeychainScope.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
+#include "KelvastCloud/tests/support/FakeBox.h"
 #include "files/FingerprintCache.h"
 #include "platform/Defaults.h"
 #include "testsupport/TestHelpers.h"
@@ -106,6 +107,36 @@ public:
 private:
     mutable std::mutex m_mutex;
     mutable QHash<QString, QByteArray> m_files;
+};
+
+/// The transport with Box's published addresses pointed at a fake Box.
+class ToFakeBox : public HTTPClient {
+public:
+    ToFakeBox(std::shared_ptr<const HTTPClient> base, const test::FakeBox& box)
+        : m_base(std::move(base)), m_api(box.apiURL()), m_upload(box.uploadURL())
+    {}
+    HTTPReply send(const HTTPRequest& request, std::stop_token stop) const override
+    {
+        return m_base->send(moved(request), stop);
+    }
+    HTTPDownload download(const HTTPRequest& request, std::stop_token stop) const override
+    {
+        return m_base->download(moved(request), stop);
+    }
+
+private:
+    HTTPRequest moved(HTTPRequest request) const
+    {
+        const ProviderEndpoints& published = ProviderEndpoints::published();
+        for (const auto& [from, to] : {std::pair(published.boxAPI, m_api), std::pair(published.boxUpload, m_upload)})
+            if (request.url.startsWith(from + u'/') || request.url.startsWith(from + u'?'))
+                request.url = to + request.url.mid(from.size());
+        return request;
+    }
+
+    std::shared_ptr<const HTTPClient> m_base;
+    QString m_api;
+    QString m_upload;
 };
 
 class TestTargets : public CloudTargetsService {
@@ -471,6 +502,62 @@ TEST_F(CloudTargetsServiceTest, AFolderTargetWhoseDiskIsGoneGetsTheProblemAndRec
               QStringLiteral("Der Ordner für Ziel ist nicht da."));
     EXPECT_TRUE(targets->statuses().value(folderTarget().id).remote);
     EXPECT_EQ(targetFiles(), before);
+}
+
+TEST_F(CloudTargetsServiceTest, AStoredBoxConnectionIsListedAndBackedUpToThroughTheBoxClient)
+{
+    test::FakeBox box;
+    const std::string kelvast = box.addFolder("0", "Kelvast");
+    const std::string year = box.addFolder(kelvast, "2024");
+    box.addFile(year, "a.jpg", "aaaa");
+    box.addFile(kelvast, "fremd.txt", "fremd");
+    addToLibrary(QStringLiteral("2024/a.jpg"), "aaaa");
+    addToLibrary(QStringLiteral("2024/b.jpg"), "bbbbb");
+    addToLibrary(QStringLiteral("2025/c.jpg"), "cccccc");
+
+    const CloudConnection target(QStringLiteral("cloud-box"), CloudProvider::box, Realm::personal,
+                                 QStringLiteral("Mara"), QStringLiteral("mara@example.com"), QStringLiteral("Kelvast"),
+                                 std::nullopt);
+    defaults->setData(CloudConnectionList::defaultsKey(), CloudConnectionList{{target}}.encode());
+    keychainScope::cloudTokenStore(KeychainScope::release, target.id)
+        ->save(OAuthTokens{QStringLiteral("token-1"), QStringLiteral("r"), test::utc(1'900'000'000)});
+    CloudTargetsService::Setup boxSetup = setup();
+    boxSetup.http = std::make_shared<ToFakeBox>(test::ownClient(), box);
+    boxSetup.signInConfig = [](CloudProvider provider) {
+        return CloudProviderConfig::oauth(provider, CloudProviderConfig::Settings{{}, {}, {}, "box-id", "web.example"},
+                                          QStringLiteral("geheim"));
+    };
+    CloudTargetsService targets(boxSetup);
+    ASSERT_EQ(targets.list(), QList<CloudConnection>({target}));
+
+    check(targets, inventory, library());
+    const CloudTargetsService::Status listed = targets.statuses().value(target.id);
+    EXPECT_FALSE(listed.problem) << listed.problem.value_or(QString()).toStdString();
+    ASSERT_TRUE(listed.remote);
+    ASSERT_TRUE(listed.plan);
+    QStringList planned;
+    for (const Transfer& transfer : listed.plan->transfers)
+        planned.append(transfer.destination.string());
+    planned.sort();
+    EXPECT_EQ(planned, QStringList({QStringLiteral("2024/b.jpg"), QStringLiteral("2025/c.jpg")}));
+
+    copy(targets, library());
+    const CloudTargetsService::Status copied = targets.statuses().value(target.id);
+    EXPECT_FALSE(copied.problem) << copied.problem.value_or(QString()).toStdString();
+    ASSERT_TRUE(copied.lastReport);
+    EXPECT_EQ(copied.lastReport->done.size(), 2);
+    EXPECT_TRUE(copied.plan->transfers.isEmpty());
+    EXPECT_EQ(box.files(),
+              (std::map<std::string, std::string>{{"Kelvast/2024/a.jpg", "aaaa"},
+                                                  {"Kelvast/2024/b.jpg", "bbbbb"},
+                                                  {"Kelvast/2025/c.jpg", "cccccc"},
+                                                  {"Kelvast/fremd.txt", "fremd"}}));
+    // Every request carried the stored token; nothing was replaced or deleted (the fake checks).
+    for (const test::FakeBox::Request& request : box.requests())
+        EXPECT_EQ(request.header("Authorization"), "Bearer token-1") << request.target;
+
+    check(targets, inventory, library());
+    EXPECT_EQ(targets.statusLine(target, inventory), QStringLiteral("Alles da (3 Dateien)."));
 }
 
 TEST_F(CloudTargetsServiceTest, OnlyTheTargetsOwnPlaceIsEverOpened)

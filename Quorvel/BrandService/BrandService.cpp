@@ -1,6 +1,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 
 #include "KelvastCloud/TeamUIError.h"
@@ -595,6 +596,124 @@ QFuture<void> BrandService::reject(QUuid draftID)
 void BrandService::restore(ContentDraft& draft)
 {
     draft.restore();
+}
+
+// --- Adventure knowledge notes -------------------------------------------------------
+
+QString BrandService::adventureNote(const QString& adventureID) const
+{
+    return m_adventureNotes.value(adventureID);
+}
+
+void BrandService::setAdventureNote(const QString& note, const QString& adventureID)
+{
+    QHash<QString, QString> notes = m_adventureNotes;
+    // Trimming only decides whether anything is written: the note keeps its
+    // leading and trailing blanks and line breaks.
+    if (kelvast::unicode::trimmed(note).isEmpty())
+        notes.remove(adventureID);
+    else
+        notes.insert(adventureID, note);
+    setAdventureNotes(notes);
+    saveNotes();
+}
+
+void BrandService::applyRelocation(const kelvast::OrganizeRelocation& relocation)
+{
+    setAdventureNotes(relocation.rekeyedTrips(m_adventureNotes));
+    saveNotes();
+}
+
+void BrandService::saveNotes()
+{
+    if (!m_notesFile)
+        return;
+    nlohmann::json object = nlohmann::json::object();
+    for (auto it = m_adventureNotes.cbegin(); it != m_adventureNotes.cend(); ++it)
+        object[it.key().toStdString()] = it.value().toStdString();
+    // The save itself skips a second instance and a file that could not be
+    // read, and tells the user when the write fails; the notes in memory
+    // stay as they are in every case.
+    SupportFile::save(object, *m_notesFile);
+}
+
+// --- Shoot ideas and archive treasures ------------------------------------------------
+
+QList<kelvast::tasks::RatedItem> BrandService::shootItems(const kelvast::Trip& trip, const Ratings& ratings)
+{
+    QList<kelvast::tasks::RatedItem> items;
+    items.reserve(trip.photos.size() + trip.videos.size());
+    for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+        for (const kelvast::LibraryFile& file : *files) {
+            const std::optional<kelvast::MediaKind> kind = file.kind();
+            if (!kind || (*kind != kelvast::MediaKind::photo && *kind != kelvast::MediaKind::video))
+                continue;
+            const std::optional<kelvast::RatingMerge::Effective> rating = ratings.effective(file.path.string());
+            items.append(kelvast::tasks::RatedItem{file.path, *kind, rating ? rating->value : 0});
+        }
+    return items;
+}
+
+QHash<kelvast::RelativePath, qint64> BrandService::postedUsage(const kelvast::tasks::AssignmentBoard& board)
+{
+    QList<kelvast::tasks::Assignment> posted;
+    for (const kelvast::tasks::Assignment& assignment : board.assignments())
+        if (assignment.status == kelvast::tasks::AssignmentStatus::posted)
+            posted.append(assignment);
+    // The board's usage counts count each assignment once per path.
+    return kelvast::tasks::AssignmentBoard(std::move(posted), {}, board.team()).usageCounts();
+}
+
+QList<kelvast::tasks::ArchiveSignal> BrandService::archiveSignals(const QList<kelvast::Trip>& trips,
+                                                                  const Ratings& ratings,
+                                                                  const QHash<kelvast::RelativePath, qint64>& posted,
+                                                                  const Downloads& downloads)
+{
+    qsizetype count = 0;
+    for (const kelvast::Trip& trip : trips)
+        count += trip.photos.size() + trip.videos.size();
+    QList<kelvast::tasks::ArchiveSignal> archive;
+    archive.reserve(count);
+    for (const kelvast::Trip& trip : trips)
+        for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+            for (const kelvast::LibraryFile& file : *files) {
+                kelvast::tasks::ArchiveSignal signal;
+                signal.path = file.path;
+                if (const auto rating = ratings.effective(file.path.string()))
+                    signal.rating = rating->value;
+                if (const auto facts = trip.facts.constFind(file.path); facts != trip.facts.cend())
+                    signal.captured = facts->captured;
+                signal.adventureID = trip.folder;
+                signal.adventureTitle = trip.title;
+                signal.timesPosted = posted.value(file.path);
+                if (const auto found = downloads.constFind(file.path); found != downloads.cend())
+                    signal.downloads = *found;
+                archive.append(std::move(signal));
+            }
+    return archive;
+}
+
+QFuture<QList<ContentDraft>> BrandService::storeIdeas(QList<ContentDraft> proposed, QString none,
+                                                      std::function<QString(qsizetype)> outcome)
+{
+    if (proposed.isEmpty()) {
+        setMessage(none);
+        return readyFuture(QList<ContentDraft>());
+    }
+    auto promise = std::make_shared<QPromise<QList<ContentDraft>>>();
+    promise->start();
+    QFuture<QList<ContentDraft>> result = promise->future();
+    // The outcome line takes the place of any notice the storing left.
+    kelvast::whenFinished(this, addDrafts(std::move(proposed)),
+                          [this, promise, outcome = std::move(outcome)](const QFuture<QList<ContentDraft>>& done) {
+                              const QList<ContentDraft> stored = done.isCanceled() || done.resultCount() == 0
+                                  ? QList<ContentDraft>()
+                                  : QFuture<QList<ContentDraft>>(done).result();
+                              setMessage(outcome(stored.size()));
+                              promise->addResult(stored);
+                              promise->finish();
+                          });
+    return result;
 }
 
 } // namespace quorvel

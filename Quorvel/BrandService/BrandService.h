@@ -14,10 +14,16 @@
 // bound is dropped.
 
 #include "tasks/Assignment.h"
+#include "tasks/AssignmentBoard.h"
 #include "tasks/Brand.h"
 #include "tasks/ContentDraft.h"
 #include "tasks/FolderRepository.h"
+#include "tasks/ShootIdeas.h"
 #include "team/TeamMetadataStore.h"
+
+#include "core/RelativePath.h"
+#include "library/OrganizeRelocation.h"
+#include "library/TripCatalog.h"
 
 #include <QFuture>
 #include <QHash>
@@ -38,6 +44,8 @@ namespace quorvel {
 
 class AppModel;
 class AssignmentService;
+class Ratings;
+struct UnsplashMatch;
 
 class BrandService : public QObject {
     Q_OBJECT
@@ -174,6 +182,70 @@ public:
     /// other draft stays as it is. For `updateDraft`.
     static void restore(ContentDraft& draft);
 
+    // --- Adventure knowledge notes ---------------------------------------------
+
+    /// The note of the adventure; empty when it has none.
+    QString adventureNote(const QString& adventureID) const;
+    /// Keeps the text exactly as written under the adventure, or removes the
+    /// adventure's note when nothing but white space and line breaks is
+    /// left, then writes all notes to the notes file. Without a library the
+    /// change stays in memory; the support-file save decides whether this
+    /// instance may write.
+    void setAdventureNote(const QString& note, const QString& adventureID);
+    /// Carries every note to the adventure folder its folder was moved to
+    /// (a note already there stays) and writes the notes file.
+    void applyRelocation(const kelvast::OrganizeRelocation& relocation);
+
+    // --- Shoot ideas and archive treasures -------------------------------------
+
+    /// Download counts on Unsplash by library path.
+    using Downloads = QHash<kelvast::RelativePath, qint64>;
+    /// Downloads from which a picture counts as popular.
+    static constexpr qint64 popularDownloadCount = 100;
+    /// The most drafts one archive search stores.
+    static constexpr qint64 archiveDraftLimit = 10;
+    /// Unsplash matches count from this many downloads on.
+    static constexpr qint64 unsplashMinimumDownloads = 1;
+
+    /// Post ideas from the adventure's pictures rated 4 stars or more, for
+    /// the brand (else the first active one), stored in the inbox; the notice
+    /// tells how many or that nothing is rated high enough. The stored
+    /// drafts; empty (and no notice) without the model.
+    QFuture<QList<ContentDraft>> proposeShootIdeas(kelvast::Trip trip, std::optional<BrandProfile> brand);
+    /// Archive treasures of the whole library for the first active brand,
+    /// stored in the inbox: five-star pictures never posted and older than a
+    /// year, and the ones downloaded at least 100 times on Unsplash
+    /// (`downloads`, else the Unsplash matches), leaving out what any draft
+    /// already holds. The stored drafts; empty (and no notice) without the
+    /// model.
+    QFuture<QList<ContentDraft>> searchArchive(std::optional<Downloads> downloads);
+
+    /// The photos, then the videos of the adventure as a shoot: each file
+    /// whose extension names a photo or a video, with its rating in force
+    /// (0 without one).
+    static QList<kelvast::tasks::RatedItem> shootItems(const kelvast::Trip& trip, const Ratings& ratings);
+    /// For every path of the board's posted assignments, how many of them use it.
+    static QHash<kelvast::RelativePath, qint64> postedUsage(const kelvast::tasks::AssignmentBoard& board);
+    /// One signal per photo and video of every adventure, in the adventures'
+    /// order, photos before videos: its rating in force (0 without one), its
+    /// capture date, its adventure, how often posted, and its downloads.
+    static QList<kelvast::tasks::ArchiveSignal> archiveSignals(const QList<kelvast::Trip>& trips,
+                                                               const Ratings& ratings,
+                                                               const QHash<kelvast::RelativePath, qint64>& posted,
+                                                               const Downloads& downloads);
+
+    // --- Post-date swap ----------------------------------------------------------
+
+    /// The two planned posts exchange their post dates, as two undo steps
+    /// "Posttermine tauschen", first the first post, then the second; the
+    /// notice is the swap sentence. Nothing (and no notice) for a missing or
+    /// posted post, one without a date or the same post twice. A post whose
+    /// release is under way stops the swap before anything changes, with
+    /// the lock's sentence. When the first change fails nothing else
+    /// happens; when the second fails, the first is undone. Either way the
+    /// failure's text is the notice.
+    QFuture<void> swapPostDates(QUuid first, QUuid second);
+
 signals:
     void brandsChanged();
     void draftsChanged();
@@ -188,12 +260,22 @@ protected:
     virtual AssignmentService* assignmentService() const;
     /// The store a repository works on: the metadata store over the folder.
     virtual std::shared_ptr<const kelvast::team::TeamMetadataStore> makeStore(const QString& root) const;
+    /// The Unsplash service's matches of library pictures that no posted
+    /// assignment uses, from one download on; none without the model.
+    virtual QList<UnsplashMatch> unpostedUnsplashMatches() const;
 
 private:
     void setBrands(const QList<BrandProfile>& brands);
     void setDrafts(const QList<ContentDraft>& drafts);
     void setAdventureNotes(const QHash<QString, QString>& notes);
     void setProblems(const QStringList& problems);
+    /// Writes all notes to the notes file of the bound library.
+    void saveNotes();
+    /// Stores the proposed drafts and ends with the notice that `outcome`
+    /// words for the number stored; with none proposed, `none` is the
+    /// notice and nothing is stored.
+    QFuture<QList<ContentDraft>> storeIdeas(QList<ContentDraft> proposed, QString none,
+                                            std::function<QString(qsizetype)> outcome);
     /// Stores `drafts[index]` and, when that is done, the ones after it.
     void addDraftsFrom(std::shared_ptr<QList<ContentDraft>> drafts, qsizetype index,
                        Repository<ContentDraft> repository, QString root,

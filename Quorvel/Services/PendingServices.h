@@ -49,11 +49,27 @@ public:
 
 class PublishService : public ModelAttachment {};
 
+/// One of the user's Unsplash photos found among the library's recordings.
+struct UnsplashMatch {
+    kelvast::RelativePath path;
+    std::optional<qint64> downloads;
+
+    bool operator==(const UnsplashMatch&) const = default;
+};
+
 class UnsplashService : public QObject, public ModelAttachment {
     Q_OBJECT
 public:
     /// A user name, an access token or a portfolio entry is there; nothing until the service is built.
     bool isSetUp() const { return false; }
+    /// The matches of the user's photos to recordings that no posted
+    /// assignment uses, with at least `minimumDownloads` downloads; none
+    /// until the service is built, as without a snapshot.
+    QList<UnsplashMatch> unpostedMatches(qint64 minimumDownloads) const
+    {
+        Q_UNUSED(minimumDownloads);
+        return {};
+    }
     /// The Unsplash studio sheet shows while set.
     bool showsStudio() const { return m_showsStudio; }
     void setShowsStudio(bool shows)

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -313,6 +314,160 @@ TEST_F(BrandServiceTest, NotesFilesThatCannotBeUsedGiveEmptyNotesAndTheirNotice)
 }
 
 // --- Order and lookups -------------------------------------------------------------
+
+/// The notes file of the library as JSON; null when there is none.
+kelvast::Json storedNotes(const QString& library)
+{
+    QFile file(BrandService::notesFileFor(library));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return kelvast::json::parse(file.readAll());
+}
+
+TEST_F(BrandServiceTest, ANoteIsKeptAsWrittenAndBlankTextRemovesIt)
+{
+    service.useLibrary(library);
+    const struct {
+        const char* name;
+        QString text;
+        /// What the adventure holds afterwards; empty: no note.
+        QString kept;
+    } cases[]{
+        {"plain", QStringLiteral("Früh los, Pass ab 7 Uhr zu."), QStringLiteral("Früh los, Pass ab 7 Uhr zu.")},
+        {"leading line break and trailing blank", QStringLiteral("\nHütte reservieren. "),
+         QStringLiteral("\nHütte reservieren. ")},
+        {"blanks and line breaks only", QStringLiteral(" \n\t\r\n "), QString()},
+        {"again", QStringLiteral("Zweiter Anlauf"), QStringLiteral("Zweiter Anlauf")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setAdventureNote(c.text, QStringLiteral("2026/Alpen"));
+        EXPECT_EQ(service.adventureNote(QStringLiteral("2026/Alpen")), c.kept);
+        EXPECT_EQ(service.adventureNotes().contains(QStringLiteral("2026/Alpen")), !c.kept.isEmpty());
+        // The whole map is written each time, exactly as it is in memory.
+        const kelvast::Json stored = storedNotes(library);
+        ASSERT_TRUE(stored.is_object());
+        if (c.kept.isEmpty())
+            EXPECT_TRUE(stored.empty()) << stored.dump();
+        else
+            EXPECT_EQ(stored, (kelvast::Json{{"2026/Alpen", c.kept.toStdString()}}));
+    }
+    // A fresh service of the same library reads what was written.
+    service.setAdventureNote(QStringLiteral("\nHütte reservieren. "), QStringLiteral("2026/Alpen"));
+    BrandServiceUnderTest fresh;
+    fresh.useLibrary(library);
+    EXPECT_EQ(fresh.adventureNote(QStringLiteral("2026/Alpen")), QStringLiteral("\nHütte reservieren. "));
+    EXPECT_EQ(fresh.adventureNote(QStringLiteral("2025/See")), QString());
+}
+
+TEST_F(BrandServiceTest, MovedAdventureFoldersTakeTheirNotesAlong)
+{
+    service.useLibrary(library);
+    service.setAdventureNote(QStringLiteral("Früh los."), QStringLiteral("2026/Alpen"));
+    service.setAdventureNote(QStringLiteral("Regenjacke!"), QStringLiteral("2026/Rom"));
+    service.setAdventureNote(QStringLiteral("Schon da"), QStringLiteral("2027/Rom"));
+    service.setAdventureNote(QStringLiteral("Bleibt"), QStringLiteral("2025/See"));
+    QSignalSpy changed(&service, &BrandService::adventureNotesChanged);
+
+    kelvast::OrganizeRelocation relocation;
+    relocation.moves = {{QStringLiteral("2026/Alpen"), QStringLiteral("Reisen/2026/Alpen")},
+                        {QStringLiteral("2026/Rom"), QStringLiteral("2027/Rom")}};
+    service.applyRelocation(relocation);
+    // "Reisen/2026/Alpen" lies in the adventure folder "Reisen"; "2027/Rom"
+    // has a note of its own, which stays.
+    const QHash<QString, QString> expected{{QStringLiteral("Reisen"), QStringLiteral("Früh los.")},
+                                           {QStringLiteral("2027/Rom"), QStringLiteral("Schon da")},
+                                           {QStringLiteral("2025/See"), QStringLiteral("Bleibt")}};
+    EXPECT_EQ(service.adventureNotes(), expected);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(storedNotes(library),
+              (kelvast::Json{{"Reisen", "Früh los."}, {"2027/Rom", "Schon da"}, {"2025/See", "Bleibt"}}));
+
+    // A relocation that moves no adventure changes nothing.
+    kelvast::OrganizeRelocation elsewhere;
+    elsewhere.moves = {{QStringLiteral("2024/Wald/a.jpg"), QStringLiteral("2024/Wald/b.jpg")}};
+    service.applyRelocation(elsewhere);
+    EXPECT_EQ(service.adventureNotes(), expected);
+    EXPECT_EQ(changed.size(), 1);
+}
+
+TEST_F(BrandServiceTest, WithoutALibraryANoteLivesInMemoryOnly)
+{
+    QSignalSpy changed(&service, &BrandService::adventureNotesChanged);
+    service.setAdventureNote(QStringLiteral("Früh los."), QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(service.adventureNote(QStringLiteral("2026/Alpen")), QStringLiteral("Früh los."));
+    EXPECT_EQ(changed.size(), 1);
+    kelvast::OrganizeRelocation relocation;
+    relocation.moves = {{QStringLiteral("2026/Alpen"), QStringLiteral("2027/Alpen")}};
+    service.applyRelocation(relocation);
+    EXPECT_EQ(service.adventureNotes(),
+              (QHash<QString, QString>{{QStringLiteral("2027/Alpen"), QStringLiteral("Früh los.")}}));
+    EXPECT_FALSE(service.notesFile());
+    EXPECT_FALSE(QFileInfo::exists(BrandService::notesFileFor(library)));
+    EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
+}
+
+// The second process of the test below: another opening of the lock file
+// holds the instance lock before this process asks for it, as a first
+// window would, so this process is the read-only second instance. Runs
+// only when started by that test.
+TEST_F(BrandServiceTest, SecondInstanceKeepsNotesInMemory)
+{
+    if (!qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_INSTANCE"))
+        GTEST_SKIP() << "runs as the second process of ASecondInstanceWritesNoNotes";
+    const LockAttempt firstWindow =
+        SupportFile::tryLock(SupportFile::supportFolder() + QLatin1Char('/') + kelvast::InstanceLock::fileName());
+    ASSERT_EQ(firstWindow.state, LockState::held);
+    ASSERT_EQ(SupportFile::instanceLockState(), LockState::heldElsewhere);
+
+    // The notes as the first window wrote them.
+    const QByteArray written = R"({"2025/See":"Bleibt","2026/Alpen":"Vom ersten Fenster"})";
+    QFile file(BrandService::notesFileFor(library));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(written);
+    file.close();
+    service.useLibrary(library);
+    ASSERT_EQ(service.adventureNote(QStringLiteral("2026/Alpen")), QStringLiteral("Vom ersten Fenster"));
+
+    service.setAdventureNote(QStringLiteral("Vom zweiten Fenster"), QStringLiteral("2026/Alpen"));
+    service.setAdventureNote(QString(), QStringLiteral("2025/See"));
+    kelvast::OrganizeRelocation relocation;
+    relocation.moves = {{QStringLiteral("2026/Alpen"), QStringLiteral("2027/Alpen")}};
+    service.applyRelocation(relocation);
+    EXPECT_EQ(service.adventureNotes(),
+              (QHash<QString, QString>{{QStringLiteral("2027/Alpen"), QStringLiteral("Vom zweiten Fenster")}}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
+    EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
+}
+
+TEST_F(BrandServiceTest, ASecondInstanceWritesNoNotes)
+{
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_INSTANCE"))
+        GTEST_SKIP() << "the second process runs its own half";
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"), QStringLiteral("1"));
+    // It runs its one test whichever shard of the run this one is.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        environment.remove(QString::fromLatin1(name));
+    // Its own home lies in ours.
+    const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
+    ASSERT_TRUE(QDir().mkpath(secondTemp));
+    environment.insert(QStringLiteral("TMPDIR"), secondTemp);
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=BrandServiceTest.SecondInstanceKeepsNotesInMemory")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QByteArray output = second.readAll();
+    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
 
 TEST_F(BrandServiceTest, BrandsComeByCreationThenByNameInPlainTextOrder)
 {

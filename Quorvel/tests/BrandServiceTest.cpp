@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,12 @@ TEST_F(BrandServiceTest, AFailedReadKeepsEverythingAndSaysSo)
 
 TEST_F(BrandServiceTest, AReloadOfTheLibraryBoundBeforeEndsWithoutEffect)
 {
+    // The held listing keeps one pool thread busy; the second library's
+    // reload needs another, also on a machine with one or two cores.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(std::max(threads, 4));
+    const auto restore = qScopeGuard([&pool, threads] { pool.setMaxThreadCount(threads); });
     const QString first = m_dir.filePath(QStringLiteral("Erste"));
     const QString second = m_dir.filePath(QStringLiteral("Zweite"));
     brandFiles(first).create(testBrand(QStringLiteral("Von der ersten"), 0));

@@ -14,9 +14,12 @@
 #include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
-#include <QFuture>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -104,6 +107,26 @@ protected:
 
     kelvast::platform::Defaults& defaults() { return *m_defaults; }
     QString tempPath(const QString& name) const { return m_dir.filePath(name); }
+
+    /// Starts this test program again as a second process that runs only
+    /// `test` (whichever shard of the run this one is), with the variables
+    /// `extra` added and its temporary files in our folder; its output and
+    /// errors merged. The caller waits for it.
+    void startSecondProcess(QProcess& process, const QString& test, const QHash<QString, QString>& extra)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+            environment.remove(QString::fromLatin1(name));
+        // Its own home lies in ours: a process that ends at once leaves it.
+        const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
+        ASSERT_TRUE(QDir().mkpath(secondTemp));
+        environment.insert(QStringLiteral("TMPDIR"), secondTemp);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    }
 
     /// Runs the event loop until `done` or five seconds passed.
     static bool waitFor(const std::function<bool()>& done, int ms = 5000)

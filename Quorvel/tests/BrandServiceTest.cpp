@@ -456,19 +456,8 @@ TEST_F(BrandServiceTest, ASecondInstanceWritesNoNotes)
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_INSTANCE"))
         GTEST_SKIP() << "the second process runs its own half";
     QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"), QStringLiteral("1"));
-    // It runs its one test whichever shard of the run this one is.
-    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-        environment.remove(QString::fromLatin1(name));
-    // Its own home lies in ours.
-    const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
-    ASSERT_TRUE(QDir().mkpath(secondTemp));
-    environment.insert(QStringLiteral("TMPDIR"), secondTemp);
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=BrandServiceTest.SecondInstanceKeepsNotesInMemory")});
+    ASSERT_NO_FATAL_FAILURE(startSecondProcess(second, QStringLiteral("BrandServiceTest.SecondInstanceKeepsNotesInMemory"),
+                                               {{QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"), QStringLiteral("1")}}));
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(second.waitForFinished(60000));
     const QByteArray output = second.readAll();

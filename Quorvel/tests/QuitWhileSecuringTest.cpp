@@ -215,19 +215,9 @@ TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
     model.reset();
     QThreadPool::globalInstance()->waitForDone();
     QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(sharedFolderVariable), QFileInfo(libraryFolder).path());
-    // It runs its one test whichever shard of the run this one is.
-    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-        environment.remove(QString::fromLatin1(name));
-    // Its own home lies in ours: a process that ends at once leaves it.
-    const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
-    ASSERT_TRUE(QDir().mkpath(secondTemp));
-    environment.insert(QStringLiteral("TMPDIR"), secondTemp);
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=QuitWhileSecuringTest.SecondProcessQuitsWithTwoFilesInFlight")});
+    ASSERT_NO_FATAL_FAILURE(
+        startSecondProcess(second, QStringLiteral("QuitWhileSecuringTest.SecondProcessQuitsWithTwoFilesInFlight"),
+                           {{QString::fromLatin1(sharedFolderVariable), QFileInfo(libraryFolder).path()}}));
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(second.waitForFinished(120000));
     const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();

@@ -30,17 +30,10 @@ namespace kelvast {
 using test::failure;
 using test::FakeGraph;
 using test::fingerprintOf;
+using test::randomBytes;
 
 namespace detail_DeliveryUploaderTest {
 
-std::string randomContent(qint64 size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string content(std::size_t(size), '\0');
-    for (char& c : content)
-        c = char(random());
-    return content;
-}
 
 /// The real transport, except that the requests `detour` picks go to
 /// another address instead.
@@ -222,7 +215,7 @@ TEST_F(DeliveryUploaderTest, ANameOneDriveRefusesIsAProblemAndTheOthersStillGoUp
 {
     const QString refused = QStringLiteral("Notiz.");
     const DeliveryLink link =
-        deliver(uploader(), {write(refused, "Text"), write(QStringLiteral("Film.mov"), randomContent(1000, 1))});
+        deliver(uploader(), {write(refused, "Text"), write(QStringLiteral("Film.mov"), randomBytes(1000, 1))});
     EXPECT_EQ(link.files, QStringList{QStringLiteral("Film.mov")});
     ASSERT_TRUE(OneDriveNames::problem(refused));
     EXPECT_EQ(link.problems, QStringList{refused + QStringLiteral(": ") + *OneDriveNames::problem(refused)});
@@ -254,11 +247,11 @@ TEST_F(DeliveryUploaderTest, EachFailedFileGetsItsReasonAndTheRestArrives)
             return FakeGraph::Answer::error(401, "InvalidAuthenticationToken");
         return std::nullopt;
     });
-    const QString changed = write(QStringLiteral("anders.bin"), randomContent(5000, 2));
-    const QStringList files{write(QStringLiteral("abgelehnt.bin"), randomContent(5000, 3)),
-                            write(QStringLiteral("abgemeldet.bin"), randomContent(5000, 4)), changed,
-                            write(QStringLiteral("gut.bin"), randomContent(5000, 5)),
-                            write(QStringLiteral("weg.bin"), randomContent(5000, 6))};
+    const QString changed = write(QStringLiteral("anders.bin"), randomBytes(5000, 2));
+    const QStringList files{write(QStringLiteral("abgelehnt.bin"), randomBytes(5000, 3)),
+                            write(QStringLiteral("abgemeldet.bin"), randomBytes(5000, 4)), changed,
+                            write(QStringLiteral("gut.bin"), randomBytes(5000, 5)),
+                            write(QStringLiteral("weg.bin"), randomBytes(5000, 6))};
     bool grown = false;
     const DeliveryLink link = deliver(uploader(drive), files, [&](qsizetype, qsizetype) {
         // After the index was made, before anything is sent.
@@ -300,8 +293,8 @@ TEST_F(DeliveryUploaderTest, EachFailedFileGetsItsReasonAndTheRestArrives)
 
 TEST_F(DeliveryUploaderTest, UpToFourMebibytesGoInOneRequestAndMoreThroughASession)
 {
-    const std::string limit = randomContent(OneDriveClient::simpleUploadLimit, 7);
-    const std::string above = randomContent(OneDriveClient::simpleUploadLimit + 1, 8);
+    const std::string limit = randomBytes(OneDriveClient::simpleUploadLimit, 7);
+    const std::string above = randomBytes(OneDriveClient::simpleUploadLimit + 1, 8);
     const DeliveryLink link =
         deliver(uploader(), {write(QStringLiteral("grenze.bin"), limit), write(QStringLiteral("darueber.bin"), above)});
     EXPECT_EQ(link.files, (QStringList{QStringLiteral("darueber.bin"), QStringLiteral("grenze.bin")}));
@@ -315,9 +308,9 @@ TEST_F(DeliveryUploaderTest, UpToFourMebibytesGoInOneRequestAndMoreThroughASessi
 
 TEST_F(DeliveryUploaderTest, ASecondRunSendsOnlyWhatIsMissingAndNeverReplaces)
 {
-    const QStringList files{write(QStringLiteral("a.bin"), randomContent(3000, 9)),
-                            write(QStringLiteral("b.bin"), randomContent(3000, 10)),
-                            write(QStringLiteral("c.bin"), randomContent(3000, 11))};
+    const QStringList files{write(QStringLiteral("a.bin"), randomBytes(3000, 9)),
+                            write(QStringLiteral("b.bin"), randomBytes(3000, 10)),
+                            write(QStringLiteral("c.bin"), randomBytes(3000, 11))};
     graph.setIntercept([](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
         if (request.method == "PUT" && request.target.find("b.bin") != std::string::npos)
             return FakeGraph::Answer::error(503, "serviceNotAvailable");

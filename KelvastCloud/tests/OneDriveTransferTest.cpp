@@ -24,21 +24,7 @@ namespace kelvast {
 using test::failure;
 using test::FakeGraph;
 using test::fingerprintOf;
-
-namespace detail_OneDriveTransferTest {
-
-std::string bytes(qint64 size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string content(std::size_t(size), '\0');
-    for (char& c : content)
-        c = char(random());
-    return content;
-}
-
-} // namespace detail_OneDriveTransferTest
-
-using namespace detail_OneDriveTransferTest;
+using test::randomBytes;
 
 class OneDriveTransferTest : public ::testing::Test, protected test::GraphClientFixture {
 protected:
@@ -70,7 +56,7 @@ TEST_F(OneDriveTransferTest, FilesOfEverySizeArriveVerified)
     unsigned seed = 1;
     for (const auto& [size, session] : sizes) {
         SCOPED_TRACE(size);
-        const std::string content = bytes(size, seed++);
+        const std::string content = randomBytes(size, seed++);
         const QString name = QStringLiteral("Datei %1!.bin").arg(size);
         graph.clearLog();
         std::vector<qint64> progress;
@@ -95,7 +81,7 @@ TEST_F(OneDriveTransferTest, FilesOfEverySizeArriveVerified)
 
 TEST_F(OneDriveTransferTest, ASessionSendsWholeUnitsAndReportsEachAnsweredChunk)
 {
-    const std::string content = bytes(5000000, 9);
+    const std::string content = randomBytes(5000000, 9);
     std::vector<qint64> progress;
     client(327680).upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content),
                           [&](qint64 n) { progress.push_back(n); }, {});
@@ -115,7 +101,7 @@ TEST_F(OneDriveTransferTest, ASessionSendsWholeUnitsAndReportsEachAnsweredChunk)
 TEST_F(OneDriveTransferTest, AFileThatChangesIsNeverCompleted)
 {
     const OneDriveClient drive = client(327680);
-    const std::string content = bytes(2000000, 3);
+    const std::string content = randomBytes(2000000, 3);
     const Fingerprint expected = fingerprintOf(content);
 
     // Another size than expected: nothing is sent.
@@ -135,7 +121,7 @@ TEST_F(OneDriveTransferTest, AFileThatChangesIsNeverCompleted)
     EXPECT_TRUE(graph.requests().empty());
 
     // Session uploads: the file shrinks, or changes within its size, after the first chunk.
-    const std::string big = bytes(5000000, 4);
+    const std::string big = randomBytes(5000000, 4);
     for (const bool shrink : {true, false}) {
         SCOPED_TRACE(shrink ? "shrinks" : "changes");
         graph.clearLog();
@@ -191,7 +177,7 @@ TEST_F(OneDriveTransferTest, AnItemAtTheTargetCountsOnlyWhenIdentical)
     unsigned seed = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string content = bytes(c.size, seed++);
+        const std::string content = randomBytes(c.size, seed++);
         const std::string target = std::string("Da/") + c.name + ".bin";
         c.prepare(target, content);
         const auto before = graph.files();
@@ -216,7 +202,7 @@ TEST_F(OneDriveTransferTest, ALibraryThatRewritesOfficeFilesFailsVerificationAnd
 {
     graph.setRewritesOfficeFiles(true);
     for (const qint64 size : {qint64(3000), qint64(4500000)}) {
-        const std::string content = bytes(size, 5);
+        const std::string content = randomBytes(size, 5);
         const QString name = QStringLiteral("Bericht-%1.docx").arg(size);
         const auto error = failure<CloudTransferError>(
             [&] { client(327680).upload(write(name, content), name, fingerprintOf(content), {}, {}); });
@@ -231,7 +217,7 @@ TEST_F(OneDriveTransferTest, ALibraryThatRewritesOfficeFilesFailsVerificationAnd
 
 TEST_F(OneDriveTransferTest, AReportWithoutHashIsReadOnceMore)
 {
-    const std::string content = bytes(10, 6);
+    const std::string content = randomBytes(10, 6);
     int answers = 0;
     graph.setIntercept([&](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
         if (request.method == "GET" && request.target.find("/items/") != std::string::npos) {
@@ -256,7 +242,7 @@ TEST_F(OneDriveTransferTest, AChunkResentAfterTheServerStoredItEndsTheUpload)
     // The server stores the second chunk but answers 503; the retrying
     // client sends it again and the server answers 416.
     graph.setBusyAfterStoringChunk(1);
-    const std::string content = bytes(5000000, 7);
+    const std::string content = randomBytes(5000000, 7);
     const auto error = failure<OneDriveError>([&] {
         client(327680).upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content),
                               {}, {});
@@ -270,7 +256,7 @@ TEST_F(OneDriveTransferTest, AChunkResentAfterTheServerStoredItEndsTheUpload)
 
 TEST_F(OneDriveTransferTest, CancellingBetweenChunksSendsNothingMore)
 {
-    const std::string content = bytes(5000000, 8);
+    const std::string content = randomBytes(5000000, 8);
     int asked = 0;
     const auto error = failure<CancelledError>([&] {
         client(327680).upload(write(QStringLiteral("a.bin"), content), QStringLiteral("a.bin"), fingerprintOf(content),
@@ -303,7 +289,7 @@ TEST_F(OneDriveTransferTest, TheSpeedSampleGoesWithoutTokenInWholeUnits)
 TEST_F(OneDriveTransferTest, ADownloadIsProvenBeforeItTakesItsName)
 {
     const OneDriveClient drive = client();
-    const std::string content = bytes(300000, 11);
+    const std::string content = randomBytes(300000, 11);
     const std::string id = graph.addFile("Fotos/a.jpg", content);
     const QString target = folder.filePath(QStringLiteral("neu/unter/a.jpg"));
     drive.download(QString::fromStdString(id), target, fingerprintOf(content));
@@ -323,7 +309,7 @@ TEST_F(OneDriveTransferTest, ADownloadIsProvenBeforeItTakesItsName)
 TEST_F(OneDriveTransferTest, AWrongBodyLeavesNothingBehind)
 {
     const OneDriveClient drive = client();
-    const std::string content = bytes(100000, 12);
+    const std::string content = randomBytes(100000, 12);
     const std::string id = graph.addFile("a.jpg", content);
     struct Case {
         const char* name;
@@ -335,7 +321,7 @@ TEST_F(OneDriveTransferTest, AWrongBodyLeavesNothingBehind)
     const std::vector<Case> cases{{"short", content.substr(0, content.size() - 1), qint64(content.size()) - 1},
                                   {"other content", otherContent, qint64(content.size())},
                                   {"a little longer", content + "x", qint64(content.size()) + 1},
-                                  {"far too long", bytes(4000000, 13), std::nullopt}};
+                                  {"far too long", randomBytes(4000000, 13), std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         graph.setDownloadBody(id, c.body);
@@ -356,7 +342,7 @@ TEST_F(OneDriveTransferTest, AWrongBodyLeavesNothingBehind)
 TEST_F(OneDriveTransferTest, ADestinationTakenBeforeOrMeanwhileIsNeverReplaced)
 {
     const OneDriveClient drive = client();
-    const std::string content = bytes(1000, 14);
+    const std::string content = randomBytes(1000, 14);
     const std::string id = graph.addFile("a.jpg", content);
     const QString target = write(QStringLiteral("da.jpg"), "vorher");
     auto error =
@@ -384,7 +370,7 @@ TEST_F(OneDriveTransferTest, ADestinationTakenBeforeOrMeanwhileIsNeverReplaced)
 TEST_F(OneDriveTransferTest, DownloadAnswersOtherThan200Fail)
 {
     const OneDriveClient drive = client();
-    const std::string content = bytes(10, 15);
+    const std::string content = randomBytes(10, 15);
     const std::string id = graph.addFile("a.jpg", content);
     tokens->set(QStringLiteral("expired"), QStringLiteral("token-1"));
     drive.download(QString::fromStdString(id), folder.filePath(QStringLiteral("1.jpg")), fingerprintOf(content));
@@ -415,7 +401,7 @@ TEST_F(OneDriveTransferTest, TheTransferRunDownloadsThroughTheClient)
 {
     // The client is the run's downloader without being handed in as one.
     const auto drive = std::make_shared<const OneDriveClient>(client());
-    const std::string content = bytes(200000, 16);
+    const std::string content = randomBytes(200000, 16);
     const auto back = [&](const char* path) {
         const RelativePath relative = *RelativePath::make(QString::fromUtf8(path));
         return Transfer{Side::remote, relative, relative, fingerprintOf(content), Transfer::Reason::missing};
@@ -426,7 +412,7 @@ TEST_F(OneDriveTransferTest, TheTransferRunDownloadsThroughTheClient)
     RemoteInventory remote;
     remote.itemIDs.insert(fetched.source, QString::fromStdString(graph.addFile("Backup/2024/wolke.jpg", content)));
     const std::string wrongID = graph.addFile("Backup/2024/falsch.jpg", content);
-    graph.setDownloadBody(wrongID, bytes(200000, 17));
+    graph.setDownloadBody(wrongID, randomBytes(200000, 17));
     remote.itemIDs.insert(wrong.source, QString::fromStdString(wrongID));
     remote.itemIDs.insert(existing.source, QString::fromStdString(graph.addFile("Backup/2024/da.jpg", content)));
     ASSERT_TRUE(folder.mkpath(QStringLiteral("2024")));

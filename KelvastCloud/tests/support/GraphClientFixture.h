@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ namespace kelvast::test {
 inline Fingerprint fingerprintOf(const std::string& content)
 {
     return Fingerprint(qint64(content.size()), QuickXorHash::hash(content.data(), content.size()));
+}
+
+/// `size` bytes of a pattern of their own for each `seed`.
+inline std::string randomBytes(qint64 size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string content(std::size_t(size), '\0');
+    for (char& c : content)
+        c = char(random());
+    return content;
 }
 
 /// Hands out `current`; a refresh hands out `afterRefresh` and counts.

@@ -145,10 +145,12 @@ protected:
         // round, which would otherwise read the folder again later and
         // replace the adventures set below.
         services->library->refresh();
+        // The metadata pass that follows the read derives the adventures from
+        // the files again, so the adventures are set only once it is done.
         ASSERT_TRUE(waitFor(
             [this] {
                 return services->library->state() == LibraryStore::State::ready
-                    && !services->library->isRefreshing();
+                    && !services->library->isRefreshing() && !services->library->metadataProgress();
             },
             30000));
         services->library->setTrips(trips);
@@ -543,7 +545,8 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
     services->library->refresh();
     ASSERT_TRUE(waitFor(
         [this] {
-            return services->library->state() == LibraryStore::State::ready && !services->library->isRefreshing();
+            return services->library->state() == LibraryStore::State::ready && !services->library->isRefreshing()
+                && !services->library->metadataProgress();
         },
         30000));
     const kelvast::Trip longTrip = dated(QStringLiteral("2025/Weltreise"), QStringLiteral("Weltreise"),

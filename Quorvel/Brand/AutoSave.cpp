@@ -36,6 +36,12 @@ void AutoSave::flush()
         m_save();
 }
 
+void AutoSave::cancel()
+{
+    m_timer.stop();
+    m_pending = false;
+}
+
 bool AutoSave::eventFilter(QObject* object, QEvent* event)
 {
     if (object == m_watched && event->type() == QEvent::Hide)

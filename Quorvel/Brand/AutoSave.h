@@ -22,6 +22,8 @@ public:
     void touch();
     /// Runs a pending save now.
     void flush();
+    /// Drops a pending save (the caller has just saved by other means).
+    void cancel();
     bool isPending() const { return m_pending; }
 
 protected:

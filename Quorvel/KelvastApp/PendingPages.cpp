@@ -12,6 +12,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/AdventureStepper.h"
+#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
@@ -60,6 +61,31 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     summitColumn->addWidget(m_summit);
     column->addWidget(m_summitSection);
     new Arrive(m_summitSection, 1);
+
+    // The adventure's knowledge note, stored by the brand service under the
+    // adventure's folder.
+    auto* knowledge = new QWidget(this);
+    knowledge->setObjectName(QStringLiteral("knowledgeSection"));
+    auto* knowledgeColumn = new QVBoxLayout(knowledge);
+    knowledgeColumn->setContentsMargins(0, 0, 0, 0);
+    knowledgeColumn->setSpacing(10);
+    QLabel* knowledgeTitle =
+        makeLabel(QStringLiteral("Wissen"), Font::text(15, Font::Weight::semibold), Palette::ink(), knowledge);
+    knowledgeTitle->setAccessibleDescription(QStringLiteral("Überschrift"));
+    knowledgeColumn->addWidget(knowledgeTitle);
+    MarkdownPageView::Page note;
+    note.text = model ? model->brands().adventureNote(m_trip.folder) : QString();
+    note.skeleton = QStringLiteral("## Orte\n-\n\n## Geschichten\nWas ist passiert, was bleibt hängen?\n\n## Menschen\n-");
+    note.prompt = QStringLiteral("Wo warst du, was ist passiert? Zwei Sätze reichen Claude für Ideen.");
+    note.minHeight = 160;
+    note.save = [this](const QString& text) {
+        if (m_model)
+            m_model->brands().setAdventureNote(text, m_trip.folder);
+    };
+    m_note = new MarkdownPageView(std::move(note), knowledge);
+    knowledgeColumn->addWidget(m_note);
+    column->addWidget(knowledge);
+    new Arrive(knowledge, 2);
     column->addStretch();
 
     if (model) {
@@ -70,6 +96,8 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         // The trail's marks follow the copies and the adventure's assignments.
         connect(&model->protection(), &Protection::copiesChanged, this, &AdventurePage::refresh);
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AdventurePage::refresh);
+        connect(&model->brands(), &BrandService::adventureNotesChanged, this,
+                [this] { m_note->setText(m_model->brands().adventureNote(m_trip.folder)); });
     }
     refresh();
 }

@@ -26,6 +26,7 @@ namespace quorvel {
 
 class AdventureStepper;
 class AppModel;
+class MarkdownPageView;
 class SummitStation;
 class TripFactsRow;
 class WorkflowStore;
@@ -43,6 +44,8 @@ public:
     SummitStation* summitStation() const { return m_summit; }
     /// The section of the summit station (hidden while a stage is shown).
     QWidget* summitSection() const { return m_summitSection; }
+    /// The adventure's knowledge note, written in place.
+    MarkdownPageView* knowledgeNote() const { return m_note; }
 
     /// The step the adventure's page shows, as an index into the stages of
     /// the current usage profile; the number of stages means the summit. A
@@ -72,6 +75,7 @@ private:
     AdventureStepper* m_stepper = nullptr;
     QWidget* m_summitSection = nullptr;
     SummitStation* m_summit = nullptr;
+    MarkdownPageView* m_note = nullptr;
 };
 
 class PreparedAdventurePage : public QWidget {

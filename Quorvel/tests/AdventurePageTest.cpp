@@ -10,6 +10,8 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Components/AdventureStepper.h"
+#include "Quorvel/Components/MarkdownBlocksView.h"
+#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Sidebar/Sidebar.h"
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QUndoStack>
 
@@ -482,6 +485,39 @@ TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReache
     EXPECT_FALSE(model->workflow().summitShown().contains(alpen.folder));
     EXPECT_TRUE(page.summitSection()->isHidden());
     saveGrab(page, QStringLiteral("AdventurePageStepper.png"));
+}
+
+TEST_F(AdventurePageTest, TheKnowledgeNoteIsWrittenInPlaceAndKeptInTheNotesFile)
+{
+    const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
+    setTrips({alpen});
+    // What the model does once the library is ready: the notes follow it.
+    model->brands().useLibrary(library());
+    const QString written = QStringLiteral("## Orte\n- Hütte am Grat");
+    {
+        AdventurePage page(model.get(), alpen);
+        page.resize(800, 900);
+        page.show();
+        MarkdownPageView* note = page.knowledgeNote();
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->placeholderButton()->isVisible());
+        QTest::mouseClick(note->placeholderButton(), Qt::LeftButton);
+        ASSERT_TRUE(note->isEditing());
+        EXPECT_TRUE(note->editor()->toPlainText().startsWith(QStringLiteral("## Orte\n-\n\n## Geschichten")));
+        note->editor()->setPlainText(written);
+        QTest::mouseClick(note->doneButton(), Qt::LeftButton);
+        EXPECT_EQ(model->brands().adventureNote(alpen.folder), written);
+        // The saved note comes back as the rendered page.
+        EXPECT_EQ(note->text(), written);
+        ASSERT_TRUE(note->page()->isVisible());
+        EXPECT_EQ(note->page()->blockWidgets().size(), 2);
+    }
+    // Another visit of the page shows it again, and the notes file holds it.
+    AdventurePage again(model.get(), alpen);
+    EXPECT_EQ(again.knowledgeNote()->text(), written);
+    BrandService fresh;
+    fresh.useLibrary(library());
+    EXPECT_EQ(fresh.adventureNote(alpen.folder), written);
 }
 
 } // namespace quorvel::testing

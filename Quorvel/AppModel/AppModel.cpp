@@ -167,6 +167,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_posting = std::make_unique<PostPrepService>();
     m_edited = services->makeEdited();
     m_exportWatch = services->makeExportWatch();
+    m_editsBridge = std::make_unique<EditsBridge>();
     m_automation = services->makeAutomation();
     m_account = services->makeAccount();
     m_workCloud = services->makeWorkCloud();

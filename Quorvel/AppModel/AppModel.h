@@ -27,6 +27,8 @@
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
@@ -75,7 +77,7 @@ class QTimer;
 
 namespace quorvel {
 
-class AppModel : public QObject, public NoticeModel, public AutomationModel {
+class AppModel : public QObject, public NoticeModel, public AutomationModel, public HandoffModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -97,8 +99,8 @@ public:
     const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() override { return *m_releases; }
     WorkflowStore& workflow() { return *m_workflow; }
-    const WorkflowStore& workflow() const { return *m_workflow; }
-    AssignmentService& assignments() { return *m_assignments; }
+    const WorkflowStore& workflow() const override { return *m_workflow; }
+    AssignmentService& assignments() override { return *m_assignments; }
     CollectionStore& collections() { return *m_collections; }
     FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
@@ -108,6 +110,8 @@ public:
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
     AutomationService& automation() { return *m_automation; }
+    /// The one client of the Edits automation.
+    EditsBridge& editsBridge() override { return *m_editsBridge; }
     quorvel::TeamService& team() { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() { return *m_account; }
@@ -162,7 +166,7 @@ public:
     QList<MountedVolume> lockedVolumes() const override;
     /// Whether the library folder is there but may not be read (the
     /// library store's answer).
-    bool libraryNeedsAccess() const;
+    bool libraryNeedsAccess() const override;
     /// Asks for the stored library folder's permission; once granted, the
     /// library store checks its folder again, the protection compares and
     /// the volume monitor scans again. Returns the refusal sentence, or
@@ -309,7 +313,7 @@ public:
     void registerRoutingUndo(const kelvast::CloudRouting& previous);
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
-    void recognizeExports();
+    void recognizeExports() override;
 
     // ---- undoable assignment, brand and group actions (Quorvel/UndoableActions)
     // An assignment or brand action waits for its service; its undo step is
@@ -682,6 +686,7 @@ private:
     std::unique_ptr<SpotlightIndexer> m_spotlight;
     std::unique_ptr<GlanceWriter> m_glance;
     std::unique_ptr<ExportWatchStore> m_exportWatch;
+    std::unique_ptr<EditsBridge> m_editsBridge;
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<quorvel::TeamService> m_team;
     std::unique_ptr<kelvast::WorkCloudService> m_workCloud;

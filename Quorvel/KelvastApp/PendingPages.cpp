@@ -13,9 +13,13 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "core/MediaKind.h"
+#include "core/RunDetached.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -172,6 +176,23 @@ AssignmentsPage::AssignmentsPage(AppModel*, std::optional<QUuid> initialProject,
     : QWidget(parent), m_initialProject(std::move(initialProject))
 {}
 
+namespace detail_pendingpages {
+
+/// The items of the files an assignment hands off, videos told by their
+/// extension.
+QList<MediaItem> handoffItemsOf(const AssignmentEntry& entry, AppModel& model)
+{
+    QList<MediaItem> items;
+    for (const QString& path : materialFiles(entry, model)) {
+        const QFileInfo file(path);
+        const bool isVideo = kelvast::mediakind::fromFileExtension(file.suffix()) == kelvast::MediaKind::video;
+        items.append(MediaItem(path, path, file.fileName(), isVideo));
+    }
+    return items;
+}
+
+} // namespace detail_pendingpages
+
 AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent)
     : QWidget(parent), m_model(model), m_id(id)
 {
@@ -197,6 +218,16 @@ AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* p
     versions->addWidget(new VersionNoteButton(*model, id, m_versions), 0, Qt::AlignLeading);
     m_versions->setMaximumWidth(720);
     column->addWidget(m_versions);
+
+    m_handoff = new PrimaryButton(QString(), this);
+    m_handoff->setObjectName(QStringLiteral("handoffButton"));
+    connect(m_handoff, &QAbstractButton::clicked, this, &AssignmentDetailPage::handOff);
+    column->addWidget(m_handoff, 0, Qt::AlignLeading);
+    m_handoffAnswer = makeLabel(QString(), Font::text(12), Palette::inkMuted(), this);
+    m_handoffAnswer->setObjectName(QStringLiteral("handoffAnswer"));
+    m_handoffAnswer->setWordWrap(true);
+    m_handoffAnswer->hide();
+    column->addWidget(m_handoffAnswer);
     column->addStretch(1);
 
     connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refreshAssignment);
@@ -212,6 +243,28 @@ void AssignmentDetailPage::refreshAssignment()
     const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
     m_title->setText(entry ? entry->assignment.title : QStringLiteral("Diesen Auftrag gibt es hier nicht."));
     m_versions->setVisible(entry.has_value());
+    m_handoff->setVisible(entry.has_value());
+    if (entry) {
+        const EditorApp app =
+            handoffEditor(detail_pendingpages::handoffItemsOf(*entry, *m_model), entry->assignment.format);
+        m_handoff->setText(QStringLiteral("In ") + label(app) + QStringLiteral(" öffnen"));
+    }
+}
+
+void AssignmentDetailPage::handOff()
+{
+    if (!m_model)
+        return;
+    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    if (!entry)
+        return;
+    kelvast::whenFinished(this, openInEditor(*entry, detail_pendingpages::handoffItemsOf(*entry, *m_model), *m_model),
+                          [this](const QFuture<QString>& answer) {
+                              if (answer.resultCount() == 0)
+                                  return;
+                              m_handoffAnswer->setText(answer.result());
+                              m_handoffAnswer->show();
+                          });
 }
 
 void AssignmentDetailPage::refreshMessage()

@@ -27,6 +27,7 @@ namespace quorvel {
 class AdventureStepper;
 class AppModel;
 class MarkdownPageView;
+class PrimaryButton;
 class SummitStation;
 class TripFactsRow;
 class WorkflowStore;
@@ -105,16 +106,23 @@ class AssignmentDetailPage : public QWidget {
 public:
     AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
+    /// "In <Programm> öffnen": hands the assignment's files to its program.
+    PrimaryButton* handoffButton() const { return m_handoff; }
+    /// The sentence of the last hand-off; hidden before the first.
+    QLabel* handoffAnswer() const { return m_handoffAnswer; }
 
 private:
     void refreshAssignment();
     void refreshMessage();
+    void handOff();
 
     QPointer<AppModel> m_model;
     QUuid m_id;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
     QWidget* m_versions = nullptr;
+    PrimaryButton* m_handoff = nullptr;
+    QLabel* m_handoffAnswer = nullptr;
 };
 
 class PostPlanPage : public QWidget {

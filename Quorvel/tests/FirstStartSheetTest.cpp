@@ -6,7 +6,7 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/SupportFile/SupportFile.h"
-#include "Quorvel/tests/AccessTestSupport.h"
+#include "Quorvel/tests/FirstStartTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "files/DataTakeover.h"
 #include "files/StoredJSON.h"
@@ -80,26 +80,19 @@ TEST(StepperSheetSetterTest, AnOwnerWithASetterDecidesEveryMove)
     EXPECT_EQ(reported, 1);
 }
 
-class FirstStartSheetTest : public AccessCoreTest {
+class FirstStartSheetTest : public FirstStartCoreTest {
 protected:
     void SetUp() override
     {
-        AccessCoreTest::SetUp();
-        m_organisation = QCoreApplication::organizationName();
-        m_application = QCoreApplication::applicationName();
-        QCoreApplication::setOrganizationName(QStringLiteral("Brevlin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+        FirstStartCoreTest::SetUp();
         sandboxed(true);
         m_access.setPicker(m_panel.picker());
         m_access.setFilePicker(m_filePanel.picker());
     }
     void TearDown() override
     {
-        QFile::remove(SupportFile::supportFolder() + QStringLiteral("/umstieg.json"));
         QFile::remove(SupportFile::supportFolder() + QStringLiteral("/einstellungen-aussortiert.plist"));
-        QCoreApplication::setOrganizationName(m_organisation);
-        QCoreApplication::setApplicationName(m_application);
-        AccessCoreTest::TearDown();
+        FirstStartCoreTest::TearDown();
     }
 
     QString oldFolder() const { return tempPath(QStringLiteral("home/Library/Application Support/Brevlin")); }
@@ -116,15 +109,6 @@ protected:
         }
         return old;
     }
-    QString preferencesPath() const
-    {
-        return tempPath(QStringLiteral("home/Library/Preferences/com.brevlin.quorvel.plist"));
-    }
-    static QByteArray plist(const QByteArray& body)
-    {
-        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") + body
-            + QByteArrayLiteral("</dict></plist>\n");
-    }
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
         QDir().mkpath(QFileInfo(path).path());
@@ -132,21 +116,20 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QString makePreferences(const QByteArray& body = QByteArrayLiteral("<key>realm</key><string>work</string>"))
+    /// Makes the library, backup and export folders (each when named), stores
+    /// their paths as the earlier version did and locks them all.
+    void storeLockedFolders(const QString& library, const QString& backup, const QString& exports)
     {
-        writeFile(preferencesPath(), plist(body));
-        return preferencesPath();
+        const std::pair<const char*, QString> stored[] = {
+            {"libraryFolderPath", library}, {"backupFolderPath", backup}, {"exportFolder", exports}};
+        for (const auto& [key, name] : stored) {
+            if (name.isEmpty())
+                continue;
+            const QString path = folder(name);
+            defaults().setString(QString::fromLatin1(key), path);
+            locked.insert(path);
+        }
     }
-    static QByteArray reportBytes(int files)
-    {
-        kelvast::DataTakeover::Report report;
-        report.files = files;
-        report.bytes = 10;
-        report.source = QStringLiteral("/alt");
-        report.date = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-        return kelvast::DataTakeover::encode(report);
-    }
-    static std::unique_ptr<AppModel> plainModel() { return std::make_unique<AppModel>(); }
 
     /// The boot object of a confined start; its flow uses our panels and
     /// copies into `destination`.
@@ -189,8 +172,6 @@ protected:
     FolderAccess m_access;
     ScriptedPanel m_panel;
     ScriptedFilePanel m_filePanel;
-    QString m_organisation;
-    QString m_application;
 };
 
 TEST_F(FirstStartSheetTest, StepsMarksAndQuestionsFollowTheSituation)
@@ -619,13 +600,10 @@ TEST_F(FirstStartSheetTest, ABrokenOrVanishedSettingsFileChangesNothing)
 TEST_F(FirstStartSheetTest, OneGrantOfTheWholeDiskAnswersEveryFolderOnIt)
 {
     const QString disk = folder(QStringLiteral("SSD"));
-    const QString library = folder(QStringLiteral("SSD/Bibliothek"));
-    const QString backup = folder(QStringLiteral("SSD/Backup"));
-    const QString exports = folder(QStringLiteral("Exporte"));
-    defaults().setString(QStringLiteral("libraryFolderPath"), library);
-    defaults().setString(QStringLiteral("backupFolderPath"), backup);
-    defaults().setString(QStringLiteral("exportFolder"), exports);
-    locked = {library, backup};
+    storeLockedFolders(QStringLiteral("SSD/Bibliothek"), QStringLiteral("SSD/Backup"), QStringLiteral("Exporte"));
+    const QString library = tempPath(QStringLiteral("SSD/Bibliothek"));
+    // The export folder can be read from the start.
+    locked.remove(tempPath(QStringLiteral("Exporte")));
     const auto started = boot();
     FirstStartFlow& flow = *started->firstStart();
     ASSERT_EQ(flow.steps(), (std::vector<Step>{Step::library, Step::backup}));
@@ -677,13 +655,7 @@ TEST_F(FirstStartSheetTest, OneGrantOfTheWholeDiskAnswersEveryFolderOnIt)
 
 TEST_F(FirstStartSheetTest, SkippedFoldersAreAskedForAgainOnTheHomePage)
 {
-    const QString library = folder(QStringLiteral("Bibliothek"));
-    const QString backup = folder(QStringLiteral("Backup"));
-    const QString exports = folder(QStringLiteral("Exporte"));
-    defaults().setString(QStringLiteral("libraryFolderPath"), library);
-    defaults().setString(QStringLiteral("backupFolderPath"), backup);
-    defaults().setString(QStringLiteral("exportFolder"), exports);
-    locked = {library, backup, exports};
+    storeLockedFolders(QStringLiteral("Bibliothek"), QStringLiteral("Backup"), QStringLiteral("Exporte"));
     const auto started = boot();
     FirstStartFlow& flow = *started->firstStart();
     FirstStartView view(&flow);
@@ -711,11 +683,9 @@ TEST_F(FirstStartSheetTest, QuittingBeforeTheFinishOffersWhatIsStillPending)
 {
     makeOldData();
     makePreferences();
-    const QString library = folder(QStringLiteral("Bibliothek"));
-    const QString backup = folder(QStringLiteral("Backup"));
-    defaults().setString(QStringLiteral("libraryFolderPath"), library);
-    defaults().setString(QStringLiteral("backupFolderPath"), backup);
-    locked = {library, backup};
+    storeLockedFolders(QStringLiteral("Bibliothek"), QStringLiteral("Backup"), QString());
+    const QString library = tempPath(QStringLiteral("Bibliothek"));
+    const QString backup = tempPath(QStringLiteral("Backup"));
     {
         const auto first = boot();
         EXPECT_EQ(first->firstSteps(), (std::vector<Step>{Step::data, Step::library, Step::backup}));

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -47,6 +49,37 @@ std::optional<uint> peerUserId(qintptr socketDescriptor)
     if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return std::nullopt;
     return credentials.uid;
+}
+
+bool runsElsewhere(const QString& executable)
+{
+    const QString wanted = QFileInfo(executable).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QString own = QString::number(::getpid());
+    const uid_t user = ::getuid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        entry.toLongLong(&isNumber);
+        if (!isNumber || entry == own)
+            continue;
+        const QByteArray folder = QFile::encodeName(QStringLiteral("/proc/") + entry);
+        struct stat info {};
+        if (::stat(folder.constData(), &info) != 0 || info.st_uid != user)
+            continue;
+        std::vector<char> target(4096);
+        const ssize_t length = ::readlink((folder + "/exe").constData(), target.data(), target.size() - 1);
+        if (length <= 0)
+            continue;
+        QString program = QFile::decodeName(QByteArray(target.data(), int(length)));
+        // A program file replaced while it runs is still that program.
+        if (program.endsWith(QLatin1String(" (deleted)")))
+            program.chop(10);
+        if (program == wanted)
+            return true;
+    }
+    return false;
 }
 
 } // namespace kelvast::platform::UserAccount

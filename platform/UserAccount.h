@@ -1,8 +1,9 @@
 #pragma once
 
 // The user this process runs as, as the system knows it: the user id, the
-// home folder of the account entry, what the user may open, and who sits at
-// the other end of a local socket.
+// home folder of the account entry, what the user may open, who sits at
+// the other end of a local socket, and whether the user runs a program in
+// another process.
 
 #include <QString>
 
@@ -25,5 +26,9 @@ bool mayWrite(const QString& path, bool isFolder);
 /// The user id of the peer of a connected local (Unix) socket; absent when
 /// the system does not tell.
 std::optional<uint> peerUserId(qintptr socketDescriptor);
+
+/// Whether another process of this user (not this one) runs the program file
+/// `executable`, told by each process's "/proc/<pid>/exe".
+bool runsElsewhere(const QString& executable);
 
 } // namespace kelvast::platform::UserAccount

@@ -8,6 +8,7 @@
 #include "files/SettingsTakeover.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "platform/UserAccount.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -191,12 +192,17 @@ bool AppBoot::lockHeldElsewhere(const QString& path)
 
 bool AppBoot::anotherInstanceRunning()
 {
-    if (applicationIdentifier().isEmpty())
-        return false;
-    // This process's own lock is no other instance.
-    if (SupportFile::instanceLockState() == LockState::held)
-        return false;
-    return lockHeldElsewhere(SupportFile::supportFolder() + QLatin1Char('/') + kelvast::InstanceLock::fileName());
+    return oldAppRunning(oldDataFolder(), QCoreApplication::applicationFilePath());
+}
+
+bool AppBoot::oldAppRunning(const std::optional<QString>& oldFolder, const QString& executable)
+{
+    if (oldFolder) {
+        const QString lock = *oldFolder + QLatin1Char('/') + kelvast::InstanceLock::fileName();
+        if (QFileInfo::exists(lock))
+            return lockHeldElsewhere(lock);
+    }
+    return kelvast::platform::UserAccount::runsElsewhere(executable);
 }
 
 void AppBoot::filterSettingsOnce()

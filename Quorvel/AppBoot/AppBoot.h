@@ -74,8 +74,12 @@ public:
     /// present one). False when the file cannot be read or is no
     /// property list with a dictionary at its root.
     static bool importSettings(const QString& file);
-    /// Another process holds the single-instance lock of the support folder.
+    /// Whether the earlier application still runs, so its data folder may
+    /// still change: the lock in the earlier data folder when it keeps one,
+    /// otherwise another process of this user running this program.
     static bool anotherInstanceRunning();
+    /// The same for an earlier data folder (may be none) and a program file.
+    static bool oldAppRunning(const std::optional<QString>& oldFolder, const QString& executable);
     /// Whether another process holds the lock on the file at `path`.
     static bool lockHeldElsewhere(const QString& path);
 

@@ -24,6 +24,10 @@ FirstStartFlow::FirstStartFlow(AppBoot& boot)
     : QObject(&boot), m_boot(&boot), m_steps(boot.firstSteps()), m_places(storedFolderPlaces()),
       m_destination(SupportFile::supportFolder())
 {
+    QList<kelvast::StepTrail::Step> trailSteps;
+    for (const Step step : m_steps)
+        trailSteps.append(trailStep(step));
+    m_trail = kelvast::StepTrail(trailSteps, QStringLiteral("Fertig"));
     otherInstanceRunning = [] { return AppBoot::anotherInstanceRunning(); };
     connect(&m_prompt, &GrantPrompt::problemChanged, this, &FirstStartFlow::changed);
 }
@@ -45,58 +49,93 @@ QString FirstStartFlow::mark(Step step)
     return {};
 }
 
+QString FirstStartFlow::question(Step step)
+{
+    switch (step) {
+    case Step::data:
+        return QStringLiteral("Nimmst du deine Daten mit?");
+    case Step::settings:
+        return QStringLiteral("Nimmst du deine Einstellungen mit?");
+    case Step::library:
+        return QStringLiteral("Darf Quorvel an deine Bibliothek?");
+    case Step::backup:
+        return QStringLiteral("Darf Quorvel an dein Backup?");
+    case Step::exports:
+        return QStringLiteral("Darf Quorvel deinen Export-Ordner sehen?");
+    }
+    return {};
+}
+
+kelvast::StepTrail::Step FirstStartFlow::trailStep(Step step)
+{
+    return {kelvast::FirstStartPlan::toString(step), mark(step), question(step), isOptional(step)};
+}
+
+bool FirstStartFlow::isAnswered(Step step) const
+{
+    return m_trail.answered.contains(kelvast::FirstStartPlan::toString(step));
+}
+
+void FirstStartFlow::answer(Step step, bool answered)
+{
+    m_trail.answer(kelvast::FirstStartPlan::toString(step), answered);
+}
+
 std::optional<FirstStartFlow::Step> FirstStartFlow::currentStep() const
 {
-    if (m_position < 0 || m_position >= qsizetype(m_steps.size()))
+    const std::optional<kelvast::StepTrail::Step> step = m_trail.current();
+    if (!step)
         return std::nullopt;
-    return m_steps[size_t(m_position)];
+    return kelvast::FirstStartPlan::stepFromString(step->id);
 }
 
 QString FirstStartFlow::advanceTitle() const
 {
-    const std::optional<Step> step = currentStep();
-    if (!step)
+    if (!currentStep())
         return QStringLiteral("Quorvel öffnen");
-    if (isOptional(*step) && !isAnswered(*step))
-        return QStringLiteral("Überspringen");
-    return QStringLiteral("Weiter");
+    return m_trail.advanceTitle();
 }
 
 bool FirstStartFlow::canAdvance() const
 {
-    const std::optional<Step> step = currentStep();
-    return !m_busy && (!step || isOptional(*step) || isAnswered(*step));
+    return !m_busy && (!currentStep() || m_trail.canAdvance());
+}
+
+void FirstStartFlow::setTrail(const kelvast::StepTrail& trail)
+{
+    if (trail.position > m_trail.position && currentStep() == Step::data && m_choice == DataChoice::takeOver
+        && !m_report) {
+        startTakeover();
+        // The screen shows the stored trail again.
+        emit changed();
+        return;
+    }
+    if (trail == m_trail)
+        return;
+    m_trail = trail;
+    emit changed();
 }
 
 void FirstStartFlow::choose(DataChoice choice)
 {
     m_choice = choice;
-    m_answered.insert(Step::data);
     m_prompt.setProblem(std::nullopt);
+    answer(Step::data, true);
     emit changed();
 }
 
 void FirstStartFlow::advance()
 {
-    const std::optional<Step> step = currentStep();
-    if (!step || m_busy)
-        return;
-    if (!isOptional(*step) && !isAnswered(*step))
-        return;
-    if (*step == Step::data && m_choice == DataChoice::takeOver && !m_report) {
-        startTakeover();
-        return;
-    }
-    ++m_position;
-    emit changed();
+    kelvast::StepTrail next = m_trail;
+    if (next.advance())
+        setTrail(next);
 }
 
 void FirstStartFlow::goBack()
 {
-    if (m_position <= 0 || m_busy)
-        return;
-    --m_position;
-    emit changed();
+    kelvast::StepTrail next = m_trail;
+    if (next.back())
+        setTrail(next);
 }
 
 void FirstStartFlow::startTakeover()
@@ -112,50 +151,54 @@ void FirstStartFlow::startTakeover()
         runTakeover(*folder);
         return;
     }
+    // The permission lasts for this run only: nothing is remembered.
     const AccessPlace place{Step::data, *folder};
     const QString granted = *folder;
-    m_prompt.ask(granted, place.explanation(), true, std::nullopt, false, [this, granted] { runTakeover(granted); });
+    m_prompt.ask(granted, place.explanation(), place.readsOnly(), std::nullopt, false,
+                 [this, granted] { runTakeover(granted); });
 }
 
 void FirstStartFlow::runTakeover(const QString& folder)
 {
     m_busy = true;
-    m_answered.erase(Step::data);
+    answer(Step::data, false);
     m_prompt.setProblem(std::nullopt);
     emit changed();
     const QString destination = m_destination;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QFuture<TakeoverOutcome> running = QtConcurrent::run([folder, destination, now] {
-        TakeoverOutcome outcome;
-        try {
-            outcome.report = kelvast::DataTakeover::run(folder, destination, now);
-        } catch (const kelvast::DataTakeover::Problem& problem) {
-            outcome.notTheDataFolder = problem.problemCase() == kelvast::DataTakeover::Problem::Case::notTheDataFolder;
-            outcome.alreadyDone = problem.problemCase() == kelvast::DataTakeover::Problem::Case::alreadyDone;
-        } catch (const std::exception&) {
-            // Reported below as an unfinished take-over.
-        }
-        return outcome;
-    });
-    kelvast::whenFinished(this, running, [this](const QFuture<TakeoverOutcome>& done) {
-        applyOutcome(done.resultCount() > 0 ? done.result() : TakeoverOutcome{});
+    // Errors cross the future as the take-over's own exceptions.
+    const QFuture<kelvast::DataTakeover::Report> running =
+        QtConcurrent::run([folder, destination, now] { return kelvast::DataTakeover::run(folder, destination, now); });
+    // No model exists yet: the copy reports to the boot object, and reaches
+    // the flow only while it still exists.
+    const QPointer<FirstStartFlow> flow(this);
+    kelvast::whenFinished(m_boot, running, [flow](const QFuture<kelvast::DataTakeover::Report>& done) {
+        if (flow)
+            flow->applyOutcome(done);
     });
 }
 
-void FirstStartFlow::applyOutcome(const TakeoverOutcome& outcome)
+void FirstStartFlow::applyOutcome(const QFuture<kelvast::DataTakeover::Report>& done)
 {
+    using Problem = kelvast::DataTakeover::Problem;
     m_busy = false;
-    m_answered.insert(Step::data);
-    if (outcome.report) {
-        m_report = outcome.report;
+    answer(Step::data, true);
+    try {
+        m_report = done.result();
         adoptCopiedSettings();
-    } else if (outcome.notTheDataFolder) {
-        m_prompt.setProblem(QStringLiteral("Das ist nicht der Ordner mit deinen Daten. Gemeint ist „")
-                            + kelvast::DataTakeover::folderName() + QStringLiteral("“."));
-    } else if (outcome.alreadyDone) {
-        m_report = kelvast::DataTakeover::report(m_destination);
-        adoptCopiedSettings();
-    } else {
+    } catch (const Problem& problem) {
+        if (problem.problemCase() == Problem::Case::notTheDataFolder) {
+            m_prompt.setProblem(QStringLiteral("Das ist nicht der Ordner mit deinen Daten. Gemeint ist „")
+                                + kelvast::DataTakeover::folderName() + QStringLiteral("“."));
+        } else if (problem.problemCase() == Problem::Case::alreadyDone) {
+            m_report = kelvast::DataTakeover::report(m_destination);
+            adoptCopiedSettings();
+        } else {
+            m_prompt.setProblem(QStringLiteral("Das Übernehmen ist nicht fertig geworden. Deine alten Daten sind "
+                                               "unverändert. Versuch es noch einmal."));
+        }
+    } catch (...) {
+        // A file-system error or anything else: the copy did not finish.
         m_prompt.setProblem(QStringLiteral(
             "Das Übernehmen ist nicht fertig geworden. Deine alten Daten sind unverändert. Versuch es noch einmal."));
     }
@@ -179,9 +222,22 @@ void FirstStartFlow::importSettings()
     const std::optional<QString> file = AppBoot::oldPreferencesFile();
     if (!file)
         return;
-    // Without a readable file there is nothing a panel could change here:
-    // the import reports that it cannot read it.
-    importSettingsFile(*file);
+    if (FolderAccess::isReadable(*file)) {
+        importSettingsFile(*file);
+        return;
+    }
+    const AccessPlace place{Step::settings, *file};
+    const FolderAccess::Answer answer = m_prompt.access().requestFileGrant(*file, place.explanation());
+    switch (answer.kind) {
+    case FolderAccess::Answer::Kind::granted:
+        importSettingsFile(answer.url);
+        break;
+    case FolderAccess::Answer::Kind::refused:
+        m_prompt.setProblem(answer.message);
+        break;
+    case FolderAccess::Answer::Kind::cancelled:
+        break;
+    }
 }
 
 bool FirstStartFlow::importSettingsFile(const QString& file)
@@ -189,7 +245,7 @@ bool FirstStartFlow::importSettingsFile(const QString& file)
     if (AppBoot::importSettings(file)) {
         m_settingsImported = true;
         m_settingsMissing = false;
-        m_answered.insert(Step::settings);
+        answer(Step::settings, true);
         m_prompt.setProblem(std::nullopt);
         emit changed();
         return true;
@@ -206,9 +262,10 @@ void FirstStartFlow::grant(const AccessPlace& place)
 void FirstStartFlow::refreshGranted()
 {
     for (const AccessPlace& place : m_places) {
+        // Only ever added: one grant of a whole disk can answer several steps.
         if (FolderAccess::canRead(place.url)) {
             m_granted.insert(place.step);
-            m_answered.insert(place.step);
+            answer(place.step, true);
         }
     }
     emit changed();

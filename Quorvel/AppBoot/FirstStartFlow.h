@@ -7,12 +7,19 @@
 // calls it; the flow runs the take-over, checks the folders and writes the
 // settings. Owned by the boot object, so a copy that is still running when
 // the screen goes ends on the flow.
+//
+// The flow owns the trail of the steps and is its one setter: every move the
+// screen proposes (its buttons, arrow keys, a click on a mark) goes through
+// `setTrail`, which holds the data step while a chosen take-over has not run
+// yet and starts it instead.
 
 #include "Quorvel/FolderAccess/AccessPlace.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
 #include "files/DataTakeover.h"
+#include "core/Trail.h"
 #include "files/FirstStartPlan.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,10 +45,16 @@ public:
 
     const std::vector<Step>& steps() const { return m_steps; }
     const QList<AccessPlace>& places() const { return m_places; }
+    /// Position and answered steps; the summit is "Fertig".
+    const kelvast::StepTrail& trail() const { return m_trail; }
+    /// The advance guard: a move forward from the data step while "take
+    /// over" is chosen and nothing was copied yet is not stored and starts
+    /// the take-over instead; every other trail is stored.
+    void setTrail(const kelvast::StepTrail& trail);
     /// The step shown now; none on the summary.
     std::optional<Step> currentStep() const;
-    qsizetype position() const { return m_position; }
-    bool isAnswered(Step step) const { return m_answered.count(step) > 0; }
+    qsizetype position() const { return m_trail.position; }
+    bool isAnswered(Step step) const;
     /// Only the data step must be answered before moving on.
     static bool isOptional(Step step) { return step != Step::data; }
     const std::optional<DataChoice>& choice() const { return m_choice; }
@@ -62,18 +75,19 @@ public:
     QList<std::pair<QString, QString>> summaryRows() const;
 
     void choose(DataChoice choice);
-    /// Moves on when the step allows it; on the data step with "take over"
-    /// chosen and nothing copied yet, starts the copy instead.
+    /// Moves on when the step allows it, through the advance guard.
     void advance();
+    /// One step back; never held.
     void goBack();
     /// Asks for the earlier data folder when it cannot be read, then copies it.
     void startTakeover();
     /// Copies the earlier data folder on the thread pool; `takeoverFinished`
-    /// follows.
+    /// follows on the boot object's thread.
     void runTakeover(const QString& folder);
     /// Takes over the settings that came with the copied data, once.
     void adoptCopiedSettings();
-    /// Takes over the earlier preferences file.
+    /// Takes over the earlier preferences file; asks for it with the file
+    /// panel when it cannot be read.
     void importSettings();
     bool importSettingsFile(const QString& file);
     /// Asks for the folder of a place.
@@ -92,6 +106,11 @@ public:
 
     /// The mark of a step, which is also its summary title.
     static QString mark(Step step);
+    /// The question heading a step's page.
+    static QString question(Step step);
+    /// The trail step of a step: its raw value as id, mark, question and
+    /// whether it may be skipped.
+    static kelvast::StepTrail::Step trailStep(Step step);
 
 signals:
     /// Anything the screen shows changed.
@@ -100,18 +119,13 @@ signals:
     void takeoverFinished();
 
 private:
-    struct TakeoverOutcome {
-        std::optional<kelvast::DataTakeover::Report> report;
-        bool notTheDataFolder = false;
-        bool alreadyDone = false;
-    };
-    void applyOutcome(const TakeoverOutcome& outcome);
+    void applyOutcome(const QFuture<kelvast::DataTakeover::Report>& done);
+    void answer(Step step, bool answered);
 
     AppBoot* m_boot;
     std::vector<Step> m_steps;
     QList<AccessPlace> m_places;
-    qsizetype m_position = 0;
-    std::set<Step> m_answered;
+    kelvast::StepTrail m_trail;
     std::optional<DataChoice> m_choice;
     bool m_settingsImported = false;
     bool m_settingsMissing = false;

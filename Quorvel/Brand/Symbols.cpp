@@ -220,6 +220,31 @@ const QHash<QString, QString>& table()
          QStringLiteral("<path d='M3 20.5h18' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M4 "
                         "13.5l2.5 2.5 13-4.5c1.2-.4 1.5-2 .3-2.4-.7-.3-1.4-.2-2 .1L14 11 8 6.5 6.2 7.3l3.6 5L6.5 13.5 "
                         "5 12z' fill='none' stroke='C' stroke-width='1.6' stroke-linejoin='round'/>")},
+        {QStringLiteral("externaldrive.fill"),
+         QStringLiteral("<rect x='3' y='7' width='18' height='10' rx='2.5' fill='C' stroke='C' "
+                        "stroke-width='1.8'/><circle cx='17' cy='12' r='1.2' fill='P'/>")},
+        {QStringLiteral("tray.and.arrow.down"),
+         QStringLiteral("<path d='M3.5 13.5v4.5a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-4.5h-5a3.5 3.5 0 0 1-7 0z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M12 3.5v7M8.8 7.8L12 "
+                        "11l3.2-3.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("tray.and.arrow.down.fill"),
+         QStringLiteral("<path d='M3.5 13.5v4.5a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-4.5h-5a3.5 3.5 0 0 1-7 0z' fill='C' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M12 3.5v7M8.8 7.8L12 "
+                        "11l3.2-3.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("tray.full"),
+         QStringLiteral("<path d='M3.5 13.5v4.5a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-4.5h-5a3.5 3.5 0 0 1-7 0z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M7 6.5h10M6 10h12' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("sparkles"),
+         QStringLiteral("<path d='M10 4l1.6 4.4L16 10l-4.4 1.6L10 16l-1.6-4.4L4 10l4.4-1.6z' fill='C'/><path "
+                        "d='M17.5 13.5l.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8 2.2-.8z' fill='C'/>")},
+        {QStringLiteral("checkmark.seal.fill"),
+         QStringLiteral("<path d='M12 2.5l2.3 1.7 2.8-.3 1.1 2.6 2.6 1.1-.3 2.8 1.7 2.3-1.7 2.3.3 2.8-2.6 1.1-1.1 "
+                        "2.6-2.8-.3L12 21.5l-2.3-1.7-2.8.3-1.1-2.6-2.6-1.1.3-2.8L1.8 12l1.7-2.3-.3-2.8 2.6-1.1 "
+                        "1.1-2.6 2.8.3z' fill='C'/><path d='M8 12.3l2.8 2.8 5.2-5.6' fill='none' stroke='P' "
+                        "stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("exclamationmark.triangle.fill"),
          QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='C' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M12 9.5v5' stroke='P' stroke-width='1.8' "

@@ -93,7 +93,9 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
     row->setContentsMargins(28, 0, 28, 0);
     row->setSpacing(16);
     m_back = new SecondaryButton(QStringLiteral("Zurück"), footer);
+    m_back->setObjectName(QStringLiteral("back"));
     m_cancel = new SecondaryButton(QStringLiteral("Abbrechen"), footer);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
     row->addWidget(m_back);
     row->addWidget(m_cancel);
     row->addStretch();
@@ -120,7 +122,9 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
     m_spinner->setFixedSize(40, 6);
     row->addWidget(m_spinner);
     m_finish = new PrimaryButton(finishTitle, footer);
+    m_finish->setObjectName(QStringLiteral("finish"));
     m_advance = new PrimaryButton(QStringLiteral("Weiter"), footer);
+    m_advance->setObjectName(QStringLiteral("advance"));
     row->addWidget(m_finish);
     row->addWidget(m_advance);
     stack->addWidget(footer);
@@ -233,6 +237,10 @@ void StepperSheet::move(bool forward, const std::function<void(StepTrail&)>& cha
     change(next);
     if (next == m_trail)
         return;
+    if (m_trailSetter) {
+        m_trailSetter(next);
+        return;
+    }
     setTrail(next);
     emit trailChanged(m_trail);
 }

@@ -4,7 +4,10 @@
 // the current question and the caller's answer controls in the middle, back
 // and forward buttons below. The caller owns the trail (answers, position):
 // the sheet shows what `setTrail` gives it and reports every move through
-// `trailChanged`, changing only the position.
+// `trailChanged`, changing only the position. An owner that must judge each
+// move (and may refuse it) installs a trail setter: every move of the sheet
+// (buttons, arrow keys, trail marks) is then handed to it instead of being
+// taken, and the sheet shows only what the owner sets back.
 
 #include "core/Trail.h"
 
@@ -37,6 +40,7 @@ class StepperSheet : public QWidget {
     Q_OBJECT
 public:
     using ContentFactory = std::function<QWidget*(const std::optional<kelvast::StepTrail::Step>&)>;
+    using TrailSetter = std::function<void(const kelvast::StepTrail&)>;
 
     StepperSheet(const QString& kicker, kelvast::StepTrail trail, const QString& finishTitle,
                  const QString& summaryQuestion, double width, double height, ContentFactory content,
@@ -45,6 +49,9 @@ public:
     const kelvast::StepTrail& trail() const { return m_trail; }
     /// The caller's new trail (answers given, position moved elsewhere).
     void setTrail(const kelvast::StepTrail& trail);
+    /// Hands every move to `setter` rather than taking it (see above); an
+    /// empty setter gives the moves back to the sheet.
+    void setTrailSetter(TrailSetter setter) { m_trailSetter = std::move(setter); }
 
     void setBusy(bool busy);
     void setProblem(const std::optional<QString>& problem, const std::optional<StepperProblemAction>& action = {});
@@ -93,6 +100,7 @@ private:
     QString m_finishTitle;
     QString m_summaryQuestion;
     ContentFactory m_content;
+    TrailSetter m_trailSetter;
     bool m_busy = false;
     std::optional<QString> m_problemText;
     std::optional<StepperProblemAction> m_problemAction;

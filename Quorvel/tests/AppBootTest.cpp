@@ -1,6 +1,6 @@
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/SupportFile/SupportFile.h"
-#include "Quorvel/tests/AccessTestSupport.h"
+#include "Quorvel/tests/FirstStartTestSupport.h"
 #include "files/DataTakeover.h"
 #include "files/StoredJSON.h"
 
@@ -12,25 +12,8 @@ namespace quorvel::testing {
 using Step = kelvast::FirstStartPlan::Step;
 using OldData = kelvast::FirstStartPlan::OldData;
 
-class AppBootTest : public AccessCoreTest {
+class AppBootTest : public FirstStartCoreTest {
 protected:
-    void SetUp() override
-    {
-        AccessCoreTest::SetUp();
-        m_organisation = QCoreApplication::organizationName();
-        m_application = QCoreApplication::applicationName();
-        QCoreApplication::setOrganizationName(QStringLiteral("Brevlin"));
-        QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-    }
-    void TearDown() override
-    {
-        QFile::remove(reportPath());
-        QCoreApplication::setOrganizationName(m_organisation);
-        QCoreApplication::setApplicationName(m_application);
-        AccessCoreTest::TearDown();
-    }
-
-    static QString reportPath() { return SupportFile::supportFolder() + QStringLiteral("/umstieg.json"); }
     /// The earlier data folder below the steered real home.
     QString makeOldData()
     {
@@ -40,32 +23,13 @@ protected:
         file.write("{}");
         return old;
     }
-    QString makePreferences(const QByteArray& body)
-    {
-        folder(QStringLiteral("home/Library/Preferences"));
-        const QString path = tempPath(QStringLiteral("home/Library/Preferences/com.brevlin.quorvel.plist"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") + body
-                   + QByteArrayLiteral("</dict></plist>\n"));
-        return path;
-    }
     static void writeReport()
     {
-        kelvast::DataTakeover::Report report;
-        report.files = 3;
-        report.bytes = 10;
-        report.source = QStringLiteral("/alt");
-        report.date = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
         QDir().mkpath(SupportFile::supportFolder());
         QFile file(reportPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kelvast::DataTakeover::encode(report));
+        file.write(reportBytes(3));
     }
-    static std::unique_ptr<AppModel> plainModel() { return std::make_unique<AppModel>(); }
-
-    QString m_organisation;
-    QString m_application;
 };
 
 TEST_F(AppBootTest, EachPlaceExplainsItselfAndSaysWhetherItOnlyReads)

@@ -1,20 +1,11 @@
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
 #include "core/GermanFormat.h"
 #include "library/TripDevices.h"
 
-#include <QEvent>
-#include <QFontMetricsF>
-#include <QHelpEvent>
-#include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvel {
 
@@ -27,10 +18,11 @@ QString counted(int count, const QString& one, const QString& many)
 
 } // namespace detail_tripfactsrow
 
-TripFactsRow::TripFactsRow(kelvast::Trip trip, QWidget* parent) : QWidget(parent), m_trip(std::move(trip))
+TripFactsRow::TripFactsRow(kelvast::Trip trip, QWidget* parent) : PageFactRow(parent), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("TripFactsRow"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Under reduce motion a changed count fades in the reduced curve.
+    setFadesUnderReduceMotion(true);
     rebuild();
 }
 
@@ -86,109 +78,11 @@ QList<TripFact> TripFactsRow::facts(const kelvast::Trip& trip, const kelvast::Ca
 void TripFactsRow::rebuild()
 {
     m_items = facts(m_trip, kelvast::Calendar::system());
-    for (const TripFact& fact : std::as_const(m_items)) {
-        NumberRoll*& roll = m_rolls[fact.symbol];
-        if (!roll)
-            roll = new NumberRoll(this);
-        roll->setText(fact.text, fact.number ? std::optional<double>(*fact.number) : std::nullopt);
-    }
-    setAccessibleName(accessibleText());
-    updateGeometry();
-    update();
-    paintedElementsChanged(this);
-}
-
-QString TripFactsRow::accessibleText() const
-{
-    QStringList texts;
-    for (const TripFact& fact : m_items)
-        texts.append(fact.text);
-    return texts.join(QStringLiteral(", "));
-}
-
-const NumberRoll* TripFactsRow::roll(qsizetype index) const
-{
-    return index >= 0 && index < m_items.size() ? m_rolls.value(m_items[index].symbol) : nullptr;
-}
-
-QFont TripFactsRow::fontOf(const TripFact& fact) const
-{
-    // A bare count is all figures: the figures face keeps its digits of
-    // equal width while it rolls.
-    return fact.text == (fact.number ? kelvast::GermanFormat::number(*fact.number) : QString())
-        ? Font::figures(textSize)
-        : Font::text(textSize);
-}
-
-double TripFactsRow::textWidth(const TripFact& fact) const
-{
-    return std::ceil(QFontMetricsF(fontOf(fact)).horizontalAdvance(fact.text));
-}
-
-double TripFactsRow::rowHeight() const
-{
-    const double text = std::ceil(std::max(QFontMetricsF(Font::text(textSize)).height(),
-                                            QFontMetricsF(Font::figures(textSize)).height()));
-    return std::max(text, Symbols::frameAt({}, symbolSize).height());
-}
-
-QRectF TripFactsRow::itemRect(qsizetype index) const
-{
-    double x = 0;
-    const double symbol = Symbols::frameAt({}, symbolSize).width();
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const double width = symbol + innerSpacing + textWidth(m_items[i]);
-        if (i == index)
-            return {x, 0, width, rowHeight()};
-        x += width + spacing;
-    }
-    return {};
-}
-
-QSize TripFactsRow::sizeHint() const
-{
-    if (m_items.isEmpty())
-        return {0, 0};
-    const QRectF last = itemRect(m_items.size() - 1);
-    return {int(std::ceil(last.right())), int(std::ceil(rowHeight()))};
-}
-
-QString TripFactsRow::helpAt(const QPointF& point) const
-{
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        if (itemRect(i).contains(point))
-            return m_items[i].help;
-    return {};
-}
-
-bool TripFactsRow::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = helpAt(help->pos());
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void TripFactsRow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double symbol = Symbols::frameAt({}, symbolSize).width();
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const QRectF area = itemRect(i);
-        const TripFact& fact = m_items[i];
-        Symbols::paintAt(painter, QPointF(area.left() + symbol / 2, area.center().y()), symbolSize, fact.symbol,
-                         Palette::inkFaint());
-        const QRectF text(area.left() + symbol + innerSpacing, area.top(), textWidth(fact), area.height());
-        if (const NumberRoll* shown = m_rolls.value(fact.symbol))
-            shown->paint(painter, text, fontOf(fact), Palette::inkMuted());
-    }
+    QList<PageFact> shown;
+    for (const TripFact& fact : std::as_const(m_items))
+        shown.append({fact.symbol, fact.text, fact.number ? std::optional<qint64>(*fact.number) : std::nullopt,
+                      Palette::inkMuted(), fact.help});
+    setFacts(shown);
 }
 
 } // namespace quorvel

@@ -209,6 +209,11 @@ public:
     {
         assign(m_selectionInfo, info, &AppModel::selectionInfoChanged);
     }
+    /// The page's cover and remove actions for the grid's selection, copied
+    /// here by the grid while it has a selection and called by the selection
+    /// bar; empty when the page has no such action. Not observed.
+    std::function<void(const MediaItem&)> setCoverAction;
+    std::function<void(const QList<MediaItem>&)> removeFromFolderAction;
     qint64 zoomableGrids() const { return m_zoomableGrids; }
     void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count, &AppModel::zoomableGridsChanged); }
     const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }

@@ -162,6 +162,12 @@ const QHash<QString, QString>& table()
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 11v6' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='12' "
                         "cy='7.8' r='1.2' fill='C'/>")},
+        {QStringLiteral("photo.on.rectangle"),
+         QStringLiteral("<rect x='6.5' y='7.5' width='14.5' height='12' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M3 15.5V6.5a2 2 0 0 1 2-2h11.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle cx='11' "
+                        "cy='11.5' r='1.4' fill='C'/><path d='M7.5 18l4-3.5 2.8 2.5 2-1.8 3.7 3' fill='none' "
+                        "stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("photo.on.rectangle.angled"),
          QStringLiteral("<rect x='6.5' y='7' width='14.5' height='12' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M3.5 15.5L3 8.3a2 2 0 0 1 1.8-2.1l9.7-1.2' fill='none' "

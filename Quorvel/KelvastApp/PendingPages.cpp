@@ -14,8 +14,10 @@
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "core/GermanFormat.h"
 #include "core/MediaKind.h"
 #include "core/RunDetached.h"
 
@@ -282,17 +284,90 @@ PostPlanPage::PostPlanPage(AppModel*, QWidget* parent) : QWidget(parent)
 OrganizePage::OrganizePage(AppModel*, QWidget* parent) : QWidget(parent)
 {}
 
-CollectionPage::CollectionPage(AppModel*, kelvast::SmartCollection collection, QWidget* parent)
-    : QWidget(parent), m_collection(std::move(collection))
-{}
+namespace detail_pendingpages {
 
-FolderPage::FolderPage(AppModel*, kelvast::LogicalFolder folder, QWidget* parent)
-    : QWidget(parent), m_folder(std::move(folder))
-{}
+/// The count of a media page's recordings as its header shows it.
+PageFact recordingsFact(qint64 count, const QString& help = {})
+{
+    const QString text = count == 1 ? QStringLiteral("1 Aufnahme")
+                                    : kelvast::GermanFormat::number(count) + QStringLiteral(" Aufnahmen");
+    return {QStringLiteral("photo.on.rectangle"), text, count, Palette::inkMuted(), help};
+}
 
-ProjectPage::ProjectPage(AppModel*, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent)
+/// The column of a media page: its header at the top.
+MediaPageHeader* addMediaPageHeader(QWidget* page, const QString& title)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(24);
+    auto* header = new MediaPageHeader(title, {}, page);
+    column->addWidget(header);
+    column->addStretch();
+    return header;
+}
+
+} // namespace detail_pendingpages
+
+CollectionPage::CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent)
+    : QWidget(parent), m_model(model), m_collection(std::move(collection))
+{
+    m_header = detail_pendingpages::addMediaPageHeader(this, m_collection.name);
+    if (model) {
+        // The count follows everything the rules are evaluated against.
+        connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionPage::refresh);
+        connect(&model->collections(), &CollectionStore::pixelSizesChanged, this, &CollectionPage::refresh);
+        connect(&model->collections(), &CollectionStore::durationsChanged, this, &CollectionPage::refresh);
+        connect(&model->library(), &LibraryStore::changed, this, &CollectionPage::refresh);
+        connect(&model->protection(), &Protection::copiesChanged, this, &CollectionPage::refresh);
+        connect(&model->ratings(), &Ratings::ownChanged, this, &CollectionPage::refresh);
+        connect(&model->ratings(), &Ratings::sidecarChanged, this, &CollectionPage::refresh);
+        connect(&model->ratings(), &Ratings::cameraChanged, this, &CollectionPage::refresh);
+    }
+    refresh();
+}
+
+void CollectionPage::refresh()
+{
+    if (m_model)
+        if (const kelvast::SmartCollection* now = m_model->collections().list().collection(m_collection.id))
+            m_collection = *now;
+    m_header->setTitle(m_collection.name);
+    const qint64 count = m_model ? m_collection.count(m_model->collectionContext()) : 0;
+    m_header->setFacts({detail_pendingpages::recordingsFact(count)});
+}
+
+FolderPage::FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent)
+    : QWidget(parent), m_model(model), m_folder(std::move(folder))
+{
+    m_header = detail_pendingpages::addMediaPageHeader(this, m_folder.name);
+    if (model)
+        connect(&model->folders(), &FolderStore::listChanged, this, &FolderPage::refresh);
+    refresh();
+}
+
+void FolderPage::refresh()
+{
+    if (m_model) {
+        const QList<kelvast::LogicalFolder>& folders = m_model->folders().list().folders;
+        const auto now = std::find_if(folders.cbegin(), folders.cend(),
+                                      [this](const kelvast::LogicalFolder& folder) { return folder.id == m_folder.id; });
+        if (now != folders.cend())
+            m_folder = *now;
+    }
+    m_header->setTitle(m_folder.name);
+    // Every reference counts, found or not.
+    m_header->setFacts({detail_pendingpages::recordingsFact(
+        m_folder.items.size(), QStringLiteral("Nur Verweise: kein zusätzlicher Platz auf der SSD oder in OneDrive"))});
+}
+
+ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent)
     : QWidget(parent), m_project(std::move(project)), m_includesSubprojects(includesSubprojects)
-{}
+{
+    m_header = detail_pendingpages::addMediaPageHeader(this, m_project.name);
+    const qint64 count = model ? model->projects().list().items(m_project.id, m_includesSubprojects).size()
+                               : m_project.items().size();
+    m_header->setFacts({detail_pendingpages::recordingsFact(count)});
+}
 
 ImageInspector::ImageInspector(AppModel*, QWidget* parent) : QWidget(parent)
 {

@@ -27,6 +27,7 @@ namespace quorvel {
 class AdventureStepper;
 class AppModel;
 class MarkdownPageView;
+class MediaPageHeader;
 class PrimaryButton;
 class SummitStation;
 class TripFactsRow;
@@ -137,26 +138,42 @@ public:
     explicit OrganizePage(AppModel* model, QWidget* parent = nullptr);
 };
 
+/// Until the collection's own page is built: its header with the name and
+/// the number of recordings its rules match.
 class CollectionPage : public QWidget {
     Q_OBJECT
 public:
     CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
     const kelvast::SmartCollection& collection() const { return m_collection; }
+    MediaPageHeader* header() const { return m_header; }
 
 private:
+    void refresh();
+
+    QPointer<AppModel> m_model;
     kelvast::SmartCollection m_collection;
+    MediaPageHeader* m_header = nullptr;
 };
 
+/// Until the manual collection's own page is built: its header with the
+/// name and the number of its references.
 class FolderPage : public QWidget {
     Q_OBJECT
 public:
     FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
     const kelvast::LogicalFolder& folder() const { return m_folder; }
+    MediaPageHeader* header() const { return m_header; }
 
 private:
+    void refresh();
+
+    QPointer<AppModel> m_model;
     kelvast::LogicalFolder m_folder;
+    MediaPageHeader* m_header = nullptr;
 };
 
+/// Until the project's own page is built: its header with the name and the
+/// number of its recordings.
 class ProjectPage : public QWidget {
     Q_OBJECT
 public:
@@ -164,10 +181,12 @@ public:
     ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent = nullptr);
     const kelvast::CampaignProject& project() const { return m_project; }
     bool includesSubprojects() const { return m_includesSubprojects; }
+    MediaPageHeader* header() const { return m_header; }
 
 private:
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;
+    MediaPageHeader* m_header = nullptr;
 };
 
 /// The inspector column's content.

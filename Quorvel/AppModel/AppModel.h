@@ -75,7 +75,7 @@ class QTimer;
 
 namespace quorvel {
 
-class AppModel : public QObject, public NoticeModel, public AutomationModel {
+class AppModel : public QObject, public NoticeModel, public AutomationModel, public ExportWatchModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -93,12 +93,12 @@ public:
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
-    EditedStore& edited() { return *m_edited; }
+    EditedStore& edited() override { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() override { return *m_releases; }
-    WorkflowStore& workflow() { return *m_workflow; }
+    WorkflowStore& workflow() override { return *m_workflow; }
     const WorkflowStore& workflow() const { return *m_workflow; }
-    AssignmentService& assignments() { return *m_assignments; }
+    AssignmentService& assignments() override { return *m_assignments; }
     CollectionStore& collections() { return *m_collections; }
     FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
@@ -107,6 +107,7 @@ public:
     UnsplashService& unsplash() { return *m_unsplash; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
+    QObject* exportWatchModelObject() override { return this; }
     AutomationService& automation() { return *m_automation; }
     quorvel::TeamService& team() { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
@@ -265,7 +266,7 @@ public:
     /// Replaces any toast with a new one (a new id) and starts its time; it
     /// offers undo only when `undoable` and the window has an undo stack now.
     /// Clears a hold left over from the toast before.
-    void showToast(const QString& text, const QString& symbol, bool undoable = false);
+    void showToast(const QString& text, const QString& symbol, bool undoable = false) override;
     /// The pointer rests on the toast (true): it stays. It left (false): the
     /// toast's time starts afresh, whether or not a toast shows.
     void holdToast(bool held);

@@ -357,7 +357,6 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     };
     m_library->refresh();
     m_automation->attach(this);
-    m_exportWatch->attach(this);
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_assignments->attach(this);
@@ -379,6 +378,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_spotlight->attach(this);
     m_protection->onSecured = [](int files, int failed) { Notifier::shared().postSecuredNotice(files, failed); };
     queued([](AppModel& model) { model.m_account->restore(); });
+    // Last: the watch's first check finds the model complete.
+    m_exportWatch->start(this);
 }
 
 AppModel::~AppModel()

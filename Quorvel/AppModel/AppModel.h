@@ -77,7 +77,11 @@ class QTimer;
 
 namespace quorvel {
 
-class AppModel : public QObject, public NoticeModel, public AutomationModel, public HandoffModel {
+class AppModel : public QObject,
+                 public NoticeModel,
+                 public AutomationModel,
+                 public HandoffModel,
+                 public ExportWatchModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -95,10 +99,10 @@ public:
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
-    EditedStore& edited() { return *m_edited; }
+    EditedStore& edited() override { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() override { return *m_releases; }
-    WorkflowStore& workflow() { return *m_workflow; }
+    WorkflowStore& workflow() override { return *m_workflow; }
     const WorkflowStore& workflow() const override { return *m_workflow; }
     AssignmentService& assignments() override { return *m_assignments; }
     CollectionStore& collections() { return *m_collections; }
@@ -109,6 +113,7 @@ public:
     UnsplashService& unsplash() { return *m_unsplash; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() { return *m_exportWatch; }
+    QObject* exportWatchModelObject() override { return this; }
     AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() override { return *m_editsBridge; }
@@ -274,7 +279,7 @@ public:
     /// Replaces any toast with a new one (a new id) and starts its time; it
     /// offers undo only when `undoable` and the window has an undo stack now.
     /// Clears a hold left over from the toast before.
-    void showToast(const QString& text, const QString& symbol, bool undoable = false);
+    void showToast(const QString& text, const QString& symbol, bool undoable = false) override;
     /// The pointer rests on the toast (true): it stays. It left (false): the
     /// toast's time starts afresh, whether or not a toast shows.
     void holdToast(bool held);

@@ -341,6 +341,8 @@ TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_mo
                 followSession(session);
     });
     watch(&model->nightUpload(), &NightUploadService::changed);
+    // A new export counts at once on the export step.
+    watch(&model->exportWatch(), &ExportWatchStore::ledgerChanged);
 }
 
 void TodayWatch::schedule()

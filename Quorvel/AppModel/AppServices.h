@@ -9,6 +9,7 @@
 #include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/WorkCloudService.h"
 #include "Quorvel/EditedStore/EditedStore.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"

@@ -1,5 +1,6 @@
 #include "Quorvel/Components/FolderPanel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -10,12 +11,15 @@
 
 namespace quorvel::FolderPanel {
 
-std::optional<QString> show(const FolderAccess::Panel& panel)
+namespace detail_folderpanel {
+
+/// Runs the folder dialog; the folders picked, none when it was cancelled.
+QStringList pick(const QString& startFolder, const QString& message, const QString& prompt, bool several)
 {
     // On the heap and watched: the sheet under the panel may be closed, and
     // take the panel along, while the panel runs.
     const QPointer<QFileDialog> watched =
-        new QFileDialog(QApplication::activeWindow(), QStringLiteral("Quorvel"), panel.startFolder);
+        new QFileDialog(QApplication::activeWindow(), QStringLiteral("Quorvel"), startFolder);
     QFileDialog& dialog = *watched;
     dialog.setWindowModality(Qt::WindowModal);
     // Qt's own dialog: it can show the message and hide "new folder".
@@ -24,10 +28,15 @@ std::optional<QString> show(const FolderAccess::Panel& panel)
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, panel.prompt);
-    if (!panel.message.isEmpty()) {
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (several) {
+        // The directory mode picks one folder; its views can take more.
+        for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    if (!message.isEmpty()) {
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            auto* label = new QLabel(panel.message, &dialog);
+            auto* label = new QLabel(message, &dialog);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
@@ -35,14 +44,26 @@ std::optional<QString> show(const FolderAccess::Panel& panel)
     }
     const int result = dialog.exec();
     if (!watched)
-        return std::nullopt;
+        return {};
     const std::unique_ptr<QFileDialog> done(watched.data());
     if (result != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = done->selectedFiles();
+        return {};
+    return done->selectedFiles();
+}
+
+} // namespace detail_folderpanel
+
+std::optional<QString> show(const FolderAccess::Panel& panel)
+{
+    const QStringList chosen = detail_folderpanel::pick(panel.startFolder, panel.message, panel.prompt, false);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.first();
+}
+
+QStringList showSeveral(const ExportWatchStore::FolderPanel& panel)
+{
+    return detail_folderpanel::pick(panel.startFolder, panel.message, panel.prompt, true);
 }
 
 } // namespace quorvel::FolderPanel

@@ -1,9 +1,12 @@
 #pragma once
 
-// The open panel for a folder grant: folders only, one at a time, no new
-// folders, the grant's message above the buttons.
+// The open panels for folders: folders only, no new folders, the message
+// above the buttons; one folder for a grant, several for the export watch.
 
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
+
+#include <QStringList>
 
 #include <optional>
 
@@ -12,5 +15,9 @@ namespace quorvel::FolderPanel {
 /// A window-modal folder dialog over the active window; the folder picked,
 /// or nothing when it was cancelled.
 std::optional<QString> show(const FolderAccess::Panel& panel);
+
+/// The same dialog, in which several folders can be picked at once; none
+/// when it was cancelled.
+QStringList showSeveral(const ExportWatchStore::FolderPanel& panel);
 
 } // namespace quorvel::FolderPanel

@@ -152,6 +152,7 @@ void KelvastApp::start()
     // Folder grants ask through the window side's open panel.
     FolderAccess::setStandardPicker(&FolderPanel::show);
     FolderAccess::setStandardFilePicker(&FilePanel::show);
+    ExportWatchStore::setStandardPicker(&FolderPanel::showSeveral);
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
     m_updates = new AppUpdates(info, AppFacts::versionString(), this);

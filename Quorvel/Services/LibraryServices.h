@@ -1,5 +1,5 @@
 #pragma once
-// Neutral placeholders until organize and the export watch are built: they hold nothing.
+// Neutral placeholders until organize is built: they hold nothing.
 
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -86,19 +86,6 @@ private:
     bool m_isChecking = false;
     bool m_checked = false;
     std::optional<QString> m_checkedKey;
-};
-
-class ExportWatchStore {
-public:
-    ExportWatchStore() = default;
-    virtual ~ExportWatchStore() = default;
-    virtual void attach(QObject* model) { m_model = model; }
-    /// The exported pictures no assignment plans yet; none until the watch
-    /// keeps its export ledger.
-    virtual qint64 unplannedExports() const { return 0; }
-
-private:
-    QPointer<QObject> m_model;
 };
 
 } // namespace quorvel

@@ -281,6 +281,18 @@ private:
     QString m_name;
 };
 
+/// The export watch, recording when the model starts it.
+class StartRecordingWatch : public ExportWatchStore {
+public:
+    void start(ExportWatchModel* model) override
+    {
+        record.note(QStringLiteral("ExportWatchStore.start with ")
+                    + attachedTo(model ? model->exportWatchModelObject() : nullptr));
+        ExportWatchStore::start(model);
+    }
+    CallRecord record;
+};
+
 /// Hands out fakes the tests can steer; they record, in one list, the
 /// services made and the calls the model makes on them.
 class LoggingServices : public AppServices {
@@ -367,7 +379,7 @@ public:
     std::unique_ptr<ExportWatchStore> makeExportWatch() override
     {
         log << QStringLiteral("ExportWatchStore");
-        auto made = std::make_unique<AttachRecording<ExportWatchStore>>(QStringLiteral("ExportWatchStore"));
+        auto made = std::make_unique<StartRecordingWatch>();
         made->record.calls = &log;
         return made;
     }
@@ -508,7 +520,8 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
     // Every service is made before the first call into any of them; each
     // call finds what it needs already wired: the first scan knows the
     // folders it must leave alone, the organize watcher its folders, and the
-    // automation bridge and export watch are attached before the model runs.
+    // automation bridge is attached before the model runs, and the export
+    // watch is started last, with the model complete.
     EXPECT_EQ(services->log,
               (QStringList{"VolumeMonitor",
                            "LibraryStore",
@@ -532,7 +545,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
                            "WorkflowStore.load /media/u/Archiv/Bibliothek",
                            "LibraryStore.refresh",
                            "AutomationService.attach to a model not yet running",
-                           "ExportWatchStore.attach to a model not yet running"}));
+                           "ExportWatchStore.start with the running model"}));
     EXPECT_EQ(AppModel::current(), &built);
     EXPECT_EQ(services->team->model, &built);
     EXPECT_EQ(built.oneDrive().defaultFolder(), QStringLiteral("Bibliothek"));

@@ -243,6 +243,11 @@ const QHash<QString, QString>& table()
          QStringLiteral("<path d='M3.5 13.5v4.5a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-4.5h-5a3.5 3.5 0 0 1-7 0z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M7 6.5h10M6 10h12' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("wand.and.stars"),
+         QStringLiteral("<path d='M4 20L15 9' fill='none' stroke='C' stroke-width='2' stroke-linecap='round'/><path "
+                        "d='M15 9l2-2' fill='none' stroke='C' stroke-width='3' stroke-linecap='round'/><path d='M9 "
+                        "3l.9 2.1L12 6l-2.1.9L9 9l-.9-2.1L6 6l2.1-.9zM18.5 12l.7 1.6 1.6.7-1.6.7-.7 1.6-.7-1.6-1.6-.7 "
+                        "1.6-.7z' fill='C'/>")},
         {QStringLiteral("sparkles"),
          QStringLiteral("<path d='M10 4l1.6 4.4L16 10l-4.4 1.6L10 16l-1.6-4.4L4 10l4.4-1.6z' fill='C'/><path "
                         "d='M17.5 13.5l.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8 2.2-.8z' fill='C'/>")},

@@ -42,7 +42,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        column->setAlignment(Qt::AlignTop);
         m_prompt = makeLabel(prompt, Font::text(15), Palette::inkMuted(), this);
         m_prompt->setObjectName(QStringLiteral("markdownPrompt"));
         m_prompt->setWordWrap(true);
@@ -155,7 +155,8 @@ MarkdownPageView::MarkdownPageView(Page page, QWidget* parent, int saveDelayMs)
 
     // Saving after a pause in typing, and at once when the view is hidden or
     // destroyed with typing not yet saved.
-    m_autoSave = new AutoSave(this, [this] { saveAfterPause(); }, m_saveDelayMs);
+    m_autoSave = new AutoSave(
+        this, [this] { saveAfterPause(); }, m_saveDelayMs);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         m_draft = m_editor->toPlainText();
         fitEditor();

@@ -34,6 +34,8 @@ public:
         /// The sentence an empty page shows.
         QString prompt;
         /// Stores a new version; the caller then passes it back (`setText`).
+        /// It may run while the view is hidden or destroyed (typing not yet
+        /// saved), so it must not reach into a parent that is being destroyed.
         std::function<void(const QString&)> save;
         /// The editor's least height (at most 520, its greatest).
         double minHeight = 120;

@@ -84,9 +84,11 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     note.skeleton = QStringLiteral("## Orte\n-\n\n## Geschichten\nWas ist passiert, was bleibt hängen?\n\n## Menschen\n-");
     note.prompt = QStringLiteral("Wo warst du, was ist passiert? Zwei Sätze reichen Claude für Ideen.");
     note.minHeight = 160;
-    note.save = [this](const QString& text) {
-        if (m_model)
-            m_model->brands().setAdventureNote(text, m_trip.folder);
+    // The note may save while it is destroyed, so the saving reads nothing
+    // of the page.
+    note.save = [model = m_model, folder = m_trip.folder](const QString& text) {
+        if (model)
+            model->brands().setAdventureNote(text, folder);
     };
     m_note = new MarkdownPageView(std::move(note), knowledge);
     knowledgeColumn->addWidget(m_note);
@@ -106,6 +108,15 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
                 [this] { m_note->setText(m_model->brands().adventureNote(m_trip.folder)); });
     }
     refresh();
+}
+
+AdventurePage::~AdventurePage()
+{
+    // The note goes first, while the page still exists; by then the page
+    // no longer follows the notes.
+    if (m_model)
+        disconnect(&m_model->brands(), nullptr, this, nullptr);
+    delete m_note;
 }
 
 void AdventurePage::refresh()

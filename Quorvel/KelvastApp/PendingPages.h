@@ -40,6 +40,8 @@ public:
     /// steps and, while the summit step is chosen, the summit station; each
     /// section comes in staggered.
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    /// Saves typing in the note not yet saved.
+    ~AdventurePage() override;
     const kelvast::Trip& trip() const { return m_trip; }
     TripFactsRow* factsRow() const { return m_facts; }
     AdventureStepper* stepper() const { return m_stepper; }

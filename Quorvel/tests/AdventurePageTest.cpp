@@ -513,11 +513,18 @@ TEST_F(AdventurePageTest, TheKnowledgeNoteIsWrittenInPlaceAndKeptInTheNotesFile)
         EXPECT_EQ(note->page()->blockWidgets().size(), 2);
     }
     // Another visit of the page shows it again, and the notes file holds it.
-    AdventurePage again(model.get(), alpen);
-    EXPECT_EQ(again.knowledgeNote()->text(), written);
-    BrandService fresh;
-    fresh.useLibrary(library());
-    EXPECT_EQ(fresh.adventureNote(alpen.folder), written);
+    {
+        AdventurePage again(model.get(), alpen);
+        EXPECT_EQ(again.knowledgeNote()->text(), written);
+        BrandService fresh;
+        fresh.useLibrary(library());
+        EXPECT_EQ(fresh.adventureNote(alpen.folder), written);
+        // Typing and leaving the page at once keeps what was typed.
+        again.show();
+        again.knowledgeNote()->beginEditing();
+        QTest::keyClicks(again.knowledgeNote()->editor(), QStringLiteral(" und See"));
+    }
+    EXPECT_EQ(model->brands().adventureNote(alpen.folder), written + QStringLiteral(" und See"));
 }
 
 } // namespace quorvel::testing

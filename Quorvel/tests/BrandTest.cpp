@@ -229,7 +229,8 @@ TEST(BrandMotionTest, ReducedMotionReplacesSprings)
 
 TEST(BrandSymbolsTest, KnownNamesDrawInTheirColour)
 {
-    for (const char* name : {"sun.horizon", "chevron.compact.right", "film", "photo", "checkmark.circle.fill"})
+    for (const char* name :
+         {"sun.horizon", "chevron.compact.right", "film", "photo", "checkmark.circle.fill", "wand.and.stars"})
         EXPECT_TRUE(Symbols::has(QString::fromLatin1(name))) << name;
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

@@ -2,10 +2,10 @@
 // typing and when the view goes away, finishing with "Fertig" or Escape, and
 // the blocks view that draws a page line by line.
 
+#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
-#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAccessible>

@@ -11,6 +11,7 @@ const QList<QPair<QString, QString>>& table()
         {QStringLiteral("dieser Mac"), QStringLiteral("dieser Rechner")},
         {QStringLiteral("Dieser Mac"), QStringLiteral("Dieser Rechner")},
         {QStringLiteral("deinem Mac"), QStringLiteral("deinem Rechner")},
+        {QStringLiteral("Mac App Store"), QStringLiteral("App-Store")},
         {QStringLiteral("Mac"), QStringLiteral("Rechner")},
         {QStringLiteral("Finder"), QStringLiteral("Dateimanager")},
         {QStringLiteral("Dock"), QStringLiteral("Taskleiste")},

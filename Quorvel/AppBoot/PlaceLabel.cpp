@@ -7,6 +7,8 @@ namespace quorvel {
 
 QString placeLabel(const QString& folder)
 {
+    // The platform-words key of the computer's own disk; only its word for
+    // this system is ever shown.
     static const QString thisComputer = QStringLiteral("diesem Mac");
     const LibraryLocation location(folder);
     // The location names the computer's own disk in this system's words; the

@@ -345,7 +345,7 @@ private:
         QList<SummaryCard::Row> rows;
         for (const auto& [label, value] : m_flow->summaryRows())
             rows.append({label, value, std::nullopt});
-        auto* summary = new SummaryCard(QStringLiteral("Quorvel"), QStringLiteral("Aus dem Mac App Store"),
+        auto* summary = new SummaryCard(QStringLiteral("Quorvel"), QStringLiteral("Aus dem ") + kelvast::PlatformWords::word(QStringLiteral("Mac App Store")),
                                         QStringLiteral("checkmark.seal.fill"), rows, {}, std::nullopt, m_inner);
         summary->setObjectName(QStringLiteral("summaryCard"));
         column->addWidget(summary);
@@ -368,7 +368,7 @@ FirstStartView::FirstStartView(FirstStartFlow* flow, QWidget* parent) : QWidget(
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_sheet = new StepperSheet(
-        QStringLiteral("Quorvel aus dem Mac App Store"), flow ? flow->trail() : kelvast::StepTrail{},
+        QStringLiteral("Quorvel aus dem ") + kelvast::PlatformWords::word(QStringLiteral("Mac App Store")), flow ? flow->trail() : kelvast::StepTrail{},
         QStringLiteral("Quorvel öffnen"), QStringLiteral("Alles bereit."), sheetWidth, sheetHeight,
         [this](const std::optional<kelvast::StepTrail::Step>& step) { return makeContent(step); }, this);
     m_sheet->heading()->setObjectName(QStringLiteral("question"));

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTest>
 
@@ -364,6 +365,11 @@ TEST_F(FirstStartSheetTest, StartingFreshIsStoredOnlyAtTheFinish)
     EXPECT_EQ(card->rowWidgets().size(), 1);
     EXPECT_EQ(view.sheet()->heading()->text(), QStringLiteral("Alles bereit."));
     saveGrab(&view, QStringLiteral("FirstStartSheet-summary"), QSize(1100, 760));
+    // No text of the sheet names the other platform.
+    const QRegularExpression otherPlatform(QStringLiteral("\\b(Mac|macOS|Finder)\\b"));
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(otherPlatform)) << label->text().toStdString();
+    EXPECT_TRUE(view.findChild<QLabel*>() != nullptr);
     sheetButton(view, QStringLiteral("finish"))->click();
     EXPECT_EQ(defaults().boolean(QStringLiteral("umstiegAbgelehnt")), true);
     EXPECT_NE(started->model(), nullptr);

@@ -9,5 +9,6 @@ TEST(PlatformWordsTest, MacWordsHaveLinuxWords)
     EXPECT_EQ(PlatformWords::word(QStringLiteral("Finder")), QStringLiteral("Dateimanager"));
     EXPECT_EQ(PlatformWords::word(QStringLiteral("diesem Mac")), QStringLiteral("diesem Rechner"));
     EXPECT_EQ(PlatformWords::word(QStringLiteral("Anmeldeobjekte")), QStringLiteral("Autostart"));
+    EXPECT_EQ(PlatformWords::word(QStringLiteral("Mac App Store")), QStringLiteral("App-Store"));
     EXPECT_EQ(PlatformWords::word(QStringLiteral("Foto")), QStringLiteral("Foto"));
 }

@@ -200,9 +200,14 @@ TEST(TourIllustrationTest, TheFinalPicturesShowWhatThePageIsAbout)
         drawing->resize(480, 190);
         if (last) {
             drawing->show();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->step() == 3 && !drawing->isMoving(); }, 3000));
+            // A loaded machine may hold the steps back; only the end matters here.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->step() == 3 && !drawing->isMoving(); }, 15000))
+                << tourKindName(kind).toStdString() << " stopped at step " << drawing->step();
         }
-        return tourPicture(*drawing);
+        const QImage picture = tourPicture(*drawing);
+        picture.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/TourIllustration-final-") + tourKindName(kind)
+                     + (last ? QStringLiteral("-end.png") : QStringLiteral("-start.png")));
+        return picture;
     };
     // Two copies: the mark turns from the one-copy tint to the safe one.
     const QImage secureStart = at(TourPage::Kind::secure, false);

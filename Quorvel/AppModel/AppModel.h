@@ -34,6 +34,7 @@
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
@@ -324,6 +325,19 @@ public:
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
     void recognizeExports() override;
+
+    // ---- undoable project actions (Quorvel/MediaActions/ProjectActions) -------
+    // Each changes the project store at once, then registers its undo step
+    // (when the window has an undo stack) and confirms with a toast. A
+    // project holds references only; none of them touches a file.
+    /// Adds the references to these library paths to the project; the
+    /// number added (0 for an unknown project, without a toast).
+    int addToProject(const QStringList& paths, const QUuid& project);
+    /// Takes the references out of the project; nothing when none was in it.
+    void removeFromProject(const QStringList& paths, const QUuid& project);
+    /// Moves the project with its subprojects to the trash; a window that
+    /// shows one of them goes to the parent's page, else to the assignments.
+    void deleteProject(const QUuid& project);
 
     // ---- undoable assignment, brand and group actions (Quorvel/UndoableActions)
     // An assignment or brand action waits for its service; its undo step is

@@ -372,9 +372,7 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("ProjectPrompt"), [model] { return model && model->projectPrompt().has_value(); },
          [model] {
-             return model && model->projectPrompt() ? QString::number(int(model->projectPrompt()->which))
-                     + model->projectPrompt()->projectID + model->projectPrompt()->parentID
-                                                    : QString();
+             return model && model->projectPrompt() ? model->projectPrompt()->id() : QString();
          },
          sheet(QStringLiteral("Projekt")),
          [model] {

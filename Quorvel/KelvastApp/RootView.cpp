@@ -703,11 +703,7 @@ bool RootView::tryFollow(Follow kind, const QString& reference)
         }
         return false;
     case Follow::project:
-        QList<kelvast::CampaignProject> live;
-        for (const kelvast::CampaignProject& project : m_model->projects().list().projects())
-            if (!project.deletedAt)
-                live.append(project);
-        if (const auto project = OrganizeLookup::byIdOrName(reference, live)) {
+        if (const auto project = m_model->projects().project(reference)) {
             setSelection(SidebarSelection::project(project->id));
             return true;
         }

@@ -1,5 +1,7 @@
 #include "Quorvel/Services/InterfaceTypes.h"
 
+#include "core/Json.h"
+
 #include <QHashFunctions>
 
 namespace quorvel {
@@ -85,6 +87,44 @@ size_t qHash(const MediaItem& item, size_t seed) noexcept
     const std::optional<QString> ratingKey = item.ratingKey();
     return qHashMulti(seed, item.id(), item.url(), item.name(), item.isVideo(), date.has_value(),
                       date.value_or(QDateTime()), item.alert(), ratingKey.has_value(), ratingKey.value_or(QString()));
+}
+
+QString ProjectPrompt::id() const
+{
+    if (which == Case::rename)
+        return QStringLiteral("rename-") + kelvast::json::uuidText(project);
+    return QStringLiteral("create-") + (parent ? kelvast::json::uuidText(*parent) : QStringLiteral("oben"))
+        + QLatin1Char('-') + QString::number(paths.size());
+}
+
+bool ProjectPrompt::operator==(const ProjectPrompt& other) const
+{
+    if (which != other.which)
+        return false;
+    if (which == Case::rename)
+        return project == other.project;
+    return parent == other.parent && paths == other.paths;
+}
+
+size_t qHash(const ProjectPrompt& prompt, size_t seed) noexcept
+{
+    if (prompt.which == ProjectPrompt::Case::rename)
+        return qHashMulti(seed, 1, prompt.project);
+    seed = prompt.parent ? qHashMulti(seed, 0, 1, *prompt.parent) : qHashMulti(seed, 0, 0);
+    seed = qHashMulti(seed, prompt.paths.size());
+    for (const QString& path : prompt.paths)
+        seed = qHashMulti(seed, path);
+    return seed;
+}
+
+QString ProjectPickerRequest::id() const
+{
+    return kelvast::json::uuidText(project);
+}
+
+size_t qHash(const ProjectPickerRequest& request, size_t seed) noexcept
+{
+    return qHash(request.project, seed);
 }
 
 } // namespace quorvel

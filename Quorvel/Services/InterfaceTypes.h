@@ -74,22 +74,43 @@ struct SetupSheet {
     bool operator==(const SetupSheet&) const = default;
 };
 
-/// The name prompt for a campaign project: create one (under `parentID`), or rename `projectID`.
+/// The name prompt for a campaign project: create one (under `parent`, none
+/// for the top level, then add `paths` to it), or rename `project`. Each
+/// case carries only its own fields; the others stay empty.
 struct ProjectPrompt {
     enum class Case { create, rename };
     Case which = Case::create;
-    QString projectID;
-    QString parentID;
+    std::optional<QUuid> parent;
+    /// Library-relative path texts added to the new project.
+    QStringList paths;
+    QUuid project;
 
-    bool operator==(const ProjectPrompt&) const = default;
+    static ProjectPrompt create(std::optional<QUuid> parent, QStringList paths = {})
+    {
+        return {Case::create, parent, std::move(paths), {}};
+    }
+    static ProjectPrompt rename(const QUuid& project) { return {Case::rename, std::nullopt, {}, project}; }
+
+    /// "rename-<UUID>", or "create-<UUID of the parent, or "oben">-<number
+    /// of paths>": two create prompts for one parent with as many paths
+    /// share it.
+    QString id() const;
+    bool operator==(const ProjectPrompt& other) const;
 };
 
-/// The request to pick media for a project.
-struct ProjectPickerRequest {
-    QString project;
+/// Over the case and every field of it, the paths in order.
+size_t qHash(const ProjectPrompt& prompt, size_t seed = 0) noexcept;
 
+/// The request to pick media for a project; identified, compared and hashed
+/// by the project.
+struct ProjectPickerRequest {
+    QUuid project;
+
+    QString id() const;
     bool operator==(const ProjectPickerRequest&) const = default;
 };
+
+size_t qHash(const ProjectPickerRequest& request, size_t seed = 0) noexcept;
 
 /// One recording as every grid, strip, viewer and inspector shows it: a
 /// plain value, read-only once made, compared and hashed over all seven

@@ -5,7 +5,6 @@
 #include "Quorvel/Services/LibraryServices.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
-#include "library/CampaignProject.h"
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
@@ -87,14 +86,6 @@ private:
     bool m_showsStudio = false;
 };
 
-/// The campaign projects; empty until the collection stores are built.
-class ProjectStore {
-public:
-    const kelvast::CampaignProjectList& list() const { return m_list; }
-
-protected:
-    kelvast::CampaignProjectList m_list;
-};
 class OrganizeHistoryStore {};
 
 class NightOrganize {

@@ -560,7 +560,7 @@ void Sidebar::fillNewMenu(QMenu& target)
     if (m_model->activeWorkspace() == kelvast::Workspace::marketing)
         menu->addAction(QStringLiteral("Neues Projekt …"), this, [model] {
             if (model)
-                model->setProjectPrompt(ProjectPrompt{ProjectPrompt::Case::create, {}, {}});
+                model->setProjectPrompt(ProjectPrompt::create(std::nullopt));
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Neue Gruppe …"), this,

@@ -230,7 +230,8 @@ TEST(BrandMotionTest, ReducedMotionReplacesSprings)
 TEST(BrandSymbolsTest, KnownNamesDrawInTheirColour)
 {
     for (const char* name :
-         {"sun.horizon", "chevron.compact.right", "film", "photo", "checkmark.circle.fill", "wand.and.stars"})
+         {"sun.horizon", "chevron.compact.right", "film", "photo", "checkmark.circle.fill", "wand.and.stars",
+          "folder.badge.plus", "trash"})
         EXPECT_TRUE(Symbols::has(QString::fromLatin1(name))) << name;
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

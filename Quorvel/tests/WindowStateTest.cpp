@@ -82,7 +82,10 @@ const QList<PropertyRow>& propertyRows()
         {&AppModel::zoomableGridsChanged, [](AppModel& m) { m.setZoomableGrids(2); }, {}},
         {&AppModel::projectPromptChanged, [](AppModel& m) { m.setProjectPrompt(ProjectPrompt{}); }, {}},
         {&AppModel::projectMediaPickerChanged,
-         [](AppModel& m) { m.setProjectMediaPicker(ProjectPickerRequest{QStringLiteral("p")}); },
+         [](AppModel& m) {
+             m.setProjectMediaPicker(
+                 ProjectPickerRequest{QUuid::fromString(QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}"))});
+         },
          {}},
         {&AppModel::requestedSelectionChanged,
          [](AppModel& m) { m.setRequestedSelection(SidebarSelection::assignments()); },

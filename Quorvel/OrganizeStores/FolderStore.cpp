@@ -101,11 +101,7 @@ void FolderStore::relocate(const kelvast::OrganizeRelocation& relocation)
 
 int FolderStore::add(const QStringList& paths, const QUuid& id)
 {
-    QList<RelativePath> valid;
-    for (const QString& text : paths)
-        if (const std::optional<RelativePath> path = RelativePath::make(text))
-            valid.append(*path);
-    const int added = m_list.add(valid, id);
+    const int added = m_list.add(StoreDocuments::libraryPaths(paths), id);
     emit listChanged();
     if (added > 0) {
         recount();
@@ -116,11 +112,8 @@ int FolderStore::add(const QStringList& paths, const QUuid& id)
 
 int FolderStore::remove(const QStringList& paths, const QUuid& id)
 {
-    QSet<RelativePath> valid;
-    for (const QString& text : paths)
-        if (const std::optional<RelativePath> path = RelativePath::make(text))
-            valid.insert(*path);
-    const int removed = m_list.remove(valid, id);
+    const QList<RelativePath> valid = StoreDocuments::libraryPaths(paths);
+    const int removed = m_list.remove(QSet<RelativePath>(valid.begin(), valid.end()), id);
     emit listChanged();
     if (removed > 0) {
         recount();

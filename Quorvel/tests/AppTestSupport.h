@@ -11,6 +11,7 @@
 #include "core/KelvastError.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
+#include "platform/Keychain.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,20 @@ protected:
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
     }
 
+    /// Runs `test` of this program as a second process with `variable` set
+    /// and expects its one test to pass.
+    void expectSecondProcessPasses(const QString& test, const QString& variable)
+    {
+        QProcess second;
+        ASSERT_NO_FATAL_FAILURE(startSecondProcess(second, test, {{variable, QStringLiteral("1")}}));
+        ASSERT_TRUE(second.waitForStarted(10000));
+        ASSERT_TRUE(second.waitForFinished(60000));
+        const QByteArray output = second.readAll();
+        ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+
     /// Runs the event loop until `done` or five seconds passed.
     static bool waitFor(const std::function<bool()>& done, int ms = 5000)
     {
@@ -136,6 +151,29 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<kelvast::platform::Defaults> m_defaults;
+};
+
+/// An application test whose keychain is an in-memory one in place of the
+/// shared keychain, put back afterwards.
+class KeychainAppTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        m_before = kelvast::platform::Keychain::shared();
+        kelvast::platform::Keychain::setShared(keychain);
+    }
+    void TearDown() override
+    {
+        kelvast::platform::Keychain::setShared(m_before);
+        AppCoreTest::TearDown();
+    }
+
+    std::shared_ptr<kelvast::platform::InMemorySecretStore> keychain =
+        std::make_shared<kelvast::platform::InMemorySecretStore>();
+
+private:
+    std::shared_ptr<kelvast::platform::SecretStore> m_before;
 };
 
 /// A personal entry of an assignment with only an identifier and a title.

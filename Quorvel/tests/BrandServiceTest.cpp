@@ -455,15 +455,8 @@ TEST_F(BrandServiceTest, ASecondInstanceWritesNoNotes)
 {
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_INSTANCE"))
         GTEST_SKIP() << "the second process runs its own half";
-    QProcess second;
-    ASSERT_NO_FATAL_FAILURE(startSecondProcess(second, QStringLiteral("BrandServiceTest.SecondInstanceKeepsNotesInMemory"),
-                                               {{QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"), QStringLiteral("1")}}));
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    const QByteArray output = second.readAll();
-    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    expectSecondProcessPasses(QStringLiteral("BrandServiceTest.SecondInstanceKeepsNotesInMemory"),
+                              QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"));
 }
 
 TEST_F(BrandServiceTest, BrandsComeByCreationThenByNameInPlainTextOrder)

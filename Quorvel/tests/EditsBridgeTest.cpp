@@ -98,20 +98,8 @@ private:
 
 using namespace detail_editsbridgetest;
 
-class EditsBridgeTest : public AppCoreTest {
+class EditsBridgeTest : public KeychainAppTest {
 protected:
-    void SetUp() override
-    {
-        AppCoreTest::SetUp();
-        m_before = kelvast::platform::Keychain::shared();
-        kelvast::platform::Keychain::setShared(keychain);
-    }
-    void TearDown() override
-    {
-        kelvast::platform::Keychain::setShared(m_before);
-        AppCoreTest::TearDown();
-    }
-
     /// A bridge that believes Edits runs, with the key and the port given.
     std::unique_ptr<EditsBridge> runningBridge(quint16 port, const QString& key = bridgeTestKey)
     {
@@ -133,12 +121,6 @@ protected:
         EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
         return answer.resultCount() > 0 ? answer.result() : std::optional<QString>(QStringLiteral("(kein Ergebnis)"));
     }
-
-    std::shared_ptr<kelvast::platform::InMemorySecretStore> keychain =
-        std::make_shared<kelvast::platform::InMemorySecretStore>();
-
-private:
-    std::shared_ptr<kelvast::platform::SecretStore> m_before;
 };
 
 TEST_F(EditsBridgeTest, ThePortRuleAndTheClient)

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -263,16 +262,8 @@ TEST_F(ProjectStoreTest, AFileThatCouldNotBeReadIsNeverOverwrittenInThisRun)
 {
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_UNREADABLE_PROJECTS"))
         GTEST_SKIP() << "the second process runs its own half";
-    QProcess second;
-    ASSERT_NO_FATAL_FAILURE(
-        startSecondProcess(second, QStringLiteral("ProjectStoreTest.UnreadableFileStaysAsItWas"),
-                           {{QStringLiteral("QUORVEL_TEST_UNREADABLE_PROJECTS"), QStringLiteral("1")}}));
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    const QByteArray output = second.readAll();
-    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    expectSecondProcessPasses(QStringLiteral("ProjectStoreTest.UnreadableFileStaysAsItWas"),
+                              QStringLiteral("QUORVEL_TEST_UNREADABLE_PROJECTS"));
 }
 
 // The second process of the test below: another opening of the lock file
@@ -308,16 +299,8 @@ TEST_F(ProjectStoreTest, ASecondInstanceWritesNoProjects)
 {
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_INSTANCE"))
         GTEST_SKIP() << "the second process runs its own half";
-    QProcess second;
-    ASSERT_NO_FATAL_FAILURE(
-        startSecondProcess(second, QStringLiteral("ProjectStoreTest.SecondInstanceKeepsProjectsInMemory"),
-                           {{QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"), QStringLiteral("1")}}));
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(60000));
-    const QByteArray output = second.readAll();
-    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    expectSecondProcessPasses(QStringLiteral("ProjectStoreTest.SecondInstanceKeepsProjectsInMemory"),
+                              QStringLiteral("QUORVEL_TEST_SECOND_INSTANCE"));
 }
 
 // ---- lookups --------------------------------------------------------------------

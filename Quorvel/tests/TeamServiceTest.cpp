@@ -57,20 +57,8 @@ public:
 
 using namespace detail_teamservicetest;
 
-class TeamServiceTest : public AppCoreTest {
+class TeamServiceTest : public KeychainAppTest {
 protected:
-    void SetUp() override
-    {
-        AppCoreTest::SetUp();
-        m_before = kelvast::platform::Keychain::shared();
-        kelvast::platform::Keychain::setShared(keychain);
-    }
-    void TearDown() override
-    {
-        kelvast::platform::Keychain::setShared(m_before);
-        AppCoreTest::TearDown();
-    }
-
     /// Puts tokens of the application's own Microsoft sign-in into the keychain.
     void signIn()
     {
@@ -96,13 +84,8 @@ protected:
         return keys;
     }
 
-    std::shared_ptr<kelvast::platform::InMemorySecretStore> keychain =
-        std::make_shared<kelvast::platform::InMemorySecretStore>();
     kelvast::OneDriveService oneDrive;
     QDateTime now = teamTestNow;
-
-private:
-    std::shared_ptr<kelvast::platform::SecretStore> m_before;
 };
 
 TEST_F(TeamServiceTest, ConstructionReadsWhatIsStoredAndAdoptsTheOwnSignIn)

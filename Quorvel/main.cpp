@@ -1,4 +1,5 @@
 // Quorvel: from the camera card to the published post.
+#include "Quorvel/AppIntents/IntentClient.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
@@ -32,6 +33,26 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A script's or terminal's intent call: a client without display, lock
+    // or settings that asks the running instance and prints its answer.
+    if (argc >= 2
+        && (std::strcmp(argv[1], "--intent") == 0 || std::strcmp(argv[1], "--entities") == 0
+            || std::strcmp(argv[1], "--say") == 0)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Brevlin"));
+        const quorvel::IntentClient::Output output = quorvel::IntentClient::run(
+            QCoreApplication::arguments().mid(1),
+            quorvel::IntentClient::Environment::standard(QCoreApplication::applicationFilePath(),
+                                                         quorvel::SingleInstance::socketPath()));
+        const QByteArray out = output.out.toUtf8();
+        const QByteArray err = output.err.toUtf8();
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        std::fwrite(err.constData(), 1, size_t(err.size()), stderr);
+        std::fflush(nullptr);
+        return output.exitCode;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
@@ -47,6 +68,12 @@ int main(int argc, char** argv)
     // Nobody answered. The lock decides whether this process may write: a
     // process that does not hold it changes neither settings nor files.
     const bool holdsLock = quorvel::SupportFile::instanceLockState() == quorvel::LockState::held;
+    // A background start exists to answer the channel: when another
+    // instance holds the lock (one that is still coming up), it has nothing
+    // to do.
+    const bool background = arguments.contains(QStringLiteral("--background"));
+    if (background && !holdsLock)
+        return 0;
     if (!holdsLock)
         kelvast::platform::Defaults::standard().setReadOnly(true);
 
@@ -61,11 +88,14 @@ int main(int argc, char** argv)
     QApplication::setFont(quorvel::Font::text(13));
 
     quorvel::KelvastApp application;
-    application.start();
+    // Listening before the model is built: an intent call that started this
+    // instance is taken at once and answered once the model is there.
+    if (socket && holdsLock)
+        application.listen(*socket);
+    // A background start (an intent call's) keeps the window in the tray.
+    application.start(background);
     if (!socket)
         quorvel::AppNotices::shared().addMessage(quorvel::SingleInstance::noRuntimeFolderMessage());
-    else if (holdsLock)
-        application.listen(*socket);
     const QStringList links = quorvel::SingleInstance::linksIn(
         arguments, quorvel::MakerServices::callbackSchemes(kelvast::platform::Defaults::standard()));
     if (!links.isEmpty())

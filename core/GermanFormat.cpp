@@ -412,6 +412,21 @@ QString weekdayTime(const QDateTime& date, const QTimeZone& timeZone)
     return weekday + QStringLiteral("., ") + detail_germanformat::formatDate(date, QStringLiteral("HHmm"), timeZone);
 }
 
+QString weekdayDayMonth(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("EEEdMMM"), timeZone);
+}
+
+QString weekdayDay(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("EEEd"), timeZone);
+}
+
+QString time(const QDateTime& date, const QTimeZone& timeZone)
+{
+    return detail_germanformat::formatDate(date, QStringLiteral("jm"), timeZone);
+}
+
 std::optional<DateInterval> week(const QDateTime& date, const Calendar& calendar)
 {
     return calendar.withFirstWeekday(Calendar::monday).withMinimumDaysInFirstWeek(4).weekInterval(date);

@@ -20,6 +20,9 @@
 //     dayMonthShort(d, zone)    "3. Okt."
 //     dayTime(d, zone)          "03.10.2025, 14:05"
 //     weekdayTime(d, zone)      "Fr., 14:05"
+//     weekdayDayMonth(d, zone)  "Fr., 3. Okt."
+//     weekdayDay(d, zone)       "Fr., 3."
+//     time(d, zone)             "14:05"
 //
 // Spaces in the results are plain blanks (U+0020), also where the locale data
 // would put a no-break space.
@@ -93,6 +96,13 @@ QString dayMonthShort(const QDateTime& date, const QTimeZone& timeZone);
 QString dayTime(const QDateTime& date, const QTimeZone& timeZone);
 /// "Fr., 14:05" (abbreviated weekday with exactly one ".", 24-hour time).
 QString weekdayTime(const QDateTime& date, const QTimeZone& timeZone);
+/// "Fr., 3. Okt." (abbreviated weekday, day, abbreviated month, in the
+/// locale's own order and punctuation).
+QString weekdayDayMonth(const QDateTime& date, const QTimeZone& timeZone);
+/// "Fr., 3." (abbreviated weekday and day of the month).
+QString weekdayDay(const QDateTime& date, const QTimeZone& timeZone);
+/// "14:05" (hour and minute as the locale writes them).
+QString time(const QDateTime& date, const QTimeZone& timeZone);
 
 /// The ISO 8601 week that contains `date`, in the zone of `calendar`: from
 /// Monday 00:00 to the next Monday 00:00, whatever the week rules of

@@ -27,11 +27,11 @@ QString dayMonthShort(const QDateTime& date)
 }
 QString weekdayDayMonth(const QDateTime& date, const std::optional<QTimeZone>& timeZone)
 {
-    return skeleton(date, "EEEdMMM", timeZone && timeZone->isValid() ? *timeZone : current());
+    return kelvast::GermanFormat::weekdayDayMonth(date, timeZone && timeZone->isValid() ? *timeZone : current());
 }
 QString weekdayDay(const QDateTime& date)
 {
-    return skeleton(date, "EEEd", current());
+    return kelvast::GermanFormat::weekdayDay(date, current());
 }
 QString dayMonthShortYear(const QDateTime& date)
 {
@@ -44,7 +44,7 @@ QString dateTime(const QDateTime& date)
 
 QString time(const QDateTime& date, const std::optional<QTimeZone>& timeZone)
 {
-    return skeleton(date, "jm", timeZone && timeZone->isValid() ? *timeZone : current());
+    return kelvast::GermanFormat::time(date, timeZone && timeZone->isValid() ? *timeZone : current());
 }
 
 QString relative(const QDateTime& date, const QDateTime& now)

@@ -146,7 +146,7 @@ KelvastApp::~KelvastApp()
     delete m_firstStart;
 }
 
-void KelvastApp::start()
+void KelvastApp::start(bool background)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // Folder grants ask through the window side's open panel.
@@ -208,7 +208,8 @@ void KelvastApp::start()
         connect(app, &QGuiApplication::aboutToQuit, this, &KelvastApp::willTerminate);
     }
 
-    showMainWindow();
+    if (!background || !m_tray)
+        showMainWindow();
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
         kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), AppFacts::versionString());
@@ -446,7 +447,10 @@ void KelvastApp::open(const QStringList& arguments)
 {
     // Every link, from the command line or from a later start, goes through
     // the main window's one handler. A link only navigates or opens a sheet;
-    // it never connects, deletes or uploads anything by itself.
+    // it never connects, deletes or uploads anything by itself. A background
+    // start handed over shows nothing.
+    if (arguments == QStringList{QStringLiteral("--background")})
+        return;
     showMainWindow();
     if (!m_main)
         return;

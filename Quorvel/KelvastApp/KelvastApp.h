@@ -44,8 +44,10 @@ public:
     explicit KelvastApp(QObject* parent = nullptr);
     ~KelvastApp() override;
 
-    /// Builds the model and the windows and shows the main window.
-    void start();
+    /// Builds the model and the windows and shows the main window; with
+    /// `background` (a start by an intent call) the window stays hidden
+    /// while the tray has an icon to bring it back.
+    void start(bool background = false);
     /// Listens for later starts (only for the instance that holds the lock).
     bool listen(const QString& socketPath);
 

@@ -1,7 +1,9 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 
+#include "Quorvel/AppIntents/IntentChannel.h"
 #include "platform/UserAccount.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,16 +18,23 @@ namespace quorvel {
 
 namespace detail_singleinstance {
 
-bool peerIsSameUser(QLocalSocket* socket)
+bool peerIsSameUser(QLocalSocket* socket, const std::function<std::optional<uint>(qintptr)>& peerUser)
 {
     using namespace kelvast::platform;
-    return UserAccount::peerUserId(socket->socketDescriptor()) == UserAccount::userId();
+    return peerUser(socket->socketDescriptor()) == UserAccount::userId();
 }
 
 QByteArray line(const nlohmann::json& value)
 {
     const std::string text = value.dump();
     return QByteArray(text.data(), qsizetype(text.size())) + '\n';
+}
+
+void reply(QLocalSocket* socket, const nlohmann::json& value)
+{
+    socket->write(line(value));
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 void answer(QLocalSocket* socket, bool ok, const char* error = nullptr)
@@ -43,6 +52,7 @@ void answer(QLocalSocket* socket, bool ok, const char* error = nullptr)
 SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_peerUser = &kelvast::platform::UserAccount::peerUserId;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::accept);
 }
 
@@ -64,7 +74,7 @@ void SingleInstanceServer::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!detail_singleinstance::peerIsSameUser(socket)) {
+        if (!detail_singleinstance::peerIsSameUser(socket, m_peerUser)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -78,7 +88,7 @@ void SingleInstanceServer::serve(QLocalSocket* socket)
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    timer->start(requestTimeoutMs);
+    timer->start(m_requestTimeoutMs);
     auto buffer = std::make_shared<QByteArray>();
     auto handled = std::make_shared<bool>(false);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, timer, buffer, handled] {
@@ -102,8 +112,18 @@ void SingleInstanceServer::serve(QLocalSocket* socket)
         const QByteArray request = buffer->left(end);
         const nlohmann::json value =
             nlohmann::json::parse(request.constData(), request.constData() + request.size(), nullptr, false);
-        if (!value.is_object() || !value.contains("kind") || value["kind"] != "open" || !value.contains("arguments")
-            || !value["arguments"].is_array()) {
+        if (!value.is_object() || !value.contains("kind") || value["kind"] != "open") {
+            // Answered once the model has it; the work goes on with the
+            // application as its context, so a client that left early only
+            // misses the reply.
+            QPointer<QLocalSocket> client(socket);
+            IntentChannel::handle(value, QCoreApplication::instance(), [client](const IntentReply& answer) {
+                if (client && client->state() == QLocalSocket::ConnectedState)
+                    detail_singleinstance::reply(client, answer.toJson());
+            });
+            return;
+        }
+        if (!value.contains("arguments") || !value["arguments"].is_array()) {
             detail_singleinstance::answer(socket, false, "unknown request");
             return;
         }

@@ -3,7 +3,8 @@
 // One running instance per user: the first start listens on a local socket
 // in $XDG_RUNTIME_DIR (owner-only); a second start hands its arguments over
 // and exits. Without a private runtime folder there is no channel at all. One JSON object per line, one request per
-// connection, each answered: {"kind":"open","arguments":[…]} → {"ok":true}. Peers of another user are closed
+// connection, each answered: {"kind":"open","arguments":[…]} → {"ok":true}; the intent kinds ("intent",
+// "entities", "say") are answered by the intent channel (docs/command-line.md). Peers of another user are closed
 // unanswered; a request longer than 64 KiB or slower than five seconds is dropped.
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QLocalServer;
@@ -32,6 +34,15 @@ public:
     bool listen(const QString& path);
     QString errorString() const;
 
+    /// The time a client has to send its whole line (tests shorten it).
+    void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
+    /// Who sits at the other end of a connection, by its descriptor (tests
+    /// stand in for the system's answer).
+    void setPeerUser(std::function<std::optional<uint>(qintptr descriptor)> peerUser)
+    {
+        m_peerUser = std::move(peerUser);
+    }
+
 signals:
     /// A second start handed over its arguments.
     void openRequested(const QStringList& arguments);
@@ -41,6 +52,8 @@ private:
     void serve(QLocalSocket* socket);
 
     QLocalServer* m_server;
+    int m_requestTimeoutMs = requestTimeoutMs;
+    std::function<std::optional<uint>(qintptr)> m_peerUser;
 };
 
 namespace SingleInstance {

@@ -186,6 +186,15 @@ TEST(GermanFormatTest, DatesInTheGivenTimeZone)
     EXPECT_EQ(gfText(GermanFormat::dayMonthShort(friday, gfBerlin())), "3. Okt.");
     EXPECT_EQ(gfText(GermanFormat::dayTime(friday, gfBerlin())), "03.10.2025, 14:05");
     EXPECT_EQ(gfText(GermanFormat::weekdayTime(friday, gfBerlin())), "Fr., 14:05");
+    EXPECT_EQ(gfText(GermanFormat::weekdayDayMonth(friday, gfBerlin())), "Fr., 3. Okt.");
+    EXPECT_EQ(gfText(GermanFormat::weekdayDay(friday, gfBerlin())), "Fr., 3.");
+    EXPECT_EQ(gfText(GermanFormat::time(friday, gfBerlin())), "14:05");
+    // Shortly before midnight in New York it is already Saturday in Berlin.
+    const QDateTime lateFriday = gfInstant("2025-10-04T03:30:00Z");
+    EXPECT_EQ(gfText(GermanFormat::weekdayDayMonth(lateFriday, QTimeZone("America/New_York"))), "Fr., 3. Okt.");
+    EXPECT_EQ(gfText(GermanFormat::weekdayDayMonth(lateFriday, gfBerlin())), "Sa., 4. Okt.");
+    EXPECT_EQ(gfText(GermanFormat::weekdayDay(lateFriday, gfBerlin())), "Sa., 4.");
+    EXPECT_EQ(gfText(GermanFormat::time(lateFriday, QTimeZone("America/New_York"))), "23:30");
 
     // Wednesday, 5 March 2025, 08:00 in Berlin: "März" has no abbreviation dot.
     const QDateTime march = gfInstant("2025-03-05T07:00:00Z");

@@ -6,6 +6,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
@@ -241,6 +242,10 @@ AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* p
     m_handoffAnswer->setWordWrap(true);
     m_handoffAnswer->hide();
     column->addWidget(m_handoffAnswer);
+    m_material = new SecondaryButton(QStringLiteral("Material hinzufügen"), this);
+    m_material->setObjectName(QStringLiteral("materialButton"));
+    connect(m_material, &QAbstractButton::clicked, this, &AssignmentDetailPage::openMaterialPicker);
+    column->addWidget(m_material, 0, Qt::AlignLeading);
     column->addStretch(1);
 
     connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refreshAssignment);
@@ -257,6 +262,7 @@ void AssignmentDetailPage::refreshAssignment()
     m_title->setText(entry ? entry->assignment.title : QStringLiteral("Diesen Auftrag gibt es hier nicht."));
     m_versions->setVisible(entry.has_value());
     m_handoff->setVisible(entry.has_value());
+    m_material->setVisible(entry.has_value());
     if (entry) {
         const EditorApp app =
             handoffEditor(detail_pendingpages::handoffItemsOf(*entry, *m_model), entry->assignment.format);
@@ -278,6 +284,19 @@ void AssignmentDetailPage::handOff()
                               m_handoffAnswer->setText(answer.result());
                               m_handoffAnswer->show();
                           });
+}
+
+MaterialPicker* AssignmentDetailPage::openMaterialPicker()
+{
+    if (!m_model)
+        return nullptr;
+    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    if (!entry)
+        return nullptr;
+    auto* picker = new MaterialPicker(*m_model, *entry, window());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->open();
+    return picker;
 }
 
 void AssignmentDetailPage::refreshMessage()

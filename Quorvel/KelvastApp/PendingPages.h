@@ -27,8 +27,10 @@ namespace quorvel {
 class AdventureStepper;
 class AppModel;
 class MarkdownPageView;
+class MaterialPicker;
 class MediaPageHeader;
 class PrimaryButton;
+class SecondaryButton;
 class SummitStation;
 class TripFactsRow;
 class WorkflowStore;
@@ -109,6 +111,11 @@ class AssignmentDetailPage : public QWidget {
 public:
     AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
+    /// "Material hinzufügen": opens the material picker for the assignment.
+    SecondaryButton* materialButton() const { return m_material; }
+    /// Opens the material picker over the window for the assignment as it
+    /// is now; none when the assignment is not known.
+    MaterialPicker* openMaterialPicker();
     /// "In <Programm> öffnen": hands the assignment's files to its program.
     PrimaryButton* handoffButton() const { return m_handoff; }
     /// The sentence of the last hand-off; hidden before the first.
@@ -126,6 +133,7 @@ private:
     QWidget* m_versions = nullptr;
     PrimaryButton* m_handoff = nullptr;
     QLabel* m_handoffAnswer = nullptr;
+    SecondaryButton* m_material = nullptr;
 };
 
 class PostPlanPage : public QWidget {

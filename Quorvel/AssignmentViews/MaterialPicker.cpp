@@ -1,0 +1,143 @@
+#include "Quorvel/AssignmentViews/MaterialPicker.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "core/RunDetached.h"
+#include "core/UsageMode.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPromise>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quorvel {
+
+MaterialPicker::MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent)
+    : QDialog(parent), m_model(&model), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
+{
+    setObjectName(QStringLiteral("MaterialPicker"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Material hinzufügen"));
+    setFixedSize(sheetWidth, sheetHeight);
+    Palette::fillWithPaper(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(16);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto* title = makeLabel(QStringLiteral("Material hinzufügen"), Font::text(19, 650.0), Palette::ink(), this);
+    title->setObjectName(QStringLiteral("title"));
+    header->addWidget(title);
+    auto* detail = makeLabel(QStringLiteral("Nur Verweise: Die Dateien bleiben, wo sie liegen."), Font::text(13),
+                             Palette::inkMuted(), this);
+    detail->setObjectName(QStringLiteral("detail"));
+    header->addWidget(detail);
+    column->addLayout(header);
+
+    QSet<QString> existing;
+    for (const kelvast::RelativePath& path : std::as_const(m_entry.assignment.material))
+        existing.insert(path.string());
+    m_browser = new MaterialBrowser(model, std::move(existing), browserHeight, this);
+    // The sheet's rule first: the assignment's adventure, or none, so the
+    // browser opens on its first adventure.
+    m_browser->setAdventureID(m_entry.assignment.adventureID);
+    column->addWidget(m_browser);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    m_cancel = new LinkButton(QStringLiteral("Abbrechen"), false, this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    m_confirm = new PrimaryButton(QString(), this);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    connect(m_confirm, &QAbstractButton::clicked, this, &MaterialPicker::confirm);
+    buttons->addWidget(m_confirm, 0, Qt::AlignVCenter);
+    column->addLayout(buttons);
+
+    connect(m_browser, &MaterialBrowser::chosenChanged, this, &MaterialPicker::refreshConfirm);
+    refreshConfirm();
+}
+
+void MaterialPicker::refreshConfirm()
+{
+    const qsizetype count = m_browser->chosen().size();
+    const QString title = materialbrowser::confirmTitle(count);
+    m_confirm->setText(title);
+    m_confirm->setAccessibleName(title);
+    m_confirm->updateGeometry();
+    m_confirm->setEnabled(count > 0);
+}
+
+QList<kelvast::RelativePath> MaterialPicker::chosenPaths() const
+{
+    QList<kelvast::RelativePath> paths;
+    for (const QString& text : m_browser->chosenInOrder())
+        if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::strict(text))
+            paths.append(*path);
+    return paths;
+}
+
+void MaterialPicker::confirm()
+{
+    if (!m_model || m_browser->chosen().isEmpty())
+        return;
+    m_task = add(*m_model, m_entry, chosenPaths(), m_browser->adventureID());
+    accept();
+}
+
+QFuture<void> MaterialPicker::add(AppModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
+                                  std::optional<QString> adventure)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    QPointer<AppModel> owner(&model);
+    const QUuid id = entry.assignment.id;
+    // Whether the assignment had an adventure is read from the entry as the
+    // sheet was given it, not from a fresh copy.
+    const bool setsAdventure = !entry.assignment.adventureID.has_value() && adventure.has_value();
+    kelvast::whenFinished(
+        &model, model.assignments().addMaterial(std::move(paths), id),
+        [owner, id, setsAdventure, adventure, promise](const QFuture<void>&) {
+            if (!owner || !setsAdventure) {
+                promise->finish();
+                return;
+            }
+            const QString actionName =
+                kelvast::ModeProfile::forMode(owner->usageMode()).words.adventure + QStringLiteral(" ändern");
+            const QString folder = *adventure;
+            kelvast::whenFinished(owner.data(),
+                                  owner->changeAssignment(id, actionName,
+                                                          [folder](kelvast::tasks::Assignment& record, const QString&) {
+                                                              record.adventureID = folder;
+                                                          }),
+                                  [promise](const QFuture<bool>&) { promise->finish(); });
+        });
+    return done;
+}
+
+void MaterialPicker::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) 
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (m_confirm->isEnabled())
+            confirm();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace quorvel

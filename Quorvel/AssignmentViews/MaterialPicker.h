@@ -1,0 +1,78 @@
+#pragma once
+
+// The sheet that adds recordings of the library to the material of an
+// existing assignment: the material browser over the adventures, with the
+// assignment's material shown as already there, and a confirm button that
+// counts the chosen files. Only references are stored; the files stay
+// where they lie.
+//
+// Confirm closes the sheet at once; the adding goes on in a task on the
+// application model, which outlives the sheet: first the material, then,
+// only when the assignment had no adventure, the adventure shown in the
+// browser as one undoable change.
+
+#include "Quorvel/Assignments/AssignmentEntry.h"
+#include "core/RelativePath.h"
+
+#include <QDialog>
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+
+namespace quorvel {
+
+class AppModel;
+class LinkButton;
+class MaterialBrowser;
+class PrimaryButton;
+
+class MaterialPicker : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int sheetWidth = 860;
+    static constexpr int sheetHeight = 620;
+    static constexpr int browserHeight = 440;
+
+    /// For the assignment as it is now; the browser opens on its adventure.
+    MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+
+    const AssignmentEntry& entry() const { return m_entry; }
+    MaterialBrowser* browser() const { return m_browser; }
+    LinkButton* cancelButton() const { return m_cancel; }
+    PrimaryButton* confirmButton() const { return m_confirm; }
+    /// The task of the last confirm (finished before any).
+    const QFuture<void>& confirmed() const { return m_task; }
+
+    /// The chosen paths that are valid library paths, in the order of the
+    /// browser's recordings.
+    QList<kelvast::RelativePath> chosenPaths() const;
+    /// Starts the adding and closes the sheet; nothing while nothing is chosen.
+    void confirm();
+
+    /// The adding itself, on `model` as its context: the paths to the
+    /// assignment's material, then, when `entry` had no adventure and
+    /// `adventure` is set, the adventure ("<Abenteuer> ändern", undoable).
+    /// Failures are the assignment service's status line.
+    static QFuture<void> add(AppModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
+                             std::optional<QString> adventure);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refreshConfirm();
+
+    QPointer<AppModel> m_model;
+    AssignmentEntry m_entry;
+    MaterialBrowser* m_browser = nullptr;
+    LinkButton* m_cancel = nullptr;
+    PrimaryButton* m_confirm = nullptr;
+    QFuture<void> m_task;
+};
+
+} // namespace quorvel

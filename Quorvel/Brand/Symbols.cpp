@@ -109,6 +109,38 @@ const QHash<QString, QString>& table()
          QStringLiteral("<circle cx='12' cy='12' r='3.2' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 "
                         "2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 "
                         "7.4l2.1-2.1' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("arrow.right"),
+         QStringLiteral("<path d='M4.5 12h14M13 6.5l5.5 5.5-5.5 5.5' fill='none' stroke='C' stroke-width='2' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("film.stack"),
+         QStringLiteral("<rect x='3.5' y='8' width='17' height='12' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M7.5 8v12M16.5 8v12M6 5h12M8 2.5h8' stroke='C' "
+                        "stroke-width='1.6' stroke-linecap='round'/>")},
+        {QStringLiteral("photo.stack"),
+         QStringLiteral("<rect x='3.5' y='8' width='17' height='12' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M5 18l4.5-4.5 3 3 2-2 4.5 3.5M6 5h12M8 2.5h8' fill='none' "
+                        "stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("clock.arrow.circlepath"),
+         QStringLiteral("<path d='M4.5 12a7.5 7.5 0 1 0 2.2-5.3' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><path d='M6.5 3v4h4M12 8v4.5l3 2' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("video.badge.ellipsis"),
+         QStringLiteral("<rect x='2.5' y='6' width='13' height='12' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M15.5 10.5l6-3.5v10l-6-3.5z' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linejoin='round'/><circle cx='6' cy='12' r='1' fill='C'/><circle "
+                        "cx='9' cy='12' r='1' fill='C'/><circle cx='12' cy='12' r='1' fill='C'/>")},
+        {QStringLiteral("arrow.down.circle.dotted"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-dasharray='2 2.7'/><path d='M12 7.5v8M8.5 12.5l3.5 3.5 3.5-3.5' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("shippingbox"),
+         QStringLiteral("<path d='M12 3l8 4v10l-8 4-8-4V7z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M4 7l8 4 8-4M12 11v10M8 5l8 4' fill='none' stroke='C' "
+                        "stroke-width='1.6' stroke-linejoin='round'/>")},
+        {QStringLiteral("square.on.square"),
+         QStringLiteral("<rect x='8' y='8' width='12.5' height='12.5' rx='2.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M16 5.5V5a1.5 1.5 0 0 0-1.5-1.5h-9A1.5 1.5 0 0 0 3.5 5v9.5A1.5 "
+                        "1.5 0 0 0 5 16h.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("magnifyingglass"),
          QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 "
                         "15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/>")},

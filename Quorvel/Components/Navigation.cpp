@@ -48,6 +48,15 @@ void SelectionControl::setSelection(int index)
     emit selectionChanged(index);
 }
 
+void SelectionControl::setLabels(const QStringList& labels)
+{
+    if (labels == m_labels)
+        return;
+    m_labels = labels;
+    updateGeometry();
+    update();
+}
+
 void SelectionControl::mousePressEvent(QMouseEvent* event)
 {
     for (int i = 0; i < m_labels.size(); ++i) {

@@ -27,6 +27,8 @@ public:
     const QStringList& labels() const { return m_labels; }
     int selection() const { return m_selection; }
     void setSelection(int index);
+    /// New labels for the same options (a count in a title changed).
+    void setLabels(const QStringList& labels);
     /// Rectangle of option `index` in widget coordinates.
     virtual QRectF optionRect(int index) const = 0;
 

@@ -311,9 +311,6 @@ void AssignmentDetailPage::refreshMessage()
 PostPlanPage::PostPlanPage(AppModel*, QWidget* parent) : QWidget(parent)
 {}
 
-OrganizePage::OrganizePage(AppModel*, QWidget* parent) : QWidget(parent)
-{}
-
 namespace detail_pendingpages {
 
 /// The count of a media page's recordings as its header shows it.

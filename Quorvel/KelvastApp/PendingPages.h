@@ -2,6 +2,7 @@
 // Neutral placeholders for the pages of the detail column until their parts of the program are built: each takes what
 // its page will take and shows nothing it cannot know.
 
+#include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "library/AdventurePlanner.h"
@@ -16,6 +17,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <memory>
+#include <stop_token>
+
 class QLabel;
 
 #include <optional>
@@ -29,6 +33,7 @@ class AppModel;
 class MarkdownPageView;
 class MaterialPicker;
 class MediaPageHeader;
+class OrganizeResults;
 class PrimaryButton;
 class SecondaryButton;
 class SummitStation;
@@ -142,10 +147,43 @@ public:
     explicit PostPlanPage(AppModel* model, QWidget* parent = nullptr);
 };
 
+/// Until the organize page is built: one button surveys the drive of the
+/// library folder on a pool thread, and the results page shows that survey.
+/// The template chosen there is held here for the session.
 class OrganizePage : public QWidget {
     Q_OBJECT
 public:
     explicit OrganizePage(AppModel* model, QWidget* parent = nullptr);
+    /// Stops a survey still running (its result is dropped).
+    ~OrganizePage() override;
+    /// The place surveyed for a library folder: the drive it lies on, or,
+    /// on the system disk, the folder that holds it. Reads the mount table.
+    static kelvast::OrganizeScanner::Source librarySource(const QString& libraryFolder);
+    /// "Liest <n> Dateien … <wo>", or the texts of the two later phases.
+    static QString progressText(const kelvast::OrganizeScanner::Progress& progress);
+
+    PrimaryButton* scanButton() const { return m_scan; }
+    QLabel* progressLine() const { return m_progress; }
+    /// Null until the first survey has come back.
+    OrganizeResults* results() const { return m_results; }
+    bool isSurveying() const { return m_stop != nullptr; }
+    kelvast::OrganizeTemplate::ID templateID() const { return m_templateID; }
+    /// Starts the survey (the button's action).
+    void scan();
+
+private:
+    void showSurvey(kelvast::OrganizeScanner::Survey survey);
+    void showProgress(const kelvast::OrganizeScanner::Progress& progress);
+    void refreshButton();
+
+    QPointer<AppModel> m_model;
+    kelvast::OrganizeTemplate::ID m_templateID = kelvast::OrganizeTemplate::ID::ssd;
+    OrganizeTab m_tab = OrganizeTab::spread;
+    std::shared_ptr<std::stop_source> m_stop;
+    QVBoxLayout* m_column = nullptr;
+    PrimaryButton* m_scan = nullptr;
+    QLabel* m_progress = nullptr;
+    OrganizeResults* m_results = nullptr;
 };
 
 /// Until the collection's own page is built: its header with the name and

@@ -172,7 +172,8 @@ void ChoiceCard::paintEvent(QPaintEvent*)
     }
 }
 
-ChoiceGrid::ChoiceGrid(double minimum, QWidget* parent) : QLayout(parent), m_minimum(minimum)
+ChoiceGrid::ChoiceGrid(double minimum, QWidget* parent, double spacing)
+    : QLayout(parent), m_minimum(minimum), m_spacing(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -183,16 +184,16 @@ ChoiceGrid::~ChoiceGrid()
         delete item;
 }
 
-int ChoiceGrid::columnsFor(double width, double minimum)
+int ChoiceGrid::columnsFor(double width, double minimum, double spacing)
 {
     if (minimum <= 0)
         return 1;
-    return std::max(1, int(std::floor((width + 14) / (minimum + 14))));
+    return std::max(1, int(std::floor((width + spacing) / (minimum + spacing))));
 }
 
-double ChoiceGrid::columnWidth(double width, int columns)
+double ChoiceGrid::columnWidth(double width, int columns, double spacing)
 {
-    return (width - 14.0 * (columns - 1)) / columns;
+    return (width - spacing * (columns - 1)) / columns;
 }
 
 void ChoiceGrid::addItem(QLayoutItem* item)
@@ -209,7 +210,7 @@ QLayoutItem* ChoiceGrid::takeAt(int index)
 
 QSize ChoiceGrid::sizeHint() const
 {
-    const int width = int(std::ceil(m_minimum * 2 + 14));
+    const int width = int(std::ceil(m_minimum * 2 + m_spacing));
     return {width, heightForWidth(width)};
 }
 
@@ -226,8 +227,8 @@ void ChoiceGrid::setGeometry(const QRect& rect)
 
 int ChoiceGrid::arrange(const QRect& rect, bool apply) const
 {
-    const int columns = columnsFor(rect.width(), m_minimum);
-    const double cell = columnWidth(rect.width(), columns);
+    const int columns = columnsFor(rect.width(), m_minimum, m_spacing);
+    const double cell = columnWidth(rect.width(), columns, m_spacing);
     double y = rect.y();
     for (int start = 0; start < m_items.size(); start += columns) {
         int rowHeight = 0;
@@ -240,13 +241,13 @@ int ChoiceGrid::arrange(const QRect& rect, bool apply) const
             for (int c = 0; c < columns && start + c < m_items.size(); ++c) {
                 QLayoutItem* item = m_items[start + c];
                 const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cell)) : item->sizeHint().height();
-                const double x = rect.x() + c * (cell + 14);
+                const double x = rect.x() + c * (cell + m_spacing);
                 item->setGeometry(QRect(int(std::lround(x)), int(std::lround(y)), int(std::floor(cell)), h));
             }
         }
-        y += rowHeight + 14;
+        y += rowHeight + m_spacing;
     }
-    return m_items.isEmpty() ? 0 : int(std::lround(y - 14 - rect.y()));
+    return m_items.isEmpty() ? 0 : int(std::lround(y - m_spacing - rect.y()));
 }
 
 SummaryCard::SummaryCard(const QString& title, std::optional<QString> line, std::optional<QString> symbol,

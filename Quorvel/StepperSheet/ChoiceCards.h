@@ -61,13 +61,14 @@ private:
 };
 
 /// Adaptive columns: as many as fit with each at least `minimum` wide,
-/// sharing the width; 14 between columns and rows; cells top-aligned.
+/// sharing the width; `spacing` (14 unless given) between columns and rows;
+/// cells top-aligned.
 class ChoiceGrid : public QLayout {
 public:
-    explicit ChoiceGrid(double minimum, QWidget* parent = nullptr);
+    explicit ChoiceGrid(double minimum, QWidget* parent = nullptr, double spacing = 14);
     ~ChoiceGrid() override;
-    static int columnsFor(double width, double minimum);
-    static double columnWidth(double width, int columns);
+    static int columnsFor(double width, double minimum, double spacing = 14);
+    static double columnWidth(double width, int columns, double spacing = 14);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
@@ -82,6 +83,7 @@ public:
 private:
     int arrange(const QRect& rect, bool apply) const;
     double m_minimum;
+    double m_spacing;
     QList<QLayoutItem*> m_items;
 };
 

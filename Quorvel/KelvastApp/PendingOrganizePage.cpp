@@ -1,0 +1,198 @@
+#include "Quorvel/KelvastApp/PendingPages.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "core/GermanFormat.h"
+#include "core/RunDetached.h"
+#include "platform/Clipboard.h"
+#include "platform/VolumeIdentity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStorageInfo>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("organizePage"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(24, 20, 24, 24);
+    m_column->setSpacing(24);
+    auto* header = new QWidget(this);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(8);
+    QLabel* title =
+        makeLabel(QStringLiteral("Ordnen"), kerned(Font::text(20, Font::Weight::semibold), -0.3), Palette::ink(), header);
+    title->setAccessibleDescription(QStringLiteral("Überschrift"));
+    headerColumn->addWidget(title);
+    QLabel* detail =
+        makeLabel(QStringLiteral("Prüfen liest nur. Weggeräumt wird nur auf Knopfdruck, in den Papierkorb."),
+                  Font::text(13), Palette::inkMuted(), header);
+    detail->setWordWrap(true);
+    headerColumn->addWidget(detail);
+    m_scan = new PrimaryButton(QStringLiteral("Prüfen"), header);
+    m_scan->setObjectName(QStringLiteral("organizeScan"));
+    m_scan->setToolTip(QStringLiteral("Liest das Laufwerk der Bibliothek, nur lesen"));
+    connect(m_scan, &QAbstractButton::clicked, this, &OrganizePage::scan);
+    headerColumn->addSpacing(4);
+    headerColumn->addWidget(m_scan, 0, Qt::AlignLeft);
+    m_progress = makeLabel(QString(), Font::text(12), Palette::inkMuted(), header);
+    m_progress->setObjectName(QStringLiteral("organizeProgress"));
+    m_progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_progress->hide();
+    headerColumn->addWidget(m_progress);
+    m_column->addWidget(header);
+    m_column->addStretch();
+    if (model)
+        connect(&model->library(), &LibraryStore::folderChanged, this, &OrganizePage::refreshButton);
+    refreshButton();
+}
+
+OrganizePage::~OrganizePage()
+{
+    if (m_stop)
+        m_stop->request_stop();
+}
+
+kelvast::OrganizeScanner::Source OrganizePage::librarySource(const QString& libraryFolder)
+{
+    kelvast::OrganizeScanner::Source source;
+    const QString folder = QDir::cleanPath(QFileInfo(libraryFolder).absoluteFilePath());
+    const std::optional<kelvast::platform::Volume> volume = kelvast::platform::volumeOf(folder);
+    if (volume && !volume->mountPoint.isEmpty() && volume->mountPoint != QStringLiteral("/")) {
+        source.url = volume->mountPoint;
+        source.kind = kelvast::OrganizePlace::Kind::drive;
+        source.name = QFileInfo(volume->mountPoint).fileName();
+    } else {
+        // A library on the system disk: the folder around it is the place,
+        // never the whole disk.
+        source.url = QFileInfo(folder).absolutePath();
+        source.kind = kelvast::OrganizePlace::Kind::folder;
+        source.name = QFileInfo(source.url).fileName();
+    }
+    if (source.name.isEmpty())
+        source.name = source.url;
+    const QStorageInfo storage(source.url);
+    if (storage.isValid() && storage.isReady()) {
+        source.capacity = storage.bytesTotal();
+        source.available = storage.bytesAvailable();
+    }
+    return source;
+}
+
+QString OrganizePage::progressText(const kelvast::OrganizeScanner::Progress& progress)
+{
+    if (progress.current == kelvast::OrganizeScanner::checkingDuplicates())
+        return QStringLiteral("Prüft Doppeltes …");
+    if (progress.current == kelvast::OrganizeScanner::checkingResidues())
+        return QStringLiteral("Sucht Reste früherer Durchläufe …");
+    return QStringLiteral("Liest ") + kelvast::GermanFormat::number(progress.files) + QStringLiteral(" Dateien … ")
+        + progress.current;
+}
+
+void OrganizePage::refreshButton()
+{
+    const bool hasLibrary = m_model && m_model->library().folder().has_value();
+    m_scan->setVisible(!m_stop);
+    m_scan->setEnabled(hasLibrary);
+    m_scan->setText(m_results ? QStringLiteral("Neu prüfen") : QStringLiteral("Prüfen"));
+}
+
+void OrganizePage::scan()
+{
+    if (m_stop || !m_model)
+        return;
+    const std::optional<QString> library = m_model->library().folder();
+    if (!library)
+        return;
+    m_stop = std::make_shared<std::stop_source>();
+    m_progress->setText(QStringLiteral("Liest …"));
+    m_progress->show();
+    refreshButton();
+    // The survey runs on a pool thread; its reports and its result come back
+    // through the model, and reach this page only while it still exists.
+    const QPointer<OrganizePage> page(this);
+    QObject* context = m_model.data();
+    const QStringList protectedPaths = m_model->protectedPaths();
+    auto work = [stop = m_stop, library = *library, protectedPaths, page](const kelvast::DetachedStop&) {
+        const kelvast::OrganizeScanner::Source source = librarySource(library);
+        QElapsedTimer since;
+        since.start();
+        // Reports go through the application object, which outlives the
+        // survey; the page is looked up on the GUI thread.
+        const auto report = [page, since](const kelvast::OrganizeScanner::Progress& progress) mutable {
+            if (since.elapsed() < 100)
+                return;
+            since.restart();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [page, progress] {
+                    if (page)
+                        page->showProgress(progress);
+                },
+                Qt::QueuedConnection);
+        };
+        return kelvast::OrganizeScanner::survey({source}, protectedPaths, library, report, stop->get_token());
+    };
+    kelvast::whenFinished(context, kelvast::runDetached(kelvast::TaskPriority::utility, std::move(work)),
+                          [page, stop = m_stop](const QFuture<kelvast::OrganizeScanner::Survey>& future) {
+                              if (!page || page->m_stop != stop || stop->stop_requested())
+                                  return;
+                              page->m_stop.reset();
+                              if (future.resultCount() > 0)
+                                  page->showSurvey(future.result());
+                              else
+                                  page->refreshButton();
+                          });
+}
+
+void OrganizePage::showProgress(const kelvast::OrganizeScanner::Progress& progress)
+{
+    if (!m_stop)
+        return;
+    m_progress->setText(progressText(progress));
+}
+
+void OrganizePage::showSurvey(kelvast::OrganizeScanner::Survey survey)
+{
+    m_progress->hide();
+    auto shared = std::make_shared<const kelvast::OrganizeScanner::Survey>(std::move(survey));
+    const QStringList protectedPaths = m_model ? m_model->protectedPaths() : QStringList();
+    const std::optional<QString> library = m_model ? m_model->library().folder() : std::nullopt;
+    if (m_results) {
+        m_results->setProtectedPaths(protectedPaths);
+        m_results->setLibrary(library);
+        m_results->setSurvey(std::move(shared));
+    } else {
+        m_results = new OrganizeResults(
+            std::move(shared), kelvast::OrganizeTemplate::of(m_templateID), m_templateID, m_tab,
+            [this](kelvast::OrganizeTemplate::ID id) {
+                // Held for the session; storing the choice is the run model's.
+                m_templateID = id;
+                m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
+            },
+            {}, [](const QString& text) { kelvast::platform::Clipboard::setText(text); }, protectedPaths, library,
+            this);
+        m_results->setObjectName(QStringLiteral("organizeResults"));
+        connect(m_results, &OrganizeResults::templateIDChanged, this, [this](kelvast::OrganizeTemplate::ID id) {
+            m_templateID = id;
+            m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
+        });
+        connect(m_results, &OrganizeResults::tabChanged, this, [this](OrganizeTab tab) { m_tab = tab; });
+        m_column->insertWidget(1, m_results);
+    }
+    refreshButton();
+}
+
+} // namespace quorvel

@@ -57,24 +57,23 @@ bool makeHome(IntentBenchHome& made, const QString& root, int trips)
     const QString library = made.home + QStringLiteral("/Bilder/Bibliothek");
     for (int trip = 0; trip < trips; ++trip)
         for (int photo = 0; photo < 3; ++photo)
-            if (!writeBytes(library + QStringLiteral("/%1/Reise %2/IMG_%3.JPG").arg(2020 + trip % 6).arg(trip).arg(photo),
+            if (!writeBytes(library
+                                + QStringLiteral("/%1/Reise %2/IMG_%3.JPG").arg(2020 + trip % 6).arg(trip).arg(photo),
                             "jpeg"))
                 return false;
     const QByteArray defaults = "{\"libraryFolderPath\":{\"t\":\"string\",\"v\":\"" + library.toUtf8()
-                                + "\"},\"ersterStartErledigt\":{\"t\":\"bool\",\"v\":true},"
-                                  "\"onboardingDone\":{\"t\":\"bool\",\"v\":true}}";
+        + "\"},\"ersterStartErledigt\":{\"t\":\"bool\",\"v\":true},"
+          "\"onboardingDone\":{\"t\":\"bool\",\"v\":true}}";
     if (!writeBytes(made.home + QStringLiteral("/.config/Brevlin/defaults.json"), defaults))
         return false;
-    made.variables = {"HOME=" + made.home.toStdString(),
-                      "XDG_CONFIG_HOME=" + made.home.toStdString() + "/.config",
+    made.variables = {"HOME=" + made.home.toStdString(), "XDG_CONFIG_HOME=" + made.home.toStdString() + "/.config",
                       "XDG_DATA_HOME=" + made.home.toStdString() + "/.local/share",
                       "XDG_CACHE_HOME=" + made.home.toStdString() + "/.cache",
                       "XDG_RUNTIME_DIR=" + made.runtime.toStdString()};
     return true;
 }
 
-bench::Run ask(const IntentBenchHome& home, std::vector<std::string> program, const QString& output,
-               int expectedLines)
+bench::Run ask(const IntentBenchHome& home, std::vector<std::string> program, const QString& output, int expectedLines)
 {
     std::vector<std::string> args{"env"};
     args.insert(args.end(), home.variables.begin(), home.variables.end());
@@ -150,8 +149,12 @@ int main(int argc, char** argv)
         "quorvel --entities adventure (" + std::to_string(trips)
             + " adventures) vs the smallest QCoreApplication sending the same line, same instance",
         bench::rounds(15),
-        [&] { return ask(home, {program.toStdString(), "--entities", "adventure"}, output, trips); },
-        [&] { return ask(home, {reference.toStdString(), socket.toStdString()}, output, 1); });
+        [&] {
+            return ask(home, {program.toStdString(), "--entities", "adventure"}, output, trips);
+        },
+        [&] {
+            return ask(home, {reference.toStdString(), socket.toStdString()}, output, 1);
+        });
     std::printf("  the client needs %.1f ms more than the smallest sender (medians)\n",
                 (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
     // The floor: the same executable started for a call that sends nothing
@@ -159,8 +162,12 @@ int main(int argc, char** argv)
     // libraries and runs their initializers.
     const bench::Summary floor = bench::compare(
         "floor: quorvel --callback-schemes (nothing sent) vs the smallest sender", bench::rounds(15),
-        [&] { return ask(home, {program.toStdString(), "--callback-schemes"}, output, 0); },
-        [&] { return ask(home, {reference.toStdString(), socket.toStdString()}, output, 1); },
+        [&] {
+            return ask(home, {program.toStdString(), "--callback-schemes"}, output, 0);
+        },
+        [&] {
+            return ask(home, {reference.toStdString(), socket.toStdString()}, output, 1);
+        },
         bench::RatioUse::informationOnly);
     std::printf("  of the client's %.1f ms, %.1f ms are the start of the executable alone (medians)\n",
                 summary.projectSeconds * 1000.0, floor.projectSeconds * 1000.0);

@@ -166,13 +166,13 @@ QString noTarget(IntentTarget kind, const QString& id)
     switch (kind) {
     case IntentTarget::adventure:
         return QStringLiteral("Kein Abenteuer hat die Kennung ") + quoted(id)
-               + QStringLiteral(". Die Kennungen zeigt „quorvel --entities adventure“.");
+            + QStringLiteral(". Die Kennungen zeigt „quorvel --entities adventure“.");
     case IntentTarget::assignment:
         return QStringLiteral("Kein offener Auftrag hat die Kennung ") + quoted(id)
-               + QStringLiteral(". Die Kennungen zeigt „quorvel --entities assignment“.");
+            + QStringLiteral(". Die Kennungen zeigt „quorvel --entities assignment“.");
     case IntentTarget::collection:
         return QStringLiteral("Keine Sammlung hat die Kennung ") + quoted(id)
-               + QStringLiteral(". Die Kennungen zeigt „quorvel --entities collection“.");
+            + QStringLiteral(". Die Kennungen zeigt „quorvel --entities collection“.");
     case IntentTarget::none:
         break;
     }
@@ -456,19 +456,19 @@ QString toString(IntentTarget target)
 QString formatProblem(const QString& given)
 {
     return QStringLiteral("--format: ") + detail_intentchannel::quoted(given)
-           + QStringLiteral(" ist kein Format. Möglich sind Reel, Karussell, Story, Foto und Kundenabgabe.");
+        + QStringLiteral(" ist kein Format. Möglich sind Reel, Karussell, Story, Foto und Kundenabgabe.");
 }
 
 QString dueProblem(const QString& given)
 {
     return QStringLiteral("--due: ") + detail_intentchannel::quoted(given)
-           + QStringLiteral(" ist kein Datum. Schreib es als 2026-05-01 oder 2026-05-01T14:30.");
+        + QStringLiteral(" ist kein Datum. Schreib es als 2026-05-01 oder 2026-05-01T14:30.");
 }
 
 QString entitiesProblem(const QString& given)
 {
     return QStringLiteral("--entities: ") + detail_intentchannel::quoted(given)
-           + QStringLiteral(" gibt es nicht. Möglich sind adventure, assignment und collection.");
+        + QStringLiteral(" gibt es nicht. Möglich sind adventure, assignment und collection.");
 }
 
 ModelWait ModelWait::standard()

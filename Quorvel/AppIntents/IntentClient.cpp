@@ -115,11 +115,11 @@ Output printed(const Request& request, const IntentReply& reply)
                 if (!entity.is_object())
                     continue;
                 const QString title = entity.contains("title") ? field(entity["title"])
-                                      : entity.contains("name") ? field(entity["name"])
-                                                                : QString();
+                    : entity.contains("name")                  ? field(entity["name"])
+                                                               : QString();
                 const QString detail = entity.contains("detail") ? field(entity["detail"]) : QString();
-                output.out += field(entity.value("id", Json())) + QLatin1Char('\t') + title + QLatin1Char('\t')
-                              + detail + QLatin1Char('\n');
+                output.out += field(entity.value("id", Json())) + QLatin1Char('\t') + title + QLatin1Char('\t') + detail
+                    + QLatin1Char('\n');
             }
         break;
     case Request::Kind::list:
@@ -132,8 +132,8 @@ Output printed(const Request& request, const IntentReply& reply)
                     for (const Json& phrase : shortcut["phrases"])
                         phrases.append(field(phrase));
                 output.out += field(shortcut.value("intent", Json())) + QLatin1Char('\t')
-                              + field(shortcut.value("shortTitle", Json())) + QLatin1Char('\t')
-                              + phrases.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+                    + field(shortcut.value("shortTitle", Json())) + QLatin1Char('\t')
+                    + phrases.join(QStringLiteral(" | ")) + QLatin1Char('\n');
             }
         break;
     case Request::Kind::intent:
@@ -173,7 +173,8 @@ bool isClientCall(const QStringList& arguments)
     if (arguments.isEmpty())
         return false;
     const QString& first = arguments.first();
-    return first == QLatin1String("--intent") || first == QLatin1String("--entities") || first == QLatin1String("--say");
+    return first == QLatin1String("--intent") || first == QLatin1String("--entities")
+        || first == QLatin1String("--say");
 }
 
 QString nameQuestion()
@@ -183,8 +184,8 @@ QString nameQuestion()
 
 std::optional<QDateTime> parseDue(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2})(?::(\\d{2}))?(Z|[+-]\\d{2}:\\d{2})?)?$"));
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2})(?::(\\d{2}))?(Z|[+-]\\d{2}:\\d{2})?)?$"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

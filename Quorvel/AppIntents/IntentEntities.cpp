@@ -26,8 +26,7 @@ QString searchForm(const QString& text)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
 }
 
-template <typename Entity, typename Id>
-QList<Entity> byIds(const QList<Entity>& suggested, const QList<Id>& ids)
+template <typename Entity, typename Id> QList<Entity> byIds(const QList<Entity>& suggested, const QList<Id>& ids)
 {
     const QSet<Id> wanted(ids.cbegin(), ids.cend());
     QList<Entity> found;
@@ -98,7 +97,8 @@ std::optional<AssignmentFormatOption> assignmentFormatOptionFromText(const QStri
 {
     const QString wanted = kelvast::unicode::caseFold(kelvast::unicode::nfc(kelvast::unicode::trimmed(text)));
     for (const AssignmentFormatOption option : allAssignmentFormatOptions)
-        if (wanted == kelvast::unicode::caseFold(toString(option)) || wanted == kelvast::unicode::caseFold(title(option)))
+        if (wanted == kelvast::unicode::caseFold(toString(option))
+            || wanted == kelvast::unicode::caseFold(title(option)))
             return option;
     return std::nullopt;
 }

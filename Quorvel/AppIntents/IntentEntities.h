@@ -116,9 +116,7 @@ struct CollectionEntity {
 
     CollectionEntity() = default;
     CollectionEntity(QUuid id, QString name) : id(id), name(std::move(name)) {}
-    explicit CollectionEntity(const kelvast::SmartCollection& collection)
-        : id(collection.id), name(collection.name)
-    {}
+    explicit CollectionEntity(const kelvast::SmartCollection& collection) : id(collection.id), name(collection.name) {}
 
     bool operator==(const CollectionEntity&) const = default;
 

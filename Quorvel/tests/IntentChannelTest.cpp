@@ -104,7 +104,8 @@ TEST(IntentEntitiesTest, DetailsOfTheEntities)
         {2026, 2, "2026 · 2 Dateien"},
     };
     for (const TripCase& c : trips) {
-        const AdventureEntity entity(intentTrip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), c.year, c.photos));
+        const AdventureEntity entity(
+            intentTrip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), c.year, c.photos));
         EXPECT_EQ(entity.detail, QString::fromUtf8(c.detail));
         EXPECT_EQ(entity.id, QStringLiteral("2026/Alpen"));
         EXPECT_EQ(entity.title, QStringLiteral("Alpen"));
@@ -152,9 +153,12 @@ TEST(IntentEntitiesTest, FormatOptions)
         std::optional<AssignmentFormatOption> option;
     };
     const Case cases[] = {
-        {"carousel", AssignmentFormatOption::carousel}, {"Karussell", AssignmentFormatOption::carousel},
-        {"KARUSSELL", AssignmentFormatOption::carousel}, {" foto ", AssignmentFormatOption::photo},
-        {"kundenabgabe", AssignmentFormatOption::delivery}, {"youtube", std::nullopt},
+        {"carousel", AssignmentFormatOption::carousel},
+        {"Karussell", AssignmentFormatOption::carousel},
+        {"KARUSSELL", AssignmentFormatOption::carousel},
+        {" foto ", AssignmentFormatOption::photo},
+        {"kundenabgabe", AssignmentFormatOption::delivery},
+        {"youtube", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases)
@@ -177,8 +181,8 @@ TEST(IntentEntitiesTest, QueriesKeepTheSourceOrder)
         return found;
     };
     // Reversed identifiers, one twice, one unknown: library order, each once.
-    EXPECT_EQ(ids(AdventureQuery::entities(suggested, QStringList{"2025/Straße", "nirgends", "2026/Alpen",
-                                                                  "2025/Straße", "2026/München"})),
+    EXPECT_EQ(ids(AdventureQuery::entities(
+                  suggested, QStringList{"2025/Straße", "nirgends", "2026/Alpen", "2025/Straße", "2026/München"})),
               (QStringList{"2026/München", "2026/Alpen", "2025/Straße"}));
     struct Case {
         const char* matching;
@@ -187,21 +191,18 @@ TEST(IntentEntitiesTest, QueriesKeepTheSourceOrder)
     const Case cases[] = {
         {"alpen", {"2026/Alpen"}}, // the folder's last component, lower case
         {"munchen", {"2026/München"}}, // without the mark
-        {"MÜNCHEN", {"2026/München"}},
-        {"strasse", {"2025/Straße"}}, // full folding
-        {"KÜSTE", {"2025/Straße"}},
-        {"2026", {"2026/München", "2026/Alpen"}},
-        {"Bergen", {"2026/Alpen"}},
-        {"Paris", {}},
+        {"MÜNCHEN", {"2026/München"}}, {"strasse", {"2025/Straße"}}, // full folding
+        {"KÜSTE", {"2025/Straße"}},    {"2026", {"2026/München", "2026/Alpen"}},
+        {"Bergen", {"2026/Alpen"}},    {"Paris", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ids(AdventureQuery::entities(suggested, QString::fromUtf8(c.matching))), c.found) << c.matching;
 
     // A posted assignment is neither offered nor found.
-    const Assignment open = intentAssignment(QStringLiteral("Gipfel-Reel"), AssignmentFormat::reel,
-                                             AssignmentStatus::planned);
-    const Assignment posted = intentAssignment(QStringLiteral("Gipfel-Post"), AssignmentFormat::photo,
-                                               AssignmentStatus::posted);
+    const Assignment open =
+        intentAssignment(QStringLiteral("Gipfel-Reel"), AssignmentFormat::reel, AssignmentStatus::planned);
+    const Assignment posted =
+        intentAssignment(QStringLiteral("Gipfel-Post"), AssignmentFormat::photo, AssignmentStatus::posted);
     const kelvast::tasks::AssignmentBoard board({posted, open}, {}, false);
     const QList<AssignmentEntity> offered = AssignmentQuery::suggestedEntities(board, intentTestBerlin);
     ASSERT_EQ(offered.size(), 1);
@@ -217,7 +218,8 @@ TEST(IntentEntitiesTest, QueriesKeepTheSourceOrder)
     ASSERT_EQ(collections.size(), 2);
     EXPECT_EQ(CollectionQuery::entities(collections, QList<QUuid>{list.collections[1].id, list.collections[0].id}),
               collections);
-    EXPECT_EQ(CollectionQuery::entities(collections, QStringLiteral("drohne")), QList<CollectionEntity>{collections[1]});
+    EXPECT_EQ(CollectionQuery::entities(collections, QStringLiteral("drohne")),
+              QList<CollectionEntity>{collections[1]});
 }
 
 class IntentChannelTest : public AppCoreTest {
@@ -231,12 +233,12 @@ protected:
         QCoreApplication::processEvents();
         services->library->setTrips({intentTrip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 2026, 2),
                                      intentTrip(QStringLiteral("2025/Küste"), QStringLiteral("Küste"), 2025, 1)});
-        const Assignment open = intentAssignment(QStringLiteral("Gipfel"), AssignmentFormat::reel,
-                                                 AssignmentStatus::idea);
-        const Assignment posted = intentAssignment(QStringLiteral("Schon draußen"), AssignmentFormat::photo,
-                                                   AssignmentStatus::posted);
-        model->assignments().setEntries({AssignmentEntry{AssignmentScope::solo(), open},
-                                         AssignmentEntry{AssignmentScope::solo(), posted}});
+        const Assignment open =
+            intentAssignment(QStringLiteral("Gipfel"), AssignmentFormat::reel, AssignmentStatus::idea);
+        const Assignment posted =
+            intentAssignment(QStringLiteral("Schon draußen"), AssignmentFormat::photo, AssignmentStatus::posted);
+        model->assignments().setEntries(
+            {AssignmentEntry{AssignmentScope::solo(), open}, AssignmentEntry{AssignmentScope::solo(), posted}});
         openAssignment = open.id;
         // The stores read the shared support folder: start without the
         // collections of earlier tests.
@@ -259,8 +261,8 @@ protected:
                                    IntentChannel::ModelWait wait = IntentChannel::ModelWait::standard())
     {
         auto reply = std::make_shared<std::optional<IntentReply>>();
-        IntentChannel::handle(request, QCoreApplication::instance(), [reply](IntentReply answer) { *reply = answer; },
-                              std::move(wait));
+        IntentChannel::handle(
+            request, QCoreApplication::instance(), [reply](IntentReply answer) { *reply = answer; }, std::move(wait));
         waitFor([&] { return reply->has_value(); }, 20000);
         return *reply;
     }
@@ -362,7 +364,8 @@ TEST_F(IntentChannelTest, TargetsResolveThroughTheQueries)
         IntentChannel::registerIntent({QString::fromLatin1(name),
                                        [performed](AppModel&, IntentParameters parameters) {
                                            performed->append(parameters);
-                                           return QtFuture::makeReadyFuture(IntentReply::success(QStringLiteral("Offen.")));
+                                           return QtFuture::makeReadyFuture(
+                                               IntentReply::success(QStringLiteral("Offen.")));
                                        },
                                        {},
                                        {},
@@ -375,10 +378,10 @@ TEST_F(IntentChannelTest, TargetsResolveThroughTheQueries)
     ASSERT_TRUE(performed->last().adventure);
     EXPECT_EQ(performed->last().adventure->title, QStringLiteral("Küste"));
 
-    const std::optional<IntentReply> collection = ask(
-        {{"kind", "intent"},
-         {"name", "open-collection"},
-         {"params", {{"target", smart.id.toString(QUuid::WithoutBraces).toUpper().toStdString()}}}});
+    const std::optional<IntentReply> collection =
+        ask({{"kind", "intent"},
+             {"name", "open-collection"},
+             {"params", {{"target", smart.id.toString(QUuid::WithoutBraces).toUpper().toStdString()}}}});
     ASSERT_TRUE(collection && collection->ok);
     ASSERT_TRUE(performed->last().collection);
     EXPECT_EQ(performed->last().collection->name, QStringLiteral("Beste Fotos"));
@@ -432,17 +435,18 @@ TEST_F(IntentChannelTest, EveryKindOverTheSocket)
     ASSERT_TRUE(server.listen(path)) << server.errorString().toStdString();
     QSignalSpy opened(&server, &SingleInstanceServer::openRequested);
     auto said = std::make_shared<QList<IntentParameters>>();
-    IntentChannel::registerIntent({QStringLiteral("open-adventure"),
-                                   [said](AppModel&, IntentParameters parameters) {
-                                       said->append(parameters);
-                                       return QtFuture::makeReadyFuture(IntentReply::success(
-                                           QStringLiteral("Ich öffne ") + parameters.adventure->title + QLatin1Char('.'),
-                                           Json(parameters.adventure->id.toStdString())));
-                                   },
-                                   {QStringLiteral("{target} in {applicationName} öffnen"),
-                                    QStringLiteral("Abenteuer in {applicationName} öffnen")},
-                                   QStringLiteral("Abenteuer öffnen"),
-                                   AdventureEntity::systemImage()});
+    IntentChannel::registerIntent(
+        {QStringLiteral("open-adventure"),
+         [said](AppModel&, IntentParameters parameters) {
+             said->append(parameters);
+             return QtFuture::makeReadyFuture(
+                 IntentReply::success(QStringLiteral("Ich öffne ") + parameters.adventure->title + QLatin1Char('.'),
+                                      Json(parameters.adventure->id.toStdString())));
+         },
+         {QStringLiteral("{target} in {applicationName} öffnen"),
+          QStringLiteral("Abenteuer in {applicationName} öffnen")},
+         QStringLiteral("Abenteuer öffnen"),
+         AdventureEntity::systemImage()});
 
     // "open" as before.
     const Json opening = intentReplyJson(

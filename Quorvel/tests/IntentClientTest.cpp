@@ -79,7 +79,8 @@ TEST(IntentClientTest, CallsAreCheckedBeforeTheyAreSent)
          R"({"kind":"intent","name":"new-assignment","params":{"due":"2026-05-01T14:30:00+02:00","name":"Gipfel"}})"},
         {{"--intent", "new-assignment", "--name", "Gipfel", "--due", "2026-05-01T12:30Z"},
          R"({"kind":"intent","name":"new-assignment","params":{"due":"2026-05-01T12:30:00+00:00","name":"Gipfel"}})"},
-        {{"--intent", "new-assignment", "--name", "G", "--due", "2026-13-01"}, "usage: --due: „2026-13-01“ ist kein Datum."},
+        {{"--intent", "new-assignment", "--name", "G", "--due", "2026-13-01"},
+         "usage: --due: „2026-13-01“ ist kein Datum."},
         {{"--intent", "new-assignment", "--name", "G", "--name", "H"}, "usage: --name steht zweimal da."},
         {{"--intent", "open-adventure"}, "usage: open-adventure braucht --target."},
         {{"--intent", "open-adventure", "--target", "2026/Alpen"},
@@ -108,11 +109,10 @@ TEST(IntentClientTest, DueDatesWithoutLocale)
     ASSERT_TRUE(due("2026-05-01"));
     EXPECT_EQ(*due("2026-05-01"), QDateTime(QDate(2026, 5, 1), QTime(0, 0), Qt::LocalTime));
     EXPECT_EQ(*due("2026-05-01T14:30"), QDateTime(QDate(2026, 5, 1), QTime(14, 30), Qt::LocalTime));
-    EXPECT_EQ(due("2026-05-01T14:30:15-05:30")->toUTC(),
-              QDateTime(QDate(2026, 5, 1), QTime(20, 0, 15), Qt::UTC));
-    for (const char* wrong : {"2026-13-01", "2026-02-30", "2026-05-01T24:00", "2026-05-01T14:60", "2026-5-1",
-                              "01.05.2026", "2026-05-01 14:30", "2026-05-01T14:30+25:00", "٢٠٢٦-٠٥-٠١", "",
-                              "2026-05-01T14:30:00.5Z"})
+    EXPECT_EQ(due("2026-05-01T14:30:15-05:30")->toUTC(), QDateTime(QDate(2026, 5, 1), QTime(20, 0, 15), Qt::UTC));
+    for (const char* wrong :
+         {"2026-13-01", "2026-02-30", "2026-05-01T24:00", "2026-05-01T14:60", "2026-5-1", "01.05.2026",
+          "2026-05-01 14:30", "2026-05-01T14:30+25:00", "٢٠٢٦-٠٥-٠١", "", "2026-05-01T14:30:00.5Z"})
         EXPECT_FALSE(due(wrong)) << wrong;
     EXPECT_EQ(IntentClient::wireDate(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone(-9000))),
               QStringLiteral("2026-01-02T03:04:05-02:30"));
@@ -281,7 +281,8 @@ TEST_F(IntentClientProgramTest, AScriptAsksTheRunningInstance)
     // Calls that are wrong in themselves need no instance.
     result = call({"--intent", "new-assignment", "--name", "Gipfel", "--due", "2026-13-01"}, environment(false));
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.err.startsWith(QStringLiteral("--due: „2026-13-01“ ist kein Datum."))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("--due: „2026-13-01“ ist kein Datum.")))
+        << result.err.toStdString();
     result = call({"--intent", "new-assignment"}, environment(false));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, QStringLiteral("Wie heißt der Auftrag?\n"));
@@ -295,7 +296,8 @@ TEST_F(IntentClientProgramTest, AScriptAsksTheRunningInstance)
     ASSERT_TRUE(instance.waitForStarted(30000));
     result = adventuresOnceRead({}, environment(false));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, QStringLiteral("2026/Alpen\tAlpen\t2026 · 2 Dateien\n2025/Küste\tKüste\t2025 · Eine Datei\n"));
+    EXPECT_EQ(result.out,
+              QStringLiteral("2026/Alpen\tAlpen\t2026 · 2 Dateien\n2025/Küste\tKüste\t2025 · Eine Datei\n"));
     EXPECT_TRUE(result.err.isEmpty());
     result = call({"--entities", "adventure", "--matching", "kuste", "--json"}, environment(false));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -134,14 +135,21 @@ QList<Candidate> candidates(const kelvast::Trip& trip, const RatingOf& rating)
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&when](size_t a, size_t b) { return when[a] > when[b]; });
 
+    // An adventure holds few distinct extensions: each is classified once.
+    QHash<QStringView, kelvast::MediaKind> kinds;
     QList<Candidate> made;
     made.reserve(total);
     for (size_t i : order) {
         const kelvast::RelativePath& path = files[i]->path;
-        const std::optional<QStringView> extension = path.fileExtensionView();
-        const std::optional<kelvast::MediaKind> kind =
-            extension ? kelvast::mediakind::fromFileExtension(*extension) : std::nullopt;
-        made.append(Candidate{path, kind.value_or(kelvast::MediaKind::photo), rating(path.string())});
+        kelvast::MediaKind kind = kelvast::MediaKind::photo;
+        if (const std::optional<QStringView> extension = path.fileExtensionView()) {
+            auto known = kinds.constFind(*extension);
+            if (known == kinds.constEnd())
+                known = kinds.insert(*extension, kelvast::mediakind::fromFileExtension(*extension)
+                                                     .value_or(kelvast::MediaKind::photo));
+            kind = *known;
+        }
+        made.append(Candidate{path, kind, rating(path.string())});
     }
     return made;
 }
@@ -159,8 +167,17 @@ FilterChips filterChips(const QList<Candidate>& candidates)
 {
     FilterChips chips;
     chips.visible = kelvast::tasks::visibleMaterialFilters(candidates);
+    // What `apply` keeps of each, counted in one pass without building lists.
+    std::array<qsizetype, kelvast::tasks::allMaterialFilters.size()> kept{};
+    for (const Candidate& candidate : candidates) {
+        if (candidate.kind == kelvast::MediaKind::sidecar)
+            continue;
+        for (size_t f = 0; f < kept.size(); ++f)
+            if (kelvast::tasks::matches(kelvast::tasks::allMaterialFilters[f], candidate))
+                ++kept[f];
+    }
     for (MaterialFilter filter : std::as_const(chips.visible))
-        chips.counts.append(kelvast::tasks::apply(filter, candidates).size());
+        chips.counts.append(kept[size_t(filter)]);
     return chips;
 }
 

@@ -2,7 +2,8 @@
 // survey of 200,000 files in 20,000 folders (this computer, one drive, one
 // chosen folder) with 5,000 duplicate groups: the page works out strategy,
 // layout, junk categories, proposals per place and the counts again on a
-// pool thread, then takes them back on the GUI thread into the folders tab.
+// pool thread (the proposals beside the strategy), then takes them back on
+// the GUI thread into the folders tab.
 //   project:   OrganizeResults::derive for the next template (the pool-thread part);
 //   reference: OrganizeStrategy::make alone for the same template and survey.
 // Target: the recomputation within 1.3 times the strategy alone. The GUI
@@ -82,6 +83,21 @@ int main(int argc, char** argv)
                 run.figure("steps", double(strategy.steps.size()));
             });
         });
+
+    // What the recomputation adds to the strategy: the junk categories and
+    // the proposals of every place (printed for the floor of the ratio).
+    std::vector<double> junkMs;
+    std::vector<double> proposalMs;
+    for (int round = 0; round < std::max(rounds, 5); ++round) {
+        junkMs.push_back(bench::timeMs([&] { (void)OrganizeJunk::categories(survey.places, survey.duplicates); }));
+        const quorvel::OrganizeResults::Derived& derived = kept.front();
+        proposalMs.push_back(bench::timeMs([&] {
+            for (const OrganizePlace& place : survey.places)
+                (void)OrganizePlanner::proposals(place, ids[0], derived.strategy.primary, derived.layout);
+        }));
+    }
+    std::printf("beside the strategy: junk categories %.1f ms, proposals of every place %.1f ms (medians)\n",
+                bench::median(junkMs), bench::median(proposalMs));
 
     // The GUI thread's part: the shown folders tab takes the values of the
     // next template (the filter on, as the tab starts).

@@ -668,15 +668,33 @@ void FoldersTab::rebuildSections()
         header->addStretch();
         sectionColumn->addLayout(header);
 
-        QHash<QString, const kelvast::OrganizeFolder*> folders;
-        folders.reserve(place.folders.size());
-        for (const kelvast::OrganizeFolder& folder : place.folders)
-            folders.insert(folder.path, &folder);
+        // The planner proposes in the order of the surveyed folders, so one
+        // walk along both finds each proposal's folder; a table by path
+        // takes over should a proposal be out of that order.
+        const QList<kelvast::OrganizeFolder>& surveyed = place.folders;
+        qsizetype next = 0;
+        std::optional<QHash<QString, const kelvast::OrganizeFolder*>> byPath;
+        const auto folderOf = [&](const QString& source) -> const kelvast::OrganizeFolder* {
+            if (!byPath) {
+                for (qsizetype i = next; i < surveyed.size(); ++i)
+                    if (surveyed[i].path == source) {
+                        next = i + 1;
+                        return &surveyed[i];
+                    }
+                byPath.emplace();
+                byPath->reserve(surveyed.size());
+                for (const kelvast::OrganizeFolder& folder : surveyed)
+                    byPath->insert(folder.path, &folder);
+            }
+            return byPath->value(source, nullptr);
+        };
         QList<ProposalRow> rows;
+        rows.reserve(proposals.size());
         for (const kelvast::OrganizeProposal& proposal : proposals) {
+            const kelvast::OrganizeFolder* folder = folderOf(proposal.source);
             if (m_onlyOpen && proposal.state == kelvast::OrganizeProposal::State::fits)
                 continue;
-            rows.append({proposal, &place, folders.value(proposal.source, nullptr)});
+            rows.append({proposal, &place, folder});
         }
         if (!rows.isEmpty()) {
             parts.table = new ProposalTable(std::move(rows), section);

@@ -11,7 +11,9 @@
 #include "platform/FileReveal.h"
 
 #include <QDir>
+#include <QFuture>
 #include <QVBoxLayout>
+#include <QtConcurrentRun>
 
 namespace quorvel {
 
@@ -93,15 +95,22 @@ OrganizeResults::Derived OrganizeResults::derive(const Survey& survey, TemplateI
                                                  const std::optional<QString>& library)
 {
     Derived derived;
-    derived.strategy = kelvast::OrganizeStrategy::make(survey.places, survey.duplicates, templateId, protectedPaths,
-                                                       library, survey.strays, survey.library, survey.catalogs);
-    derived.layout = kelvast::OrganizeLayout::onDrive(
-        templateId, derived.strategy.primaryID.value_or(QStringLiteral("/")), library);
+    // The strategy takes longest; the proposals need only its primary place,
+    // which depends on the places alone, so they are worked out meanwhile
+    // (a strategy not yet started when it is waited for runs right here).
+    QFuture<kelvast::OrganizeStrategy> strategy = QtConcurrent::run([&survey, templateId, &protectedPaths, &library] {
+        return kelvast::OrganizeStrategy::make(survey.places, survey.duplicates, templateId, protectedPaths, library,
+                                               survey.strays, survey.library, survey.catalogs);
+    });
+    const kelvast::OrganizePlace* primary = kelvast::OrganizeStrategy::primaryPlace(survey.places);
+    const std::optional<QString> primaryName = primary ? std::optional<QString>(primary->name) : std::nullopt;
+    derived.layout =
+        kelvast::OrganizeLayout::onDrive(templateId, primary ? primary->root : QStringLiteral("/"), library);
     derived.categories = kelvast::OrganizeJunk::categories(survey.places, survey.duplicates);
     derived.proposals.reserve(survey.places.size());
     for (const kelvast::OrganizePlace& place : survey.places) {
         QList<kelvast::OrganizeProposal> proposals =
-            kelvast::OrganizePlanner::proposals(place, templateId, derived.strategy.primary, derived.layout);
+            kelvast::OrganizePlanner::proposals(place, templateId, primaryName, derived.layout);
         for (const kelvast::OrganizeProposal& proposal : proposals)
             if (proposal.state != kelvast::OrganizeProposal::State::fits)
                 ++derived.openCount;
@@ -109,6 +118,7 @@ OrganizeResults::Derived OrganizeResults::derive(const Survey& survey, TemplateI
     }
     for (const kelvast::OrganizeJunk::Category& category : derived.categories)
         derived.junkTotal += category.bytes();
+    derived.strategy = strategy.result();
     return derived;
 }
 

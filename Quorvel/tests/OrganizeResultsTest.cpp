@@ -433,6 +433,32 @@ TEST(OrganizeResultsTest, FolderSectionsFollowTheFilter)
     EXPECT_FALSE(tab.sections()[0].table->rows().first().showsTarget());
     EXPECT_EQ(tab.sections()[1].emptyLine->text(), QStringLiteral("Keine Aufnahmen, Projekte oder Kataloge."));
 
+    // Each row finds its surveyed folder, in the planner's order or out of it.
+    OrganizePlace two = resultsDrivePlace({resultsFolder(QStringLiteral("A"), {{OrganizeKind::photo, 1}}),
+                                           resultsFolder(QStringLiteral("B"), {{OrganizeKind::video, 2}})});
+    const auto proposalAt = [](const QString& source) {
+        return OrganizeProposal{resultsDrive, source, QStringLiteral("2026/") + source, OrganizeProposal::State::move,
+                                QStringLiteral("Gehört unter sein Jahr")};
+    };
+    for (const QStringList& order : {QStringList{"A", "B"}, QStringList{"B", "A"}, QStringList{"", "B", "A"}}) {
+        QList<OrganizeProposal> ordered;
+        for (const QString& source : order)
+            ordered.append(proposalAt(source));
+        FoldersTab orderTab({{two, ordered}}, {two}, OrganizeTemplate::kelvast(), TemplateID::kelvast, TemplateID::ssd,
+                            {}, {}, {}, [] {});
+        ASSERT_NE(orderTab.sections().first().table, nullptr);
+        const QList<ProposalRow>& shown = orderTab.sections().first().table->rows();
+        ASSERT_EQ(shown.size(), order.size());
+        for (const ProposalRow& row : shown) {
+            if (row.proposal.source.isEmpty()) {
+                EXPECT_EQ(row.folder, nullptr);
+            } else {
+                EXPECT_EQ(row.folder ? row.folder->path : QString(), row.proposal.source)
+                    << qPrintable(order.join(QLatin1Char(',')));
+            }
+        }
+    }
+
     // Many rows: a table of 1,500 proposals paints only what is exposed.
     QList<OrganizeProposal> many;
     for (int i = 0; i < 1500; ++i)

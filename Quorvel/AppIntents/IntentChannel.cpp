@@ -65,13 +65,13 @@ Json adventureJson(const AdventureEntity& entity)
 }
 Json assignmentJson(const AssignmentEntity& entity)
 {
-    return {{"id", text(entity.id.toString(QUuid::WithoutBraces))},
+    return {{"id", text(kelvast::json::uuidText(entity.id))},
             {"title", text(entity.title)},
             {"detail", text(entity.detail)}};
 }
 Json collectionJson(const CollectionEntity& entity)
 {
-    return {{"id", text(entity.id.toString(QUuid::WithoutBraces))}, {"name", text(entity.name)}};
+    return {{"id", text(kelvast::json::uuidText(entity.id))}, {"name", text(entity.name)}};
 }
 
 QString quoted(const QString& value)

@@ -342,14 +342,14 @@ TEST_F(IntentChannelTest, EntitiesOfTheRunningModel)
     const std::optional<IntentReply> assignments = ask({{"kind", "entities"}, {"type", "assignment"}});
     ASSERT_TRUE(assignments && assignments->ok);
     ASSERT_EQ(assignments->value.size(), 1u);
-    EXPECT_EQ(assignments->value[0]["id"], openAssignment.toString(QUuid::WithoutBraces).toStdString());
+    EXPECT_EQ(assignments->value[0]["id"], kelvast::json::uuidText(openAssignment).toStdString());
     EXPECT_EQ(assignments->value[0]["detail"], "Reel · Idee");
 
     // Smart collections only: the manual one is no entity.
     const std::optional<IntentReply> collections = ask({{"kind", "entities"}, {"type", "collection"}});
     ASSERT_TRUE(collections && collections->ok);
     EXPECT_EQ(collections->value,
-              Json::array({{{"id", smart.id.toString(QUuid::WithoutBraces).toStdString()}, {"name", "Beste Fotos"}}}));
+              Json::array({{{"id", kelvast::json::uuidText(smart.id).toStdString()}, {"name", "Beste Fotos"}}}));
 
     const std::optional<IntentReply> unknown = ask({{"kind", "entities"}, {"type", "people"}});
     ASSERT_TRUE(unknown);
@@ -381,7 +381,7 @@ TEST_F(IntentChannelTest, TargetsResolveThroughTheQueries)
     const std::optional<IntentReply> collection =
         ask({{"kind", "intent"},
              {"name", "open-collection"},
-             {"params", {{"target", smart.id.toString(QUuid::WithoutBraces).toUpper().toStdString()}}}});
+             {"params", {{"target", smart.id.toString(QUuid::WithoutBraces).toStdString()}}}});
     ASSERT_TRUE(collection && collection->ok);
     ASSERT_TRUE(performed->last().collection);
     EXPECT_EQ(performed->last().collection->name, QStringLiteral("Beste Fotos"));

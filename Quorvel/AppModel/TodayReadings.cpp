@@ -75,7 +75,7 @@ QList<AssignmentSummary> counted(bool overdue, const QList<AssignmentSummary>& a
 /// plugged in.
 bool onOwnDisk(const QString& folder)
 {
-    return LibraryLocation(folder).driveName == LibraryLocation::driveOf(QStringLiteral("/"));
+    return LibraryLocation(folder).onThisComputer;
 }
 
 /// The title when a folder of the computer's own disk cannot be reached.

@@ -29,9 +29,13 @@ QString thisComputer()
 } // namespace detail_librarylocation
 
 LibraryLocation::LibraryLocation(const QString& folder)
-    : url(folder), driveName(driveOf(folder.isEmpty() ? folder : SupportFile::standardizedPath(folder))),
-      folderName(detail_librarylocation::lastComponent(folder))
-{}
+    : url(folder), folderName(detail_librarylocation::lastComponent(folder))
+{
+    const std::optional<QString> volume =
+        kelvast::MountRoots::volumeName(folder.isEmpty() ? folder : SupportFile::standardizedPath(folder));
+    onThisComputer = !volume;
+    driveName = volume.value_or(detail_librarylocation::thisComputer());
+}
 
 QString LibraryLocation::driveOf(const QString& standardizedPath)
 {
@@ -40,7 +44,7 @@ QString LibraryLocation::driveOf(const QString& standardizedPath)
 
 QString LibraryLocation::driveLabel() const
 {
-    if (driveName == detail_librarylocation::thisComputer())
+    if (onThisComputer)
         return kelvast::PlatformWords::word(QStringLiteral("Dieser Mac"));
     return driveName;
 }
@@ -61,7 +65,7 @@ QString LibraryLocation::backupLabel(const std::optional<LibraryLocation>& locat
 
 size_t qHash(const LibraryLocation& location, size_t seed)
 {
-    return qHashMulti(seed, location.url, location.driveName, location.folderName);
+    return qHashMulti(seed, location.url, location.driveName, location.folderName, location.onThisComputer);
 }
 
 } // namespace quorvel

@@ -21,6 +21,9 @@ struct LibraryLocation {
     QString driveName;
     /// The last path component of the folder as it was given.
     QString folderName;
+    /// Whether the folder lies on the computer's own disk (told by its
+    /// path, never by a drive's name, which may be any word).
+    bool onThisComputer = false;
 
     LibraryLocation() = default;
     explicit LibraryLocation(const QString& folder);

@@ -39,9 +39,11 @@ TEST(PlaceLabelTest, SaysWhichFolderOnWhichDrive)
         {"/Volumes/SSD", "SSD"},
         // A folder on the computer's own disk.
         {"/home/ich/Bilder", "„Bilder“ auf diesem Rechner"},
-        // A folder that carries the computer's original name is the computer.
-        {"/home/ich/diesem Mac", "Dieser Rechner"},
-        {"/media/ich/diesem Mac", "Dieser Rechner"},
+        // Where a folder lies is told by its path, never by a name that
+        // happens to be the computer's word.
+        {"/home/ich/diesem Rechner", "„diesem Rechner“ auf diesem Rechner"},
+        {"/media/ich/diesem Rechner", "diesem Rechner"},
+        {"/media/ich/diesem Rechner/Fotos", "„Fotos“ auf diesem Rechner"},
         // The mount roots themselves lie on the computer's own disk.
         {"/run/media/ich", "„ich“ auf diesem Rechner"},
         {"/Volumes", "„Volumes“ auf diesem Rechner"},

@@ -56,6 +56,7 @@
 #include "ingest/CardFlow.h"
 #include "ingest/CardReport.h"
 #include "library/SetupFlow.h"
+#include "tasks/WorkbenchExchangePairing.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -164,6 +165,24 @@ public:
     void setWorkbenchLastPhone(const std::optional<QDateTime>& at);
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
+    /// The pairing key shared with the phone: the one loaded, made or
+    /// renewed in this run; otherwise loaded from the keychain, or made and
+    /// stored when none is stored yet. Absent while the keychain fails (its
+    /// status in `workbenchKeyFailure`); a stored code that cannot be read
+    /// is left as it is and never replaced by a new one.
+    std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey();
+    /// Makes and stores a new pairing key. The German problem sentence when
+    /// it could not be stored; then the key of this run is forgotten, so the
+    /// next use reads the keychain again.
+    std::optional<QString> renewWorkbenchKey();
+    /// The key as last loaded, made or renewed (not observed).
+    const std::optional<kelvast::tasks::WorkbenchExchange::PairingKey>& loadedWorkbenchKey() const
+    {
+        return m_loadedWorkbenchKey;
+    }
+    /// The keychain status of the last failed load or store of the pairing
+    /// code; absent after a success (not observed).
+    const std::optional<std::int32_t>& workbenchKeyFailure() const { return m_workbenchKeyFailure; }
     bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
@@ -737,6 +756,8 @@ private:
     bool m_setupLineHidden = false;
     std::optional<QDateTime> m_workbenchLastPhone;
     bool m_workbenchSharesTeam = false;
+    std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> m_loadedWorkbenchKey;
+    std::optional<std::int32_t> m_workbenchKeyFailure;
 
     std::optional<CollectionSheet> m_collectionSheet;
     bool m_showsNewAdventure = false;

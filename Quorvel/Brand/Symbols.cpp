@@ -73,6 +73,10 @@ const QHash<QString, QString>& table()
          QStringLiteral(
              "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 "
              "3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("iphone"),
+         QStringLiteral("<rect x='6.5' y='2.5' width='11' height='19' rx='2.6' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M10.5 5h3' stroke='C' stroke-width='1.6' "
+                        "stroke-linecap='round'/><circle cx='12' cy='18.3' r='1' fill='C'/>")},
         {QStringLiteral("exclamationmark.triangle"),
          QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M12 9.5v5' stroke='C' stroke-width='1.8' "

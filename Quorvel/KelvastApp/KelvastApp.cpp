@@ -229,7 +229,7 @@ void KelvastApp::buildWindows(AppModel* model)
     auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
     connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
 
-    m_settings = new SettingsWindow(m_updates);
+    m_settings = new SettingsWindow(model, m_updates);
     makePanel(model);
 
     if (model)

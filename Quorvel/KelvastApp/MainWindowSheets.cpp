@@ -8,6 +8,7 @@
 #include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
 #include "platform/Defaults.h"
 
@@ -463,7 +464,8 @@ void MainWindowSheets::makeTriggers()
                  model->setWorkbenchUntrusted(std::nullopt);
          }},
         {QStringLiteral("PhonePairingSheet"), flag(&AppModel::showsPhonePairing), none,
-         sheet(QStringLiteral("iPhone koppeln")), clearFlag(&AppModel::setShowsPhonePairing), false},
+         [model](QWidget* window) -> QDialog* { return new PhonePairingSheet(model, window); },
+         clearFlag(&AppModel::setShowsPhonePairing), false},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
@@ -19,7 +20,7 @@
 
 namespace quorvel {
 
-SettingsWindow::SettingsWindow(AppUpdates* updates, QWidget* parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -53,6 +54,23 @@ SettingsWindow::SettingsWindow(AppUpdates* updates, QWidget* parent) : QWidget(p
         layout->addWidget(automatic);
         layout->addWidget(note);
         layout->addWidget(check, 0, Qt::AlignLeft);
+    }
+    if (model) {
+        auto* pair = new SecondaryButton(QStringLiteral("iPhone koppeln …"), this);
+        pair->setObjectName(QStringLiteral("pairPhone"));
+        connect(pair, &QAbstractButton::clicked, model, [model] {
+            // The sheet opens over the main window, so that comes forward first.
+            if (model->openMainWindow)
+                model->openMainWindow();
+            model->setShowsPhonePairing(true);
+        });
+        const auto follow = [pair, model] {
+            pair->setVisible(kelvast::ModeProfile::forMode(model->usageMode()).shows(kelvast::ModeProfile::Area::assignments));
+        };
+        connect(model, &AppModel::usageModeChanged, pair, follow);
+        follow();
+        layout->addWidget(pair, 0, Qt::AlignLeft);
+        m_pairing = pair;
     }
     layout->addStretch(1);
 }

@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "core/GermanFormat.h"
 
 #include <QEvent>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -74,32 +74,7 @@ QFont MediaPageTitle::titleFont()
 
 QStringList MediaPageTitle::lines(int width) const
 {
-    QStringList shown;
-    if (m_text.isEmpty() || width <= 0)
-        return shown;
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFont font = titleFont();
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (shown.size() == maximumLines - 1) {
-            // The last line takes the rest of the text, cut at its end.
-            QString rest = text.mid(line.textStart());
-            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            const bool more = line.textStart() + line.textLength() < text.size();
-            shown.append(more ? QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width)
-                              : rest.trimmed());
-            break;
-        }
-        shown.append(text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed());
-    }
-    layout.endLayout();
-    return shown;
+    return clampedLines(m_text, titleFont(), width, maximumLines);
 }
 
 int MediaPageTitle::heightForWidth(int width) const

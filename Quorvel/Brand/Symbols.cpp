@@ -73,6 +73,20 @@ const QHash<QString, QString>& table()
          QStringLiteral(
              "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 "
              "3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("arrow.up.forward.app"),
+         QStringLiteral("<path d='M10 4.5H7a3 3 0 0 0-3 3V17a3 3 0 0 0 3 3h9.5a3 3 0 0 0 3-3v-3' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M13 4h7v7M20 4l-8.5 8.5' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("person.2"),
+         QStringLiteral("<circle cx='9' cy='8' r='3.3' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19.5c0-3.3 "
+                        "2.7-5.5 6-5.5s6 2.2 6 5.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+                        "<path d='M15.5 5.2a3.2 3.2 0 0 1 0 5.8M17.5 14.3c2.1.7 3.5 2.6 3.5 5.2' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("wrench.and.screwdriver"),
+         QStringLiteral("<path d='M14.5 4.2a4.2 4.2 0 0 0-4.8 5.6L4.2 15.3a1.9 1.9 0 0 0 2.7 2.7l5.5-5.5a4.2 4.2 0 0 0 "
+                        "5.6-4.8l-2.4 2.4-2.4-.6-.6-2.4z' fill='none' stroke='C' stroke-width='1.7' "
+                        "stroke-linejoin='round'/><path d='M14 15l5.5 5.5M18.5 4.5l1.5 1.5-3 3' fill='none' stroke='C' "
+                        "stroke-width='1.7' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("iphone"),
          QStringLiteral("<rect x='6.5' y='2.5' width='11' height='19' rx='2.6' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M10.5 5h3' stroke='C' stroke-width='1.6' "

@@ -405,6 +405,12 @@ void Page::setBarContent(const PageBarContent& bar)
     m_environment->setTitle(titleOf(bar));
 }
 
+void Page::setColumnMargins(const QMargins& margins)
+{
+    if (widget() && widget()->layout())
+        widget()->layout()->setContentsMargins(margins);
+}
+
 QString Page::bannerDrive(const LibraryStore& library)
 {
     if (const auto folder = library.folder())

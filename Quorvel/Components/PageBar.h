@@ -150,6 +150,9 @@ public:
     PageBarEnvironment* environment() const { return m_environment; }
     /// The column that holds the banner and the content.
     QWidget* column() const { return m_column; }
+    /// The space around the column (the bar's height is part of the top):
+    /// 32 at the sides, the bar and 24 above, 48 below unless set.
+    void setColumnMargins(const QMargins& margins);
 
     /// The drive the banner names: the library folder's drive, or "Die Bibliothek".
     static QString bannerDrive(const LibraryStore& library);

@@ -1,18 +1,10 @@
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "core/PlatformWords.h"
-#include "platform/Defaults.h"
+#include "Quorvel/SettingsView/SettingsView.h"
 
-#include <QCheckBox>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -20,59 +12,32 @@
 
 namespace quorvel {
 
-SettingsWindow::SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent,
+                               std::optional<int> availableHeight)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Einstellungen"));
-    resize(560, 360);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new SettingsView(model, updates, this);
+    layout->addWidget(m_view);
+    resize(SettingsView::windowWidth, SettingsView::windowHeight(availableHeight));
+}
 
-    layout->addWidget(makeLabel(QStringLiteral("Allgemein"), Font::text(15, Font::Weight::bold), Palette::ink(), this));
-    layout->addWidget(makeLabel(QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")),
-                                Font::text(13, Font::Weight::semibold), Palette::inkMuted(), this));
+std::optional<int> SettingsWindow::primaryAvailableHeight()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry().height();
+    return std::nullopt;
+}
 
-    using kelvast::platform::Defaults;
-    auto* wizard = new QCheckBox(QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt"), this);
-    wizard->setChecked(Defaults::standard().boolean(QStringLiteral("wizardOnCard")).value_or(true));
-    connect(wizard, &QCheckBox::toggled, this,
-            [](bool on) { Defaults::standard().setBool(QStringLiteral("wizardOnCard"), on); });
-    layout->addWidget(wizard);
-
-    if (updates && updates->hasFeed()) {
-        auto* automatic = new QCheckBox(QStringLiteral("Automatisch nach Updates suchen"), this);
-        automatic->setChecked(updates->automaticallyChecks());
-        connect(automatic, &QCheckBox::toggled, updates, &AppUpdates::setAutomaticallyChecks);
-        auto* note = new QLabel(QStringLiteral("Einmal am Tag, installiert wird erst nach Rückfrage"), this);
-        note->setEnabled(false);
-        auto* check = new SecondaryButton(QStringLiteral("Nach Updates suchen …"), this);
-        check->setEnabled(updates->canCheck());
-        connect(updates, &AppUpdates::canCheckChanged, check,
-                [check, updates] { check->setEnabled(updates->canCheck()); });
-        connect(check, &QAbstractButton::clicked, updates, &AppUpdates::checkForUpdates);
-        layout->addWidget(automatic);
-        layout->addWidget(note);
-        layout->addWidget(check, 0, Qt::AlignLeft);
-    }
-    if (model) {
-        auto* pair = new SecondaryButton(QStringLiteral("iPhone koppeln …"), this);
-        pair->setObjectName(QStringLiteral("pairPhone"));
-        connect(pair, &QAbstractButton::clicked, model, [model] {
-            // The sheet opens over the main window, so that comes forward first.
-            if (model->openMainWindow)
-                model->openMainWindow();
-            model->setShowsPhonePairing(true);
-        });
-        const auto follow = [pair, model] {
-            pair->setVisible(kelvast::ModeProfile::forMode(model->usageMode()).shows(kelvast::ModeProfile::Area::assignments));
-        };
-        connect(model, &AppModel::usageModeChanged, pair, follow);
-        follow();
-        layout->addWidget(pair, 0, Qt::AlignLeft);
-        m_pairing = pair;
-    }
-    layout->addStretch(1);
+void SettingsWindow::showEvent(QShowEvent* event)
+{
+    // Each opening keeps the stored pane one the usage mode shows.
+    if (!event->spontaneous())
+        m_view->opened();
+    QWidget::showEvent(event);
 }
 
 QRect SettingsWindow::placement(QSize size, const QRect& over, const QRect& room)

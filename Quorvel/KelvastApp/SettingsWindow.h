@@ -1,24 +1,29 @@
 #pragma once
 
-// The settings window: what happens when a card is inserted, the update
-// check when a feed is configured, and the pairing of the phone where the
-// usage mode shows assignments.
+// The settings window: a window of its own around the settings view (the
+// panes in a sidebar and the chosen pane on a paper panel).
 
 #include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 namespace quorvel {
 
 class AppModel;
 class AppUpdates;
+class SettingsView;
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    /// Without a model (the window before the library is ready) there is
-    /// no pairing row.
-    explicit SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr);
+    /// Without a model (the window before the library is ready) the panes
+    /// show what needs no model.
+    explicit SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr,
+                            std::optional<int> availableHeight = primaryAvailableHeight());
 
+    /// The available height of the primary screen; none without a screen.
+    static std::optional<int> primaryAvailableHeight();
     /// Where a window of `size` opens: centred over `over` (the main window;
     /// the middle of the screen without it), moved and, where it must be,
     /// shrunk to lie wholly within `room`, the screen's free area.
@@ -27,13 +32,13 @@ public:
     /// without one), wholly visible there.
     void placeBeside(const QWidget* mainWindow);
 
-    /// "iPhone koppeln …": brings the main window forward and opens the
-    /// pairing sheet there; none without a model, hidden while the usage
-    /// mode shows no assignments.
-    QWidget* pairingButton() const { return m_pairing; }
+    SettingsView* view() const { return m_view; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* m_pairing = nullptr;
+    SettingsView* m_view = nullptr;
 };
 
 } // namespace quorvel

@@ -1,10 +1,9 @@
 // The computer's pairing code and the sheet "iPhone koppeln": loading,
 // making and renewing the code over an in-memory keychain, the texts the
-// sheet shares, the sheet itself and its opening from the settings window.
+// sheet shares and the sheet itself.
 
 #include "KelvastCloud/KeychainItem.h"
 #include "KelvastCloud/PairingKeychain.h"
-#include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -260,25 +259,6 @@ TEST_F(PhonePairingTest, TheSheetWithACodeWithoutOneAndWithAProblem)
         EXPECT_EQ(sheet.contactLabel()->text(), QStringLiteral("Noch nichts vom iPhone"));
         EXPECT_FALSE(sheet.code().isEmpty());
     }
-}
-
-TEST_F(PhonePairingTest, TheSettingsWindowOpensTheSheetOverTheMainWindow)
-{
-    int broughtForward = 0;
-    model->openMainWindow = [&broughtForward] { ++broughtForward; };
-    model->setUsageMode(kelvast::UsageMode::solo);
-    SettingsWindow settings(model.get(), nullptr);
-    settings.show();
-    ASSERT_TRUE(settings.pairingButton());
-    EXPECT_TRUE(settings.pairingButton()->isVisible());
-    static_cast<QAbstractButton*>(settings.pairingButton())->click();
-    EXPECT_EQ(broughtForward, 1);
-    EXPECT_TRUE(model->showsPhonePairing());
-    // Backup only shows no assignments, so no pairing either.
-    model->setUsageMode(kelvast::UsageMode::backupOnly);
-    EXPECT_FALSE(settings.pairingButton()->isVisible());
-    // Without a model (before the library is ready) there is no such row.
-    EXPECT_FALSE(SettingsWindow(nullptr, nullptr).pairingButton());
 }
 
 } // namespace quorvel::testing

@@ -38,78 +38,16 @@ QFont PageFact::font() const
 
 // --- MediaPageTitle ---------------------------------------------------------
 
-namespace detail_mediapageheader {
-
-int titleLineHeight()
-{
-    return int(std::ceil(QFontMetricsF(MediaPageTitle::titleFont()).lineSpacing()));
-}
-
-} // namespace detail_mediapageheader
-
-MediaPageTitle::MediaPageTitle(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+MediaPageTitle::MediaPageTitle(const QString& text, QWidget* parent)
+    : ClampedText(text, titleFont(), Palette::ink(), maximumLines, parent)
 {
     setObjectName(QStringLiteral("MediaPageTitle"));
     installPaintedAccessibility();
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setAccessibleName(m_text);
-}
-
-void MediaPageTitle::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(m_text);
-    updateGeometry();
-    update();
 }
 
 QFont MediaPageTitle::titleFont()
 {
     return kerned(Font::text(30, 650.0), -1.2);
-}
-
-QStringList MediaPageTitle::lines(int width) const
-{
-    return clampedLines(m_text, titleFont(), width, maximumLines);
-}
-
-int MediaPageTitle::heightForWidth(int width) const
-{
-    const qsizetype count = m_text.isEmpty() ? 1 : std::max<qsizetype>(1, lines(width).size());
-    return int(count) * detail_mediapageheader::titleLineHeight();
-}
-
-QSize MediaPageTitle::sizeHint() const
-{
-    const int width = int(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(m_text))) + 1;
-    return {width, heightForWidth(width)};
-}
-
-QSize MediaPageTitle::minimumSizeHint() const
-{
-    return {0, detail_mediapageheader::titleLineHeight()};
-}
-
-void MediaPageTitle::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = titleFont();
-    painter.setFont(font);
-    painter.setPen(Palette::ink());
-    const QFontMetricsF metrics(font);
-    const int lineHeight = detail_mediapageheader::titleLineHeight();
-    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    double y = metrics.ascent();
-    for (const QString& line : lines(width())) {
-        const double x = rightToLeft ? width() - metrics.horizontalAdvance(line) : 0;
-        painter.drawText(QPointF(x, y), line);
-        y += lineHeight;
-    }
 }
 
 // --- PageFactRow ------------------------------------------------------------

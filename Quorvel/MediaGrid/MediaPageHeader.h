@@ -7,6 +7,7 @@
 // their help texts and their colours; a changing number rolls.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Brand/TextLines.h"
 
 #include <QColor>
 #include <QFont>
@@ -49,32 +50,16 @@ struct PageFact {
 /// The title of a media page: the text face at 30 and weight 650, tightly
 /// spaced, in ink, at most two lines with an ellipsis at the end of the
 /// second. A heading to assistive technologies.
-class MediaPageTitle : public QWidget, public PaintedElements {
+class MediaPageTitle : public ClampedText, public PaintedElements {
     Q_OBJECT
 public:
     explicit MediaPageTitle(const QString& text, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    const QString& text() const { return m_text; }
     static QFont titleFont();
     static constexpr int maximumLines = 2;
-    /// The lines shown at `width`: at most two, the second cut with "…"
-    /// when the text needs more.
-    QStringList lines(int width) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
     QList<PaintedElement> accessibleElements() const override { return {}; }
     void pressAccessibleElement(qsizetype) override {}
     QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
 };
 
 /// The header's row of facts, 18 apart and centred vertically, read as one

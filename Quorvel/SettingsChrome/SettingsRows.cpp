@@ -21,73 +21,11 @@
 
 namespace quorvel {
 
-namespace {
-
-QFont settingsDetailFont()
-{
-    return Font::text(12);
-}
-
-int settingsDetailLineHeight()
-{
-    return int(std::ceil(QFontMetricsF(settingsDetailFont()).lineSpacing()));
-}
-
-} // namespace
-
 // --- SettingsDetailLine -----------------------------------------------------
 
-SettingsDetailLine::SettingsDetailLine(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+SettingsDetailLine::SettingsDetailLine(const QString& text, QWidget* parent)
+    : ClampedText(text, Font::text(12), Palette::inkMuted(), maximumLines, parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setAccessibleName(m_text);
-}
-
-void SettingsDetailLine::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(m_text);
-    updateGeometry();
-    update();
-}
-
-QStringList SettingsDetailLine::lines(int width) const
-{
-    return clampedLines(m_text, settingsDetailFont(), width, maximumLines);
-}
-
-int SettingsDetailLine::heightForWidth(int width) const
-{
-    return int(std::max<qsizetype>(1, lines(width).size())) * settingsDetailLineHeight();
-}
-
-QSize SettingsDetailLine::sizeHint() const
-{
-    const int width = int(std::ceil(QFontMetricsF(settingsDetailFont()).horizontalAdvance(m_text))) + 1;
-    return {std::min(width, 480), settingsDetailLineHeight()};
-}
-
-QSize SettingsDetailLine::minimumSizeHint() const
-{
-    return {40, settingsDetailLineHeight()};
-}
-
-void SettingsDetailLine::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(settingsDetailFont());
-    painter.setPen(Palette::inkMuted());
-    const int lineHeight = settingsDetailLineHeight();
-    int top = 0;
-    for (const QString& line : lines(width())) {
-        painter.drawText(QRect(0, top, width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
-        top += lineHeight;
-    }
 }
 
 // --- SettingsRowLayout ------------------------------------------------------

@@ -6,6 +6,7 @@
 // are the settings switch, the settings button and the settings menu button;
 // `PlaceRow` is the row of a place (a folder or an account).
 
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/StatusPill.h"
 
 #include <QCheckBox>
@@ -29,26 +30,11 @@ struct SettingsStatus {
 
 /// A grey detail line: the text face at 12, at most two lines, the second
 /// cut with "…" when the text needs more.
-class SettingsDetailLine : public QWidget {
+class SettingsDetailLine : public ClampedText {
     Q_OBJECT
 public:
     static constexpr int maximumLines = 2;
     explicit SettingsDetailLine(const QString& text, QWidget* parent = nullptr);
-    const QString& text() const { return m_text; }
-    void setText(const QString& text);
-    /// The lines shown at `width`.
-    QStringList lines(int width) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
 };
 
 /// One row: the label column (title line, detail lines) filling the width,

@@ -4,6 +4,7 @@
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
@@ -372,7 +373,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         dock->update();
         spotlight->reindex();
     };
-    m_reminders->attach(this);
+    m_reminders->attach(this, *m_assignments);
     m_dock->attach(this);
     m_dock->update();
     m_spotlight->attach(this);

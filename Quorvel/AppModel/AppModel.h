@@ -79,6 +79,8 @@ class QTimer;
 
 namespace quorvel {
 
+class ReminderScheduler;
+
 class AppModel : public QObject,
                  public NoticeModel,
                  public AutomationModel,

@@ -104,11 +104,6 @@ public:
     std::optional<QString> current() const { return std::nullopt; }
 };
 
-class ReminderScheduler : public ModelAttachment {
-public:
-    void reschedule() {}
-};
-
 class DockPresenter : public ModelAttachment {
 public:
     void update() {}

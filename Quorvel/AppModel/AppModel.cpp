@@ -272,29 +272,37 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             return std::nullopt;
         return weak->nightOrganizeState();
     };
-    OrganizeCloudModel* organizeCloud = m_organizeCloud.get();
-    m_nightUpload->cloudSummary = [organizeCloud] { return organizeCloud->summary(); };
-    m_nightUpload->moveInOneDrive = [organizeCloud] { organizeCloud->moveInOneDrive(); };
-    m_nightUpload->refreshCloudSummary = [this, organizeCloud](auto done) {
-        QPointer<QObject> context(this);
+    m_nightUpload->cloudSummary = [weak]() -> std::optional<OrganizeCloudSummary> {
+        return weak ? weak->m_organizeCloud->summary() : std::nullopt;
+    };
+    m_nightUpload->moveInOneDrive = [weak] {
+        if (weak)
+            weak->m_organizeCloud->moveInOneDrive();
+    };
+    // The renewed check reaches the night run on the GUI thread, after the
+    // tick that asked for it.
+    m_nightUpload->refreshCloudSummary = [weak](std::function<void(std::optional<OrganizeCloudSummary>)> done) {
+        if (!weak)
+            return;
         QMetaObject::invokeMethod(
-            this,
-            [context, organizeCloud, done = std::move(done)] {
-                if (!context)
+            weak.data(),
+            [weak, done = std::move(done)] {
+                if (!weak)
                     return;
-                organizeCloud->refresh([organizeCloud, done] {
+                weak->m_organizeCloud->refresh([weak, done] {
                     if (done)
-                        done(organizeCloud->summary());
+                        done(weak ? weak->m_organizeCloud->summary() : std::nullopt);
                 });
             },
             Qt::QueuedConnection);
     };
-    m_nightUpload->startOrganize = [weak](const QString& text) {
-        return weak ? weak->m_nightOrganize->start(text, weak.data()) : false;
+    m_nightUpload->startOrganize = [weak](std::function<void(const QString&)> onFinished) {
+        return weak ? weak->m_nightOrganize->start(weak.data(), onFinished) : false;
     };
-    NightOrganize* nightOrganize = m_nightOrganize.get();
-    m_nightUpload->organizeRunning = [nightOrganize] { return nightOrganize->isRunning(); };
-    m_nightUpload->organizeCurrent = [nightOrganize] { return nightOrganize->current(); };
+    m_nightUpload->organizeRunning = [weak] { return weak && weak->m_nightOrganize->isRunning(); };
+    m_nightUpload->organizeCurrent = [weak]() -> std::optional<QString> {
+        return weak ? weak->m_nightOrganize->current() : std::nullopt;
+    };
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder, m_library->files());
         m_workflow->load(*folder);

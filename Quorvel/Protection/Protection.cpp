@@ -323,6 +323,8 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     connect(&m_network, &NetworkMonitor::changed, this, &Protection::networkChanged);
+    // A queued or finished move in OneDrive changes which uploads it holds back.
+    connect(m_oneDrive, &kelvast::OneDriveService::relocationsChanged, this, [this] { m_openUploads.reset(); });
     m_cloudHeldUntil = detail_protection::defaults().date(cloudHeldUntilKey);
     m_interruption = loadInterruption();
     m_status = kelvast::CopyStatus::evaluate({}, std::nullopt, std::nullopt);
@@ -533,19 +535,46 @@ Protection::PendingCount Protection::pendingCount(bool backupAvailable)
     return count;
 }
 
-QList<kelvast::Transfer> Protection::uploadsToRun() const
+kelvast::ListingPlan Protection::admittedCloudPlan(const kelvast::SyncScope& scope) const
+{
+    const kelvast::OneDriveService* oneDrive = m_oneDrive;
+    const kelvast::ListingPlan scoped = scope.apply(*m_cloudPlan);
+    const UploadAdmission admission = cloudUploadAdmission();
+    return scoped.filtered([&scoped, &admission, oneDrive](qsizetype i) {
+        return admission.admits(scoped.from(i), scoped.source(i))
+            && (scoped.from(i) == kelvast::Side::remote || !oneDrive->relocationHoldsBack(scoped.destination(i)));
+    });
+}
+
+const Protection::KeptOpenUploads& Protection::keptOpenUploads() const
+{
+    UploadAdmission admission = cloudUploadAdmission();
+    if (!m_openUploads || m_openUploads->scope != m_cloudScope || m_openUploads->admission != admission) {
+        kelvast::ListingPlan admitted = admittedCloudPlan(m_cloudScope);
+        // The uploads come first in a plan; the copies back into the library go.
+        const qsizetype uploads = admitted.uploadCount();
+        admitted = std::move(admitted).filtered([uploads](qsizetype i) { return i < uploads; });
+        PendingCount count;
+        count.files = admitted.size();
+        for (qsizetype i = 0; i < admitted.size(); ++i)
+            count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(admitted.fingerprint(i).size, 0));
+        m_openUploads = KeptOpenUploads{m_cloudScope, std::move(admission), std::move(admitted), count};
+    }
+    return *m_openUploads;
+}
+
+kelvast::ListingPlan Protection::openUploads() const
 {
     if (!isCloudConnected() || !m_cloudPlan)
         return {};
-    const kelvast::OneDriveService* oneDrive = m_oneDrive;
-    const UploadAdmission admission = cloudUploadAdmission();
-    return m_cloudScope.apply(*m_cloudPlan)
-        .toSyncPlan()
-        .filtered([oneDrive, &admission](const kelvast::Transfer& transfer) {
-            return admission.admits(transfer) && !oneDrive->relocationHoldsBack(transfer.destination)
-                && transfer.from == kelvast::Side::local;
-        })
-        .transfers;
+    return keptOpenUploads().uploads;
+}
+
+Protection::PendingCount Protection::openUploadCount() const
+{
+    if (!isCloudConnected() || !m_cloudPlan)
+        return {};
+    return keptOpenUploads().count;
 }
 
 QList<kelvast::UploadPriority::Group> Protection::uploadGroups(const QDateTime& now) const
@@ -1093,15 +1122,8 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     run->library = *library;
     if (m_plan)
         run->backupTransfers = backupScope.value_or(m_backupScope).apply(*m_plan);
-    if (!isCloudHeld() && m_cloudPlan) {
-        const kelvast::OneDriveService* oneDrive = m_oneDrive;
-        const kelvast::ListingPlan scoped = cloudScope.value_or(m_cloudScope).apply(*m_cloudPlan);
-        const UploadAdmission admission = cloudUploadAdmission();
-        run->cloudTransfers = scoped.filtered([&scoped, &admission, oneDrive](qsizetype i) {
-            return admission.admits(scoped.from(i), scoped.source(i))
-                && (scoped.from(i) == kelvast::Side::remote || !oneDrive->relocationHoldsBack(scoped.destination(i)));
-        });
-    }
+    if (!isCloudHeld() && m_cloudPlan)
+        run->cloudTransfers = admittedCloudPlan(cloudScope.value_or(m_cloudScope));
     const QStringList missing = missingDrives();
     if (!missing.isEmpty()) {
         Interruption interruption;

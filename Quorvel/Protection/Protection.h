@@ -43,13 +43,10 @@
 
 namespace quorvel {
 
-/// How the OneDrive folder stands against the library's order.
-struct OrganizeCloudSummary {
-    qint64 moves = 0;
-    /// The folders that exist only in OneDrive.
-    QList<kelvast::OrganizeCloudCheck::CloudOnly> cloudOnly;
-    bool operator==(const OrganizeCloudSummary&) const = default;
-};
+/// How the OneDrive folder stands against the library's order: the planned
+/// moves, the moves still pending, the folders only OneDrive has and the
+/// one-line verdict.
+using OrganizeCloudSummary = kelvast::OrganizeCloudCheck::Summary;
 
 /// What the model computes for the upload order.
 using UploadSignals = kelvast::UploadSignals;
@@ -255,6 +252,10 @@ public:
     void saveInterruption();
 
     NetworkMonitor& network() { return m_network; }
+    const NetworkMonitor& network() const { return m_network; }
+    /// The library store and the OneDrive connection the controller works with.
+    LibraryStore& library() const { return *m_library; }
+    kelvast::OneDriveService& oneDrive() const { return *m_oneDrive; }
 
     /// Set by `pause()` and by a hold while work runs; cleared when a run starts.
     bool pauseRequested() const { return m_pauseRequested; }
@@ -294,14 +295,23 @@ public:
     /// The same with the backup's availability already asked for (a caller
     /// that shows it too asks the disk once).
     PendingCount pendingCount(bool backupAvailable);
-    /// What an upload run would start now.
-    QList<kelvast::Transfer> uploadsToRun() const;
+    /// The uploads still open: the cloud plan's transfers from the
+    /// computer's side within the cloud scope that the upload admission lets
+    /// through and no pending OneDrive move holds back; exactly what a
+    /// securing run would upload now. Empty unless OneDrive is connected and
+    /// a cloud plan exists. The plan shares the listings, so it is cheap to keep.
+    kelvast::ListingPlan openUploads() const;
+    /// How many uploads `openUploads()` gives and their bytes. The list is
+    /// worked out once and kept until the cloud plan, the cloud scope, the
+    /// upload admission or the queue of OneDrive moves changes, so a watcher
+    /// may ask at every tick.
+    PendingCount openUploadCount() const;
     QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     /// Files that exist only once and how long securing them would take;
     /// absent before the first comparison.
     std::optional<kelvast::DepartureCheck> departureCheck() const;
     /// The drives the next securing run would need but cannot reach.
-    QStringList missingDrives();
+    virtual QStringList missingDrives();
 
     // ---- the backup folder ----------------------------------------------------
 
@@ -529,6 +539,7 @@ protected:
     void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan)
     {
         m_cloudPending.reset();
+        m_openUploads.reset();
         assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
     }
     void setBackupProblem(const std::optional<QString>& text)
@@ -604,6 +615,19 @@ private:
         emit(this->*changed)();
     }
     void storeScope(const QString& key, const kelvast::SyncScope& scope);
+    /// The cloud plan within `scope` as a run may carry it out: the copies
+    /// back into the library, and the uploads the admission lets through and
+    /// no pending OneDrive move holds back. Needs a cloud plan.
+    kelvast::ListingPlan admittedCloudPlan(const kelvast::SyncScope& scope) const;
+    /// The open uploads, with the scope and admission they were taken
+    /// under; needs a cloud plan.
+    struct KeptOpenUploads {
+        kelvast::SyncScope scope;
+        UploadAdmission admission;
+        kelvast::ListingPlan uploads;
+        PendingCount count;
+    };
+    const KeptOpenUploads& keptOpenUploads() const;
     bool isCloudConnected() const;
     /// Works the counts out on a pool thread from the values now; the newest
     /// request wins, an older result is dropped. `recount` counts the places
@@ -655,6 +679,8 @@ private:
     };
     std::optional<KeptCount> m_backupPending;
     std::optional<KeptCount> m_cloudPending;
+    /// Dropped when the cloud plan or the queue of OneDrive moves changes.
+    mutable std::optional<KeptOpenUploads> m_openUploads;
     std::optional<QString> m_oneDriveProblem;
     std::optional<QDateTime> m_lastChecked;
     bool m_cloudWaitsForWiFi = false;
@@ -711,64 +737,7 @@ private:
 /// absent or unknown text waits.
 kelvast::MeteredUploads meteredUploadSetting();
 
-/// The night run over the protection controller. A neutral placeholder until
-/// the night run itself is built: it never starts a run, so it has no log,
-/// nothing uploaded and no pause; the today page reads these and shows
-/// nothing of a night run while the log is absent.
-class NightUploadService : public QObject {
-    Q_OBJECT
-public:
-    explicit NightUploadService(Protection& protection) : m_protection(&protection) {}
-    ~NightUploadService() override = default;
-
-    /// The log of the current or last run; absent before the first run.
-    const std::optional<kelvast::NightLog>& log() const { return m_log; }
-    /// A run is under way: the log exists and has no outcome yet.
-    bool isRunning() const { return m_log && m_log->isRunning(); }
-    /// The bytes uploaded by the current run.
-    qint64 uploadedBytes() const { return m_uploadedBytes; }
-    /// Uploaded over planned bytes, at most 1; 0 without planned bytes.
-    double progress() const;
-    /// Until when the run pauses; absent while it does not.
-    const std::optional<QDateTime>& pausedUntil() const { return m_pausedUntil; }
-    /// What the run does right now, in German; empty when nothing is said.
-    const QString& activity() const { return m_activity; }
-    /// "fertig gegen 05:30" or "fertig etwa Fr., 14:05"; absent while paused.
-    virtual std::optional<QString> finishEstimate() const { return std::nullopt; }
-    /// The next 20:00 after `now` in `zone` (tomorrow's once today's has passed).
-    static QDateTime nextEvening(const QDateTime& now, const QTimeZone& zone);
-    /// Pauses the run until the next 20:00.
-    void pauseUntilEvening();
-    /// Pauses the run until `until`.
-    virtual void pause(const QDateTime& until);
-    /// Ends the pause now.
-    virtual void resumeNow();
-    std::function<QList<CardSession*>()> cards;
-    std::function<std::optional<kelvast::NightCheck::Organize>()> organizeState;
-    std::function<std::optional<OrganizeCloudSummary>()> cloudSummary;
-    std::function<void()> moveInOneDrive;
-    /// Recomputes the OneDrive order summary and hands it to `done`.
-    std::function<void(std::function<void(std::optional<OrganizeCloudSummary>)> done)> refreshCloudSummary;
-    std::function<bool(const QString&)> startOrganize;
-    std::function<bool()> organizeRunning;
-    std::function<std::optional<QString>()> organizeCurrent;
-    std::function<void(const kelvast::NightLog&)> onFinished;
-
-signals:
-    /// After every change of the run's values above; views follow it.
-    void changed();
-
-protected:
-    /// The run's state as the run reports it; each change emits `changed`.
-    void setRunState(const std::optional<kelvast::NightLog>& log, qint64 uploadedBytes, const QString& activity);
-    void setPausedUntil(const std::optional<QDateTime>& until);
-
-private:
-    Protection* m_protection;
-    std::optional<kelvast::NightLog> m_log;
-    qint64 m_uploadedBytes = 0;
-    std::optional<QDateTime> m_pausedUntil;
-    QString m_activity;
-};
-
 } // namespace quorvel
+
+// The night run drives the controller; its readers find it here.
+#include "Quorvel/Protection/NightUploadService.h"

@@ -93,11 +93,12 @@ public:
     bool isRunning() const { return false; }
     /// Its own state for the night check, when it has one.
     std::optional<kelvast::NightCheck::Organize> nightState() const { return std::nullopt; }
-    /// Starts organizing as the text says; whether it started.
-    bool start(const QString& text, QObject* model)
+    /// Starts organizing for the night run; `onFinished` receives its
+    /// closing text on the GUI thread. Whether it started.
+    bool start(QObject* model, const std::function<void(const QString&)>& onFinished)
     {
-        Q_UNUSED(text);
         Q_UNUSED(model);
+        Q_UNUSED(onFinished);
         return false;
     }
     /// The item the run works on now.

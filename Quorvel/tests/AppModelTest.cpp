@@ -423,8 +423,15 @@ public:
     std::unique_ptr<NightUploadService> makeNightUpload(Protection& p) override
     {
         log << QStringLiteral("NightUploadService");
-        return AppServices::makeNightUpload(p);
+        // The real run; only the keep-awake token is counted instead of asked for.
+        NightUploadService::Environment environment = NightUploadService::Environment::standard();
+        environment.keepAwake = [this](const QString&) -> kelvast::platform::SleepGuard::Token {
+            ++nightGuards;
+            return std::shared_ptr<void>(nullptr, [this](void*) { --nightGuards; });
+        };
+        return std::make_unique<NightUploadService>(p, environment);
     }
+    int nightGuards = 0;
     std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& p, kelvast::OneDriveService& o) override
     {
         log << QStringLiteral("OrganizeCloudModel");
@@ -1902,11 +1909,51 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
     EXPECT_EQ(model->nightUpload().cards(), model->cardRoad().cardSessions());
 
-    const auto cards = model->nightUpload().cards;
-    const auto organizeState = model->nightUpload().organizeState;
+    // The organize step gets the night run's text handler; the placeholder does not start.
+    int texts = 0;
+    EXPECT_FALSE(model->nightUpload().startOrganize([&texts](const QString&) { ++texts; }));
+    EXPECT_FALSE(model->nightUpload().organizeRunning());
+
+    const NightUploadService& night = model->nightUpload();
+    const auto cards = night.cards;
+    const auto organizeState = night.organizeState;
+    const auto startOrganize = night.startOrganize;
+    const auto organizeCurrent = night.organizeCurrent;
+    const auto cloudSummary = night.cloudSummary;
+    const auto refreshCloudSummary = night.refreshCloudSummary;
     model.reset();
     EXPECT_TRUE(cards().isEmpty());
     EXPECT_EQ(organizeState(), std::nullopt);
+    EXPECT_FALSE(startOrganize([](const QString&) {}));
+    EXPECT_EQ(organizeCurrent(), std::nullopt);
+    EXPECT_EQ(cloudSummary(), std::nullopt);
+    refreshCloudSummary([](std::optional<OrganizeCloudSummary>) { ADD_FAILURE() << "no answer without a model"; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts, 0);
+}
+
+TEST_F(AppModelTest, ARunningNightLogResumesWhenTheModelIsBuilt)
+{
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    kelvast::NightLog running(started, 4, 4000);
+    running.note(QStringLiteral("Los: 4 Dateien"), started);
+    kelvast::NightLog::store(defaults(), running);
+    build();
+    NightUploadService& night = model->nightUpload();
+    ASSERT_TRUE(night.log());
+    EXPECT_EQ(night.log()->events.last().text, QStringLiteral("Quorvel wurde neu gestartet. Es geht weiter."));
+    EXPECT_TRUE(night.isLooping());
+    EXPECT_EQ(services->nightGuards, 1);
+    EXPECT_EQ(night.activity(), QString());
+    // The first tick follows at once, with the providers wired: nothing was
+    // compared in this launch, so it asks for a comparison.
+    services->log.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+    EXPECT_TRUE(services->log.contains(QStringLiteral("Protection.startCompare")));
+    EXPECT_EQ(kelvast::NightLog::load(defaults(), QDateTime::currentDateTimeUtc()), night.log());
+    model.reset();
+    EXPECT_EQ(services->nightGuards, 0);
 }
 
 } // namespace quorvel::testing

@@ -570,6 +570,35 @@ TEST_F(ProtectionTest, SigningOutOfOneDriveForgetsItsResults)
 
 // ---- what is still to do ----------------------------------------------------------------------
 
+TEST_F(ProtectionTest, TheOpenUploadCountIsKeptUntilThePlanTheScopeOrTheAdmissionChanges)
+{
+    auto protection = make();
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    const kelvast::Transfer alps = upload("2024/Alpen/a.jpg", "2024/Alpen/a.jpg");
+    const kelvast::Transfer rome = upload("2023/Rom/b.jpg", "2023/Rom/b.jpg");
+    protection->setCloudPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{{alps, rome}}));
+    const auto counted = [&] {
+        const Protection::PendingCount count = protection->openUploadCount();
+        EXPECT_EQ(count.files, protection->openUploads().size());
+        return std::pair(qint64(count.files), count.bytes);
+    };
+    EXPECT_EQ(counted(), std::pair(qint64(2), qint64(20)));
+    protection->setCloudScope(
+        kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
+    EXPECT_EQ(counted(), std::pair(qint64(1), qint64(10)));
+    kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+    routing.setAdventure(QStringLiteral("2024/Alpen"), kelvast::RealmSet{kelvast::Realm::work});
+    protection->cloudUploadAdmission = [routing] { return Protection::UploadAdmission::of(routing, {}); };
+    EXPECT_EQ(counted(), std::pair(qint64(0), qint64(0)));
+    protection->cloudUploadAdmission = [] { return Protection::UploadAdmission{}; };
+    EXPECT_EQ(counted(), std::pair(qint64(1), qint64(10)));
+    protection->setCloudPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{{rome}}));
+    EXPECT_EQ(counted(), std::pair(qint64(0), qint64(0)));
+    oneDrive.setState(kelvast::OneDriveService::State::signedOut);
+    protection->setCloudScope(kelvast::SyncScope());
+    EXPECT_EQ(counted(), std::pair(qint64(0), qint64(0))) << "nothing goes up while OneDrive is not connected";
+}
+
 TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
 {
     auto protection = make();
@@ -588,13 +617,13 @@ TEST_F(ProtectionTest, UploadsFollowScopeFilterRelocationsAndConnection)
     protection->cloudUploadAdmission = [routing] { return Protection::UploadAdmission::of(routing, {}); };
     oneDrive.heldBack = {path("2024/moved.jpg")};
 
-    EXPECT_TRUE(protection->uploadsToRun().isEmpty()); // not connected
+    EXPECT_TRUE(protection->openUploads().isEmpty()); // not connected
     EXPECT_TRUE(protection->uploadGroups().isEmpty());
     EXPECT_TRUE(protection->pendingTransfers().isEmpty());
     oneDrive.setState(kelvast::OneDriveService::State::connected);
     // The scope is upload-only: the copy back into the library never runs.
     EXPECT_EQ(protection->pendingCloudUploads(), (QList<kelvast::Transfer>{inScope, heldBack}));
-    EXPECT_EQ(protection->uploadsToRun(), (QList<kelvast::Transfer>{inScope}));
+    EXPECT_EQ(protection->openUploads().toSyncPlan().transfers, (QList<kelvast::Transfer>{inScope}));
     EXPECT_EQ(protection->pendingTransfers(), (QList<kelvast::Transfer>{inScope, heldBack}));
     // The count agrees with the list without making it.
     const Protection::PendingCount count = protection->pendingCount();
@@ -1190,7 +1219,7 @@ TEST_F(ComparePassTest, APassAppliesInventoriesPlansAndCountsOfAllThreePlaces)
     EXPECT_EQ(toBackup, (QStringList{QStringLiteral("2026/Alpen/c.mov"), QStringLiteral("b.jpg")}));
     // Only a.jpg goes up: b.jpg lies in the folder, c.mov elsewhere in OneDrive.
     QStringList uploads;
-    for (const kelvast::Transfer& transfer : protection->uploadsToRun())
+    for (const kelvast::Transfer& transfer : protection->openUploads().toSyncPlan().transfers)
         uploads << transfer.source.string();
     EXPECT_EQ(uploads, QStringList{QStringLiteral("a.jpg")});
     ASSERT_TRUE(protection->remote());

@@ -646,6 +646,33 @@ TEST_F(SecuringRunTest, UploadsIntoAFolderWithAPendingMoveStayOutDownloadsDoNot)
     oneDrive.heldBack.clear();
 }
 
+TEST_F(SecuringRunTest, TheOpenUploadsAreExactlyWhatARunUploads)
+{
+    RunProtection& protection = make(std::nullopt);
+    connectOneDrive(protection);
+    oneDrive.heldBack = {relative(QStringLiteral("2026/wandert/a.jpg"))};
+    const Transfer held = libraryFile(QStringLiteral("2026/wandert/a.jpg"), "ww");
+    const Transfer free = libraryFile(QStringLiteral("2026/frei.jpg"), "ff");
+    const Transfer outside = libraryFile(QStringLiteral("2025/alt.jpg"), "aa");
+    const Transfer work = libraryFile(QStringLiteral("2026/Arbeit/w.jpg"), "wk");
+    plan(protection, {}, {held, free, outside, work});
+    protection.setCloudScope(
+        kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2026")}));
+    // The routing sends that adventure to the work side only.
+    kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+    routing.setAdventure(QStringLiteral("2026/Arbeit"), kelvast::RealmSet{kelvast::Realm::work});
+    protection.cloudUploadAdmission = [routing] { return Protection::UploadAdmission::of(routing, {}); };
+
+    const QList<Transfer> open = protection.openUploads().toSyncPlan().transfers;
+    EXPECT_EQ(open, QList<Transfer>{free});
+    protection.startSecuring(std::nullopt, std::nullopt);
+    ASSERT_TRUE(finished(protection));
+    ASSERT_TRUE(protection.lastCloudReport());
+    EXPECT_EQ(protection.lastCloudReport()->done, open);
+    EXPECT_TRUE(protection.lastCloudReport()->failed.isEmpty());
+    oneDrive.heldBack.clear();
+}
+
 TEST_F(SecuringRunTest, ANetworkChangeStartsARunOnlyWhenOneDriveWaitsAndMayGo)
 {
     struct Row {

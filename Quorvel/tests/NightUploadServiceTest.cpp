@@ -1,0 +1,867 @@
+#include "AppTestSupport.h"
+
+#include "KelvastCloud/CloudSyncRunner.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/NetworkMonitor/NetworkMonitor.h"
+#include "Quorvel/Protection/NightUploadService.h"
+#include "core/GermanFormat.h"
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using kelvast::NightLog;
+using kelvast::RelativePath;
+using kelvast::Transfer;
+
+namespace detail_nightuploadservicetest {
+
+RelativePath nightPath(const QString& text)
+{
+    return *RelativePath::make(text);
+}
+
+Transfer nightUpload(const QString& source, qint64 size = 1000)
+{
+    Transfer transfer;
+    transfer.from = kelvast::Side::local;
+    transfer.source = nightPath(source);
+    transfer.destination = nightPath(source);
+    transfer.fingerprint = kelvast::Fingerprint(size, QStringLiteral("aa") + source);
+    return transfer;
+}
+
+class NightLibrary : public LibraryStore {
+public:
+    void open(const QString& folder)
+    {
+        setFolder(folder);
+        setState(State::ready);
+        setFresh(true);
+    }
+    void refresh() override {}
+    void recheckAccess() override {}
+};
+
+class NightOneDrive : public kelvast::OneDriveService {
+public:
+    using kelvast::OneDriveService::setQuota;
+    void setState(State state) { m_state = state; }
+    std::optional<double> uploadSpeed() const override { return speed; }
+    bool relocationHoldsBack(const RelativePath& destination) const override { return heldBack.contains(destination); }
+    std::optional<double> speed;
+    QList<RelativePath> heldBack;
+};
+
+/// The controller as the night run sees it: its phase, plans, comparison
+/// date and reports set by the test; compares and runs only counted.
+class NightProtection : public Protection {
+public:
+    NightProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
+        : Protection(library, oneDrive, new NetworkSource)
+    {}
+    using Protection::beginWork;
+    using Protection::endWork;
+    using Protection::setCloudPlan;
+    using Protection::setCloudWaitsForWiFi;
+    using Protection::setLastChecked;
+    using Protection::setLastCloudReport;
+    using Protection::setPhase;
+    using Protection::setPlannedLibrary;
+    using Protection::setSpeed;
+
+    void startCompare() override { ++compares; }
+    void startSecuring(const std::optional<kelvast::SyncScope>&, const std::optional<kelvast::SyncScope>&) override
+    {
+        ++runs;
+    }
+    QStringList missingDrives() override { return missing; }
+
+    int compares = 0;
+    int runs = 0;
+    QStringList missing;
+};
+
+} // namespace detail_nightuploadservicetest
+
+using namespace detail_nightuploadservicetest;
+
+class NightUploadServiceTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        libraryFolder = tempPath(QStringLiteral("Bibliothek"));
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        library.open(libraryFolder);
+        oneDrive.setState(kelvast::OneDriveService::State::connected);
+        protection = std::make_unique<NightProtection>(library, oneDrive);
+        clock = QDateTime(QDate(2026, 12, 20), QTime(22, 0), berlin);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        protection.reset();
+        AppCoreTest::TearDown();
+    }
+
+    NightUploadService::Environment environment()
+    {
+        NightUploadService::Environment made;
+        made.now = [this] { return clock; };
+        made.timeZone = [this] { return berlin; };
+        made.keepAwake = [this](const QString& reason) -> kelvast::platform::SleepGuard::Token {
+            reasons << reason;
+            ++guards;
+            return std::shared_ptr<void>(nullptr, [this](void*) { --guards; });
+        };
+        return made;
+    }
+    NightUploadService& make()
+    {
+        service = std::make_unique<NightUploadService>(*protection, environment());
+        service->onFinished = [this](const NightLog& log) { finished << log; };
+        // Answers at once with no summary, unless the test holds the answer back.
+        service->refreshCloudSummary = [this](std::function<void(std::optional<OrganizeCloudSummary>)> done) {
+            ++refreshes;
+            if (holdSummary)
+                pendingSummary = std::move(done);
+            else
+                done(std::nullopt);
+        };
+        service->moveInOneDrive = [this] { ++movesQueued; };
+        return *service;
+    }
+    /// The check the user confirmed: `files` files of 1000 bytes each.
+    static kelvast::NightCheck check(qint64 files)
+    {
+        kelvast::NightCheck made;
+        made.neededFiles = files;
+        made.neededBytes = files * 1000;
+        made.finishLabel = QStringLiteral("fertig gegen 23:00");
+        return made;
+    }
+    /// A comparison of this library ended now and left `files` open uploads.
+    void compared(qint64 files)
+    {
+        QList<Transfer> uploads;
+        for (qint64 i = 0; i < files; ++i)
+            uploads << nightUpload(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i));
+        protection->setCloudPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{uploads}));
+        protection->setPlannedLibrary(libraryFolder);
+        protection->setLastChecked(clock);
+    }
+    void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
+    QStringList events() const
+    {
+        QStringList texts;
+        if (service->log())
+            for (const NightLog::Event& event : service->log()->events)
+                texts << event.text;
+        return texts;
+    }
+    QString lastEvent() const { return events().isEmpty() ? QString() : events().last(); }
+    /// A stored log as a run of an earlier launch left it.
+    void storeLog(const NightLog& log) { NightLog::store(defaults(), log); }
+
+    const QTimeZone berlin{"Europe/Berlin"};
+    QDateTime clock;
+    QString libraryFolder;
+    NightLibrary library;
+    NightOneDrive oneDrive;
+    std::unique_ptr<NightProtection> protection;
+    std::unique_ptr<NightUploadService> service;
+    QList<NightLog> finished;
+    QStringList reasons;
+    int guards = 0;
+    int refreshes = 0;
+    int movesQueued = 0;
+    bool holdSummary = false;
+    std::function<void(std::optional<OrganizeCloudSummary>)> pendingSummary;
+};
+
+// ---- a whole night ------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, AScriptedNightRunsFromTheStartToEverythingInOneDrive)
+{
+    holdSummary = true;
+    NightUploadService& night = make();
+    night.start(check(3));
+    EXPECT_EQ(events(), QStringList{QStringLiteral("Los: 3 Dateien, ") + kelvast::GermanFormat::bytes(3000)
+                                    + QStringLiteral(", fertig gegen 23:00.")});
+    EXPECT_TRUE(night.isLooping());
+    EXPECT_EQ(guards, 1);
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("Quorvel lädt über Nacht nach OneDrive hoch")});
+    EXPECT_EQ(night.activity(), QString()) << "the first tick is queued, not run inside start";
+    EXPECT_EQ(night.pending(), (NightUploadService::Pending{3, 3000}));
+
+    OrganizeCloudSummary threeMoves;
+    threeMoves.moves = {{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen")},
+                        {QStringLiteral("2025/Rom"), QStringLiteral("2025/Italien/Rom")},
+                        {QStringLiteral("alt"), QStringLiteral("Archiv/alt")}};
+    const auto copying = [this](qint64 done) {
+        protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {done, 3, done * 1000, 3000});
+    };
+    const auto idleWith = [this](int arrived, int failed) {
+        protection->setPhase(Protection::Phase::idle);
+        kelvast::CloudSyncReport report;
+        for (int i = 0; i < arrived; ++i)
+            report.done << nightUpload(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i));
+        for (int i = 0; i < failed; ++i)
+            report.failed << kelvast::CloudTransferProblem{nightUpload(QStringLiteral("2026/Alpen/IMG_2.JPG")),
+                                                           QStringLiteral("Zeitüberschreitung")};
+        protection->setLastCloudReport(report);
+    };
+
+    struct Step {
+        const char* what;
+        qint64 seconds;
+        std::function<void()> before;
+        QString activity;
+        std::optional<NightUploadService::Pending> pending;
+        QString lastEvent;
+        int compares;
+        int runs;
+    };
+    const QString los = lastEvent();
+    const QString orderNote =
+        QStringLiteral("OneDrive: 3 Umzüge in die Ordnung der Bibliothek (verschieben, nichts löschen).");
+    const QString asks = QStringLiteral("Vergleicht, was schon in OneDrive liegt …");
+    const QList<Step> steps{
+        {"first tick: nothing compared yet", 0, nullptr, asks, NightUploadService::Pending{3, 3000}, los, 1, 0},
+        {"within 30 s no second request", 30, nullptr, asks, NightUploadService::Pending{3, 3000}, los, 1, 0},
+        {"after 30 s one more", 1, nullptr, asks, NightUploadService::Pending{3, 3000}, los, 2, 0},
+        {"compared: the OneDrive order phase begins", 20, [&] { compared(3); },
+         QStringLiteral("Vergleicht die Ordnung in OneDrive …"), NightUploadService::Pending{3, 3000}, los, 2, 0},
+        {"the order phase holds the tick", 20, nullptr, QStringLiteral("Vergleicht die Ordnung in OneDrive …"),
+         NightUploadService::Pending{3, 3000}, los, 2, 0},
+        {"three moves queued: compare again first", 20, [&] { pendingSummary(threeMoves); }, asks,
+         NightUploadService::Pending{3, 3000}, orderNote, 3, 0},
+        {"compared after the moves: pass 1", 20, [&] { compared(3); }, QStringLiteral("Lädt hoch …"),
+         NightUploadService::Pending{3, 3000}, QStringLiteral("Durchlauf 1: 3 Dateien offen."), 3, 1},
+        {"uploading", 20, [&] { copying(1); }, QStringLiteral("Lädt nach OneDrive: 1 von 3 Dateien"),
+         NightUploadService::Pending{3, 3000}, QStringLiteral("Durchlauf 1: 3 Dateien offen."), 3, 1},
+        {"the pass ends with one file missing", 20, [&] { idleWith(2, 1); }, asks,
+         NightUploadService::Pending{3, 3000},
+         QStringLiteral("Durchlauf 1 zu Ende: 2 Dateien oben, 1 Datei nicht angekommen."), 4, 1},
+        {"compared: pass 2 for the rest", 20, [&] { compared(1); }, QStringLiteral("Lädt hoch …"),
+         NightUploadService::Pending{1, 1000}, QStringLiteral("Durchlauf 2: 1 Datei offen."), 4, 2},
+        {"uploading the last one", 20, [&] { copying(2); }, QStringLiteral("Lädt nach OneDrive: 2 von 3 Dateien"),
+         NightUploadService::Pending{1, 1000}, QStringLiteral("Durchlauf 2: 1 Datei offen."), 4, 2},
+        {"pass 2 ends", 20, [&] { idleWith(1, 0); }, asks, NightUploadService::Pending{1, 1000},
+         QStringLiteral("Durchlauf 2 zu Ende: 1 Datei oben."), 5, 2},
+        {"compared: nothing open", 20, [&] { compared(0); }, QString(), NightUploadService::Pending{0, 0},
+         QStringLiteral("Fertig. Alles ist in OneDrive."), 5, 2},
+    };
+    bool first = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        advance(step.seconds);
+        if (step.before)
+            step.before();
+        if (first)
+            QCoreApplication::processEvents(); // the queued first tick
+        else
+            night.tick();
+        first = false;
+        EXPECT_EQ(night.activity(), step.activity);
+        EXPECT_EQ(night.pending(), step.pending);
+        EXPECT_EQ(lastEvent(), step.lastEvent);
+        EXPECT_EQ(protection->compares, step.compares);
+        EXPECT_EQ(protection->runs, step.runs);
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(movesQueued, 1);
+    EXPECT_EQ(events().count(orderNote), 1);
+    ASSERT_TRUE(night.log());
+    EXPECT_EQ(night.log()->outcome, NightLog::Outcome::done());
+    EXPECT_EQ(night.log()->finished, clock);
+    EXPECT_EQ(night.log()->uploadedFiles, 3);
+    EXPECT_EQ(night.log()->uploadedBytes, 3000);
+    EXPECT_EQ(night.log()->failedNames, QStringList{QStringLiteral("IMG_2.JPG")});
+    EXPECT_EQ(night.log()->openBytes, 0);
+    EXPECT_FALSE(night.isLooping());
+    EXPECT_EQ(guards, 0);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first(), *night.log());
+    // Stored as it ended.
+    EXPECT_EQ(NightLog::load(defaults(), clock), night.log());
+    EXPECT_DOUBLE_EQ(night.progress(), 1.0);
+}
+
+TEST_F(NightUploadServiceTest, PendingMovesAreOnlyNotedAndNoSummaryEndsThePhaseQuietly)
+{
+    holdSummary = true;
+    NightUploadService& night = make();
+    night.start(check(2));
+    compared(2);
+    night.tick();
+    ASSERT_TRUE(night.cloudPhaseRunning());
+    OrganizeCloudSummary pending;
+    pending.moves = {{QStringLiteral("a"), QStringLiteral("b")}};
+    pending.pendingMoves = 2;
+    pendingSummary(pending);
+    EXPECT_EQ(lastEvent(), QStringLiteral("OneDrive: ") + pending.preflight());
+    EXPECT_EQ(movesQueued, 0);
+    EXPECT_FALSE(night.cloudPhase());
+    EXPECT_FALSE(night.cloudPhaseRunning());
+    // Nothing to wait for: the pass follows on the same comparison.
+    night.tick();
+    EXPECT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 2 Dateien offen."));
+
+    // A relaunch runs the phase again; without a summary it leaves no note.
+    const int before = events().size();
+    service.reset();
+    protection->setPhase(Protection::Phase::idle);
+    make();
+    EXPECT_TRUE(service->cloudPhase());
+    EXPECT_FALSE(service->organizePhase());
+    EXPECT_FALSE(service->cardPhase());
+    compared(2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(service->cloudPhaseRunning());
+    pendingSummary(std::nullopt);
+    EXPECT_FALSE(service->cloudPhase());
+    EXPECT_EQ(events().size(), before + 1) << "only the restart note";
+}
+
+TEST_F(NightUploadServiceTest, WithoutOneDriveNothingCountsAsOpenAndTheNightNeverEndsAsDone)
+{
+    NightUploadService& night = make();
+    night.start(check(3));
+    compared(0); // a comparison of this library, but OneDrive has gone
+    oneDrive.setState(kelvast::OneDriveService::State::signedOut);
+    night.setPending(std::nullopt);
+    EXPECT_EQ(night.uploadedBytes(), 0) << "nothing counts as arrived";
+    for (int i = 0; i < 5; ++i) {
+        advance(31);
+        night.tick();
+    }
+    ASSERT_TRUE(night.log());
+    EXPECT_TRUE(night.isRunning());
+    EXPECT_TRUE(night.cloudPhase()) << "the OneDrive order waits for OneDrive";
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+    EXPECT_EQ(protection->compares, 5);
+    EXPECT_TRUE(finished.isEmpty());
+    // Once OneDrive is back and compared, the night goes on as usual.
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    compared(0);
+    advance(1);
+    night.tick(); // the OneDrive order phase, with no summary
+    night.tick();
+    EXPECT_EQ(night.log()->outcome, NightLog::Outcome::done());
+}
+
+// ---- the watchdog ---------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, WaitsAreNotedOncePerDistinctDecision)
+{
+    NightUploadService& night = make();
+    night.start(check(2));
+    protection->missing = {QStringLiteral("SSD"), QStringLiteral("Backup"), QStringLiteral("Archiv")};
+    night.tick();
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Wartet auf SSD und Backup und Archiv …"));
+    EXPECT_EQ(events().count(QStringLiteral("SSD und Backup und Archiv fehlt. Wartet.")), 1);
+    protection->missing = {QStringLiteral("SSD")};
+    night.tick();
+    EXPECT_EQ(lastEvent(), QStringLiteral("SSD fehlt. Wartet."));
+    protection->missing.clear();
+
+    protection->network().apply(false, false, false);
+    night.tick();
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Wartet auf das Netz …"));
+    EXPECT_EQ(events().count(QStringLiteral("Kein Netz (oder nur Handy-Netz). Wartet.")), 1);
+    // Uploads that wait for Wi-Fi on a metered network wait the same way.
+    protection->network().apply(true, true, false);
+    protection->setCloudWaitsForWiFi(true);
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Wartet auf das Netz …"));
+    EXPECT_EQ(events().count(QStringLiteral("Kein Netz (oder nur Handy-Netz). Wartet.")), 1);
+    protection->network().apply(true, false, false);
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+}
+
+TEST_F(NightUploadServiceTest, AStallIsRestartedThroughTheCancelFlagAfterItsLimit)
+{
+    struct Case {
+        Protection::Phase phase;
+        qint64 limit;
+    };
+    for (const Case& c : {Case{Protection::Phase::copying, 900}, Case{Protection::Phase::hashing, 3600}}) {
+        SCOPED_TRACE(c.limit);
+        NightUploadService& night = make();
+        night.start(check(2));
+        const std::shared_ptr<CancelFlag> flag = protection->beginWork(c.phase, QStringLiteral("OneDrive"));
+        ASSERT_TRUE(flag);
+        night.tick(); // sees the new phase: progress
+        advance(c.limit);
+        night.tick();
+        EXPECT_FALSE(flag->isCancelled());
+        EXPECT_NE(lastEvent(), QStringLiteral("Seit einer Weile bewegt sich nichts. Neu begonnen."));
+        advance(1);
+        night.tick();
+        EXPECT_TRUE(flag->isCancelled());
+        EXPECT_EQ(lastEvent(), QStringLiteral("Seit einer Weile bewegt sich nichts. Neu begonnen."));
+        EXPECT_EQ(night.activity(), QStringLiteral("Beginnt neu …"));
+        EXPECT_EQ(night.lastProgressAt(), clock);
+        protection->endWork();
+        service.reset();
+        defaults().remove(NightLog::defaultsKey);
+    }
+}
+
+TEST_F(NightUploadServiceTest, GivingUpSaysOneDriveIsFullBelowAGigabyteFree)
+{
+    struct Case {
+        std::optional<qint64> free;
+        bool full;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{999'999'999, true}, Case{1'000'000'000, false}}) {
+        SCOPED_TRACE(c.free.value_or(-1));
+        finished.clear();
+        if (c.free)
+            oneDrive.setQuota(kelvast::DriveQuota{5'000'000'000, 5'000'000'000 - *c.free, 0});
+        else
+            oneDrive.setQuota(std::nullopt);
+        NightUploadService& night = make();
+        night.start(check(5));
+        // Four passes over the same five files: three without progress.
+        for (int i = 0; i < 4; ++i)
+            night.startPass(5, clock);
+        EXPECT_EQ(night.passesWithoutProgress(), 3);
+        advance(61);
+        night.tick(); // the pass ends after a minute without the controller busy
+        EXPECT_EQ(night.passStartedAt(), std::nullopt);
+        advance(1);
+        compared(5);
+        advance(1);
+        night.tick(); // the OneDrive order phase, with no summary
+        EXPECT_FALSE(night.cloudPhase());
+        night.tick();
+        const QString reason = QStringLiteral("5 Dateien kamen auch nach mehreren Versuchen nicht an.");
+        const QString text = c.full ? QStringLiteral("OneDrive ist voll. ") + reason : reason;
+        ASSERT_TRUE(night.log());
+        EXPECT_EQ(night.log()->outcome, NightLog::Outcome::gaveUp(text));
+        EXPECT_EQ(lastEvent(), text);
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_FALSE(night.isLooping());
+        service.reset();
+    }
+}
+
+// ---- passes ---------------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, APassCountsAsWithoutProgressOnlyWhenNothingWentDownUndisturbed)
+{
+    struct Case {
+        const char* what;
+        bool interrupted;
+        qint64 pending;
+        qint64 expected;
+    };
+    for (const Case& c : {Case{"same number, undisturbed", false, 120, 2}, Case{"same number, interrupted", true, 120, 1},
+                          Case{"one fewer", false, 119, 0}}) {
+        SCOPED_TRACE(c.what);
+        NightUploadService& night = make();
+        night.start(check(120));
+        night.startPass(120, clock);
+        EXPECT_EQ(night.passesWithoutProgress(), 0) << "the first pass changes nothing";
+        night.startPass(120, clock);
+        EXPECT_EQ(night.passesWithoutProgress(), 1);
+        if (c.interrupted) {
+            protection->network().apply(false, false, false);
+            night.tick();
+            EXPECT_TRUE(night.passInterrupted());
+            protection->network().apply(true, false, false);
+        }
+        night.startPass(c.pending, clock);
+        EXPECT_EQ(night.passesWithoutProgress(), c.expected);
+        EXPECT_FALSE(night.passInterrupted());
+        EXPECT_EQ(night.passes(), 3);
+        EXPECT_EQ(night.lastPending(), c.pending);
+        service.reset();
+        defaults().remove(NightLog::defaultsKey);
+    }
+}
+
+TEST_F(NightUploadServiceTest, APassReportNamesSkippedFilesButCountsOnlyTheFailedOnes)
+{
+    NightUploadService& night = make();
+    night.start(check(12));
+    night.startPass(12, clock);
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 12, 0, 12000});
+    EXPECT_TRUE(night.watchPass(clock));
+    kelvast::CloudSyncReport report;
+    for (int i = 0; i < 10; ++i)
+        report.done << nightUpload(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i), 500);
+    report.skipped << kelvast::CloudTransferProblem{nightUpload(QStringLiteral("2026/Alpen/a:b.JPG")),
+                                                    QStringLiteral("Name geht nicht")};
+    protection->setLastCloudReport(report);
+    protection->setPhase(Protection::Phase::idle);
+    advance(5);
+    EXPECT_FALSE(night.watchPass(clock));
+    EXPECT_EQ(lastEvent(), QStringLiteral("Durchlauf 1 zu Ende: 10 Dateien oben."));
+    EXPECT_EQ(night.log()->uploadedFiles, 10);
+    EXPECT_EQ(night.log()->uploadedBytes, 5000);
+    EXPECT_EQ(night.log()->failedNames, QStringList{QStringLiteral("a:b.JPG")});
+    EXPECT_EQ(night.passEndedAt(), clock);
+
+    // A comparison that ended with the pass is not after it: no new pass.
+    compared(2);
+    protection->setLastChecked(clock);
+    advance(1);
+    night.tick();
+    EXPECT_EQ(protection->runs, 1) << "only the first pass ran";
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+    advance(1);
+    compared(2);
+    advance(1);
+    night.tick(); // the OneDrive order phase, with no summary
+    night.tick();
+    EXPECT_EQ(lastEvent(), QStringLiteral("Durchlauf 2: 2 Dateien offen."));
+    EXPECT_EQ(protection->runs, 2);
+}
+
+// ---- pause -----------------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, APauseHoldsComparesOnceAndEndsAtItsTime)
+{
+    NightUploadService& night = make();
+    night.start(check(2));
+    QCoreApplication::processEvents();
+    const int asked = protection->compares; // the first tick asked for a comparison
+    night.startPass(2, clock);
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 2, 0, 2000});
+    const QDateTime until = clock.addSecs(7200); // 00:00 in Berlin
+    night.pause(until);
+    EXPECT_EQ(lastEvent(), QStringLiteral("Pausiert bis 00:00."));
+    EXPECT_EQ(night.activity(), QStringLiteral("Pausiert bis 00:00"));
+    EXPECT_EQ(night.pausedUntil(), until);
+    EXPECT_EQ(protection->cloudHeldUntil(), until);
+    EXPECT_EQ(guards, 0) << "the computer may sleep during the pause";
+    EXPECT_EQ(night.finishEstimate(), std::nullopt);
+
+    // A copy that runs without the hold is held again.
+    protection->setCloudHeldUntil(std::nullopt);
+    advance(20);
+    night.tick();
+    EXPECT_EQ(protection->cloudHeldUntil(), until);
+    EXPECT_EQ(night.lastProgressAt(), clock);
+
+    // Idle: one comparison per launch, and its open bytes recorded once.
+    protection->setPhase(Protection::Phase::idle);
+    advance(20);
+    night.tick();
+    EXPECT_EQ(protection->compares, asked + 1);
+    advance(20);
+    night.tick();
+    EXPECT_EQ(protection->compares, asked + 1);
+    compared(1);
+    advance(20);
+    night.tick();
+    EXPECT_EQ(night.log()->openBytes, 1000);
+    compared(2);
+    advance(20);
+    night.tick();
+    EXPECT_EQ(night.log()->openBytes, 1000) << "recorded once per launch";
+    EXPECT_EQ(protection->compares, asked + 1);
+    EXPECT_EQ(night.lastProgressAt(), clock);
+    EXPECT_EQ(protection->runs, 1) << "no pass during the pause";
+
+    // The tick at exactly the pause's end resumes and ticks again.
+    clock = until;
+    night.tick();
+    EXPECT_EQ(night.pausedUntil(), std::nullopt);
+    EXPECT_FALSE(night.log()->pausedUntil);
+    EXPECT_TRUE(events().contains(QStringLiteral("Weiter nach der Pause.")));
+    EXPECT_EQ(protection->cloudHeldUntil(), std::nullopt);
+    EXPECT_EQ(guards, 1);
+    EXPECT_EQ(night.passEndedAt(), until);
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+    EXPECT_EQ(protection->compares, asked + 2);
+    // The interrupted pass does not count against the run.
+    advance(31);
+    compared(2);
+    advance(1);
+    night.tick(); // the OneDrive order phase, with no summary
+    night.tick();
+    EXPECT_EQ(night.passes(), 2);
+    EXPECT_EQ(night.passesWithoutProgress(), 0);
+}
+
+TEST_F(NightUploadServiceTest, PausingALongWhileNamesTheWeekdayAndFinishingReleasesTheHold)
+{
+    NightUploadService& night = make();
+    night.start(check(2));
+    const QDateTime until = clock.addSecs(30 * 3600); // Tuesday 04:00
+    night.pause(until);
+    EXPECT_EQ(night.activity(),
+              QStringLiteral("Pausiert bis ") + kelvast::GermanFormat::weekdayTime(until, berlin));
+    EXPECT_EQ(protection->cloudHeldUntil(), until);
+    night.stop();
+    EXPECT_EQ(protection->cloudHeldUntil(), std::nullopt);
+    EXPECT_TRUE(protection->pauseRequested());
+    EXPECT_EQ(night.log()->outcome, NightLog::Outcome::stopped());
+    EXPECT_EQ(lastEvent(), QStringLiteral("Von Hand angehalten."));
+    EXPECT_EQ(night.activity(), QString());
+    EXPECT_EQ(finished.size(), 1);
+}
+
+// ---- operations without a run ------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, OperationsNeedARunningLogAndStartKeepsARunningOne)
+{
+    NightUploadService& night = make();
+    night.stop();
+    night.pause(clock.addSecs(3600));
+    night.resumeNow();
+    EXPECT_FALSE(night.log());
+    EXPECT_FALSE(defaults().data(NightLog::defaultsKey));
+
+    night.start(check(4));
+    night.startPass(4, clock);
+    const NightLog started = *night.log();
+    advance(60);
+    night.start(check(9));
+    EXPECT_EQ(*night.log(), started);
+    EXPECT_EQ(night.passes(), 1);
+    night.resumeNow(); // not paused: nothing
+    EXPECT_EQ(*night.log(), started);
+    night.clearLog();
+    EXPECT_TRUE(night.log());
+
+    // A running copy stops through the flag, and the run ends by hand.
+    const std::shared_ptr<CancelFlag> flag = protection->beginWork(Protection::Phase::copying, QStringLiteral("OneDrive"));
+    night.stop();
+    EXPECT_TRUE(flag->isCancelled());
+    EXPECT_EQ(night.log()->outcome, NightLog::Outcome::stopped());
+    protection->endWork();
+
+    // A new start replaces the report; clearing removes the stored key.
+    night.start(check(1));
+    EXPECT_EQ(night.log()->plannedFiles, 1);
+    EXPECT_EQ(events(), QStringList{QStringLiteral("Los: 1 Datei, ") + kelvast::GermanFormat::bytes(1000)
+                                    + QStringLiteral(", fertig gegen 23:00.")});
+    night.stop();
+    night.clearLog();
+    EXPECT_FALSE(night.log());
+    EXPECT_FALSE(defaults().data(NightLog::defaultsKey));
+}
+
+TEST_F(NightUploadServiceTest, TheOrganizeStepRunsFirstAndItsClosingTextReachesTheLog)
+{
+    NightUploadService& night = make();
+    std::function<void(const QString&)> handler;
+    bool running = true;
+    std::optional<QString> current;
+    night.startOrganize = [&](std::function<void(const QString&)> onFinished) {
+        handler = std::move(onFinished);
+        return true;
+    };
+    night.organizeRunning = [&] { return running; };
+    night.organizeCurrent = [&] { return current; };
+    kelvast::NightCheck planned = check(2);
+    planned.organizeRuns = true;
+    night.start(planned);
+    EXPECT_EQ(lastEvent(), QStringLiteral("Ordnen räumt auf."));
+    EXPECT_TRUE(night.organizePhase());
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Ordnen räumt auf …"));
+    current = QStringLiteral("Alpen 2026");
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Ordnen räumt auf: Alpen 2026"));
+    EXPECT_EQ(protection->compares, 0);
+    ASSERT_TRUE(handler);
+    handler(QStringLiteral("Ordnen ist fertig: 3 Ordner umgezogen."));
+    EXPECT_EQ(lastEvent(), QStringLiteral("Ordnen ist fertig: 3 Ordner umgezogen."));
+    running = false;
+    advance(20);
+    night.tick();
+    EXPECT_FALSE(night.organizePhase());
+    EXPECT_EQ(night.passEndedAt(), clock);
+    EXPECT_EQ(protection->compares, 1);
+
+    // An organize step that cannot start leaves the run without it.
+    night.stop();
+    night.startOrganize = [](std::function<void(const QString&)>) { return false; };
+    night.start(planned);
+    EXPECT_EQ(lastEvent(), QStringLiteral("Ordnen konnte nicht starten und bleibt aus."));
+    EXPECT_FALSE(night.organizePhase());
+    // The handler of an ended service notes nothing.
+    service.reset();
+    handler(QStringLiteral("spät"));
+}
+
+// ---- relaunch ----------------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, ARelaunchResumesARunningLogAndLeavesAFinishedOne)
+{
+    NightLog running(clock.addSecs(-3600), 5, 5000);
+    running.note(QStringLiteral("Los: 5 Dateien"), clock.addSecs(-3600));
+    storeLog(running);
+    NightUploadService& night = make();
+    EXPECT_EQ(lastEvent(), QStringLiteral("Quorvel wurde neu gestartet. Es geht weiter."));
+    EXPECT_TRUE(night.isLooping());
+    EXPECT_TRUE(night.cloudPhase());
+    EXPECT_EQ(night.passes(), 0);
+    EXPECT_EQ(night.pending(), std::nullopt);
+    EXPECT_EQ(guards, 1);
+    EXPECT_EQ(NightLog::load(defaults(), clock), night.log()) << "the note is stored at once";
+    EXPECT_EQ(protection->compares, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(protection->compares, 1) << "the first tick runs at once";
+
+    service.reset();
+    NightLog done = running;
+    done.finish(NightLog::Outcome::done(), clock);
+    storeLog(done);
+    const QByteArray stored = *defaults().data(NightLog::defaultsKey);
+    make();
+    EXPECT_EQ(service->log(), done);
+    EXPECT_FALSE(service->isLooping());
+    EXPECT_EQ(guards, 0);
+    EXPECT_EQ(defaults().data(NightLog::defaultsKey), stored);
+}
+
+TEST_F(NightUploadServiceTest, ARelaunchDuringAPauseStaysPausedWithoutKeepingAwake)
+{
+    NightLog paused(clock.addSecs(-3600), 5, 5000);
+    paused.pause(clock.addSecs(3600), clock.addSecs(-60));
+    storeLog(paused);
+    NightUploadService& night = make();
+    EXPECT_TRUE(night.isLooping());
+    EXPECT_EQ(guards, 0);
+    EXPECT_EQ(night.pausedUntil(), clock.addSecs(3600));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(night.activity(), QStringLiteral("Pausiert bis 23:00"));
+    EXPECT_EQ(protection->compares, 1) << "the one comparison during the pause";
+}
+
+TEST_F(NightUploadServiceTest, DamagedStoredDataIsSetAsideAndTheServiceStartsWithoutALog)
+{
+    defaults().setData(NightLog::defaultsKey, QByteArray("{\"started\":\"gestern\"}"));
+    NightUploadService& night = make();
+    EXPECT_FALSE(night.log());
+    EXPECT_FALSE(night.isLooping());
+    EXPECT_FALSE(defaults().data(NightLog::defaultsKey));
+    bool setAside = false;
+    for (const QString& key : defaults().keys())
+        if (key.startsWith(QStringLiteral("nightUploadLog.defekt-")))
+            setAside = defaults().data(key) == QByteArray("{\"started\":\"gestern\"}");
+    EXPECT_TRUE(setAside);
+}
+
+// ---- figures ------------------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, ProgressUploadedBytesAndTheFinishEstimate)
+{
+    NightUploadService& night = make();
+    EXPECT_EQ(night.progress(), 0);
+    EXPECT_EQ(night.uploadedBytes(), 0);
+    EXPECT_EQ(night.finishEstimate(), std::nullopt);
+
+    struct Case {
+        const char* what;
+        qint64 planned;
+        qint64 uploaded;
+        qint64 elapsed;
+        std::optional<double> controllerSpeed;
+        std::optional<double> oneDriveSpeed;
+        double progress;
+        qint64 finishInSeconds;
+    };
+    const QList<Case> cases{
+        {"nothing planned", 0, 0, 60, std::nullopt, std::nullopt, 0, 0},
+        {"more arrived than planned", 1000, 3000, 60, std::nullopt, std::nullopt, 1, 0},
+        {"the first 600 s use the controller's speed", 40'000'000, 10'000'000, 300, 10'000.0, 5'000.0, 0.25, 3000},
+        {"then OneDrive's", 40'000'000, 10'000'000, 300, std::nullopt, 5'000.0, 0.25, 6000},
+        {"unknown speed: 2,000,000 B/s", 40'000'000, 0, 300, std::nullopt, std::nullopt, 0, 20},
+        {"after 600 s the run's own rate", 40'000'000, 10'000'000, 1000, 1.0, 1.0, 0.25, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        night.stop();
+        protection->setSpeed(c.controllerSpeed);
+        oneDrive.speed = c.oneDriveSpeed;
+        kelvast::NightLog log(clock.addSecs(-c.elapsed), 1, c.planned);
+        log.uploadedBytes = c.uploaded;
+        night.setLog(log);
+        EXPECT_DOUBLE_EQ(night.progress(), c.progress);
+        EXPECT_EQ(night.uploadedBytes(), c.uploaded);
+        EXPECT_EQ(night.finishEstimate(),
+                  kelvast::NightCheck::finish(clock.addSecs(c.finishInSeconds), clock, berlin));
+    }
+
+    // A running upload pass adds what the copy to OneDrive has done.
+    night.startPass(3, clock);
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {1, 3, 1'000'000, 3'000'000});
+    EXPECT_EQ(night.uploadedBytes(), 11'000'000);
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("Backup"), {1, 3, 1'000'000, 3'000'000});
+    EXPECT_EQ(night.uploadedBytes(), 10'000'000);
+    protection->setPhase(Protection::Phase::idle);
+
+    // Before the watcher saw the open uploads, the current plan tells.
+    night.stop();
+    kelvast::NightLog fresh(clock, 5, 5000);
+    night.setLog(fresh);
+    night.setPending(std::nullopt);
+    compared(2);
+    EXPECT_EQ(night.uploadedBytes(), 3000);
+    // Paused: no estimate.
+    fresh.pause(clock.addSecs(60), clock);
+    night.setLog(fresh);
+    EXPECT_EQ(night.finishEstimate(), std::nullopt);
+}
+
+// ---- the stored log ------------------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, TheStoredLogIsCompactJsonInTheLogsOwnCoding)
+{
+    NightUploadService& night = make();
+    const QDateTime started(QDate(2001, 1, 1), QTime(0, 1, 40, 250), Qt::UTC);
+    NightLog log(started, 3, 3000);
+    log.uploadedFiles = 2;
+    log.uploadedBytes = 2000;
+    log.failedNames = {QStringLiteral("IMG_2.JPG")};
+    log.note(QStringLiteral("Los"), started);
+    log.pausedUntil = started.addSecs(100);
+    log.openBytes = 1000;
+    log.finished = started.addSecs(50);
+    struct Case {
+        NightLog::Outcome outcome;
+        const char* coded;
+    };
+    const QList<Case> cases{{NightLog::Outcome::done(), R"({"done":{}})"},
+                            {NightLog::Outcome::stopped(), R"({"stopped":{}})"},
+                            {NightLog::Outcome::gaveUp(QStringLiteral("OneDrive ist voll.")),
+                             R"({"gaveUp":{"_0":"OneDrive ist voll."}})"}};
+    QSignalSpy logChanges(&night, &NightUploadService::logChanged);
+    for (const Case& c : cases) {
+        log.outcome = c.outcome;
+        night.setLog(log);
+        const QByteArray golden = QByteArray(R"({"events":[{"at":100.25,"text":"Los"}],"failedNames":["IMG_2.JPG"],)")
+            + R"("finished":150.25,"openBytes":1000,"outcome":)" + c.coded
+            + R"(,"pausedUntil":200.25,"plannedBytes":3000,"plannedFiles":3,"started":100.25,)"
+            + R"("uploadedBytes":2000,"uploadedFiles":2})";
+        EXPECT_EQ(defaults().data(NightLog::defaultsKey), golden);
+    }
+    EXPECT_EQ(logChanges.count(), 3);
+    // An equal log is stored again but not announced.
+    defaults().remove(NightLog::defaultsKey);
+    night.setLog(log);
+    EXPECT_TRUE(defaults().data(NightLog::defaultsKey));
+    EXPECT_EQ(logChanges.count(), 3);
+    // Optional fields are left out.
+    night.setLog(NightLog(started, 0, 0));
+    EXPECT_EQ(defaults().data(NightLog::defaultsKey),
+              QByteArray(R"({"events":[],"failedNames":[],"plannedBytes":0,"plannedFiles":0,"started":100.25,)"
+                         R"("uploadedBytes":0,"uploadedFiles":0})"));
+}

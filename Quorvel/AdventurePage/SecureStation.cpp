@@ -11,6 +11,7 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Text.h"
+#include "KelvastCloud/CloudTargetsService.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -493,6 +494,11 @@ SecureStation::SecureStation(AppModel* model, kelvast::Trip trip, ShowStage show
             refresh();
             refreshPlaces();
         });
+        // Further destinations are places of their own.
+        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this,
+                &SecureStation::refreshPlaces);
+        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::statusesChanged, this,
+                &SecureStation::refreshPlaces);
         connect(&model->library(), &LibraryStore::stateChanged, this, &SecureStation::refreshPlaces);
         connect(&model->library(), &LibraryStore::folderChanged, this, &SecureStation::refreshPlaces);
         connect(&model->library(), &LibraryStore::tripsChanged, this, &SecureStation::refresh);

@@ -14,6 +14,7 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "KelvastCloud/CloudTargetsService.h"
 #include "core/UsageMode.h"
 #include "workflow/WorkflowStage.h"
 
@@ -316,6 +317,17 @@ TEST_F(SecureStationTest, PlaceRowsOfferTheSetupThatIsMissingAndTheLibraryAlways
     EXPECT_FALSE(shown->placeRows()->rowWidgets()[2]->missingPart()->isHidden());
     QTest::mouseClick(shown->placeRows()->offerButton(2), Qt::LeftButton);
     EXPECT_EQ(model->setupSheet(), SetupSheet::oneDrive());
+
+    // A further destination is a row of its own, after OneDrive.
+    kelvast::CloudConnection target;
+    target.id = QStringLiteral("weitere");
+    target.placeName = QStringLiteral("Dropbox");
+    target.folder = QStringLiteral("Fotos");
+    model->cloudTargets().save(target);
+    ASSERT_EQ(shown->placeRows()->shownRows().size(), 4);
+    EXPECT_EQ(shown->placeRows()->shownRows()[3].name, QStringLiteral("Dropbox"));
+    model->cloudTargets().remove(target.id);
+    ASSERT_EQ(shown->placeRows()->shownRows().size(), 3);
 
     // The rows' setup offer follows the second place: with OneDrive
     // connected but no backup folder, the backup row offers "Einrichten …".

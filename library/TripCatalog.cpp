@@ -201,16 +201,19 @@ std::optional<QString> Trip::periodText() const
     return periodText(Calendar::system());
 }
 
-QString Trip::countsText() const
+QString countsText(qint64 photos, qint64 videos)
 {
     QStringList parts;
-    if (!photos.isEmpty())
-        parts.append(GermanFormat::number(photos.size())
-                     + (photos.size() == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos")));
-    if (!videos.isEmpty())
-        parts.append(GermanFormat::number(videos.size())
-                     + (videos.size() == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
+    if (photos >= 1)
+        parts.append(GermanFormat::number(photos) + (photos == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos")));
+    if (videos >= 1)
+        parts.append(GermanFormat::number(videos) + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
     return parts.join(QStringLiteral(" · "));
+}
+
+QString Trip::countsText() const
+{
+    return kelvast::countsText(photos.size(), videos.size());
 }
 
 std::optional<LibraryFile> Trip::cover() const

@@ -40,6 +40,10 @@ inline size_t qHash(TripKind kind, size_t seed = 0) noexcept
     return ::qHash(int(kind), seed);
 }
 
+/// "1 Foto" or "n Fotos" and "1 Video" or "n Videos" (German digits), zero
+/// counts left out, joined with " · "; empty when both are 0.
+QString countsText(qint64 photos, qint64 videos);
+
 struct Trip {
     struct Count {
         QString name;

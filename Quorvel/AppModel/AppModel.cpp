@@ -54,6 +54,7 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("automationEnabled"),
     QStringLiteral("automationPort"),
     QStringLiteral("automationLastContact"),
+    QStringLiteral("adventureDevicesOpen"),
 });
 
 } // namespace detail_appmodel

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small status graphics: the logo-shaped status mark that fills up with
-// colour when the state improves, the thin progress track, the station dot
-// with its pie, and the wordmark.
+// colour when the state improves, the thin progress track, the small
+// activity ring, the station dot with its pie, and the wordmark.
 
 #include "Quorvel/Services/StationState.h"
 
@@ -116,6 +116,26 @@ private:
     double m_shown;
     QColor m_fill;
     QVariantAnimation m_animation;
+};
+
+/// A small indeterminate activity ring.
+class ActivitySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActivitySpinner(double side = 16, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    bool isSpinning() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    double m_side;
+    int m_angle = 0;
+    int m_timer = 0;
 };
 
 /// Outline of a pie slice from straight up, clockwise, of `fraction` × 360°.

@@ -83,59 +83,6 @@ void showSheetText(QLabel* label, const std::optional<QString>& text)
 
 using namespace detail_cardsheet;
 
-// ---- ActivitySpinner --------------------------------------------------------
-
-ActivitySpinner::ActivitySpinner(double side, QWidget* parent) : QWidget(parent), m_side(side)
-{
-    setFixedSize(sizeHint());
-    setAccessibleName(QStringLiteral("Läuft"));
-}
-
-QSize ActivitySpinner::sizeHint() const
-{
-    return {int(m_side), int(m_side)};
-}
-
-bool ActivitySpinner::isSpinning() const
-{
-    return m_timer != 0;
-}
-
-void ActivitySpinner::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QPen track(Palette::rule(), 2);
-    painter.setPen(track);
-    painter.drawEllipse(circle);
-    QPen arc(Palette::inkMuted(), 2);
-    arc.setCapStyle(Qt::RoundCap);
-    painter.setPen(arc);
-    painter.drawArc(circle, (90 - m_angle) * 16, -100 * 16);
-}
-
-void ActivitySpinner::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_timer)
-        m_timer = startTimer(40);
-}
-
-void ActivitySpinner::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-}
-
-void ActivitySpinner::timerEvent(QTimerEvent*)
-{
-    m_angle = (m_angle + 15) % 360;
-    update();
-}
-
 // ---- CardChecklist ------------------------------------------------------------
 
 QString CardChecklist::footnoteText()

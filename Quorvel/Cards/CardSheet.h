@@ -36,28 +36,9 @@ class CardSession;
 class CardTargets;
 class DestinationLine;
 class ProgressTrack;
+class ActivitySpinner;
 class StatusPill;
 class TrailView;
-
-/// A small indeterminate activity ring.
-class ActivitySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit ActivitySpinner(double side = 16, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    bool isSpinning() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    double m_side;
-    int m_angle = 0;
-    int m_timer = 0;
-};
 
 /// The securing checklist: its rows in a paper box and the footnote.
 class CardChecklist : public QWidget {

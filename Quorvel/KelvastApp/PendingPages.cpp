@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
@@ -59,6 +60,18 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     headerColumn->addWidget(m_stepper, 0, Qt::AlignLeft);
     column->addWidget(header);
     new Arrive(header, 0);
+
+    m_secureSection = new QWidget(this);
+    m_secureSection->setObjectName(QStringLiteral("secureSection"));
+    auto* secureColumn = new QVBoxLayout(m_secureSection);
+    secureColumn->setContentsMargins(0, 0, 0, 0);
+    m_secure = new SecureStation(model, m_trip, [this](int index, const kelvast::Trip& trip) {
+        if (m_model)
+            showStage(index, trip, *m_model);
+    }, m_secureSection);
+    secureColumn->addWidget(m_secure);
+    column->addWidget(m_secureSection);
+    new Arrive(m_secureSection, 1);
 
     m_summitSection = new QWidget(this);
     m_summitSection->setObjectName(QStringLiteral("summitSection"));
@@ -129,12 +142,16 @@ void AdventurePage::refresh()
     m_title->setText(m_trip.title);
     m_facts->setTrip(m_trip);
     m_summit->setTrip(m_trip);
+    m_secure->setTrip(m_trip);
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
-    const qsizetype stages = kelvast::workflowStages(profile).size();
+    const QList<kelvast::WorkflowStage> shownStages = kelvast::workflowStages(profile);
+    const qsizetype stages = shownStages.size();
     const int selected = stageIndex(m_trip, *m_model);
     m_stepper->setTrail(m_model->stageSummary(m_trip).trail(m_model->singleCopyCount(m_trip), profile));
     m_stepper->setSelected(selected);
     m_summitSection->setVisible(selected == stages);
+    m_secureSection->setVisible(selected >= 0 && selected < stages
+                                && shownStages[selected] == kelvast::WorkflowStage::secure);
 }
 
 int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)

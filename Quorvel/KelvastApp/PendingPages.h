@@ -36,6 +36,7 @@ class MediaPageHeader;
 class OrganizeResults;
 class PrimaryButton;
 class SecondaryButton;
+class SecureStation;
 class SummitStation;
 class TripFactsRow;
 class WorkflowStore;
@@ -44,8 +45,9 @@ class AdventurePage : public QWidget {
     Q_OBJECT
 public:
     /// Shows the adventure's title with its facts row and the stepper of its
-    /// steps and, while the summit step is chosen, the summit station; each
-    /// section comes in staggered.
+    /// steps and, while the stage "Sichern" is chosen, the back-up station,
+    /// while the summit step is chosen, the summit station; each section
+    /// comes in staggered.
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     /// Saves typing in the note not yet saved.
     ~AdventurePage() override;
@@ -55,6 +57,9 @@ public:
     SummitStation* summitStation() const { return m_summit; }
     /// The section of the summit station (hidden while a stage is shown).
     QWidget* summitSection() const { return m_summitSection; }
+    SecureStation* secureStation() const { return m_secure; }
+    /// The section of the back-up station (shown while the stage "Sichern" is chosen).
+    QWidget* secureSection() const { return m_secureSection; }
     /// The adventure's knowledge note, written in place.
     MarkdownPageView* knowledgeNote() const { return m_note; }
 
@@ -86,6 +91,8 @@ private:
     AdventureStepper* m_stepper = nullptr;
     QWidget* m_summitSection = nullptr;
     SummitStation* m_summit = nullptr;
+    QWidget* m_secureSection = nullptr;
+    SecureStation* m_secure = nullptr;
     MarkdownPageView* m_note = nullptr;
 };
 

@@ -68,6 +68,8 @@ struct SetupSheet {
     static SetupSheet library() { return {QStringLiteral("library"), {}}; }
     /// The backup setup sheet.
     static SetupSheet backup() { return {QStringLiteral("backup"), {}}; }
+    /// The OneDrive sign-in and folder setup sheet.
+    static SetupSheet oneDrive() { return {QStringLiteral("oneDrive"), {}}; }
     /// The confirmation to use the drive at `drivePath` as the backup.
     static SetupSheet useAsBackup(const QString& drivePath) { return {QStringLiteral("useAsBackup"), drivePath}; }
 

@@ -71,6 +71,9 @@ public:
     }
     using Protection::setBackupContents;
     using Protection::setBackupFolder;
+    using Protection::setCompare;
+    using Protection::setCopies;
+    using Protection::setRemaining;
     using Protection::setCloudPlan;
     using Protection::setLibraryInventory;
     using Protection::setOneDriveContents;

@@ -224,11 +224,16 @@ TEST(TourIllustrationTest, TheFinalPicturesShowWhatThePageIsAbout)
     EXPECT_GT(selectEnd.pixelColor(tileCentre(3)).lightness(), selectStart.pixelColor(tileCentre(3)).lightness() + 10);
     EXPECT_EQ(selectEnd.pixelColor(tileCentre(2)), selectStart.pixelColor(tileCentre(2)));
 
-    // The programs: every chip is dark at the end, none at the start.
+    // The programs: every chip is dark at the end, none at the start. At the
+    // start only the chips' labels and edges are ink, a small share of the
+    // dark chips' area (how small depends on the text rendering, so the
+    // bound is relative to the end).
     const QImage handoffStart = at(TourPage::Kind::handoff, false);
     const QImage handoffEnd = at(TourPage::Kind::handoff, true);
-    EXPECT_LT(countTourPixels(handoffStart, Palette::ink(), 10), 400);
-    EXPECT_GT(countTourPixels(handoffEnd, Palette::ink(), 10), countTourPixels(handoffStart, Palette::ink(), 10) + 3000);
+    const int inkAtStart = countTourPixels(handoffStart, Palette::ink(), 10);
+    const int inkAtEnd = countTourPixels(handoffEnd, Palette::ink(), 10);
+    EXPECT_LT(inkAtStart * 8, inkAtEnd) << inkAtStart << " ink pixels at the start, " << inkAtEnd << " at the end";
+    EXPECT_GT(inkAtEnd, inkAtStart + 3000);
 }
 
 TEST(TourIllustrationTest, TheBoardMovesOneCardAndGainsOneWithoutItsColumnsShrinking)

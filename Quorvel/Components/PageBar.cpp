@@ -1,5 +1,7 @@
 #include "Quorvel/Components/PageBar.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
+
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -21,31 +23,13 @@ namespace quorvel {
 
 namespace detail_pagebar {
 
+/// The frame of a bar glyph: the given width, the line height of its size.
+QSize glyphFrame(double pointSize, int width)
+{
+    return {width, int(pointSize * 1.4) + 2};
+}
+
 /// A named symbol set like a glyph of the system font; hidden from screen readers.
-class Glyph : public QWidget {
-public:
-    Glyph(QString name, double pointSize, QColor colour, int frameWidth, QWidget* parent)
-        : QWidget(parent), m_name(std::move(name)), m_size(pointSize), m_colour(std::move(colour))
-    {
-        setObjectName(QStringLiteral("glyph:") + m_name);
-        setFixedSize(frameWidth, int(pointSize * 1.4) + 2);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    const QString& name() const { return m_name; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Symbols::paintAt(painter, QRectF(rect()).center(), m_size, m_name, m_colour);
-    }
-
-private:
-    QString m_name;
-    double m_size;
-    QColor m_colour;
-};
 
 /// A crumb that leads somewhere: plain text in `inkMuted` with the link pointer.
 class CrumbButton : public QAbstractButton {
@@ -72,7 +56,6 @@ protected:
 } // namespace detail_pagebar
 
 using detail_pagebar::CrumbButton;
-using detail_pagebar::Glyph;
 
 // --- PageBarButton -------------------------------------------------------
 
@@ -218,12 +201,12 @@ void PageBar::rebuildCrumbs()
         delete item;
     }
     if (m_content.symbol)
-        row->addWidget(new Glyph(*m_content.symbol, 13, Palette::inkMuted(), 18, m_crumbRow));
+        row->addWidget(new SymbolGlyph(*m_content.symbol, 13, Palette::inkMuted(), detail_pagebar::glyphFrame(13, 18), m_crumbRow));
     const QList<PageCrumb> crumbs = shownCrumbs();
     const QFont font = Font::text(13, Font::Weight::semibold);
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0)
-            row->addWidget(new Glyph(QStringLiteral("chevron.compact.right"), 11, Palette::inkFaint(), 11, m_crumbRow));
+            row->addWidget(new SymbolGlyph(QStringLiteral("chevron.compact.right"), 11, Palette::inkFaint(), detail_pagebar::glyphFrame(11, 11), m_crumbRow));
         const PageCrumb& crumb = crumbs[i];
         const bool last = i == crumbs.size() - 1;
         if (crumb.action && !last) {
@@ -291,7 +274,7 @@ OfflineBanner::OfflineBanner(const QString& drive, bool isLocked, QWidget* paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(14);
-    auto* icon = new Glyph(symbol(isLocked), 18, Palette::inkStrong(), 34, this);
+    auto* icon = new SymbolGlyph(symbol(isLocked), 18, Palette::inkStrong(), detail_pagebar::glyphFrame(18, 34), this);
     icon->setFixedSize(34, 34);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;

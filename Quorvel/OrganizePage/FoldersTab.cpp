@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizePage/OrganizeParts.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -31,37 +32,12 @@ namespace quorvel {
 
 namespace detail_folderstab {
 
-/// A symbol at a fixed size in one colour, drawn from a value the owner keeps.
-class FixedSymbol : public QWidget {
-public:
-    FixedSymbol(QString name, QColor colour, double size, QWidget* parent)
-        : QWidget(parent), m_name(std::move(name)), m_colour(std::move(colour)), m_size(size)
-    {
-        const int side = int(std::ceil(size * 1.2));
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void set(const QString& name, const QColor& colour)
-    {
-        m_name = name;
-        m_colour = colour;
-        update();
-    }
-    const QString& name() const { return m_name; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Symbols::paintAt(painter, QRectF(rect()).center(), m_size, m_name, m_colour);
-    }
-
-private:
-    QString m_name;
-    QColor m_colour;
-    double m_size;
-};
+/// The square frame of a symbol of `size`.
+QSize symbolFrame(double size)
+{
+    const int side = int(std::ceil(size * 1.2));
+    return {side, side};
+}
 
 QFont sourceFont()
 {
@@ -114,7 +90,7 @@ TemplateCard::TemplateCard(kelvast::OrganizeTemplate layout, bool isSelected, bo
     m_pill = new StatusPill(QStringLiteral("passt zu dir"), StatusPill::Style::ok, std::nullopt, false, this);
     header->addWidget(m_pill, 0, Qt::AlignVCenter);
     header->addStretch();
-    m_check = new detail_folderstab::FixedSymbol(QString(), QColor(), 15, this);
+    m_check = new SymbolGlyph(QString(), 15, QColor(), detail_folderstab::symbolFrame(15), this);
     m_check->setObjectName(QStringLiteral("templateCheck"));
     header->addWidget(m_check, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -140,7 +116,7 @@ TemplateCard::TemplateCard(kelvast::OrganizeTemplate layout, bool isSelected, bo
 void TemplateCard::setSelected(bool selected)
 {
     m_selected = selected;
-    static_cast<detail_folderstab::FixedSymbol*>(m_check)->set(
+    static_cast<SymbolGlyph*>(m_check)->set(
         selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
         selected ? Palette::accent() : Palette::rule());
     setAccessibleDescription(selected ? QStringLiteral("ausgewählt") : QString());
@@ -655,8 +631,8 @@ void FoldersTab::rebuildSections()
         auto* header = new QHBoxLayout;
         header->setContentsMargins(0, 0, 0, 0);
         header->setSpacing(8);
-        header->addWidget(new detail_folderstab::FixedSymbol(detail_folderstab::placeSymbol(place.kind),
-                                                             Palette::inkMuted(), 13, section),
+        header->addWidget(new SymbolGlyph(detail_folderstab::placeSymbol(place.kind), 13, Palette::inkMuted(),
+                                                  detail_folderstab::symbolFrame(13), section),
                           0, Qt::AlignVCenter);
         QLabel* name = makeLabel(place.name, Font::text(14, Font::Weight::semibold), Palette::ink(), section);
         name->setObjectName(QStringLiteral("placeName"));

@@ -453,6 +453,12 @@ public:
     /// in the requested order; a path that is not one of its files gives no
     /// item, and without a library folder there are none. Touches no disk.
     QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const;
+    /// The family of a recording that the viewer shows as a strip: the
+    /// original first, then its edited versions by path, as items of the
+    /// first adventure that holds the recording (members not in it left
+    /// out). Empty when the item has no library path, the index knows
+    /// fewer than two members, or no adventure holds it.
+    QList<MediaItem> versionFamily(const MediaItem& item) const;
 
     /// Deadlines, effective ratings, rejects and edited files, computed now.
     UploadSignals freshUploadSignals();

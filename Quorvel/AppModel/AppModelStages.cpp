@@ -1,4 +1,5 @@
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/EditedStore/EditedStore.h"
 
 #include "core/MediaKind.h"
 
@@ -106,6 +107,21 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
         }
     }
     return items;
+}
+
+QList<MediaItem> AppModel::versionFamily(const MediaItem& item) const
+{
+    const std::optional<QString> key = item.ratingKey();
+    const std::optional<kelvast::RelativePath> path = key ? kelvast::RelativePath::make(*key) : std::nullopt;
+    if (!path)
+        return {};
+    const QList<kelvast::RelativePath> family = m_edited->index().family(*path);
+    if (family.size() < 2)
+        return {};
+    for (const kelvast::Trip& trip : m_library->trips())
+        if (trip.facts.contains(*path))
+            return mediaItems(family, trip);
+    return {};
 }
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QPainter>
 
 namespace quorvel {
@@ -194,6 +195,14 @@ ToolbarIconButton::ToolbarIconButton(const QString& symbol, const QString& title
     setFixedSize(int(size), int(size));
 }
 
+void ToolbarIconButton::setSymbol(const QString& symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
 void ToolbarIconButton::setSelected(bool selected)
 {
     m_selected = selected;
@@ -225,6 +234,19 @@ void ToolbarIconButton::paintFace(QPainter& painter, const QRectF& rect, const B
     QRectF icon(0, 0, glyph, glyph);
     icon.moveCenter(rect.center());
     Symbols::paint(painter, icon, m_symbol, look.label);
+}
+
+ToolbarMenuButton::ToolbarMenuButton(const QString& symbol, const QString& title, QMenu* menu, double size,
+                                     QWidget* parent)
+    : ToolbarIconButton(symbol, title, size, parent), m_menu(menu)
+{
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        if (!m_menu)
+            return;
+        // At once, below the button; the menu takes the mouse from here.
+        setDown(false);
+        m_menu->popup(mapToGlobal(QPoint(0, height())));
+    });
 }
 
 LinkButton::LinkButton(const QString& title, bool destructive, QWidget* parent)

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QVariantAnimation>
 
+class QMenu;
+
 namespace quorvel {
 
 /// What one state of a chrome button looks like.
@@ -103,6 +105,8 @@ class ToolbarIconButton : public ButtonChrome {
     Q_OBJECT
 public:
     ToolbarIconButton(const QString& symbol, const QString& title, double size = 28, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    const QString& symbol() const { return m_symbol; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     void setTint(const QColor& tint);
@@ -117,6 +121,19 @@ private:
     double m_size;
     bool m_selected = false;
     QColor m_tint;
+};
+
+/// A toolbar icon button that opens its menu at once when pressed, below
+/// itself, without an indicator.
+class ToolbarMenuButton : public ToolbarIconButton {
+    Q_OBJECT
+public:
+    ToolbarMenuButton(const QString& symbol, const QString& title, QMenu* menu, double size = 28,
+                      QWidget* parent = nullptr);
+    QMenu* menu() const { return m_menu; }
+
+private:
+    QMenu* m_menu;
 };
 
 /// A text link: `accent` (or `alert` when destructive), 0.6 opacity while

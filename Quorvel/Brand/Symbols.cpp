@@ -168,6 +168,23 @@ const QHash<QString, QString>& table()
         {QStringLiteral("star.fill"),
          QStringLiteral(
              "<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' fill='C'/>")},
+        {QStringLiteral("star"),
+         QStringLiteral("<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' "
+                        "fill='none' stroke='C' stroke-width='1.6' stroke-linejoin='round'/>")},
+        {QStringLiteral("xmark.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M9 9l6 "
+                        "6M15 9l-6 6' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("xmark.circle.fill"),
+         QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M9 9l6 6M15 9l-6 6' stroke='P' "
+                        "stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("crop"),
+         QStringLiteral("<path d='M6.5 2.5V15.5a2 2 0 0 0 2 2h13M2.5 6.5h13a2 2 0 0 1 2 2v13' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("plus.rectangle.on.rectangle"),
+         QStringLiteral("<path d='M7.5 4.5h10a2.5 2.5 0 0 1 2.5 2.5v9.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><rect x='3.5' y='8' width='13' height='12' rx='2.5' fill='none' "
+                        "stroke='C' stroke-width='1.8'/><path d='M10 11v6M7 14h6' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/>")},
         {QStringLiteral("arrow.up.right"),
          QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},

@@ -15,6 +15,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/Protection/Protection.h"
@@ -72,6 +73,15 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     secureColumn->addWidget(m_secure);
     column->addWidget(m_secureSection);
     new Arrive(m_secureSection, 1);
+
+    // The list of pairs scrolls itself; the section gives it its height.
+    m_editedSection = new QWidget(this);
+    m_editedSection->setObjectName(QStringLiteral("editedSection"));
+    m_editedSection->setMinimumHeight(420);
+    auto* editedColumn = new QVBoxLayout(m_editedSection);
+    editedColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_editedSection, 1);
+    new Arrive(m_editedSection, 1);
 
     m_summitSection = new QWidget(this);
     m_summitSection->setObjectName(QStringLiteral("summitSection"));
@@ -152,6 +162,15 @@ void AdventurePage::refresh()
     m_summitSection->setVisible(selected == stages);
     m_secureSection->setVisible(selected >= 0 && selected < stages
                                 && shownStages[selected] == kelvast::WorkflowStage::secure);
+    const bool selecting = selected >= 0 && selected < stages && shownStages[selected] == kelvast::WorkflowStage::select;
+    // The pairs view holds the adventure it was made for: a changed
+    // adventure gets a new one.
+    if (selecting && (!m_edited || m_edited->trip() != m_trip)) {
+        delete m_edited;
+        m_edited = new EditedPairsView(*m_model, m_trip, m_editedSection);
+        m_editedSection->layout()->addWidget(m_edited);
+    }
+    m_editedSection->setVisible(selecting);
 }
 
 int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)

@@ -30,6 +30,7 @@ namespace quorvel {
 
 class AdventureStepper;
 class AppModel;
+class EditedPairsView;
 class MarkdownPageView;
 class MaterialPicker;
 class MediaPageHeader;
@@ -46,8 +47,9 @@ class AdventurePage : public QWidget {
 public:
     /// Shows the adventure's title with its facts row and the stepper of its
     /// steps and, while the stage "Sichern" is chosen, the back-up station,
-    /// while the summit step is chosen, the summit station; each section
-    /// comes in staggered.
+    /// while the stage "Auswählen" is chosen, the adventure's edited versions
+    /// beside their originals, while the summit step is chosen, the summit
+    /// station; each section comes in staggered.
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     /// Saves typing in the note not yet saved.
     ~AdventurePage() override;
@@ -60,6 +62,10 @@ public:
     SecureStation* secureStation() const { return m_secure; }
     /// The section of the back-up station (shown while the stage "Sichern" is chosen).
     QWidget* secureSection() const { return m_secureSection; }
+    /// The section of the edited versions (shown while the stage "Auswählen" is chosen).
+    QWidget* editedSection() const { return m_editedSection; }
+    /// Made the first time the section is shown; none before.
+    EditedPairsView* editedPairs() const { return m_edited; }
     /// The adventure's knowledge note, written in place.
     MarkdownPageView* knowledgeNote() const { return m_note; }
 
@@ -93,6 +99,8 @@ private:
     SummitStation* m_summit = nullptr;
     QWidget* m_secureSection = nullptr;
     SecureStation* m_secure = nullptr;
+    QWidget* m_editedSection = nullptr;
+    EditedPairsView* m_edited = nullptr;
     MarkdownPageView* m_note = nullptr;
 };
 

@@ -274,41 +274,6 @@ void ToastView::paintEvent(QPaintEvent*)
     painter.fillPath(capsule, toastInk());
 }
 
-// ---- MediaViewer ------------------------------------------------------------------
-
-MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
-    : QWidget(parent), m_model(model), m_state(std::move(state))
-{
-    setObjectName(QStringLiteral("MediaViewer"));
-    setFocusPolicy(Qt::StrongFocus);
-}
-
-QString MediaViewer::identity(const ViewerState& state)
-{
-    return state.items.isEmpty() ? QString() : state.items.first().id();
-}
-
-void MediaViewer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Palette::inkStrong());
-    const qsizetype index = m_state.index;
-    if (index < 0 || index >= m_state.items.size())
-        return;
-    painter.setPen(Palette::accentTint());
-    painter.setFont(Font::text(13, Font::Weight::medium));
-    painter.drawText(rect(), Qt::AlignCenter, m_state.items[index].name());
-}
-
-void MediaViewer::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && m_model) {
-        m_model->setViewer(std::nullopt);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // ---- RootView ---------------------------------------------------------------------
 
 RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)

@@ -9,6 +9,7 @@
 // selection passes through `selectionDidChange`, which copies it into the
 // model.
 
+#include "Quorvel/KelvastApp/MediaViewer.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "core/UsageMode.h"
 
@@ -80,25 +81,6 @@ private:
     int m_distance = 0;
     bool m_announced = false;
     bool m_leaving = false;
-};
-
-/// The large viewer over the whole window, for one `ViewerState`. Until the
-/// viewer is built it names the file shown and closes with Escape.
-class MediaViewer : public QWidget {
-    Q_OBJECT
-public:
-    MediaViewer(AppModel* model, ViewerState state, QWidget* parent = nullptr);
-    const ViewerState& state() const { return m_state; }
-    /// The view's identity: the first item's id (empty without items).
-    static QString identity(const ViewerState& state);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QPointer<AppModel> m_model;
-    ViewerState m_state;
 };
 
 class RootView : public QWidget {

@@ -5,7 +5,7 @@
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/EditedView/EditedView.h"
-#include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/EditedTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QLabel>
@@ -20,48 +20,6 @@ using kelvast::EditingTool;
 using kelvast::EditVerdict;
 using kelvast::MatchConfidence;
 using kelvast::RelativePath;
-
-RelativePath editedPath(const QString& text)
-{
-    return *RelativePath::make(text);
-}
-
-/// An edited versions store whose state the test sets; it never builds.
-class ShownEditedStore : public EditedStore {
-public:
-    using EditedStore::setIndex;
-    using EditedStore::setProgress;
-    using EditedStore::setReady;
-    void refresh(const QString&, const QList<kelvast::LibraryFile>&, const QList<kelvast::Trip>&, qint64) override
-    {
-        ++refreshes;
-    }
-    int refreshes = 0;
-};
-
-class EditedViewServices : public SidebarServices {
-public:
-    using SidebarServices::SidebarServices;
-    ShownEditedStore* edited = nullptr;
-    std::unique_ptr<EditedStore> makeEdited() override
-    {
-        auto made = std::make_unique<ShownEditedStore>();
-        edited = made.get();
-        return made;
-    }
-};
-
-EditedVersion editedVersion(const QString& path, std::optional<EditingTool> tool, const std::optional<QString>& original,
-                      std::optional<MatchConfidence> confidence)
-{
-    return EditedVersion{editedPath(path), EditVerdict::edited(tool),
-                         original ? std::optional<RelativePath>(editedPath(*original)) : std::nullopt, confidence};
-}
-
-EditedVersion originalRecord(const QString& path)
-{
-    return EditedVersion{editedPath(path), EditVerdict::original(), std::nullopt, std::nullopt};
-}
 
 } // namespace detail_editedviewtest
 

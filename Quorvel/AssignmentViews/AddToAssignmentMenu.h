@@ -1,0 +1,44 @@
+#pragma once
+
+// The submenu that puts chosen recordings into an assignment: the open
+// assignments, those of the recordings' own adventure first, then "Neuer
+// Auftrag damit …". It owns nothing; every change goes through the
+// assignment service (the recordings stay where they lie, the assignment
+// gets references).
+
+#include "Quorvel/Services/InterfaceTypes.h"
+#include "core/RelativePath.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QMenu;
+
+namespace quorvel {
+
+class AppModel;
+
+namespace AddToAssignmentMenu {
+
+/// At most this many assignments are offered.
+inline constexpr int maximumOffers = 15;
+
+/// The items' library paths in order; items without a strict library path
+/// are skipped.
+QList<kelvast::RelativePath> paths(const QList<MediaItem>& items);
+/// "Zu Auftrag hinzufügen" for one path, else "<n> zu Auftrag hinzufügen".
+QString title(qsizetype pathCount);
+/// The folder of the first adventure (in the library's order) with a
+/// non-empty folder below which every path lies; none when none qualifies.
+std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, AppModel& model);
+
+/// Appends the submenu for the items to `menu` and returns it; appends
+/// nothing and returns null when no item has a library path. Its entries
+/// are computed now, from the assignments of this moment.
+QMenu* add(QMenu& menu, AppModel* model, const QList<MediaItem>& items);
+
+} // namespace AddToAssignmentMenu
+
+} // namespace quorvel

@@ -1,0 +1,47 @@
+#pragma once
+
+// Menus and lines of other areas that the viewer's header embeds, for the
+// areas whose own views do not exist yet. Each has the surface the header
+// uses and shows nothing until its area builds it:
+//
+// - `AddToProjectMenu`: the campaign projects' submenu for library paths.
+// - `UnsplashMarkMenuItems`: the portfolio's entries for library paths.
+// - `UnsplashLine`: the link to the portfolio photo matched to a file.
+//
+// Nothing is matched to the portfolio and no project menu is offered yet,
+// so showing nothing is what is true today.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QMenu;
+
+namespace quorvel {
+
+class AppModel;
+
+namespace AddToProjectMenu {
+/// Appends the submenu for the paths; returns null when nothing was added.
+QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths);
+} // namespace AddToProjectMenu
+
+namespace UnsplashMarkMenuItems {
+/// Appends the portfolio entries for the paths; the number appended.
+int add(QMenu& menu, AppModel* model, const QStringList& paths);
+} // namespace UnsplashMarkMenuItems
+
+class UnsplashLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnsplashLine(AppModel* model, QWidget* parent = nullptr);
+    void setPath(const std::optional<QString>& path);
+    const std::optional<QString>& path() const { return m_path; }
+
+private:
+    std::optional<QString> m_path;
+};
+
+} // namespace quorvel

@@ -29,8 +29,7 @@ Json photo(int n)
 {
     const std::string id = "Xk9" + std::to_string(100000 + n) + "_aB-q";
     const std::string image = "https://images.unsplash.com/photo-1714" + std::to_string(n) + "-3a8c1f2e9b7d";
-    const std::string ix = "?ixid=M3w1MjA3OTZ8MHwxfGFsbHx8fHx8fHx8fDE3MTQ1NTIyMDB8&ixlib=rb-4.0.3";
-    const std::string profile = "https://images.unsplash.com/profile-1700000000000-5f3e2d1c0b9a?ixlib=rb-4.0.3";
+    const std::string ix = "?ixid=M3w1MjA3OTZ8&ixlib=rb-4.0.3";
     return Json{
         {"id", id},
         {"slug", "a-mountain-ridge-at-sunrise-" + id},
@@ -49,8 +48,7 @@ Json photo(int n)
           {"full", image + ix + "&q=85&fm=jpg&crop=entropy&cs=srgb"},
           {"regular", image + ix + "&q=80&w=1080"},
           {"small", image + ix + "&q=80&w=400"},
-          {"thumb", image + ix + "&q=80&w=200"},
-          {"small_s3", "https://s3.us-west-2.amazonaws.com/images.unsplash.com/small/photo-1714" + std::to_string(n)}}},
+          {"thumb", image + ix + "&q=80&w=200"}}},
         {"links",
          {{"self", "https://api.unsplash.com/photos/" + id},
           {"html", "https://unsplash.com/photos/" + id},
@@ -60,7 +58,6 @@ Json photo(int n)
         {"liked_by_user", false},
         {"current_user_collections", Json::array()},
         {"sponsorship", nullptr},
-        {"topic_submissions", {{"nature", {{"status", "approved"}, {"approved_on", "2024-05-03T09:00:00Z"}}}}},
         {"asset_type", "photo"},
         {"user",
          {{"id", "Qw3rTy12345"},
@@ -73,14 +70,6 @@ Json photo(int n)
           {"portfolio_url", "https://anna-berg.example"},
           {"bio", "Berge, Licht und lange Wege. Fotografin aus Oberbayern."},
           {"location", "Garmisch-Partenkirchen"},
-          {"links",
-           {{"self", "https://api.unsplash.com/users/anna_berg"},
-            {"html", "https://unsplash.com/@anna_berg"},
-            {"photos", "https://api.unsplash.com/users/anna_berg/photos"},
-            {"likes", "https://api.unsplash.com/users/anna_berg/likes"},
-            {"portfolio", "https://api.unsplash.com/users/anna_berg/portfolio"}}},
-          {"profile_image",
-           {{"small", profile + "&w=32&h=32"}, {"medium", profile + "&w=64&h=64"}, {"large", profile + "&w=128"}}},
           {"instagram_username", "anna.berg.photo"},
           {"total_collections", 4},
           {"total_likes", 120},

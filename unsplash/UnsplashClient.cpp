@@ -49,6 +49,12 @@ UnsplashClient::UnsplashClient(const QString& accessKey, std::optional<QString> 
       m_token(token && !token->isEmpty() ? std::move(token) : std::nullopt),
       m_http(std::move(http)),
       m_endpoint(std::move(endpoint)),
+      m_origin([this] {
+          const QUrl base(m_endpoint, QUrl::StrictMode);
+          if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
+              return QString();
+          return base.scheme() + QStringLiteral("://") + base.authority(QUrl::FullyEncoded);
+      }()),
       m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
 }
@@ -116,10 +122,9 @@ std::optional<qint64> UnsplashClient::headerNumber(const QByteArray& value)
 
 QString UnsplashClient::origin() const
 {
-    const QUrl base(m_endpoint, QUrl::StrictMode);
-    if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
+    if (m_origin.isEmpty())
         throw UnsplashError::invalidResponse();
-    return base.scheme() + QStringLiteral("://") + base.authority(QUrl::FullyEncoded);
+    return m_origin;
 }
 
 QString UnsplashClient::url(const QString& path, const Items& query) const

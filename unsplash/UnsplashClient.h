@@ -162,6 +162,8 @@ private:
     std::optional<QString> m_token;
     std::shared_ptr<const HTTPClient> m_http;
     QString m_endpoint;
+    /// "scheme://authority" of the endpoint; empty when it has none.
+    QString m_origin;
     Clock m_now;
 
     mutable std::mutex m_mutex;

@@ -239,6 +239,11 @@ TEST(UnsplashCredentialTest, AKeyOrTokenGoesOnlyToHttpsOrLoopback)
         UnsplashClient unsplash(QStringLiteral("key-1"), token, in, QString::fromLatin1(base));
         EXPECT_THROW(unsplash.photo(QStringLiteral("p1")), TransportError);
     }
+    for (const char* base : {"", "api.unsplash.com", "https://", "https://exa mple.com"}) {
+        SCOPED_TRACE(base);
+        UnsplashClient broken(QStringLiteral("key-1"), std::nullopt, in, QString::fromLatin1(base));
+        EXPECT_EQ(failure([&] { broken.photo(QStringLiteral("p1")); }), UnsplashError::invalidResponse());
+    }
     EXPECT_TRUE(in->log().empty());
     UnsplashClient secure(QStringLiteral("key-1"), std::nullopt, in, QStringLiteral("https://api.unsplash.example"));
     EXPECT_EQ(secure.photo(QStringLiteral("p1")).id, QStringLiteral("p1"));

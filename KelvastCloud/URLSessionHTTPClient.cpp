@@ -323,6 +323,10 @@ HTTPResponse exchange(const HTTPSession& session, const HTTPRequest& request, st
     // No "Expect: 100-continue" pause before larger bodies.
     if (!request.headers.contains("Expect"))
         append(QByteArrayLiteral("Expect:"));
+    // curl types every body it posts as a form unless told otherwise; an
+    // empty body has no type, and the caller sends what it built.
+    if (request.body.isEmpty() && !request.headers.contains("Content-Type"))
+        append(QByteArrayLiteral("Content-Type:"));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
 
     const CURLcode code = curl_easy_perform(easy);

@@ -108,6 +108,8 @@ TEST_F(HTTPTransportTest, RequestGoesOutExactlyAsGiven)
     server.clearLog();
     client.send(request(server.url("/upload/c"), "PUT"), {});
     EXPECT_EQ(server.requests().at(0).header("Content-Length"), "0");
+    // An empty body gets no type of curl's.
+    EXPECT_FALSE(server.requests().at(0).hasHeader("Content-Type"));
 }
 
 TEST_F(HTTPTransportTest, RequestsOfOneSessionShareTheirConnection)

@@ -105,9 +105,9 @@ std::unique_ptr<kelvast::MorvaneAccountModel> AppServices::makeAccount()
 {
     return MakerServices::makeAccountModel(kelvast::platform::Defaults::standard());
 }
-std::unique_ptr<kelvast::WorkCloudService> AppServices::makeWorkCloud()
+std::unique_ptr<WorkCloudService> AppServices::makeWorkCloud()
 {
-    return std::make_unique<kelvast::WorkCloudService>();
+    return std::make_unique<WorkCloudService>();
 }
 std::unique_ptr<kelvast::CloudTargetsService> AppServices::makeCloudTargets()
 {
@@ -324,12 +324,10 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             [this] { queued([](AppModel& model) { model.compareFinished(); }); });
     // Work side and further targets, in this order.
     TeamService* team = m_team.get();
-    // The work side reaches a drive through a team account it knows.
+    // The work side reaches its drive through the signed-in team account.
     m_workCloud->client = [weak, team](const QString& accountID,
-                                       const QString& drive) -> std::shared_ptr<kelvast::GraphClient> {
-        if (!weak || !team->accounts().account(accountID))
-            return nullptr;
-        return std::make_shared<kelvast::GraphClient>(kelvast::GraphClient{accountID, drive});
+                                       const kelvast::DriveLocation& drive) -> std::shared_ptr<const kelvast::OneDriveClient> {
+        return weak ? team->oneDriveClient(accountID, drive) : nullptr;
     };
     m_workCloud->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
     m_workCloud->onChange = [this] {
@@ -363,7 +361,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         if (!account || account->isEmpty())
             return;
         const QString removed = *account;
-        queued([removed](AppModel& model) { model.m_workCloud->forgetAccount(removed); });
+        queued([removed](AppModel& model) { model.m_workCloud->forget(removed); });
     };
     m_library->refresh();
     m_automation->attach(this);
@@ -668,7 +666,7 @@ void AppModel::followWorkCloud()
     if (!m_workCloud->hasTarget() || !inventory)
         return;
     const kelvast::Listing snapshot = *inventory;
-    queued([snapshot](AppModel& model) { model.m_workCloud->runCheck(snapshot, {}); });
+    queued([snapshot](AppModel& model) { model.m_workCloud->refresh(snapshot); });
 }
 
 void AppModel::checkCloudTargets()
@@ -747,7 +745,19 @@ void AppModel::secureWork(const SecuringValues& values, std::function<void(doubl
             });
         });
     };
-    m_workCloud->runSecuring(values, current, progress, std::move(afterWork));
+    // The work side's share of the run follows its copy phase.
+    auto following = std::make_shared<QMetaObject::Connection>();
+    if (progress)
+        *following = connect(m_workCloud.get(), &WorkCloudService::phaseChanged, this, [this, progress] {
+            const WorkCloudService::Phase& phase = m_workCloud->phase();
+            if (phase.kind == WorkCloudService::Phase::Kind::copying && phase.total > 0)
+                progress(double(phase.done) / double(phase.total));
+        });
+    m_workCloud->copy(values.libraryFolder.value_or(QString()), current, values.isCancelled,
+                      [following, afterWork = std::move(afterWork)]() mutable {
+                          QObject::disconnect(*following);
+                          afterWork();
+                      });
 }
 
 kelvast::SyncPlan AppModel::admitTargetPlan(const kelvast::SyncPlan& plan)
@@ -905,8 +915,12 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
     }
 
     if (const auto& target = m_workCloud->target(); target && routing.goes(trip.folder, kelvast::Realm::work)) {
-        places.append(comparedPlace(QStringLiteral("Arbeit"), target->folder, notCompared,
-                                    kelvast::PlaceCoverage::of(prints, contentsOf(m_workCloud->remote()))));
+        // Without a listing the row says why (not signed in, not reachable).
+        const std::optional<kelvast::RemoteInventory>& remote = m_workCloud->remote();
+        places.append(comparedPlace(
+            QStringLiteral("Arbeit"), target->folder, m_workCloud->lastError().value_or(notCompared),
+            kelvast::PlaceCoverage::of(prints, contentsOf(remote ? std::optional<kelvast::Listing>(remote->inventory)
+                                                                 : std::nullopt))));
     }
     return places;
 }
@@ -945,7 +959,7 @@ QList<kelvast::Listing> AppModel::extraInventories() const
 {
     QList<kelvast::Listing> inventories;
     if (const auto& remote = m_workCloud->remote())
-        inventories.append(*remote);
+        inventories.append(remote->inventory);
     inventories.append(m_cloudTargets->inventories());
     return inventories;
 }

@@ -18,7 +18,8 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
-#include "KelvastCloud/WorkCloudService.h"
+#include "KelvastCloud/CloudTargetsService.h"
+#include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
@@ -124,7 +125,7 @@ public:
     quorvel::TeamService& team() { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() { return *m_account; }
-    kelvast::WorkCloudService& workCloud() { return *m_workCloud; }
+    WorkCloudService& workCloud() { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
     /// each comparison and after a target was added), when there is a target,
@@ -740,7 +741,7 @@ private:
     std::unique_ptr<EditsBridge> m_editsBridge;
     std::unique_ptr<AutomationService> m_automation;
     std::unique_ptr<quorvel::TeamService> m_team;
-    std::unique_ptr<kelvast::WorkCloudService> m_workCloud;
+    std::unique_ptr<WorkCloudService> m_workCloud;
     std::unique_ptr<kelvast::CloudTargetsService> m_cloudTargets;
     std::unique_ptr<OrganizeWatcher> m_organizeWatcher;
     std::unique_ptr<OrganizeCloudModel> m_organizeCloud;

@@ -7,7 +7,7 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
-#include "KelvastCloud/WorkCloudService.h"
+#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -38,7 +38,7 @@ public:
     virtual std::unique_ptr<AutomationService> makeAutomation();
     /// The maker account model (live clients, keychain store, system clock).
     virtual std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount();
-    virtual std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud();
+    virtual std::unique_ptr<WorkCloudService> makeWorkCloud();
     virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
     virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();
     virtual std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive);

@@ -141,16 +141,16 @@ inline QStringList& cloudRuns()
     return runs;
 }
 
-class FakeWorkCloud : public kelvast::WorkCloudService {
+class FakeWorkCloud : public WorkCloudService {
 public:
-    void runCheck(const kelvast::Listing& inventory, std::function<void()> done) override
+    void refresh(const kelvast::Listing& inventory, std::function<void()> done) override
     {
         cloudRuns() << QStringLiteral("work check %1").arg(inventory.size());
         if (done)
             done();
     }
-    void runSecuring(const kelvast::SecuringValues&, const kelvast::UploadSignals& uploadSignals,
-                     kelvast::SecuringProgress, std::function<void()> done) override
+    void copy(const QString&, const kelvast::UploadSignals& uploadSignals, std::function<bool()>,
+              std::function<void()> done) override
     {
         cloudRuns() << QStringLiteral("work secure %1").arg(uploadSignals.ratings.size());
         // Finishes later, as a real run would.
@@ -158,8 +158,11 @@ public:
     }
     std::function<void()> pendingDone;
     void setRouting(const kelvast::CloudRouting& routing) { m_routing = routing; }
-    void setTarget(const std::optional<kelvast::CloudTarget>& target) { m_target = target; }
-    void setRemote(const std::optional<kelvast::Listing>& remote) { m_remote = remote; }
+    void setRemote(const std::optional<kelvast::Listing>& remote)
+    {
+        m_remote = remote ? std::optional<kelvast::RemoteInventory>(kelvast::RemoteInventory{*remote, {}, {}, {}})
+                          : std::nullopt;
+    }
 };
 
 class FakeTeam : public TeamService {
@@ -390,7 +393,7 @@ public:
         made->record.calls = &log;
         return made;
     }
-    std::unique_ptr<kelvast::WorkCloudService> makeWorkCloud() override
+    std::unique_ptr<WorkCloudService> makeWorkCloud() override
     {
         log << QStringLiteral("WorkCloudService");
         auto made = std::make_unique<FakeWorkCloud>();

@@ -197,7 +197,7 @@ TEST_F(MediaActionsTest, RemovingReferencesPutsTheWholeListBack)
 
 TEST_F(MediaActionsTest, RoutingChangesStepBackOneByOneWithoutStepsOfTheirOwn)
 {
-    kelvast::WorkCloudService& cloud = model->workCloud();
+    WorkCloudService& cloud = model->workCloud();
     // The routing sheet registers every change it sees, as the sheet does;
     // the changes its undos cause must not register again.
     kelvast::CloudRouting shown = cloud.routing();

@@ -237,9 +237,39 @@ QList<LibraryCandidate> libraryCandidatesOnDrive(const QString& driveRoot)
     return libraryCandidates(folders.tree);
 }
 
-QString suggestedExportFolder(const QString& home)
+QString suggestedExportFolder(const QString& pictures)
 {
-    return QDir(home).filePath(QStringLiteral("Pictures/Exporte")) + QLatin1Char('/');
+    return detail_SetupFlow::withoutTrailingSlash(pictures) + QStringLiteral("/Exporte/");
+}
+
+QString picturesFolder(const QString& home, const QString& desktopPictures)
+{
+    const QString root = detail_SetupFlow::withoutTrailingSlash(QDir::cleanPath(home));
+    const QString desktop = detail_SetupFlow::withoutTrailingSlash(QDir::cleanPath(desktopPictures));
+    if (!desktopPictures.isEmpty() && desktop.startsWith(root + QLatin1Char('/')))
+        return desktop;
+    return root + QStringLiteral("/Pictures");
+}
+
+QString removableMediaFolder(const QString& user, const QString& home,
+                             const std::function<bool(const QString&)>& isFolder)
+{
+    if (!user.isEmpty() && !user.contains(QLatin1Char('/')) && user != QStringLiteral("..")) {
+        for (const QString& root : {QStringLiteral("/run/media/"), QStringLiteral("/media/")})
+            if (isFolder(root + user))
+                return root + user;
+    }
+    if (isFolder(QStringLiteral("/media")))
+        return QStringLiteral("/media");
+    return home;
+}
+
+bool isRealFolder(const QString& path)
+{
+    struct stat info {};
+    if (posix::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode);
 }
 
 QStringList oneDriveFolders(const QString& mirror, const QStringList& existing)

@@ -8,7 +8,9 @@
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -88,6 +90,18 @@ SetupSheetView::SetupSheetView(SetupSheet sheet, std::function<void(const std::o
             connect(m_backupStep, &BackupChoiceStep::pendingChanged, this, follow);
     }
     stack->addLayout(row);
+    // The steps grow as disks are found or plugged in: the sheet follows.
+    for (QWidget* step : {static_cast<QWidget*>(m_libraryStep), static_cast<QWidget*>(m_backupStep)})
+        if (step)
+            step->installEventFilter(this);
+}
+
+bool SetupSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest
+        && (watched == m_libraryStep || watched == m_backupStep))
+        QTimer::singleShot(0, this, [this] { adjustSize(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 bool SetupSheetView::handlesCase() const

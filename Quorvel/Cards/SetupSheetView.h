@@ -63,6 +63,9 @@ public:
     /// The explanation above the step of a case.
     static QString message(const SetupSheet& sheet);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     /// "backup", or "useAsBackup" with the disk's proposal chosen.
     bool isBackupCase() const;

@@ -31,6 +31,7 @@ void StepCards::clear()
         card->deleteLater();
     }
     m_cards.clear();
+    updateGeometry();
 }
 
 ChoiceCard* StepCards::add(const QString& title, const QString& detail, const QString& symbol, bool selected,
@@ -42,6 +43,7 @@ ChoiceCard* StepCards::add(const QString& title, const QString& detail, const QS
     if (tapped)
         connect(card, &QAbstractButton::clicked, this, std::move(tapped));
     m_cards.append(card);
+    updateGeometry();
     return card;
 }
 

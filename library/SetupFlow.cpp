@@ -40,11 +40,19 @@ public:
 
     void found(const FolderWalk::Folder&, std::size_t, const FolderWalk::Finding&) override {}
 
-    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat&) override
+    /// The drive's file system tells by a folder's link count whether it
+    /// holds folders.
+    bool linksCountFolders = false;
+
+    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat& info) override
     {
         const QString name = QFile::decodeName(QByteArray::fromStdString(folder.entries[index].name));
         m_places.back().names << name;
         if (name.startsWith(QLatin1Char('.')))
+            return false;
+        // A folder counts only for the folders in it: one that holds none
+        // need not be opened.
+        if (linksCountFolders && info.st_nlink == 2)
             return false;
         return folder.depth == 0 || (folder.depth == 1 && !candidateYear(name));
     }
@@ -232,6 +240,7 @@ QList<LibraryCandidate> libraryCandidatesOnDrive(const QString& driveRoot)
     const int fd = FolderWalk::openStart(QFile::encodeName(driveRoot).constData());
     if (fd < 0)
         return {};
+    folders.linksCountFolders = posix::folderLinksCountFolders(fd);
     FolderWalk::walk(fd, folders);
     posix::close(fd);
     return libraryCandidates(folders.tree);

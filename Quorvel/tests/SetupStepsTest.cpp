@@ -166,6 +166,16 @@ protected:
         services->monitor->rescan();
         ASSERT_TRUE(told.wait(5000));
     }
+    /// The library "Fotos" on the library disk "SSD", the empty disk
+    /// "Platte" on the other one, both mounted.
+    void mountLibraryAndBackupDisk(const TwoDisks& two, const QString& library, const QString& backupDisk)
+    {
+        makeFolders(library, {"2024"});
+        ASSERT_TRUE(QDir().mkpath(backupDisk));
+        services->library->ready(library, 1);
+        mount({volume(two.libraryDisk.path(), QStringLiteral("SSD"), 1000),
+               volume(backupDisk, QStringLiteral("Platte"), 500)});
+    }
     /// A picker that answers the folders in turn (empty: cancelled) and
     /// keeps the panels it was shown.
     StepEnvironment picking(QStringList answers)
@@ -355,10 +365,7 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
         GTEST_SKIP() << why;
     const QString library = two.libraryDisk.filePath(QStringLiteral("Fotos"));
     const QString backupDisk = two.systemDisk.filePath(QStringLiteral("Platte"));
-    makeFolders(library, {"2024"});
-    ASSERT_TRUE(QDir().mkpath(backupDisk));
-    services->library->ready(library, 1);
-    mount({volume(two.libraryDisk.path(), QStringLiteral("SSD"), 1000), volume(backupDisk, QStringLiteral("Platte"), 500)});
+    ASSERT_NO_FATAL_FAILURE(mountLibraryAndBackupDisk(two, library, backupDisk));
     const QString target = backupDisk + QStringLiteral("/Fotos Backup");
     const PendingBackup proposal(kelvast::SetupFlow::Drive{QStringLiteral("Platte"), backupDisk, 500, 1000, false},
                                  library);
@@ -560,10 +567,7 @@ TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)
         GTEST_SKIP() << why;
     const QString library = two.libraryDisk.filePath(QStringLiteral("Fotos"));
     const QString backupDisk = two.systemDisk.filePath(QStringLiteral("Platte"));
-    makeFolders(library, {"2024"});
-    ASSERT_TRUE(QDir().mkpath(backupDisk));
-    services->library->ready(library, 1);
-    mount({volume(two.libraryDisk.path(), QStringLiteral("SSD"), 1000), volume(backupDisk, QStringLiteral("Platte"), 500)});
+    ASSERT_NO_FATAL_FAILURE(mountLibraryAndBackupDisk(two, library, backupDisk));
     // "Use this disk" from the today page: its proposal is chosen already.
     SetupSheetView offered(SetupSheet::useAsBackup(backupDisk), {}, model.get(), nullptr, picking({}));
     ASSERT_NE(offered.backupStep(), nullptr);

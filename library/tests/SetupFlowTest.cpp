@@ -1,5 +1,6 @@
 #include "library/SetupFlow.h"
 #include "library/OrganizeLibrary.h"
+#include "platform/Posix.h"
 #include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,4 +223,29 @@ TEST(SetupFlowTest, PicturesAndDisksFolders)
                   QString::fromUtf8(c.start))
             << c.user;
     }
+}
+
+TEST(SetupFlowTest, OnlyExactFolderLinkCountsLetTheSearchSkipEmptyFolders)
+{
+    const struct {
+        const char* folder;
+        bool exact;
+    } cases[] = {{"/dev/shm", true}, {"/proc", false}, {"/sys", false}};
+    for (const auto& c : cases) {
+        const int fd = ::open(c.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        EXPECT_EQ(kelvast::posix::folderLinksCountFolders(fd), c.exact) << c.folder;
+        ::close(fd);
+    }
+    // With exact counts, folders with and without folders in them.
+    QTemporaryDir drive(QStringLiteral("/dev/shm/setupflow-XXXXXX"));
+    ASSERT_TRUE(drive.isValid());
+    QDir d(drive.path());
+    for (const char* path : {"Leer", "Fotos/2020", "Archiv/Leer", "Archiv/Reisen/2019", "Archiv/Reisen/Extra"})
+        ASSERT_TRUE(d.mkpath(QString::fromUtf8(path)));
+    const auto found = SetupFlow::libraryCandidatesOnDrive(drive.path());
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].path, QStringLiteral("Archiv/Reisen"));
+    EXPECT_EQ(found[1].path, QStringLiteral("Fotos"));
 }

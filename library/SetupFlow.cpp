@@ -40,11 +40,19 @@ public:
 
     void found(const FolderWalk::Folder&, std::size_t, const FolderWalk::Finding&) override {}
 
-    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat&) override
+    /// The drive's file system tells by a folder's link count whether it
+    /// holds folders.
+    bool linksCountFolders = false;
+
+    bool enter(const FolderWalk::Folder& folder, std::size_t index, const struct stat& info) override
     {
         const QString name = QFile::decodeName(QByteArray::fromStdString(folder.entries[index].name));
         m_places.back().names << name;
         if (name.startsWith(QLatin1Char('.')))
+            return false;
+        // A folder counts only for the folders in it: one that holds none
+        // need not be opened.
+        if (linksCountFolders && info.st_nlink == 2)
             return false;
         return folder.depth == 0 || (folder.depth == 1 && !candidateYear(name));
     }
@@ -232,14 +240,45 @@ QList<LibraryCandidate> libraryCandidatesOnDrive(const QString& driveRoot)
     const int fd = FolderWalk::openStart(QFile::encodeName(driveRoot).constData());
     if (fd < 0)
         return {};
+    folders.linksCountFolders = posix::folderLinksCountFolders(fd);
     FolderWalk::walk(fd, folders);
     posix::close(fd);
     return libraryCandidates(folders.tree);
 }
 
-QString suggestedExportFolder(const QString& home)
+QString suggestedExportFolder(const QString& pictures)
 {
-    return QDir(home).filePath(QStringLiteral("Pictures/Exporte")) + QLatin1Char('/');
+    return detail_SetupFlow::withoutTrailingSlash(pictures) + QStringLiteral("/Exporte/");
+}
+
+QString picturesFolder(const QString& home, const QString& desktopPictures)
+{
+    const QString root = detail_SetupFlow::withoutTrailingSlash(QDir::cleanPath(home));
+    const QString desktop = detail_SetupFlow::withoutTrailingSlash(QDir::cleanPath(desktopPictures));
+    if (!desktopPictures.isEmpty() && desktop.startsWith(root + QLatin1Char('/')))
+        return desktop;
+    return root + QStringLiteral("/Pictures");
+}
+
+QString removableMediaFolder(const QString& user, const QString& home,
+                             const std::function<bool(const QString&)>& isFolder)
+{
+    if (!user.isEmpty() && !user.contains(QLatin1Char('/')) && user != QStringLiteral("..")) {
+        for (const QString& root : {QStringLiteral("/run/media/"), QStringLiteral("/media/")})
+            if (isFolder(root + user))
+                return root + user;
+    }
+    if (isFolder(QStringLiteral("/media")))
+        return QStringLiteral("/media");
+    return home;
+}
+
+bool isRealFolder(const QString& path)
+{
+    struct stat info {};
+    if (posix::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode);
 }
 
 QStringList oneDriveFolders(const QString& mirror, const QStringList& existing)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kelvast::SetupFlow {
@@ -67,8 +68,19 @@ QList<LibraryCandidate> libraryCandidates(const FolderTree& tree);
 /// Lists the drive (three levels at most) and looks for candidates in it.
 QList<LibraryCandidate> libraryCandidatesOnDrive(const QString& driveRoot);
 
-/// ~/Pictures/Exporte
-QString suggestedExportFolder(const QString& home);
+/// The folder "Exporte" in the pictures folder, with a trailing "/".
+QString suggestedExportFolder(const QString& pictures);
+/// The user's pictures folder: the desktop's (`desktopPictures`, "~/Bilder"
+/// on a German desktop) when it lies inside `home` and is not `home` itself,
+/// else "<home>/Pictures".
+QString picturesFolder(const QString& home, const QString& desktopPictures);
+/// Where the desktop mounts the disks this user plugs in, for an open panel
+/// to start at: "/run/media/<user>" or "/media/<user>", whichever is a
+/// folder, else "/media", else `home`.
+QString removableMediaFolder(const QString& user, const QString& home,
+                             const std::function<bool(const QString&)>& isFolder);
+/// Whether a real folder stands at `path` (the item itself, a link is no folder).
+bool isRealFolder(const QString& path);
 QStringList oneDriveFolders(const QString& mirror, const QStringList& existing);
 
 } // namespace kelvast::SetupFlow

@@ -17,8 +17,10 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -646,6 +648,21 @@ int readDirectory(int dirfd, std::vector<DirEntry>& entries)
     }
     ::closedir(dir);
     return result;
+}
+
+bool folderLinksCountFolders(int dirfd)
+{
+    struct statfs fs {};
+    if (::fstatfs(dirfd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isFileSystemRoot(int dirfd)

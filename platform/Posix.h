@@ -108,6 +108,11 @@ int readDirectory(int dirfd, std::vector<DirEntry>& entries);
 
 /// Whether the open folder is the root of its file system.
 bool isFileSystemRoot(int dirfd);
+/// Whether the file system of the open folder keeps exact link counts on
+/// folders (two plus one per folder inside), so that a folder with the
+/// count 2 holds no folders: ext2/3/4, XFS and tmpfs. Others (btrfs counts
+/// 1, FAT and network file systems may guess) answer false.
+bool folderLinksCountFolders(int dirfd);
 
 // ---- Helpers ------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
@@ -60,6 +61,7 @@
 #include "tasks/WorkbenchExchangePairing.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -583,6 +585,18 @@ public:
     /// The mounted drives that may take the second copy of the library at
     /// `library`: no cards, not the library's drive, most free space first.
     QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const;
+    /// Looks for folders that already hold a photo library (year folders) on
+    /// the disks mounted now, camera cards left out, off the GUI thread;
+    /// the folders in the monitor's order of the disks.
+    QFuture<QList<PendingLibrary>> findLibraryFolders() const;
+    /// Takes the proposed folder into use as the backup folder: checked,
+    /// permitted, created when it is new, then handed to the protection.
+    /// Nothing when that worked, else the German sentence why not.
+    std::optional<QString> useAsBackup(const PendingBackup& pending);
+    /// "Exporte" in the user's pictures folder.
+    static QString suggestedExportFolder();
+    /// Where the folder panels that look for a disk open.
+    static QString removableMediaFolder();
     /// The card sessions the today page lists: those whose card holds a file.
     QList<CardSession*> todayCards() const;
     TodayCardLine todayCardLine(CardSession* session) const;

@@ -5,29 +5,22 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/Components/FolderPanel.h"
+#include "Quorvel/SetupSteps/BackupChoiceStep.h"
+#include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 
-#include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-SetupSheetView::Environment SetupSheetView::Environment::standard()
-{
-    Environment environment;
-    environment.chooseFolder = [](QWidget*, const QString& message, const QString& start) {
-        return FolderPanel::show(FolderAccess::Panel{start, message, QStringLiteral("Wählen")});
-    };
-    return environment;
-}
-
 QString SetupSheetView::message(const SetupSheet& sheet)
 {
     if (sheet == SetupSheet::library())
         return QStringLiteral("Wähl einmal den Ordner auf deiner SSD.");
-    if (sheet == SetupSheet::backup())
+    if (sheet == SetupSheet::backup() || sheet.step == SetupSheet::useAsBackup(QString()).step)
         return QStringLiteral("Wähl den Ordner für die zweite Kopie, auf einer anderen Platte als die Bibliothek.");
     return QStringLiteral("Das lässt sich hier noch nicht einrichten.");
 }
@@ -39,20 +32,35 @@ SetupSheetView::SetupSheetView(SetupSheet sheet, std::function<void(const std::o
 {
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("SetupSheetView"));
-    setFixedWidth(460);
+    setFixedWidth(handlesCase() ? 560 : 460);
     Palette::fillWithPaper(this);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 20);
     stack->setSpacing(8);
     const QString title = m_sheet == SetupSheet::library() ? QStringLiteral("Bibliothek wählen")
-        : m_sheet == SetupSheet::backup()                  ? QStringLiteral("Backup einrichten")
+        : isBackupCase()                                   ? QStringLiteral("Backup einrichten")
                                                            : QStringLiteral("Einrichten");
     m_title = makeLabel(title, Font::text(19, 600), Palette::ink(), this);
     stack->addWidget(m_title);
     m_message = makeLabel(message(m_sheet), Font::text(14), Palette::inkMuted(), this);
     m_message->setWordWrap(true);
     stack->addWidget(m_message);
+    if (m_sheet == SetupSheet::library()) {
+        stack->addSpacing(8);
+        m_libraryStep = new LibraryChoiceStep(m_model, this, m_environment);
+        stack->addWidget(m_libraryStep);
+    } else if (isBackupCase()) {
+        stack->addSpacing(8);
+        m_backupStep = new BackupChoiceStep(m_model, std::nullopt, this, m_environment);
+        stack->addWidget(m_backupStep);
+        // "Use this disk": its proposal is chosen already.
+        if (m_model && m_sheet.step == SetupSheet::useAsBackup(QString()).step) {
+            for (const kelvast::SetupFlow::Drive& drive : m_backupStep->drives())
+                if (drive.path == m_sheet.drive)
+                    m_backupStep->setPending(PendingBackup(drive, m_model->library().folder()));
+        }
+    }
     m_problem = makeLabel(QString(), Font::text(13), Palette::alert(), this);
     m_problem->setWordWrap(true);
     m_problem->hide();
@@ -67,49 +75,95 @@ SetupSheetView::SetupSheetView(SetupSheet sheet, std::function<void(const std::o
     row->addWidget(cancel);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     if (handlesCase()) {
-        auto* choose = new PrimaryButton(QStringLiteral("Ordner wählen …"), this);
+        auto* choose = new PrimaryButton(QStringLiteral("Übernehmen"), this);
         m_choose = choose;
+        choose->setEnabled(hasChoice());
         row->addWidget(choose);
-        connect(choose, &QAbstractButton::clicked, this, &SetupSheetView::chooseFolder);
+        connect(choose, &QAbstractButton::clicked, this, &SetupSheetView::takeChoice);
+        const auto follow = [this] {
+            showProblem(std::nullopt);
+            m_choose->setEnabled(hasChoice());
+        };
+        if (m_libraryStep)
+            connect(m_libraryStep, &LibraryChoiceStep::pendingChanged, this, follow);
+        if (m_backupStep)
+            connect(m_backupStep, &BackupChoiceStep::pendingChanged, this, follow);
     }
     stack->addLayout(row);
+    // The steps grow as disks are found or plugged in: the sheet follows.
+    for (QWidget* step : {static_cast<QWidget*>(m_libraryStep), static_cast<QWidget*>(m_backupStep)})
+        if (step)
+            step->installEventFilter(this);
+}
+
+bool SetupSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest
+        && (watched == m_libraryStep || watched == m_backupStep))
+        QTimer::singleShot(0, this, [this] { adjustSize(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 bool SetupSheetView::handlesCase() const
 {
-    return m_sheet == SetupSheet::library() || m_sheet == SetupSheet::backup();
+    return m_sheet == SetupSheet::library() || isBackupCase();
+}
+
+bool SetupSheetView::isBackupCase() const
+{
+    return m_sheet == SetupSheet::backup() || m_sheet.step == SetupSheet::useAsBackup(QString()).step;
+}
+
+bool SetupSheetView::hasChoice() const
+{
+    return (m_libraryStep && m_libraryStep->pending()) || (m_backupStep && m_backupStep->pending());
+}
+
+void SetupSheetView::showProblem(const std::optional<QString>& problem)
+{
+    m_problem->setText(problem.value_or(QString()));
+    m_problem->setVisible(problem.has_value());
 }
 
 std::optional<QString> SetupSheetView::problem() const
 {
-    if (m_problem->isHidden())
-        return std::nullopt;
-    return m_problem->text();
+    if (!m_problem->isHidden())
+        return m_problem->text();
+    if (m_backupStep && m_backupStep->problem())
+        return m_backupStep->problem();
+    return std::nullopt;
 }
 
 void SetupSheetView::chooseFolder()
 {
-    if (!m_model || !handlesCase() || !m_environment.chooseFolder)
+    if (m_libraryStep) {
+        const std::optional<PendingLibrary> before = m_libraryStep->pending();
+        m_libraryStep->chooseInFinder();
+        if (m_libraryStep->pending() != before)
+            takeChoice();
+    } else if (m_backupStep) {
+        const std::optional<PendingBackup> before = m_backupStep->pending();
+        m_backupStep->chooseInFinder();
+        if (m_backupStep->pending() != before)
+            takeChoice();
+    }
+}
+
+void SetupSheetView::takeChoice()
+{
+    if (!m_model)
         return;
-    const bool library = m_sheet == SetupSheet::library();
-    const std::optional<QString> current =
-        library ? m_model->library().folder() : m_model->protection().backupFolder();
-    const std::optional<QString> picked =
-        m_environment.chooseFolder(this, message(m_sheet), current.value_or(QDir::homePath()));
-    if (!picked || !m_model)
-        return;
-    if (library) {
-        m_model->library().choose(*picked);
-    } else {
-        if (const std::optional<QString> refusal = m_model->protection().validateBackupFolder(*picked)) {
-            m_problem->setText(*refusal);
-            m_problem->show();
+    if (m_libraryStep && m_libraryStep->pending()) {
+        m_model->library().choose(m_libraryStep->pending()->url);
+        accept();
+    } else if (m_backupStep && m_backupStep->pending()) {
+        if (const std::optional<QString> refusal = m_model->useAsBackup(*m_backupStep->pending())) {
+            showProblem(refusal);
             return;
         }
-        m_model->protection().chooseBackupFolder(*picked);
+        showProblem(std::nullopt);
+        accept();
     }
-    m_problem->hide();
-    accept();
 }
 
 } // namespace quorvel

@@ -5,13 +5,16 @@
 // placeholder for the full setup sheets, which replace it; every other case
 // says only that it cannot be set up here.
 //
-// Library: a folder dialog with the explanation of the library's place,
-// then the library store takes the folder. Backup: a folder dialog; while
-// the backup check refuses the folder, its sentence shows in red and the
-// folder is not taken; otherwise the protection takes it. Either closes the
-// sheet once a folder was taken; a cancelled dialog changes nothing.
+// Library: the library step (the library in use, the libraries found on
+// the disks, any other folder); "Übernehmen" gives the chosen folder to the
+// library store. Backup: the backup step (the other disks, any other
+// folder; "useAsBackup" starts with its disk chosen); "Übernehmen" takes
+// the choice into use through the model, and a
+// refusal shows its sentence in red while the sheet stays. Either closes the
+// sheet once a folder was taken; a cancelled folder panel changes nothing.
 
 #include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,17 +28,13 @@ class QLabel;
 namespace quorvel {
 
 class AppModel;
+class BackupChoiceStep;
+class LibraryChoiceStep;
 
 class SetupSheetView : public QDialog {
     Q_OBJECT
 public:
-    struct Environment {
-        /// Asks for a folder: parent, explanation, start folder; the folder
-        /// picked, or nothing when cancelled.
-        std::function<std::optional<QString>(QWidget* parent, const QString& message, const QString& start)>
-            chooseFolder;
-        static Environment standard();
-    };
+    using Environment = StepEnvironment;
 
     /// `replace` opens another case in place of this one (or closes it with nothing).
     SetupSheetView(SetupSheet sheet, std::function<void(const std::optional<SetupSheet>&)> replace, AppModel* model,
@@ -44,21 +43,34 @@ public:
     const SetupSheet& sheet() const { return m_sheet; }
     /// Whether this view can set up its case.
     bool handlesCase() const;
-    /// Opens the folder dialog and takes the folder when it is acceptable.
+    /// Opens the folder panel of the step and takes the folder when it is
+    /// acceptable.
     void chooseFolder();
+    /// Takes the step's choice into use; the sheet closes when that worked.
+    void takeChoice();
     /// The refusal shown now (red), or nothing.
     std::optional<QString> problem() const;
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* messageLabel() const { return m_message; }
     QLabel* problemLabel() const { return m_problem; }
+    /// "Übernehmen": enabled once the step holds a choice.
     QAbstractButton* chooseButton() const { return m_choose; }
     QAbstractButton* cancelButton() const { return m_cancel; }
+    LibraryChoiceStep* libraryStep() const { return m_libraryStep; }
+    BackupChoiceStep* backupStep() const { return m_backupStep; }
 
-    /// The explanation above the folder dialog of a case.
+    /// The explanation above the step of a case.
     static QString message(const SetupSheet& sheet);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// "backup", or "useAsBackup" with the disk's proposal chosen.
+    bool isBackupCase() const;
+    bool hasChoice() const;
+    void showProblem(const std::optional<QString>& problem);
     SetupSheet m_sheet;
     std::function<void(const std::optional<SetupSheet>&)> m_replace;
     QPointer<AppModel> m_model;
@@ -68,6 +80,8 @@ private:
     QLabel* m_problem = nullptr;
     QAbstractButton* m_choose = nullptr;
     QAbstractButton* m_cancel = nullptr;
+    LibraryChoiceStep* m_libraryStep = nullptr;
+    BackupChoiceStep* m_backupStep = nullptr;
 };
 
 } // namespace quorvel

@@ -14,7 +14,8 @@ namespace quorvel::FolderPanel {
 namespace detail_folderpanel {
 
 /// Runs the folder dialog; the folders picked, none when it was cancelled.
-QStringList pick(const QString& startFolder, const QString& message, const QString& prompt, bool several)
+QStringList pick(const QString& startFolder, const QString& message, const QString& prompt, bool several,
+                 bool canCreateFolders = false)
 {
     // On the heap and watched: the sheet under the panel may be closed, and
     // take the panel along, while the panel runs.
@@ -25,7 +26,8 @@ QStringList pick(const QString& startFolder, const QString& message, const QStri
     // Qt's own dialog: it can show the message and hide "new folder".
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::ReadOnly, true);
+    // Read-only hides "new folder" (and renaming and deleting in the dialog).
+    dialog.setOption(QFileDialog::ReadOnly, !canCreateFolders);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, prompt);
@@ -55,7 +57,13 @@ QStringList pick(const QString& startFolder, const QString& message, const QStri
 
 std::optional<QString> show(const FolderAccess::Panel& panel)
 {
-    const QStringList chosen = detail_folderpanel::pick(panel.startFolder, panel.message, panel.prompt, false);
+    return choose(panel, false);
+}
+
+std::optional<QString> choose(const FolderAccess::Panel& panel, bool canCreateFolders)
+{
+    const QStringList chosen =
+        detail_folderpanel::pick(panel.startFolder, panel.message, panel.prompt, false, canCreateFolders);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.first();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The open panels for folders: folders only, no new folders, the message
-// above the buttons; one folder for a grant, several for the export watch.
+// The open panels for folders: folders only, no new folders unless a caller
+// asks for them, the message above the buttons; one folder for a grant or a
+// setup step, several for the export watch.
 
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
@@ -15,6 +16,8 @@ namespace quorvel::FolderPanel {
 /// A window-modal folder dialog over the active window; the folder picked,
 /// or nothing when it was cancelled.
 std::optional<QString> show(const FolderAccess::Panel& panel);
+/// The same dialog, with the button for a new folder when `canCreateFolders`.
+std::optional<QString> choose(const FolderAccess::Panel& panel, bool canCreateFolders);
 
 /// The same dialog, in which several folders can be picked at once; none
 /// when it was cancelled.

@@ -406,7 +406,7 @@ TEST_F(CardSheetTest, TheBackupSetupRefusesAFolderInsideTheLibrary)
     session->setContentChecks({});
     QStringList picked{tempPath(QStringLiteral("Bibliothek/Sicherung")), QString()};
     CardSheet::Environment environment = CardSheet::Environment::standard();
-    environment.setup.chooseFolder = [&picked](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+    environment.setup.chooseFolder = [&picked](const StepPanel&) -> std::optional<QString> {
         const QString next = picked.takeFirst();
         if (next.isEmpty())
             return std::nullopt;
@@ -433,8 +433,10 @@ TEST_F(CardSheetTest, TheLibrarySetupTakesTheChosenFolder)
 {
     CardSheet::Environment environment = CardSheet::Environment::standard();
     const QString chosen = tempPath(QStringLiteral("Neue Bibliothek"));
-    environment.setup.chooseFolder = [&chosen](QWidget*, const QString& message, const QString&) {
-        EXPECT_EQ(message, QStringLiteral("Wähl einmal den Ordner auf deiner SSD."));
+    environment.setup.chooseFolder = [&chosen](const StepPanel& panel) {
+        EXPECT_EQ(panel.message,
+                  QStringLiteral("Wähl den Ordner, in dem deine Fotos und Videos liegen. Quorvel liest ihn erst nur."));
+        EXPECT_FALSE(panel.canCreateFolders);
         return std::optional<QString>(chosen);
     };
     CardSheet& shown = open(environment);

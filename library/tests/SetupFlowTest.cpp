@@ -1,11 +1,17 @@
 #include "library/SetupFlow.h"
 #include "library/OrganizeLibrary.h"
+#include "platform/Posix.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvast;
 
@@ -104,10 +110,142 @@ TEST(SetupFlowTest, BackupDrivesAndNames)
     EXPECT_EQ(SetupFlow::backupFolderName(std::nullopt), QStringLiteral("Kelvast Backup"));
     EXPECT_EQ(SetupFlow::oneDriveFolders(QStringLiteral("Fotos"), {QStringLiteral("fotos"), QStringLiteral("Reisen")}),
               (QStringList{QStringLiteral("Fotos"), QStringLiteral("Reisen")}));
-    EXPECT_EQ(SetupFlow::suggestedExportFolder(QStringLiteral("/home/u")), QStringLiteral("/home/u/Pictures/Exporte/"));
+    EXPECT_EQ(SetupFlow::suggestedExportFolder(SetupFlow::picturesFolder(QStringLiteral("/home/u"), QString())),
+              QStringLiteral("/home/u/Pictures/Exporte/"));
     const auto withTeam = SetupFlow::firstRun(true);
     ASSERT_EQ(withTeam.size(), 6);
     EXPECT_EQ(withTeam[1].id, QStringLiteral("team"));
     EXPECT_EQ(SetupFlow::firstRun(false), SetupFlow::firstRun());
     EXPECT_EQ(SetupFlow::account()[1].question, QStringLiteral("Welcher Code steht in der Mail?"));
+}
+
+TEST(SetupFlowTest, TheDriveSearchFollowsNoLink)
+{
+    QTemporaryDir drive;
+    QTemporaryDir elsewhere;
+    QDir d(drive.path());
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("Fremd/2020")));
+    ASSERT_TRUE(d.mkpath(QStringLiteral("Echt/2022")));
+    ASSERT_TRUE(d.mkpath(QStringLiteral("Tiefer")));
+    // A link to a library elsewhere, one to a folder holding a library, and
+    // one a level down.
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("Fremd")), d.filePath(QStringLiteral("Verweis"))));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), d.filePath(QStringLiteral("Oben"))));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("Fremd")), d.filePath(QStringLiteral("Tiefer/Verweis"))));
+    const auto found = SetupFlow::libraryCandidatesOnDrive(drive.path());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].path, QStringLiteral("Echt"));
+}
+
+// "lost+found" at the root of a drive and a second file system mounted in
+// it need mounts: the search runs again in this program, inside a private
+// mount namespace with two fresh tmpfs. Skipped where that cannot be made.
+TEST(SetupFlowTest, TheDriveSearchStaysOnItsDiskAndLeavesLostAndFoundAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("disk")));
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("mount -t tmpfs tmpfs \"$1/disk\" && mkdir \"$1/disk/Andere\" && "
+                       "mount -t tmpfs tmpfs \"$1/disk/Andere\""),
+        dir.path(), QStringLiteral("SetupFlowInAMount.DISABLED_SearchesOneDisk"), QStringLiteral("SETUPFLOW_START"));
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+// Runs only inside the namespace made by the test above.
+TEST(SetupFlowInAMount, DISABLED_SearchesOneDisk)
+{
+    const QString disk = qEnvironmentVariable("SETUPFLOW_START") + QStringLiteral("/disk");
+    ASSERT_FALSE(disk == QStringLiteral("/disk"));
+    QDir d(disk);
+    for (const char* path : {"lost+found/2021", "lost+found/Fotos/2021", "Andere/2020", "Andere/Fotos/2020", "Echt/2022"})
+        ASSERT_TRUE(d.mkpath(QString::fromUtf8(path))) << path;
+    const auto found = SetupFlow::libraryCandidatesOnDrive(disk);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].path, QStringLiteral("Echt"));
+}
+
+TEST(SetupFlowTest, OnlyARealFolderCountsAsFolder)
+{
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    ASSERT_TRUE(d.mkdir(QStringLiteral("Ordner")));
+    QFile file(d.filePath(QStringLiteral("Datei")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("Rohr"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("Ordner")), d.filePath(QStringLiteral("Verweis"))));
+    const struct {
+        const char* name;
+        bool folder;
+    } cases[] = {{"Ordner", true}, {"Datei", false}, {"Rohr", false}, {"Verweis", false}, {"fehlt", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SetupFlow::isRealFolder(d.filePath(QString::fromUtf8(c.name))), c.folder) << c.name;
+}
+
+TEST(SetupFlowTest, PicturesAndDisksFolders)
+{
+    const struct {
+        const char* desktop;
+        const char* pictures;
+    } cases[] = {
+        {"/home/u/Bilder", "/home/u/Bilder"},
+        {"/home/u/Bilder/", "/home/u/Bilder"},
+        {"", "/home/u/Pictures"},
+        {"/home/u", "/home/u/Pictures"}, // no user folders: the home folder itself
+        {"/home/ux/Bilder", "/home/u/Pictures"},
+        {"/srv/Bilder", "/home/u/Pictures"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetupFlow::picturesFolder(QStringLiteral("/home/u"), QString::fromUtf8(c.desktop)),
+                  QString::fromUtf8(c.pictures))
+            << c.desktop;
+    EXPECT_EQ(SetupFlow::suggestedExportFolder(QStringLiteral("/home/u/Bilder")),
+              QStringLiteral("/home/u/Bilder/Exporte/"));
+
+    const struct {
+        QStringList folders;
+        const char* user;
+        const char* start;
+    } disks[] = {
+        {{"/run/media/anna", "/media/anna", "/media"}, "anna", "/run/media/anna"},
+        {{"/media/anna", "/media"}, "anna", "/media/anna"},
+        {{"/media"}, "anna", "/media"},
+        {{}, "anna", "/home/anna"},
+        {{"/media/..", "/media"}, "..", "/media"},
+        {{"/run/media/anna", "/media"}, "", "/media"},
+    };
+    for (const auto& c : disks) {
+        const QStringList folders = c.folders;
+        EXPECT_EQ(SetupFlow::removableMediaFolder(QString::fromUtf8(c.user), QStringLiteral("/home/anna"),
+                                                  [&folders](const QString& path) { return folders.contains(path); }),
+                  QString::fromUtf8(c.start))
+            << c.user;
+    }
+}
+
+TEST(SetupFlowTest, OnlyExactFolderLinkCountsLetTheSearchSkipEmptyFolders)
+{
+    const struct {
+        const char* folder;
+        bool exact;
+    } cases[] = {{"/dev/shm", true}, {"/proc", false}, {"/sys", false}};
+    for (const auto& c : cases) {
+        const int fd = ::open(c.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        EXPECT_EQ(kelvast::posix::folderLinksCountFolders(fd), c.exact) << c.folder;
+        ::close(fd);
+    }
+    // With exact counts, folders with and without folders in them.
+    QTemporaryDir drive(QStringLiteral("/dev/shm/setupflow-XXXXXX"));
+    ASSERT_TRUE(drive.isValid());
+    QDir d(drive.path());
+    for (const char* path : {"Leer", "Fotos/2020", "Archiv/Leer", "Archiv/Reisen/2019", "Archiv/Reisen/Extra"})
+        ASSERT_TRUE(d.mkpath(QString::fromUtf8(path)));
+    const auto found = SetupFlow::libraryCandidatesOnDrive(drive.path());
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].path, QStringLiteral("Archiv/Reisen"));
+    EXPECT_EQ(found[1].path, QStringLiteral("Fotos"));
 }

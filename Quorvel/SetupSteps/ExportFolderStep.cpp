@@ -1,0 +1,84 @@
+#include "Quorvel/SetupSteps/ExportFolderStep.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/StepperSheet/ChoiceCards.h"
+#include "core/PlatformWords.h"
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+ExportFolderStep::ExportFolderStep(AppModel* model, QWidget* parent, StepEnvironment environment)
+    : QWidget(parent), m_model(model), m_environment(std::move(environment))
+{
+    setObjectName(QStringLiteral("ExportFolderStep"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_cards = new StepCards(220, this);
+    stack->addWidget(m_cards);
+    stack->addStretch(1);
+    if (m_model)
+        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this, &ExportFolderStep::rebuild);
+    rebuild();
+}
+
+QString ExportFolderStep::suggestion() const
+{
+    return m_environment.exportSuggestion ? m_environment.exportSuggestion() : AppModel::suggestedExportFolder();
+}
+
+void ExportFolderStep::setPending(const std::optional<QString>& pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = pending;
+    rebuild();
+    emit pendingChanged();
+}
+
+QList<ChoiceCard*> ExportFolderStep::cardWidgets() const
+{
+    return m_cards->cards();
+}
+
+void ExportFolderStep::chooseInFinder()
+{
+    if (!m_environment.chooseFolder)
+        return;
+    const std::optional<QString> inUse = m_model ? m_model->workflow().exportFolder() : std::nullopt;
+    const std::optional<QString> picked = m_environment.chooseFolder(StepPanel{
+        inUse ? *inUse : (m_environment.disksFolder ? m_environment.disksFolder() : QString()),
+        QStringLiteral("Wähl den Ordner, in den du aus Lightroom, DaVinci oder Edits exportierst. Quorvel liest ihn nur."),
+        QStringLiteral("Als Export-Ordner nehmen"), true});
+    if (!picked || picked->isEmpty())
+        return;
+    FolderAccess::shared().rememberGrant(*picked, false, std::nullopt);
+    setPending(*picked);
+}
+
+void ExportFolderStep::rebuild()
+{
+    m_cards->clear();
+    const QString suggested = suggestion();
+    const std::optional<QString> inUse = m_model ? m_model->workflow().exportFolder() : std::nullopt;
+    const auto same = [](const QString& a, const QString& b) { return SetupChoices::sameFolder(a, b); };
+    const auto name = [](const QString& folder) { return SetupChoices::folderName(folder); };
+    const bool inUseElsewhere = inUse && !same(*inUse, suggested);
+    if (inUseElsewhere) {
+        const QString folder = *inUse;
+        m_cards->add(name(folder), QStringLiteral("jetzt"), QStringLiteral("tray.and.arrow.down"),
+                     m_pending && same(*m_pending, folder), [this, folder] { setPending(folder); });
+    }
+    m_cards->add(QStringLiteral("Bilder › Exporte"),
+                 QFileInfo::exists(suggested) ? QStringLiteral("Gibt es schon") : QStringLiteral("Wird angelegt"),
+                 QStringLiteral("tray.and.arrow.down"), m_pending && same(*m_pending, suggested),
+                 [this, suggested] { setPending(suggested); });
+    const bool other = m_pending && !same(*m_pending, suggested) && !(inUse && same(*m_pending, *inUse));
+    m_cards->add(other ? name(*m_pending) : QStringLiteral("Anderer Ordner …"),
+                 QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" wählen"),
+                 QStringLiteral("folder"), other, [this] { chooseInFinder(); });
+}
+
+} // namespace quorvel

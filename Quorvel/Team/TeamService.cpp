@@ -621,14 +621,16 @@ void TeamService::disconnect(const QUuid& connectionID)
 
 void TeamService::unlinkAdventure(const QString& adventureID)
 {
-    QList<kelvast::team::TeamConnection> changedList = m_connections;
-    for (kelvast::team::TeamConnection& connection : changedList)
-        if (connection.adventureID == adventureID)
-            connection.adventureID.reset();
-    if (changedList == m_connections)
-        return;
-    setConnections(changedList);
-    saveConnections();
+    // One change per unlinked connection; saving is the caller's, which
+    // goes on to change the list (connecting another project to the
+    // adventure) and saves it then.
+    for (qsizetype index = 0; index < m_connections.size(); ++index) {
+        if (m_connections.at(index).adventureID != adventureID)
+            continue;
+        QList<kelvast::team::TeamConnection> changedList = m_connections;
+        changedList[index].adventureID.reset();
+        setConnections(changedList);
+    }
 }
 
 void TeamService::applyLocally(const kelvast::team::TeamPost& post, const QUuid& connectionID)

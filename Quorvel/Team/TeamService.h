@@ -229,7 +229,8 @@ public:
     /// Removes the connection (the others keep their order) and its state;
     /// the shared folder is not touched.
     void disconnect(const QUuid& connectionID);
-    /// Clears the adventure link of every connection linked to it.
+    /// Clears the adventure link of every connection linked to it; the list
+    /// is not saved here.
     void unlinkAdventure(const QString& adventureID);
     /// Puts a post this computer just saved into the connection's state.
     void applyLocally(const kelvast::team::TeamPost& post, const QUuid& connectionID);

@@ -101,6 +101,9 @@ public:
     const std::optional<OneDriveAccount>& account() const { return m_account; }
     const std::optional<DriveQuota>& quota() const { return m_quota; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    /// The token manager of the personal sign-in, which every Graph client
+    /// of this account shares; null for a detached service.
+    const std::shared_ptr<TokenManager>& tokenManager() const { return m_tokens; }
     bool isExpired() const { return m_isExpired; }
     /// The OneDrive folder chosen to mirror the library; none chosen yet.
     std::optional<QString> chosenFolder() const { return m_chosenFolder; }

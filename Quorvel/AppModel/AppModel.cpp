@@ -132,7 +132,15 @@ std::unique_ptr<OrganizeCloudModel> AppServices::makeOrganizeCloud(Protection& p
 }
 std::unique_ptr<TeamService> AppServices::makeTeam(kelvast::OneDriveService& oneDrive)
 {
-    return std::make_unique<TeamService>(oneDrive);
+    // Graph and the Microsoft sign-in as the settings name them, read anew
+    // for every client.
+    TeamService::Environment environment;
+    environment.graphBase = [] { return MakerServices::graphBase(kelvast::platform::Defaults::standard()); };
+    environment.oauth = [](const QStringList& scopes) {
+        return kelvast::OneDriveConfig::oauth(
+            MakerServices::providerSettings(kelvast::platform::Defaults::standard()).microsoftClientID, scopes);
+    };
+    return std::make_unique<TeamService>(oneDrive, std::move(environment));
 }
 std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
                                                           LibraryStore& library)

@@ -1,26 +1,37 @@
 #include "Quorvel/Team/TeamService.h"
 
+#include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/KeychainScope.h"
+#include "KelvastCloud/OAuthError.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenManager.h"
+#include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/TokenStore.h"
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/Team/TeamUpload.h"
 #include "core/DistantDates.h"
+#include "core/ErrorMessage.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
+#include "platform/BootClock.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "platform/WebAuthSession.h"
 #include "tasks/Assignment.h"
+#include "team/DriveTeamStore.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamRepository.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <exception>
 
 namespace quorvel {
@@ -32,6 +43,41 @@ const kelvast::platform::DefaultsKeys::Registration registration(
 
 /// How long a failed automatic publish keeps a post out of the next runs.
 constexpr qint64 publishRetrySeconds = 900;
+/// From the end of one polling pass to the start of the next.
+constexpr double pollingPauseSeconds = 60;
+/// The longest single timer wait of the pause; the boot clock decides
+/// whether the pause is over, so a suspend does not stretch it.
+constexpr int pollingCheckMilliseconds = 10000;
+
+const QString signedOutSentence = QStringLiteral("Das Konto ist nicht angemeldet.");
+
+/// What one project read brought back from the pool thread.
+struct ProjectRead {
+    std::optional<kelvast::team::TeamProject> project;
+    QList<kelvast::team::TeamPost> posts;
+    QStringList problems;
+    std::exception_ptr error;
+};
+
+/// What the finishing of a web sign-in learned off the GUI thread. The
+/// tokens only pass through memory on their way into the keychain.
+struct SignInRead {
+    kelvast::OneDriveAccount person;
+    kelvast::OAuthTokens tokens;
+    std::exception_ptr error;
+};
+
+
+/// A future that has finished with the posts (`QtFuture::makeReadyFuture`
+/// would make one result per post of a list).
+QFuture<QList<kelvast::team::TeamPost>> postsNow(QList<kelvast::team::TeamPost> posts)
+{
+    QPromise<QList<kelvast::team::TeamPost>> promise;
+    promise.start();
+    promise.addResult(std::move(posts));
+    promise.finish();
+    return promise.future();
+}
 
 /// A future that has finished already.
 QFuture<void> finished()
@@ -280,19 +326,25 @@ std::optional<kelvast::team::TeamConnection> TeamService::connection(const QStri
 std::shared_ptr<const kelvast::OneDriveClient> TeamService::oneDriveClient(const QString& accountID,
                                                                            const kelvast::DriveLocation& drive) const
 {
-    Q_UNUSED(accountID);
-    Q_UNUSED(drive);
-    // A client authorises with the account's token manager, which team
-    // sign-in makes; until then no account has one.
-    return nullptr;
+    std::shared_ptr<kelvast::AccessTokenProvider> tokens = tokenProvider(accountID);
+    if (!tokens)
+        return nullptr;
+    const QString base = m_environment.graphBase ? m_environment.graphBase()
+                                                 : QStringLiteral("https://graph.microsoft.com/v1.0");
+    return std::make_shared<const kelvast::OneDriveClient>(http(), std::move(tokens), base, uploadChunkSize, drive);
 }
 
 std::shared_ptr<const kelvast::team::TeamRepository>
 TeamService::repository(const kelvast::team::TeamConnection& connection) const
 {
-    Q_UNUSED(connection);
-    // Built over the account's drive client, of which there is none yet.
-    return nullptr;
+    const std::shared_ptr<const kelvast::OneDriveClient> client =
+        oneDriveClient(connection.accountID, connection.drive);
+    if (!client)
+        return nullptr;
+    auto repository = std::make_shared<kelvast::team::TeamRepository>(
+        std::make_shared<const kelvast::team::DriveTeamStore>(*client), kelvast::team::ProjectLayout(connection.root));
+    repository->setAttempts(kelvast::team::TeamRepository::defaultAttempts);
+    return repository;
 }
 
 std::shared_ptr<const kelvast::team::TeamProjectState>
@@ -359,6 +411,199 @@ TeamService::teamPost(const QUuid& sourceID) const
     return std::nullopt;
 }
 
+std::optional<std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>>
+TeamService::teamPost(const QString& reference, const std::optional<QString>& project) const
+{
+    for (const kelvast::team::TeamConnection& connection : m_connections) {
+        if (project && connection.projectName.compare(*project, Qt::CaseInsensitive) != 0)
+            continue;
+        const auto loaded = m_states.constFind(connection.id);
+        if (loaded == m_states.cend())
+            continue;
+        for (const kelvast::team::TeamPost& post : loaded->posts)
+            if (kelvast::json::uuidText(post.id).compare(reference, Qt::CaseInsensitive) == 0
+                || post.title.compare(reference, Qt::CaseInsensitive) == 0)
+                return std::pair(connection, post);
+    }
+    return std::nullopt;
+}
+
+// ---- accounts and sign-in ----------------------------------------------------
+
+std::shared_ptr<const kelvast::HTTPClient> TeamService::http() const
+{
+    return m_environment.http ? m_environment.http : kelvast::RetryingHTTPClient::standard();
+}
+
+kelvast::OAuthClient TeamService::oauthClient(kelvast::CloudAccountKind kind) const
+{
+    const QStringList scopes = kelvast::cloudAccountKind::scopes(kind);
+    kelvast::OAuthConfiguration configuration =
+        m_environment.oauth ? m_environment.oauth(scopes) : kelvast::OneDriveConfig::oauth(QString(), scopes);
+    std::function<QDateTime()> clock = m_environment.now;
+    if (!clock)
+        clock = [] { return QDateTime::currentDateTimeUtc(); };
+    return kelvast::OAuthClient(std::move(configuration), http(), std::move(clock));
+}
+
+std::shared_ptr<kelvast::AccessTokenProvider> TeamService::tokenProvider(const QString& accountID) const
+{
+    if (accountID == kelvast::CloudAccount::primaryID())
+        return m_oneDrive->tokenManager();
+    if (const auto known = m_tokens.find(accountID); known != m_tokens.end())
+        return known->second;
+    const std::optional<kelvast::CloudAccount> account = m_accounts.account(accountID);
+    if (!account)
+        return nullptr;
+    std::function<QDateTime()> clock = m_environment.now;
+    if (!clock)
+        clock = [] { return QDateTime::currentDateTimeUtc(); };
+    auto manager = std::make_shared<kelvast::TokenManager>(
+        oauthClient(account->kind), kelvast::keychainScope::tokenStore(installationKeychain(), accountID), clock);
+    m_tokens[accountID] = manager;
+    return manager;
+}
+
+QString TeamService::accountName(const kelvast::team::TeamConnection& connection) const
+{
+    if (const std::optional<kelvast::CloudAccount> account = m_accounts.account(connection.accountID))
+        return account->displayName;
+    if (const std::optional<kelvast::OneDriveAccount>& personal = m_oneDrive->account())
+        return personal->displayName;
+    return QString();
+}
+
+void TeamService::startSignIn(kelvast::CloudAccountKind kind)
+{
+    if (m_isSigningIn)
+        return;
+    const kelvast::OAuthClient oauth = oauthClient(kind);
+    const kelvast::AuthorizationRequest request = oauth.authorizationRequest(std::nullopt, kelvast::PKCE::generate());
+    // The account chooser every time: the browser keeps its own session, and
+    // the chooser is what lets the user pick another account than that one.
+    QString address = request.url;
+    const QUrl parsed(address, QUrl::StrictMode);
+    if (parsed.isValid() && parsed.hasQuery())
+        address += QStringLiteral("&prompt=select_account");
+    setSigningIn(true);
+    setSignInError(std::nullopt);
+
+    QPointer<TeamService> weak(this);
+    auto* session = new kelvast::platform::WebAuthSession(
+        address, kelvast::OneDriveConfig::callbackScheme(), request.state,
+        [weak, request, oauth, kind](const kelvast::platform::WebAuthSession::Outcome& outcome) {
+            if (!weak)
+                return;
+            if (outcome.callbackURL) {
+                weak->finishSignIn(*outcome.callbackURL, request, oauth, kind);
+                return;
+            }
+            if (outcome.error != kelvast::platform::WebAuthSession::Error::canceledLogin) {
+                const QString why = outcome.error ? kelvast::platform::WebAuthSession::describe(*outcome.error)
+                                                  : QStringLiteral("unbekannter Fehler");
+                weak->setSignInError(QStringLiteral("Anmeldung nicht möglich: ") + why);
+            }
+            weak->endSignIn();
+        },
+        this);
+    if (m_authSession)
+        m_authSession->deleteLater();
+    m_authSession = session;
+    session->start();
+}
+
+void TeamService::cancelSignIn()
+{
+    if (m_authSession && m_authSession->isWaiting())
+        m_authSession->cancel();
+}
+
+void TeamService::endSignIn()
+{
+    if (m_authSession)
+        m_authSession->deleteLater();
+    m_authSession = nullptr;
+    setSigningIn(false);
+}
+
+void TeamService::finishSignIn(QString callbackURL, kelvast::AuthorizationRequest request, kelvast::OAuthClient oauth,
+                               kelvast::CloudAccountKind kind)
+{
+    const std::shared_ptr<const kelvast::HTTPClient> transport = http();
+    const QString base = m_environment.graphBase ? m_environment.graphBase()
+                                                 : QStringLiteral("https://graph.microsoft.com/v1.0");
+    std::function<QDateTime()> clock = m_environment.now;
+    if (!clock)
+        clock = [] { return QDateTime::currentDateTimeUtc(); };
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::userInitiated,
+        [callbackURL, request, oauth, transport, base, clock]() {
+            detail_teamservice::SignInRead read;
+            try {
+                const QString code = kelvast::OAuthClient::authorizationCode(callbackURL, request.state);
+                // The new tokens stay in memory until the account is known.
+                auto store = std::make_shared<kelvast::InMemoryTokenStore>();
+                auto manager = std::make_shared<kelvast::TokenManager>(oauth, store, clock);
+                manager->signIn(code, request.pkce);
+                const kelvast::OneDriveClient client(transport, manager, base, uploadChunkSize,
+                                                     kelvast::DriveLocation::personal());
+                read.person = client.account();
+                if (!read.person.email || read.person.email->trimmed().isEmpty())
+                    throw kelvast::OAuthError::invalidTokenResponse();
+                const std::optional<kelvast::OAuthTokens> tokens = store->load();
+                if (!tokens)
+                    throw kelvast::OAuthError::invalidTokenResponse();
+                read.tokens = *tokens;
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+            return read;
+        },
+        [this, kind](const detail_teamservice::SignInRead& read) {
+            if (read.error) {
+                setSignInError(QStringLiteral("Anmeldung fehlgeschlagen: ") + kelvast::errorMessage(read.error));
+                endSignIn();
+                return;
+            }
+            kelvast::CloudAccountList accounts = m_accounts;
+            const kelvast::CloudAccount account = accounts.add(read.person.displayName, *read.person.email, kind, false);
+            setAccounts(accounts);
+            const kelvast::KeychainScope scope = installationKeychain();
+            const QString accountID = account.id;
+            const kelvast::OAuthTokens tokens = read.tokens;
+            kelvast::runDetachedThen(
+                this, kelvast::TaskPriority::userInitiated,
+                [scope, accountID, tokens]() -> std::exception_ptr {
+                    try {
+                        const std::shared_ptr<kelvast::TokenStore> store =
+                            kelvast::keychainScope::tokenStore(scope, accountID);
+                        if (!store)
+                            throw kelvast::OAuthError::invalidTokenResponse();
+                        store->save(tokens);
+                        return nullptr;
+                    } catch (...) {
+                        return std::current_exception();
+                    }
+                },
+                [this, account](const std::exception_ptr& error) {
+                    if (error) {
+                        // The account stays listed in memory; nothing is stored.
+                        setSignInError(QStringLiteral("Anmeldung fehlgeschlagen: ") + kelvast::errorMessage(error));
+                        endSignIn();
+                        return;
+                    }
+                    // The next request builds a manager over the stored tokens.
+                    m_tokens.erase(account.id);
+                    saveAccounts();
+                    if (onAccountsChange)
+                        onAccountsChange(std::nullopt);
+                    setMessage(account.displayName + QStringLiteral(" (") + account.email
+                               + QStringLiteral(") ist angemeldet."));
+                    endSignIn();
+                });
+        });
+}
+
 // ---- changes -----------------------------------------------------------------
 
 void TeamService::disconnect(const QUuid& connectionID)
@@ -376,14 +621,16 @@ void TeamService::disconnect(const QUuid& connectionID)
 
 void TeamService::unlinkAdventure(const QString& adventureID)
 {
-    QList<kelvast::team::TeamConnection> changedList = m_connections;
-    for (kelvast::team::TeamConnection& connection : changedList)
-        if (connection.adventureID == adventureID)
-            connection.adventureID.reset();
-    if (changedList == m_connections)
-        return;
-    setConnections(changedList);
-    saveConnections();
+    // One change per unlinked connection; saving is the caller's, which
+    // goes on to change the list (connecting another project to the
+    // adventure) and saves it then.
+    for (qsizetype index = 0; index < m_connections.size(); ++index) {
+        if (m_connections.at(index).adventureID != adventureID)
+            continue;
+        QList<kelvast::team::TeamConnection> changedList = m_connections;
+        changedList[index].adventureID.reset();
+        setConnections(changedList);
+    }
 }
 
 void TeamService::applyLocally(const kelvast::team::TeamPost& post, const QUuid& connectionID)
@@ -453,10 +700,149 @@ void TeamService::startPolling()
     runPolling();
 }
 
+void TeamService::runPolling()
+{
+    // The watcher belongs to the service: once it is gone, no pass follows.
+    kelvast::whenFinished(this, pollOnce(), [this](const QFuture<void>&) {
+        schedulePass(kelvast::platform::BootClock::seconds() + detail_teamservice::pollingPauseSeconds);
+    });
+}
+
+void TeamService::schedulePass(double due)
+{
+    const double left = due - kelvast::platform::BootClock::seconds();
+    if (left <= 0) {
+        runPolling();
+        return;
+    }
+    const int wait = int(std::min<double>(left * 1000.0 + 1.0, detail_teamservice::pollingCheckMilliseconds));
+    QTimer::singleShot(wait, this, [this, due] { schedulePass(due); });
+}
+
+QFuture<void> TeamService::pollOnce()
+{
+    adoptPrimaryAccount();
+    return refreshAll();
+}
+
 QFuture<void> TeamService::refresh(const kelvast::team::TeamConnection& connection)
 {
+    const QUuid id = connection.id;
+    if (const auto running = m_refreshing.constFind(id); running != m_refreshing.cend()) {
+        m_refreshAgain.insert(id);
+        return running.value();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    const QFuture<void> loading = load(connection);
+    m_refreshing.insert(id, loading);
+    kelvast::whenFinished(this, loading, [this, connection, promise](const QFuture<void>&) {
+        m_refreshing.remove(connection.id);
+        if (!m_refreshAgain.remove(connection.id)) {
+            promise->finish();
+            return;
+        }
+        kelvast::whenFinished(this, refresh(connection), [promise](const QFuture<void>&) { promise->finish(); });
+    });
+    return result;
+}
+
+void TeamService::noteLoadError(const kelvast::team::TeamConnection& connection, const QString& error)
+{
+    QHash<QUuid, kelvast::team::TeamProjectState> states = m_states;
+    kelvast::team::TeamProjectState& state = states[connection.id];
+    // Told once per new sentence, not on every pass that fails alike.
+    if (state.lastError != error)
+        qWarning().noquote() << QStringLiteral("Team-Projekt „%1“ nicht aktualisiert: %2")
+                                    .arg(connection.projectName, error);
+    state.lastError = error;
+    setStates(states);
+}
+
+QFuture<void> TeamService::load(kelvast::team::TeamConnection connection)
+{
+    const int noted = m_changeCount.value(connection.id, 0);
+    const std::shared_ptr<const kelvast::team::TeamRepository> repository = this->repository(connection);
+    if (!repository) {
+        noteLoadError(connection, detail_teamservice::signedOutSentence);
+        return detail_teamservice::finished();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+
+    const QFuture<detail_teamservice::ProjectRead> reading =
+        kelvast::runDetached(kelvast::TaskPriority::utility, [repository](const kelvast::DetachedStop&) {
+            detail_teamservice::ProjectRead read;
+            try {
+                if (const auto project = repository->loadProject())
+                    read.project = project->value;
+                const kelvast::team::TeamRepository::PostListing listing = repository->loadPostsReportingProblems();
+                for (const kelvast::team::Versioned<kelvast::team::TeamPost>& post : listing.posts)
+                    read.posts.append(post.value);
+                read.problems = listing.problems;
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+            return read;
+        });
+    kelvast::whenFinished(this, reading, [this, connection, noted, promise](
+                                             const QFuture<detail_teamservice::ProjectRead>& done) {
+        if (done.resultCount() == 0) {
+            promise->finish();
+            return;
+        }
+        const detail_teamservice::ProjectRead read = done.result();
+        if (read.error) {
+            noteLoadError(connection, kelvast::errorMessage(read.error));
+            promise->finish();
+            return;
+        }
+        QFuture<QList<kelvast::team::TeamPost>> kept = detail_teamservice::postsNow(read.posts);
+        const std::optional<QString> me = myEmail(connection);
+        if (me)
+            if (std::shared_ptr<const kelvast::OneDriveClient> client =
+                    oneDriveClient(connection.accountID, connection.drive))
+                kept = recordEditedFiles(read.posts, connection, std::move(client), *me);
+        kelvast::whenFinished(this, kept, [this, connection, noted, promise, read](
+                                              const QFuture<QList<kelvast::team::TeamPost>>& edited) {
+            // A post saved here while the read ran is newer than what was
+            // read: the read is dropped and made once more.
+            if (m_changeCount.value(connection.id, 0) != noted) {
+                m_refreshAgain.insert(connection.id);
+                promise->finish();
+                return;
+            }
+            kelvast::team::TeamProjectState state;
+            state.project = read.project;
+            state.posts = edited.resultCount() > 0 ? edited.result() : read.posts;
+            state.problems = read.problems;
+            state.refreshed = now();
+            QHash<QUuid, kelvast::team::TeamProjectState> states = m_states;
+            states.insert(connection.id, state);
+            setStates(states);
+            announceNewPosts(connection);
+            promise->finish();
+        });
+    });
+    return result;
+}
+
+QFuture<QList<kelvast::team::TeamPost>> TeamService::recordEditedFiles(QList<kelvast::team::TeamPost> posts,
+                                                                       kelvast::team::TeamConnection connection,
+                                                                       std::shared_ptr<const kelvast::OneDriveClient> client,
+                                                                       QString me)
+{
     Q_UNUSED(connection);
-    return detail_teamservice::finished();
+    Q_UNUSED(client);
+    Q_UNUSED(me);
+    return detail_teamservice::postsNow(std::move(posts));
+}
+
+void TeamService::announceNewPosts(const kelvast::team::TeamConnection& connection)
+{
+    Q_UNUSED(connection);
 }
 
 QFuture<void> TeamService::refreshAll()

@@ -16,6 +16,7 @@
 
 #include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/DriveLocation.h"
+#include "KelvastCloud/OAuthClient.h"
 #include "KelvastCloud/TeamInvitation.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -39,13 +41,16 @@
 #include <utility>
 
 namespace kelvast {
+class AccessTokenProvider;
+class HTTPClient;
 class OneDriveClient;
 class OneDriveService;
 class TokenManager;
 class TokenStore;
 namespace platform {
 class Defaults;
-}
+class WebAuthSession;
+} // namespace platform
 namespace tasks {
 struct Assignment;
 }
@@ -69,7 +74,20 @@ public:
         /// The token store of the application's own Microsoft sign-in.
         std::shared_ptr<kelvast::TokenStore> primaryTokens;
         std::function<QDateTime()> now;
+        /// Microsoft Graph with its version path ("https://…/v1.0"), read
+        /// for every client built (default: the published service root).
+        std::function<QString()> graphBase;
+        /// The Microsoft sign-in asking for the given permissions (default:
+        /// the published authority without a client id, which no sign-in
+        /// passes).
+        std::function<kelvast::OAuthConfiguration(const QStringList& scopes)> oauth;
+        /// The transport of Graph and sign-in requests (default: the
+        /// standard retrying client, 3 retries, 1 s to 120 s apart).
+        std::shared_ptr<const kelvast::HTTPClient> http;
     };
+
+    /// A team project folder is read and written in upload pieces of 10 MiB.
+    static constexpr qint64 uploadChunkSize = 10485760;
 
     /// "teamAccounts", "teamConnections", "teamSeen", "teamPublishesHere".
     static QString accountsKey();
@@ -156,13 +174,12 @@ public:
     std::optional<kelvast::team::TeamConnection> connection(const QUuid& id) const;
     /// The first connection linked to the adventure folder.
     std::optional<kelvast::team::TeamConnection> connection(const QString& adventureID) const;
-    /// The Graph client of an account's drive; null while the account has no
-    /// token provider (team sign-in and its token managers are not built yet,
-    /// so there is none).
+    /// The Graph client of an account's drive, made anew on every call;
+    /// null while the account has no token provider.
     virtual std::shared_ptr<const kelvast::OneDriveClient> oneDriveClient(const QString& accountID,
                                                                           const kelvast::DriveLocation& drive) const;
-    /// The repository of a connection's project; null while no client can be
-    /// made.
+    /// The repository of a connection's project over the drive's team
+    /// store; null while no client can be made.
     virtual std::shared_ptr<const kelvast::team::TeamRepository>
     repository(const kelvast::team::TeamConnection& connection) const;
     /// What was last read of a connection's project; null before the first
@@ -184,13 +201,36 @@ public:
     /// The first connection and post shared from the assignment `sourceID`.
     std::optional<std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>>
     teamPost(const QUuid& sourceID) const;
+    /// The first post whose id (any case) or else title equals `reference`
+    /// ignoring case, in the connections whose project name equals
+    /// `project` ignoring case (all connections without one).
+    std::optional<std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>>
+    teamPost(const QString& reference, const std::optional<QString>& project) const;
+
+    // ---- accounts and sign-in --------------------------------------------------
+
+    /// The bearer tokens of an account: for "default" the personal
+    /// OneDrive's; for a listed account a manager over its keychain tokens,
+    /// made once per launch; null for an account that is not listed.
+    std::shared_ptr<kelvast::AccessTokenProvider> tokenProvider(const QString& accountID) const;
+    /// The name of the connection's account; else the personal OneDrive
+    /// account's; else empty.
+    QString accountName(const kelvast::team::TeamConnection& connection) const;
+    /// Opens the Microsoft sign-in of an account of that kind in the
+    /// browser, with the account chooser; nothing while one runs. The
+    /// outcome lands in `accounts` and `message`, or in `signInError`.
+    void startSignIn(kelvast::CloudAccountKind kind);
+    /// Ends a waiting sign-in without a message (the browser never tells
+    /// that the user gave up; this is the sign-in's "Abbrechen").
+    void cancelSignIn();
 
     // ---- changes -------------------------------------------------------------
 
     /// Removes the connection (the others keep their order) and its state;
     /// the shared folder is not touched.
     void disconnect(const QUuid& connectionID);
-    /// Clears the adventure link of every connection linked to it.
+    /// Clears the adventure link of every connection linked to it; the list
+    /// is not saved here.
     void unlinkAdventure(const QString& adventureID);
     /// Puts a post this computer just saved into the connection's state.
     void applyLocally(const kelvast::team::TeamPost& post, const QUuid& connectionID);
@@ -207,8 +247,9 @@ public:
     /// Starts the polling loop unless it runs already.
     void startPolling();
     bool isPolling() const { return m_polling; }
-    /// Reads one connection's project again. Until reading projects exists
-    /// this finishes at once and changes nothing.
+    /// Reads one connection's project again; never fails (a failure lands in
+    /// the project's state). While a read runs, further calls wait for it and
+    /// ask for one more, which the first caller runs and waits for.
     virtual QFuture<void> refresh(const kelvast::team::TeamConnection& connection);
     /// Refreshes every connection present now, one after another.
     QFuture<void> refreshAll();
@@ -234,9 +275,25 @@ signals:
     void changed();
 
 protected:
-    /// The loop itself, started once; until refreshing projects exists
-    /// there is nothing to poll.
-    virtual void runPolling() {}
+    /// The loop itself, started once: a pass at once, the next one 60
+    /// seconds (counted through suspend) after the previous one ended.
+    virtual void runPolling();
+    /// One pass: the primary account adopted, then every connection present
+    /// now refreshed in turn.
+    virtual QFuture<void> pollOnce();
+    /// One read of a connection's project into its state (the body of a
+    /// refresh); a result older than a local change is dropped and the
+    /// read asked for again.
+    QFuture<void> load(kelvast::team::TeamConnection connection);
+    /// Records edited files that appeared in the posts' folders and gives
+    /// back the posts to keep, in order. Nothing is recorded yet: the posts
+    /// come back as they are.
+    virtual QFuture<QList<kelvast::team::TeamPost>> recordEditedFiles(QList<kelvast::team::TeamPost> posts,
+                                                                      kelvast::team::TeamConnection connection,
+                                                                      std::shared_ptr<const kelvast::OneDriveClient> client,
+                                                                      QString me);
+    /// Tells about posts newly assigned to me. Nothing is told yet.
+    virtual void announceNewPosts(const kelvast::team::TeamConnection& connection);
 
 private:
     /// Stores `value` and signals, only when it differs from `field`.
@@ -250,6 +307,15 @@ private:
     }
     QDateTime now() const;
     kelvast::platform::Defaults& defaults() const;
+    std::shared_ptr<const kelvast::HTTPClient> http() const;
+    kelvast::OAuthClient oauthClient(kelvast::CloudAccountKind kind) const;
+    /// Sets the state's last error, keeping everything else of it, and
+    /// logs a sentence that differs from the one before.
+    void noteLoadError(const kelvast::team::TeamConnection& connection, const QString& error);
+    void finishSignIn(QString callbackURL, kelvast::AuthorizationRequest request, kelvast::OAuthClient oauth,
+                      kelvast::CloudAccountKind kind);
+    void endSignIn();
+    void schedulePass(double due);
 
     kelvast::CloudAccountList m_accounts;
     QList<kelvast::team::TeamConnection> m_connections;
@@ -263,10 +329,12 @@ private:
     std::optional<kelvast::TeamInvitation> m_pendingInvitation;
     bool m_publishesHere = true;
     kelvast::OneDriveService* m_oneDrive;
-    std::map<QString, std::shared_ptr<kelvast::TokenManager>> m_tokens;
+    mutable std::map<QString, std::shared_ptr<kelvast::TokenManager>> m_tokens;
     bool m_polling = false;
+    QPointer<kelvast::platform::WebAuthSession> m_authSession;
     QHash<QUuid, QDateTime> m_failedAt;
     QSet<QUuid> m_announced;
+    QHash<QUuid, QFuture<void>> m_refreshing;
     QSet<QUuid> m_refreshAgain;
     QHash<QUuid, int> m_changeCount;
     Environment m_environment;

@@ -207,8 +207,13 @@ TEST_F(TeamServiceTest, SavedConnectionsAndAccountsAreReadBackByTheNextStart)
     EXPECT_EQ(next->connection(QStringLiteral("2026/Messe")), linked);
     EXPECT_EQ(next->connection(QUuid()), std::nullopt);
 
-    // Disconnecting and unlinking are stored at once.
+    // Unlinking alone stores nothing; the next save of the list (here by
+    // disconnecting) takes it along.
+    QSignalSpy changes(next.get(), &TeamService::connectionsChanged);
     next->unlinkAdventure(QStringLiteral("2026/Messe"));
+    next->unlinkAdventure(QStringLiteral("2026/Messe"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(make()->connections(), (QList<kelvast::team::TeamConnection>{linked, plain}));
     next->disconnect(plain.id);
     linked.adventureID.reset();
     EXPECT_EQ(make()->connections(), QList<kelvast::team::TeamConnection>{linked});

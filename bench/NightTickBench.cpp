@@ -10,8 +10,13 @@
 //   reference  the same number of plain passes over the plan's transfers
 //              that add up the sizes of those from the computer's side (what
 //              a tick would do that summed the open bytes anew each time)
+// Two cards are plugged in, compared, with files already in the library and
+// their byte comparison started, so every tick walks them once more.
 // A second comparison times the first tick after a comparison brought a new
-// plan, when the open uploads are worked out once (for information).
+// plan, when the open uploads are worked out once (for information). A third
+// times the pre-flight check the night sheet draws (the open figures, the
+// cards' 2 × 5,000 planned files, the library's free space) against the
+// plain sum over the two cards' plans.
 //
 // Run from a Release build:  bench_NightTick [uploads]   (500,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -22,10 +27,15 @@
 // the plan. The first tick after a new plan takes 0.89 s: the upload
 // admission asks the cloud routing once for each of the 500,000 paths, as
 // the pending count and a securing run already do after each comparison.
+// With the two cards plugged in: 0.006 ms per tick; the pre-flight check
+// 0.024 ms (0.001 of a frame), 3.3 times the plain sum over the two cards'
+// plans, for the statvfs and the volume check of the library folder and the
+// checklist's evaluation on top.
 
 #include "BenchSupport.h"
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/NightUploadService.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"
@@ -72,7 +82,46 @@ public:
     void startSecuring(const std::optional<SyncScope>&, const std::optional<SyncScope>&) override {}
 };
 
+/// A compared card with `planned` new files and two already in the library,
+/// whose byte comparison is recorded as started.
+class TickCard : public quorvel::CardSession {
+public:
+    TickCard(const QString& name, quorvel::LibraryStore& library, int planned)
+        : CardSession(volumeNamed(name), CameraCard{}, library)
+    {
+        stopComparison();
+        for (int i = 0; i < planned; ++i) {
+            CardItem item;
+            item.path = *RelativePath::make(QStringLiteral("DCIM/100/IMG_%1.CR3").arg(i));
+            item.size = 25000000 + i;
+            m_plan.steps.append(ImportStep{item, item.path});
+        }
+        QList<ImportCheckResult> results;
+        for (int i = 0; i < 2; ++i) {
+            CardItem item;
+            item.path = *RelativePath::make(QStringLiteral("DCIM/100/OLD_%1.CR3").arg(i));
+            results.append(ImportCheckResult::alreadyThere(item, item.path));
+        }
+        setResults(results);
+        setCheckedGeneration(library.generation());
+    }
+    void refresh() override {}
+    void startImport() override {}
+    void verify() override { ++verifies; }
+    int verifies = 0;
+
+private:
+    static quorvel::MountedVolume volumeNamed(const QString& name)
+    {
+        quorvel::MountedVolume volume;
+        volume.url = QStringLiteral("/media/fotograf/") + name;
+        volume.name = name;
+        return volume;
+    }
+};
+
 constexpr int ticksPerRound = 40;
+constexpr int cardFiles = 5000;
 constexpr double frameMs = 16.7;
 
 } // namespace
@@ -117,6 +166,9 @@ int main(int argc, char** argv)
     quorvel::NightUploadService::Environment environment = quorvel::NightUploadService::Environment::standard();
     environment.keepAwake = [](const QString&) { return platform::SleepGuard::Token(); };
     quorvel::NightUploadService night(protection, environment);
+    TickCard first(QStringLiteral("EOS_DIGITAL"), library, cardFiles);
+    TickCard second(QStringLiteral("Küste"), library, cardFiles);
+    night.cards = [&] { return QList<quorvel::CardSession*>{&first, &second}; };
     NightCheck check;
     check.neededFiles = count;
     check.neededBytes = count * 1000000;
@@ -127,7 +179,8 @@ int main(int argc, char** argv)
     night.tick();
     protection.setPhase(quorvel::Protection::Phase::hashing, QStringLiteral("Bibliothek"), {1, 2, 0, 0});
     night.tick();
-    if (night.cloudPhase() || !night.pending() || night.pending()->files != count) {
+    if (night.cloudPhase() || !night.pending() || night.pending()->files != count || first.verifies != 1
+        || second.verifies != 1) {
         std::fprintf(stderr, "the tick did not see the open uploads\n");
         return 1;
     }
@@ -191,11 +244,42 @@ int main(int argc, char** argv)
         bench::RatioUse::informationOnly);
     std::printf("first tick after a new plan: %.1f ms, %.2f of a frame (once per comparison)\n",
                 fresh.figure("ms per tick"), fresh.figure("ms per tick") / frameMs);
+
+    // The pre-flight check, as the night sheet asks for it at each redraw.
+    const qint64 cardSum = 2 * (qint64(cardFiles) * 25000000 + qint64(cardFiles) * (cardFiles - 1) / 2);
+    const bench::Summary checked = bench::compare(
+        "pre-flight check", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                std::vector<double> each;
+                for (int i = 0; i < ticksPerRound; ++i) {
+                    std::optional<NightCheck::Input> input;
+                    each.push_back(bench::timeMs([&] { input = night.preflightInput(QStringLiteral("SSD"), true); }));
+                    if (!input || input->cardBytes != cardSum || input->neededFiles != count)
+                        std::abort();
+                }
+                run.figure("ms per check", bench::median(each));
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run&) {
+                for (int i = 0; i < ticksPerRound; ++i) {
+                    qint64 bytes = 0;
+                    for (const TickCard* card : {&first, &second})
+                        for (const ImportStep& step : card->plan().steps)
+                            bytes += step.item.size;
+                    if (bytes != cardSum)
+                        std::abort();
+                }
+            });
+        });
+    std::printf("pre-flight check: %.3f ms, %.3f of a frame\n", checked.figure("ms per check"),
+                checked.figure("ms per check") / frameMs);
     const double frames = summary.figure("frames per tick");
     std::printf("GUI thread per tick: %.2f ms, %.3f of a 16.7 ms frame\n", summary.figure("ms per tick"), frames);
-    const bool quick = frames <= 0.5;
-    bench::printTarget("at most half a 16.7 ms frame per tick on the GUI thread", quick);
+    const bool quick = frames <= 0.5 && checked.figure("ms per check") / frameMs <= 0.5;
+    bench::printTarget("at most half a 16.7 ms frame per tick and per pre-flight check on the GUI thread", quick);
     platform::Defaults::setStandard(nullptr);
-    std::printf("\n%s\n", quick && summary.ok ? "all targets met" : "some targets missed");
+    std::printf("\n%s\n", quick && summary.ok && checked.ok ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -282,6 +282,14 @@ std::optional<VolumeValues> volumeValues(const VolumeCandidate& candidate, const
     return values;
 }
 
+std::optional<qint64> folderAvailableBytes(const QString& folder)
+{
+    struct statvfs fs {};
+    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return std::nullopt;
+    return detail_volumewatch::bytes(fs.f_bavail, fs.f_frsize);
+}
+
 std::optional<std::vector<VolumeValues>> mountedVolumes(const VolumeSources& sources)
 {
     const auto candidates = volumeCandidates(sources);

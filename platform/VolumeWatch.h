@@ -76,6 +76,13 @@ std::optional<std::vector<VolumeCandidate>> volumeCandidates(const VolumeSources
 /// measured (statvfs fails: gone, or not ours to enter).
 std::optional<VolumeValues> volumeValues(const VolumeCandidate& candidate, const VolumeSources& sources = {});
 
+/// The bytes this user may still write on the volume that holds `folder`
+/// (statvfs: `f_bavail` × `f_frsize`, without the room kept for the
+/// superuser); absent when it cannot be measured (missing, or not ours to
+/// enter). A mount point that nothing is mounted on answers for the disk
+/// above it: callers that must know check the volume first.
+std::optional<qint64> folderAvailableBytes(const QString& folder);
+
 /// Every candidate with its values, in the mount table's order; a volume
 /// whose values cannot be read is left out. Absent when the mount table
 /// cannot be read.

@@ -196,7 +196,7 @@ public:
     // ---- operations ---------------------------------------------------------------
     /// Compares the card with the library unless its current generation was
     /// compared already or is being compared.
-    void refresh();
+    virtual void refresh();
     /// Recomputes the preview at once from the current state.
     void replan();
     /// Imports the plan with verified copies, two at a time.

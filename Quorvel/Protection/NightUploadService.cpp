@@ -1,8 +1,12 @@
 #include "Quorvel/Protection/NightUploadService.h"
 
+#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
+#include "glance/CardName.h"
 #include "platform/Defaults.h"
+#include "platform/PowerSource.h"
+#include "platform/VolumeWatch.h"
 
 #include <QPointer>
 
@@ -19,6 +23,12 @@ QString nightFiles(qint64 count)
     if (count == 1)
         return QStringLiteral("1 Datei");
     return kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
+}
+
+/// The card's name in the log and the activity line.
+QString nightCardName(const CardSession& card)
+{
+    return kelvast::CardName::display(card.volume.name);
 }
 
 QString nightPhaseName(Protection::Phase phase)
@@ -38,6 +48,7 @@ QString nightPhaseName(Protection::Phase phase)
 
 } // namespace detail_nightupload
 
+using detail_nightupload::nightCardName;
 using detail_nightupload::nightFiles;
 
 NightUploadService::Environment NightUploadService::Environment::standard()
@@ -46,6 +57,10 @@ NightUploadService::Environment NightUploadService::Environment::standard()
     environment.now = [] { return QDateTime::currentDateTimeUtc(); };
     environment.timeZone = [] { return QTimeZone::systemTimeZone(); };
     environment.keepAwake = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
+    environment.onMains = [] { return kelvast::platform::PowerSource::isOnMains(); };
+    environment.availableBytes = [](const QString& folder) {
+        return kelvast::platform::folderAvailableBytes(folder);
+    };
     return environment;
 }
 
@@ -59,6 +74,10 @@ NightUploadService::NightUploadService(Protection& protection, Environment envir
         m_environment.timeZone = standard.timeZone;
     if (!m_environment.keepAwake)
         m_environment.keepAwake = standard.keepAwake;
+    if (!m_environment.onMains)
+        m_environment.onMains = standard.onMains;
+    if (!m_environment.availableBytes)
+        m_environment.availableBytes = standard.availableBytes;
     m_lastProgressAt = now();
     m_loop.setInterval(tickSeconds * 1000);
     m_loop.setTimerType(Qt::PreciseTimer);
@@ -681,12 +700,197 @@ bool NightUploadService::watchPass(const QDateTime& at)
     return false;
 }
 
+// ---- the cards ----------------------------------------------------------------------------------
+
+QDateTime NightUploadService::waitSince(const QString& key, const QDateTime& at)
+{
+    const auto found = m_cardWaitSince.constFind(key);
+    if (found != m_cardWaitSince.cend())
+        return *found;
+    m_cardWaitSince.insert(key, at);
+    return at;
+}
+
 bool NightUploadService::stepCards(const QDateTime& at)
 {
-    Q_UNUSED(at);
+    // Taken afresh: cards come and go between two ticks.
+    const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
+    for (CardSession* card : sessions) {
+        if (card->isImporting()) {
+            setActivity(QStringLiteral("Sichert ") + nightCardName(*card) + QStringLiteral(": ")
+                        + card->importedBytesText());
+            return true;
+        }
+    }
+
+    const LibraryStore& library = m_protection->library();
+    const std::optional<QString> folder = library.folder();
+    if (!folder || folder->isEmpty())
+        return false;
+
+    CardSession* next = nullptr;
+    for (CardSession* card : sessions) {
+        if (!card->plan().steps.isEmpty() && !card->copyFailed() && !m_cardsTried.contains(card->volume.url)) {
+            next = card;
+            break;
+        }
+    }
+
+    if (next) {
+        const QString name = nightCardName(*next);
+        if (!next->isChecked() && library.state() == LibraryStore::State::ready) {
+            // A comparison that does not finish in time leaves the plan it has.
+            if (waitSince(next->volume.url, at).msecsTo(at) < cardWaitSeconds * 1000) {
+                next->refresh();
+                setActivity(QStringLiteral("Vergleicht ") + name + QStringLiteral(" mit der Bibliothek …"));
+                return true;
+            }
+        }
+        m_cardsTried.insert(next->volume.url);
+        const kelvast::ImportPlan& plan = next->plan();
+        // A drive that cannot be measured (or is not there) has no room.
+        const qint64 free = freeBytes(*folder).value_or(0);
+        const qint64 planned = plan.totalBytes();
+        if (free < kelvast::saturatingAdd(planned, kelvast::NightCheck::cardMargin)) {
+            const QString drive = LibraryLocation(*folder).driveName;
+            note(name + QStringLiteral(" passt nicht auf ") + drive + QStringLiteral(". Bleibt auf der Karte."));
+            return true;
+        }
+        note(QStringLiteral("Sichert ") + name + QStringLiteral(": ") + nightFiles(plan.steps.size())
+             + QStringLiteral(", ") + kelvast::GermanFormat::bytes(planned) + QLatin1Char('.'));
+        setActivity(QStringLiteral("Sichert ") + name + QStringLiteral(" …"));
+        m_lastProgressAt = at;
+        next->startImport();
+        return true;
+    }
+
+    QList<CardSession*> waiting;
+    for (CardSession* card : sessions)
+        if (!card->isChecked() && card->plan().steps.isEmpty() && !m_cardsTried.contains(card->volume.url))
+            waiting << card;
+    const QDateTime since = waitSince(cardsWaitKey, at);
+    if (!waiting.isEmpty() && since.msecsTo(at) < cardsWaitSeconds * 1000) {
+        for (CardSession* card : std::as_const(waiting))
+            card->refresh();
+        setActivity(QStringLiteral("Vergleicht die Karten …"));
+        return true;
+    }
+
+    m_cardPhase = false;
+    QStringList failed;
+    for (CardSession* card : sessions)
+        if (card->copyFailed())
+            failed << nightCardName(*card);
+    if (failed.isEmpty())
+        note(QStringLiteral("Karten gesichert. Jetzt geht es nach OneDrive."));
+    else
+        note(failed.join(QStringLiteral(", ")) + QStringLiteral(": nicht alles kam an. Weiter mit OneDrive."));
+    // The new files are compared before the next upload pass.
+    m_passEndedAt = at;
     return false;
 }
 
-void NightUploadService::verifyCards() {}
+void NightUploadService::verifyCards()
+{
+    const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
+    for (CardSession* card : sessions) {
+        if (card->isImporting() || card->verifyProgress() || m_cardsVerified.contains(card->volume.url)
+            || !card->isChecked() || card->uncheckedAlreadyThere() < 1)
+            continue;
+        m_cardsVerified.insert(card->volume.url);
+        note(QStringLiteral("Vergleicht ") + nightCardName(*card) + QStringLiteral(" Byte für Byte mit der Bibliothek."));
+        card->verify();
+    }
+}
+
+// ---- the check before a run ---------------------------------------------------------------------
+
+std::optional<kelvast::NightCheck> NightUploadService::preflight(const QString& libraryName,
+                                                                 bool libraryReachable) const
+{
+    const std::optional<kelvast::NightCheck::Input> input = preflightInput(libraryName, libraryReachable);
+    if (!input)
+        return std::nullopt;
+    return kelvast::NightCheck::evaluate(*input, now(), timeZone());
+}
+
+std::optional<kelvast::NightCheck::Input> NightUploadService::preflightInput(const QString& libraryName,
+                                                                             bool libraryReachable) const
+{
+    const Protection& protection = *m_protection;
+    if (!protection.planMatchesLibrary() || !protection.lastChecked())
+        return std::nullopt;
+
+    const kelvast::OneDriveService& oneDrive = protection.oneDrive();
+    kelvast::NightCheck::Input input;
+    input.isOnPower = isOnACPower();
+    input.libraryReachable = libraryReachable;
+    input.libraryName = libraryName;
+    input.oneDriveConnected = oneDrive.state() == kelvast::OneDriveService::State::connected;
+    if (const std::optional<kelvast::DriveQuota>& quota = oneDrive.quota())
+        input.freeBytes = std::max<qint64>(kelvast::saturatingSub(quota->total, quota->used), 0);
+    const Protection::PendingCount open = protection.openUploadCount();
+    input.neededBytes = open.bytes;
+    input.neededFiles = open.files;
+    const NetworkMonitor& network = protection.network();
+    input.isMetered = network.isExpensive() || network.isConstrained();
+    input.bytesPerSecond = oneDrive.uploadSpeed();
+
+    const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
+    for (const CardSession* card : sessions) {
+        const kelvast::ImportPlan& plan = card->plan();
+        if (plan.steps.isEmpty() || card->isImporting())
+            continue;
+        input.cardFiles = kelvast::saturatingAdd(input.cardFiles, qint64(plan.steps.size()));
+        input.cardBytes = kelvast::saturatingAdd(input.cardBytes, plan.totalBytes());
+    }
+    if (const std::optional<QString> folder = protection.library().folder(); folder && !folder->isEmpty())
+        input.libraryFreeBytes = freeBytes(*folder);
+    input.organize = organizeState ? organizeState() : std::nullopt;
+    if (const std::optional<OrganizeCloudSummary> summary = cloudSummary ? cloudSummary() : std::nullopt;
+        summary && summary->readiness().kind != kelvast::OrganizeCloudCheck::Readiness::Kind::noSpace)
+        input.cloudOrder = cloudOrder(*summary);
+    return input;
+}
+
+bool NightUploadService::isOnACPower() const
+{
+    return m_environment.onMains();
+}
+
+std::optional<qint64> NightUploadService::freeBytes(const QString& folder) const
+{
+    if (!LibraryStore::isPresent(folder, LibraryStore::recordedVolume()))
+        return std::nullopt;
+    // The room for important use and the plain available room are one
+    // figure here: what this user may still write.
+    return m_environment.availableBytes(folder);
+}
+
+kelvast::NightCheck::CloudOrder NightUploadService::cloudOrder(const OrganizeCloudSummary& summary)
+{
+    using Kind = kelvast::OrganizeCloudCheck::Readiness::Kind;
+    const kelvast::OrganizeCloudCheck::Readiness readiness = summary.readiness();
+    const QString n = QString::number(readiness.value);
+    switch (readiness.kind) {
+    case Kind::waitsForMoves:
+        return {true, QStringLiteral("OneDrive zieht noch ")
+                          + (readiness.value == 1 ? QStringLiteral("einen Umzug") : n + QStringLiteral(" Umzüge"))
+                          + QStringLiteral(" nach. Das macht der Lauf zuerst.")};
+    case Kind::movesFirst:
+        return {true, QStringLiteral("In OneDrive ")
+                          + (readiness.value == 1 ? QStringLiteral("zieht ein Ordner")
+                                                  : QStringLiteral("ziehen ") + n + QStringLiteral(" Ordner"))
+                          + QStringLiteral(" an den Platz der Bibliothek. Das macht der Lauf zuerst, nur ")
+                          + QStringLiteral("verschieben, nichts löschen.")};
+    case Kind::leftovers:
+    case Kind::ready:
+        return {true, summary.preflight()};
+    case Kind::outdated:
+    case Kind::noSpace:
+        break;
+    }
+    return {false, summary.preflight()};
+}
 
 } // namespace quorvel

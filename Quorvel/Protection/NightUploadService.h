@@ -32,14 +32,21 @@ namespace quorvel {
 class NightUploadService : public QObject {
     Q_OBJECT
 public:
-    /// What the service asks the outside world: the time, the time zone
-    /// and the keep-awake token. Tests give their own to run whole nights
-    /// in milliseconds.
+    /// What the service asks the outside world: the time, the time zone,
+    /// the keep-awake token, the power supply and the free space of a
+    /// folder's volume. Tests give their own to run whole nights in
+    /// milliseconds.
     struct Environment {
         std::function<QDateTime()> now;
         std::function<QTimeZone()> timeZone;
         std::function<kelvast::platform::SleepGuard::Token(const QString& reason)> keepAwake;
-        /// The system clock and zone and the system's sleep inhibitors.
+        /// Whether the computer runs on mains power.
+        std::function<bool()> onMains;
+        /// The bytes that may still be written on the volume of a folder;
+        /// absent when they cannot be measured.
+        std::function<std::optional<qint64>(const QString& folder)> availableBytes;
+        /// The system clock and zone, the system's sleep inhibitors, the
+        /// kernel's power supplies and statvfs.
         static Environment standard();
     };
 
@@ -61,6 +68,12 @@ public:
     static constexpr qint64 fullBelowBytes = 1000000000;
     /// The speed assumed when none was measured, bytes per second.
     static constexpr double assumedBytesPerSecond = 2000000;
+    /// How long the card phase waits for one card's comparison.
+    static constexpr qint64 cardWaitSeconds = 120;
+    /// How long the card phase waits for the cards that have no plan yet.
+    static constexpr qint64 cardsWaitSeconds = 180;
+    /// The key of that common wait among the cards' waits.
+    static inline const QString cardsWaitKey = QStringLiteral("file:///karten");
 
     /// Restores the stored log; an unfinished run goes on (its loop starts
     /// with the first tick queued, so the caller wires the providers first).
@@ -168,11 +181,37 @@ public:
     void startPass(qint64 pending, const QDateTime& at);
     /// Whether the upload pass still runs; records its report when it is over.
     bool watchPass(const QDateTime& at);
-    /// The card phase; true while it holds the tick. The cards are not
-    /// taken up by the night run yet, so it never holds it.
+    /// One step of the card phase: takes up the plugged-in cards one after
+    /// the other (each after its comparison, waited for at most 120
+    /// seconds, and only when it fits on the library drive with
+    /// `NightCheck::cardMargin` to spare) and starts their imports; ends the
+    /// phase once no card is left or the cards without a plan were waited
+    /// for 180 seconds. True while it holds the tick.
     bool stepCards(const QDateTime& at);
-    /// Starts the byte comparison of secured cards; none yet.
+    /// Starts the byte-for-byte comparison of each compared card whose
+    /// files already lie in the library, at most once per card and launch.
     void verifyCards();
+
+    // ---- the check before a run -------------------------------------------------------------
+
+    /// The checklist of the night sheet from the live services, for the
+    /// library drive `libraryName` and whether the library can be reached;
+    /// absent until the protection controller has compared the current
+    /// library (never a partial check).
+    std::optional<kelvast::NightCheck> preflight(const QString& libraryName, bool libraryReachable) const;
+    /// What `preflight` evaluates: the checklist's input as the live
+    /// services give it now; absent in the same case.
+    std::optional<kelvast::NightCheck::Input> preflightInput(const QString& libraryName, bool libraryReachable) const;
+    /// Whether the computer runs on mains power; a power supply that cannot
+    /// be read counts as mains power.
+    bool isOnACPower() const;
+    /// The free bytes of the volume of the library folder `folder`; absent
+    /// when they cannot be measured or the folder no longer lies on the
+    /// volume it was chosen on (an unplugged disk leaves its empty mount
+    /// point on the system disk, whose free space would count instead).
+    std::optional<qint64> freeBytes(const QString& folder) const;
+    /// The checklist's line on OneDrive's order for an order check.
+    static kelvast::NightCheck::CloudOrder cloudOrder(const OrganizeCloudSummary& summary);
 
     // ---- the run's figures, for the sheets and tests ------------------------------------------
 
@@ -182,6 +221,12 @@ public:
     bool cardPhase() const { return m_cardPhase; }
     bool isAwake() const { return m_awake != nullptr; }
     QDateTime lastProgressAt() const { return m_lastProgressAt; }
+    /// The cards (by volume) the card phase took up in this run.
+    const QSet<QString>& cardsTried() const { return m_cardsTried; }
+    /// When the card phase first waited, by volume and under `cardsWaitKey`.
+    const QHash<QString, QDateTime>& cardWaitSince() const { return m_cardWaitSince; }
+    /// The cards (by volume) whose byte comparison the night run started.
+    const QSet<QString>& cardsVerified() const { return m_cardsVerified; }
     qint64 passes() const { return m_passes; }
     qint64 passesWithoutProgress() const { return m_passesWithoutProgress; }
     std::optional<qint64> lastPending() const { return m_lastPending; }
@@ -215,6 +260,8 @@ private:
     /// The pause label: the clock time within 20 hours, else weekday and time.
     QString pauseLabel(const QDateTime& until, const QDateTime& from) const;
     void keepPause(const QDateTime& at);
+    /// The first wait for `key`, stored as `at` when there was none.
+    QDateTime waitSince(const QString& key, const QDateTime& at);
     void beginAwake();
     void endAwake();
     void stopLoop();

@@ -5,7 +5,9 @@
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/Protection/NightUploadService.h"
 #include "core/GermanFormat.h"
+#include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
+#include "platform/VolumeWatch.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -38,6 +40,9 @@ Transfer nightUpload(const QString& source, qint64 size = 1000)
 
 class NightLibrary : public LibraryStore {
 public:
+    using LibraryStore::setFolder;
+    using LibraryStore::setGeneration;
+    using LibraryStore::setState;
     void open(const QString& folder)
     {
         setFolder(folder);
@@ -87,6 +92,68 @@ public:
     QStringList missing;
 };
 
+MountedVolume volumeNamed(const QString& name)
+{
+    MountedVolume volume;
+    volume.url = QStringLiteral("/media/fotograf/") + name;
+    volume.name = name;
+    return volume;
+}
+
+/// A plugged-in card whose plan, comparison and import the test sets; its
+/// comparisons, imports and byte comparisons are only counted.
+class NightCard : public CardSession {
+public:
+    NightCard(const QString& name, LibraryStore& library)
+        : CardSession(volumeNamed(name), kelvast::CameraCard{}, library)
+    {
+        // The comparison the session began on its own is never applied.
+        stopComparison();
+    }
+    using CardSession::setImporting;
+    using CardSession::setVerifyProgress;
+
+    /// A plan of `files` files of `size` bytes each.
+    void planned(int files, qint64 size = 1000000)
+    {
+        m_plan = {};
+        for (int i = 0; i < files; ++i) {
+            kelvast::CardItem item;
+            item.path = nightPath(QStringLiteral("DCIM/100/IMG_%1.CR3").arg(i));
+            item.kind = kelvast::MediaKind::photo;
+            item.size = size;
+            m_plan.steps << kelvast::ImportStep{item, nightPath(QStringLiteral("2026/Alpen/IMG_%1.CR3").arg(i))};
+        }
+        emit planChanged();
+    }
+    /// Compared with the library's current generation.
+    void compared() { setCheckedGeneration(library->generation()); }
+    /// `count` of its files already lie in the library, none checked byte for byte.
+    void alreadyThere(int count)
+    {
+        QList<kelvast::ImportCheckResult> results;
+        for (int i = 0; i < count; ++i) {
+            kelvast::CardItem item;
+            item.path = nightPath(QStringLiteral("DCIM/100/OLD_%1.CR3").arg(i));
+            item.size = 1000;
+            results << kelvast::ImportCheckResult::alreadyThere(item, nightPath(QStringLiteral("2025/OLD_%1.CR3").arg(i)));
+        }
+        setResults(results);
+    }
+
+    void refresh() override { ++refreshes; }
+    void startImport() override
+    {
+        ++imports;
+        setImporting(true);
+    }
+    void verify() override { ++verifies; }
+
+    int refreshes = 0;
+    int imports = 0;
+    int verifies = 0;
+};
+
 } // namespace detail_nightuploadservicetest
 
 using namespace detail_nightuploadservicetest;
@@ -106,6 +173,7 @@ protected:
     void TearDown() override
     {
         service.reset();
+        plugged.clear();
         protection.reset();
         AppCoreTest::TearDown();
     }
@@ -120,6 +188,8 @@ protected:
             ++guards;
             return std::shared_ptr<void>(nullptr, [this](void*) { --guards; });
         };
+        made.onMains = [this] { return onMains; };
+        made.availableBytes = available;
         return made;
     }
     NightUploadService& make()
@@ -135,6 +205,12 @@ protected:
                 done(std::nullopt);
         };
         service->moveInOneDrive = [this] { ++movesQueued; };
+        service->cards = [this] {
+            QList<CardSession*> sessions;
+            for (const auto& card : plugged)
+                sessions << card.get();
+            return sessions;
+        };
         return *service;
     }
     /// The check the user confirmed: `files` files of 1000 bytes each.
@@ -183,6 +259,34 @@ protected:
     int movesQueued = 0;
     bool holdSummary = false;
     std::function<void(std::optional<OrganizeCloudSummary>)> pendingSummary;
+    bool onMains = true;
+    /// The free space the service measures; empty: statvfs.
+    std::function<std::optional<qint64>(const QString&)> available;
+    /// The cards plugged in, in their order.
+    std::vector<std::unique_ptr<NightCard>> plugged;
+
+    NightCard& plug(const QString& name)
+    {
+        plugged.push_back(std::make_unique<NightCard>(name, library));
+        return *plugged.back();
+    }
+    /// The free space on the library drive is `bytes`.
+    void freeSpace(qint64 bytes)
+    {
+        available = [bytes](const QString&) -> std::optional<qint64> { return bytes; };
+    }
+    /// A running night whose card phase holds.
+    NightUploadService& cardNight()
+    {
+        // A run of an earlier case would be resumed.
+        NightLog::store(defaults(), std::nullopt);
+        NightUploadService& night = make();
+        kelvast::NightCheck confirmed = check(0);
+        confirmed.cardsFit = true;
+        night.start(confirmed);
+        EXPECT_TRUE(night.cardPhase());
+        return night;
+    }
 };
 
 // ---- a whole night ------------------------------------------------------------------------------
@@ -864,4 +968,529 @@ TEST_F(NightUploadServiceTest, TheStoredLogIsCompactJsonInTheLogsOwnCoding)
     EXPECT_EQ(defaults().data(NightLog::defaultsKey),
               QByteArray(R"({"events":[],"failedNames":[],"plannedBytes":0,"plannedFiles":0,"started":100.25,)"
                          R"("uploadedBytes":0,"uploadedFiles":0})"));
+}
+
+// ---- the card phase -----------------------------------------------------------------------------
+
+namespace detail_nightuploadservicetest {
+
+/// One tick of a scripted card phase: the seconds since the last one, what
+/// changes before it, and what it does.
+struct CardTick {
+    qint64 seconds = 0;
+    std::function<void()> before;
+    bool holds = false;
+    QString activity;
+    /// The event this tick notes; absent: it notes none.
+    std::optional<QString> event;
+};
+
+struct CardScenario {
+    const char* what;
+    std::function<void()> setup;
+    std::vector<CardTick> ticks;
+    /// Per plugged card, in their order.
+    std::vector<int> imports;
+    std::vector<int> refreshes;
+};
+
+} // namespace detail_nightuploadservicetest
+
+TEST_F(NightUploadServiceTest, TheCardPhaseTakesUpTheCardsOneAfterTheOtherWithinItsWaits)
+{
+    using kelvast::GermanFormat::bytes;
+    const qint64 margin = kelvast::NightCheck::cardMargin;
+    const QString done = QStringLiteral("Karten gesichert. Jetzt geht es nach OneDrive.");
+    const QString comparesCards = QStringLiteral("Vergleicht die Karten …");
+    const QString comparesAlpen = QStringLiteral("Vergleicht Alpen mit der Bibliothek …");
+    const QString securesAlpen = QStringLiteral("Sichert Alpen …");
+    const QString alpenTwo = QStringLiteral("Sichert Alpen: 2 Dateien, ") + bytes(2000000) + QLatin1Char('.');
+    const auto card = [this](size_t index) -> NightCard& { return *plugged.at(index); };
+    const auto alpenPlanned = [this] {
+        NightCard& alpen = plug(QStringLiteral("Alpen"));
+        alpen.planned(2);
+        alpen.compared();
+    };
+
+    const std::vector<CardScenario> scenarios{
+        {"two cards with plans are imported one after the other",
+         [&] {
+             alpenPlanned();
+             NightCard& coast = plug(QStringLiteral("Küste"));
+             coast.planned(1, 500000);
+             coast.compared();
+         },
+         {{0, nullptr, true, securesAlpen, alpenTwo},
+          {20, nullptr, true, QStringLiteral("Sichert Alpen: ") + bytes(0) + QStringLiteral(" von ") + bytes(2000000),
+           std::nullopt},
+          {20, [&] { card(0).setImporting(false); }, true, QStringLiteral("Sichert Küste …"),
+           QStringLiteral("Sichert Küste: 1 Datei, ") + bytes(500000) + QLatin1Char('.')},
+          {20, [&] { card(1).setImporting(false); }, false, QStringLiteral("Sichert Küste …"), done}},
+         {1, 1},
+         {0, 0}},
+        {"a compared card with an empty plan is neither imported nor waited for",
+         [&] { plug(QStringLiteral("Alpen")).compared(); },
+         {{0, nullptr, false, QString(), done}},
+         {0},
+         {0}},
+        {"a comparison that never finishes is taken up after 120 seconds",
+         [&] { plug(QStringLiteral("Alpen")).planned(2); },
+         {{0, nullptr, true, comparesAlpen, std::nullopt},
+          {119, nullptr, true, comparesAlpen, std::nullopt},
+          {1, nullptr, true, securesAlpen, alpenTwo}},
+         {1},
+         {2}},
+        {"cards still not compared after the common 180 seconds end the phase",
+         [&] { plug(QStringLiteral("Alpen")); },
+         {{0, nullptr, true, comparesCards, std::nullopt},
+          {179, nullptr, true, comparesCards, std::nullopt},
+          {1, nullptr, false, comparesCards, done}},
+         {0},
+         {2}},
+        {"a card compared during the common wait is taken up by the next tick",
+         [&] { plug(QStringLiteral("Alpen")); },
+         {{0, nullptr, true, comparesCards, std::nullopt},
+          {20,
+           [&] {
+               card(0).planned(3);
+               card(0).compared();
+           },
+           true, securesAlpen, QStringLiteral("Sichert Alpen: 3 Dateien, ") + bytes(3000000) + QLatin1Char('.')}},
+         {1},
+         {1}},
+        {"free space of the planned bytes and the margin fits",
+         [&] {
+             alpenPlanned();
+             freeSpace(2000000 + margin);
+         },
+         {{0, nullptr, true, securesAlpen, alpenTwo}},
+         {1},
+         {0}},
+        {"one byte less stays on the card, named with the drive",
+         [&] {
+             alpenPlanned();
+             freeSpace(2000000 + margin - 1);
+         },
+         {{0, nullptr, true, QString(), QStringLiteral("Alpen passt nicht auf diesem Rechner. Bleibt auf der Karte.")},
+          {20, nullptr, false, QString(), done}},
+         {0},
+         {0}},
+        {"a library drive that is not there has no room",
+         [&] {
+             library.setFolder(QStringLiteral("/media/fotograf/Reise-SSD/Bibliothek"));
+             available = nullptr;
+             alpenPlanned();
+         },
+         {{0, nullptr, true, QString(), QStringLiteral("Alpen passt nicht auf Reise-SSD. Bleibt auf der Karte.")}},
+         {0},
+         {0}},
+        {"the closing note names the failed cards",
+         [&] {
+             for (const QString& name : {QStringLiteral("EOS_DIGITAL"), QStringLiteral("Küste")}) {
+                 NightCard& failed = plug(name);
+                 failed.planned(1);
+                 failed.compared();
+                 failed.setCopyFailed(true);
+             }
+         },
+         {{0, nullptr, false, QString(), QStringLiteral("SD-Karte, Küste: nicht alles kam an. Weiter mit OneDrive.")}},
+         {0, 0},
+         {0, 0}},
+    };
+
+    const QDateTime begin = clock;
+    for (const CardScenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.what);
+        service.reset();
+        plugged.clear();
+        library.open(libraryFolder);
+        clock = begin;
+        freeSpace(1000000000000);
+        scenario.setup();
+        NightUploadService& night = cardNight();
+        int number = 0;
+        for (const CardTick& tick : scenario.ticks) {
+            SCOPED_TRACE(::testing::Message() << "tick " << ++number);
+            advance(tick.seconds);
+            if (tick.before)
+                tick.before();
+            const qsizetype noted = events().size();
+            EXPECT_EQ(night.stepCards(clock), tick.holds);
+            EXPECT_EQ(night.activity(), tick.activity);
+            if (tick.event) {
+                EXPECT_EQ(lastEvent(), *tick.event);
+            } else {
+                EXPECT_EQ(events().size(), noted) << qPrintable(lastEvent());
+            }
+        }
+        EXPECT_EQ(night.cardPhase(), scenario.ticks.back().holds);
+        ASSERT_EQ(plugged.size(), scenario.imports.size());
+        for (size_t i = 0; i < plugged.size(); ++i) {
+            EXPECT_EQ(plugged[i]->imports, scenario.imports[i]) << i;
+            EXPECT_EQ(plugged[i]->refreshes, scenario.refreshes[i]) << i;
+        }
+        if (!night.cardPhase()) {
+            EXPECT_EQ(night.passEndedAt(), clock) << "the new files are compared before a pass";
+        }
+    }
+}
+
+TEST_F(NightUploadServiceTest, AScriptedNightSecuresTwoCardsBeforeOneDrive)
+{
+    holdSummary = true;
+    freeSpace(1000000000000);
+    for (const QString& name : {QStringLiteral("Alpen"), QStringLiteral("Küste")}) {
+        NightCard& card = plug(name);
+        card.planned(2);
+        card.compared();
+    }
+    compared(3);
+    NightUploadService& night = cardNight();
+    const QString securesCoast = QStringLiteral("Sichert Küste …");
+
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        QString activity;
+        bool cardPhase;
+        int compares;
+        int orderChecks;
+    };
+    const std::vector<Step> steps{
+        {"the first card", nullptr, QStringLiteral("Sichert Alpen …"), true, 0, 0},
+        {"the second after the first import", [&] { plugged[0]->setImporting(false); }, securesCoast, true, 0, 0},
+        {"both secured: the new files are compared first", [&] { plugged[1]->setImporting(false); },
+         QStringLiteral("Vergleicht, was schon in OneDrive liegt …"), false, 1, 0},
+        {"then OneDrive is put in order", [&] { compared(7); },
+         QStringLiteral("Vergleicht die Ordnung in OneDrive …"), false, 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        advance(20);
+        if (step.before)
+            step.before();
+        night.tick();
+        EXPECT_EQ(night.activity(), step.activity);
+        EXPECT_EQ(night.cardPhase(), step.cardPhase);
+        EXPECT_EQ(protection->compares, step.compares);
+        EXPECT_EQ(refreshes, step.orderChecks);
+    }
+    EXPECT_EQ(plugged[0]->imports, 1);
+    EXPECT_EQ(plugged[1]->imports, 1);
+    EXPECT_TRUE(events().contains(QStringLiteral("Karten gesichert. Jetzt geht es nach OneDrive.")));
+}
+
+TEST_F(NightUploadServiceTest, WithoutALibraryFolderTheCardPhaseWaitsAndTheTickGoesOn)
+{
+    holdSummary = true;
+    NightCard& card = plug(QStringLiteral("Alpen"));
+    card.planned(2);
+    card.compared();
+    compared(3);
+    NightUploadService& night = cardNight();
+    library.setFolder(std::nullopt);
+    EXPECT_FALSE(night.stepCards(clock));
+    EXPECT_TRUE(night.cardPhase());
+
+    // The later phases run meanwhile.
+    night.tick();
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+    EXPECT_EQ(protection->compares, 1);
+    EXPECT_TRUE(night.cardPhase());
+    EXPECT_EQ(card.imports, 0);
+    // Once the folder is back, the card is taken up.
+    library.open(libraryFolder);
+    freeSpace(1000000000000);
+    EXPECT_TRUE(night.stepCards(clock));
+    EXPECT_EQ(card.imports, 1);
+}
+
+TEST_F(NightUploadServiceTest, TheCommonWaitCountsFromTheFirstWaitOfTheLaunch)
+{
+    plug(QStringLiteral("Alpen"));
+    NightUploadService& night = cardNight();
+    EXPECT_TRUE(night.stepCards(clock));
+    EXPECT_EQ(night.cardWaitSince().value(NightUploadService::cardsWaitKey), clock);
+    advance(180);
+    EXPECT_FALSE(night.stepCards(clock));
+
+    // A second run in the same launch does not wait again.
+    night.stop();
+    kelvast::NightCheck again = check(0);
+    again.cardsFit = true;
+    night.start(again);
+    EXPECT_TRUE(night.cardsTried().isEmpty());
+    advance(20);
+    EXPECT_FALSE(night.stepCards(clock));
+    EXPECT_EQ(lastEvent(), QStringLiteral("Karten gesichert. Jetzt geht es nach OneDrive."));
+}
+
+// ---- byte comparison of the cards ---------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, TheByteComparisonStartsOnlyForComparedCardsWithFilesInTheLibrary)
+{
+    struct Case {
+        const char* what;
+        std::function<void(NightCard&)> setup;
+        int verifies;
+    };
+    const std::vector<Case> cases{
+        {"compared, two files in the library",
+         [](NightCard& card) {
+             card.compared();
+             card.alreadyThere(2);
+         },
+         1},
+        {"importing",
+         [](NightCard& card) {
+             card.compared();
+             card.alreadyThere(2);
+             card.setImporting(true);
+         },
+         0},
+        {"not compared", [](NightCard& card) { card.alreadyThere(2); }, 0},
+        {"compared with an older library",
+         [this](NightCard& card) {
+             card.compared();
+             card.alreadyThere(2);
+             library.setGeneration(library.generation() + 1);
+         },
+         0},
+        {"no file in the library", [](NightCard& card) { card.compared(); }, 0},
+        {"a byte comparison runs",
+         [](NightCard& card) {
+             card.compared();
+             card.alreadyThere(2);
+             card.setVerifyProgress(CardSession::VerifyProgress{0, 2});
+         },
+         0},
+    };
+    for (const Case& tableCase : cases) {
+        SCOPED_TRACE(tableCase.what);
+        service.reset();
+        plugged.clear();
+        library.open(libraryFolder);
+        NightCard& card = plug(QStringLiteral("Alpen"));
+        tableCase.setup(card);
+        NightUploadService& night = cardNight();
+        night.verifyCards();
+        EXPECT_EQ(card.verifies, tableCase.verifies);
+        EXPECT_EQ(lastEvent() == QStringLiteral("Vergleicht Alpen Byte für Byte mit der Bibliothek."),
+                  tableCase.verifies == 1);
+    }
+}
+
+TEST_F(NightUploadServiceTest, EachCardIsComparedByteForByteOncePerLaunch)
+{
+    NightCard& first = plug(QStringLiteral("Alpen"));
+    first.compared();
+    first.alreadyThere(2);
+    NightUploadService& night = cardNight();
+    night.verifyCards();
+    night.verifyCards();
+    EXPECT_EQ(first.verifies, 1);
+
+    // Unplugged and plugged in again: a new session of the same volume.
+    plugged.clear();
+    NightCard& again = plug(QStringLiteral("Alpen"));
+    again.compared();
+    again.alreadyThere(2);
+    NightCard& other = plug(QStringLiteral("Küste"));
+    other.compared();
+    other.alreadyThere(1);
+    night.verifyCards();
+    EXPECT_EQ(again.verifies, 0);
+    EXPECT_EQ(other.verifies, 1);
+    EXPECT_EQ(night.cardsVerified(),
+              (QSet<QString>{QStringLiteral("/media/fotograf/Alpen"), QStringLiteral("/media/fotograf/Küste")}));
+}
+
+// ---- the check before a run ---------------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, ThePreflightInputComesFromTheLiveServices)
+{
+    const QString drive = QStringLiteral("Reise-SSD");
+    kelvast::NightCheck::Input base(true, true, drive, true, std::nullopt, 3000, 3, false, std::nullopt);
+    base.libraryFreeBytes = 500000000000;
+
+    OrganizeCloudSummary twoPending;
+    twoPending.pendingMoves = 2;
+    OrganizeCloudSummary full;
+    full.uploadBytes = 3000;
+    full.free = 0;
+
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::function<void(kelvast::NightCheck::Input&)> expect;
+    };
+    const std::vector<Case> cases{
+        {"as the services are", nullptr, nullptr},
+        {"on battery", [this] { onMains = false; }, [](auto& input) { input.isOnPower = false; }},
+        {"a quota with room", [this] { oneDrive.setQuota(kelvast::DriveQuota{5000, 1000, 0}); },
+         [](auto& input) { input.freeBytes = 4000; }},
+        {"a quota used beyond its total", [this] { oneDrive.setQuota(kelvast::DriveQuota{1000, 5000, 0}); },
+         [](auto& input) { input.freeBytes = 0; }},
+        {"a measured upload speed", [this] { oneDrive.speed = 3000000.0; },
+         [](auto& input) { input.bytesPerSecond = 3000000.0; }},
+        {"a metered network", [this] { protection->network().apply(true, true, false); },
+         [](auto& input) { input.isMetered = true; }},
+        {"a constrained network", [this] { protection->network().apply(true, false, true); },
+         [](auto& input) { input.isMetered = true; }},
+        {"an importing card is not counted",
+         [this] {
+             plug(QStringLiteral("Alpen")).planned(2);
+             NightCard& importing = plug(QStringLiteral("Küste"));
+             importing.planned(1, 500000);
+             importing.setImporting(true);
+             plug(QStringLiteral("Wald"));
+         },
+         [](auto& input) {
+             input.cardFiles = 2;
+             input.cardBytes = 2000000;
+         }},
+        {"a library drive that cannot be measured",
+         [this] { available = [](const QString&) -> std::optional<qint64> { return std::nullopt; }; },
+         [](auto& input) { input.libraryFreeBytes.reset(); }},
+        {"the organize step's state",
+         [this] {
+             make();
+             service->organizeState = [] { return kelvast::NightCheck::Organize::open(4); };
+         },
+         [](auto& input) { input.organize = kelvast::NightCheck::Organize::open(4); }},
+        {"an order check with moves still open",
+         [&] {
+             make();
+             service->cloudSummary = [&] { return std::optional<OrganizeCloudSummary>(twoPending); };
+         },
+         [](auto& input) {
+             input.cloudOrder = kelvast::NightCheck::CloudOrder{
+                 true, QStringLiteral("OneDrive zieht noch 2 Umzüge nach. Das macht der Lauf zuerst.")};
+         }},
+        {"an order check without room gives no order line",
+         [&] {
+             make();
+             service->cloudSummary = [&] { return std::optional<OrganizeCloudSummary>(full); };
+         },
+         nullptr},
+    };
+    for (const Case& tableCase : cases) {
+        SCOPED_TRACE(tableCase.what);
+        service.reset();
+        plugged.clear();
+        onMains = true;
+        freeSpace(500000000000);
+        oneDrive.setQuota(std::nullopt);
+        oneDrive.speed.reset();
+        protection->network().apply(true, false, false);
+        compared(3);
+        if (tableCase.setup)
+            tableCase.setup();
+        if (!service)
+            make();
+        kelvast::NightCheck::Input expected = base;
+        if (tableCase.expect)
+            tableCase.expect(expected);
+        const std::optional<kelvast::NightCheck::Input> input = service->preflightInput(drive, true);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(*input, expected);
+        EXPECT_EQ(service->preflight(drive, true), kelvast::NightCheck::evaluate(expected, clock, berlin));
+    }
+}
+
+TEST_F(NightUploadServiceTest, ThereIsNoPreflightBeforeTheCurrentLibraryWasCompared)
+{
+    NightUploadService& night = make();
+    EXPECT_EQ(night.preflight(QStringLiteral("Reise-SSD"), true), std::nullopt) << "never compared";
+    protection->setPlannedLibrary(libraryFolder);
+    EXPECT_EQ(night.preflight(QStringLiteral("Reise-SSD"), true), std::nullopt) << "planned, not finished";
+    compared(3);
+    ASSERT_TRUE(night.preflight(QStringLiteral("Reise-SSD"), true));
+
+    // Another library folder chosen: the plans are of the old one.
+    const QString other = tempPath(QStringLiteral("Andere"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    library.open(other);
+    EXPECT_EQ(night.preflight(QStringLiteral("Reise-SSD"), true), std::nullopt);
+    EXPECT_EQ(night.preflightInput(QStringLiteral("Reise-SSD"), true), std::nullopt);
+}
+
+TEST(NightUploadCloudOrder, TheOrderLineByTheReadinessOfTheOrderCheck)
+{
+    const auto summary = [](const std::function<void(OrganizeCloudSummary&)>& change) {
+        OrganizeCloudSummary made;
+        change(made);
+        return made;
+    };
+    const auto moves = [](int count) {
+        QList<kelvast::CloudRelocation::Move> list;
+        for (int i = 0; i < count; ++i)
+            list.append({QStringLiteral("alt/%1").arg(i), QStringLiteral("neu/%1").arg(i)});
+        return list;
+    };
+    const QString movesText = QStringLiteral(
+        " an den Platz der Bibliothek. Das macht der Lauf zuerst, nur verschieben, nichts löschen.");
+    struct Case {
+        const char* what;
+        OrganizeCloudSummary summary;
+        bool isOK;
+        std::optional<QString> text; // absent: the summary's own verdict
+    };
+    const std::vector<Case> cases{
+        {"one move still open", summary([](auto& s) { s.pendingMoves = 1; }), true,
+         QStringLiteral("OneDrive zieht noch einen Umzug nach. Das macht der Lauf zuerst.")},
+        {"two moves still open", summary([](auto& s) { s.pendingMoves = 2; }), true,
+         QStringLiteral("OneDrive zieht noch 2 Umzüge nach. Das macht der Lauf zuerst.")},
+        {"one folder to move", summary([&](auto& s) { s.moves = moves(1); }), true,
+         QStringLiteral("In OneDrive zieht ein Ordner") + movesText},
+        {"three folders to move", summary([&](auto& s) { s.moves = moves(3); }), true,
+         QStringLiteral("In OneDrive ziehen 3 Ordner") + movesText},
+        {"1200 folders in plain digits", summary([&](auto& s) { s.moves = moves(1200); }), true,
+         QStringLiteral("In OneDrive ziehen 1200 Ordner") + movesText},
+        {"the same order", summary([](auto&) {}), true, std::nullopt},
+        {"leftovers", summary([](auto& s) { s.misplaced = 2; }), true, std::nullopt},
+        {"outdated", summary([](auto& s) { s.isOutdated = true; }), false, std::nullopt},
+        {"no room", summary([](auto& s) {
+             s.uploadBytes = 3000;
+             s.free = 1000;
+         }),
+         false, std::nullopt},
+    };
+    for (const Case& tableCase : cases) {
+        SCOPED_TRACE(tableCase.what);
+        const kelvast::NightCheck::CloudOrder line = NightUploadService::cloudOrder(tableCase.summary);
+        EXPECT_EQ(line.isOK, tableCase.isOK);
+        EXPECT_EQ(line.text, tableCase.text.value_or(tableCase.summary.preflight()));
+    }
+}
+
+// ---- mains power and free space -----------------------------------------------------------------
+
+TEST_F(NightUploadServiceTest, PowerComesFromTheEnvironment)
+{
+    onMains = false;
+    EXPECT_FALSE(make().isOnACPower());
+    onMains = true;
+    EXPECT_TRUE(make().isOnACPower());
+}
+
+TEST_F(NightUploadServiceTest, FreeBytesAreMeasuredOnlyWhileTheFolderLiesOnItsVolume)
+{
+    NightUploadService& night = make();
+    const std::optional<qint64> free = night.freeBytes(libraryFolder);
+    ASSERT_TRUE(free);
+    EXPECT_GT(*free, 0);
+    EXPECT_EQ(night.freeBytes(tempPath(QStringLiteral("fehlt"))), std::nullopt);
+
+    // Recorded on its own volume: measured.
+    const std::optional<QString> identity = kelvast::VolumeCheck::identityOf(libraryFolder);
+    ASSERT_TRUE(identity);
+    defaults().setString(LibraryStore::volumeKey(), *identity);
+    EXPECT_TRUE(night.freeBytes(libraryFolder));
+
+    // The disk it was chosen on is gone: its mount point now measures the
+    // disk below, which is not the library's room.
+    defaults().setString(LibraryStore::volumeKey(), QStringLiteral("uuid:0a1b2c3d-ausgesteckt"));
+    ASSERT_TRUE(kelvast::platform::folderAvailableBytes(libraryFolder));
+    EXPECT_EQ(night.freeBytes(libraryFolder), std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "Quorvel/Brand/Artwork.h"
 
 #include "Quorvel/Brand/Palette.h"
+#include "glance/SharedArtwork.h"
 
 #include <QHash>
 #include <QPainter>
@@ -19,20 +20,19 @@ struct Asset {
     QString body;
 };
 
+Asset sharedAsset(const QString& name)
+{
+    const auto drawing = kelvast::SharedArtwork::drawing(name);
+    return drawing ? Asset{drawing->size, drawing->body} : Asset{};
+}
+
 const QHash<QString, Asset>& assets()
 {
     static const QHash<QString, Asset> table = {
-        // The mark: a rounded shield with a rising peak cut out of it.
-        {QStringLiteral("MorvaneMark"),
-         {{64, 64},
-          QStringLiteral(
-              "<path fill-rule='evenodd' fill='{T}' d='M32 3 L56 12 V31 C56 46 46 56 32 61 C18 56 8 46 8 31 V12 Z "
-              "M17 42 L28 26 L34 34 L39 28 L47 42 Z'/>")}},
-        {QStringLiteral("MorvaneMarkSmall"),
-         {{32, 32},
-          QStringLiteral("<path fill-rule='evenodd' fill='{T}' d='M16 1.5 L28.5 6 V15.5 C28.5 23 23.5 28 16 30.5 C8.5 "
-                         "28 3.5 23 3.5 15.5 V6 Z "
-                         "M8 22 L14 13 L17.5 17.5 L20 14.5 L24.5 22 Z'/>")}},
+        // The mark: a rounded shield with a rising peak cut out of it; its
+        // drawings are shared with the widget program.
+        {QStringLiteral("MorvaneMark"), sharedAsset(QStringLiteral("MorvaneMark"))},
+        {QStringLiteral("MorvaneMarkSmall"), sharedAsset(QStringLiteral("MorvaneMarkSmall"))},
         {QStringLiteral("IlluSichern"),
          {{120, 120},
           QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='26' y='44' width='52' height='36' rx='6' "

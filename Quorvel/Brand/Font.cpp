@@ -1,5 +1,7 @@
 #include "Quorvel/Brand/Font.h"
 
+#include "platform/FontFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -86,20 +88,7 @@ QFont Font::variable(const QString& family, double size, double weight)
 
 QStringList Font::registerAppFonts(const QString& folder)
 {
-    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/fonts") : folder;
-    QStringList families;
-    // Hanken Grotesk first, then Fragment Mono.
-    for (const QString& prefix : {QStringLiteral("HankenGrotesk"), QStringLiteral("FragmentMono")}) {
-        const QStringList files = QDir(dir).entryList({prefix + QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            const int id = QFontDatabase::addApplicationFont(QDir(dir).filePath(file));
-            if (id < 0)
-                continue;
-            for (const QString& family : QFontDatabase::applicationFontFamilies(id))
-                if (!families.contains(family))
-                    families.append(family);
-        }
-    }
+    const QStringList families = kelvast::platform::FontFiles::registerAll(folder);
     detail_font::forget();
     return families;
 }

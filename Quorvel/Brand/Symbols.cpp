@@ -1,6 +1,7 @@
 #include "Quorvel/Brand/Symbols.h"
 
 #include "Quorvel/Brand/Palette.h"
+#include "glance/SharedArtwork.h"
 
 #include <QHash>
 #include <QImage>
@@ -14,6 +15,13 @@
 namespace quorvel::Symbols {
 
 namespace detail_symbols {
+// A symbol whose drawing both programs share.
+QString sharedSymbol(const QString& name)
+{
+    const auto drawing = kelvast::SharedArtwork::drawing(name);
+    return drawing ? drawing->body : QString();
+}
+
 // 24 × 24 drawings; "C" stands for the colour. Strokes 1.8 wide, round caps.
 const QHash<QString, QString>& table()
 {
@@ -65,14 +73,9 @@ const QHash<QString, QString>& table()
         {QStringLiteral("exclamationmark"),
          QStringLiteral("<path d='M12 4.2v10.2' stroke='C' stroke-width='3.8' stroke-linecap='round'/><circle cx='12' "
                         "cy='19.6' r='2.2' fill='C'/>")},
-        {QStringLiteral("flag"),
-         QStringLiteral(
-             "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 "
-             "3.2 4.6H6' fill='none' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
-        {QStringLiteral("flag.fill"),
-         QStringLiteral(
-             "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3.2 4.6 "
-             "3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("paperplane"), sharedSymbol(QStringLiteral("paperplane"))},
+        {QStringLiteral("flag"), sharedSymbol(QStringLiteral("flag"))},
+        {QStringLiteral("flag.fill"), sharedSymbol(QStringLiteral("flag.fill"))},
         {QStringLiteral("arrow.up.forward.app"),
          QStringLiteral("<path d='M10 4.5H7a3 3 0 0 0-3 3V17a3 3 0 0 0 3 3h9.5a3 3 0 0 0 3-3v-3' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M13 4h7v7M20 4l-8.5 8.5' "
@@ -188,15 +191,8 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.up.right"),
          QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},
-        {QStringLiteral("sdcard"),
-         QStringLiteral(
-             "<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path "
-             "d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
-        {QStringLiteral("rectangle.3.group"),
-         QStringLiteral(
-             "<rect x='3' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='13' "
-             "y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='8' y='13' "
-             "width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("sdcard"), sharedSymbol(QStringLiteral("sdcard"))},
+        {QStringLiteral("rectangle.3.group"), sharedSymbol(QStringLiteral("rectangle.3.group"))},
         {QStringLiteral("sparkles.rectangle.stack"),
          QStringLiteral("<rect x='3' y='8' width='15' height='12' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M6 5h12a2 2 0 0 1 2 2v9' fill='none' stroke='C' "
@@ -326,11 +322,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("sparkles"),
          QStringLiteral("<path d='M10 4l1.6 4.4L16 10l-4.4 1.6L10 16l-1.6-4.4L4 10l4.4-1.6z' fill='C'/><path "
                         "d='M17.5 13.5l.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8 2.2-.8z' fill='C'/>")},
-        {QStringLiteral("checkmark.seal.fill"),
-         QStringLiteral("<path d='M12 2.5l2.3 1.7 2.8-.3 1.1 2.6 2.6 1.1-.3 2.8 1.7 2.3-1.7 2.3.3 2.8-2.6 1.1-1.1 "
-                        "2.6-2.8-.3L12 21.5l-2.3-1.7-2.8.3-1.1-2.6-2.6-1.1.3-2.8L1.8 12l1.7-2.3-.3-2.8 2.6-1.1 "
-                        "1.1-2.6 2.8.3z' fill='C'/><path d='M8 12.3l2.8 2.8 5.2-5.6' fill='none' stroke='P' "
-                        "stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("checkmark.seal.fill"), sharedSymbol(QStringLiteral("checkmark.seal.fill"))},
         {QStringLiteral("exclamationmark.triangle.fill"),
          QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='C' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M12 9.5v5' stroke='P' stroke-width='1.8' "

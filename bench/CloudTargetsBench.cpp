@@ -6,6 +6,7 @@
 // planning and uploads off it.
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 #include "KelvastCloud/CloudTargetsService.h"
 #include "core/QuickXorHash.h"
 #include "platform/Defaults.h"
@@ -37,26 +38,6 @@ bool write(const QString& root, const QString& relative, const QByteArray& bytes
         listing->insert(*RelativePath::make(relative),
                         Fingerprint(bytes.size(), QuickXorHash::hash(bytes.constData(), std::size_t(bytes.size()))));
     return true;
-}
-
-/// Runs the event loop until `done`; gives the longest single pass of
-/// GUI-thread work (the call that starts the pass counts as one).
-double runUntil(const std::function<void(std::function<void()>)>& start, bool& ok)
-{
-    bool done = false;
-    QElapsedTimer slice;
-    slice.start();
-    start([&done] { done = true; });
-    double longest = double(slice.nsecsElapsed()) / 1e9;
-    QElapsedTimer total;
-    total.start();
-    while (!done && total.elapsed() < 1'800'000) {
-        slice.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9);
-    }
-    ok = done;
-    return longest;
 }
 
 } // namespace
@@ -109,7 +90,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     const double checkStall =
-        runUntil([&](std::function<void()> done) { targets.runCheck(inventory, library, std::move(done)); }, checked);
+        bench::runUntilDone([&](std::function<void()> done) { targets.runCheck(inventory, library, std::move(done)); }, checked);
     const double checkSeconds = double(clock.nsecsElapsed()) / 1e9;
     const auto status = targets.statuses().value(connection.id);
     const qsizetype planned = status.plan ? status.plan->transfers.size() : -1;
@@ -118,7 +99,7 @@ int main(int argc, char** argv)
 
     bool copied = false;
     clock.restart();
-    const double copyStall = runUntil(
+    const double copyStall = bench::runUntilDone(
         [&](std::function<void()> done) {
             targets.runSecuring({library, std::nullopt, {}}, {}, {}, std::move(done));
         },

@@ -6,6 +6,7 @@
 // off the GUI thread and only their results are applied on it.
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
@@ -30,26 +31,6 @@ namespace {
 
 constexpr int workFiles = 200000;
 constexpr int uploads = 2000;
-
-/// Runs the event loop until `done`; gives the longest single pass of
-/// GUI-thread work (the call that starts the run counts as one).
-double runUntil(const std::function<void(std::function<void()>)>& start, bool& ok)
-{
-    bool done = false;
-    QElapsedTimer slice;
-    slice.start();
-    start([&done] { done = true; });
-    double longest = double(slice.nsecsElapsed()) / 1e9;
-    QElapsedTimer total;
-    total.start();
-    while (!done && total.elapsed() < 1'800'000) {
-        slice.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9);
-    }
-    ok = done;
-    return longest;
-}
 
 } // namespace
 
@@ -101,7 +82,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     const double refreshStall =
-        runUntil([&](std::function<void()> done) { work.refresh(inventory, std::move(done)); }, listed);
+        bench::runUntilDone([&](std::function<void()> done) { work.refresh(inventory, std::move(done)); }, listed);
     const double refreshSeconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype planned = work.plan() ? work.plan()->transfers.size() : -1;
     std::printf("refresh of %d work files: %.2f s, %lld uploads planned, longest GUI-thread stretch %.1f ms (%.2f frames)\n",
@@ -109,7 +90,7 @@ int main(int argc, char** argv)
 
     bool copied = false;
     clock.restart();
-    const double copyStall = runUntil(
+    const double copyStall = bench::runUntilDone(
         [&](std::function<void()> done) { work.copy(library, {}, {}, std::move(done)); }, copied);
     const double copySeconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype done = work.lastReport() ? work.lastReport()->done.size() : -1;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace bench {
+namespace kelvast::bench {
 
 /// Starts the run with a completion and turns the event loop until it is
 /// called (at most 30 minutes); gives the longest single pass of GUI-thread
@@ -33,4 +33,4 @@ inline double runUntilDone(const std::function<void(std::function<void()>)>& sta
     return longest;
 }
 
-} // namespace bench
+} // namespace kelvast::bench

@@ -499,6 +499,10 @@ SecureStation::SecureStation(AppModel* model, kelvast::Trip trip, ShowStage show
                 &SecureStation::refreshPlaces);
         connect(&model->cloudTargets(), &kelvast::CloudTargetsService::statusesChanged, this,
                 &SecureStation::refreshPlaces);
+        // So is the work side, with its listing or the reason it has none.
+        for (auto signal : {&WorkCloudService::targetChanged, &WorkCloudService::routingChanged,
+                            &WorkCloudService::remoteChanged, &WorkCloudService::lastErrorChanged})
+            connect(&model->workCloud(), signal, this, &SecureStation::refreshPlaces);
         connect(&model->library(), &LibraryStore::stateChanged, this, &SecureStation::refreshPlaces);
         connect(&model->library(), &LibraryStore::folderChanged, this, &SecureStation::refreshPlaces);
         connect(&model->library(), &LibraryStore::tripsChanged, this, &SecureStation::refresh);

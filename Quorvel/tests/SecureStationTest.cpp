@@ -329,6 +329,23 @@ TEST_F(SecureStationTest, PlaceRowsOfferTheSetupThatIsMissingAndTheLibraryAlways
     model->cloudTargets().remove(target.id);
     ASSERT_EQ(shown->placeRows()->shownRows().size(), 3);
 
+    // The work side is a row too once a target and the routing send the
+    // adventure there; without a listing it says why, as soon as it knows.
+    kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+    routing.defaultRealms = kelvast::RealmSet{kelvast::Realm::personal, kelvast::Realm::work};
+    model->workCloud().setRouting(routing);
+    model->workCloud().choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Team"),
+                              std::nullopt);
+    ASSERT_EQ(shown->placeRows()->shownRows().size(), 4);
+    EXPECT_EQ(shown->placeRows()->shownRows()[3].name, QStringLiteral("Arbeit"));
+    EXPECT_FALSE(shown->placeRows()->shownRows()[3].coverage);
+    model->workCloud().refresh({}); // no work account is signed in
+    EXPECT_EQ(summary(shown->placeRows()->shownRows())[3],
+              QStringLiteral("Arbeit | Das Arbeitskonto ist nicht angemeldet."));
+    model->workCloud().forget(QStringLiteral("work-1"));
+    model->workCloud().setRouting(kelvast::CloudRouting::standard());
+    ASSERT_EQ(shown->placeRows()->shownRows().size(), 3);
+
     // The rows' setup offer follows the second place: with OneDrive
     // connected but no backup folder, the backup row offers "Einrichten …".
     connectOneDrive(true);

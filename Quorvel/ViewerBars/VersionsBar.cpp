@@ -159,6 +159,9 @@ VersionEntryText VersionsBar::entryText(qsizetype position, const MediaItem& mem
 
 void VersionsBar::setFamily(const QList<MediaItem>& family, const MediaItem& current)
 {
+    // The index's own changes relabel through `indexChanged`.
+    if (family == m_family && current == m_current)
+        return;
     m_current = current;
     if (family != m_family) {
         m_family = family;

@@ -155,6 +155,8 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
 
 void ViewerHeader::setValues(const Values& values)
 {
+    if (values == m_values)
+        return;
     m_values = values;
     rebuild();
 }

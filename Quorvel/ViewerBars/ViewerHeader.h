@@ -72,12 +72,15 @@ public:
         qint64 versions = -1;
         /// The library that holds the file cannot be reached.
         bool unreachable = false;
+        bool operator==(const Values&) const = default;
     };
 
     static constexpr double buttonSize = 30;
 
     ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent = nullptr);
 
+    /// Rebuilds only when the values differ (the viewer hands them again
+    /// on every change of the ratings).
     void setValues(const Values& values);
     const Values& values() const { return m_values; }
     void setPrograms(Programs programs);

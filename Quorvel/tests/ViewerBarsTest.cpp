@@ -553,6 +553,11 @@ TEST_F(ViewerBarsTest, TheViewerCarriesTheBarsForRealItems)
     saveGrab(top, QStringLiteral("viewer-header"), QSize(1200, top->height()));
     saveGrab(bottom, QStringLiteral("viewer-footer"), QSize(1200, bottom->height()));
 
+    // The same values again (a ratings change of another file) rebuild nothing.
+    QAction* reveal = top->openMenu()->actions().first();
+    top->setValues(top->values());
+    EXPECT_EQ(top->openMenu()->actions().first(), reveal);
+
     // Stars rate and move on; forward and back step; the last item stays.
     bottom->stars().at(3)->click();
     EXPECT_EQ(model->ratings().effective(QStringLiteral("2026/Alpen/DSC01234-1.jpg"))->value, 4);

@@ -111,6 +111,9 @@ public:
     quorvel::Protection& protection() override { return m_protection; }
     OneDriveService& oneDrive() override { return m_oneDrive; }
     QList<quorvel::CardSession*> cardSessions() const override { return {}; }
+    // The status reading has no window to draw to.
+    void askForAttention() override {}
+    void showTodayInFront() override {}
 
     BenchLibrary& store() { return m_library; }
     BenchProtection& protector() { return m_protection; }

@@ -80,6 +80,8 @@
 
 class QTimer;
 
+class QWindow;
+
 namespace quorvel {
 
 class ReminderScheduler;
@@ -403,9 +405,25 @@ public:
     /// Deletes an own group, then moves the folders of `restoring` into their
     /// groups; its undo makes the group again with its id, name, members and sort.
     void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName);
-    /// The assistant's backup request was approved: it is cleared, and the
-    /// copy starts when the number of pending transfers is still the one asked about.
-    void approveSecureRequest();
+    /// How the model reaches the desktop to draw the user's attention; the
+    /// window side fills it in, tests give their own.
+    struct Attention {
+        /// Whether this application is the active one.
+        std::function<bool()> isActive;
+        /// The main window, when one exists.
+        std::function<QWindow*()> mainWindow;
+        /// Asks the desktop to mark the window as wanting attention (the
+        /// taskbar's urgency hint).
+        std::function<void(QWindow*)> alert;
+    };
+    Attention attention;
+    /// Draws the user's attention to the window: nothing while the
+    /// application is active; a visible, not minimised main window is marked
+    /// as urgent; otherwise the main window is opened and brought forward (a
+    /// Wayland compositor may decline the focus).
+    void askForAttention() override;
+    /// The today page, with the main window brought forward.
+    void showTodayInFront() override;
 
     /// Brings the main window up on the linked page.
     void open(const kelvast::DeepLink& link);

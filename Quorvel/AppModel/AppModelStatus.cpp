@@ -1,6 +1,7 @@
 // The central model's app-wide status: it gathers the facts of the status
 // from its live stores on every call, hands them to the pure decisions of
-// SystemStatus.cpp and carries out the one action the status offers.
+// SystemStatus.cpp and carries out the one action the status offers; it
+// also brings the window to the user when a question waits there.
 
 #include "Quorvel/AppModel/AppModel.h"
 
@@ -8,6 +9,9 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/UsageMode.h"
 #include "ingest/ImportCheck.h"
+
+#include <QGuiApplication>
+#include <QWindow>
 
 namespace quorvel {
 
@@ -24,6 +28,29 @@ void AppModel::activateApplication()
 {
     if (openMainWindow)
         openMainWindow();
+}
+
+void AppModel::askForAttention()
+{
+    const bool active = attention.isActive ? attention.isActive()
+                                           : QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (active)
+        return;
+    QWindow* window = attention.mainWindow ? attention.mainWindow() : nullptr;
+    if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized)) {
+        if (attention.alert)
+            attention.alert(window);
+        else
+            window->alert(0); // until the user turns to it
+        return;
+    }
+    activateApplication();
+}
+
+void AppModel::showTodayInFront()
+{
+    setRequestedSelection(SidebarSelection::today());
+    activateApplication();
 }
 
 SystemStatusFacts AppModel::systemStatusFacts()

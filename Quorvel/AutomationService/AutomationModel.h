@@ -22,6 +22,11 @@ public:
     /// The card session of each mounted card, in the volume order of the
     /// volume monitor.
     virtual QList<CardSession*> cardSessions() const = 0;
+    /// Draws the user's attention to a question waiting in the main window:
+    /// nothing while the application is active.
+    virtual void askForAttention() = 0;
+    /// Brings the main window to the front on the today page.
+    virtual void showTodayInFront() = 0;
 
 protected:
     ~AutomationModel() = default;

@@ -93,6 +93,10 @@ AutomationService::AutomationService(Environment environment) : m_environment(st
     m_lastContact = defaults().date(lastContactKey());
     setTool(QStringLiteral("status"), textTool([](AutomationService& service, AutomationModel& model,
                                                   const CallContext&) { return service.status(model); }));
+    setTool(QStringLiteral("request_backup"),
+            textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
+                return service.requestBackup(model);
+            }));
 }
 
 AutomationService::~AutomationService()
@@ -340,24 +344,6 @@ void AutomationService::setSecureRequest(const std::optional<QString>& request)
         return;
     m_secureRequest = request;
     emit secureRequestChanged();
-}
-
-void AutomationService::setConfirmation(const std::optional<Confirmation>& confirmation)
-{
-    // Every assignment is news: a request equal in its texts may carry
-    // another action.
-    m_confirmation = confirmation;
-    emit confirmationChanged();
-}
-
-void AutomationService::confirmPending()
-{
-    std::optional<Confirmation> pending = std::move(m_confirmation);
-    m_confirmation.reset();
-    if (pending)
-        emit confirmationChanged();
-    if (pending && pending->action)
-        pending->action();
 }
 
 } // namespace quorvel

@@ -21,6 +21,7 @@
 #include "core/Calendar.h"
 #include "sync/CopyStatus.h"
 #include "core/KelvastError.h"
+#include "mcp/ConfirmationText.h"
 #include "mcp/JSONValue.h"
 #include "mcp/MCPServerCore.h"
 #include "mcp/MCPTool.h"
@@ -52,14 +53,25 @@ namespace quorvel {
 class AutomationService : public QObject {
     Q_OBJECT
 public:
-    /// A change the assistant asks to make; it runs only once confirmed.
+    /// A change the assistant asks to make; it runs only once the user
+    /// agreed in the window. At most one waits at a time.
     struct Confirmation {
+        /// Fresh for every proposal; the window's sheet is keyed by it.
         QUuid id;
-        QString title;
-        QString message;
+        /// The sheet's headline; its plain form also names the change when
+        /// it fails.
+        kelvast::ConfirmationText title;
+        /// What will happen, with outside words marked as foreign.
+        kelvast::ConfirmationText message;
+        /// The accept button's label.
         QString confirmTitle;
-        QStringList details;
-        std::function<void()> action;
+        /// Full texts the message quotes only in part, each in its own box.
+        QList<kelvast::ConfirmationDetail> details;
+        /// Makes the change on the GUI thread once accepted and yields the
+        /// German sentence of its result, or fails. It keeps its values by
+        /// copy and reaches the service and the model only through weak
+        /// pointers: it may still run while the application quits.
+        std::function<QFuture<QString>()> action;
 
         /// The same request: same id and texts (the action is not compared).
         bool operator==(const Confirmation& other) const
@@ -189,10 +201,29 @@ public:
     qint64 secureRequestCount() const { return m_secureRequestCount; }
     void setSecureRequestCount(qint64 count) { m_secureRequestCount = count; }
 
+    /// The change that waits for the user's answer; none when none waits.
+    /// The window declines by setting none.
     const std::optional<Confirmation>& confirmation() const { return m_confirmation; }
     void setConfirmation(const std::optional<Confirmation>& confirmation);
-    /// Takes the pending change and runs its action.
+    /// Hands a change to the user: it waits unless another one already
+    /// does (then it is dropped and never runs), and the model draws the
+    /// user's attention. Returns the sentence the assistant receives.
+    QString proposeConfirmation(Confirmation confirmation, AutomationModel& model);
+    /// The user accepted: the waiting change is cleared first (a newer one
+    /// can be proposed at once), then its action runs; its sentence or its
+    /// failure goes to the notices. Nothing when none waits.
     void confirmPending();
+    /// The user agreed to the backup request: the request is cleared, and
+    /// securing starts with the stored scopes when the number of pending
+    /// transfers is still the one asked about; a number that changed (and
+    /// is not zero) is asked about again, after this turn.
+    void confirmSecureRequest(AutomationModel& model);
+    /// The answer of "request_backup": sets the request to the number of
+    /// pending transfers and brings the today page up.
+    QString requestBackup(AutomationModel& model);
+
+    static QString waitingAnswer();
+    static QString alreadyWaitingAnswer();
 
     // ---- dispatch -------------------------------------------------------------
 

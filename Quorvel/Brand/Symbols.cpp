@@ -80,6 +80,9 @@ const QHash<QString, QString>& table()
          QStringLiteral("<path d='M10 4.5H7a3 3 0 0 0-3 3V17a3 3 0 0 0 3 3h9.5a3 3 0 0 0 3-3v-3' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M13 4h7v7M20 4l-8.5 8.5' "
                         "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("quote.opening"),
+         QStringLiteral("<path d='M10.5 6.5C7 7.6 4.5 10.4 4.5 14.2V18h5.5v-5.5H7.2c.2-2.2 1.6-3.8 3.8-4.6zM19.5 "
+                        "6.5c-3.5 1.1-6 3.9-6 7.7V18H19v-5.5h-2.8c.2-2.2 1.6-3.8 3.8-4.6z' fill='C'/>")},
         {QStringLiteral("person.2"),
          QStringLiteral("<circle cx='9' cy='8' r='3.3' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19.5c0-3.3 "
                         "2.7-5.5 6-5.5s6 2.2 6 5.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"

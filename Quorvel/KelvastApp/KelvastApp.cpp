@@ -47,6 +47,7 @@
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 
 #include <algorithm>
@@ -232,8 +233,16 @@ void KelvastApp::buildWindows(AppModel* model)
     m_settings = new SettingsWindow(model, m_updates);
     makePanel(model);
 
-    if (model)
+    if (model) {
         model->openMainWindow = [this] { showMainWindow(); };
+        QPointer<QWidget> main(m_main);
+        model->attention.mainWindow = [main]() -> QWindow* { return main ? main->windowHandle() : nullptr; };
+        // The taskbar's urgency hint, until the user turns to the window.
+        model->attention.alert = [main](QWindow*) {
+            if (main)
+                QApplication::alert(main, 0);
+        };
+    }
 }
 
 void KelvastApp::makePanel(AppModel* model)

@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
@@ -47,51 +48,26 @@ QDialog* placeholderSheet(QWidget* window, const QString& title)
     return dialog;
 }
 
-/// The assistant's one pending change. Its confirm runs the change only
-/// while the pending change is still the one this sheet was built with: a
-/// replaced change gets a sheet of its own, never this one's button.
+/// The assistant's one pending change. Its answers count only while the
+/// pending change is still the one this sheet was built with: a replaced
+/// change gets a sheet of its own, never this one's buttons.
 QDialog* confirmationSheet(QWidget* window, QPointer<AppModel> model, const AutomationService::Confirmation& shown)
 {
-    auto* dialog = new QDialog(window);
-    dialog->setWindowTitle(shown.title);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(28, 24, 28, 20);
-    auto* title = new QLabel(shown.title, dialog);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(Font::text(17, Font::Weight::semibold));
-    auto* message = new QLabel(shown.message, dialog);
-    message->setTextFormat(Qt::PlainText);
-    message->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(message);
-    for (const QString& detail : shown.details) {
-        auto* line = new QLabel(detail, dialog);
-        line->setTextFormat(Qt::PlainText);
-        line->setWordWrap(true);
-        layout->addWidget(line);
-    }
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* confirm = buttons->addButton(shown.confirmTitle, QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    confirm->setDefault(true);
     const QUuid id = shown.id;
     const auto stillShown = [model, id] {
         return model && model->automation().confirmation() && model->automation().confirmation()->id == id;
     };
-    // The change first, then the sheet closes (a sheet already replaced runs nothing).
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, model, stillShown] {
-        if (stillShown())
-            model->automation().confirmPending();
-        dialog->accept();
-    });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog, model, stillShown] {
-        if (stillShown())
-            model->automation().setConfirmation(std::nullopt);
-        dialog->reject();
-    });
-    layout->addWidget(buttons);
-    return dialog;
+    return new AutomationConfirmationSheet(
+        shown,
+        [model, stillShown] {
+            if (stillShown())
+                model->automation().confirmPending();
+        },
+        [model, stillShown] {
+            if (stillShown())
+                model->automation().setConfirmation(std::nullopt);
+        },
+        window);
 }
 } // namespace detail_mainwindowsheets
 
@@ -414,7 +390,7 @@ void MainWindowSheets::makeTriggers()
              box->setEscapeButton(later);
              connect(secure, &QPushButton::clicked, box, [model] {
                  if (model)
-                     model->approveSecureRequest();
+                     model->automation().confirmSecureRequest(*model);
              });
              return box;
          },

@@ -362,10 +362,16 @@ TEST_F(AutomationServiceTest, EveryAssignedConfirmationIsNewsAndKeepsItsOwnActio
     int notified = 0;
     QObject::connect(&automation, &AutomationService::confirmationChanged, [&notified] { ++notified; });
     QStringList ran;
+    const auto running = [&ran](const QString& name) {
+        return [&ran, name] {
+            ran << name;
+            return QtFuture::makeReadyFuture(QString());
+        };
+    };
     AutomationService::Confirmation first{QUuid::createUuid(), QStringLiteral("Titel"), QStringLiteral("Text"),
-                                          QStringLiteral("Ja"), {}, [&ran] { ran << QStringLiteral("erste"); }};
+                                          QStringLiteral("Ja"), {}, running(QStringLiteral("erste"))};
     AutomationService::Confirmation second = first;
-    second.action = [&ran] { ran << QStringLiteral("zweite"); };
+    second.action = running(QStringLiteral("zweite"));
     automation.setConfirmation(first);
     automation.setConfirmation(second);
     EXPECT_EQ(notified, 2);

@@ -2,6 +2,7 @@
 // opens its dialog and closing writes it back; one dialog at a time; a value
 // of another identity replaces the dialog; the assistant's consent dialogs.
 
+#include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
@@ -32,18 +33,24 @@ protected:
     }
     MainWindowSheets& sheets() { return *window->sheets(); }
     QString shown() { return sheets().current() ? sheets().current()->objectName() : QString(); }
-    static QPushButton* button(QDialog* dialog, const QString& text)
+    static QAbstractButton* button(QDialog* dialog, const QString& text)
     {
-        for (QPushButton* each : dialog->findChildren<QPushButton*>())
+        for (QAbstractButton* each : dialog->findChildren<QAbstractButton*>())
             if (each->text() == text)
                 return each;
         return nullptr;
     }
     static AutomationService::Confirmation confirmation(const QString& title, int* runs)
     {
-        return {QUuid::createUuid(),         title,
-                QStringLiteral("Nachricht"), QStringLiteral("Ausführen"),
-                {QStringLiteral("Zeile")},   [runs] { ++*runs; }};
+        return {QUuid::createUuid(),
+                title,
+                kelvast::ConfirmationText(QStringLiteral("Nachricht")),
+                QStringLiteral("Ausführen"),
+                {kelvast::ConfirmationDetail{QStringLiteral("Zeile"), QStringLiteral("Ganzer Text")}},
+                [runs] {
+                    ++*runs;
+                    return QtFuture::makeReadyFuture(QString());
+                }};
     }
     std::unique_ptr<MainWindow> window;
 };
@@ -191,7 +198,7 @@ TEST_F(SheetPresenterTest, TheBackupRequestAsksWithItsTextsAndEscapeIsNotNow)
     EXPECT_EQ(services->protection->securingRuns, 1);
     // A count that changed to nothing pending starts nothing and asks nothing.
     model->automation().setSecureRequestCount(5);
-    model->approveSecureRequest();
+    model->automation().confirmSecureRequest(*model);
     QCoreApplication::processEvents();
     EXPECT_EQ(services->protection->securingRuns, 1);
     EXPECT_FALSE(model->automation().secureRequest());
@@ -224,11 +231,12 @@ TEST_F(SheetPresenterTest, AReplacedConfirmationRunsNothingFromItsOldSheet)
 {
     int firstRuns = 0;
     int secondRuns = 0;
-    model->automation().setConfirmation(confirmation(QStringLiteral("Erste"), &firstRuns));
+    model->automation().proposeConfirmation(confirmation(QStringLiteral("Erste"), &firstRuns), *model);
     const QPointer<QDialog> old = sheets().current();
     ASSERT_TRUE(old);
+    EXPECT_TRUE(qobject_cast<AutomationConfirmationSheet*>(old.data()));
     EXPECT_EQ(old->windowTitle(), QStringLiteral("Erste"));
-    QPushButton* oldConfirm = button(old, QStringLiteral("Ausführen"));
+    QAbstractButton* oldConfirm = button(old, QStringLiteral("Ausführen"));
     ASSERT_TRUE(oldConfirm);
 
     // Replaced: a new sheet with the new texts; the old one's button does nothing.
@@ -240,7 +248,7 @@ TEST_F(SheetPresenterTest, AReplacedConfirmationRunsNothingFromItsOldSheet)
     oldConfirm->click();
     EXPECT_EQ(firstRuns + secondRuns, 0);
     ASSERT_TRUE(model->automation().confirmation());
-    EXPECT_EQ(model->automation().confirmation()->title, QStringLiteral("Zweite"));
+    EXPECT_EQ(model->automation().confirmation()->title.plain(), QStringLiteral("Zweite"));
 
     // The shown sheet's confirm runs its own change, once.
     button(sheets().current(), QStringLiteral("Ausführen"))->click();

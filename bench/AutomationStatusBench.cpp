@@ -25,7 +25,10 @@
 
 #include "BenchSupport.h"
 
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Services/URLSessionMCPTransport.h"
@@ -108,6 +111,9 @@ class BenchModel : public QObject, public quorvel::AutomationModel {
 public:
     BenchModel() : m_protection(m_library, m_oneDrive) {}
     quorvel::LibraryStore& library() override { return m_library; }
+    quorvel::AssignmentService& assignments() override { return m_assignments; }
+    quorvel::BrandService& brands() override { return m_brands; }
+    quorvel::ExportWatchStore& exportWatch() override { return m_exports; }
     quorvel::Protection& protection() override { return m_protection; }
     OneDriveService& oneDrive() override { return m_oneDrive; }
     QList<quorvel::CardSession*> cardSessions() const override { return {}; }
@@ -120,6 +126,9 @@ public:
 
 private:
     BenchLibrary m_library;
+    quorvel::AssignmentService m_assignments;
+    quorvel::BrandService m_brands;
+    quorvel::ExportWatchStore m_exports;
     BenchOneDrive m_oneDrive;
     BenchProtection m_protection;
 };

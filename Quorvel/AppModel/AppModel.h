@@ -118,10 +118,10 @@ public:
     FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
     ProjectStore& projects() { return *m_projects; }
-    BrandService& brands() { return *m_brands; }
+    BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
-    ExportWatchStore& exportWatch() { return *m_exportWatch; }
+    ExportWatchStore& exportWatch() override { return *m_exportWatch; }
     QObject* exportWatchModelObject() override { return this; }
     AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.

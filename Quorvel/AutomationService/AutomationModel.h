@@ -14,9 +14,16 @@
 
 namespace quorvel {
 
+class AssignmentService;
+class BrandService;
+class ExportWatchStore;
+
 class AutomationModel {
 public:
     virtual LibraryStore& library() = 0;
+    virtual AssignmentService& assignments() = 0;
+    virtual BrandService& brands() = 0;
+    virtual ExportWatchStore& exportWatch() = 0;
     virtual Protection& protection() = 0;
     virtual kelvast::OneDriveService& oneDrive() = 0;
     /// The card session of each mounted card, in the volume order of the

@@ -1,5 +1,7 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
+#include "Quorvel/AutomationService/AutomationPosts.h"
+
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/ErrorMessage.h"
 #include "core/RunDetached.h"
@@ -97,6 +99,7 @@ AutomationService::AutomationService(Environment environment) : m_environment(st
             textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
                 return service.requestBackup(model);
             }));
+    setGroup(Group::posts, AutomationPosts::group());
 }
 
 AutomationService::~AutomationService()

@@ -267,6 +267,8 @@ public:
 
     /// The model, when it is still there.
     AutomationModel* model() const;
+    /// The current time, as the tools read it.
+    QDateTime now() const { return m_environment.now(); }
 
 signals:
     void isRunningChanged();

@@ -756,6 +756,14 @@ void ExportWatchStore::startPosting(const QDateTime& at)
     saveLedger();
 }
 
+void ExportWatchStore::markNeverPost(const QStringList& hashes)
+{
+    for (const QString& hash : hashes)
+        m_ledger.neverPost.insert(hash);
+    emit ledgerChanged();
+    saveLedger();
+}
+
 std::optional<QString> ExportWatchStore::url(const kelvast::tasks::ExportRef& ref) const
 {
     ExportWatchModel* model = liveModel();

@@ -212,6 +212,10 @@ public:
 
     /// Opens the posting window 14 days before `at`, once.
     void startPosting(const QDateTime& at);
+    /// Keeps the exports of these content hashes out of the new exports for
+    /// good and writes the ledger (only while this instance holds the
+    /// support folder's lock; a failed write becomes a window notice).
+    void markNeverPost(const QStringList& hashes);
     /// Where a ledger reference lies now; absent when the model or the
     /// library folder is gone, no watched folder has its root or the path
     /// would leave the folder.

@@ -1,0 +1,443 @@
+#include "Quorvel/AutomationService/AutomationPosts.h"
+
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "core/GermanFormat.h"
+#include "core/PlatformWords.h"
+#include "core/RunDetached.h"
+#include "files/VideoFrameSampler.h"
+#include "publish/PostRenderer.h"
+#include "tasks/PostWeek.h"
+
+#include <QHash>
+#include <QPromise>
+
+#include <limits>
+#include <memory>
+
+namespace quorvel::AutomationPosts {
+
+namespace detail_AutomationPosts {
+
+using kelvast::MCPContent;
+using kelvast::tasks::Assignment;
+using kelvast::tasks::AssignmentFormat;
+using kelvast::tasks::BrandProfile;
+using kelvast::tasks::ExportLedger;
+using kelvast::tasks::ExportRef;
+namespace PostToolArguments = kelvast::publish::PostToolArguments;
+
+using ToolError = AutomationService::ToolError;
+
+QList<Assignment> allAssignments(AutomationModel& model)
+{
+    QList<Assignment> assignments;
+    for (const AssignmentEntry& entry : model.assignments().entries())
+        assignments << entry.assignment;
+    return assignments;
+}
+
+/// A future that fails with the error now.
+template <typename T> QFuture<T> failedWith(std::exception_ptr error)
+{
+    return QtFuture::makeExceptionalFuture<T>(std::move(error));
+}
+
+/// Hands the outcome of `future` to `next` on the GUI thread, while the
+/// service lives; `next` answers into the promise or throws, which fails it.
+template <typename T, typename R, typename Next>
+void continueWith(QObject* context, const QFuture<T>& future, std::shared_ptr<QPromise<R>> promise, Next next)
+{
+    kelvast::whenFinished(context, future, [promise, next = std::move(next)](QFuture<T> done) mutable {
+        try {
+            done.waitForFinished(); // rethrows
+            next(done);
+        } catch (...) {
+            promise->setException(std::current_exception());
+            promise->finish();
+        }
+    });
+}
+
+template <typename R> std::shared_ptr<QPromise<R>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<R>>();
+    promise->start();
+    return promise;
+}
+
+template <typename R> void answer(const std::shared_ptr<QPromise<R>>& promise, R value)
+{
+    promise->addResult(std::move(value));
+    promise->finish();
+}
+
+/// One export of the list: its line with the video's length when it was
+/// read, and the preview.
+struct ShownExport {
+    ExportLedger::Entry entry;
+    std::optional<QString> file;
+};
+
+struct Listing {
+    QList<ShownExport> shown;
+    bool withImages = true;
+    QList<MCPContent> contents;
+    std::shared_ptr<QPromise<QList<MCPContent>>> promise;
+    QPointer<AutomationService> service;
+};
+
+/// What the worker reads of one export: the length of a video without
+/// one, and the preview when asked for.
+struct ReadExport {
+    std::optional<double> duration;
+    std::optional<QByteArray> preview;
+};
+
+std::optional<QByteArray> renderPreview(const QString& path, bool video)
+{
+    try {
+        if (video)
+            return kelvast::publish::PostRenderer::videoPreview(path, previewPixels);
+        QByteArray picture = kelvast::publish::PostRenderer::preview(path, previewPixels);
+        if (picture.isEmpty())
+            return std::nullopt;
+        return picture;
+    } catch (...) {
+        return std::nullopt; // an unreadable file loses its preview only
+    }
+}
+
+void listNext(const std::shared_ptr<Listing>& listing, qsizetype index)
+{
+    if (index >= listing->shown.size() || !listing->service) {
+        answer(listing->promise, listing->contents);
+        return;
+    }
+    const ShownExport& current = listing->shown[index];
+    const bool video = current.entry.ref.isVideo();
+    if (!current.file) {
+        listing->contents << MCPContent::text(PostToolArguments::exportLine(current.entry));
+        listNext(listing, index + 1);
+        return;
+    }
+    const QString file = *current.file;
+    const bool wantsLength = video && !current.entry.duration;
+    const bool wantsPreview = listing->withImages;
+    // One export at a time, off the GUI thread, so the order stays and the
+    // window keeps going meanwhile.
+    kelvast::runDetachedThen(
+        listing->service, kelvast::TaskPriority::userInitiated,
+        [file, video, wantsLength, wantsPreview] {
+            ReadExport read;
+            if (wantsLength)
+                read.duration = kelvast::VideoFrameSampler::duration(file);
+            if (wantsPreview)
+                read.preview = renderPreview(file, video);
+            return read;
+        },
+        [listing, index, wantsLength](const ReadExport& read) {
+            // This answer's copy only: the ledger stays as it is.
+            ExportLedger::Entry entry = listing->shown[index].entry;
+            if (wantsLength)
+                entry.duration = read.duration;
+            listing->contents << MCPContent::text(PostToolArguments::exportLine(entry));
+            if (read.preview)
+                listing->contents << MCPContent::image(*read.preview, QStringLiteral("image/jpeg"));
+            listNext(listing, index + 1);
+        });
+}
+
+QString plainNumber(qint64 n)
+{
+    return QString::number(n);
+}
+
+QString kindWord(const Assignment& post)
+{
+    switch (post.format) {
+    case AssignmentFormat::photo:
+        return QStringLiteral("Foto");
+    case AssignmentFormat::reel:
+        return QStringLiteral("Reel (über Edits)");
+    default:
+        return QStringLiteral("Karussell ") + plainNumber(post.postSlideCount());
+    }
+}
+
+QString stateWord(const Assignment& post, const QDateTime& now)
+{
+    if (post.release && post.release->state == kelvast::tasks::PostJobState::failed)
+        return QStringLiteral("Nicht erschienen: ") + post.release->error.value_or(QStringLiteral("unbekannt"));
+    return post.postStateWord(now);
+}
+
+/// A whole decimal number of digits only that fits the integer; none else.
+std::optional<qint64> decimal(const QString& piece)
+{
+    if (piece.isEmpty())
+        return std::nullopt;
+    for (QChar c : piece)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = piece.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt; // too large: not a number
+    return value;
+}
+
+} // namespace detail_AutomationPosts
+
+using namespace detail_AutomationPosts;
+
+const QStringList& toolNames()
+{
+    static const QStringList names{QStringLiteral("list_unplanned_exports"), QStringLiteral("create_post"),
+                                   QStringLiteral("update_post"), QStringLiteral("get_post_plan"),
+                                   QStringLiteral("skip_exports")};
+    return names;
+}
+
+AutomationService::GroupHandler group()
+{
+    return [](AutomationService& service, AutomationModel& model,
+              const AutomationService::CallContext& context) -> QFuture<std::optional<kelvast::MCPToolResult>> {
+        using Result = std::optional<kelvast::MCPToolResult>;
+        const auto asText = [](QFuture<QString> text) {
+            return text.then(QtFuture::Launch::Sync, [](const QString& answer) -> Result {
+                return kelvast::MCPToolResult{{MCPContent::text(answer)}, false};
+            });
+        };
+        const QString& name = context.name;
+        if (!toolNames().contains(name))
+            return QtFuture::makeReadyFuture(Result());
+        try {
+            const AutomationArguments arguments(context.arguments);
+            if (name == QLatin1String("list_unplanned_exports"))
+                return listUnplannedExports(arguments, service, model)
+                    .then(QtFuture::Launch::Sync, [](const QList<MCPContent>& contents) -> Result {
+                        return kelvast::MCPToolResult{contents, false};
+                    });
+            if (name == QLatin1String("create_post"))
+                return asText(createPost(arguments, service, model));
+            if (name == QLatin1String("get_post_plan"))
+                return asText(QtFuture::makeReadyFuture(getPostPlan(arguments, service, model)));
+            if (name == QLatin1String("skip_exports"))
+                return asText(QtFuture::makeReadyFuture(skipExports(arguments, model)));
+        } catch (...) {
+            return failedWith<Result>(std::current_exception());
+        }
+        // Changing a planned post is not offered by this program yet: the
+        // name falls through to the unknown-tool answer.
+        return QtFuture::makeReadyFuture(Result());
+    };
+}
+
+QFuture<BrandProfile> postBrand(const AutomationArguments& arguments, AutomationModel& model)
+{
+    const std::optional<QString> reference = arguments.string(QStringLiteral("brand"));
+    if (!reference || reference->isEmpty())
+        return failedWith<BrandProfile>(
+            std::make_exception_ptr(ToolError(QStringLiteral("Es fehlt die Marke (brand). list_brands zeigt alle."))));
+    BrandService& brands = model.brands();
+    if (std::optional<BrandProfile> found = brands.brandMatching(*reference))
+        return QtFuture::makeReadyFuture(*found);
+    // A brand added in the library outside the program is found after one
+    // reload.
+    auto promise = startedPromise<BrandProfile>();
+    QPointer<BrandService> service(&brands);
+    const QString text = *reference;
+    continueWith(&brands, brands.reload(), promise, [promise, service, text](const QFuture<void>&) {
+        std::optional<BrandProfile> found = service ? service->brandMatching(text) : std::nullopt;
+        if (!found)
+            throw ToolError(QStringLiteral("Keine Marke „") + text + QStringLiteral("“."));
+        answer(promise, *found);
+    });
+    return promise->future();
+}
+
+kelvast::publish::PostToolArguments::Lookup exportLookup(const ExportWatchStore& store)
+{
+    auto byText = std::make_shared<QHash<QString, ExportRef>>();
+    for (const ExportLedger::Entry& entry : store.ledger().entries) {
+        const QString key = PostToolArguments::refText(entry.ref);
+        if (!byText->contains(key))
+            byText->insert(key, entry.ref);
+    }
+    return [byText](const QString& text) -> std::optional<ExportRef> {
+        const auto found = byText->constFind(text);
+        if (found == byText->constEnd())
+            return std::nullopt;
+        return *found;
+    };
+}
+
+QString postTimeText(const std::optional<QDateTime>& date, const BrandProfile& brand)
+{
+    if (!date)
+        return QStringLiteral("ohne Uhrzeit");
+    return kelvast::GermanFormat::weekdayTime(*date, brand.timeZone());
+}
+
+QFuture<std::optional<QByteArray>> exportPreview(const QString& path, bool video)
+{
+    return kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                                [path, video](const kelvast::DetachedStop&) { return renderPreview(path, video); });
+}
+
+QFuture<QList<MCPContent>> listUnplannedExports(const AutomationArguments& arguments, AutomationService& service,
+                                                AutomationModel& model)
+{
+    ExportWatchStore& exports = model.exportWatch();
+    exports.startPosting(service.now());
+    if (exports.folders().isEmpty())
+        return QtFuture::makeReadyFuture(QList<MCPContent>{MCPContent::text(QStringLiteral(
+            "Es ist noch kein Export-Ordner eingerichtet. Der Nutzer wählt ihn in den Einstellungen unter "
+            "Bearbeitet › Export-Ordner, dann erkennt Quorvel neue Exporte aus Lightroom."))});
+
+    const ExportLedger::EntryView candidates = exports.ledger().unplanned(allAssignments(model));
+    const std::optional<QString> adventure = arguments.string(QStringLiteral("adventure"));
+    QList<ExportLedger::Entry> kept;
+    for (const ExportLedger::Entry& entry : candidates)
+        if (!adventure || entry.adventureID == *adventure)
+            kept << entry;
+    const qint64 limit = PostToolArguments::limit(arguments.values());
+    const qsizetype shownCount = std::min<qsizetype>(kept.size(), limit);
+    if (shownCount == 0)
+        return QtFuture::makeReadyFuture(QList<MCPContent>{
+            MCPContent::text(QStringLiteral("Keine neuen Exporte, die noch in keinem Post stecken."))});
+
+    auto listing = std::make_shared<Listing>();
+    listing->service = &service;
+    listing->promise = startedPromise<QList<MCPContent>>();
+    const kelvast::JSONValue* images = arguments.values().find(QStringLiteral("with_images"));
+    listing->withImages = !(images && images->boolValue() == false);
+    QString header = plainNumber(shownCount) + QStringLiteral(" von ") + plainNumber(kept.size())
+        + QStringLiteral(" neuen Exporten. Je Export: ref für create_post, Abenteuer, Aufnahme, Format.");
+    if (shownCount < kept.size())
+        header += QStringLiteral(" Weitere mit adventure oder limit.");
+    listing->contents << MCPContent::text(header);
+    for (qsizetype i = 0; i < shownCount; ++i)
+        listing->shown << ShownExport{kept[i], exports.url(kept[i].ref)};
+    QFuture<QList<MCPContent>> future = listing->promise->future();
+    listNext(listing, 0);
+    return future;
+}
+
+QFuture<QString> createPost(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model)
+{
+    auto promise = startedPromise<QString>();
+    QPointer<AutomationService> weak(&service);
+    const kelvast::JSONValue::Object values = arguments.values();
+    continueWith(&service, postBrand(arguments, model), promise,
+                 [promise, weak, values](const QFuture<BrandProfile>& found) {
+                     AutomationModel* model = weak ? weak->model() : nullptr;
+                     if (!model)
+                         throw ToolError(QStringLiteral("Quorvel ist nicht bereit."));
+                     const BrandProfile brand = found.result();
+                     const QTimeZone zone = brand.timeZone();
+                     const kelvast::publish::PostDraftInput draft = PostToolArguments::parse(
+                         values, zone, weak->now(), {}, std::nullopt, exportLookup(model->exportWatch()));
+                     Assignment post(QUuid::createUuid(), draft.title.value_or(QStringLiteral("Post")), draft.format,
+                                     weak->now());
+                     PostToolArguments::apply(draft, post, brand.id);
+                     const auto stored = model->assignments().create(post, AssignmentScope::solo());
+                     continueWith(weak.data(), stored, promise, [promise, post, brand](const QFuture<void>&) {
+                         const QString id = post.id.toString(QUuid::WithoutBraces).toUpper();
+                         const QString time = postTimeText(post.postAt, brand);
+                         if (post.format == AssignmentFormat::reel) {
+                             answer(promise, QStringLiteral("Geplant: Reel „") + post.title + QStringLiteral("“, ")
+                                        + time + QStringLiteral(" (ID ") + id
+                                        + QStringLiteral("). Zur Uhrzeit meldet sich der ")
+                                        + kelvast::PlatformWords::word(QStringLiteral("Mac"))
+                                        + QStringLiteral("; den Song wählt der Mensch in Edits und postet dort."));
+                             return;
+                         }
+                         const qint64 slides = post.postSlideCount();
+                         answer(promise, QStringLiteral("Geplant: „") + post.title + QStringLiteral("“, ") + time
+                                    + QStringLiteral(", ") + plainNumber(slides)
+                                    + (slides == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten"))
+                                    + QStringLiteral(" (ID ") + id
+                                    + QStringLiteral("). Freigeben im Fenster unter Social › Postplan."));
+                     });
+                 });
+    return promise->future();
+}
+
+std::optional<QDateTime> planDay(const QString& text, const QTimeZone& zone)
+{
+    QList<qint64> numbers;
+    for (const QString& piece : text.split(QLatin1Char('-'), Qt::SkipEmptyParts))
+        if (const std::optional<qint64> number = decimal(piece))
+            numbers << *number;
+    if (numbers.size() != 3)
+        return std::nullopt;
+    constexpr qint64 largest = std::numeric_limits<int>::max();
+    for (qint64 number : numbers)
+        if (number > largest)
+            return std::nullopt;
+    const QDate day{int(numbers[0]), int(numbers[1]), int(numbers[2])};
+    if (!day.isValid())
+        return std::nullopt;
+    const QDateTime noon(day, QTime(12, 0), zone);
+    if (!noon.isValid())
+        return std::nullopt;
+    return noon;
+}
+
+QString getPostPlan(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model)
+{
+    const std::optional<QString> reference = arguments.string(QStringLiteral("brand"));
+    const std::optional<BrandProfile> brand =
+        reference ? model.brands().brandMatching(*reference) : std::optional<BrandProfile>();
+    if (!brand)
+        throw ToolError(QStringLiteral("Keine Marke „") + reference.value_or(QString())
+                        + QStringLiteral("“. list_brands zeigt alle."));
+    const QTimeZone zone = brand->timeZone();
+    const QDateTime now = service.now();
+    const std::optional<QString> from = arguments.string(QStringLiteral("from"));
+    const QDateTime start = from ? planDay(*from, zone).value_or(now) : now;
+    const qint64 count = std::clamp<qint64>(arguments.integer(QStringLiteral("days")).value_or(7), 1, 60);
+
+    QStringList lines{QStringLiteral("Postplan ") + brand->name + QStringLiteral(" (")
+                      + QString::fromUtf8(zone.id()) + QStringLiteral("):")};
+    for (const kelvast::tasks::PostDays::Day& day :
+         kelvast::tasks::PostDays::days(allAssignments(model), *brand, start, count)) {
+        lines << kelvast::GermanFormat::dayMonth(day.day, zone);
+        if (day.posts.isEmpty()) {
+            lines << QStringLiteral("  –");
+            continue;
+        }
+        for (const Assignment& post : day.posts) {
+            const std::optional<QDateTime> at = post.postedAt ? post.postedAt : post.postAt;
+            const QString time = at ? kelvast::GermanFormat::weekdayTime(*at, zone) : QStringLiteral("ohne Zeit");
+            QString line = QStringLiteral("  ") + time + QStringLiteral(" · ") + kindWord(post) + QStringLiteral(" · ")
+                + stateWord(post, now) + QStringLiteral(" · ") + post.title + QStringLiteral(" (ID ")
+                + post.id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char(')');
+            if (post.release && post.release->permalink)
+                line += QStringLiteral(" · ") + post.release->permalink->toString();
+            lines << line;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString skipExports(const AutomationArguments& arguments, AutomationModel& model)
+{
+    ExportWatchStore& exports = model.exportWatch();
+    const PostToolArguments::Lookup lookup = exportLookup(exports);
+    QStringList hashes;
+    for (const QString& text : arguments.strings(QStringLiteral("refs")).value_or(QStringList()))
+        if (const std::optional<ExportRef> ref = lookup(text))
+            hashes << ref->contentHash;
+    if (hashes.isEmpty())
+        throw ToolError(QStringLiteral("Keinen dieser Exporte gibt es. list_unplanned_exports zeigt alle."));
+    exports.markNeverPost(hashes);
+    return plainNumber(hashes.size())
+        + (hashes.size() == 1 ? QStringLiteral(" Export kommt") : QStringLiteral(" Exporte kommen"))
+        + QStringLiteral(" nicht mehr als neu.");
+}
+
+} // namespace quorvel::AutomationPosts

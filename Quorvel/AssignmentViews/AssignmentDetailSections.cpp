@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -36,19 +37,6 @@ using kelvast::tasks::VersionNote;
 
 /// The popover's own margin lies 4 inside its drawn body; this makes 16.
 constexpr int popoverInset = 12;
-
-/// Spaces and tabs off both ends; line breaks stay.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (from < to && blank(text.at(from)))
-        ++from;
-    while (to > from && blank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
 
 /// The C locale for reading numbers, made once for the process: the C
 /// library's own locale follows the user's environment.

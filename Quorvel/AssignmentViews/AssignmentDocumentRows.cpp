@@ -2,16 +2,20 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/MarkdownBlocksView.h"
+#include "Quorvel/Surfaces/Panels.h"
 
 #include "tasks/AssignmentDocument.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -30,6 +34,18 @@ constexpr int editorInset = 12;
 } // namespace detail_assignmentdocumentrows
 
 using namespace detail_assignmentdocumentrows;
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && blank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
 
 DocRow::DocRow(const QString& label, const QString& value, Editor editor, QWidget* parent)
     : QAbstractButton(parent), m_label(label), m_value(value), m_editor(std::move(editor))
@@ -174,6 +190,108 @@ void FinishedFilesRow::refresh()
 {
     const std::optional<AssignmentEntry> entry = m_model.assignments().entry(m_id);
     setValue(entry ? kelvast::tasks::AssignmentDocument::versionLine(entry->assignment) : QString());
+}
+
+// ---- steps ---------------------------------------------------------------------
+
+StepsList::StepsList(AppModel& model, const AssignmentEntry& entry, QWidget* parent)
+    : QWidget(parent), m_model(&model), m_entry(entry)
+{
+    setObjectName(QStringLiteral("stepsList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("stepsHeader"));
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 4, 0, 0);
+    header->setSpacing(8);
+    header->addWidget(makeLabel(QStringLiteral("Schritte"), Font::text(12, Font::Weight::semibold), Palette::inkMuted(),
+                                m_header),
+                      0, Qt::AlignVCenter);
+    m_bar = new PlaceBar(0, std::nullopt, barWidth, m_header);
+    header->addWidget(m_bar, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    column->addWidget(m_header);
+
+    auto* rows = new QWidget(this);
+    m_list = new QVBoxLayout(rows);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    column->addWidget(rows);
+
+    auto* adding = new QHBoxLayout;
+    adding->setSpacing(8);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("newStep"));
+    m_field->setFont(Font::text(13));
+    m_field->setPlaceholderText(QStringLiteral("Neuer Schritt"));
+    m_field->setAccessibleName(QStringLiteral("Neuer Schritt"));
+    m_field->setMaximumWidth(fieldMaxWidth);
+    adding->addWidget(m_field, 1, Qt::AlignVCenter);
+    m_add = new LinkButton(QStringLiteral("Hinzufügen"), false, this);
+    m_add->setObjectName(QStringLiteral("addStep"));
+    m_add->setEnabled(false);
+    adding->addWidget(m_add, 0, Qt::AlignVCenter);
+    adding->addStretch(0);
+    column->addLayout(adding);
+
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_add->setEnabled(!trimSpacesAndTabs(text).isEmpty()); });
+    connect(m_field, &QLineEdit::returnPressed, this, &StepsList::submit);
+    connect(m_add, &QAbstractButton::clicked, this, &StepsList::submit);
+    refresh();
+}
+
+void StepsList::setEntry(const AssignmentEntry& entry)
+{
+    if (entry == m_entry)
+        return;
+    m_entry = entry;
+    refresh();
+}
+
+void StepsList::refresh()
+{
+    const auto& steps = m_entry.assignment.steps;
+    m_header->setVisible(!steps.isEmpty());
+    if (!steps.isEmpty())
+        m_bar->setFraction(double(m_entry.assignment.doneSteps()) / double(steps.size()));
+    for (MarkdownTaskRow* row : std::as_const(m_rows)) {
+        m_list->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    for (const auto& step : steps) {
+        auto* row = new MarkdownTaskRow(step.isDone, step.title, true, m_list->parentWidget());
+        row->setObjectName(QStringLiteral("step"));
+        const QUuid id = step.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
+        m_list->addWidget(row);
+        m_rows.append(row);
+    }
+    m_list->parentWidget()->setVisible(!steps.isEmpty());
+}
+
+void StepsList::toggle(const QUuid& step)
+{
+    if (m_model)
+        m_model->changeAssignment(m_entry.id(), QStringLiteral("Schritt abhaken"),
+                                  [step](kelvast::tasks::Assignment& a, const QString&) { a.toggleStep(step); });
+}
+
+void StepsList::submit()
+{
+    const QString title = trimSpacesAndTabs(m_field->text());
+    if (title.isEmpty())
+        return;
+    m_field->clear();
+    if (m_model)
+        m_model->changeAssignment(m_entry.id(), QStringLiteral("Schritt hinzufügen"),
+                                  [title](kelvast::tasks::Assignment& a, const QString&) { a.addStep(title); });
 }
 
 } // namespace quorvel

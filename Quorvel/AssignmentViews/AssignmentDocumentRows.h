@@ -3,21 +3,36 @@
 // The rows of an assignment's document: a label, the current value and a
 // chevron in one flat button that opens an editor in the shared popover.
 // The row itself changes nothing; its editor does.
+//
+// `StepsList`: the checklist steps of an assignment, with the share done, one
+// row per step that ticks it off or on, and the field that adds a step. Every
+// change is one undoable change of the assignment; the list keeps only the
+// text being typed.
 
+#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Brand/Popover.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <QWidget>
 
 #include <functional>
 
 class QLabel;
+class QLineEdit;
+class QVBoxLayout;
 
 namespace quorvel {
 
 class AppModel;
+class LinkButton;
+class MarkdownTaskRow;
+class PlaceBar;
+
+/// Spaces and tabs off both ends; line breaks and other blanks stay.
+QString trimSpacesAndTabs(const QString& text);
 
 class DocRow : public QAbstractButton {
     Q_OBJECT
@@ -84,6 +99,43 @@ private:
 
     AppModel& m_model;
     QUuid m_id;
+};
+
+class StepsList : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fieldMaxWidth = 320;
+    static constexpr double barWidth = 64;
+
+    StepsList(AppModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr);
+    /// The page's entry as it is now.
+    void setEntry(const AssignmentEntry& entry);
+    const AssignmentEntry& entry() const { return m_entry; }
+
+    /// The header ("Schritte" and the bar); hidden without steps.
+    QWidget* header() const { return m_header; }
+    PlaceBar* bar() const { return m_bar; }
+    /// One row per step, in the order of the steps.
+    const QList<MarkdownTaskRow*>& rows() const { return m_rows; }
+    QLineEdit* field() const { return m_field; }
+    LinkButton* addButton() const { return m_add; }
+
+    /// A click on the row of that step.
+    void toggle(const QUuid& step);
+    /// "Hinzufügen" or Return: adds the typed text, trimmed, as a new step.
+    void submit();
+
+private:
+    void refresh();
+
+    QPointer<AppModel> m_model;
+    AssignmentEntry m_entry;
+    QWidget* m_header = nullptr;
+    PlaceBar* m_bar = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QList<MarkdownTaskRow*> m_rows;
+    QLineEdit* m_field = nullptr;
+    LinkButton* m_add = nullptr;
 };
 
 } // namespace quorvel

@@ -7,7 +7,9 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -65,13 +67,19 @@ private:
 // ---- checklist item ------------------------------------------------------------
 
 MarkdownTaskRow::MarkdownTaskRow(const Line& line, bool clickable, QWidget* parent)
-    : QAbstractButton(parent), m_line(line.line), m_done(line.block.done)
+    : MarkdownTaskRow(line.block.done, line.block.text, clickable, parent)
+{
+    m_line = line.line;
+}
+
+MarkdownTaskRow::MarkdownTaskRow(bool done, const QString& text, bool clickable, QWidget* parent)
+    : QAbstractButton(parent), m_done(done)
 {
     setObjectName(QStringLiteral("markdownTask"));
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setEnabled(clickable);
     setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
-    setAccessibleName(line.block.text);
+    setAccessibleName(text);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
@@ -89,7 +97,7 @@ MarkdownTaskRow::MarkdownTaskRow(const Line& line, bool clickable, QWidget* pare
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(mark, 0, Qt::AlignTop);
 
-    m_text = markdownBodyLabel(line.block.text, m_done ? Palette::inkMuted() : Palette::ink(), this);
+    m_text = markdownBodyLabel(text, m_done ? Palette::inkMuted() : Palette::ink(), this);
     m_text->setFont(font);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_text, 1);
@@ -128,7 +136,7 @@ MarkdownBlocksView::MarkdownBlocksView(const QString& text, Toggle onToggle, QWi
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
     m_column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    rebuild();
+    refreshBlocks();
 }
 
 void MarkdownBlocksView::setText(const QString& text)
@@ -136,7 +144,7 @@ void MarkdownBlocksView::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    rebuild();
+    refreshBlocks();
 }
 
 QList<MarkdownTaskRow*> MarkdownBlocksView::taskRows() const
@@ -148,21 +156,73 @@ QList<MarkdownTaskRow*> MarkdownBlocksView::taskRows() const
     return rows;
 }
 
-void MarkdownBlocksView::rebuild()
+void MarkdownBlocksView::refreshBlocks()
 {
-    for (QWidget* block : std::as_const(m_blocks)) {
-        m_column->removeWidget(block);
-        block->hide();
-        block->deleteLater();
+    // Parsed anew on every rendering; the rows are known by their lines. The
+    // old rows are keyed by their line: one whose line holds the same block
+    // is kept, every other goes.
+    const QList<Line> lines = kelvast::tasks::MarkdownBlocks::parse(m_text);
+    QHash<qint64, qsizetype> shownAt;
+    shownAt.reserve(m_lines.size());
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+        shownAt.insert(m_lines[i].line, i);
+    QList<QWidget*> kept(lines.size(), nullptr);
+    QList<bool> reused(m_blocks.size(), false);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto found = shownAt.constFind(lines[i].line);
+        if (found != shownAt.cend() && m_lines[*found] == lines[i]) {
+            kept[i] = m_blocks[*found];
+            reused[*found] = true;
+        }
     }
-    m_blocks.clear();
-    // Parsed anew on every rendering; the rows are known by their lines.
-    for (const Line& line : kelvast::tasks::MarkdownBlocks::parse(m_text)) {
-        QWidget* block = makeBlock(line);
-        block->setProperty("line", line.line);
-        m_column->addWidget(block);
-        m_blocks.append(block);
+    for (qsizetype i = 0; i < m_blocks.size(); ++i) {
+        if (reused[i])
+            continue;
+        m_column->removeWidget(m_blocks[i]);
+        m_blocks[i]->hide();
+        m_blocks[i]->deleteLater();
     }
+    // The kept rows are in text order already (lines only grow down the
+    // text), so each new row goes in at its own place.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (kept[i])
+            continue;
+        QWidget* block = makeBlock(lines[i]);
+        block->setProperty("line", lines[i].line);
+        watchDoubleClicks(block);
+        m_column->insertWidget(int(i), block);
+        kept[i] = block;
+    }
+    m_lines = lines;
+    m_blocks = std::move(kept);
+}
+
+void MarkdownBlocksView::watchDoubleClicks(QWidget* block)
+{
+    block->installEventFilter(this);
+    for (QWidget* child : block->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void MarkdownBlocksView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_takesDoubleClicks) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    emit doubleClicked();
+}
+
+bool MarkdownBlocksView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on a block (a selectable paragraph or a checklist item
+    // would take it for themselves) belongs to the page.
+    if (m_takesDoubleClicks && event->type() == QEvent::MouseButtonDblClick && watched->isWidgetType()) {
+        emit doubleClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* MarkdownBlocksView::makeBlock(const Line& line)

@@ -5,6 +5,10 @@
 // reader of assignment pages finds them. The view stores and changes
 // nothing: a click on a checklist item only reports the item's line to its
 // owner, which rewrites the text and hands the new one back.
+//
+// The rows are known by the line their block starts on: a new text is read
+// again whole, and only the rows whose block changed are made anew, so
+// ticking one item of a long checklist rebuilds that one row.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "tasks/MarkdownBlocks.h"
@@ -22,11 +26,14 @@ namespace quorvel {
 
 /// One checklist item: a flat button over its whole row with the round mark
 /// and the item's text. Read by assistive technologies as a button named by
-/// the text, with the value "erledigt" or "offen".
+/// the text, with the value "erledigt" or "offen". An assignment's steps
+/// show as the same rows.
 class MarkdownTaskRow : public QAbstractButton, public PaintedElements {
     Q_OBJECT
 public:
     MarkdownTaskRow(const kelvast::tasks::MarkdownBlocks::Line& line, bool clickable, QWidget* parent = nullptr);
+    /// A row of its own, not from a page (its line is 0).
+    MarkdownTaskRow(bool done, const QString& text, bool clickable, QWidget* parent = nullptr);
     qint64 line() const { return m_line; }
     bool isDone() const { return m_done; }
     QLabel* textLabel() const { return m_text; }
@@ -56,7 +63,8 @@ public:
     explicit MarkdownBlocksView(const QString& text = {}, Toggle onToggle = {}, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
-    /// Shows another text; the blocks are read again from it.
+    /// Shows another text; the blocks are read again from it, and a row whose
+    /// line holds the same block as before stays as it is.
     void setText(const QString& text);
 
     /// The widget of each block, in the order of the text; each carries its
@@ -64,14 +72,30 @@ public:
     QList<QWidget*> blockWidgets() const { return m_blocks; }
     QList<MarkdownTaskRow*> taskRows() const;
 
+    /// While on, a double click anywhere on the page, between the blocks and
+    /// on a selectable paragraph too, is the page's (`doubleClicked`).
+    void setTakesDoubleClicks(bool takes) { m_takesDoubleClicks = takes; }
+    bool takesDoubleClicks() const { return m_takesDoubleClicks; }
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void rebuild();
+    void refreshBlocks();
     QWidget* makeBlock(const kelvast::tasks::MarkdownBlocks::Line& line);
+    void watchDoubleClicks(QWidget* block);
 
     QString m_text;
     Toggle m_onToggle;
     QVBoxLayout* m_column = nullptr;
+    /// The blocks shown, in text order, beside their widgets.
+    QList<kelvast::tasks::MarkdownBlocks::Line> m_lines;
     QList<QWidget*> m_blocks;
+    bool m_takesDoubleClicks = false;
 };
 
 } // namespace quorvel

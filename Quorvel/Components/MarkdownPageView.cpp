@@ -31,10 +31,11 @@ namespace {
 /// prompt and "Klick zum Schreiben" one above the other.
 class MarkdownPlaceholderButton : public QAbstractButton {
 public:
-    MarkdownPlaceholderButton(const QString& prompt, QWidget* parent) : QAbstractButton(parent)
+    MarkdownPlaceholderButton(const QString& prompt, const QString& title, QWidget* parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("markdownPlaceholder"));
-        setAccessibleName(QStringLiteral("Seite schreiben"));
+        setAccessibleName(title.isEmpty() ? QStringLiteral("Seite schreiben")
+                                          : QStringLiteral("Seite ") + title + QStringLiteral(" schreiben"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setMinimumHeight(80);
@@ -94,7 +95,8 @@ MarkdownPageView::MarkdownPageView(Page page, QWidget* parent, int saveDelayMs)
     editorColumn->setSpacing(10);
     m_editor = new QPlainTextEdit(m_editorPart);
     m_editor->setObjectName(QStringLiteral("markdownEditor"));
-    m_editor->setAccessibleName(QStringLiteral("Text der Seite"));
+    m_editor->setAccessibleName(m_page.title.isEmpty() ? QStringLiteral("Text der Seite")
+                                                       : QStringLiteral("Text der Seite ") + m_page.title);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(13);
     m_editor->setFont(fixed);
@@ -109,10 +111,9 @@ MarkdownPageView::MarkdownPageView(Page page, QWidget* parent, int saveDelayMs)
     editorColumn->addWidget(m_editor);
     auto* hintRow = new QHBoxLayout;
     hintRow->setSpacing(14);
-    QLabel* hint = makeLabel(QStringLiteral("Markdown: ## Überschrift, - Liste, - [ ] Checkliste"), Font::text(11),
-                             Palette::inkMuted(), m_editorPart);
-    hint->setObjectName(QStringLiteral("markdownHint"));
-    hintRow->addWidget(hint, 0, Qt::AlignVCenter);
+    m_hint = makeLabel(m_page.hint, Font::text(11), Palette::inkMuted(), m_editorPart);
+    m_hint->setObjectName(QStringLiteral("markdownHint"));
+    hintRow->addWidget(m_hint, 0, Qt::AlignVCenter);
     hintRow->addStretch(1);
     m_done = new SecondaryButton(QStringLiteral("Fertig"), m_editorPart);
     m_done->setObjectName(QStringLiteral("markdownDone"));
@@ -133,8 +134,12 @@ MarkdownPageView::MarkdownPageView(Page page, QWidget* parent, int saveDelayMs)
     auto* pageColumn = new QVBoxLayout(m_pagePart);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(10);
-    m_blocks = new MarkdownBlocksView(m_page.text, {}, m_pagePart);
+    m_blocks = new MarkdownBlocksView(m_page.text, m_page.onToggle, m_pagePart);
     pageColumn->addWidget(m_blocks);
+    if (!m_page.editRow) {
+        m_blocks->setTakesDoubleClicks(true);
+        connect(m_blocks, &MarkdownBlocksView::doubleClicked, this, &MarkdownPageView::beginEditing);
+    }
     m_editRow = new QWidget(m_pagePart);
     m_editRow->setObjectName(QStringLiteral("markdownEditRow"));
     m_editRow->installEventFilter(this);
@@ -149,9 +154,11 @@ MarkdownPageView::MarkdownPageView(Page page, QWidget* parent, int saveDelayMs)
     connect(m_edit, &QAbstractButton::clicked, this, &MarkdownPageView::beginEditing);
 
     // The empty page.
-    m_placeholder = new MarkdownPlaceholderButton(m_page.prompt, this);
+    m_editRow->setVisible(m_page.editRow);
+    m_placeholder = new MarkdownPlaceholderButton(m_page.prompt, m_page.title, this);
     card->addWidget(m_placeholder);
-    connect(m_placeholder, &QAbstractButton::clicked, this, [this] { openEditor(m_page.skeleton); });
+    connect(m_placeholder, &QAbstractButton::clicked, this,
+            [this] { openEditor(m_page.placeholderEditsText ? m_page.text : m_page.skeleton); });
 
     // Saving after a pause in typing, and at once when the view is hidden or
     // destroyed with typing not yet saved.
@@ -190,6 +197,7 @@ void MarkdownPageView::beginEditing()
 
 void MarkdownPageView::openEditor(const QString& draft)
 {
+    const bool was = m_editing;
     m_editing = true;
     // Filling the editor is no typing: nothing is saved for it.
     {
@@ -202,6 +210,8 @@ void MarkdownPageView::openEditor(const QString& draft)
     showState();
     m_editor->setFocus(Qt::OtherFocusReason);
     m_editor->moveCursor(QTextCursor::End);
+    if (!was)
+        emit editingChanged(true);
 }
 
 void MarkdownPageView::finish()
@@ -213,8 +223,14 @@ void MarkdownPageView::finish()
         m_page.save(m_draft);
     m_editing = false;
     showState();
+    emit editingChanged(false);
     if (m_page.onFinish)
         m_page.onFinish();
+}
+
+void MarkdownPageView::saveNow()
+{
+    m_autoSave->flush();
 }
 
 void MarkdownPageView::saveAfterPause()
@@ -245,6 +261,8 @@ void MarkdownPageView::fitEditor()
 
 void MarkdownPageView::paintEvent(QPaintEvent*)
 {
+    if (!m_page.card)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;

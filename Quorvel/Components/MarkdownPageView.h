@@ -7,6 +7,8 @@
 // version to `save`, after a short pause in typing, when the user finishes,
 // and when the view goes away with unsaved typing.
 
+#include "Quorvel/Components/MarkdownBlocksView.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +22,6 @@ namespace quorvel {
 
 class AutoSave;
 class LinkButton;
-class MarkdownBlocksView;
 class SecondaryButton;
 
 class MarkdownPageView : public QWidget {
@@ -43,6 +44,26 @@ public:
         bool startsEditing = false;
         /// Called when the user leaves the editor with "Fertig" or Escape.
         std::function<void()> onFinish;
+
+        // For a page among several (the tabs of a document), whose owner
+        // offers "Bearbeiten" itself:
+        /// The page's title, which names the editor ("Text der Seite " and
+        /// the title) and the empty page ("Seite " title " schreiben") for
+        /// assistive technologies; empty: "Text der Seite", "Seite schreiben".
+        QString title;
+        /// The line under the editor.
+        QString hint = QStringLiteral("Markdown: ## Überschrift, - Liste, - [ ] Checkliste");
+        /// Ticks a checklist item of the rendered page by its line; without
+        /// it the items are read only.
+        MarkdownBlocksView::Toggle onToggle;
+        /// The "Bearbeiten" row under the rendered page; without it a double
+        /// click anywhere on the rendered page edits.
+        bool editRow = true;
+        /// Draws the card; without it the view lies on its owner's surface.
+        bool card = true;
+        /// The empty page opens the editor with the stored text as it is
+        /// (blanks kept), not with the skeleton.
+        bool placeholderEditsText = false;
     };
     static constexpr int defaultSaveDelayMs = 800;
     static constexpr double maxEditorHeight = 520;
@@ -62,6 +83,9 @@ public:
     void beginEditing();
     /// "Fertig" or Escape.
     void finish();
+    /// Saves typing not yet saved at once (the owner is about to let the
+    /// view go or show another page in its place).
+    void saveNow();
 
     QPlainTextEdit* editor() const { return m_editor; }
     SecondaryButton* doneButton() const { return m_done; }
@@ -70,6 +94,10 @@ public:
     MarkdownBlocksView* page() const { return m_blocks; }
     /// The row under the rendered page ("Bearbeiten"); a double click on it edits.
     QWidget* editRow() const { return m_editRow; }
+    QLabel* hintLabel() const { return m_hint; }
+
+signals:
+    void editingChanged(bool editing);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +118,7 @@ private:
     QWidget* m_editorPart = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     SecondaryButton* m_done = nullptr;
+    QLabel* m_hint = nullptr;
     QWidget* m_pagePart = nullptr;
     MarkdownBlocksView* m_blocks = nullptr;
     QWidget* m_editRow = nullptr;

@@ -7,6 +7,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -268,6 +269,8 @@ AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* p
     versions->addWidget(new VersionNoteButton(*model, id, m_versions), 0, Qt::AlignLeading);
     m_versions->setMaximumWidth(720);
     column->addWidget(m_versions);
+    // The pages and the steps come below, once the assignment is known.
+    m_column = column;
 
     m_handoff = new PrimaryButton(QString(), this);
     m_handoff->setObjectName(QStringLiteral("handoffButton"));
@@ -303,7 +306,31 @@ void AssignmentDetailPage::refreshAssignment()
         const EditorApp app =
             handoffEditor(detail_pendingpages::handoffItemsOf(*entry, *m_model), entry->assignment.format);
         m_handoff->setText(QStringLiteral("In ") + label(app) + QStringLiteral(" öffnen"));
+        if (!m_document) {
+            const int at = m_column->indexOf(m_versions) + 1;
+            m_document = new AssignmentDocumentView(*m_model, *entry, this);
+            m_document->setMaximumWidth(720);
+            m_document->setRequestedPage(m_requestedPage);
+            connect(m_document, &AssignmentDocumentView::requestServed, this, [this] { requestPage(std::nullopt); });
+            m_steps = new StepsList(*m_model, *entry, this);
+            m_steps->setMaximumWidth(720);
+            m_column->insertWidget(at, m_document);
+            m_column->insertWidget(at + 1, m_steps);
+        }
+        m_document->setEntry(*entry);
+        m_steps->setEntry(*entry);
     }
+    if (m_document) {
+        m_document->setVisible(entry.has_value());
+        m_steps->setVisible(entry.has_value());
+    }
+}
+
+void AssignmentDetailPage::requestPage(std::optional<kelvast::tasks::PageKind> kind)
+{
+    m_requestedPage = kind;
+    if (m_document)
+        m_document->setRequestedPage(kind);
 }
 
 void AssignmentDetailPage::handOff()

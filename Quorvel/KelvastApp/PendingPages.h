@@ -25,11 +25,18 @@ class QLabel;
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
+
+namespace kelvast::tasks {
+enum class PageKind;
+}
 
 namespace quorvel {
 
 class AdventureStepper;
 class AppModel;
+class AssignmentDocumentView;
+class StepsList;
 class EditedPairsView;
 class MarkdownPageView;
 class MaterialPicker;
@@ -140,6 +147,13 @@ public:
     PrimaryButton* handoffButton() const { return m_handoff; }
     /// The sentence of the last hand-off; hidden before the first.
     QLabel* handoffAnswer() const { return m_handoffAnswer; }
+    /// The assignment's pages and its steps, once the assignment is known.
+    AssignmentDocumentView* document() const { return m_document; }
+    StepsList* steps() const { return m_steps; }
+    /// Asks the document to show the page of a kind; the page keeps the
+    /// request until the document has served it.
+    void requestPage(std::optional<kelvast::tasks::PageKind> kind);
+    const std::optional<kelvast::tasks::PageKind>& requestedPage() const { return m_requestedPage; }
 
 private:
     void refreshAssignment();
@@ -154,6 +168,10 @@ private:
     PrimaryButton* m_handoff = nullptr;
     QLabel* m_handoffAnswer = nullptr;
     SecondaryButton* m_material = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    AssignmentDocumentView* m_document = nullptr;
+    StepsList* m_steps = nullptr;
+    std::optional<kelvast::tasks::PageKind> m_requestedPage;
 };
 
 class PostPlanPage : public QWidget {

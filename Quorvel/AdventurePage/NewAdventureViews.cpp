@@ -57,6 +57,15 @@ QVBoxLayout* leadingColumn(QWidget* widget, int spacing)
     return column;
 }
 
+/// Deletes what the layout holds, widgets and all.
+void emptyLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
 /// Header and trail side by side (centred, 32 apart, the trail at the
 /// trailing end) while both fit at their ideal widths; otherwise the header
 /// above the trail, 24 apart, both leading.
@@ -444,10 +453,7 @@ void NewAdventureSheet::fillSummit()
     if (!m_summit)
         return;
     QLayout* column = m_summit->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(column);
     auto* card = new SummaryCard(
         m_title.trimmed(), kelvast::NewAdventureFlow::summary(newAdventure(), calendar()), QStringLiteral("mountain.2"),
         summaryRows(), [this](int step) { m_stepper->jump(step); }, std::nullopt, m_summit);
@@ -601,10 +607,7 @@ CardSession* PreparedAdventurePage::cardInReach() const
 void PreparedAdventurePage::refreshCard()
 {
     QLayout* line = m_cardRow->layout();
-    while (QLayoutItem* item = line->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(line);
     m_cardPill = nullptr;
     m_cardFiles = nullptr;
     m_secure = nullptr;

@@ -333,6 +333,26 @@ TEST_F(NewAdventureViewsTest, TheLibrarysProblemsAndFailuresAreSaidAndNothingIsM
     }
 }
 
+TEST_F(NewAdventureViewsTest, TheAccessActionsRefusalBecomesTheProblem)
+{
+    sandboxed(true);
+    readyLibrary();
+    defaults().setString(QStringLiteral("libraryFolderPath"), library());
+    services->library->setState(LibraryStore::State::offline);
+    auto sheet = makeSheet();
+    services->library->setNeedsAccess(true);
+    ASSERT_TRUE(sheet->offersAccess());
+    m_panel.answers = {QStringLiteral("/")};
+    sheet->allowAccess();
+    ASSERT_EQ(m_panel.asked.size(), 1);
+    ASSERT_TRUE(sheet->problem().has_value());
+    EXPECT_TRUE(sheet->problem()->startsWith(QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen.")));
+    EXPECT_EQ(sheet->stepper()->problemLabel()->text(), *sheet->problem());
+    EXPECT_FALSE(sheet->offersAccess()) << "once a problem is there, the action is gone";
+    sheet->allowAccess();
+    EXPECT_EQ(m_panel.asked.size(), 1);
+}
+
 TEST_F(NewAdventureViewsTest, AFolderWithRecordingsOpensAsAnAdventure)
 {
     readyLibrary();

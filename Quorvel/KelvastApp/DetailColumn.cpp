@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/DetailColumn.h"
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"

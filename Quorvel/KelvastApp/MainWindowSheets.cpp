@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 
+#include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
@@ -293,12 +294,7 @@ void MainWindowSheets::makeTriggers()
                  model->unsplash().setShowsStudio(false);
          }},
         {QStringLiteral("NewAdventureSheet"), flag(&AppModel::showsNewAdventure), none,
-         [model](QWidget* window) -> QDialog* {
-             return placeholderSheet(
-                 window,
-                 kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo)
-                     .words.newAdventure);
-         },
+         [model](QWidget* window) -> QDialog* { return new NewAdventureSheet(model, window); },
          clearFlag(&AppModel::setShowsNewAdventure)},
         {QStringLiteral("AdventureMergeSheet"), [model] { return model && model->mergeSource().has_value(); },
          [model] { return model && model->mergeSource() ? model->mergeSource()->folder : QString(); },

@@ -219,10 +219,6 @@ void AdventurePage::showStage(int index, const QList<kelvast::WorkflowStage>& st
     workflow.setSummitShown(summit);
 }
 
-PreparedAdventurePage::PreparedAdventurePage(AppModel*, kelvast::PlannedAdventure adventure, QWidget* parent)
-    : QWidget(parent), m_adventure(std::move(adventure))
-{}
-
 AssignmentsPage::AssignmentsPage(AppModel*, std::optional<QUuid> initialProject, QWidget* parent)
     : QWidget(parent), m_initialProject(std::move(initialProject))
 {}

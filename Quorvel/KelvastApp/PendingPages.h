@@ -111,16 +111,6 @@ private:
     MarkdownPageView* m_note = nullptr;
 };
 
-class PreparedAdventurePage : public QWidget {
-    Q_OBJECT
-public:
-    PreparedAdventurePage(AppModel* model, kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
-    const kelvast::PlannedAdventure& adventure() const { return m_adventure; }
-
-private:
-    kelvast::PlannedAdventure m_adventure;
-};
-
 class AssignmentsPage : public QWidget {
     Q_OBJECT
 public:

@@ -204,4 +204,24 @@ void MediaPageHeader::setFacts(const QList<PageFact>& facts)
     m_facts->setVisible(!facts.isEmpty());
 }
 
+void MediaPageHeader::addFactView(QWidget* view)
+{
+    if (!m_factLine) {
+        m_factLine = new QWidget(m_content);
+        auto* line = new QHBoxLayout(m_factLine);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(int(PageFactRow::spacing));
+        auto* column = static_cast<QVBoxLayout*>(m_content->layout());
+        const bool shown = !m_facts->isHidden();
+        column->removeWidget(m_facts);
+        m_facts->setParent(m_factLine);
+        m_facts->setVisible(shown);
+        line->addWidget(m_facts, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        column->addWidget(m_factLine);
+    }
+    auto* line = static_cast<QHBoxLayout*>(m_factLine->layout());
+    line->insertWidget(line->count() - 1, view, 0, Qt::AlignVCenter);
+}
+
 } // namespace quorvel

@@ -121,6 +121,9 @@ public:
     QString title() const { return m_title->text(); }
     void setFacts(const QList<PageFact>& facts);
     const QList<PageFact>& facts() const { return m_facts->facts(); }
+    /// Puts a view (a pill) after the facts, on their line, 18 apart; the
+    /// line then shows also while there are no facts. The header owns it.
+    void addFactView(QWidget* view);
 
     MediaPageTitle* titleView() const { return m_title; }
     /// The fact row; hidden while there are no facts.
@@ -135,6 +138,8 @@ private:
     QWidget* m_content;
     MediaPageTitle* m_title;
     PageFactRow* m_facts;
+    /// The line of the facts and the views after them; made by the first view.
+    QWidget* m_factLine = nullptr;
 };
 
 } // namespace quorvel

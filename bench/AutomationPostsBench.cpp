@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -75,11 +76,16 @@ private:
     quorvel::Protection m_protection;
 };
 
+/// The future's value, the GUI thread waiting in its event loop meanwhile
+/// (asleep between events, as in the program).
 template <typename T> T awaited(QFuture<T> future)
 {
     QEventLoop loop;
-    while (!future.isFinished())
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
     return future.result();
 }
 

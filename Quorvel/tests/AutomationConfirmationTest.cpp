@@ -52,38 +52,19 @@ AutomationService::Confirmation counted(const QString& title, int* runs, QString
     return made;
 }
 
-/// The protection with a backup plan of as many copies as asked for, on a
-/// disk that is there.
-class PlannedProtection : public statustest::StatusProtection {
-public:
-    using StatusProtection::StatusProtection;
-    bool isBackupAvailable() override { return true; }
-    void plan(int files)
-    {
-        kelvast::SyncPlan made;
-        for (int i = 0; i < files; ++i) {
-            kelvast::Transfer transfer;
-            transfer.source = *kelvast::RelativePath::make(QStringLiteral("2026/Reise/%1.jpg").arg(i));
-            transfer.destination = transfer.source;
-            transfer.fingerprint.size = 1000;
-            made.transfers.append(transfer);
-        }
-        setPlan(kelvast::ListingPlan::of(made));
+/// A backup plan of as many copies as asked for.
+void plan(statustest::StatusProtectionWithPlan& protection, int files)
+{
+    kelvast::SyncPlan made;
+    for (int i = 0; i < files; ++i) {
+        kelvast::Transfer transfer;
+        transfer.source = *kelvast::RelativePath::make(QStringLiteral("2026/Reise/%1.jpg").arg(i));
+        transfer.destination = transfer.source;
+        transfer.fingerprint.size = 1000;
+        made.transfers.append(transfer);
     }
-};
-
-class PlannedServices : public statustest::StatusServices {
-public:
-    using StatusServices::StatusServices;
-    PlannedProtection* planned = nullptr;
-    std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
-    {
-        auto made = std::make_unique<PlannedProtection>(store, oneDrive);
-        planned = made.get();
-        protection = made.get();
-        return made;
-    }
-};
+    protection.setPlan(kelvast::ListingPlan::of(made));
+}
 
 class AutomationConfirmationTest : public AccessCoreTest {
 protected:
@@ -91,8 +72,9 @@ protected:
     {
         AccessCoreTest::SetUp();
         AppNotices::shared().clearForTesting();
-        services = std::make_unique<PlannedServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        services = std::make_unique<statustest::PlanServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
+        services->planned->available = true;
         model->openMainWindow = [this] { ++windowOpened; };
         model->attention.isActive = [this] { return active; };
         model->attention.mainWindow = [this] { return window; };
@@ -119,7 +101,7 @@ protected:
         return text ? text->text : QString();
     }
 
-    std::unique_ptr<PlannedServices> services;
+    std::unique_ptr<statustest::PlanServices> services;
     std::unique_ptr<AppModel> model;
     bool active = false;
     QWindow* window = nullptr;
@@ -252,7 +234,7 @@ TEST_F(AutomationConfirmationTest, TheBackupRequestNamesThePendingCountAndBrings
     // A change waiting for its answer does not block the request.
     int runs = 0;
     automation().proposeConfirmation(counted(QStringLiteral("Reise"), &runs), *model);
-    services->planned->plan(1234);
+    plan(*services->planned, 1234);
     const int opened = windowOpened;
     EXPECT_EQ(call(QStringLiteral("request_backup")),
               QStringLiteral("Im Fenster von Quorvel wartet eine Rückfrage. Gesichert wird erst, wenn der Nutzer "
@@ -264,7 +246,7 @@ TEST_F(AutomationConfirmationTest, TheBackupRequestNamesThePendingCountAndBrings
     EXPECT_TRUE(automation().confirmation());
 
     // A second request replaces the first.
-    services->planned->plan(10);
+    plan(*services->planned, 10);
     call(QStringLiteral("request_backup"));
     EXPECT_EQ(automation().secureRequest(), QStringLiteral("10 Dateien"));
     EXPECT_EQ(automation().secureRequestCount(), 10);
@@ -273,10 +255,10 @@ TEST_F(AutomationConfirmationTest, TheBackupRequestNamesThePendingCountAndBrings
 
 TEST_F(AutomationConfirmationTest, SichernStartsOnlyForTheNumberTheUserWasTold)
 {
-    PlannedProtection& protection = *services->planned;
-    protection.plan(10);
+    statustest::StatusProtectionWithPlan& protection = *services->planned;
+    plan(protection, 10);
     call(QStringLiteral("request_backup"));
-    protection.plan(12);
+    plan(protection, 12);
     automation().confirmSecureRequest(*model);
     EXPECT_FALSE(automation().secureRequest()); // the alert closes first
     EXPECT_TRUE(protection.securing.isEmpty());
@@ -293,7 +275,7 @@ TEST_F(AutomationConfirmationTest, SichernStartsOnlyForTheNumberTheUserWasTold)
 
     // Everything secured elsewhere meanwhile: the alert just closes.
     call(QStringLiteral("request_backup"));
-    protection.plan(0);
+    plan(protection, 0);
     automation().confirmSecureRequest(*model);
     QCoreApplication::processEvents();
     EXPECT_FALSE(automation().secureRequest());

@@ -613,38 +613,12 @@ TEST(AutomationArgumentsTest, TextsAndListsAreCappedAtAndOnePastTheLimit)
 
 // ---- status ---------------------------------------------------------------------
 
-class StatusProtectionWithPlan : public statustest::StatusProtection {
-public:
-    using StatusProtection::StatusProtection;
-    using Protection::setPlan;
-    bool isBackupAvailable() override
-    {
-        ++availabilityAsked;
-        return available;
-    }
-    bool available = false;
-    int availabilityAsked = 0;
-};
-
-class PlanServices : public statustest::StatusServices {
-public:
-    using StatusServices::StatusServices;
-    StatusProtectionWithPlan* planned = nullptr;
-    std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
-    {
-        auto made = std::make_unique<StatusProtectionWithPlan>(store, oneDrive);
-        planned = made.get();
-        protection = made.get();
-        return made;
-    }
-};
-
 class AutomationStatusTest : public AccessCoreTest {
 protected:
     void SetUp() override
     {
         AccessCoreTest::SetUp();
-        services = std::make_unique<PlanServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        services = std::make_unique<statustest::PlanServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         QCoreApplication::processEvents();
     }
@@ -656,7 +630,7 @@ protected:
     }
     QStringList lines() { return model->automation().status(*model).split(QLatin1Char('\n')); }
 
-    std::unique_ptr<PlanServices> services;
+    std::unique_ptr<statustest::PlanServices> services;
     std::unique_ptr<AppModel> model;
 };
 

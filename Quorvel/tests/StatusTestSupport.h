@@ -195,4 +195,32 @@ protected:
     int windowOpened = 0;
 };
 
+/// The protection with a plan of its own and a backup disk that is there
+/// when `available` says so.
+class StatusProtectionWithPlan : public StatusProtection {
+public:
+    using StatusProtection::StatusProtection;
+    using Protection::setPlan;
+    bool isBackupAvailable() override
+    {
+        ++availabilityAsked;
+        return available;
+    }
+    bool available = false;
+    int availabilityAsked = 0;
+};
+
+class PlanServices : public StatusServices {
+public:
+    using StatusServices::StatusServices;
+    StatusProtectionWithPlan* planned = nullptr;
+    std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<StatusProtectionWithPlan>(store, oneDrive);
+        planned = made.get();
+        protection = made.get();
+        return made;
+    }
+};
+
 } // namespace quorvel::testing::statustest

@@ -402,4 +402,16 @@ TEST_F(DepartureCheckViewsTest, TheMainWindowPresentsTheDepartureSheet)
     EXPECT_EQ(window.sheets()->current(), nullptr);
 }
 
+TEST_F(DepartureCheckViewsTest, TheStoredRouteOpensTheDepartureSheetWhenTheWindowAppears)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    defaults().setString(QStringLiteral("KelvastSelect"), QStringLiteral("abreise"));
+    MainWindow window(model.get());
+    window.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->showsDepartureCheck());
+    EXPECT_TRUE(qobject_cast<DepartureCheckSheet*>(window.sheets()->current()));
+}
+
 } // namespace quorvel::testing

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -587,6 +588,23 @@ DepartureCheckSheet::DepartureCheckSheet(AppModel* model, QWidget* parent) : QDi
     column->addLayout(row);
     // Escape, the cancel action, closes the sheet as "Fertig" does.
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
+    // The panel grows and shrinks with the check: the sheet follows.
+    m_panel->installEventFilter(this);
+}
+
+bool DepartureCheckSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { adjustSize(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void DepartureCheckSheet::paintEvent(QPaintEvent* event)
+{
+    // Paper under every edge, whatever palette the presenter gives the sheet.
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::paper());
+    QDialog::paintEvent(event);
 }
 
 } // namespace quorvel

@@ -212,6 +212,10 @@ public:
     DepartureCheckPanel* panel() const { return m_panel; }
     QAbstractButton* doneButton() const { return m_done; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     DepartureCheckPanel* m_panel;
     QAbstractButton* m_done;

@@ -396,6 +396,12 @@ TEST_F(DepartureCheckViewsTest, TheMainWindowPresentsTheDepartureSheet)
     EXPECT_FALSE(sheet->panel()->isCompact());
     EXPECT_EQ(sheet->panel()->headline()->text(), QStringLiteral("Noch nicht verglichen."));
     saveGrab(sheet, QStringLiteral("DepartureCheckSheet"));
+    // A check with single files needs more room: the sheet grows with it.
+    const int before = sheet->height();
+    sheet->panel()->setPreview(check(2, 4'000'000, 2e6, false));
+    EXPECT_TRUE(waitFor([sheet, before] { return sheet->height() > before; }));
+    EXPECT_GE(sheet->height(), sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth));
+    saveGrab(sheet, QStringLiteral("DepartureCheckSheet-single"));
     sheet->doneButton()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->showsDepartureCheck());

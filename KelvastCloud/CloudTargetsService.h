@@ -153,12 +153,14 @@ public:
     /// Removes the target and its tokens; nothing at the target is touched.
     void remove(const QString& id);
     /// Drops the tokens of a signed-in id that never became a target.
-    void forgetPending(const QString& id);
+    virtual void forgetPending(const QString& id);
     /// Opens the target folder's link: an https address of a provider, or
     /// for a folder target its own folder only.
     void open(const CloudConnection& connection);
     /// The web sign-in of a provider; gives the new id and the account.
-    void signIn(CloudProvider provider, std::function<void(Result<SignedIn>)> done);
+    /// `signingIn` names the provider while the browser sign-in runs; an
+    /// abandoned or cancelled browser sign-in ends as `CancelledError`.
+    virtual void signIn(CloudProvider provider, std::function<void(Result<SignedIn>)> done);
 
     /// The German line under the target's row.
     QString statusLine(const CloudConnection& connection, const std::optional<Listing>& library) const;
@@ -193,6 +195,7 @@ protected:
     /// The stored form of the list; throws when it cannot be encoded.
     virtual QByteArray encodeList(const CloudConnectionList& list) const;
     void setPhase(const Phase& phase);
+    void setSigningIn(const std::optional<CloudProvider>& provider);
 
     QList<CloudConnection> m_list;
     QHash<QString, Status> m_statuses;
@@ -201,7 +204,6 @@ private:
     struct Pass;
     void saveList();
     void saveBook();
-    void setSigningIn(const std::optional<CloudProvider>& provider);
     void setStatus(const QString& id, const Status& status);
     void dropTokens(const QString& id);
     void checkNext(std::shared_ptr<Pass> pass);

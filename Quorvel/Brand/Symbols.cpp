@@ -32,6 +32,14 @@ const QHash<QString, QString>& table()
         {QStringLiteral("checkmark.circle.fill"),
          QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M7.5 12.3l3.2 3.2 5.8-6.5' fill='none' "
                         "stroke='P' stroke-width='2.2' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("checkmark.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M8 12.3l2.8 "
+                        "2.8 5.2-5.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
+        {QStringLiteral("exclamationmark.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.3v5.6' "
+                        "stroke='C' stroke-width='1.9' stroke-linecap='round'/><circle cx='12' cy='16.4' r='1.15' "
+                        "fill='C'/>")},
         {QStringLiteral("film"),
          QStringLiteral(
              "<rect x='3.5' y='4.5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path "

@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 
@@ -32,8 +33,17 @@ SetupSheetView::SetupSheetView(SetupSheet sheet, std::function<void(const std::o
 {
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("SetupSheetView"));
-    setFixedWidth(handlesCase() ? 560 : 460);
     Palette::fillWithPaper(this);
+    if (m_sheet.isNewCloudTarget()) {
+        // The new-target sheet is a whole step sheet of its own.
+        auto* frame = new QVBoxLayout(this);
+        frame->setContentsMargins(0, 0, 0, 0);
+        m_cloudTarget = new NewCloudTargetSheet(m_sheet.provider, m_sheet.iCloud, m_model, this);
+        frame->addWidget(m_cloudTarget);
+        connect(m_cloudTarget, &NewCloudTargetSheet::dismissRequested, this, &QDialog::accept);
+        return;
+    }
+    setFixedWidth(handlesCase() ? 560 : 460);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 24, 24, 20);
@@ -106,7 +116,7 @@ bool SetupSheetView::eventFilter(QObject* watched, QEvent* event)
 
 bool SetupSheetView::handlesCase() const
 {
-    return m_sheet == SetupSheet::library() || isBackupCase();
+    return m_sheet == SetupSheet::library() || isBackupCase() || m_sheet.isNewCloudTarget();
 }
 
 bool SetupSheetView::isBackupCase() const
@@ -127,6 +137,8 @@ void SetupSheetView::showProblem(const std::optional<QString>& problem)
 
 std::optional<QString> SetupSheetView::problem() const
 {
+    if (m_cloudTarget)
+        return m_cloudTarget->problem();
     if (!m_problem->isHidden())
         return m_problem->text();
     if (m_backupStep && m_backupStep->problem())

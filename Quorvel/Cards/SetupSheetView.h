@@ -12,6 +12,8 @@
 // the choice into use through the model, and a
 // refusal shows its sentence in red while the sheet stays. Either closes the
 // sheet once a folder was taken; a cancelled folder panel changes nothing.
+// A further backup target ("newCloudTarget"): the new-target sheet, which
+// closes this one when it is done.
 
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
@@ -30,6 +32,7 @@ namespace quorvel {
 class AppModel;
 class BackupChoiceStep;
 class LibraryChoiceStep;
+class NewCloudTargetSheet;
 
 class SetupSheetView : public QDialog {
     Q_OBJECT
@@ -59,6 +62,8 @@ public:
     QAbstractButton* cancelButton() const { return m_cancel; }
     LibraryChoiceStep* libraryStep() const { return m_libraryStep; }
     BackupChoiceStep* backupStep() const { return m_backupStep; }
+    /// The new-target sheet of "newCloudTarget"; null for other cases.
+    NewCloudTargetSheet* cloudTargetSheet() const { return m_cloudTarget; }
 
     /// The explanation above the step of a case.
     static QString message(const SetupSheet& sheet);
@@ -82,6 +87,7 @@ private:
     QAbstractButton* m_cancel = nullptr;
     LibraryChoiceStep* m_libraryStep = nullptr;
     BackupChoiceStep* m_backupStep = nullptr;
+    NewCloudTargetSheet* m_cloudTarget = nullptr;
 };
 
 } // namespace quorvel

@@ -77,9 +77,11 @@ void MainWindow::showEvent(QShowEvent* event)
     // Each time the window appears: its first show and each show after it
     // was hidden (closed to the tray). Not when the desktop maps it again,
     // nor when it comes back from minimised: the stored route would then be
-    // put back over the page a link has just opened.
+    // put back over the page a link has just opened. Taken once the show is
+    // over: a sheet the route opens inside the show would belong to a
+    // window the desktop has not mapped yet, and stay unseen.
     if (!event->spontaneous() && m_root && std::exchange(m_awaitsAppearance, false))
-        m_root->applyPendingSelection();
+        QMetaObject::invokeMethod(m_root, &RootView::applyPendingSelection, Qt::QueuedConnection);
 }
 
 void MainWindow::hideEvent(QHideEvent* event)

@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/Onboarding/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
@@ -369,7 +370,8 @@ void MainWindowSheets::makeTriggers()
          [model](QWidget* window) -> QDialog* { return new SyncDetailsSheet(model, window); },
          clearFlag(&AppModel::setShowsSyncDetails)},
         {QStringLiteral("DepartureCheckSheet"), flag(&AppModel::showsDepartureCheck), none,
-         sheet(QStringLiteral("Abreise")), clearFlag(&AppModel::setShowsDepartureCheck)},
+         [model](QWidget* window) -> QDialog* { return new DepartureCheckSheet(model, window); },
+         clearFlag(&AppModel::setShowsDepartureCheck)},
         {QStringLiteral("NightUploadSheet"), flag(&AppModel::showsNightUpload), none, sheet(QStringLiteral("Nacht")),
          clearFlag(&AppModel::setShowsNightUpload)},
         {QStringLiteral("SecureRequestAlert"),

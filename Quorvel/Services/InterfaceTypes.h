@@ -2,6 +2,7 @@
 // Neutral placeholder types until the pages that open these sheets and prompts are built: they carry only what the
 // model stores.
 
+#include "KelvastCloud/CloudProvider.h"
 #include "Quorvel/Services/SidebarSelection.h"
 #include "core/GermanFormat.h"
 #include "core/LibraryFile.h"
@@ -63,6 +64,10 @@ struct SetupSheet {
     QString step;
     /// The drive path of "useAsBackup".
     QString drive;
+    /// "newCloudTarget": the kind of target to create.
+    kelvast::CloudProvider provider = kelvast::CloudProvider::folder;
+    /// "newCloudTarget" of a folder: the folder lies in iCloud Drive.
+    bool iCloud = false;
 
     /// The library setup sheet.
     static SetupSheet library() { return {QStringLiteral("library"), {}}; }
@@ -72,6 +77,15 @@ struct SetupSheet {
     static SetupSheet oneDrive() { return {QStringLiteral("oneDrive"), {}}; }
     /// The confirmation to use the drive at `drivePath` as the backup.
     static SetupSheet useAsBackup(const QString& drivePath) { return {QStringLiteral("useAsBackup"), drivePath}; }
+    /// The sheet that creates a further backup target of `provider`.
+    static SetupSheet newCloudTarget(kelvast::CloudProvider provider, bool iCloud)
+    {
+        SetupSheet sheet(QStringLiteral("newCloudTarget"));
+        sheet.provider = provider;
+        sheet.iCloud = iCloud;
+        return sheet;
+    }
+    bool isNewCloudTarget() const { return step == QLatin1String("newCloudTarget"); }
 
     bool operator==(const SetupSheet&) const = default;
 };

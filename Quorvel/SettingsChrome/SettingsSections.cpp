@@ -64,6 +64,13 @@ QWidget* SettingsSection::addRow(QWidget* row)
     return row;
 }
 
+QWidget* SettingsSection::addBlock(QWidget* block)
+{
+    block->setParent(this);
+    m_rows->addWidget(block);
+    return block;
+}
+
 SettingsSections::SettingsSections(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsSections"));

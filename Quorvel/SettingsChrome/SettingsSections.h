@@ -46,6 +46,9 @@ public:
         addRow(row);
         return row;
     }
+    /// Adds a widget that frames rows of its own (a list that follows a
+    /// store), below the others; returns it.
+    QWidget* addBlock(QWidget* block);
     const QList<SettingsRowFrame*>& rowFrames() const { return m_frames; }
     /// Null without one.
     QLabel* headerLabel() const { return m_header; }

@@ -2,12 +2,16 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/Brand/AppLook.h"
+#include "Quorvel/CloudTargetViews/CloudTargetRows.h"
+#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
 
+#include <QDialog>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -22,6 +26,11 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
     layout->addWidget(m_sections);
 
     if (model) {
+        // The further backup targets; their add menu opens the new-target sheet.
+        m_accounts = m_sections->addSection(QStringLiteral("Konten"));
+        m_targets = new CloudTargetRows(model, [this](const SetupSheet& sheet) { setSetup(sheet); });
+        m_accounts->addBlock(m_targets);
+
         m_road = m_sections->addSection(QStringLiteral("Unterwegs"));
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
         m_pair = pair;
@@ -57,6 +66,36 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
         connect(check, &QAbstractButton::clicked, updates, &AppUpdates::checkForUpdates);
         computer->add(new SettingsLabeledRow({QStringLiteral("Updates")}, check));
     }
+}
+
+void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
+{
+    if (sheet == m_setup)
+        return;
+    m_setup = sheet;
+    if (m_setupDialog) {
+        m_setupDialog->disconnect(this);
+        m_setupDialog->close();
+        m_setupDialog->deleteLater();
+        m_setupDialog.clear();
+    }
+    // The setup sheets this pane opens: so far only a further backup target.
+    if (!m_setup || !m_setup->isNewCloudTarget()) {
+        m_setup.reset();
+        return;
+    }
+    QDialog* dialog = NewCloudTargetSheet::inDialog(m_setup->provider, m_setup->iCloud, m_model, window());
+    m_setupDialog = dialog;
+    // Closed in any way, no setup sheet is open.
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (dialog != m_setupDialog)
+            return;
+        m_setupDialog.clear();
+        m_setup.reset();
+        dialog->deleteLater();
+    });
+    AppLook::attachSheet(dialog, window());
+    dialog->open();
 }
 
 void GeneralSettings::refreshPhone()

@@ -1,11 +1,18 @@
 #pragma once
 
-// The general pane as far as it goes today: the phone pairing where the
-// usage mode shows assignments, and what this computer does by itself (the
-// card sheet, the update check when a feed is configured).
+// The general pane as far as it goes today: the further backup targets,
+// the phone pairing where the usage mode shows assignments, and what this
+// computer does by itself (the card sheet, the update check when a feed is
+// configured). The pane owns its open setup sheet and shows it over the
+// settings window.
 
+#include "Quorvel/Services/InterfaceTypes.h"
+
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QAbstractButton;
 
@@ -13,6 +20,7 @@ namespace quorvel {
 
 class AppModel;
 class AppUpdates;
+class CloudTargetRows;
 class PlaceRow;
 class SettingsSection;
 class SettingsSections;
@@ -24,6 +32,13 @@ public:
     GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
+    /// "Konten" with the further backup targets; null without a model.
+    SettingsSection* accountsSection() const { return m_accounts; }
+    CloudTargetRows* targetRows() const { return m_targets; }
+    /// The setup sheet the pane shows; setting one opens it over the window.
+    const std::optional<SetupSheet>& setup() const { return m_setup; }
+    void setSetup(const std::optional<SetupSheet>& sheet);
+    QDialog* setupDialog() const { return m_setupDialog; }
     /// "Unterwegs" with the iPhone row; null without a model, hidden while
     /// the usage mode shows no assignments.
     SettingsSection* roadSection() const { return m_road; }
@@ -39,6 +54,10 @@ private:
 
     QPointer<AppModel> m_model;
     SettingsSections* m_sections = nullptr;
+    SettingsSection* m_accounts = nullptr;
+    CloudTargetRows* m_targets = nullptr;
+    std::optional<SetupSheet> m_setup;
+    QPointer<QDialog> m_setupDialog;
     SettingsSection* m_road = nullptr;
     PlaceRow* m_phone = nullptr;
     QAbstractButton* m_pair = nullptr;

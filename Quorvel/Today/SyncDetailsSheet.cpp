@@ -534,46 +534,6 @@ void TripPlacesList::wheelEvent(QWheelEvent* event)
         QListView::wheelEvent(event);
 }
 
-// ---- NextUploadsList ---------------------------------------------------------
-
-NextUploadsList::NextUploadsList(const QList<kelvast::UploadPriority::Group>& groups, int limit, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    for (qsizetype i = 0; i < groups.size() && i < limit; ++i) {
-        const kelvast::UploadPriority::Group& group = groups.at(i);
-        m_lines.append(tierLabel(group) + QStringLiteral(" · ") + SyncDetails::amountText(group.files, group.bytes));
-        column->addWidget(makeLabel(m_lines.last(), Font::text(12), Palette::inkMuted(), this));
-    }
-}
-
-QString NextUploadsList::tierLabel(const kelvast::UploadPriority::Group& group)
-{
-    using Tier = kelvast::UploadPriority::Tier;
-    switch (group.tier) {
-    case Tier::dueSoon:
-        return QStringLiteral("Für Aufträge mit nahem Termin");
-    case Tier::edited:
-        return QStringLiteral("Bearbeitet");
-    case Tier::rated: {
-        const qint64 stars = group.stars.value_or(0);
-        return stars == 1 ? QStringLiteral("1 Stern") : QString::number(stars) + QStringLiteral(" Sterne");
-    }
-    case Tier::rest:
-        return QStringLiteral("Rest");
-    case Tier::rejected:
-        break;
-    }
-    return QStringLiteral("Ausschuss, zuletzt");
-}
-
-QStringList NextUploadsList::lines() const
-{
-    return m_lines;
-}
-
 // ---- CloudOnlyRowView -----------------------------------------------------------
 
 namespace detail_syncdetailssheet {

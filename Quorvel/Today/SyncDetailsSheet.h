@@ -8,6 +8,7 @@
 // actions are model calls.
 
 #include "Quorvel/AppModel/SyncDetails.h"
+#include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "library/TripArrangement.h"
@@ -147,20 +148,6 @@ private:
     QScrollArea* outerArea() const;
     TripPlacesModel* m_model;
     ListRowEffects* m_effects;
-};
-
-// Placeholder until the departure check's views are built: the next upload
-// groups as plain lines, one per group, without their numbered circles.
-class NextUploadsList : public QWidget {
-    Q_OBJECT
-public:
-    NextUploadsList(const QList<kelvast::UploadPriority::Group>& groups, int limit, QWidget* parent = nullptr);
-    /// "Für Aufträge mit nahem Termin", "Bearbeitet", "1 Stern" / "n Sterne", "Rest", "Ausschuss, zuletzt".
-    static QString tierLabel(const kelvast::UploadPriority::Group& group);
-    QStringList lines() const;
-
-private:
-    QStringList m_lines;
 };
 
 /// One folder that lies only in OneDrive, with "Holen".

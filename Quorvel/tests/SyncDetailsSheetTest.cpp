@@ -344,6 +344,7 @@ TEST_F(SyncDetailsSheetTest, TheNextUploadsAreListedWhileOneDriveIsConnected)
     SyncDetailsSheet sheet(model.get());
     ASSERT_NE(sheet.nextUploads(), nullptr);
     EXPECT_EQ(sheet.nextUploads()->lines(), QStringList{QStringLiteral("Rest · eine Datei · 1,5 MB")});
+    EXPECT_EQ(sheet.nextUploads()->rowCount(), 1);
     kelvast::UploadPriority::Group rated;
     rated.tier = kelvast::UploadPriority::Tier::rated;
     EXPECT_EQ(NextUploadsList::tierLabel(rated), QStringLiteral("0 Sterne"));

@@ -95,6 +95,7 @@ struct ReadExport {
     std::optional<QByteArray> preview;
 };
 
+/// A JPEG preview of an export; none when the file cannot be rendered.
 std::optional<QByteArray> renderPreview(const QString& path, bool video)
 {
     try {
@@ -279,12 +280,6 @@ QString postTimeText(const std::optional<QDateTime>& date, const BrandProfile& b
     if (!date)
         return QStringLiteral("ohne Uhrzeit");
     return kelvast::GermanFormat::weekdayTime(*date, brand.timeZone());
-}
-
-QFuture<std::optional<QByteArray>> exportPreview(const QString& path, bool video)
-{
-    return kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                                [path, video](const kelvast::DetachedStop&) { return renderPreview(path, video); });
 }
 
 QFuture<QList<MCPContent>> listUnplannedExports(const AutomationArguments& arguments, AutomationService& service,

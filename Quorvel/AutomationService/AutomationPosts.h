@@ -42,9 +42,6 @@ inline constexpr int previewPixels = 512;
 
 QFuture<QList<kelvast::MCPContent>> listUnplannedExports(const AutomationArguments& arguments,
                                                           AutomationService& service, AutomationModel& model);
-/// A JPEG preview of an export, made off the GUI thread; none when the file
-/// cannot be rendered.
-QFuture<std::optional<QByteArray>> exportPreview(const QString& path, bool video);
 
 QFuture<QString> createPost(const AutomationArguments& arguments, AutomationService& service,
                             AutomationModel& model);

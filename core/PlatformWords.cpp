@@ -7,8 +7,6 @@ const QList<QPair<QString, QString>>& table()
     static const QList<QPair<QString, QString>> t = {
         {QStringLiteral("macOS"), QStringLiteral("das System")},
         {QStringLiteral("zu macOS"), QStringLiteral("zum System")},
-        {QStringLiteral("von macOS"), QStringLiteral("des Systems")},
-        {QStringLiteral("macOS lädt ihn hoch"), QStringLiteral("Dein Sync-Programm lädt ihn hoch")},
         {QStringLiteral("diesem Mac"), QStringLiteral("diesem Rechner")},
         {QStringLiteral("dieser Mac"), QStringLiteral("dieser Rechner")},
         {QStringLiteral("Dieser Mac"), QStringLiteral("Dieser Rechner")},

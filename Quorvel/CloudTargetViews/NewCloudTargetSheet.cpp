@@ -14,7 +14,6 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "core/KelvastError.h"
-#include "core/PlatformWords.h"
 
 #include <QDialog>
 #include <QDir>
@@ -102,14 +101,14 @@ QString NewCloudTargetSheet::scope(CloudProvider provider)
 
 QString NewCloudTargetSheet::placeExplanation(CloudProvider provider, bool iCloud)
 {
-    using kelvast::PlatformWords::word;
+    // The sign-in runs in the desktop's default browser, and no part of this
+    // desktop uploads an iCloud Drive folder: whatever keeps it in sync does.
     if (provider != CloudProvider::folder)
-        return QStringLiteral("Du meldest dich im Browser-Fenster ") + word(QStringLiteral("von macOS"))
-            + QStringLiteral(" bei ") + displayName(provider) + QStringLiteral(" an. Quorvel bekommt nur Zugriff auf ")
-            + scope(provider) + QStringLiteral(".");
+        return QStringLiteral("Du meldest dich in deinem Browser bei ") + displayName(provider)
+            + QStringLiteral(" an. Quorvel bekommt nur Zugriff auf ") + scope(provider) + QStringLiteral(".");
     if (iCloud)
-        return QStringLiteral("Wähl den Ordner in iCloud Drive. ") + word(QStringLiteral("macOS lädt ihn hoch"))
-            + QStringLiteral("; Quorvel prüft jede Kopie vor Ort.");
+        return QStringLiteral("Wähl den Ordner in iCloud Drive. Das Programm, das ihn abgleicht, lädt ihn hoch; "
+                              "Quorvel prüft jede Kopie vor Ort.");
     return QStringLiteral("Ein Ordner, den ein Programm hochlädt (Google Drive für Desktop, Dropbox, Synology Drive) "
                           "oder ein NAS im Netz. Quorvel prüft jede Kopie vor Ort.");
 }

@@ -385,8 +385,8 @@ TEST_F(CloudTargetViewsTest, TheICloudPanelStartsAtHomeWhenNoICloudFolderIsThere
 {
     auto shown = sheet(CloudProvider::folder, true);
     EXPECT_EQ(shown->explanationLabel()->text(),
-              QStringLiteral("Wähl den Ordner in iCloud Drive. Dein Sync-Programm lädt ihn hoch; Quorvel prüft jede "
-                             "Kopie vor Ort."));
+              QStringLiteral("Wähl den Ordner in iCloud Drive. Das Programm, das ihn abgleicht, lädt ihn hoch; "
+                             "Quorvel prüft jede Kopie vor Ort."));
     shown->chooseFolder();
     ASSERT_EQ(panel.asked.size(), 1);
     EXPECT_EQ(panel.asked.first().startFolder, folder(QStringLiteral("home")));
@@ -408,8 +408,8 @@ TEST_F(CloudTargetViewsTest, ASignInTargetTakesTheAccountOfItsLastSuccessfulSign
 {
     auto shown = sheet(CloudProvider::dropbox, false);
     EXPECT_EQ(shown->explanationLabel()->text(),
-              QStringLiteral("Du meldest dich im Browser-Fenster des Systems bei Dropbox an. Quorvel bekommt nur "
-                             "Zugriff auf seinen App-Ordner."));
+              QStringLiteral("Du meldest dich in deinem Browser bei Dropbox an. Quorvel bekommt nur Zugriff auf "
+                             "seinen App-Ordner."));
     EXPECT_EQ(shown->placeButton()->text(), QStringLiteral("Bei Dropbox anmelden …"));
     shown->placeButton()->click();
     EXPECT_EQ(targets().asked, QList<CloudProvider>{CloudProvider::dropbox});

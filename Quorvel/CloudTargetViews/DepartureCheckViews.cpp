@@ -590,13 +590,24 @@ DepartureCheckSheet::DepartureCheckSheet(AppModel* model, QWidget* parent) : QDi
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
     // The panel grows and shrinks with the check: the sheet follows.
     m_panel->installEventFilter(this);
+    fitToPanel();
 }
 
 bool DepartureCheckSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panel && event->type() == QEvent::LayoutRequest)
-        QTimer::singleShot(0, this, [this] { adjustSize(); });
+        QTimer::singleShot(0, this, [this] { fitToPanel(); });
     return QDialog::eventFilter(watched, event);
+}
+
+void DepartureCheckSheet::fitToPanel()
+{
+    // The sheet's layout would ask the panel's height for the sheet's whole
+    // width, where the chips wrap later than in the panel's own narrower
+    // column: the last line would be cut off. The panel's height is fixed
+    // for its own width instead.
+    m_panel->setFixedHeight(m_panel->heightForWidth(m_panel->width()));
+    adjustSize();
 }
 
 void DepartureCheckSheet::paintEvent(QPaintEvent* event)

@@ -217,6 +217,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fitToPanel();
+
     DepartureCheckPanel* m_panel;
     QAbstractButton* m_done;
 };

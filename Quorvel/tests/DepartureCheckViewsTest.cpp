@@ -396,12 +396,27 @@ TEST_F(DepartureCheckViewsTest, TheMainWindowPresentsTheDepartureSheet)
     EXPECT_FALSE(sheet->panel()->isCompact());
     EXPECT_EQ(sheet->panel()->headline()->text(), QStringLiteral("Noch nicht verglichen."));
     saveGrab(sheet, QStringLiteral("DepartureCheckSheet"));
-    // A check with single files needs more room: the sheet grows with it.
+    // A check with single files needs more room: the sheet grows with it,
+    // in the afternoon (three quick choices, the chips wrap) as late in the
+    // evening (two).
     const int before = sheet->height();
-    sheet->panel()->setPreview(check(2, 4'000'000, 2e6, false));
-    EXPECT_TRUE(waitFor([sheet, before] { return sheet->height() > before; }));
-    EXPECT_GE(sheet->height(), sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth));
-    saveGrab(sheet, QStringLiteral("DepartureCheckSheet-single"));
+    const struct {
+        const char* name;
+        QDateTime now;
+    } clocks[]{{"afternoon", local(2026, 6, 10, 15)}, {"late evening", local(2026, 6, 10, 22)}};
+    for (const auto& clock : clocks) {
+        sheet->panel()->setPreview(std::nullopt);
+        sheet->panel()->setClock([now = clock.now] { return now; }, berlin());
+        sheet->panel()->setPreview(check(2, 4'000'000, 2e6, false));
+        const auto fits = [sheet] {
+            return sheet->height() >= sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth)
+                                          + sheet->doneButton()->height();
+        };
+        EXPECT_TRUE(waitFor(fits)) << clock.name << ": " << sheet->height() << " for a panel of "
+                                   << sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth);
+        EXPECT_GT(sheet->height(), before) << clock.name;
+        saveGrab(sheet, QStringLiteral("DepartureCheckSheet-single-") + QString::fromLatin1(clock.name).replace(' ', '-'));
+    }
     sheet->doneButton()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->showsDepartureCheck());

@@ -21,6 +21,9 @@ const QList<QPair<QString, QString>>& table()
         {QStringLiteral("Befehl"), QStringLiteral("Strg")},
         {QStringLiteral("Löschen"), QStringLiteral("Rücktaste")},
         {QStringLiteral("Apple Vision"), QStringLiteral("Quorvels Bildanalyse")},
+        {QStringLiteral("Spotlight"), QStringLiteral("Suche im Anwendungsstarter")},
+        {QStringLiteral("Kurzbefehle"), QStringLiteral("Befehle im Terminal")},
+        {QStringLiteral("auf iPhone und Mac"), QStringLiteral("auf iPhone und im Widget-Programm")},
     };
     return t;
 }

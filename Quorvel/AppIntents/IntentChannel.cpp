@@ -1,6 +1,8 @@
 #include "Quorvel/AppIntents/IntentChannel.h"
 
+#include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "core/Unicode.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -210,74 +212,144 @@ void perform(AppModel& model, const IntentDefinition& definition, IntentParamete
     });
 }
 
-/// A phrase as it is compared: blanks collapsed, closing punctuation gone,
-/// in search form.
+/// A phrase as it is compared: composed (NFC), fully case-folded, blanks
+/// collapsed and a closing "?", "." or "!" gone.
 QString phraseForm(const QString& phrase)
 {
-    QString simple = phrase.simplified();
-    while (!simple.isEmpty() && QStringLiteral(".?!").contains(simple.back()))
+    using namespace kelvast::unicode;
+    QString simple = nfc(caseFold(nfc(phrase))).simplified();
+    if (!simple.isEmpty() && QStringLiteral(".?!").contains(simple.back()))
         simple.chop(1);
-    return intentSearchForm(simple.trimmed());
+    return simple.trimmed();
 }
 
-/// The titles a "{target}" of the kind may be spoken as, with the target
-/// each stands for.
-QList<std::pair<QString, IntentParameters>> spokenTargets(AppModel& model, IntentTarget kind)
+/// The targets of a kind a spoken title names: the suggested ones whose
+/// folded title is the spoken one, else those whose title contains it.
+QList<IntentParameters> spokenTargets(AppModel& model, IntentTarget kind, const QString& spokenTitle)
 {
-    QList<std::pair<QString, IntentParameters>> targets;
+    const auto pick = [&spokenTitle](const auto& suggested, const auto& titleOf, const auto& matching,
+                                      const auto& put) {
+        QList<IntentParameters> found;
+        for (const auto& entity : suggested)
+            if (phraseForm(titleOf(entity)) == spokenTitle)
+                found.append(put(entity));
+        if (found.isEmpty())
+            for (const auto& entity : matching(suggested))
+                found.append(put(entity));
+        return found;
+    };
     switch (kind) {
     case IntentTarget::adventure:
-        for (const AdventureEntity& entity : AdventureQuery::suggestedEntities(model)) {
-            IntentParameters parameters;
-            parameters.adventure = entity;
-            targets.append({entity.title, parameters});
-        }
-        break;
+        return pick(
+            AdventureQuery::suggestedEntities(model), [](const AdventureEntity& e) { return e.title; },
+            [&spokenTitle](const QList<AdventureEntity>& all) { return AdventureQuery::entities(all, spokenTitle); },
+            [](const AdventureEntity& e) {
+                IntentParameters parameters;
+                parameters.adventure = e;
+                return parameters;
+            });
     case IntentTarget::assignment:
-        for (const AssignmentEntity& entity : AssignmentQuery::suggestedEntities(model)) {
-            IntentParameters parameters;
-            parameters.assignment = entity;
-            targets.append({entity.title, parameters});
-        }
-        break;
+        return pick(
+            AssignmentQuery::suggestedEntities(model), [](const AssignmentEntity& e) { return e.title; },
+            [&spokenTitle](const QList<AssignmentEntity>& all) {
+                return AssignmentQuery::entities(all, spokenTitle);
+            },
+            [](const AssignmentEntity& e) {
+                IntentParameters parameters;
+                parameters.assignment = e;
+                return parameters;
+            });
     case IntentTarget::collection:
-        for (const CollectionEntity& entity : CollectionQuery::suggestedEntities(model)) {
-            IntentParameters parameters;
-            parameters.collection = entity;
-            targets.append({entity.name, parameters});
-        }
-        break;
+        return pick(
+            CollectionQuery::suggestedEntities(model), [](const CollectionEntity& e) { return e.name; },
+            [&spokenTitle](const QList<CollectionEntity>& all) {
+                return CollectionQuery::entities(all, spokenTitle);
+            },
+            [](const CollectionEntity& e) {
+                IntentParameters parameters;
+                parameters.collection = e;
+                return parameters;
+            });
     case IntentTarget::none:
         break;
     }
-    return targets;
+    return {};
 }
 
-/// The intent a spoken phrase names, with its target; absent when no
-/// registered phrase fits.
-std::optional<std::pair<IntentDefinition, IntentParameters>> spoken(AppModel& model, const QString& phrase)
+/// Every suggested target of a kind, for a phrase that names none.
+QList<IntentParameters> allTargets(AppModel& model, IntentTarget kind)
+{
+    return spokenTargets(model, kind, QString());
+}
+
+Json candidateJson(const IntentParameters& parameters)
+{
+    if (parameters.adventure)
+        return adventureJson(*parameters.adventure);
+    if (parameters.assignment)
+        return assignmentJson(*parameters.assignment);
+    if (parameters.collection)
+        return {{"id", text(kelvast::json::uuidText(parameters.collection->id))},
+                {"title", text(parameters.collection->name)},
+                {"detail", ""}};
+    return nullptr;
+}
+
+/// What a spoken phrase asks: an intent with its target, or the reply that
+/// tells why none runs (several targets fit, or no phrase).
+struct Spoken {
+    std::optional<std::pair<IntentDefinition, IntentParameters>> run;
+    std::optional<IntentReply> reply;
+};
+
+Spoken spoken(AppModel& model, const QString& phrase)
 {
     const QString wanted = phraseForm(phrase);
+    const QString& mark = KelvastShortcuts::targetMark;
+    const auto several = [](const QList<IntentParameters>& found) {
+        IntentReply reply = IntentReply::usageError(
+            QStringLiteral("Dazu passt mehr als eines. Nimm die Kennung mit „quorvel --intent … --target“:"));
+        reply.value = Json::array();
+        for (const IntentParameters& each : found)
+            reply.value.push_back(candidateJson(each));
+        return reply;
+    };
     for (const IntentRegistration& registration : std::as_const(registered())) {
         const std::optional<IntentDefinition> named = definition(registration.name);
         if (!named)
             continue;
-        for (QString pattern : registration.phrases) {
-            pattern.replace(QStringLiteral("{applicationName}"), applicationName());
-            if (!pattern.contains(QStringLiteral("{target}"))) {
-                if (phraseForm(pattern) == wanted)
-                    return std::pair{*named, IntentParameters{}};
-                continue;
+        for (const QString& phrasePattern : registration.phrases) {
+            const QString pattern = KelvastShortcuts::withApplicationName(phrasePattern);
+            const qsizetype at = pattern.indexOf(mark);
+            QList<IntentParameters> found;
+            if (at < 0) {
+                if (phraseForm(pattern) != wanted)
+                    continue;
+                if (named->target == IntentTarget::none)
+                    return {std::pair{*named, IntentParameters{}}, std::nullopt};
+                // The intent needs a target the phrase does not name.
+                found = allTargets(model, named->target);
+            } else {
+                // The text around the mark must be said as written; what
+                // lies between is the target's title.
+                const QString before = phraseForm(pattern.left(at) + QLatin1Char('x')).chopped(1);
+                const QString after = phraseForm(QLatin1Char('x') + pattern.mid(at + mark.size())).mid(1);
+                if (wanted.size() <= before.size() + after.size() || !wanted.startsWith(before)
+                    || !wanted.endsWith(after))
+                    continue;
+                const QString title = wanted.mid(before.size(), wanted.size() - before.size() - after.size()).trimmed();
+                if (title.isEmpty())
+                    continue;
+                found = spokenTargets(model, named->target, title);
             }
-            for (const auto& [title, parameters] : spokenTargets(model, named->target)) {
-                QString filled = pattern;
-                filled.replace(QStringLiteral("{target}"), title);
-                if (phraseForm(filled) == wanted)
-                    return std::pair{*named, parameters};
-            }
+            if (found.size() == 1)
+                return {std::pair{*named, found.first()}, std::nullopt};
+            if (found.size() > 1)
+                return {std::nullopt, several(found)};
         }
     }
-    return std::nullopt;
+    return {std::nullopt, IntentReply::usageError(QStringLiteral(
+                              "Diesen Satz kennt Quorvel nicht. Die Sätze zeigt „quorvel --intent list“."))};
 }
 
 /// Reads the parameters of an intent request; the reply of a usage error
@@ -323,7 +395,7 @@ void answerIntent(AppModel& model, const Json& request, QObject* context, const 
         for (const IntentRegistration& registration : registrations()) {
             Json phrases = Json::array();
             for (const QString& phrase : registration.phrases)
-                phrases.push_back(text(phrase));
+                phrases.push_back(text(KelvastShortcuts::withApplicationName(phrase)));
             list.push_back({{"intent", text(registration.name)},
                             {"shortTitle", text(registration.shortTitle)},
                             {"phrases", phrases},
@@ -391,14 +463,12 @@ void answer(AppModel& model, const Json& request, QObject* context, const std::f
     } else if (kind == "intent") {
         answerIntent(model, request, context, done);
     } else {
-        const QString phrase = fromJson(request["phrase"]);
-        const auto found = spoken(model, phrase);
-        if (!found) {
-            done(IntentReply::usageError(
-                QStringLiteral("Diesen Satz kennt Quorvel nicht. Die Sätze zeigt „quorvel --intent list“.")));
+        const Spoken found = spoken(model, fromJson(request["phrase"]));
+        if (!found.run) {
+            done(*found.reply);
             return;
         }
-        perform(model, found->first, found->second, context, done);
+        perform(model, found.run->first, found.run->second, context, done);
     }
 }
 
@@ -596,7 +666,10 @@ kelvast::Json IntentReply::toJson() const
 {
     if (ok)
         return {{"ok", true}, {"dialog", dialog.toStdString()}, {"value", value}};
-    return {{"ok", false}, {"message", message.toStdString()}, {"usage", usage}};
+    kelvast::Json failed = {{"ok", false}, {"message", message.toStdString()}, {"usage", usage}};
+    if (!value.is_null())
+        failed["value"] = value;
+    return failed;
 }
 
 std::optional<IntentReply> IntentReply::fromJson(const kelvast::Json& json)
@@ -621,6 +694,8 @@ std::optional<IntentReply> IntentReply::fromJson(const kelvast::Json& json)
         return std::nullopt;
     IntentReply reply = failure(*message);
     reply.usage = json.contains("usage") && json["usage"].is_boolean() && json["usage"].get<bool>();
+    if (json.contains("value"))
+        reply.value = json["value"];
     return reply;
 }
 

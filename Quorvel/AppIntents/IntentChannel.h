@@ -76,8 +76,8 @@ struct IntentParameters {
 /// failure with its sentence).
 using IntentPerform = std::function<QFuture<IntentReply>(AppModel& model, IntentParameters parameters)>;
 
-/// An intent's action with its shortcut: the phrases ("{applicationName}"
-/// and "{target}" mark where the application's name and a target's title
+/// An intent's action with its shortcut: the phrases ("${applicationName}"
+/// and "${target}" mark where the application's name and a target's title
 /// stand), the short title and the symbol.
 struct IntentRegistration {
     QString name;
@@ -135,7 +135,7 @@ void clearRegistrations();
 /// The registered shortcuts, in the order of the nine names.
 QList<IntentRegistration> registrations();
 
-/// The name that stands for "{applicationName}" in the phrases.
+/// The name that stands for "${applicationName}" in the phrases.
 QString applicationName();
 
 } // namespace IntentChannel

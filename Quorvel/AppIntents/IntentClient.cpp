@@ -1,6 +1,7 @@
 #include "Quorvel/AppIntents/IntentClient.h"
 
 #include "Quorvel/AppIntents/IntentChannel.h"
+#include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "platform/Terminal.h"
 
 #include <QElapsedTimer>
@@ -94,6 +95,25 @@ Exchange exchange(const QString& path, const QByteArray& line, int replyTimeoutM
     return Exchange::answered;
 }
 
+/// Entities as lines "id⇥title⇥detail".
+QString entityLines(const Json& entities)
+{
+    QString lines;
+    if (!entities.is_array())
+        return lines;
+    for (const Json& entity : entities) {
+        if (!entity.is_object())
+            continue;
+        const QString title = entity.contains("title") ? field(entity["title"])
+            : entity.contains("name")                  ? field(entity["name"])
+                                                       : QString();
+        const QString detail = entity.contains("detail") ? field(entity["detail"]) : QString();
+        lines += field(entity.value("id", Json())) + QLatin1Char('\t') + title + QLatin1Char('\t') + detail
+            + QLatin1Char('\n');
+    }
+    return lines;
+}
+
 /// What the answer prints for this kind of request.
 Output printed(const Request& request, const IntentReply& reply)
 {
@@ -101,6 +121,8 @@ Output printed(const Request& request, const IntentReply& reply)
     if (!reply.ok) {
         output.exitCode = reply.usage ? usage : failed;
         output.err = reply.message + QLatin1Char('\n');
+        // A phrase that fits several targets: they are the candidates.
+        output.out = entityLines(reply.value);
         return output;
     }
     if (request.json) {
@@ -110,17 +132,7 @@ Output printed(const Request& request, const IntentReply& reply)
     }
     switch (request.kind) {
     case Request::Kind::entities:
-        if (reply.value.is_array())
-            for (const Json& entity : reply.value) {
-                if (!entity.is_object())
-                    continue;
-                const QString title = entity.contains("title") ? field(entity["title"])
-                    : entity.contains("name")                  ? field(entity["name"])
-                                                               : QString();
-                const QString detail = entity.contains("detail") ? field(entity["detail"]) : QString();
-                output.out += field(entity.value("id", Json())) + QLatin1Char('\t') + title + QLatin1Char('\t') + detail
-                    + QLatin1Char('\n');
-            }
+        output.out = entityLines(reply.value);
         break;
     case Request::Kind::list:
         if (reply.value.is_array())
@@ -179,7 +191,7 @@ bool isClientCall(const QStringList& arguments)
 
 QString nameQuestion()
 {
-    return QStringLiteral("Wie heißt der Auftrag?");
+    return KelvastShortcuts::newAssignment().question;
 }
 
 std::optional<QDateTime> parseDue(const QString& text)

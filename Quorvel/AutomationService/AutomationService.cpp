@@ -2,6 +2,7 @@
 
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
+#include "Quorvel/Services/AppVersionString.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/ErrorMessage.h"
 #include "core/RunDetached.h"
@@ -15,10 +16,6 @@
 #include <QFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
-
-#ifndef QUORVEL_VERSION
-#define QUORVEL_VERSION "0"
-#endif
 
 namespace quorvel {
 
@@ -78,8 +75,7 @@ AutomationService::Environment AutomationService::Environment::standard()
     environment.holdsInstanceLock = [] { return SupportFile::instanceLockState() == LockState::held; };
     environment.now = [] { return QDateTime::currentDateTimeUtc(); };
     environment.defaults = nullptr;
-    const QString version = QStringLiteral(QUORVEL_VERSION);
-    environment.version = version.isEmpty() ? QStringLiteral("0") : version;
+    environment.version = appVersionString();
     return environment;
 }
 

@@ -215,6 +215,17 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 
 } // namespace detail_paintedaccessibility
 
+void adoptPaintedAccessibility(QWidget* widget)
+{
+    // Qt makes and keeps a widget's interface at the first accessibility
+    // event, also while no assistive technology listens.
+    if (!widget)
+        return;
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<detail_paintedaccessibility::ContainerInterface*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void installPaintedAccessibility()
 {
     static const bool installed = [] {

@@ -50,6 +50,12 @@ public:
 /// `PaintedElements` (once per process; later calls do nothing).
 void installPaintedAccessibility();
 
+/// For a widget whose base class names itself in its own constructor: the
+/// interface Qt made then (while the widget was only its base) is dropped,
+/// so the next reader gets the painted-elements one. Call it at the end of
+/// the widget's constructor.
+void adoptPaintedAccessibility(QWidget* widget);
+
 /// Keeps a decorative widget (a drawing, page dots) and its children away
 /// from assistive technologies: its interface reports it invisible and
 /// without children.

@@ -105,6 +105,10 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='6.5' y='2.5' width='11' height='19' rx='2.6' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M10.5 5h3' stroke='C' stroke-width='1.6' "
                         "stroke-linecap='round'/><circle cx='12' cy='18.3' r='1' fill='C'/>")},
+        {QStringLiteral("macwindow"),
+         QStringLiteral("<rect x='2.5' y='4.5' width='19' height='15' rx='2.6' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M3.4 9h17.2' stroke='C' stroke-width='1.6'/><circle cx='5.9' "
+                        "cy='6.8' r='0.8' fill='C'/><circle cx='8.4' cy='6.8' r='0.8' fill='C'/>")},
         {QStringLiteral("exclamationmark.triangle"),
          QStringLiteral("<path d='M12 3.5l9.5 16.5h-19z' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M12 9.5v5' stroke='C' stroke-width='1.8' "

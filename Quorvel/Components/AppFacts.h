@@ -1,14 +1,9 @@
 #pragma once
 
-// Facts about the application that pages show or lay out by: the version
-// text of this build and the main window's sizes.
-
-#include <QString>
+// Facts about the application that pages lay out by: the main window's
+// sizes.
 
 namespace quorvel::AppFacts {
-
-/// The version text of this build ("0.1.0").
-QString versionString();
 
 inline constexpr int mainWindowWidth = 1180;
 inline constexpr int mainWindowHeight = 800;

@@ -1,70 +1,115 @@
 #include "Quorvel/Components/KeyCommands.h"
 
+#include "core/PlatformWords.h"
+
+#include <algorithm>
+
 namespace quorvel::KeyCommands {
 
-const KeyCommand& settings()
+namespace {
+
+KeyCommand command(const char* title, const char* keys)
 {
-    static const KeyCommand command{QStringLiteral("Einstellungen …"), QKeySequence(QStringLiteral("Ctrl+,"))};
-    return command;
+    return KeyCommand{QString::fromUtf8(title), QKeySequence(QString::fromLatin1(keys))};
 }
 
-const KeyCommand& quit()
+} // namespace
+
+#define QUORVEL_KEY_COMMAND(name, title, keys)                                                                        \
+    const KeyCommand& name()                                                                                           \
+    {                                                                                                                  \
+        static const KeyCommand made = command(title, keys);                                                          \
+        return made;                                                                                                   \
+    }
+
+QUORVEL_KEY_COMMAND(settings, "Einstellungen …", "Ctrl+,")
+QUORVEL_KEY_COMMAND(quit, "Quorvel beenden", "Ctrl+Q")
+QUORVEL_KEY_COMMAND(saveReport, "Speichern …", "Ctrl+S")
+QUORVEL_KEY_COMMAND(toggleInspector, "Informationen einblenden", "Ctrl+Alt+I")
+QUORVEL_KEY_COMMAND(allAssignments, "Alle Aufträge", "Ctrl+[")
+QUORVEL_KEY_COMMAND(assignmentBoard, "Board", "Meta+Ctrl+1")
+QUORVEL_KEY_COMMAND(assignmentList, "Liste", "Meta+Ctrl+2")
+QUORVEL_KEY_COMMAND(assignmentCalendar, "Kalender", "Meta+Ctrl+3")
+QUORVEL_KEY_COMMAND(undo, "Widerrufen", "Ctrl+Z")
+QUORVEL_KEY_COMMAND(redo, "Wiederholen", "Ctrl+Shift+Z")
+
+QUORVEL_KEY_COMMAND(newAdventure, "Neues Abenteuer …", "Ctrl+N")
+QUORVEL_KEY_COMMAND(newAssignment, "Neuer Auftrag …", "Meta+Ctrl+N")
+QUORVEL_KEY_COMMAND(newCollection, "Neue Sammlung …", "Ctrl+Alt+N")
+QUORVEL_KEY_COMMAND(secureNow, "Sichern", "Ctrl+Shift+S")
+QUORVEL_KEY_COMMAND(pauseSecuring, "Pause", "Ctrl+Shift+P")
+QUORVEL_KEY_COMMAND(showCard, "Karte zeigen", "Ctrl+Shift+K")
+QUORVEL_KEY_COMMAND(mediaWorkspace, "Medien", "Ctrl+Shift+1")
+QUORVEL_KEY_COMMAND(socialWorkspace, "Social", "Ctrl+Shift+2")
+QUORVEL_KEY_COMMAND(today, "Heute", "Ctrl+Alt+1")
+QUORVEL_KEY_COMMAND(assignments, "Aufträge", "Ctrl+Alt+2")
+QUORVEL_KEY_COMMAND(syncDetails, "Wo deine Aufnahmen liegen …", "Ctrl+Alt+3")
+QUORVEL_KEY_COMMAND(departureCheck, "Abreise-Check …", "Ctrl+Alt+4")
+QUORVEL_KEY_COMMAND(brands, "Marken …", "Ctrl+Alt+5")
+QUORVEL_KEY_COMMAND(unsplash, "Unsplash …", "Ctrl+Alt+6")
+QUORVEL_KEY_COMMAND(helpTour, "Hilfe zu Quorvel", "Ctrl+?")
+QUORVEL_KEY_COMMAND(shortcutOverview, "Tastenkürzel", "Ctrl+/")
+
+QUORVEL_KEY_COMMAND(selectAll, "Alle wählen", "Ctrl+A")
+QUORVEL_KEY_COMMAND(zoomIn, "Größer", "Ctrl++")
+QUORVEL_KEY_COMMAND(zoomOut, "Kleiner", "Ctrl+-")
+
+QUORVEL_KEY_COMMAND(cardToLeftColumn, "Karte in die linke Spalte", "Ctrl+Left")
+QUORVEL_KEY_COMMAND(cardToRightColumn, "Karte in die rechte Spalte", "Ctrl+Right")
+QUORVEL_KEY_COMMAND(archiveAssignment, "Archivieren", "Ctrl+Backspace")
+QUORVEL_KEY_COMMAND(saveBriefing, "Briefing speichern", "Ctrl+S")
+
+#undef QUORVEL_KEY_COMMAND
+
+const KeyCommand& reveal()
 {
-    static const KeyCommand command{QStringLiteral("Quorvel beenden"), QKeySequence(QStringLiteral("Ctrl+Q"))};
-    return command;
+    static const KeyCommand made{QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
+                                     + QStringLiteral(" zeigen"),
+                                 QKeySequence(QStringLiteral("Ctrl+Shift+R"))};
+    return made;
 }
 
-const KeyCommand& saveReport()
+const KeyCommand& stage(int position)
 {
-    static const KeyCommand command{QStringLiteral("Speichern …"), QKeySequence(QStringLiteral("Ctrl+S"))};
-    return command;
+    static const KeyCommand stages[] = {command("Sichern", "Ctrl+1"), command("Auswählen", "Ctrl+2"),
+                                        command("Übergeben", "Ctrl+3"), command("Posten", "Ctrl+4")};
+    return stages[std::clamp(position, 1, 4) - 1];
 }
 
-const KeyCommand& toggleInspector()
+QString keysText(const KeyCommand& command)
 {
-    static const KeyCommand command{QStringLiteral("Informationen einblenden"),
-                                    QKeySequence(QStringLiteral("Ctrl+Alt+I"))};
-    return command;
+    return command.keys.toString(QKeySequence::NativeText);
 }
 
-const KeyCommand& allAssignments()
+QString lastKeyText(const KeyCommand& command)
 {
-    static const KeyCommand command{QStringLiteral("Alle Aufträge"), QKeySequence(QStringLiteral("Ctrl+["))};
-    return command;
+    if (command.keys.isEmpty())
+        return {};
+    return QKeySequence(QKeyCombination(command.keys[0].key())).toString(QKeySequence::NativeText);
 }
 
-const KeyCommand& assignmentBoard()
+QString range(const KeyCommand& first, const KeyCommand& last)
 {
-    static const KeyCommand command{QStringLiteral("Board"), QKeySequence(QStringLiteral("Meta+Ctrl+1"))};
-    return command;
-}
-
-const KeyCommand& assignmentList()
-{
-    static const KeyCommand command{QStringLiteral("Liste"), QKeySequence(QStringLiteral("Meta+Ctrl+2"))};
-    return command;
-}
-
-const KeyCommand& undo()
-{
-    static const KeyCommand command{QStringLiteral("Widerrufen"), QKeySequence(QStringLiteral("Ctrl+Z"))};
-    return command;
-}
-
-const KeyCommand& redo()
-{
-    static const KeyCommand command{QStringLiteral("Wiederholen"), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))};
-    return command;
+    return keysText(first) + QChar(0x2013) + lastKeyText(last);
 }
 
 QString withKeys(const QString& text, const KeyCommand& command)
 {
-    return text + QStringLiteral(" (") + command.keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+    return text + QStringLiteral(" (") + keysText(command) + QLatin1Char(')');
 }
 
 QList<KeyCommand> all()
 {
-    return {settings(), undo(), redo(), toggleInspector(), allAssignments(), quit()};
+    return {settings(),        quit(),           undo(),          redo(),
+            toggleInspector(), allAssignments(), saveReport(),    newAdventure(),
+            newAssignment(),   newCollection(),  secureNow(),     pauseSecuring(),
+            showCard(),        mediaWorkspace(), socialWorkspace(), today(),
+            assignments(),     syncDetails(),    departureCheck(), brands(),
+            unsplash(),        helpTour(),       shortcutOverview(), stage(1),
+            stage(2),          stage(3),         stage(4),        selectAll(),
+            zoomIn(),          zoomOut(),        reveal(),        assignmentBoard(),
+            assignmentList(),  assignmentCalendar(), cardToLeftColumn(), cardToRightColumn(),
+            archiveAssignment(), saveBriefing()};
 }
 
 } // namespace quorvel::KeyCommands

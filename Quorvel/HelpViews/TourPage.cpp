@@ -10,17 +10,15 @@ namespace detail_tourpage {
 
 QString keysOf(const KeyCommand& command)
 {
-    return command.keys.toString(QKeySequence::NativeText);
+    return KeyCommands::keysText(command);
 }
 
-/// "Strg+Meta+1 und 2": the board's keys, then only the last key of the
-/// list's, as both share their modifiers.
-QString boardAndListKeys()
+/// "Meta+Strg+1 und 3": the board's keys, then only the last key of the
+/// calendar's, as both share their modifiers (the list, between them, is 2).
+QString boardAndCalendarKeys()
 {
-    const QKeySequence list = KeyCommands::assignmentList().keys;
-    const QString lastKey =
-        list.isEmpty() ? QString() : QKeySequence(QKeyCombination(list[0].key())).toString(QKeySequence::NativeText);
-    return keysOf(KeyCommands::assignmentBoard()) + QStringLiteral(" und ") + lastKey;
+    return keysOf(KeyCommands::assignmentBoard()) + QStringLiteral(" und ")
+           + KeyCommands::lastKeyText(KeyCommands::assignmentCalendar());
 }
 
 } // namespace detail_tourpage
@@ -40,7 +38,7 @@ QList<TourPage> TourPage::pages()
              + keysOf(KeyCommands::toggleInspector())
              + QStringLiteral(" alles über das Bild. Gelöscht wird nie etwas.")},
         {Kind::assignments, QStringLiteral("Aufträge"), QStringLiteral("Alles, was veröffentlicht wird, ist ein Auftrag."),
-         QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (") + boardAndListKeys()
+         QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (") + boardAndCalendarKeys()
              + QStringLiteral("). Aus dem Auftrag öffnest du Lightroom, DaVinci oder Edits. Quorvel erinnert am "
                               "Vortag und am Morgen.")},
         {Kind::organize, QStringLiteral("Sammlungen"), QStringLiteral("Ein Original, beliebig viele Sammlungen."),

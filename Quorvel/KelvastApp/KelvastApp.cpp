@@ -6,7 +6,6 @@
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
@@ -16,8 +15,10 @@
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/Services/AppVersionString.h"
 #include "Quorvel/Services/HelpSearch.h"
-#include "Quorvel/Services/KelvastShortcuts.h"
+#include "Quorvel/AppIntents/KelvastIntents.h"
+#include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/DeepLink.h"
@@ -150,13 +151,15 @@ KelvastApp::~KelvastApp()
 void KelvastApp::start(bool background)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The intents a terminal, a script or a launcher asks over the channel.
+    KelvastIntents::registerAll();
     // Folder grants ask through the window side's open panel.
     FolderAccess::setStandardPicker(&FolderPanel::show);
     FolderAccess::setStandardFilePicker(&FilePanel::show);
     ExportWatchStore::setStandardPicker(&FolderPanel::showSeveral);
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
-    m_updates = new AppUpdates(info, AppFacts::versionString(), this);
+    m_updates = new AppUpdates(info, appVersionString(), this);
     connect(m_updates, &AppUpdates::offerFound, this, &KelvastApp::offerUpdate);
 
     m_boot = new AppBoot(this);
@@ -213,7 +216,7 @@ void KelvastApp::start(bool background)
         showMainWindow();
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
-        kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), AppFacts::versionString());
+        kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), appVersionString());
     });
 
     didFinishLaunching();
@@ -503,7 +506,7 @@ void KelvastApp::offerUpdate(const UpdateOffer& offer)
     QMessageBox box(m_main);
     box.setWindowTitle(QStringLiteral("Quorvel"));
     box.setText(QStringLiteral("Quorvel ") + offer.version + QStringLiteral(" ist da."));
-    box.setInformativeText(QStringLiteral("Du hast ") + AppFacts::versionString()
+    box.setInformativeText(QStringLiteral("Du hast ") + appVersionString()
                            + QStringLiteral(". Die neue Fassung lädst du auf der Seite herunter."));
     QPushButton* download = box.addButton(QStringLiteral("Herunterladen"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Später"), QMessageBox::RejectRole);

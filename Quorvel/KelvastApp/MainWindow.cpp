@@ -48,6 +48,15 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
         redo->setShortcut(KeyCommands::redo().keys);
         addAction(undo);
         addAction(redo);
+        const auto helpAction = [this, model](const KeyCommand& command, HelpSheet sheet) {
+            auto* action = new QAction(command.title, this);
+            action->setShortcut(command.keys);
+            connect(action, &QAction::triggered, model, [model, sheet] { model->setHelpSheet(sheet); });
+            addAction(action);
+            return action;
+        };
+        m_tourAction = helpAction(KeyCommands::helpTour(), HelpSheet::tour);
+        m_shortcutsAction = helpAction(KeyCommands::shortcutOverview(), HelpSheet::shortcuts);
     } else {
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);

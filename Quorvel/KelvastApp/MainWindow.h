@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QAction;
 class QUndoStack;
 
 namespace quorvel {
@@ -63,6 +64,11 @@ public:
     RootView* rootView() const { return m_root; }
     /// The window's undo stack; null without a model.
     QUndoStack* undoStack() const { return m_undo; }
+    /// The help commands with their keys: "Hilfe zu Quorvel" opens the
+    /// tour, "Tastenkürzel" the shortcut overview; a menu shows these same
+    /// actions. Null without a model.
+    QAction* tourAction() const { return m_tourAction; }
+    QAction* shortcutsAction() const { return m_shortcutsAction; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +83,8 @@ private:
     DetailColumn* m_detail = nullptr;
     RootView* m_root = nullptr;
     QUndoStack* m_undo = nullptr;
+    QAction* m_tourAction = nullptr;
+    QAction* m_shortcutsAction = nullptr;
     MainWindowSheets* m_sheets = nullptr;
     int m_refreshes = 0;
     /// The next show is an appearance of the window (the first, or one after

@@ -9,7 +9,7 @@
 #include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
-#include "Quorvel/Onboarding/HelpSheetView.h"
+#include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"

@@ -34,6 +34,27 @@ MediaItem::MediaItem(const Folder& folder, QString path, bool isVideo, const std
       m_date(date ? *date : QDateTime())
 {}
 
+QString toString(HelpSheet sheet)
+{
+    switch (sheet) {
+    case HelpSheet::tour:
+        return QStringLiteral("tour");
+    case HelpSheet::whatsNew:
+        return QStringLiteral("whatsNew");
+    case HelpSheet::shortcuts:
+        return QStringLiteral("shortcuts");
+    }
+    return {};
+}
+
+std::optional<HelpSheet> helpSheet::fromString(const QString& rawValue)
+{
+    for (const HelpSheet sheet : {HelpSheet::tour, HelpSheet::whatsNew, HelpSheet::shortcuts})
+        if (toString(sheet) == rawValue)
+            return sheet;
+    return std::nullopt;
+}
+
 QString MediaItem::url() const
 {
     if (!m_texts)

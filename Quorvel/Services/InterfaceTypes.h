@@ -26,6 +26,12 @@ namespace quorvel {
 
 /// The help sheet that is open.
 enum class HelpSheet { tour, whatsNew, shortcuts };
+/// "tour", "whatsNew", "shortcuts".
+QString toString(HelpSheet sheet);
+namespace helpSheet {
+/// Exactly one of the raw values; absent otherwise.
+std::optional<HelpSheet> fromString(const QString& rawValue);
+} // namespace helpSheet
 
 /// The short confirmation message on screen.
 struct Toast {

@@ -109,7 +109,7 @@ TEST(TourPageTest, FivePagesInOrderWithTheShortcutsOfThisKeyboard)
     EXPECT_EQ(pages[2].title, QStringLiteral("Alles, was veröffentlicht wird, ist ein Auftrag."));
     EXPECT_EQ(pages[2].text, QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (")
                                  + board
-                                 + QStringLiteral(" und 2). Aus dem Auftrag öffnest du Lightroom, DaVinci oder "
+                                 + QStringLiteral(" und 3). Aus dem Auftrag öffnest du Lightroom, DaVinci oder "
                                                   "Edits. Quorvel erinnert am Vortag und am Morgen."));
     EXPECT_EQ(pages[3].text, QStringLiteral("Eine Sammlung füllst du von Hand oder sie füllt sich mit einer Regel. Sie "
                                             "enthält nur Verweise: Ein Clip steckt in drei Sammlungen, ohne mehr "

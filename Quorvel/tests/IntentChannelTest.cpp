@@ -443,8 +443,8 @@ TEST_F(IntentChannelTest, EveryKindOverTheSocket)
                  IntentReply::success(QStringLiteral("Ich öffne ") + parameters.adventure->title + QLatin1Char('.'),
                                       Json(parameters.adventure->id.toStdString())));
          },
-         {QStringLiteral("{target} in {applicationName} öffnen"),
-          QStringLiteral("Abenteuer in {applicationName} öffnen")},
+         {QStringLiteral("${target} in ${applicationName} öffnen"),
+          QStringLiteral("Abenteuer in ${applicationName} öffnen")},
          QStringLiteral("Abenteuer öffnen"),
          AdventureEntity::systemImage()});
 
@@ -468,7 +468,7 @@ TEST_F(IntentChannelTest, EveryKindOverTheSocket)
     const Json list = intentReplyJson(intentExchange(path, intentLine({{"kind", "intent"}, {"name", "list"}})));
     EXPECT_EQ(list["ok"], true);
     EXPECT_EQ(list["value"], Json::parse(R"([{"intent":"open-adventure","shortTitle":"Abenteuer öffnen",
-        "phrases":["{target} in {applicationName} öffnen","Abenteuer in {applicationName} öffnen"],
+        "phrases":["${target} in Quorvel öffnen","Abenteuer in Quorvel öffnen"],
         "systemImage":"mountain.2"}])"));
 
     // A phrase with a target's title, in any case, with a question mark.

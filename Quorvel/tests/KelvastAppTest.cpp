@@ -1,11 +1,11 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/Components/AppFacts.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
+#include "Quorvel/Services/AppVersionString.h"
 #include "Quorvel/Services/HelpSearch.h"
-#include "Quorvel/Services/KelvastShortcuts.h"
+#include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/Services/SidebarSelection.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
@@ -40,7 +40,7 @@ TEST_F(KelvastAppTest, StartShowsTheMainWindowWithItsSizes)
     EXPECT_EQ(application.settingsWindow()->windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_NE(AppModel::current(), nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), AppFacts::versionString());
+    EXPECT_EQ(defaults().string(QStringLiteral("lastSeenVersion")), appVersionString());
 }
 
 // A 1280 × 800 screen is smaller than the window's 1180 × 800 with its

@@ -4,7 +4,8 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/HelpViews/FeatureTour.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
-#include "Quorvel/Onboarding/HelpSheetView.h"
+#include "Quorvel/HelpViews/HelpSheetView.h"
+#include "Quorvel/HelpViews/ShortcutsView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -167,13 +168,8 @@ TEST_F(MainWindowSheetsTest, HelpSheetShowsTheChosenHelpAndClosingClearsIt)
     ASSERT_TRUE(shortcuts);
     EXPECT_EQ(shortcuts->sheet(), HelpSheet::shortcuts);
     EXPECT_EQ(model->helpSheet(), HelpSheet::shortcuts);
-    QStringList texts;
-    for (const QLabel* label : shortcuts->findChildren<QLabel*>())
-        texts << label->text();
-    ASSERT_FALSE(KeyCommands::quit().keys.isEmpty());
-    EXPECT_TRUE(texts.contains(KeyCommands::quit().keys.toString(QKeySequence::NativeText)));
-    EXPECT_TRUE(texts.contains(KeyCommands::quit().title));
-    saveGrab(shortcuts, QStringLiteral("HelpSheetView-shortcuts"));
+    ASSERT_TRUE(shortcuts->shortcuts());
+    EXPECT_EQ(shortcuts->shortcuts()->groups(), ShortcutsView::standardGroups());
 
     shortcuts->doneButton()->click();
     QCoreApplication::processEvents();

@@ -5,7 +5,7 @@
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
-#include "Quorvel/Onboarding/HelpSheetView.h"
+#include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include <QDialog>

@@ -4,6 +4,7 @@
 #include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/CloudTarget.h"
+#include "KelvastCloud/DropboxClient.h"
 #include "KelvastCloud/FolderDestination.h"
 #include "core/KelvastError.h"
 
@@ -58,9 +59,18 @@ std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<A
         return std::make_shared<BoxClient>(std::move(tokens), std::move(http), endpoints.boxAPI, endpoints.boxUpload,
                                            endpoints.boxWeb, BoxClient::chunkedUploadLimit);
     }
+    case CloudProvider::dropbox: {
+        if (!tokens || !http)
+            return nullptr;
+        // Every stored connection sends 8 MiB chunks.
+        constexpr qint64 storedChunkSize = 8388608;
+        const ProviderEndpoints& endpoints = ProviderEndpoints::published();
+        return std::make_shared<DropboxClient>(std::move(tokens), std::move(http), endpoints.dropboxAPI,
+                                               endpoints.dropboxContent, storedChunkSize,
+                                               CloudProviderConfig::dropboxAppFolderName(), endpoints.dropboxWeb);
+    }
     case CloudProvider::googleDrive:
-    case CloudProvider::dropbox:
-        // Their clients are not part of this program yet.
+        // Its client is not part of this program yet.
         return nullptr;
     case CloudProvider::oneDrive:
         // Served by the OneDrive client itself.

@@ -54,10 +54,10 @@ struct CloudConnection {
 
     /// The destination of this connection: a folder destination (with the
     /// cache file "ziel-" + id + ".json" in `cacheDirectory` when given), a
-    /// Box client on the published Box addresses with these tokens and this
-    /// transport (none without either); none for OneDrive (its own client serves it), for a folder without
-    /// root path, and for the providers whose clients are not part of this
-    /// program yet.
+    /// Box or Dropbox client on the provider's published addresses with
+    /// these tokens and this transport (none without either); none for
+    /// OneDrive (its own client serves it), for a folder without root path,
+    /// and for Google Drive, whose client is not part of this program yet.
     std::shared_ptr<CloudDestination> destination(std::shared_ptr<AccessTokenProvider> tokens,
                                                   std::shared_ptr<const HTTPClient> http,
                                                   const std::optional<QString>& cacheDirectory) const;

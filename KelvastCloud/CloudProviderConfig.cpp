@@ -56,6 +56,7 @@ const ProviderEndpoints& ProviderEndpoints::published()
         QStringLiteral("https://api.dropboxapi.com/oauth2/token"),
         QStringLiteral("https://api.dropboxapi.com/2"),
         QStringLiteral("https://content.dropboxapi.com/2"),
+        QStringLiteral("https://www.dropbox.com/home/"),
         QStringLiteral("https://account.box.com/api/oauth2/authorize"),
         QStringLiteral("https://api.box.com/oauth2/token"),
         QStringLiteral("https://api.box.com/2.0"),

@@ -37,6 +37,9 @@ struct ProviderEndpoints {
     QString dropboxToken;
     QString dropboxAPI;
     QString dropboxContent;
+    /// Dropbox's web view of the home folder (path "/home/"); folder links
+    /// start with it.
+    QString dropboxWeb;
     QString boxAuthorize;
     QString boxToken;
     QString boxAPI;

@@ -3,6 +3,7 @@
 
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/BoxClient.h"
+#include "KelvastCloud/DropboxClient.h"
 #include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/FixedNoToken.h"
 #include "KelvastCloud/FolderDestination.h"
@@ -166,10 +167,8 @@ TEST(CloudConnection, TheFactoryBuildsFolderDestinationsOnly)
 
     EXPECT_FALSE(testConnection("c", CloudProvider::folder).destination(tokens, http, QStringLiteral("/d")));
     EXPECT_FALSE(testConnection("c", CloudProvider::oneDrive).destination(tokens, http, std::nullopt));
-    // Google Drive and Dropbox have no client in this program yet.
-    for (const CloudProvider provider : {CloudProvider::googleDrive, CloudProvider::dropbox})
-        EXPECT_FALSE(testConnection("c", provider).destination(tokens, http, std::nullopt))
-            << toString(provider).toStdString();
+    // Google Drive has no client in this program yet.
+    EXPECT_FALSE(testConnection("c", CloudProvider::googleDrive).destination(tokens, http, std::nullopt));
 }
 
 TEST(CloudConnection, ABoxConnectionGivesABoxClientOnThePublishedAddresses)
@@ -189,6 +188,29 @@ TEST(CloudConnection, ABoxConnectionGivesABoxClientOnThePublishedAddresses)
     EXPECT_EQ(&box->http().tokens(), tokens.get());
     EXPECT_EQ(box->placeName(), "Box");
     // Without tokens or transport there is nothing to reach Box with.
+    EXPECT_FALSE(connection.destination(nullptr, http, std::nullopt));
+    EXPECT_FALSE(connection.destination(tokens, nullptr, std::nullopt));
+}
+
+TEST(CloudConnection, ADropboxConnectionGivesADropboxClientOnThePublishedAddresses)
+{
+    const auto tokens = std::make_shared<FixedNoToken>();
+    const auto http = test::ownClient();
+    const CloudConnection connection("cloud-dropbox", CloudProvider::dropbox, Realm::personal, "Mara",
+                                     "mara@example.com", "Sicherung", std::nullopt);
+    const auto dropbox = std::dynamic_pointer_cast<DropboxClient>(connection.destination(tokens, http, std::nullopt));
+    ASSERT_TRUE(dropbox);
+    EXPECT_EQ(dropbox->apiURL(), "https://api.dropboxapi.com/2");
+    EXPECT_EQ(dropbox->contentURL(), "https://content.dropboxapi.com/2");
+    EXPECT_EQ(dropbox->webURL(), "https://www.dropbox.com/home/");
+    EXPECT_EQ(dropbox->webURL(), ProviderEndpoints::published().dropboxWeb);
+    EXPECT_EQ(dropbox->chunkSize(), 8388608);
+    EXPECT_EQ(dropbox->appFolderName(), "Morvane Kelvast");
+    EXPECT_EQ(&dropbox->http().http(), http.get());
+    EXPECT_EQ(&dropbox->http().tokens(), tokens.get());
+    EXPECT_EQ(dropbox->placeName(), "Dropbox");
+    EXPECT_EQ(dropbox->link(QStringLiteral("Sicherung"), {}),
+              QUrl(QStringLiteral("https://www.dropbox.com/home/Apps/Morvane%20Kelvast/Sicherung")));
     EXPECT_FALSE(connection.destination(nullptr, http, std::nullopt));
     EXPECT_FALSE(connection.destination(tokens, nullptr, std::nullopt));
 }

@@ -6,6 +6,7 @@
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/DropboxClient.h"
 #include "KelvastCloud/FolderDestination.h"
+#include "KelvastCloud/GoogleDriveClient.h"
 #include "core/KelvastError.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ QString CloudConnection::detail() const
 
 std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<AccessTokenProvider> tokens,
                                                                std::shared_ptr<const HTTPClient> http,
-                                                               const std::optional<QString>& cacheDirectory) const
+                                                               const std::optional<QString>& cacheDirectory,
+                                                               std::shared_ptr<const HTTPClient> base) const
 {
     switch (provider) {
     case CloudProvider::folder: {
@@ -69,9 +71,20 @@ std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<A
                                                endpoints.dropboxContent, storedChunkSize,
                                                CloudProviderConfig::dropboxAppFolderName(), endpoints.dropboxWeb);
     }
-    case CloudProvider::googleDrive:
-        // Its client is not part of this program yet.
-        return nullptr;
+    case CloudProvider::googleDrive: {
+        if (!tokens || !http)
+            return nullptr;
+        // Google's quota 403 must be turned into a busy answer below the
+        // retrying client, so the Google client retries over the plain
+        // transport itself. Without one the answer is at least worded as
+        // overload and never taken for a refused folder.
+        std::shared_ptr<const HTTPClient> transport = base
+            ? GoogleDriveClient::throttledTransport(std::move(base), &RetryingHTTPClient::steadyWait)
+            : std::make_shared<const GoogleDriveClient::ThrottleAdapter>(std::move(http));
+        const ProviderEndpoints& endpoints = ProviderEndpoints::published();
+        return std::make_shared<GoogleDriveClient>(std::move(tokens), std::move(transport), endpoints.googleAPI,
+                                                   endpoints.googleUpload, 8388608, endpoints.googleWeb);
+    }
     case CloudProvider::oneDrive:
         // Served by the OneDrive client itself.
         return nullptr;

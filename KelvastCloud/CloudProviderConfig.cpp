@@ -52,6 +52,7 @@ const ProviderEndpoints& ProviderEndpoints::published()
         QStringLiteral("https://oauth2.googleapis.com/token"),
         QStringLiteral("https://www.googleapis.com/drive/v3"),
         QStringLiteral("https://www.googleapis.com/upload/drive/v3"),
+        QStringLiteral("https://drive.google.com"),
         QStringLiteral("https://www.dropbox.com/oauth2/authorize"),
         QStringLiteral("https://api.dropboxapi.com/oauth2/token"),
         QStringLiteral("https://api.dropboxapi.com/2"),

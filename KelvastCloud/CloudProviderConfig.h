@@ -33,6 +33,8 @@ struct ProviderEndpoints {
     QString googleToken;
     QString googleAPI;
     QString googleUpload;
+    /// The Google Drive web application; folder links start with it.
+    QString googleWeb;
     QString dropboxAuthorize;
     QString dropboxToken;
     QString dropboxAPI;

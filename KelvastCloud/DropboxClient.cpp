@@ -18,12 +18,6 @@ namespace kelvast {
 
 namespace detail_DropboxClient {
 
-bool formsURL(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && !url.scheme().isEmpty();
-}
-
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -151,26 +145,11 @@ QString DropboxClient::placeName() const
     return QStringLiteral("Dropbox");
 }
 
-HTTPReply DropboxClient::post(const QString& url, HTTPHeaders headers, QByteArray body, std::stop_token stop) const
-{
-    if (!detail_DropboxClient::formsURL(url))
-        throw CloudServiceError::invalidResponse();
-    if (stop.stop_requested())
-        throw CancelledError();
-    HTTPRequest request;
-    request.method = "POST";
-    request.url = url;
-    request.headers = std::move(headers);
-    request.body = std::move(body);
-    request.timeout = std::chrono::seconds(60);
-    return m_http.send(request, stop);
-}
-
 HTTPReply DropboxClient::rpcRequest(const QString& endpoint, QByteArray body, std::stop_token stop) const
 {
     HTTPHeaders headers;
     headers.set("Content-Type", "application/json");
-    return post(m_apiURL + endpoint, std::move(headers), std::move(body), stop);
+    return m_http.send("POST", m_apiURL + endpoint, std::move(headers), std::move(body), stop);
 }
 
 HTTPReply DropboxClient::contentRequest(const QString& endpoint, const QByteArray& argument, QByteArray body,
@@ -179,7 +158,7 @@ HTTPReply DropboxClient::contentRequest(const QString& endpoint, const QByteArra
     HTTPHeaders headers;
     headers.set("Content-Type", "application/octet-stream");
     headers.set("Dropbox-API-Arg", argument);
-    return post(m_contentURL + endpoint, std::move(headers), std::move(body), stop);
+    return m_http.send("POST", m_contentURL + endpoint, std::move(headers), std::move(body), stop);
 }
 
 CloudAccountInfo DropboxClient::accountInfo(std::stop_token stop) const
@@ -210,8 +189,7 @@ CloudListing DropboxClient::listing(const QString& folder, const std::function<v
             if (pieces.size() <= dropped)
                 continue;
             // Dropped by count: Dropbox may write a parent in another case.
-            const std::optional<RelativePath> relative =
-                RelativePath::make(pieces.mid(dropped).join(QLatin1Char('/')));
+            const std::optional<RelativePath> relative = RelativePath::make(pieces.mid(dropped).join(QLatin1Char('/')));
             if (!relative)
                 continue;
             std::optional<QString> hash;
@@ -233,9 +211,9 @@ void DropboxClient::ensureFolder(const QString& folder, std::stop_token stop) co
     const QStringList components = CloudPath::segments(folder);
     if (components.isEmpty())
         return;
-    const HTTPReply reply = rpcRequest(QStringLiteral("/files/create_folder_v2"),
-                                       argumentJSON(Json{{"autorename", false}, {"path", dropboxPath(components)}}),
-                                       stop);
+    const HTTPReply reply =
+        rpcRequest(QStringLiteral("/files/create_folder_v2"),
+                   argumentJSON(Json{{"autorename", false}, {"path", dropboxPath(components)}}), stop);
     // Something stands there already.
     if (isConflictReply(reply, "conflict"))
         return;
@@ -284,8 +262,8 @@ CloudUploadReceipt DropboxClient::uploadFile(const QString& localFile, const QSt
     if ((isCancelled && isCancelled()) || stop.stop_requested())
         throw CancelledError();
     QByteArray content = reader.nextChunk(expected.size).bytes;
-    const HTTPReply reply = contentRequest(QStringLiteral("/files/upload"), argumentJSON(commit), std::move(content),
-                                           stop);
+    const HTTPReply reply =
+        contentRequest(QStringLiteral("/files/upload"), argumentJSON(commit), std::move(content), stop);
     return finishUpload(reply, reader, path, remotePath, progress, stop);
 }
 
@@ -307,9 +285,9 @@ HTTPReply DropboxClient::uploadSession(UploadReader& reader, const Json& commit,
             if (progress)
                 progress(reader.offset());
             if (chunk.isLast)
-                return contentRequest(QStringLiteral("/files/upload_session/finish"),
-                                      argumentJSON(Json{{"commit", commit}, {"cursor", cursor(reader.offset(), *session)}}),
-                                      {}, stop);
+                return contentRequest(
+                    QStringLiteral("/files/upload_session/finish"),
+                    argumentJSON(Json{{"commit", commit}, {"cursor", cursor(reader.offset(), *session)}}), {}, stop);
             continue;
         }
         if (chunk.isLast)
@@ -346,8 +324,7 @@ CloudUploadReceipt DropboxClient::matchExisting(const QString& path, const QStri
                                                 const QString& localHash, qint64 size, const Progress& progress,
                                                 std::stop_token stop) const
 {
-    const HTTPReply reply =
-        rpcRequest(QStringLiteral("/files/get_metadata"), argumentJSON(Json{{"path", path}}), stop);
+    const HTTPReply reply = rpcRequest(QStringLiteral("/files/get_metadata"), argumentJSON(Json{{"path", path}}), stop);
     std::optional<Entry> entry;
     try {
         entry = decodeReply<Entry>(reply);

@@ -102,8 +102,8 @@ public:
     /// "/2"; `webURL`: the web view of the home folder (path "/home/") that
     /// folder links start with. `chunkSize` is normalised
     /// (`normalizedChunkSize`).
-    DropboxClient(std::shared_ptr<AccessTokenProvider> tokens, std::shared_ptr<const HTTPClient> http,
-                  QString apiURL, QString contentURL, qint64 chunkSize, QString appFolderName, QString webURL);
+    DropboxClient(std::shared_ptr<AccessTokenProvider> tokens, std::shared_ptr<const HTTPClient> http, QString apiURL,
+                  QString contentURL, qint64 chunkSize, QString appFolderName, QString webURL);
 
     const CloudHTTP& http() const { return m_http; }
     const QString& apiURL() const { return m_apiURL; }
@@ -155,7 +155,6 @@ private:
     /// A taken name: done only for a file of the same content hash.
     CloudUploadReceipt matchExisting(const QString& path, const QString& remotePath, const QString& localHash,
                                      qint64 size, const Progress& progress, std::stop_token stop) const;
-    HTTPReply post(const QString& url, HTTPHeaders headers, QByteArray body, std::stop_token stop) const;
 
     CloudHTTP m_http;
     QString m_apiURL;

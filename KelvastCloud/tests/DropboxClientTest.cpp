@@ -161,8 +161,7 @@ TEST(DropboxValues, ChunkSizesPathsLinksAndNames)
     const DropboxClient broken(std::make_shared<test::ScriptedTokens>(), test::ownClient(), "kein url", "x", 0,
                                QStringLiteral("Morvane Kelvast"), QStringLiteral("ebenfalls keine"));
     EXPECT_EQ(broken.link(QStringLiteral("a"), {}), std::nullopt);
-    EXPECT_EQ(dropboxFailure<CloudServiceError>([&] { broken.accountInfo({}); }),
-              CloudServiceError::invalidResponse());
+    EXPECT_EQ(dropboxFailure<CloudServiceError>([&] { broken.accountInfo({}); }), CloudServiceError::invalidResponse());
 
     struct NameRow {
         QStringList segments;
@@ -358,8 +357,7 @@ TEST_F(DropboxClientTest, UploadsGoInOneRequestUpToEightMiBAndInASessionAbove)
         {"one byte", 8 * MiB, 1, {"upload"}, {1}},
         {"exactly the limit", 8 * MiB, 8 * MiB, {"upload"}, {8 * MiB}},
         {"one byte more", 8 * MiB, 8 * MiB + 1, {"start", "finish"}, {8 * MiB, 8 * MiB + 1}},
-        {"two whole chunks: the second goes with finish", 8 * MiB, 16 * MiB, {"start", "finish"},
-         {8 * MiB, 16 * MiB}},
+        {"two whole chunks: the second goes with finish", 8 * MiB, 16 * MiB, {"start", "finish"}, {8 * MiB, 16 * MiB}},
         {"20 MiB", 8 * MiB, 20 * MiB, {"start", "append_v2", "finish"}, {8 * MiB, 16 * MiB, 20 * MiB}},
         {"12 MiB chunks, 10 MiB file", 12 * MiB, 10 * MiB, {"start", "finish"}, {10 * MiB, 10 * MiB}},
     };
@@ -403,9 +401,10 @@ TEST_F(DropboxClientTest, UploadsGoInOneRequestUpToEightMiBAndInASessionAbove)
             if (request.path.ends_with("/finish")) {
                 EXPECT_EQ(argument["commit"], commit) << row.name;
                 // "commit" before "cursor", the commit's keys in order.
-                EXPECT_EQ(request.header("Dropbox-API-Arg").rfind("{\"commit\":{\"autorename\":false,\"mode\":\"add\","
-                                                                  "\"mute\":true,\"path\":",
-                                                                  0),
+                EXPECT_EQ(request.header("Dropbox-API-Arg")
+                              .rfind("{\"commit\":{\"autorename\":false,\"mode\":\"add\","
+                                     "\"mute\":true,\"path\":",
+                                     0),
                           0u)
                     << row.name;
             }
@@ -432,7 +431,8 @@ TEST_F(DropboxClientTest, ATakenNameCountsAsDoneOnlyForTheSameContentHash)
         same.display = prefix + "/Gleich.bin";
         same.content = bytes;
         std::string upper = FakeDropbox::contentHash(bytes);
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
         same.reportedHash = upper;
         const std::string sameID = dropbox.addNode(same);
         dropbox.addFile(prefix + "/anders.bin", "etwas anderes");
@@ -550,9 +550,9 @@ TEST_F(DropboxClientTest, CancellingAfterTheFirstChunkSendsNothingMore)
     dropbox.clearLog();
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(client().uploadFile(local(content), QStringLiteral("b.bin"), fingerprintOf(content), {}, {},
-                                     stop.get_token()),
-                 CancelledError);
+    EXPECT_THROW(
+        client().uploadFile(local(content), QStringLiteral("b.bin"), fingerprintOf(content), {}, {}, stop.get_token()),
+        CancelledError);
     EXPECT_TRUE(dropbox.requests().empty());
     EXPECT_EQ(dropboxFailure<CloudServiceError>([&] { upload(client(), "x", QStringLiteral("a/../b")); }),
               CloudServiceError::unsafePath(QStringLiteral("a/../b")));

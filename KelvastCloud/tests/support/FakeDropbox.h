@@ -163,8 +163,8 @@ public:
     {
         Digest whole(Digest::Algorithm::sha256);
         for (std::size_t at = 0; at < bytes.size(); at += blockSize)
-            whole.update(Digest::hash(Digest::Algorithm::sha256, bytes.data() + at,
-                                      std::min(blockSize, bytes.size() - at)));
+            whole.update(
+                Digest::hash(Digest::Algorithm::sha256, bytes.data() + at, std::min(blockSize, bytes.size() - at)));
         return whole.finalize().toHex().toStdString();
     }
 
@@ -289,9 +289,9 @@ private:
         /// The digests of the blocks received (chunks before the last are whole blocks).
         Digest blocks{Digest::Algorithm::sha256};
     };
-    struct Cursor {
+    /// The entries of one listing; cursors name it and an offset.
+    struct Snapshot {
         std::vector<json> entries;
-        std::size_t offset = 0;
     };
 
     template <typename F> void locked(F f)
@@ -300,10 +300,7 @@ private:
         f();
     }
 
-    static std::string lower(const std::string& text)
-    {
-        return QString::fromStdString(text).toLower().toStdString();
-    }
+    static std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
     static std::string parentOf(const std::string& display)
     {
         const auto slash = display.rfind('/');
@@ -361,10 +358,10 @@ private:
     static std::string broken(const Request& request)
     {
         static const std::vector<std::string> known{
-            "/2/users/get_current_account",      "/2/files/list_folder",
-            "/2/files/list_folder/continue",     "/2/files/create_folder_v2",
-            "/2/files/get_metadata",             "/2/files/upload",
-            "/2/files/upload_session/start",     "/2/files/upload_session/append_v2",
+            "/2/users/get_current_account",  "/2/files/list_folder",
+            "/2/files/list_folder/continue", "/2/files/create_folder_v2",
+            "/2/files/get_metadata",         "/2/files/upload",
+            "/2/files/upload_session/start", "/2/files/upload_session/append_v2",
             "/2/files/upload_session/finish"};
         if (request.method != "POST" || std::find(known.begin(), known.end(), request.path) == known.end())
             return "a request outside the client's endpoints: " + request.method + " " + request.path;
@@ -482,18 +479,19 @@ private:
             std::this_thread::sleep_for(latency);
     }
 
-    Answer page(const std::string& id)
+    /// The page at `offset` of a snapshot (lock held); its cursor names the next offset.
+    Answer page(const std::string& snapshot, std::size_t offset)
     {
-        Cursor& cursor = m_cursors.at(id);
+        const Snapshot& taken = m_snapshots.at(snapshot);
         json entries = json::array();
-        const std::size_t end = std::min(cursor.entries.size(), cursor.offset + m_pageSize);
-        for (std::size_t i = cursor.offset; i < end; ++i)
-            entries.push_back(cursor.entries[i]);
-        cursor.offset = end;
-        return Answer::json(200, json{{"entries", entries},
-                                      {"cursor", id},
-                                      {"has_more", end < cursor.entries.size()}}
-                                     .dump());
+        const std::size_t end = std::min(taken.entries.size(), offset + m_pageSize);
+        for (std::size_t i = offset; i < end; ++i)
+            entries.push_back(taken.entries[i]);
+        return Answer::json(200,
+                            json{{"entries", entries},
+                                 {"cursor", snapshot + "/" + std::to_string(end)},
+                                 {"has_more", end < taken.entries.size()}}
+                                .dump());
     }
 
     Answer listFolder(const json& argument)
@@ -510,15 +508,15 @@ private:
             if (found->second.tag != "folder")
                 return Answer::error(409, "path/not_folder/..");
         }
-        Cursor cursor;
+        Snapshot snapshot;
         for (const auto& [key, node] : m_nodes)
             if (folder.empty() || key == folder || key.rfind(folder + "/", 0) == 0)
-                cursor.entries.push_back(entryJSON(node));
+                snapshot.entries.push_back(entryJSON(node));
         for (const json& extra : m_extras)
-            cursor.entries.push_back(extra);
-        const std::string id = "AAH/+cursor" + std::to_string(m_nextID++);
-        m_cursors[id] = std::move(cursor);
-        return page(id);
+            snapshot.entries.push_back(extra);
+        const std::string id = "AAH+cursor" + std::to_string(m_nextID++);
+        m_snapshots[id] = std::move(snapshot);
+        return page(id, 0);
     }
 
     Answer listContinue(const json& argument)
@@ -527,10 +525,11 @@ private:
         if (argument.size() != 1 || !argument.contains("cursor"))
             KELVAST_FAKE_DROPBOX_FAILURE() << "continue argument: " << argument.dump();
         std::lock_guard lock(m_mutex);
-        const std::string id = argument.value("cursor", std::string());
-        if (!m_cursors.count(id))
+        const std::string cursor = argument.value("cursor", std::string());
+        const auto slash = cursor.rfind('/');
+        if (slash == std::string::npos || !m_snapshots.count(cursor.substr(0, slash)))
             return Answer::error(409, "reset/..");
-        return page(id);
+        return page(cursor.substr(0, slash), std::stoul(cursor.substr(slash + 1)));
     }
 
     Answer createFolder(const json& argument)
@@ -584,9 +583,10 @@ private:
     std::optional<Answer> take(Session& session, std::size_t offset, const std::string& body)
     {
         if (offset != session.received)
-            return Answer::json(409, json{{"error_summary", "incorrect_offset/.."},
-                                          {"error", {{".tag", "incorrect_offset"}, {"correct_offset", session.received}}}}
-                                         .dump());
+            return Answer::json(409,
+                                json{{"error_summary", "incorrect_offset/.."},
+                                     {"error", {{".tag", "incorrect_offset"}, {"correct_offset", session.received}}}}
+                                    .dump());
         if (!body.empty()) {
             if (session.lastWasShort)
                 KELVAST_FAKE_DROPBOX_FAILURE() << "a session chunk before the last is no multiple of 4 MiB";
@@ -657,7 +657,7 @@ private:
     std::map<std::string, Node> m_nodes;
     std::vector<json> m_extras;
     std::map<std::string, Session> m_sessions;
-    std::map<std::string, Cursor> m_cursors;
+    std::map<std::string, Snapshot> m_snapshots;
     std::vector<Request> m_log;
     std::function<std::optional<Answer>(const Request&)> m_intercept;
     std::string m_accountName = "Mara Lind";

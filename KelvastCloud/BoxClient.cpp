@@ -6,6 +6,7 @@
 #include "KelvastCloud/CloudTransferError.h"
 #include "KelvastCloud/ContentHasher.h"
 #include "KelvastCloud/DecodeReply.h"
+#include "KelvastCloud/FolderWalk.h"
 #include "KelvastCloud/GraphJson.h"
 #include "KelvastCloud/PercentEncoding.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
@@ -190,25 +191,9 @@ QString BoxClient::placeName() const
     return QStringLiteral("Box");
 }
 
-HTTPReply BoxClient::send(const QByteArray& method, const QString& url, HTTPHeaders headers, QByteArray body,
-                          std::stop_token stop) const
-{
-    if (!detail_BoxClient::formsURL(url))
-        throw CloudServiceError::invalidResponse();
-    if (stop.stop_requested())
-        throw CancelledError();
-    HTTPRequest request;
-    request.method = method;
-    request.url = url;
-    request.headers = std::move(headers);
-    request.body = std::move(body);
-    request.timeout = std::chrono::seconds(60);
-    return m_http.send(request, stop);
-}
-
 HTTPReply BoxClient::get(const QString& path, std::stop_token stop) const
 {
-    return send("GET", m_apiURL + path, {}, {}, stop);
+    return m_http.send("GET", m_apiURL + path, {}, {}, stop);
 }
 
 QList<BoxClient::Item> BoxClient::items(const QString& folderID, std::stop_token stop) const
@@ -245,8 +230,8 @@ std::optional<QString> BoxClient::folderID(const QStringList& names, bool create
             return std::nullopt;
         HTTPHeaders headers;
         headers.set("Content-Type", "application/json");
-        const HTTPReply reply = send("POST", m_apiURL + QStringLiteral("/folders?fields=id,type,name"), headers,
-                                     json::compact(NewFolder{name, {parent}}.toJson()), stop);
+        const HTTPReply reply = m_http.send("POST", m_apiURL + QStringLiteral("/folders?fields=id,type,name"), headers,
+                                            json::compact(NewFolder{name, {parent}}.toJson()), stop);
         if (reply.response.status == 409) {
             // The name is taken: a folder there is the one wanted.
             const QList<Item> taken = detail_BoxClient::conflictingItems(detail_BoxClient::conflictOf(reply.body));
@@ -292,47 +277,21 @@ CloudAccountInfo BoxClient::accountInfo(std::stop_token stop) const
 CloudListing BoxClient::listing(const QString& folder, const std::function<void(qint64)>& progress,
                                 std::stop_token stop) const
 {
-    const QStringList components = CloudPath::segments(folder);
-    CloudListing result;
-    const std::optional<QString> start = folderID(components, false, stop);
+    const std::optional<QString> start = folderID(CloudPath::segments(folder), false, stop);
     if (!start)
-        return result;
-    struct Pending {
-        QString id;
-        QString prefix;
-    };
-    std::vector<Pending> stack{{*start, QString()}};
-    while (!stack.empty()) {
-        const Pending next = std::move(stack.back());
-        stack.pop_back();
-        QList<Item> found;
-        try {
-            found = items(next.id, stop);
-        } catch (const CloudServiceError& error) {
-            if (error.kind() == CloudServiceError::Kind::requestFailed
-                && (error.status() == 403 || error.status() == 404)) {
-                result.skippedFolders.append(next.prefix);
-                continue;
+        return {};
+    return walkFolders(
+        *start,
+        [&](const QString& id) {
+            QList<WalkedChild> children;
+            for (const Item& item : items(id, stop)) {
+                const bool isFolder = item.type == QLatin1String("folder");
+                if (item.name && (isFolder || item.type == QLatin1String("file")))
+                    children.append({isFolder, item.id, *item.name, item.size.value_or(0), item.sha1});
             }
-            throw;
-        }
-        for (const Item& item : found) {
-            if (!item.name)
-                continue;
-            const QString path = next.prefix.isEmpty() ? *item.name : next.prefix + QLatin1Char('/') + *item.name;
-            if (item.type == QLatin1String("folder")) {
-                stack.push_back({item.id, path});
-            } else if (item.type == QLatin1String("file")) {
-                const std::optional<RelativePath> relative = RelativePath::make(path);
-                if (!relative)
-                    continue;
-                result.files.insert(*relative, CloudRemoteFile(item.size.value_or(0), item.sha1, item.id));
-            }
-        }
-        if (progress)
-            progress(result.files.size());
-    }
-    return result;
+            return children;
+        },
+        progress);
 }
 
 void BoxClient::ensureFolder(const QString& folder, std::stop_token stop) const
@@ -408,7 +367,7 @@ CloudUploadReceipt BoxClient::uploadMultipart(UploadReader& reader, const QStrin
     headers.set("Content-Type", "multipart/form-data; boundary=" + boundary);
     // Box takes the SHA-1 in this header: its 40 hexadecimal digits.
     headers.set("Content-MD5", hash.toLatin1());
-    return finishUpload(send("POST", url, headers, std::move(body), stop), hash, path, reader.expected());
+    return finishUpload(m_http.send("POST", url, headers, std::move(body), stop), hash, path, reader.expected());
 }
 
 CloudUploadReceipt BoxClient::uploadChunked(UploadReader& reader, const QString& name, const QString& folderID,
@@ -418,8 +377,8 @@ CloudUploadReceipt BoxClient::uploadChunked(UploadReader& reader, const QString&
     const Fingerprint expected = reader.expected();
     HTTPHeaders jsonBody;
     jsonBody.set("Content-Type", "application/json");
-    const HTTPReply created = send("POST", m_uploadURL + QStringLiteral("/files/upload_sessions"), jsonBody,
-                                   json::compact(NewSession{folderID, expected.size, name}.toJson()), stop);
+    const HTTPReply created = m_http.send("POST", m_uploadURL + QStringLiteral("/files/upload_sessions"), jsonBody,
+                                          json::compact(NewSession{folderID, expected.size, name}.toJson()), stop);
     if (created.response.status == 409) {
         // The name is taken: done when the file there is this one, and this
         // one is still the file the library knows.
@@ -446,7 +405,7 @@ CloudUploadReceipt BoxClient::uploadChunked(UploadReader& reader, const QString&
         headers.set("Content-Range",
                     "bytes " + QByteArray::number(start) + '-' + QByteArray::number(reader.offset() - 1) + '/' + total);
         headers.set("Content-Length", QByteArray::number(length));
-        const HTTPReply answer = send("PUT", sessionURL, headers, std::move(part.bytes), stop);
+        const HTTPReply answer = m_http.send("PUT", sessionURL, headers, std::move(part.bytes), stop);
         if (!detail_BoxClient::isSuccess(answer.response.status))
             throw CloudHTTP::failure(answer.body, answer.response);
         const Json parsed =
@@ -470,7 +429,7 @@ CloudUploadReceipt BoxClient::uploadChunked(UploadReader& reader, const QString&
     const QString commitURL = sessionURL + QStringLiteral("/commit");
     constexpr int lastAttempt = 9;
     for (int attempt = 0;; ++attempt) {
-        const HTTPReply answer = send("POST", commitURL, commit, body, stop);
+        const HTTPReply answer = m_http.send("POST", commitURL, commit, body, stop);
         if (answer.response.status != 202)
             return finishUpload(answer, hash, path, expected);
         // Box is still putting the parts together.

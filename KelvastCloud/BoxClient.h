@@ -188,11 +188,6 @@ public:
                                            const Fingerprint& expected);
 
 private:
-    /// Sends a request to `url` through CloudHTTP; `invalidResponse` before
-    /// sending when it is no address.
-    HTTPReply send(const QByteArray& method, const QString& url, HTTPHeaders headers, QByteArray body,
-                   std::stop_token stop) const;
-
     CloudHTTP m_http;
     QString m_apiURL;
     QString m_uploadURL;

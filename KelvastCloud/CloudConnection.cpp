@@ -4,7 +4,9 @@
 #include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/CloudProviderConfig.h"
 #include "KelvastCloud/CloudTarget.h"
+#include "KelvastCloud/DropboxClient.h"
 #include "KelvastCloud/FolderDestination.h"
+#include "KelvastCloud/GoogleDriveClient.h"
 #include "core/KelvastError.h"
 
 #include <QDir>
@@ -40,7 +42,8 @@ QString CloudConnection::detail() const
 
 std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<AccessTokenProvider> tokens,
                                                                std::shared_ptr<const HTTPClient> http,
-                                                               const std::optional<QString>& cacheDirectory) const
+                                                               const std::optional<QString>& cacheDirectory,
+                                                               std::shared_ptr<const HTTPClient> base) const
 {
     switch (provider) {
     case CloudProvider::folder: {
@@ -58,10 +61,30 @@ std::shared_ptr<CloudDestination> CloudConnection::destination(std::shared_ptr<A
         return std::make_shared<BoxClient>(std::move(tokens), std::move(http), endpoints.boxAPI, endpoints.boxUpload,
                                            endpoints.boxWeb, BoxClient::chunkedUploadLimit);
     }
-    case CloudProvider::googleDrive:
-    case CloudProvider::dropbox:
-        // Their clients are not part of this program yet.
-        return nullptr;
+    case CloudProvider::dropbox: {
+        if (!tokens || !http)
+            return nullptr;
+        // Every stored connection sends 8 MiB chunks.
+        constexpr qint64 storedChunkSize = 8388608;
+        const ProviderEndpoints& endpoints = ProviderEndpoints::published();
+        return std::make_shared<DropboxClient>(std::move(tokens), std::move(http), endpoints.dropboxAPI,
+                                               endpoints.dropboxContent, storedChunkSize,
+                                               CloudProviderConfig::dropboxAppFolderName(), endpoints.dropboxWeb);
+    }
+    case CloudProvider::googleDrive: {
+        if (!tokens || !http)
+            return nullptr;
+        // Google's quota 403 must be turned into a busy answer below the
+        // retrying client, so the Google client retries over the plain
+        // transport itself. Without one the answer is at least worded as
+        // overload and never taken for a refused folder.
+        std::shared_ptr<const HTTPClient> transport = base
+            ? GoogleDriveClient::throttledTransport(std::move(base), &RetryingHTTPClient::steadyWait)
+            : std::make_shared<const GoogleDriveClient::ThrottleAdapter>(std::move(http));
+        const ProviderEndpoints& endpoints = ProviderEndpoints::published();
+        return std::make_shared<GoogleDriveClient>(std::move(tokens), std::move(transport), endpoints.googleAPI,
+                                                   endpoints.googleUpload, 8388608, endpoints.googleWeb);
+    }
     case CloudProvider::oneDrive:
         // Served by the OneDrive client itself.
         return nullptr;

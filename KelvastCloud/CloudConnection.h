@@ -54,13 +54,15 @@ struct CloudConnection {
 
     /// The destination of this connection: a folder destination (with the
     /// cache file "ziel-" + id + ".json" in `cacheDirectory` when given), a
-    /// Box client on the published Box addresses with these tokens and this
-    /// transport (none without either); none for OneDrive (its own client serves it), for a folder without
-    /// root path, and for the providers whose clients are not part of this
-    /// program yet.
+    /// Box, Dropbox or Google Drive client on the provider's published
+    /// addresses with these tokens and this transport (none without either);
+    /// none for OneDrive (its own client serves it) and for a folder without
+    /// root path. Google Drive retries over `base`, the plain transport
+    /// below `http`, when it is given.
     std::shared_ptr<CloudDestination> destination(std::shared_ptr<AccessTokenProvider> tokens,
                                                   std::shared_ptr<const HTTPClient> http,
-                                                  const std::optional<QString>& cacheDirectory) const;
+                                                  const std::optional<QString>& cacheDirectory,
+                                                  std::shared_ptr<const HTTPClient> base = {}) const;
 
     bool operator==(const CloudConnection&) const = default;
 };

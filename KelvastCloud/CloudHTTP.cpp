@@ -1,6 +1,9 @@
 #include "KelvastCloud/CloudHTTP.h"
 
+#include "KelvastCloud/CancelledError.h"
 #include "core/Json.h"
+
+#include <QUrl>
 
 namespace kelvast {
 
@@ -76,6 +79,23 @@ CloudServiceError CloudHTTP::failure(const QByteArray& data, const HTTPResponse&
     if (!message && body->error)
         message = body->error->message;
     return CloudServiceError::requestFailed(response.status, code, message);
+}
+
+HTTPReply CloudHTTP::send(const QByteArray& method, const QString& url, HTTPHeaders headers, QByteArray body,
+                          std::stop_token stop) const
+{
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().isEmpty())
+        throw CloudServiceError::invalidResponse();
+    if (stop.stop_requested())
+        throw CancelledError();
+    HTTPRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    request.timeout = std::chrono::seconds(60);
+    return send(request, stop);
 }
 
 } // namespace kelvast

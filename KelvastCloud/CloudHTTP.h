@@ -51,6 +51,12 @@ public:
     /// answer is returned whatever its status. Token and transport failures
     /// pass through unchanged.
     HTTPReply send(const HTTPRequest& request, std::stop_token stop) const;
+    /// `send` of a request to `url` with a 60 s idle time-out, whatever the
+    /// answer's status. Throws CloudServiceError::invalidResponse before
+    /// sending when `url` is no absolute address, CancelledError when the
+    /// stop token is requested already.
+    HTTPReply send(const QByteArray& method, const QString& url, HTTPHeaders headers, QByteArray body,
+                   std::stop_token stop) const;
 
     /// The error to raise for an unsuccessful answer: requestFailed with its
     /// status, the code (Dropbox's summary, else "code", else Google's

@@ -33,10 +33,15 @@ struct ProviderEndpoints {
     QString googleToken;
     QString googleAPI;
     QString googleUpload;
+    /// The Google Drive web application; folder links start with it.
+    QString googleWeb;
     QString dropboxAuthorize;
     QString dropboxToken;
     QString dropboxAPI;
     QString dropboxContent;
+    /// Dropbox's web view of the home folder (path "/home/"); folder links
+    /// start with it.
+    QString dropboxWeb;
     QString boxAuthorize;
     QString boxToken;
     QString boxAPI;

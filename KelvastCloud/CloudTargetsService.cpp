@@ -233,7 +233,7 @@ std::shared_ptr<CloudDestination> CloudTargetsService::destination(const CloudCo
     std::shared_ptr<TokenManager> tokens = tokenManager(connection.id, connection.provider);
     if (!tokens)
         return nullptr;
-    return connection.destination(tokens, m_setup.http, std::nullopt);
+    return connection.destination(tokens, m_setup.http, std::nullopt, m_setup.base);
 }
 
 QString CloudTargetsService::missingDestinationText(const CloudConnection& connection)

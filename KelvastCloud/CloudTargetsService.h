@@ -105,6 +105,9 @@ public:
         std::function<std::shared_ptr<TokenStore>(const QString& id)> tokenStore;
         /// The retrying transport of the destinations.
         std::shared_ptr<const HTTPClient> http;
+        /// The plain transport below `http`, for destinations that retry on
+        /// their own terms (Google Drive).
+        std::shared_ptr<const HTTPClient> base;
         /// The plain transport of a sign-in's code exchange.
         std::shared_ptr<const HTTPClient> signInHTTP;
         std::function<QDateTime()> now;

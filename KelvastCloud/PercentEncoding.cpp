@@ -11,4 +11,15 @@ QString percentEncoded(const QString& text)
     return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
+QString formEncoded(const QList<std::pair<QString, QString>>& items)
+{
+    QString encoded;
+    for (const auto& [name, value] : items) {
+        if (!encoded.isEmpty())
+            encoded += QLatin1Char('&');
+        encoded += percentEncoded(name) + QLatin1Char('=') + percentEncoded(value);
+    }
+    return encoded;
+}
+
 } // namespace kelvast

@@ -4,8 +4,10 @@
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/BoxClient.h"
 #include "KelvastCloud/CloudProviderConfig.h"
+#include "KelvastCloud/DropboxClient.h"
 #include "KelvastCloud/FixedNoToken.h"
 #include "KelvastCloud/FolderDestination.h"
+#include "KelvastCloud/GoogleDriveClient.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "core/KelvastError.h"
 
@@ -166,10 +168,6 @@ TEST(CloudConnection, TheFactoryBuildsFolderDestinationsOnly)
 
     EXPECT_FALSE(testConnection("c", CloudProvider::folder).destination(tokens, http, QStringLiteral("/d")));
     EXPECT_FALSE(testConnection("c", CloudProvider::oneDrive).destination(tokens, http, std::nullopt));
-    // Google Drive and Dropbox have no client in this program yet.
-    for (const CloudProvider provider : {CloudProvider::googleDrive, CloudProvider::dropbox})
-        EXPECT_FALSE(testConnection("c", provider).destination(tokens, http, std::nullopt))
-            << toString(provider).toStdString();
 }
 
 TEST(CloudConnection, ABoxConnectionGivesABoxClientOnThePublishedAddresses)
@@ -191,6 +189,60 @@ TEST(CloudConnection, ABoxConnectionGivesABoxClientOnThePublishedAddresses)
     // Without tokens or transport there is nothing to reach Box with.
     EXPECT_FALSE(connection.destination(nullptr, http, std::nullopt));
     EXPECT_FALSE(connection.destination(tokens, nullptr, std::nullopt));
+}
+
+TEST(CloudConnection, ADropboxConnectionGivesADropboxClientOnThePublishedAddresses)
+{
+    const auto tokens = std::make_shared<FixedNoToken>();
+    const auto http = test::ownClient();
+    const CloudConnection connection("cloud-dropbox", CloudProvider::dropbox, Realm::personal, "Mara",
+                                     "mara@example.com", "Sicherung", std::nullopt);
+    const auto dropbox = std::dynamic_pointer_cast<DropboxClient>(connection.destination(tokens, http, std::nullopt));
+    ASSERT_TRUE(dropbox);
+    EXPECT_EQ(dropbox->apiURL(), "https://api.dropboxapi.com/2");
+    EXPECT_EQ(dropbox->contentURL(), "https://content.dropboxapi.com/2");
+    EXPECT_EQ(dropbox->webURL(), "https://www.dropbox.com/home/");
+    EXPECT_EQ(dropbox->webURL(), ProviderEndpoints::published().dropboxWeb);
+    EXPECT_EQ(dropbox->chunkSize(), 8388608);
+    EXPECT_EQ(dropbox->appFolderName(), "Morvane Kelvast");
+    EXPECT_EQ(&dropbox->http().http(), http.get());
+    EXPECT_EQ(&dropbox->http().tokens(), tokens.get());
+    EXPECT_EQ(dropbox->placeName(), "Dropbox");
+    EXPECT_EQ(dropbox->link(QStringLiteral("Sicherung"), {}),
+              QUrl(QStringLiteral("https://www.dropbox.com/home/Apps/Morvane%20Kelvast/Sicherung")));
+    EXPECT_FALSE(connection.destination(nullptr, http, std::nullopt));
+    EXPECT_FALSE(connection.destination(tokens, nullptr, std::nullopt));
+}
+
+TEST(CloudConnection, AGoogleDriveConnectionRetriesOverThePlainTransportWithTheThrottleAdapter)
+{
+    const auto tokens = std::make_shared<FixedNoToken>();
+    const auto http = test::ownClient();
+    const auto base = test::ownClient();
+    const CloudConnection connection("cloud-google", CloudProvider::googleDrive, Realm::personal, "Mara",
+                                     "mara@example.com", "Sicherung", std::nullopt);
+    const auto google =
+        std::dynamic_pointer_cast<GoogleDriveClient>(connection.destination(tokens, http, std::nullopt, base));
+    ASSERT_TRUE(google);
+    EXPECT_EQ(google->apiURL(), "https://www.googleapis.com/drive/v3");
+    EXPECT_EQ(google->uploadURL(), "https://www.googleapis.com/upload/drive/v3");
+    EXPECT_EQ(google->webURL(), "https://drive.google.com");
+    EXPECT_EQ(google->webURL(), ProviderEndpoints::published().googleWeb);
+    EXPECT_EQ(google->chunkSize(), 8388608);
+    EXPECT_EQ(&google->http().tokens(), tokens.get());
+    EXPECT_EQ(google->placeName(), "Google Drive");
+    // Its own retrying client of the standard policy over the adapter over the plain transport.
+    const auto* retrying = dynamic_cast<const RetryingHTTPClient*>(&google->http().http());
+    ASSERT_TRUE(retrying);
+    EXPECT_EQ(retrying->policy(), (RetryPolicy{3, std::chrono::seconds(1), std::chrono::seconds(120)}));
+    EXPECT_TRUE(dynamic_cast<const GoogleDriveClient::ThrottleAdapter*>(&retrying->base()));
+
+    // Without the plain transport: the adapter over the one given, never a second retrying layer.
+    const auto bare = std::dynamic_pointer_cast<GoogleDriveClient>(connection.destination(tokens, http, std::nullopt));
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(dynamic_cast<const GoogleDriveClient::ThrottleAdapter*>(&bare->http().http()));
+    EXPECT_FALSE(connection.destination(nullptr, http, std::nullopt, base));
+    EXPECT_FALSE(connection.destination(tokens, nullptr, std::nullopt, base));
 }
 
 } // namespace kelvast

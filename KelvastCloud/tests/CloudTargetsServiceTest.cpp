@@ -10,6 +10,8 @@
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "KelvastCloud/tests/support/FakeBox.h"
+#include "KelvastCloud/tests/support/FakeDrive.h"
+#include "KelvastCloud/tests/support/FakeDropbox.h"
 #include "files/FingerprintCache.h"
 #include "platform/Defaults.h"
 #include "testsupport/TestHelpers.h"
@@ -109,11 +111,11 @@ private:
     mutable QHash<QString, QByteArray> m_files;
 };
 
-/// The transport with Box's published addresses pointed at a fake Box.
-class ToFakeBox : public HTTPClient {
+/// The transport with a provider's published addresses pointed at a fake.
+class ToFake : public HTTPClient {
 public:
-    ToFakeBox(std::shared_ptr<const HTTPClient> base, const test::FakeBox& box)
-        : m_base(std::move(base)), m_api(box.apiURL()), m_upload(box.uploadURL())
+    ToFake(std::shared_ptr<const HTTPClient> base, QList<std::pair<QString, QString>> moves)
+        : m_base(std::move(base)), m_moves(std::move(moves))
     {}
     HTTPReply send(const HTTPRequest& request, std::stop_token stop) const override
     {
@@ -127,16 +129,16 @@ public:
 private:
     HTTPRequest moved(HTTPRequest request) const
     {
-        const ProviderEndpoints& published = ProviderEndpoints::published();
-        for (const auto& [from, to] : {std::pair(published.boxAPI, m_api), std::pair(published.boxUpload, m_upload)})
-            if (request.url.startsWith(from + u'/') || request.url.startsWith(from + u'?'))
+        for (const auto& [from, to] : m_moves)
+            if (request.url.startsWith(from + u'/') || request.url.startsWith(from + u'?')) {
                 request.url = to + request.url.mid(from.size());
+                break;
+            }
         return request;
     }
 
     std::shared_ptr<const HTTPClient> m_base;
-    QString m_api;
-    QString m_upload;
+    QList<std::pair<QString, QString>> m_moves;
 };
 
 class TestTargets : public CloudTargetsService {
@@ -198,6 +200,41 @@ protected:
 
     QString library() const { return home.filePath(QStringLiteral("Bibliothek")); }
     QString targetRoot() const { return home.filePath(QStringLiteral("Ziel")); }
+
+    /// A provider connection whose tokens are stored, in the stored list.
+    void storeConnection(const CloudConnection& target)
+    {
+        defaults->setData(CloudConnectionList::defaultsKey(), CloudConnectionList{{target}}.encode());
+        keychainScope::cloudTokenStore(KeychainScope::release, target.id)
+            ->save(OAuthTokens{QStringLiteral("token-1"), QStringLiteral("r"), test::utc(1'900'000'000)});
+    }
+
+    /// The library holds 2024/a.jpg (already at the target), 2024/b.jpg and
+    /// 2025/c.jpg: the check plans the two, the copy sends them, and the
+    /// next check finds everything there.
+    void expectListedAndBackedUp(CloudTargetsService& targets, const CloudConnection& target)
+    {
+        ASSERT_EQ(targets.list(), QList<CloudConnection>({target}));
+        check(targets, inventory, library());
+        const CloudTargetsService::Status listed = targets.statuses().value(target.id);
+        EXPECT_FALSE(listed.problem) << listed.problem.value_or(QString()).toStdString();
+        ASSERT_TRUE(listed.remote);
+        ASSERT_TRUE(listed.plan);
+        QStringList planned;
+        for (const Transfer& transfer : listed.plan->transfers)
+            planned.append(transfer.destination.string());
+        planned.sort();
+        EXPECT_EQ(planned, QStringList({QStringLiteral("2024/b.jpg"), QStringLiteral("2025/c.jpg")}));
+
+        copy(targets, library());
+        const CloudTargetsService::Status copied = targets.statuses().value(target.id);
+        EXPECT_FALSE(copied.problem) << copied.problem.value_or(QString()).toStdString();
+        ASSERT_TRUE(copied.lastReport);
+        EXPECT_EQ(copied.lastReport->done.size(), 2);
+        EXPECT_TRUE(copied.plan->transfers.isEmpty());
+        check(targets, inventory, library());
+        EXPECT_EQ(targets.statusLine(target, inventory), QStringLiteral("Alles da (3 Dateien)."));
+    }
 
     /// Writes a library file and enters it in the inventory.
     void addToLibrary(const QString& path, const QByteArray& bytes)
@@ -518,35 +555,18 @@ TEST_F(CloudTargetsServiceTest, AStoredBoxConnectionIsListedAndBackedUpToThrough
     const CloudConnection target(QStringLiteral("cloud-box"), CloudProvider::box, Realm::personal,
                                  QStringLiteral("Mara"), QStringLiteral("mara@example.com"), QStringLiteral("Kelvast"),
                                  std::nullopt);
-    defaults->setData(CloudConnectionList::defaultsKey(), CloudConnectionList{{target}}.encode());
-    keychainScope::cloudTokenStore(KeychainScope::release, target.id)
-        ->save(OAuthTokens{QStringLiteral("token-1"), QStringLiteral("r"), test::utc(1'900'000'000)});
+    storeConnection(target);
     CloudTargetsService::Setup boxSetup = setup();
-    boxSetup.http = std::make_shared<ToFakeBox>(test::ownClient(), box);
+    const ProviderEndpoints& published = ProviderEndpoints::published();
+    boxSetup.http = std::make_shared<ToFake>(
+        test::ownClient(),
+        QList<std::pair<QString, QString>>{{published.boxAPI, box.apiURL()}, {published.boxUpload, box.uploadURL()}});
     boxSetup.signInConfig = [](CloudProvider provider) {
         return CloudProviderConfig::oauth(provider, CloudProviderConfig::Settings{{}, {}, {}, "box-id", "web.example"},
                                           QStringLiteral("geheim"));
     };
     CloudTargetsService targets(boxSetup);
-    ASSERT_EQ(targets.list(), QList<CloudConnection>({target}));
-
-    check(targets, inventory, library());
-    const CloudTargetsService::Status listed = targets.statuses().value(target.id);
-    EXPECT_FALSE(listed.problem) << listed.problem.value_or(QString()).toStdString();
-    ASSERT_TRUE(listed.remote);
-    ASSERT_TRUE(listed.plan);
-    QStringList planned;
-    for (const Transfer& transfer : listed.plan->transfers)
-        planned.append(transfer.destination.string());
-    planned.sort();
-    EXPECT_EQ(planned, QStringList({QStringLiteral("2024/b.jpg"), QStringLiteral("2025/c.jpg")}));
-
-    copy(targets, library());
-    const CloudTargetsService::Status copied = targets.statuses().value(target.id);
-    EXPECT_FALSE(copied.problem) << copied.problem.value_or(QString()).toStdString();
-    ASSERT_TRUE(copied.lastReport);
-    EXPECT_EQ(copied.lastReport->done.size(), 2);
-    EXPECT_TRUE(copied.plan->transfers.isEmpty());
+    expectListedAndBackedUp(targets, target);
     EXPECT_EQ(box.files(),
               (std::map<std::string, std::string>{{"Kelvast/2024/a.jpg", "aaaa"},
                                                   {"Kelvast/2024/b.jpg", "bbbbb"},
@@ -555,9 +575,78 @@ TEST_F(CloudTargetsServiceTest, AStoredBoxConnectionIsListedAndBackedUpToThrough
     // Every request carried the stored token; nothing was replaced or deleted (the fake checks).
     for (const test::FakeBox::Request& request : box.requests())
         EXPECT_EQ(request.header("Authorization"), "Bearer token-1") << request.target;
+}
 
-    check(targets, inventory, library());
-    EXPECT_EQ(targets.statusLine(target, inventory), QStringLiteral("Alles da (3 Dateien)."));
+TEST_F(CloudTargetsServiceTest, AStoredDropboxConnectionIsListedAndBackedUpToThroughTheDropboxClient)
+{
+    test::FakeDropbox dropbox;
+    dropbox.addFile("/Kelvast/2024/a.jpg", "aaaa");
+    dropbox.addFile("/Kelvast/fremd.txt", "fremd");
+    addToLibrary(QStringLiteral("2024/a.jpg"), "aaaa");
+    addToLibrary(QStringLiteral("2024/b.jpg"), "bbbbb");
+    addToLibrary(QStringLiteral("2025/c.jpg"), "cccccc");
+
+    const CloudConnection target(QStringLiteral("cloud-dropbox"), CloudProvider::dropbox, Realm::personal,
+                                 QStringLiteral("Mara"), QStringLiteral("mara@example.com"), QStringLiteral("Kelvast"),
+                                 std::nullopt);
+    storeConnection(target);
+    CloudTargetsService::Setup dropboxSetup = setup();
+    const ProviderEndpoints& published = ProviderEndpoints::published();
+    dropboxSetup.http =
+        std::make_shared<ToFake>(test::ownClient(),
+                                 QList<std::pair<QString, QString>>{{published.dropboxAPI, dropbox.apiURL()},
+                                                                    {published.dropboxContent, dropbox.contentURL()}});
+    dropboxSetup.signInConfig = [](CloudProvider provider) {
+        return CloudProviderConfig::oauth(provider, CloudProviderConfig::Settings{{}, {}, "dropbox-key", {}, {}});
+    };
+    CloudTargetsService targets(dropboxSetup);
+    expectListedAndBackedUp(targets, target);
+    EXPECT_EQ(dropbox.files(),
+              (std::map<std::string, std::string>{{"/Kelvast/2024/a.jpg", "aaaa"},
+                                                  {"/Kelvast/2024/b.jpg", "bbbbb"},
+                                                  {"/Kelvast/2025/c.jpg", "cccccc"},
+                                                  {"/Kelvast/fremd.txt", "fremd"}}));
+    for (const test::FakeDropbox::Request& request : dropbox.requests())
+        EXPECT_EQ(request.header("Authorization"), "Bearer token-1") << request.path;
+}
+
+TEST_F(CloudTargetsServiceTest, AStoredGoogleDriveConnectionIsListedAndBackedUpToThroughTheGoogleDriveClient)
+{
+    test::FakeDrive drive;
+    const std::string kelvast = drive.addFolder("root", "Kelvast");
+    const std::string year = drive.addFolder(kelvast, "2024");
+    drive.addFile(year, "a.jpg", "aaaa");
+    drive.addFile(kelvast, "fremd.txt", "fremd");
+    addToLibrary(QStringLiteral("2024/a.jpg"), "aaaa");
+    addToLibrary(QStringLiteral("2024/b.jpg"), "bbbbb");
+    addToLibrary(QStringLiteral("2025/c.jpg"), "cccccc");
+
+    const CloudConnection target(QStringLiteral("cloud-google"), CloudProvider::googleDrive, Realm::personal,
+                                 QStringLiteral("Mara"), QStringLiteral("mara@example.com"), QStringLiteral("Kelvast"),
+                                 std::nullopt);
+    storeConnection(target);
+    CloudTargetsService::Setup googleSetup = setup();
+    const ProviderEndpoints& published = ProviderEndpoints::published();
+    const auto toFake =
+        std::make_shared<ToFake>(test::ownClient(),
+                                 QList<std::pair<QString, QString>>{{published.googleAPI, drive.apiURL()},
+                                                                    {published.googleUpload, drive.uploadURL()}});
+    googleSetup.http = toFake;
+    googleSetup.base = toFake;
+    googleSetup.signInConfig = [](CloudProvider provider) {
+        return CloudProviderConfig::oauth(
+            provider, CloudProviderConfig::Settings{{}, "1234-abc.apps.googleusercontent.com", {}, {}, {}});
+    };
+    CloudTargetsService targets(googleSetup);
+    expectListedAndBackedUp(targets, target);
+    EXPECT_EQ(drive.files(),
+              (std::map<std::string, std::string>{{"Kelvast/2024/a.jpg", "aaaa"},
+                                                  {"Kelvast/2024/b.jpg", "bbbbb"},
+                                                  {"Kelvast/2025/c.jpg", "cccccc"},
+                                                  {"Kelvast/fremd.txt", "fremd"}}));
+    // The token went to the API only, never to the session host (the fake checks that too).
+    for (const test::FakeDrive::Request& request : drive.requests())
+        EXPECT_EQ(request.header("Authorization"), request.session ? "" : "Bearer token-1") << request.target;
 }
 
 TEST_F(CloudTargetsServiceTest, OnlyTheTargetsOwnPlaceIsEverOpened)

@@ -181,6 +181,7 @@ std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets(kelvast::platform
         return kelvast::keychainScope::cloudTokenStore(installationKeychain(), id);
     };
     setup.http = kelvast::RetryingHTTPClient::standard();
+    setup.base = std::make_shared<kelvast::URLSessionHTTPClient>();
     setup.signInHTTP = std::make_shared<kelvast::URLSessionHTTPClient>();
     setup.now = [] { return QDateTime::currentDateTimeUtc(); };
     setup.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };

@@ -33,6 +33,51 @@ const QHash<QString, Asset>& assets()
         // drawings are shared with the widget program.
         {QStringLiteral("MorvaneMark"), sharedAsset(QStringLiteral("MorvaneMark"))},
         {QStringLiteral("MorvaneMarkSmall"), sharedAsset(QStringLiteral("MorvaneMarkSmall"))},
+        // The platform logos: small drawings of our own, each standing for
+        // its platform by a simple shape, not copies of anyone's mark.
+        {QStringLiteral("PlatformInstagram"),
+         {{24, 24},
+          QStringLiteral("<rect x='3' y='3' width='18' height='18' rx='5.5' fill='none' stroke='{M}' "
+                         "stroke-width='2.2'/><circle cx='12' cy='12' r='4' fill='none' stroke='{M}' "
+                         "stroke-width='2.2'/><circle cx='17.2' cy='6.8' r='1.3' fill='{M}'/>")}},
+        {QStringLiteral("PlatformYouTube"),
+         {{24, 24},
+          QStringLiteral("<rect x='2' y='5' width='20' height='14' rx='4.5' fill='{S}'/>"
+                         "<path d='M10 8.8v6.4l5.5-3.2z' fill='{P}'/>")}},
+        {QStringLiteral("PlatformFacebook"),
+         {{24, 24},
+          QStringLiteral("<circle cx='12' cy='12' r='10' fill='{A}'/><path d='M13.2 20v-6.5h2.3l.4-2.7h-2.7V9.3c0-.8"
+                         ".3-1.3 1.4-1.3H16V5.6c-.4-.1-1.2-.2-2.1-.2-2.2 0-3.5 1.3-3.5 3.6v1.8H8.2v2.7h2.2V20z' "
+                         "fill='{P}'/>")}},
+        {QStringLiteral("PlatformX"),
+         {{24, 24},
+          QStringLiteral("<path d='M5 4.5h3.6L19 19.5h-3.6z' fill='{I}'/><path d='M18.2 4.5L13.4 10M5.8 19.5l4.9-5.6' "
+                         "stroke='{I}' stroke-width='1.8' stroke-linecap='round'/>")}},
+        {QStringLiteral("PlatformThreads"),
+         {{24, 24},
+          QStringLiteral("<path d='M17.5 8.5C16.6 5.6 14.6 4 12 4c-4.2 0-7 3.3-7 8s2.8 8 7 8c3.3 0 6-2 6-5 0-2.6-2-4.2"
+                         "-5-4.2-2.2 0-3.6 1.1-3.6 2.6 0 1.4 1.2 2.4 2.9 2.4 2.6 0 3.7-2.2 3.7-5.6' fill='none' "
+                         "stroke='{I}' stroke-width='2' stroke-linecap='round'/>")}},
+        {QStringLiteral("PlatformVimeo"),
+         {{24, 24},
+          QStringLiteral("<rect x='2' y='2' width='20' height='20' rx='5' fill='{A}'/><path d='M6.5 9.5c1.4-1.2 2.4-1.9 "
+                         "3-1.9.9 0 1.3 1.1 1.6 3.2.4 2.6.8 3.9 1.3 3.9.7 0 2.5-3 2.5-4.6 0-1.1-.7-1.5-1.9-1 .8-2.5 "
+                         "2.4-3.5 4.2-3.3' fill='none' stroke='{P}' stroke-width='1.8' stroke-linecap='round' "
+                         "stroke-linejoin='round'/>")}},
+        {QStringLiteral("PlatformSpotify"),
+         {{24, 24},
+          QStringLiteral("<circle cx='12' cy='12' r='10' fill='{O}'/><path d='M6.5 9.2c3.8-1.1 7.8-.8 11 1M7.2 12.4c3-"
+                         ".8 6.2-.5 8.8 1M7.9 15.4c2.4-.6 4.8-.4 6.9.8' fill='none' stroke='{P}' stroke-width='1.7' "
+                         "stroke-linecap='round'/>")}},
+        {QStringLiteral("PlatformApplePodcasts"),
+         {{24, 24},
+          QStringLiteral("<rect x='2' y='2' width='20' height='20' rx='5' fill='{M}'/><circle cx='12' cy='10.5' r='2.2' "
+                         "fill='{P}'/><path d='M12 14.5v4.5' stroke='{P}' stroke-width='2.2' stroke-linecap='round'/>"
+                         "<path d='M8.3 14.2a5.2 5.2 0 1 1 7.4 0' fill='none' stroke='{P}' stroke-width='1.6' "
+                         "stroke-linecap='round'/>")}},
+        {QStringLiteral("PlatformUnsplash"),
+         {{24, 24},
+          QStringLiteral("<path d='M8.5 4h7v5h-7z' fill='{I}'/><path d='M4 11h5v4.5h6V11h5v9H4z' fill='{I}'/>")}},
         {QStringLiteral("IlluSichern"),
          {{120, 120},
           QStringLiteral("<circle cx='60' cy='60' r='54' fill='{a}'/><rect x='26' y='44' width='52' height='36' rx='6' "

@@ -1,7 +1,8 @@
 #pragma once
 
-// The application's own drawings: the logo mark (large and small) and the
-// thirteen illustrations, as SVG in the palette, rendered with QSvgRenderer.
+// The application's own drawings: the logo mark (large and small), the
+// thirteen illustrations and the nine platform logos, as SVG in the
+// palette, rendered with QSvgRenderer.
 
 #include <QByteArray>
 #include <QColor>
@@ -13,8 +14,9 @@ class QPainter;
 namespace quorvel::Artwork {
 
 /// SVG of an image asset by name ("MorvaneMark", "MorvaneMarkSmall",
-/// "IlluSichern" … "IlluAuftrag"); empty for an unknown name. The logo
-/// marks are single-colour templates drawn in `tint`.
+/// "IlluSichern" … "IlluAuftrag", "PlatformInstagram" … "PlatformUnsplash");
+/// empty for an unknown name. The logo marks are single-colour templates
+/// drawn in `tint`.
 QByteArray svg(const QString& name, const QColor& tint = {});
 /// Natural size of an asset (width, height).
 QSizeF naturalSize(const QString& name);

@@ -325,6 +325,25 @@ const QHash<QString, QString>& table()
                         "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M12 3.5v7M8.8 7.8L12 "
                         "11l3.2-3.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},
+        {QStringLiteral("tray"),
+         QStringLiteral("<path d='M3.5 13.5v4.5a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-4.5h-5a3.5 3.5 0 0 1-7 0z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M3.5 13.5L6 5.5h12l2.5 8' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("square.stack"),
+         QStringLiteral("<rect x='4' y='8' width='12' height='12' rx='2' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M8 5.5V5a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1h-.5' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("rectangle.portrait.on.rectangle.portrait"),
+         QStringLiteral("<rect x='4' y='6.5' width='10' height='14' rx='2' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M9 3.5h8.5a2 2 0 0 1 2 2V16' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/>")},
+        {QStringLiteral("play.rectangle"),
+         QStringLiteral("<rect x='3' y='5' width='18' height='14' rx='3' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M10 9v6l5-3z' fill='C' stroke='C' stroke-width='1.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("mic"),
+         QStringLiteral("<rect x='9' y='3' width='6' height='11' rx='3' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M5.5 11a6.5 6.5 0 0 0 13 0M12 17.5V21M8.5 21h7' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("tray.full"),
          QStringLiteral("<path d='M3.5 13.5v4.5a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-4.5h-5a3.5 3.5 0 0 1-7 0z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M7 6.5h10M6 10h12' "

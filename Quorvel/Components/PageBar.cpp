@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -13,6 +14,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +24,12 @@
 namespace quorvel {
 
 namespace detail_pagebar {
+
+/// The figure after a bar button's title: equal-width digits.
+QFont badgeFont()
+{
+    return Font::figures(12, Font::Weight::semibold);
+}
 
 /// The frame of a bar glyph: the given width, the line height of its size.
 QSize glyphFrame(double pointSize, int width)
@@ -55,6 +63,7 @@ protected:
 
 } // namespace detail_pagebar
 
+using detail_pagebar::badgeFont;
 using detail_pagebar::CrumbButton;
 
 // --- PageBarButton -------------------------------------------------------
@@ -65,7 +74,8 @@ PageBarButtonStyle::Look PageBarButtonStyle::look(bool hovering, bool pressed)
             pressed ? Palette::rule() : (hovering ? Palette::well() : Palette::clear())};
 }
 
-PageBarButton::PageBarButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+PageBarButton::PageBarButton(const QString& title, QWidget* parent)
+    : QAbstractButton(parent), m_badge(new NumberRoll(this))
 {
     setText(title);
     setFont(Font::text(12, Font::Weight::semibold));
@@ -85,10 +95,25 @@ void PageBarButton::setHovering(bool hovering)
                 hovering ? 1.0 : 0.0);
 }
 
+void PageBarButton::setBadge(const QString& badge, std::optional<double> number)
+{
+    if (badge == m_badge->text())
+        return;
+    m_badge->setText(badge, number);
+    updateGeometry();
+    update();
+}
+
+const QString& PageBarButton::badge() const
+{
+    return m_badge->text();
+}
+
 QSize PageBarButton::sizeHint() const
 {
     const int icon = this->icon().isNull() ? 0 : 16 + 4;
-    return {fontMetrics().horizontalAdvance(text()) + icon + 16, 26};
+    const int figure = badge().isEmpty() ? 0 : 5 + QFontMetrics(badgeFont()).horizontalAdvance(badge());
+    return {fontMetrics().horizontalAdvance(text()) + icon + figure + 16, 26};
 }
 
 void PageBarButton::enterEvent(QEnterEvent* event)
@@ -126,6 +151,10 @@ void PageBarButton::paintEvent(QPaintEvent*)
     painter.setPen(look.label);
     painter.setFont(font());
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (!badge().isEmpty() || m_badge->isRolling()) {
+        label.setLeft(label.left() + fontMetrics().horizontalAdvance(text()) + 5);
+        m_badge->paint(painter, label, badgeFont(), Palette::accent());
+    }
 }
 
 // --- PageBar -------------------------------------------------------------

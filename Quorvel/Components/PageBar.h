@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class LibraryStore;
+class NumberRoll;
 
 /// What the page owner puts in the bar.
 struct PageBarContent {
@@ -55,6 +56,11 @@ public:
     double hoverShown() const { return m_hoverShown; }
     PageBarButtonStyle::Look currentLook() const { return PageBarButtonStyle::look(m_hovering, isDown()); }
     double opacity() const { return isEnabled() ? 1.0 : PageBarButtonStyle::disabledOpacity; }
+    /// A figure after the title, in the accent colour and the figures face
+    /// (equal-width digits); empty for none. A change of `number` rolls.
+    void setBadge(const QString& badge, std::optional<double> number = std::nullopt);
+    const QString& badge() const;
+    const NumberRoll& badgeRoll() const { return *m_badge; }
     QSize sizeHint() const override;
 
 protected:
@@ -67,6 +73,7 @@ private:
     bool m_hovering = false;
     double m_hoverShown = 0;
     QVariantAnimation m_hoverAnimation;
+    NumberRoll* m_badge;
 };
 
 class PageBar : public QWidget {

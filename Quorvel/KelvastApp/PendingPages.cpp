@@ -8,6 +8,7 @@
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
+#include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -16,6 +17,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
@@ -24,6 +26,7 @@
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
 #include "core/RunDetached.h"
+#include "platform/Defaults.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -219,9 +222,39 @@ void AdventurePage::showStage(int index, const QList<kelvast::WorkflowStage>& st
     workflow.setSummitShown(summit);
 }
 
-AssignmentsPage::AssignmentsPage(AppModel*, std::optional<QUuid> initialProject, QWidget* parent)
+AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent)
     : QWidget(parent), m_initialProject(std::move(initialProject))
-{}
+{
+    setObjectName(QStringLiteral("AssignmentsPage"));
+    if (!model)
+        return;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 28, 32, 28);
+    column->setSpacing(12);
+    m_inbox = new DraftInboxView(model, true, this);
+    column->addWidget(m_inbox);
+    column->addStretch(1);
+    m_inboxItem = new DraftInboxBarItem(model);
+    pageBarItem(this, QStringLiteral("eingang"), m_inboxItem);
+    connect(m_inboxItem, &DraftInboxBarItem::isOpenRequested, this, [](bool open) {
+        kelvast::platform::Defaults::standard().setBool(DraftInboxBarItem::openKey, open);
+    });
+    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
+            [this](const QString& key) {
+                if (key == DraftInboxBarItem::openKey)
+                    followInboxSetting();
+            });
+    followInboxSetting();
+}
+
+void AssignmentsPage::followInboxSetting()
+{
+    const bool open = kelvast::platform::Defaults::standard().boolean(DraftInboxBarItem::openKey).value_or(false);
+    if (m_inboxItem)
+        m_inboxItem->setIsOpen(open);
+    if (m_inbox)
+        m_inbox->reveal(open);
+}
 
 namespace detail_pendingpages {
 

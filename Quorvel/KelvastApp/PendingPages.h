@@ -36,6 +36,8 @@ namespace quorvel {
 class AdventureStepper;
 class AppModel;
 class AssignmentDocumentView;
+class DraftInboxBarItem;
+class DraftInboxView;
 class StepsList;
 class EditedPairsView;
 class MarkdownPageView;
@@ -111,14 +113,22 @@ private:
     MarkdownPageView* m_note = nullptr;
 };
 
+/// Until the assignments page is built: the drafts inbox's bar item
+/// "eingang" and, while the stored setting "draftInboxOpen" is set, the inbox.
 class AssignmentsPage : public QWidget {
     Q_OBJECT
 public:
     AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
     const std::optional<QUuid>& initialProject() const { return m_initialProject; }
+    DraftInboxView* draftInbox() const { return m_inbox; }
+    DraftInboxBarItem* inboxBarItem() const { return m_inboxItem; }
 
 private:
+    void followInboxSetting();
+
     std::optional<QUuid> m_initialProject;
+    DraftInboxView* m_inbox = nullptr;
+    DraftInboxBarItem* m_inboxItem = nullptr;
 };
 
 /// Until the assignment's own page is built: its title, the service's status

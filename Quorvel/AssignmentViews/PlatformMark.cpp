@@ -1,0 +1,83 @@
+#include "Quorvel/AssignmentViews/PlatformMark.h"
+
+#include "Quorvel/Brand/Artwork.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Text.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvel {
+
+using kelvast::tasks::Platform;
+
+PlatformMark::PlatformMark(Platform platform, bool inverted, QWidget* parent)
+    : QWidget(parent), m_platform(platform), m_inverted(inverted)
+{
+    setObjectName(QStringLiteral("PlatformMark"));
+    setFixedSize(width, height);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setPlatform(platform, inverted);
+}
+
+void PlatformMark::setPlatform(Platform platform, bool inverted)
+{
+    m_platform = platform;
+    m_inverted = inverted;
+    const QString name = kelvast::tasks::label(platform);
+    setToolTip(name);
+    setAccessibleName(name);
+    update();
+}
+
+bool PlatformMark::showsLogo(Platform platform)
+{
+    const std::optional<QString> logo = kelvast::tasks::logoAsset(platform);
+    return logo && !Artwork::svg(*logo).isEmpty();
+}
+
+QColor PlatformMark::tileColour(Platform platform, bool inverted)
+{
+    if (showsLogo(platform))
+        return Palette::white();
+    return inverted ? Palette::paper() : Palette::ink();
+}
+
+QColor PlatformMark::letterColour(bool inverted)
+{
+    return inverted ? Palette::ink() : Palette::paper();
+}
+
+void PlatformMark::paint(QPainter& painter, const QRectF& rect, Platform platform, bool inverted)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPainterPath tile = roundedShape(rect, radius);
+    painter.fillPath(tile, tileColour(platform, inverted));
+    if (showsLogo(platform)) {
+        QRectF logo(0, 0, logoSide, logoSide);
+        logo.moveCenter(rect.center());
+        Artwork::paint(painter, logo, *kelvast::tasks::logoAsset(platform));
+        // The hairline edge, half a point wide, inside the tile.
+        const QRectF edge = rect.adjusted(0.25, 0.25, -0.25, -0.25);
+        painter.setPen(QPen(Palette::hairline(), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(roundedShape(edge, radius - 0.25));
+    } else {
+        painter.setFont(kerned(Font::text(9, Font::Weight::bold), 0.3));
+        painter.setPen(letterColour(inverted));
+        painter.drawText(rect, Qt::AlignCenter, kelvast::tasks::mark(platform));
+    }
+    painter.restore();
+}
+
+void PlatformMark::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_platform, m_inverted);
+}
+
+} // namespace quorvel

@@ -20,6 +20,15 @@ kelvast::CollectionContext AppModel::collectionContext() const
     return context;
 }
 
+QHash<QString, QString> AppModel::adventureTitles() const
+{
+    QHash<QString, QString> titles;
+    for (const kelvast::Trip& trip : m_library->trips())
+        if (!titles.contains(trip.folder))
+            titles.insert(trip.folder, trip.title);
+    return titles;
+}
+
 QSet<RelativePath> AppModel::postedPaths() const
 {
     QSet<RelativePath> posted;

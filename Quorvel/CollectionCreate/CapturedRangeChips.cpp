@@ -8,7 +8,6 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -234,8 +233,7 @@ void CapturedRangeChips::openPicker()
     column->addWidget(apply, 0, Qt::AlignRight);
     // "Übernehmen" is the default action: Return anywhere in the popover
     // (a calendar reports its own Return as an activation).
-    inner->installEventFilter(this);
-    m_popoverContent = inner;
+    m_popover->setDefaultAction([this] { this->apply(); });
     m_popover->contentLayout()->addWidget(inner);
 
     connect(m_fromCalendar, &QCalendarWidget::selectionChanged, this, [this] {
@@ -256,18 +254,6 @@ void CapturedRangeChips::openPicker()
         connect(widget, &QCalendarWidget::activated, this,
                 [this] { QMetaObject::invokeMethod(this, &CapturedRangeChips::apply, Qt::QueuedConnection); });
     m_popover->present();
-}
-
-bool CapturedRangeChips::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_popoverContent && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QMetaObject::invokeMethod(this, &CapturedRangeChips::apply, Qt::QueuedConnection);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CapturedRangeChips::apply()

@@ -82,7 +82,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -98,7 +97,6 @@ private:
     QDateTime m_end;
     ChipRow* m_row;
     QPointer<Popover> m_popover;
-    QPointer<QWidget> m_popoverContent;
     QPointer<QCalendarWidget> m_fromCalendar;
     QPointer<QCalendarWidget> m_toCalendar;
 };

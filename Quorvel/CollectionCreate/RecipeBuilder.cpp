@@ -96,14 +96,15 @@ RecipeBuilder::RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent)
     auto* panel = new QVBoxLayout(m_more);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(14);
-    m_captured = new CapturedRangeChips(std::nullopt, std::nullopt,
-                                        [this](std::optional<QDateTime> from, std::optional<QDateTime> to) {
-                                            CollectionRecipe changed = this->recipe();
-                                            changed.capturedFrom = std::move(from);
-                                            changed.capturedTo = std::move(to);
-                                            write(changed);
-                                        },
-                                        m_more);
+    m_captured = new CapturedRangeChips(
+        std::nullopt, std::nullopt,
+        [this](std::optional<QDateTime> from, std::optional<QDateTime> to) {
+            CollectionRecipe changed = this->recipe();
+            changed.capturedFrom = std::move(from);
+            changed.capturedTo = std::move(to);
+            write(changed);
+        },
+        m_more);
     m_format = new ChipRow(QString(), m_more);
     m_camera = new ChipRow(QString(), m_more);
     m_length = new ChipRow(QString(), m_more);
@@ -142,23 +143,11 @@ RecipeBuilder::RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent)
 
     if (model) {
         // The facts follow every store that owns one of them.
-        for (auto changed : {&LibraryStore::changed, &LibraryStore::tripsChanged, &LibraryStore::generationChanged})
-            connect(&model->library(), changed, this, &RecipeBuilder::factsChanged);
-        connect(&model->collections(), &CollectionStore::pixelSizesChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->collections(), &CollectionStore::durationsChanged, this, &RecipeBuilder::factsChanged);
+        model->followCollectionFacts(this, [this] { factsChanged(); });
         connect(&model->collections(), &CollectionStore::isReadingDurationsChanged, this, [this] {
             if (m_model)
                 m_spinner->setVisible(m_model->collections().isReadingDurations());
         });
-        connect(&model->protection(), &Protection::copiesChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->protection(), &Protection::inventoryChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->ratings(), &Ratings::ownChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->ratings(), &Ratings::sidecarChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->ratings(), &Ratings::cameraChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->assignments(), &AssignmentService::usageCountsChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->edited(), &EditedStore::indexChanged, this, &RecipeBuilder::factsChanged);
-        connect(&model->edited(), &EditedStore::readyChanged, this, &RecipeBuilder::factsChanged);
         m_spinner->setVisible(model->collections().isReadingDurations());
     }
     gatherFacts();
@@ -264,18 +253,8 @@ void RecipeBuilder::gatherFacts()
 
 void RecipeBuilder::factsChanged()
 {
-    // One gathering for the signals of one change (a scan tells several).
-    if (m_factsPending)
-        return;
-    m_factsPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_factsPending = false;
-            gatherFacts();
-            update();
-        },
-        Qt::QueuedConnection);
+    gatherFacts();
+    update();
 }
 
 QString RecipeBuilder::sentence() const
@@ -311,7 +290,7 @@ void RecipeBuilder::update()
     const qsizetype count = m_hits.size();
     m_count->setText(count == 1 ? QStringLiteral("Passt gerade auf 1 Aufnahme")
                                 : QStringLiteral("Passt gerade auf ") + kelvast::GermanFormat::number(count)
-                         + QStringLiteral(" Aufnahmen"),
+                             + QStringLiteral(" Aufnahmen"),
                      double(count));
     updateChips(current);
     if (m_showsMore)
@@ -325,12 +304,12 @@ void RecipeBuilder::updateChips(const CollectionRecipe& recipe)
     // "Was": every kind, or the kinds chosen.
     const std::set<CollectionRecipe::What> photosAndVideos{CollectionRecipe::What::photos,
                                                            CollectionRecipe::What::videos};
-    QList<Chip> what{{QStringLiteral("Fotos und Videos"), recipe.what.empty() || recipe.what == photosAndVideos,
-                      [this] {
-                          CollectionRecipe changed = this->recipe();
-                          changed.what.clear();
-                          write(changed);
-                      }}};
+    QList<Chip> what{
+        {QStringLiteral("Fotos und Videos"), recipe.what.empty() || recipe.what == photosAndVideos, [this] {
+             CollectionRecipe changed = this->recipe();
+             changed.what.clear();
+             write(changed);
+         }}};
     for (CollectionRecipe::What kind : CollectionRecipe::allWhats)
         what.append({kelvast::label(kind), recipe.what.count(kind) > 0,
                      [this, kind] { toggle(&CollectionRecipe::what, kind); }});
@@ -452,8 +431,8 @@ void RecipeBuilder::updateMore(const CollectionRecipe& recipe)
             cameras.append({kelvast::label(device), recipe.devices.count(device) > 0,
                             [this, device] { toggle(&CollectionRecipe::devices, device); }});
         for (const QString& name : cameraOptions(m_context.trips, recipe))
-            cameras.append({name, recipe.cameras.contains(name),
-                            [this, name] { toggle(&CollectionRecipe::cameras, name); }});
+            cameras.append(
+                {name, recipe.cameras.contains(name), [this, name] { toggle(&CollectionRecipe::cameras, name); }});
     }
     m_camera->setChips(cameras);
 

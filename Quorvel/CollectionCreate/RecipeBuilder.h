@@ -128,7 +128,6 @@ private:
     QPointer<AppModel> m_model;
     Binding m_binding;
     bool m_showsMore = false;
-    bool m_factsPending = false;
     kelvast::CollectionContext m_context;
     QHash<QString, QString> m_titles;
     QList<kelvast::CollectionHit> m_hits;

@@ -19,8 +19,7 @@ CollectionRecipe RecipeBuilderSheet::defaultRecipe()
     return CollectionRecipe({}, CollectionRecipe::Stars::atLeast4, {}, std::nullopt, std::nullopt, std::nullopt, {});
 }
 
-RecipeBuilderSheet::RecipeBuilderSheet(AppModel* model, QWidget* parent)
-    : QDialog(parent), m_recipe(defaultRecipe())
+RecipeBuilderSheet::RecipeBuilderSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_recipe(defaultRecipe())
 {
     setObjectName(QStringLiteral("RecipeBuilderSheet"));
     setWindowTitle(QStringLiteral("Neue Sammlung"));
@@ -34,8 +33,7 @@ RecipeBuilderSheet::RecipeBuilderSheet(AppModel* model, QWidget* parent)
     layout->addWidget(heading);
 
     m_builder = new RecipeBuilder(
-        model,
-        {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
+        model, {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -49,7 +47,8 @@ RecipeBuilderSheet::RecipeBuilderSheet(AppModel* model, QWidget* parent)
     buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(640, 640);
+    setMinimumSize(600, 620);
+    resize(660, 700);
 }
 
 } // namespace quorvel

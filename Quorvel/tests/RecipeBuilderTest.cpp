@@ -4,19 +4,19 @@
 // and a Berlin calendar; the picture strip; and the sheet the main window
 // shows for a new collection.
 
+#include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/FlowLayout.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
-#include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/CollectionCreate/RecipeBuilderSheet.h"
 #include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -200,12 +200,12 @@ protected:
     RecipeBuilder& build(const CollectionRecipe& recipe, bool show = true)
     {
         m_recipe = recipe;
-        m_builder = std::make_unique<RecipeBuilder>(
-            m_model.get(), RecipeBuilder::Binding{[this] { return m_recipe; },
-                                                  [this](const CollectionRecipe& changed) {
-                                                      m_recipe = changed;
-                                                      ++m_writes;
-                                                  }});
+        m_builder = std::make_unique<RecipeBuilder>(m_model.get(),
+                                                    RecipeBuilder::Binding{[this] { return m_recipe; },
+                                                                           [this](const CollectionRecipe& changed) {
+                                                                               m_recipe = changed;
+                                                                               ++m_writes;
+                                                                           }});
         m_builder->resize(620, 700);
         if (show) {
             m_builder->show();
@@ -248,15 +248,20 @@ TEST_F(RecipeBuilderTest, ChipsFollowTheirRules)
     using R = CollectionRecipe;
     const QList<ChipCase> cases{
         {"default recipe", [](R&) {}, {}, [](const R& r) { return r.what.empty(); }, "Was", {"Fotos und Videos"}},
-        {"default stars", [](R&) {}, {}, [](const R& r) { return r.stars == R::Stars::atLeast4; }, "Sterne",
+        {"default stars",
+         [](R&) {},
+         {},
+         [](const R& r) { return r.stars == R::Stars::atLeast4; },
+         "Sterne",
          {"ab 4 Sternen"}},
-        {"default origin", [](R&) {}, {}, [](const R& r) { return r.adventures.isEmpty(); }, "Woher",
-         {"von überall"}},
+        {"default origin", [](R&) {}, {}, [](const R& r) { return r.adventures.isEmpty(); }, "Woher", {"von überall"}},
         {"default extras", [](R&) {}, {}, [](const R&) { return true; }, "Dazu", {}},
         {"photos and videos",
          [](R&) {},
          {{"Was", "Fotos"}, {"Was", "Videos"}},
-         [](const R& r) { return r.what == std::set<R::What>{R::What::photos, R::What::videos}; },
+         [](const R& r) {
+             return r.what == std::set<R::What>{R::What::photos, R::What::videos};
+         },
          "Was",
          {"Fotos und Videos", "Fotos", "Videos"}},
         {"raw deselects the combined chip",
@@ -308,7 +313,9 @@ TEST_F(RecipeBuilderTest, ChipsFollowTheirRules)
          "Woher",
          {"aus Rom"}},
         {"missing adventure id",
-         [](R& r) { r.adventures = {"2019/Weg", "2018/Fort"}; },
+         [](R& r) {
+             r.adventures = {"2019/Weg", "2018/Fort"};
+         },
          {{"Woher", "aus 2019/Weg"}},
          [](const R& r) { return r.adventures == QSet<QString>{"2018/Fort"}; },
          "Woher",
@@ -316,7 +323,9 @@ TEST_F(RecipeBuilderTest, ChipsFollowTheirRules)
         {"portrait in both places",
          [](R&) {},
          {{"Dazu", "im Hochformat"}},
-         [](const R& r) { return r.orientations == std::set<PixelSize::Orientation>{PixelSize::Orientation::portrait}; },
+         [](const R& r) {
+             return r.orientations == std::set<PixelSize::Orientation>{PixelSize::Orientation::portrait};
+         },
          "Dazu",
          {"im Hochformat"}},
     };
@@ -371,6 +380,7 @@ TEST_F(RecipeBuilderTest, SentenceCountAndStripFollowTheHits)
     tap(builder.whatChips(), QStringLiteral("Videos"));
     EXPECT_EQ(builder.countLine(), QStringLiteral("Passt gerade auf 0 Aufnahmen"));
     EXPECT_EQ(builder.strip(), nullptr);
+    QTest::qWait(700);
     saveGrab(&builder, QStringLiteral("RecipeBuilder"), QSize(620, 520));
 }
 
@@ -399,8 +409,8 @@ TEST_F(RecipeBuilderTest, ThePanelOpensForFurtherFiltersOnly)
         RecipeBuilder& builder = build(recipe);
         EXPECT_EQ(builder.showsMore(), each.open);
         EXPECT_EQ(builder.moreFilters()->isVisible(), each.open);
-        EXPECT_EQ(builder.moreToggle()->text(), each.open ? QStringLiteral("Weniger Filter")
-                                                          : QStringLiteral("Mehr Filter …"));
+        EXPECT_EQ(builder.moreToggle()->text(),
+                  each.open ? QStringLiteral("Weniger Filter") : QStringLiteral("Mehr Filter …"));
     }
     // Landscape chosen in the panel opens it the next time.
     RecipeBuilder& builder = build(anyStars());
@@ -454,6 +464,7 @@ TEST_F(RecipeBuilderTest, PanelChipsFollowTheirRules)
     EXPECT_EQ(m_recipe.singleCopy, false);
     EXPECT_EQ(selectedTitles(builder.copiesChips()), QStringList{"mindestens zweimal gesichert"});
     EXPECT_FALSE(builder.extraChips()->chip(QStringLiteral("nur einmal gesichert"))->isSelected());
+    QTest::qWait(700);
     saveGrab(&builder, QStringLiteral("RecipeBuilderPanel"), QSize(620, 900));
 }
 
@@ -622,6 +633,7 @@ TEST_F(CapturedRangeChipsTest, ThePopoverChoosesWholeDays)
     chips.toCalendar()->setSelectedDate(QDate(2026, 3, 5));
     // "Bis" is limited to days on or after "Von".
     EXPECT_EQ(chips.toCalendar()->minimumDate(), QDate(2026, 3, 3));
+    QTest::qWait(700);
     saveGrab(chips.popover(), QStringLiteral("CapturedRangePopover"));
     QTest::keyClick(chips.fromCalendar(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return !chips.isPicking(); }));

@@ -11,6 +11,7 @@
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "core/GermanFormat.h"
@@ -61,12 +62,10 @@ RecipeBuilder::RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent)
     // The match line: the sentence and the count.
     auto* matchLine = new QVBoxLayout();
     matchLine->setSpacing(6);
-    m_sentence = new QLabel(this);
+    // As many lines as the sentence needs.
+    m_sentence =
+        new ClampedText(QString(), Font::text(19, Font::axisValue(Font::Weight::semibold)), Palette::ink(), 1000, this);
     m_sentence->setObjectName(QStringLiteral("sentence"));
-    m_sentence->setTextFormat(Qt::PlainText);
-    m_sentence->setWordWrap(true);
-    m_sentence->setFont(Font::text(19, Font::axisValue(Font::Weight::semibold)));
-    setLabelColour(m_sentence, Palette::ink());
     m_sentenceFade = new FadeShiftEffect(m_sentence);
     m_sentence->setGraphicsEffect(m_sentenceFade);
     m_sentenceMotion = new QVariantAnimation(this);

@@ -39,6 +39,7 @@ class ActivitySpinner;
 class AppModel;
 class CapturedRangeChips;
 class ChipRow;
+class ClampedText;
 class FadeShiftEffect;
 class LinkButton;
 class MaterialStrip;
@@ -100,7 +101,7 @@ public:
     ChipRow* copiesChips() const { return m_copies; }
     /// Null while there are no hits.
     MaterialStrip* strip() const { return m_strip; }
-    QLabel* sentenceLabel() const { return m_sentence; }
+    ClampedText* sentenceText() const { return m_sentence; }
 
     /// The makers to offer: those of the library's adventures and those the
     /// recipe holds, in the makers' own order.
@@ -135,7 +136,7 @@ private:
     std::optional<qint64> m_sizesKey;
     std::optional<qint64> m_durationsKey;
 
-    QLabel* m_sentence;
+    ClampedText* m_sentence;
     FadeShiftEffect* m_sentenceFade;
     QVariantAnimation* m_sentenceMotion;
     RollingLabel* m_count;

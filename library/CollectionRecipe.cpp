@@ -286,6 +286,15 @@ QString CollectionRecipe::suggestedName(const QHash<QString, QString>& titles) c
     return words.join(QLatin1Char(' '));
 }
 
+bool CollectionRecipe::usesMoreFilters() const
+{
+    const bool otherOrientation = std::any_of(orientations.cbegin(), orientations.cend(), [](PixelSize::Orientation o) {
+        return o != PixelSize::Orientation::portrait;
+    });
+    return capturedFrom.has_value() || capturedTo.has_value() || !devices.empty() || !cameras.isEmpty()
+        || length.has_value() || singleCopy == false || otherOrientation;
+}
+
 void CollectionRecipe::toggle(std::optional<bool> CollectionRecipe::*field, bool value)
 {
     std::optional<bool>& slot = this->*field;

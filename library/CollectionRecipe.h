@@ -64,6 +64,10 @@ struct CollectionRecipe {
     /// adventure folders to their titles.
     QString sentence(const QHash<QString, QString>& titles) const;
     QString suggestedName(const QHash<QString, QString>& titles) const;
+    /// Sets something only the recipe builder's further filters show: a
+    /// capture date bound, devices, cameras, a length, "in at least two
+    /// places", or an orientation other than portrait.
+    bool usesMoreFilters() const;
     /// Sets the field to `value`, or clears it when it already holds it.
     void toggle(std::optional<bool> CollectionRecipe::*field, bool value);
 };

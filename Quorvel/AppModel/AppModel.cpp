@@ -113,6 +113,11 @@ std::unique_ptr<kelvast::CloudTargetsService> AppServices::makeCloudTargets()
 {
     return MakerServices::makeCloudTargets(kelvast::platform::Defaults::standard());
 }
+std::unique_ptr<CollectionStore> AppServices::makeCollections()
+{
+    return std::make_unique<CollectionStore>();
+}
+
 std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher()
 {
     return std::make_unique<OrganizeWatcher>();
@@ -186,7 +191,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_assignments = services->makeAssignments();
     m_publish = std::make_unique<PublishService>();
     m_brands = std::make_unique<BrandService>();
-    m_collections = std::make_unique<CollectionStore>();
+    m_collections = services->makeCollections();
     m_folders = std::make_unique<FolderStore>();
     m_plannedAdventures = std::make_unique<PlannedAdventureStore>();
     m_unsplash = std::make_unique<UnsplashService>();

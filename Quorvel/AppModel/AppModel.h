@@ -535,6 +535,13 @@ public:
     /// The facts smart-collection rules are evaluated against, gathered from
     /// the stores that own them; built anew on every call.
     kelvast::CollectionContext collectionContext() const;
+    /// Calls `changed` after a store that owns a fact of
+    /// `collectionContext()` told a change, once for the signals of one turn
+    /// of the event loop; the connections end with `receiver`.
+    void followCollectionFacts(QObject* receiver, const std::function<void()>& changed);
+    /// Each adventure's folder (its id) to its title, over the library's
+    /// adventures; of two with one folder the first one's title counts.
+    QHash<QString, QString> adventureTitles() const;
     /// The material of every posted assignment, personal and team.
     QSet<kelvast::RelativePath> postedPaths() const;
     /// The library files whose content lies in OneDrive, under any name;

@@ -11,6 +11,7 @@
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
@@ -41,6 +42,7 @@ public:
     virtual std::unique_ptr<WorkCloudService> makeWorkCloud();
     virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
     virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();
+    virtual std::unique_ptr<CollectionStore> makeCollections();
     virtual std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
     virtual std::unique_ptr<NightUploadService> makeNightUpload(Protection& protection);
     virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,

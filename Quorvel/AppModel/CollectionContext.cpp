@@ -20,6 +20,62 @@ kelvast::CollectionContext AppModel::collectionContext() const
     return context;
 }
 
+namespace detail_collectioncontext {
+
+/// Gathers the change signals of one turn of the event loop into one call.
+class FactsFollower : public QObject {
+public:
+    FactsFollower(QObject* receiver, std::function<void()> changed)
+        : QObject(receiver), m_changed(std::move(changed))
+    {}
+    void tell()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pending = false;
+                m_changed();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void()> m_changed;
+    bool m_pending = false;
+};
+
+} // namespace detail_collectioncontext
+
+void AppModel::followCollectionFacts(QObject* receiver, const std::function<void()>& changed)
+{
+    auto* follower = new detail_collectioncontext::FactsFollower(receiver, changed);
+    const auto tell = [follower] { follower->tell(); };
+    for (auto signal : {&LibraryStore::changed, &LibraryStore::tripsChanged, &LibraryStore::generationChanged})
+        connect(m_library.get(), signal, follower, tell);
+    connect(m_collections.get(), &CollectionStore::pixelSizesChanged, follower, tell);
+    connect(m_collections.get(), &CollectionStore::durationsChanged, follower, tell);
+    connect(m_protection.get(), &Protection::copiesChanged, follower, tell);
+    connect(m_protection.get(), &Protection::inventoryChanged, follower, tell);
+    for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
+        connect(m_ratings.get(), signal, follower, tell);
+    connect(m_assignments.get(), &AssignmentService::entriesChanged, follower, tell);
+    connect(m_assignments.get(), &AssignmentService::usageCountsChanged, follower, tell);
+    connect(m_edited.get(), &EditedStore::indexChanged, follower, tell);
+    connect(m_edited.get(), &EditedStore::readyChanged, follower, tell);
+}
+
+QHash<QString, QString> AppModel::adventureTitles() const
+{
+    QHash<QString, QString> titles;
+    for (const kelvast::Trip& trip : m_library->trips())
+        if (!titles.contains(trip.folder))
+            titles.insert(trip.folder, trip.title);
+    return titles;
+}
+
 QSet<RelativePath> AppModel::postedPaths() const
 {
     QSet<RelativePath> posted;

@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/Surface.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -20,6 +21,20 @@ Popover::Popover(QWidget* anchor)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     m_layout->setContentsMargins(6, 6 + detail_popover::arrow, 6, 6);
+}
+
+void Popover::setDefaultAction(std::function<void()> action)
+{
+    m_defaultAction = std::move(action);
+}
+
+void Popover::keyPressEvent(QKeyEvent* event)
+{
+    if (m_defaultAction && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        QMetaObject::invokeMethod(this, m_defaultAction, Qt::QueuedConnection);
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void Popover::present()

@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace quorvel {
@@ -24,6 +26,10 @@ public:
     void present();
     /// Closes it as the content's own choice (not a dismissal).
     void finish();
+    /// Return (or Enter) that no child of the popover takes runs `action`,
+    /// after the key's own handling is over (the action may close the
+    /// popover).
+    void setDefaultAction(std::function<void()> action);
 
 signals:
     /// Closed by a click outside or Escape.
@@ -33,12 +39,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<QWidget> m_anchor;
     QVBoxLayout* m_layout;
     ArrowEdge m_edge = ArrowEdge::top;
     bool m_finishing = false;
+    std::function<void()> m_defaultAction;
 };
 
 } // namespace quorvel

@@ -7,7 +7,6 @@
 #include "core/GermanFormat.h"
 
 #include <QCalendarWidget>
-#include <QKeyEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -157,8 +156,7 @@ void QuickDatePicker::openCustom()
     connect(apply, &QAbstractButton::clicked, this, &QuickDatePicker::applyCustom);
     // "Übernehmen" is the default action: Return anywhere in the popover
     // (the calendar reports its own Return as an activation).
-    inner->installEventFilter(this);
-    m_popoverContent = inner;
+    m_popover->setDefaultAction([this] { applyCustom(); });
     column->addWidget(apply, 0, Qt::AlignRight);
     m_popover->contentLayout()->addWidget(inner);
     auto keep = [this] {
@@ -183,21 +181,8 @@ void QuickDatePicker::openCustom()
     connect(m_popover, &Popover::closed, this, [this] {
         m_calendarWidget = nullptr;
         m_timeEdit = nullptr;
-        m_popoverContent = nullptr;
     });
     m_popover->present();
-}
-
-bool QuickDatePicker::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_popoverContent && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QMetaObject::invokeMethod(this, &QuickDatePicker::applyCustom, Qt::QueuedConnection);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void QuickDatePicker::applyCustom()

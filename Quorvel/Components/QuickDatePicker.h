@@ -61,9 +61,6 @@ public:
     /// "Übernehmen" in the open popover.
     void applyCustom();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void rebuild();
     kelvast::Calendar calendar() const;
@@ -84,7 +81,6 @@ private:
     QPointer<Popover> m_popover;
     QCalendarWidget* m_calendarWidget = nullptr;
     QTimeEdit* m_timeEdit = nullptr;
-    QWidget* m_popoverContent = nullptr;
 };
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
+#include "Quorvel/CollectionCreate/RecipeBuilderSheet.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
@@ -312,7 +313,14 @@ void MainWindowSheets::makeTriggers()
              return QString::number(int(shown.which)) + QLatin1Char(':') + shown.collectionID + QLatin1Char(':')
                  + shown.adding.join(QLatin1Char('\n'));
          },
-         sheet(QStringLiteral("Sammlung")),
+         [model](QWidget* window) -> QDialog* {
+             // A new collection gets the recipe builder; the other cases
+             // still have their placeholder.
+             if (model && model->collectionSheet()
+                 && model->collectionSheet()->which == CollectionSheet::Case::create)
+                 return new RecipeBuilderSheet(model, window);
+             return placeholderSheet(window, QStringLiteral("Sammlung"));
+         },
          [model] {
              if (model)
                  model->setCollectionSheet(std::nullopt);

@@ -434,13 +434,7 @@ CollectionPage::CollectionPage(AppModel* model, kelvast::SmartCollection collect
     if (model) {
         // The count follows everything the rules are evaluated against.
         connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionPage::refresh);
-        connect(&model->collections(), &CollectionStore::pixelSizesChanged, this, &CollectionPage::refresh);
-        connect(&model->collections(), &CollectionStore::durationsChanged, this, &CollectionPage::refresh);
-        connect(&model->library(), &LibraryStore::changed, this, &CollectionPage::refresh);
-        connect(&model->protection(), &Protection::copiesChanged, this, &CollectionPage::refresh);
-        connect(&model->ratings(), &Ratings::ownChanged, this, &CollectionPage::refresh);
-        connect(&model->ratings(), &Ratings::sidecarChanged, this, &CollectionPage::refresh);
-        connect(&model->ratings(), &Ratings::cameraChanged, this, &CollectionPage::refresh);
+        model->followCollectionFacts(this, [this] { refresh(); });
     }
     refresh();
 }

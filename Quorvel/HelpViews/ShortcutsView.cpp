@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/HelpViews/FinishingButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -216,16 +217,7 @@ ShortcutsView::ShortcutsView(std::function<void()> onDone, QList<ShortcutGroup> 
     Palette::fillWithPaper(list);
     column->addWidget(m_scroll, 1);
 
-    m_done = new PrimaryButton(QStringLiteral("Fertig"), this);
-    m_done->setObjectName(QStringLiteral("done"));
-    connect(m_done, &QAbstractButton::clicked, this, [this] {
-        if (m_onDone)
-            m_onDone();
-    });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_done);
-    column->addLayout(buttons);
+    m_done = addFinishingButton(this, column, QStringLiteral("Fertig"), m_onDone);
 }
 
 QList<ShortcutRowView*> ShortcutsView::rowViews() const
@@ -235,13 +227,8 @@ QList<ShortcutRowView*> ShortcutsView::rowViews() const
 
 void ShortcutsView::keyPressEvent(QKeyEvent* event)
 {
-    // "Fertig" is the default button: Return presses it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_done->click();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!pressDefaultButton(event, m_done))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

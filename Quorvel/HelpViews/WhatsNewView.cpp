@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/HelpViews/FinishingButton.h"
 #include "Quorvel/Services/AppVersionString.h"
 #include "core/PlatformWords.h"
 
@@ -107,16 +108,7 @@ WhatsNewView::WhatsNewView(std::function<void()> onDone, QList<WhatsNewItem> ite
         entries->addWidget(new WhatsNewRow(item, this));
     column->addLayout(entries);
 
-    m_done = new PrimaryButton(QStringLiteral("Weiter"), this);
-    m_done->setObjectName(QStringLiteral("done"));
-    connect(m_done, &QAbstractButton::clicked, this, [this] {
-        if (m_onDone)
-            m_onDone();
-    });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_done);
-    column->addLayout(buttons);
+    m_done = addFinishingButton(this, column, QStringLiteral("Weiter"), m_onDone);
 }
 
 QList<WhatsNewRow*> WhatsNewView::rows() const
@@ -126,13 +118,8 @@ QList<WhatsNewRow*> WhatsNewView::rows() const
 
 void WhatsNewView::keyPressEvent(QKeyEvent* event)
 {
-    // "Weiter" is the default button: Return presses it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_done->click();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!pressDefaultButton(event, m_done))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

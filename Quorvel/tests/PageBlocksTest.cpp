@@ -245,12 +245,14 @@ TEST(FileRowTest, DetailElidesByKind)
 TEST(GermanDateTest, GermanWhateverTheSystemLanguage)
 {
     const QDateTime date(QDate(2025, 10, 3), QTime(12, 5), QTimeZone::utc());
+    // Friday noon on this computer's clock, in whatever zone it runs.
+    const QDateTime friday(QDate(2025, 10, 3), QTime(12, 5));
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_TRUE(GermanDate::dayMonthShort(date).contains(QStringLiteral("Okt")));
-    EXPECT_TRUE(GermanDate::weekdayDay(date).startsWith(QStringLiteral("Fr")));
-    EXPECT_TRUE(GermanDate::dayMonthShortYear(date).contains(QStringLiteral("2025")));
-    EXPECT_TRUE(GermanDate::weekdayDayMonth(date).contains(QStringLiteral("Okt")));
+    EXPECT_TRUE(GermanDate::dayMonthShort(friday).contains(QStringLiteral("Okt")));
+    EXPECT_TRUE(GermanDate::weekdayDay(friday).startsWith(QStringLiteral("Fr")));
+    EXPECT_TRUE(GermanDate::dayMonthShortYear(friday).contains(QStringLiteral("2025")));
+    EXPECT_TRUE(GermanDate::weekdayDayMonth(friday).contains(QStringLiteral("Okt")));
     QLocale::setDefault(before);
     const QString tokyo = GermanDate::time(date, QTimeZone("Asia/Tokyo"));
     EXPECT_EQ(tokyo, QStringLiteral("21:05"));

@@ -23,8 +23,7 @@ QString HelpSheetView::title(HelpSheet sheet)
     return {};
 }
 
-HelpSheetView::HelpSheetView(HelpSheet sheet, AppModel* model, QWidget* parent)
-    : QDialog(parent), m_sheet(sheet), m_model(model)
+HelpSheetView::HelpSheetView(HelpSheet sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet)
 {
     setObjectName(QStringLiteral("helpSheet"));
     setWindowModality(Qt::WindowModal);

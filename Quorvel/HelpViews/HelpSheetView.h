@@ -6,11 +6,9 @@
 // window's close button close it. A new sheet is new content: the tour
 // starts on its first page every time.
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 
 #include <QDialog>
-#include <QPointer>
 
 namespace quorvel {
 
@@ -22,7 +20,7 @@ class WhatsNewView;
 class HelpSheetView : public QDialog {
     Q_OBJECT
 public:
-    HelpSheetView(HelpSheet sheet, AppModel* model, QWidget* parent = nullptr);
+    explicit HelpSheetView(HelpSheet sheet, QWidget* parent = nullptr);
 
     HelpSheet sheet() const { return m_sheet; }
     /// The finishing button of what's new and of the overview; for the
@@ -41,7 +39,6 @@ public:
 
 private:
     HelpSheet m_sheet;
-    QPointer<AppModel> m_model;
     FeatureTour* m_tour = nullptr;
     WhatsNewView* m_whatsNew = nullptr;
     ShortcutsView* m_shortcuts = nullptr;

@@ -188,7 +188,7 @@ void MainWindowSheets::update()
         m_onboarding->open();
     }
     if (wantsHelp && !m_help && !m_onboarding) {
-        m_help = new HelpSheetView(wantedHelp, m_model, m_window);
+        m_help = new HelpSheetView(wantedHelp, m_window);
         connect(m_help, &QDialog::finished, this, &MainWindowSheets::helpClosed);
         AppLook::attachSheet(m_help, m_window);
         m_help->open();

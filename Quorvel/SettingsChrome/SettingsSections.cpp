@@ -95,4 +95,11 @@ SettingsSection* SettingsSections::addSection(const std::optional<QString>& head
     return section;
 }
 
+QWidget* SettingsSections::addSectionWidget(QWidget* section)
+{
+    section->setParent(this);
+    m_column->insertWidget(m_column->count() - 1, section);
+    return section;
+}
+
 } // namespace quorvel

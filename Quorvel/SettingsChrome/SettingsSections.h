@@ -68,6 +68,9 @@ public:
     explicit SettingsSections(QWidget* parent = nullptr);
     SettingsSection* addSection(const std::optional<QString>& header = std::nullopt,
                                 const std::optional<QString>& footer = std::nullopt);
+    /// Adds a section that builds its own rows (or none while it has nothing
+    /// to show), below the others; returns it.
+    QWidget* addSectionWidget(QWidget* section);
     const QList<SettingsSection*>& sections() const { return m_sections; }
 
 private:

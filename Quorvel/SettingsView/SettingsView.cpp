@@ -9,6 +9,7 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/PageBar.h"
+#include "Quorvel/SettingsView/AdvancedSettings.h"
 #include "Quorvel/SettingsView/GeneralSettings.h"
 #include "platform/Defaults.h"
 
@@ -409,6 +410,8 @@ QWidget* SettingsView::paneContent(Pane pane)
 {
     if (pane == Pane::general)
         return new GeneralSettings(m_model, m_updates);
+    if (pane == Pane::advanced)
+        return new AdvancedSettings(m_model);
     // Panes whose settings are not there yet show their title alone.
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyPane"));

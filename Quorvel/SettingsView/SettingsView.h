@@ -115,7 +115,7 @@ private:
     void follow();
     void showPane(Pane pane, bool animated);
     void maskPage();
-    /// The content of a pane: the general settings, or the pane's empty
+    /// The content of a pane: the general or the advanced settings, or the pane's empty
     /// page while its settings are not there yet.
     QWidget* paneContent(Pane pane);
 

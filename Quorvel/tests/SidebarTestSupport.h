@@ -75,6 +75,7 @@ public:
     using Protection::Protection;
     using Protection::setCopies;
     using Protection::setPhase;
+    using Protection::setBackupFolder;
     QList<kelvast::Transfer> pending;
     int securingRuns = 0;
     void startSecuring(const std::optional<kelvast::SyncScope>&, const std::optional<kelvast::SyncScope>&) override

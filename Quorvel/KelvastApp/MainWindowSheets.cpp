@@ -13,6 +13,7 @@
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
+#include "Quorvel/ProjectViews/ProjectPrompt.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
 #include "platform/Defaults.h"
 
@@ -78,11 +79,15 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
 {
     // Which sheet shows follows the triggers.
     if (model) {
+        // Before the sheets follow the prompt, so a rename prompt's name is
+        // there when its alert is built.
+        m_projectPrompt = new ProjectPromptModifier(model, this);
         connect(model, &AppModel::showsSetupChanged, this, &MainWindowSheets::update);
         connect(model, &AppModel::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed :
              {&AppModel::showsNewAdventureChanged, &AppModel::mergeSourceChanged, &AppModel::collectionSheetChanged,
               &AppModel::setupSheetChanged, &AppModel::folderPromptChanged, &AppModel::projectPromptChanged,
+              &AppModel::projectMediaPickerChanged,
               &AppModel::showsSyncDetailsChanged, &AppModel::showsDepartureCheckChanged,
               &AppModel::showsNightUploadChanged, &AppModel::workbenchUntrustedChanged,
               &AppModel::showsPhonePairingChanged})
@@ -356,10 +361,22 @@ void MainWindowSheets::makeTriggers()
          [model] {
              return model && model->projectPrompt() ? model->projectPrompt()->id() : QString();
          },
-         sheet(QStringLiteral("Projekt")),
+         [prompt = m_projectPrompt](QWidget* window) -> QDialog* { return prompt->makeDialog(window); },
          [model] {
              if (model)
                  model->setProjectPrompt(std::nullopt);
+         }},
+        {QStringLiteral("ProjectMediaPicker"), [model] { return model && model->projectMediaPicker().has_value(); },
+         [model] {
+             return model && model->projectMediaPicker() ? model->projectMediaPicker()->id() : QString();
+         },
+         [model](QWidget* window) -> QDialog* {
+             // A fresh picker for every request: nothing of an earlier one stays.
+             return new ProjectMediaPicker(*model, model->projectMediaPicker()->project, window);
+         },
+         [model] {
+             if (model)
+                 model->setProjectMediaPicker(std::nullopt);
          }},
         {QStringLiteral("CardSheet"), [model] { return model && model->cardRoad().cardSheet() != nullptr; },
          [model] {

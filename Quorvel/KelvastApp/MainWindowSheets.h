@@ -25,6 +25,7 @@ namespace quorvel {
 class AppModel;
 class HelpSheetView;
 class OnboardingView;
+class ProjectPromptModifier;
 
 class MainWindowSheets : public QObject {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
 
     OnboardingView* onboarding() const;
     HelpSheetView* help() const;
+    /// The name prompt of the campaign projects (null without a model).
+    ProjectPromptModifier* projectPrompt() const { return m_projectPrompt; }
 
     /// One trigger of a sheet or an alert.
     struct Trigger {
@@ -89,6 +92,7 @@ private:
     QPointer<AppModel> m_model;
     QPointer<OnboardingView> m_onboarding;
     QPointer<HelpSheetView> m_help;
+    ProjectPromptModifier* m_projectPrompt = nullptr;
     int m_updates = 0;
 
     void makeTriggers();

@@ -11,16 +11,19 @@
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/GermanFormat.h"
@@ -31,6 +34,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -480,6 +485,23 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     const qint64 count = model ? model->projects().list().items(m_project.id, m_includesSubprojects).size()
                                : m_project.items().size();
     m_header->setFacts({detail_pendingpages::recordingsFact(count)});
+
+    // The project's actions, read anew each time the menu opens.
+    m_more = new PageBarButton(QStringLiteral("Mehr"));
+    m_more->setObjectName(QStringLiteral("mehr"));
+    m_more->setAccessibleName(QStringLiteral("Mehr"));
+    m_more->setToolTip(QStringLiteral("Unterprojekt, Umbenennen, Verschieben, Löschen"));
+    m_moreMenu = new BrandMenu(m_more);
+    ProjectActions::attach(*m_moreMenu, model, m_project.id);
+    QPointer<PageBarButton> button(m_more);
+    QPointer<QMenu> menu(m_moreMenu);
+    connect(m_more, &QAbstractButton::pressed, m_more, [button, menu] {
+        if (!button || !menu)
+            return;
+        button->setDown(false);
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+    pageBarItem(this, QStringLiteral("mehr"), m_more);
 }
 
 ImageInspector::ImageInspector(AppModel*, QWidget* parent) : QWidget(parent)

@@ -25,6 +25,7 @@ class QLabel;
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QVBoxLayout;
 
 namespace kelvast::tasks {
@@ -48,6 +49,7 @@ class PrimaryButton;
 class SecondaryButton;
 class SecureStation;
 class SummitStation;
+class PageBarButton;
 class TripFactsRow;
 class WorkflowStore;
 
@@ -263,11 +265,16 @@ public:
     const kelvast::CampaignProject& project() const { return m_project; }
     bool includesSubprojects() const { return m_includesSubprojects; }
     MediaPageHeader* header() const { return m_header; }
+    /// The page-bar item "mehr" and its menu of the project's actions.
+    PageBarButton* moreButton() const { return m_more; }
+    QMenu* moreMenu() const { return m_moreMenu; }
 
 private:
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;
     MediaPageHeader* m_header = nullptr;
+    PageBarButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
 };
 
 /// The inspector column's content.

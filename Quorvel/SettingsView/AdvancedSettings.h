@@ -59,7 +59,8 @@ public:
     QList<Place> places() const;
 
     // View state.
-    bool isEnabled() const { return m_enabled; }
+    /// The switch's value: the stored setting, not the server's state.
+    bool automationEnabled() const { return m_enabled; }
     const std::optional<QString>& copied() const { return m_copied; }
     bool confirmsRegenerate() const;
     bool asksAgain() const { return m_asksAgain; }

@@ -13,6 +13,7 @@
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/ViewerBars/ViewerMenus.h"
 #include "core/PlatformWords.h"
 #include "core/UsageMode.h"

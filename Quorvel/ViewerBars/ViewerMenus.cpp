@@ -4,11 +4,6 @@
 
 namespace quorvel {
 
-QMenu* AddToProjectMenu::add(QMenu&, AppModel*, const QStringList&)
-{
-    return nullptr;
-}
-
 int UnsplashMarkMenuItems::add(QMenu&, AppModel*, const QStringList&)
 {
     return 0;

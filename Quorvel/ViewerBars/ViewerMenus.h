@@ -4,12 +4,11 @@
 // areas whose own views do not exist yet. Each has the surface the header
 // uses and shows nothing until its area builds it:
 //
-// - `AddToProjectMenu`: the campaign projects' submenu for library paths.
 // - `UnsplashMarkMenuItems`: the portfolio's entries for library paths.
 // - `UnsplashLine`: the link to the portfolio photo matched to a file.
 //
-// Nothing is matched to the portfolio and no project menu is offered yet,
-// so showing nothing is what is true today.
+// Nothing is matched to the portfolio yet, so showing nothing is what is
+// true today.
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +21,6 @@ class QMenu;
 namespace quorvel {
 
 class AppModel;
-
-namespace AddToProjectMenu {
-/// Appends the submenu for the paths; returns null when nothing was added.
-QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths);
-} // namespace AddToProjectMenu
 
 namespace UnsplashMarkMenuItems {
 /// Appends the portfolio entries for the paths; the number appended.

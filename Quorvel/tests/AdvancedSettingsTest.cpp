@@ -134,6 +134,7 @@ TEST_F(AdvancedSettingsTest, TheSwitchStoresTheSettingAndStartsAndStopsTheServer
     saveGrab(view.get(), QStringLiteral("AdvancedSettings-stopped"));
 
     view->toggleRow()->switchButton()->click();
+    EXPECT_TRUE(view->automationEnabled());
     EXPECT_EQ(defaults().boolean(QStringLiteral("automationEnabled")), true);
     EXPECT_TRUE(automation().hasServer());
     ASSERT_TRUE(waitFor([&] { return automation().isRunning(); }));

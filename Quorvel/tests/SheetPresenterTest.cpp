@@ -86,6 +86,8 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
          true},
         {"ProjectPrompt", [&m] { m.setProjectPrompt(ProjectPrompt{}); }, [&m] { return m.projectPrompt().has_value(); },
          true},
+        {"ProjectMediaPicker", [&m] { m.setProjectMediaPicker(ProjectPickerRequest{QUuid::createUuid()}); },
+         [&m] { return m.projectMediaPicker().has_value(); }, true},
         {"SyncDetailsSheet", [&m] { m.setShowsSyncDetails(true); }, [&m] { return m.showsSyncDetails(); }, true},
         {"DepartureCheckSheet", [&m] { m.setShowsDepartureCheck(true); }, [&m] { return m.showsDepartureCheck(); },
          true},

@@ -251,7 +251,8 @@ TEST_F(ViewerBarsTest, TheAddMenuListsWhereTheFileIsAndNavigatesAfterClosing)
     EXPECT_EQ(menuLines(bar->addMenu()),
               (QStringList{QStringLiteral("—"), QStringLiteral("Karussell Gipfel · In Arbeit"),
                            QStringLiteral("Gipfel · Sammlung"), QStringLiteral("Wald · Sammlung"),
-                           QStringLiteral("Zu Auftrag hinzufügen"), QStringLiteral("Zu Sammlung hinzufügen")}));
+                           QStringLiteral("Zu Auftrag hinzufügen"), QStringLiteral("Zu Sammlung hinzufügen"),
+                           QStringLiteral("Zu Projekt hinzufügen")}));
     EXPECT_EQ(menuLines(submenu(bar->addMenu(), QStringLiteral("Zu Auftrag hinzufügen"))),
               (QStringList{QStringLiteral("Hütte"), QStringLiteral("Karussell Gipfel"), QStringLiteral("—"),
                            QStringLiteral("Neuer Auftrag damit …")}));

@@ -1,0 +1,258 @@
+#include "Quorvel/ProjectViews/ProjectPrompt.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvel {
+
+// ---- the name prompt ----------------------------------------------------------------
+
+ProjectPromptModifier::ProjectPromptModifier(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+{
+    if (model)
+        connect(model, &AppModel::projectPromptChanged, this, &ProjectPromptModifier::promptChanged);
+}
+
+QString ProjectPromptModifier::title(const ProjectPrompt& prompt, const kelvast::CampaignProjectList& list)
+{
+    if (prompt.which == ProjectPrompt::Case::rename)
+        return QStringLiteral("Projekt umbenennen");
+    if (!prompt.parent)
+        return QStringLiteral("Neues Projekt");
+    const std::optional<kelvast::CampaignProject> parent = list.project(*prompt.parent);
+    return QStringLiteral("Neues Unterprojekt in „") + (parent ? parent->name : QString()) + QStringLiteral("“");
+}
+
+QString ProjectPromptModifier::message()
+{
+    return QStringLiteral("Ein Projekt enthält nur Verweise. Kopiert oder verschoben wird nichts.");
+}
+
+QString ProjectPromptModifier::confirmTitle(const ProjectPrompt& prompt)
+{
+    return prompt.which == ProjectPrompt::Case::rename ? QStringLiteral("Umbenennen") : QStringLiteral("Anlegen");
+}
+
+void ProjectPromptModifier::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged();
+}
+
+void ProjectPromptModifier::promptChanged()
+{
+    if (!m_model || !m_model->projectPrompt())
+        return;
+    const ProjectPrompt& prompt = *m_model->projectPrompt();
+    if (prompt.which != ProjectPrompt::Case::rename)
+        return;
+    const std::optional<kelvast::CampaignProject> project = m_model->projects().list().project(prompt.project);
+    setName(project ? project->name : QString());
+}
+
+QDialog* ProjectPromptModifier::makeDialog(QWidget* window)
+{
+    const ProjectPrompt prompt =
+        m_model && m_model->projectPrompt() ? *m_model->projectPrompt() : ProjectPrompt::create(std::nullopt);
+    const kelvast::CampaignProjectList list = m_model ? m_model->projects().list() : kelvast::CampaignProjectList();
+    return new ProjectPromptDialog(*this, title(prompt, list), confirmTitle(prompt), window);
+}
+
+void ProjectPromptModifier::commit()
+{
+    if (m_model && m_model->projectPrompt()) {
+        // The prompt that was shown: read before the alert's closing clears it.
+        const ProjectPrompt prompt = *m_model->projectPrompt();
+        if (prompt.which == ProjectPrompt::Case::rename) {
+            m_model->projects().rename(prompt.project, m_name);
+        } else if (const std::optional<kelvast::CampaignProject> made =
+                       m_model->projects().create(m_name, prompt.parent)) {
+            if (!prompt.paths.isEmpty())
+                m_model->addToProject(prompt.paths, made->id);
+            m_model->setRequestedSelection(SidebarSelection::project(made->id));
+        }
+    }
+    if (m_model)
+        m_model->setProjectPrompt(std::nullopt);
+    setName(QString());
+}
+
+void ProjectPromptModifier::cancel()
+{
+    if (m_model)
+        m_model->setProjectPrompt(std::nullopt);
+    setName(QString());
+}
+
+ProjectPromptDialog::ProjectPromptDialog(ProjectPromptModifier& modifier, const QString& title, const QString& confirm,
+                                         QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ProjectPromptDialog"));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(title);
+    setMinimumWidth(300);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(10);
+    m_title = makeLabel(title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_title);
+    m_message = makeLabel(ProjectPromptModifier::message(), Font::text(11), Palette::ink(), this);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_message);
+
+    m_field = new QLineEdit(modifier.name(), this);
+    m_field->setObjectName(QStringLiteral("name"));
+    m_field->setPlaceholderText(QStringLiteral("Name"));
+    m_field->setAccessibleName(QStringLiteral("Name"));
+    column->addWidget(m_field);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    m_confirm = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
+    m_confirm->setDefault(true);
+    column->addWidget(buttons);
+
+    // The field and the modifier's name are one value.
+    QPointer<ProjectPromptModifier> owner(&modifier);
+    connect(m_field, &QLineEdit::textEdited, &modifier, &ProjectPromptModifier::setName);
+    connect(&modifier, &ProjectPromptModifier::nameChanged, m_field, [this, owner] {
+        if (owner && m_field->text() != owner->name())
+            m_field->setText(owner->name());
+    });
+    // Return confirms (the default button), Escape cancels.
+    QPointer<ProjectPromptDialog> self(this);
+    connect(m_confirm, &QPushButton::clicked, &modifier, [owner, self] {
+        if (owner)
+            owner->commit();
+        // Closed also where no sheet table follows the prompt.
+        if (self && self->isVisible())
+            self->accept();
+    });
+    connect(this, &QDialog::rejected, &modifier, [owner] {
+        if (owner)
+            owner->cancel();
+    });
+    m_field->setFocus();
+}
+
+// ---- the media picker -----------------------------------------------------------------
+
+ProjectMediaPicker::ProjectMediaPicker(AppModel& model, const QUuid& project, QWidget* parent)
+    : QDialog(parent), m_model(&model), m_project(project)
+{
+    setObjectName(QStringLiteral("ProjectMediaPicker"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetWidth, sheetHeight);
+    Palette::fillWithPaper(this);
+
+    const std::optional<kelvast::CampaignProject> live = model.projects().list().project(project);
+    setWindowTitle(title(live ? live->name : QString()));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(16);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    m_title = makeLabel(windowTitle(), Font::text(19, 650.0), Palette::ink(), this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    header->addWidget(m_title);
+    auto* detail = makeLabel(QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
+                             Font::text(13), Palette::inkMuted(), this);
+    detail->setObjectName(QStringLiteral("detail"));
+    header->addWidget(detail);
+    column->addLayout(header);
+
+    QSet<QString> existing;
+    if (live)
+        for (const kelvast::RelativePath& path : live->items())
+            existing.insert(path.string());
+    m_browser = new MaterialBrowser(model, std::move(existing), browserHeight, this);
+    column->addWidget(m_browser);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    m_cancel = new LinkButton(QStringLiteral("Abbrechen"), false, this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    m_confirm = new PrimaryButton(QString(), this);
+    m_confirm->setObjectName(QStringLiteral("confirm"));
+    connect(m_confirm, &QAbstractButton::clicked, this, &ProjectMediaPicker::addChosen);
+    buttons->addWidget(m_confirm, 0, Qt::AlignVCenter);
+    column->addLayout(buttons);
+
+    connect(m_browser, &MaterialBrowser::chosenChanged, this, &ProjectMediaPicker::refreshConfirm);
+    refreshConfirm();
+}
+
+QString ProjectMediaPicker::title(const QString& projectName)
+{
+    return QStringLiteral("Medien für „") + projectName + QStringLiteral("“");
+}
+
+QStringList ProjectMediaPicker::sorted(const QSet<QString>& chosen)
+{
+    QStringList texts(chosen.cbegin(), chosen.cend());
+    // By code point: UTF-16 order would put characters beyond the basic
+    // plane before the last part of it.
+    std::sort(texts.begin(), texts.end(),
+              [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    return texts;
+}
+
+void ProjectMediaPicker::refreshConfirm()
+{
+    const qsizetype count = m_browser->chosen().size();
+    const QString label = materialbrowser::confirmTitle(count);
+    m_confirm->setText(label);
+    m_confirm->setAccessibleName(label);
+    m_confirm->updateGeometry();
+    m_confirm->setEnabled(count > 0);
+}
+
+void ProjectMediaPicker::addChosen()
+{
+    if (!m_model || m_browser->chosen().isEmpty())
+        return;
+    m_model->addToProject(sorted(m_browser->chosen()), m_project);
+    accept();
+}
+
+void ProjectMediaPicker::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (m_confirm->isEnabled())
+            addChosen();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace quorvel

@@ -1,0 +1,134 @@
+#pragma once
+
+// The two dialogs of the campaign projects, opened from anywhere by setting
+// a value of the application model:
+//
+// - `ProjectPromptModifier` keeps the name prompt: a small alert with one
+//   field that creates a project (at the top or below a parent, optionally
+//   with recordings to put into it) or renames one. It is open exactly
+//   while `AppModel::projectPrompt` holds a prompt; the main window's sheet
+//   table asks it for the dialog.
+// - `ProjectMediaPicker` lets the user choose recordings from the library's
+//   adventures and adds them to one project, while
+//   `AppModel::projectMediaPicker` holds a request.
+//
+// A project holds references only: nothing is copied or moved.
+
+#include "Quorvel/Services/InterfaceTypes.h"
+#include "library/CampaignProject.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quorvel {
+
+class AppModel;
+class LinkButton;
+class MaterialBrowser;
+class PrimaryButton;
+
+class ProjectPromptModifier : public QObject {
+    Q_OBJECT
+public:
+    /// Follows the model's prompt from now on: the value present now is
+    /// not taken as a change.
+    explicit ProjectPromptModifier(AppModel* model, QObject* parent = nullptr);
+
+    /// "Projekt umbenennen", "Neues Projekt", or "Neues Unterprojekt in
+    /// „<parent>“" (the parent's name empty when it is not live).
+    static QString title(const ProjectPrompt& prompt, const kelvast::CampaignProjectList& list);
+    static QString message();
+    /// "Umbenennen" or "Anlegen".
+    static QString confirmTitle(const ProjectPrompt& prompt);
+
+    /// The text of the field.
+    const QString& name() const { return m_name; }
+    void setName(const QString& name);
+
+    /// The alert for the prompt shown now; its field follows `name`.
+    QDialog* makeDialog(QWidget* window);
+
+    /// Carries the prompt out with the name as typed, then closes it.
+    void commit();
+    /// Closes the prompt.
+    void cancel();
+
+signals:
+    void nameChanged();
+
+private:
+    void promptChanged();
+
+    QPointer<AppModel> m_model;
+    QString m_name;
+};
+
+/// The alert itself.
+class ProjectPromptDialog : public QDialog {
+    Q_OBJECT
+public:
+    ProjectPromptDialog(ProjectPromptModifier& modifier, const QString& title, const QString& confirm,
+                        QWidget* parent = nullptr);
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* messageLabel() const { return m_message; }
+    QLineEdit* field() const { return m_field; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_confirm = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+class ProjectMediaPicker : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int sheetWidth = 860;
+    static constexpr int sheetHeight = 620;
+    static constexpr int browserHeight = 440;
+
+    /// A fresh picker for the project: no adventure chosen, nothing chosen.
+    ProjectMediaPicker(AppModel& model, const QUuid& project, QWidget* parent = nullptr);
+
+    const QUuid& projectID() const { return m_project; }
+    MaterialBrowser* browser() const { return m_browser; }
+    QLabel* titleLabel() const { return m_title; }
+    LinkButton* cancelButton() const { return m_cancel; }
+    PrimaryButton* confirmButton() const { return m_confirm; }
+
+    /// "Medien für „<project>“".
+    static QString title(const QString& projectName);
+    /// The chosen path texts sorted ascending by code point.
+    static QStringList sorted(const QSet<QString>& chosen);
+    /// Adds the chosen recordings to the project and closes the sheet;
+    /// nothing while nothing is chosen.
+    void addChosen();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refreshConfirm();
+
+    QPointer<AppModel> m_model;
+    QUuid m_project;
+    QLabel* m_title = nullptr;
+    MaterialBrowser* m_browser = nullptr;
+    LinkButton* m_cancel = nullptr;
+    PrimaryButton* m_confirm = nullptr;
+};
+
+} // namespace quorvel

@@ -20,12 +20,12 @@
 
 namespace quorvel {
 
-MaterialPicker::MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent)
-    : QDialog(parent), m_model(&model), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
+MaterialSheet::MaterialSheet(AppModel& model, const QString& title, const QString& detail, QSet<QString> existing,
+                             QWidget* parent)
+    : QDialog(parent)
 {
-    setObjectName(QStringLiteral("MaterialPicker"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QStringLiteral("Material hinzufügen"));
+    setWindowTitle(title);
     setFixedSize(sheetWidth, sheetHeight);
     Palette::fillWithPaper(this);
 
@@ -35,22 +35,16 @@ MaterialPicker::MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* 
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    auto* title = makeLabel(QStringLiteral("Material hinzufügen"), Font::text(19, 650.0), Palette::ink(), this);
-    title->setObjectName(QStringLiteral("title"));
-    header->addWidget(title);
-    auto* detail = makeLabel(QStringLiteral("Nur Verweise: Die Dateien bleiben, wo sie liegen."), Font::text(13),
-                             Palette::inkMuted(), this);
-    detail->setObjectName(QStringLiteral("detail"));
-    header->addWidget(detail);
+    m_title = makeLabel(title, Font::text(19, 650.0), Palette::ink(), this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    header->addWidget(m_title);
+    auto* line = makeLabel(detail, Font::text(13), Palette::inkMuted(), this);
+    line->setObjectName(QStringLiteral("detail"));
+    header->addWidget(line);
     column->addLayout(header);
 
-    QSet<QString> existing;
-    for (const kelvast::RelativePath& path : std::as_const(m_entry.assignment.material))
-        existing.insert(path.string());
     m_browser = new MaterialBrowser(model, std::move(existing), browserHeight, this);
-    // The sheet's rule first: the assignment's adventure, or none, so the
-    // browser opens on its first adventure.
-    m_browser->setAdventureID(m_entry.assignment.adventureID);
     column->addWidget(m_browser);
     column->addStretch(1);
 
@@ -62,15 +56,15 @@ MaterialPicker::MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* 
     buttons->addStretch(1);
     m_confirm = new PrimaryButton(QString(), this);
     m_confirm->setObjectName(QStringLiteral("confirm"));
-    connect(m_confirm, &QAbstractButton::clicked, this, &MaterialPicker::confirm);
+    connect(m_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
     buttons->addWidget(m_confirm, 0, Qt::AlignVCenter);
     column->addLayout(buttons);
 
-    connect(m_browser, &MaterialBrowser::chosenChanged, this, &MaterialPicker::refreshConfirm);
+    connect(m_browser, &MaterialBrowser::chosenChanged, this, &MaterialSheet::refreshConfirm);
     refreshConfirm();
 }
 
-void MaterialPicker::refreshConfirm()
+void MaterialSheet::refreshConfirm()
 {
     const qsizetype count = m_browser->chosen().size();
     const QString title = materialbrowser::confirmTitle(count);
@@ -80,10 +74,46 @@ void MaterialPicker::refreshConfirm()
     m_confirm->setEnabled(count > 0);
 }
 
+void MaterialSheet::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (m_confirm->isEnabled())
+            confirm();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+namespace {
+
+QSet<QString> materialTexts(const QList<kelvast::RelativePath>& material)
+{
+    QSet<QString> texts;
+    for (const kelvast::RelativePath& path : material)
+        texts.insert(path.string());
+    return texts;
+}
+
+} // namespace
+
+MaterialPicker::MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent)
+    : MaterialSheet(model, QStringLiteral("Material hinzufügen"),
+                    QStringLiteral("Nur Verweise: Die Dateien bleiben, wo sie liegen."),
+                    materialTexts(entry.assignment.material), parent),
+      m_model(&model), m_entry(std::move(entry)), m_task(QtFuture::makeReadyFuture())
+{
+    setObjectName(QStringLiteral("MaterialPicker"));
+    // The sheet's rule first: the assignment's adventure, or none, so the
+    // browser opens on its first adventure.
+    browser()->setAdventureID(m_entry.assignment.adventureID);
+}
+
 QList<kelvast::RelativePath> MaterialPicker::chosenPaths() const
 {
     QList<kelvast::RelativePath> paths;
-    for (const QString& text : m_browser->chosenInOrder())
+    for (const QString& text : browser()->chosenInOrder())
         if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::strict(text))
             paths.append(*path);
     return paths;
@@ -91,9 +121,9 @@ QList<kelvast::RelativePath> MaterialPicker::chosenPaths() const
 
 void MaterialPicker::confirm()
 {
-    if (!m_model || m_browser->chosen().isEmpty())
+    if (!m_model || browser()->chosen().isEmpty())
         return;
-    m_task = add(*m_model, m_entry, chosenPaths(), m_browser->adventureID());
+    m_task = add(*m_model, m_entry, chosenPaths(), browser()->adventureID());
     accept();
 }
 
@@ -126,18 +156,6 @@ QFuture<void> MaterialPicker::add(AppModel& model, AssignmentEntry entry, QList<
                                   [promise](const QFuture<bool>&) { promise->finish(); });
         });
     return done;
-}
-
-void MaterialPicker::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) 
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        event->accept();
-        if (m_confirm->isEnabled())
-            confirm();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #pragma once
 
-// The sheet that adds recordings of the library to the material of an
-// existing assignment: the material browser over the adventures, with the
+// The sheet in which recordings of the library are chosen (`MaterialSheet`),
+// and the one that adds them to the material of an existing assignment: the material browser over the adventures, with the
 // assignment's material shown as already there, and a confirm button that
 // counts the chosen files. Only references are stored; the files stay
 // where they lie.
@@ -18,6 +18,7 @@
 #include <QFuture>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -31,20 +32,47 @@ class LinkButton;
 class MaterialBrowser;
 class PrimaryButton;
 
-class MaterialPicker : public QDialog {
+/// The sheet both material choosers are written in: the title and its
+/// detail line, the material browser, "Abbrechen" (also Escape) and the
+/// confirm button that counts the chosen files (also Return, while
+/// something is chosen). What confirm does is the subclass's.
+class MaterialSheet : public QDialog {
     Q_OBJECT
 public:
     static constexpr int sheetWidth = 860;
     static constexpr int sheetHeight = 620;
     static constexpr int browserHeight = 440;
 
+    MaterialBrowser* browser() const { return m_browser; }
+    QLabel* titleLabel() const { return m_title; }
+    LinkButton* cancelButton() const { return m_cancel; }
+    PrimaryButton* confirmButton() const { return m_confirm; }
+    /// Does what the sheet is for and closes it; nothing while nothing is
+    /// chosen.
+    virtual void confirm() = 0;
+
+protected:
+    /// `existing`: the paths shown as already there.
+    MaterialSheet(AppModel& model, const QString& title, const QString& detail, QSet<QString> existing,
+                  QWidget* parent);
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refreshConfirm();
+
+    QLabel* m_title = nullptr;
+    MaterialBrowser* m_browser = nullptr;
+    LinkButton* m_cancel = nullptr;
+    PrimaryButton* m_confirm = nullptr;
+};
+
+class MaterialPicker : public MaterialSheet {
+    Q_OBJECT
+public:
     /// For the assignment as it is now; the browser opens on its adventure.
     MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
-    MaterialBrowser* browser() const { return m_browser; }
-    LinkButton* cancelButton() const { return m_cancel; }
-    PrimaryButton* confirmButton() const { return m_confirm; }
     /// The task of the last confirm (finished before any).
     const QFuture<void>& confirmed() const { return m_task; }
 
@@ -52,7 +80,7 @@ public:
     /// browser's recordings.
     QList<kelvast::RelativePath> chosenPaths() const;
     /// Starts the adding and closes the sheet; nothing while nothing is chosen.
-    void confirm();
+    void confirm() override;
 
     /// The adding itself, on `model` as its context: the paths to the
     /// assignment's material, then, when `entry` had no adventure and
@@ -61,17 +89,9 @@ public:
     static QFuture<void> add(AppModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
                              std::optional<QString> adventure);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    void refreshConfirm();
-
     QPointer<AppModel> m_model;
     AssignmentEntry m_entry;
-    MaterialBrowser* m_browser = nullptr;
-    LinkButton* m_cancel = nullptr;
-    PrimaryButton* m_confirm = nullptr;
     QFuture<void> m_task;
 };
 

@@ -482,9 +482,10 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     : QWidget(parent), m_project(std::move(project)), m_includesSubprojects(includesSubprojects)
 {
     m_header = detail_pendingpages::addMediaPageHeader(this, m_project.name);
-    const qint64 count = model ? model->projects().list().items(m_project.id, m_includesSubprojects).size()
-                               : m_project.items().size();
-    m_header->setFacts({detail_pendingpages::recordingsFact(count)});
+    // The name and the count follow the store (a rename, media added).
+    if (model)
+        connect(&model->projects(), &ProjectStore::listChanged, this, [this, model] { refresh(model); });
+    refresh(model);
 
     // The project's actions, read anew each time the menu opens.
     m_more = new PageBarButton(QStringLiteral("Mehr"));
@@ -502,6 +503,17 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
     pageBarItem(this, QStringLiteral("mehr"), m_more);
+}
+
+void ProjectPage::refresh(AppModel* model)
+{
+    if (model)
+        if (const std::optional<kelvast::CampaignProject> live = model->projects().list().project(m_project.id))
+            m_project = *live;
+    m_header->setTitle(m_project.name);
+    const qint64 count = model ? model->projects().list().items(m_project.id, m_includesSubprojects).size()
+                               : m_project.items().size();
+    m_header->setFacts({detail_pendingpages::recordingsFact(count)});
 }
 
 ImageInspector::ImageInspector(AppModel*, QWidget* parent) : QWidget(parent)

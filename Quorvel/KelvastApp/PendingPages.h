@@ -270,6 +270,8 @@ public:
     QMenu* moreMenu() const { return m_moreMenu; }
 
 private:
+    void refresh(AppModel* model);
+
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;
     MediaPageHeader* m_header = nullptr;

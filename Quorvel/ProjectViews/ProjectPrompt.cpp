@@ -2,14 +2,11 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
-#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,55 +156,31 @@ ProjectPromptDialog::ProjectPromptDialog(ProjectPromptModifier& modifier, const 
 
 // ---- the media picker -----------------------------------------------------------------
 
+namespace {
+
+std::optional<kelvast::CampaignProject> liveProject(AppModel& model, const QUuid& id)
+{
+    return model.projects().list().project(id);
+}
+
+QSet<QString> projectItemTexts(const std::optional<kelvast::CampaignProject>& project)
+{
+    QSet<QString> texts;
+    if (project)
+        for (const kelvast::RelativePath& path : project->items())
+            texts.insert(path.string());
+    return texts;
+}
+
+} // namespace
+
 ProjectMediaPicker::ProjectMediaPicker(AppModel& model, const QUuid& project, QWidget* parent)
-    : QDialog(parent), m_model(&model), m_project(project)
+    : MaterialSheet(model, title(liveProject(model, project) ? liveProject(model, project)->name : QString()),
+                    QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
+                    projectItemTexts(liveProject(model, project)), parent),
+      m_model(&model), m_project(project)
 {
     setObjectName(QStringLiteral("ProjectMediaPicker"));
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(sheetWidth, sheetHeight);
-    Palette::fillWithPaper(this);
-
-    const std::optional<kelvast::CampaignProject> live = model.projects().list().project(project);
-    setWindowTitle(title(live ? live->name : QString()));
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
-
-    auto* header = new QVBoxLayout;
-    header->setSpacing(4);
-    m_title = makeLabel(windowTitle(), Font::text(19, 650.0), Palette::ink(), this);
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setTextFormat(Qt::PlainText);
-    header->addWidget(m_title);
-    auto* detail = makeLabel(QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
-                             Font::text(13), Palette::inkMuted(), this);
-    detail->setObjectName(QStringLiteral("detail"));
-    header->addWidget(detail);
-    column->addLayout(header);
-
-    QSet<QString> existing;
-    if (live)
-        for (const kelvast::RelativePath& path : live->items())
-            existing.insert(path.string());
-    m_browser = new MaterialBrowser(model, std::move(existing), browserHeight, this);
-    column->addWidget(m_browser);
-    column->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    m_cancel = new LinkButton(QStringLiteral("Abbrechen"), false, this);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel, 0, Qt::AlignVCenter);
-    buttons->addStretch(1);
-    m_confirm = new PrimaryButton(QString(), this);
-    m_confirm->setObjectName(QStringLiteral("confirm"));
-    connect(m_confirm, &QAbstractButton::clicked, this, &ProjectMediaPicker::addChosen);
-    buttons->addWidget(m_confirm, 0, Qt::AlignVCenter);
-    column->addLayout(buttons);
-
-    connect(m_browser, &MaterialBrowser::chosenChanged, this, &ProjectMediaPicker::refreshConfirm);
-    refreshConfirm();
 }
 
 QString ProjectMediaPicker::title(const QString& projectName)
@@ -225,34 +198,12 @@ QStringList ProjectMediaPicker::sorted(const QSet<QString>& chosen)
     return texts;
 }
 
-void ProjectMediaPicker::refreshConfirm()
-{
-    const qsizetype count = m_browser->chosen().size();
-    const QString label = materialbrowser::confirmTitle(count);
-    m_confirm->setText(label);
-    m_confirm->setAccessibleName(label);
-    m_confirm->updateGeometry();
-    m_confirm->setEnabled(count > 0);
-}
-
 void ProjectMediaPicker::addChosen()
 {
-    if (!m_model || m_browser->chosen().isEmpty())
+    if (!m_model || browser()->chosen().isEmpty())
         return;
-    m_model->addToProject(sorted(m_browser->chosen()), m_project);
+    m_model->addToProject(sorted(browser()->chosen()), m_project);
     accept();
-}
-
-void ProjectMediaPicker::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        event->accept();
-        if (m_confirm->isEnabled())
-            addChosen();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace quorvel

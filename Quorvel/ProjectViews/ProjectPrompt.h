@@ -14,6 +14,7 @@
 //
 // A project holds references only: nothing is copied or moved.
 
+#include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "library/CampaignProject.h"
 
@@ -33,9 +34,6 @@ class QPushButton;
 namespace quorvel {
 
 class AppModel;
-class LinkButton;
-class MaterialBrowser;
-class PrimaryButton;
 
 class ProjectPromptModifier : public QObject {
     Q_OBJECT
@@ -93,21 +91,14 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-class ProjectMediaPicker : public QDialog {
+class ProjectMediaPicker : public MaterialSheet {
     Q_OBJECT
 public:
-    static constexpr int sheetWidth = 860;
-    static constexpr int sheetHeight = 620;
-    static constexpr int browserHeight = 440;
-
-    /// A fresh picker for the project: no adventure chosen, nothing chosen.
+    /// A fresh picker for the project: no adventure chosen, nothing chosen;
+    /// the project's items show as already there.
     ProjectMediaPicker(AppModel& model, const QUuid& project, QWidget* parent = nullptr);
 
     const QUuid& projectID() const { return m_project; }
-    MaterialBrowser* browser() const { return m_browser; }
-    QLabel* titleLabel() const { return m_title; }
-    LinkButton* cancelButton() const { return m_cancel; }
-    PrimaryButton* confirmButton() const { return m_confirm; }
 
     /// "Medien für „<project>“".
     static QString title(const QString& projectName);
@@ -116,19 +107,11 @@ public:
     /// Adds the chosen recordings to the project and closes the sheet;
     /// nothing while nothing is chosen.
     void addChosen();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void confirm() override { addChosen(); }
 
 private:
-    void refreshConfirm();
-
     QPointer<AppModel> m_model;
     QUuid m_project;
-    QLabel* m_title = nullptr;
-    MaterialBrowser* m_browser = nullptr;
-    LinkButton* m_cancel = nullptr;
-    PrimaryButton* m_confirm = nullptr;
 };
 
 } // namespace quorvel

@@ -8,7 +8,9 @@
 //              one after another on one thread, divided by the number of
 //              cores: the ideal parallel time of the same decodes
 // Target: at most 1.3 times the reference (median ratio): the loader uses
-// every core and decodes each file once.
+// every core and decodes each file once. Printed for information only: the
+// loader beside the same 40 decodes mapped over the same pool with
+// QtConcurrent and waited for, what the machine's cores give at best.
 //
 // Run from a Release build:  bench_PostEditorImages
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -21,6 +23,7 @@
 #include "publish/PostRenderer.h"
 
 #include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
@@ -106,6 +109,35 @@ int main(int argc, char** argv)
             run.seconds /= cores;
             return run;
         });
+
+    const bench::Summary mapped = bench::compare(
+        "PostEditorImages::load beside a parallel map of the same decodes", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& r) {
+                quorvel::PostEditorImages images(kMaxPixel);
+                QEventLoop loop;
+                QObject::connect(&images, &quorvel::PostEditorImages::changed, &loop, [&] {
+                    if (images.loading().isEmpty())
+                        loop.quit();
+                });
+                images.load(refs, resolve);
+                if (!images.loading().isEmpty())
+                    loop.exec();
+                r.ok = images.images().size() == kFiles;
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& r) {
+                QStringList paths;
+                for (const kelvast::tasks::ExportRef& ref : refs)
+                    paths.append(*resolve(ref));
+                const QList<QImage> made = QtConcurrent::blockingMapped<QList<QImage>>(
+                    paths, [](const QString& path) { return kelvast::publish::PostRenderer::picture(path, kMaxPixel); });
+                r.ok = made.size() == kFiles;
+            });
+        },
+        bench::RatioUse::informationOnly);
+    (void)mapped;
 
     bench::printTarget("loader at most 1.3x the ideal parallel time of the renderer's previews",
                        loading.ok && loading.ratio <= 1.3);

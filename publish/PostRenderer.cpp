@@ -51,13 +51,6 @@ QImage inSrgb(QImage image)
     return image;
 }
 
-/// The picture of one file for the canvas: upright, from the full image,
-/// longest side at most `maxPixel`, in sRGB. Null when it cannot be read.
-QImage decoded(const QString& path, int maxPixel)
-{
-    return inSrgb(PhotoDecoder::fromFullImage(path, maxPixel));
-}
-
 struct Placed {
     QImage image;
     QRectF target;
@@ -74,7 +67,7 @@ Placed placedPicture(const QString& path, int decodingSize, tasks::PostLayoutKin
 {
     const std::optional<PixelSize> shown = PixelSizeReader::read(path);
     if (!shown || shown->width <= 0 || shown->height <= 0 || shown->width > INT_MAX || shown->height > INT_MAX) {
-        QImage image = decoded(path, decodingSize);
+        QImage image = PostRenderer::picture(path, decodingSize);
         const QRectF target = tasks::imageRect(layout, QSizeF(image.size()), cell, focus);
         return {std::move(image), target};
     }
@@ -82,7 +75,7 @@ Placed placedPicture(const QString& path, int decodingSize, tasks::PostLayoutKin
     const QRectF target = tasks::imageRect(layout, QSizeF(thumbnail), cell, focus);
     const double drawn = std::ceil(std::max(target.width(), target.height()) - 1e-6);
     const int longest = std::max(thumbnail.width(), thumbnail.height());
-    QImage image = decoded(path, int(std::clamp(drawn, 1.0, double(longest))));
+    QImage image = PostRenderer::picture(path, int(std::clamp(drawn, 1.0, double(longest))));
     if (image.isNull())
         return {};
     // One pixel of rounding on either side is the same shape.
@@ -197,6 +190,11 @@ QByteArray render(const tasks::PostPage& page, tasks::PostAspect aspect, const R
     return all.first();
 }
 
+QImage picture(const QString& path, int maxPixel)
+{
+    return detail_postrenderer::inSrgb(PhotoDecoder::fromFullImage(path, maxPixel));
+}
+
 std::optional<PixelSize> pixelSize(const QString& path)
 {
     return PixelSizeReader::read(path);
@@ -204,7 +202,7 @@ std::optional<PixelSize> pixelSize(const QString& path)
 
 QByteArray preview(const QString& path, int maxPixel)
 {
-    const QImage image = detail_postrenderer::decoded(path, maxPixel);
+    const QImage image = picture(path, maxPixel);
     if (image.isNull())
         throw PostRenderError::unreadable(QFileInfo(path).fileName());
     const std::optional<QByteArray> data = encodeJpeg(image, previewQuality);

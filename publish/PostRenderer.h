@@ -84,6 +84,12 @@ QByteArray render(const tasks::PostPage& page, tasks::PostAspect aspect, const R
 /// sides), read without decoding pixels; absent when a side is unknown.
 std::optional<PixelSize> pixelSize(const QString& path);
 
+/// The picture as the slides draw it: upright, decoded from the full image
+/// (never an embedded thumbnail), its longest side at most `maxPixel`, in
+/// sRGB. Null when the file cannot be read. On-screen pages decode with it
+/// too, so they show what is posted.
+QImage picture(const QString& path, int maxPixel);
+
 /// A JPEG of the picture, upright, its longest side at most `maxPixel`.
 QByteArray preview(const QString& path, int maxPixel);
 

@@ -177,6 +177,10 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='8' y='8' width='12.5' height='12.5' rx='2.5' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M16 5.5V5a1.5 1.5 0 0 0-1.5-1.5h-9A1.5 1.5 0 0 0 3.5 5v9.5A1.5 "
                         "1.5 0 0 0 5 16h.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("square.on.square.fill"),
+         QStringLiteral("<rect x='8' y='8' width='12.5' height='12.5' rx='2.5' fill='C'/><path d='M16 5.5V5a1.5 "
+                        "1.5 0 0 0-1.5-1.5h-9A1.5 1.5 0 0 0 3.5 5v9.5A1.5 1.5 0 0 0 5 16h.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("magnifyingglass"),
          QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 "
                         "15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
@@ -340,6 +344,9 @@ const QHash<QString, QString>& table()
         {QStringLiteral("play.rectangle"),
          QStringLiteral("<rect x='3' y='5' width='18' height='14' rx='3' fill='none' stroke='C' stroke-width='1.8'/>"
                         "<path d='M10 9v6l5-3z' fill='C' stroke='C' stroke-width='1.2' stroke-linejoin='round'/>")},
+        {QStringLiteral("play.rectangle.fill"),
+         QStringLiteral("<path fill-rule='evenodd' fill='C' d='M6 5h12a3 3 0 0 1 3 3v8a3 3 0 0 1-3 3H6a3 3 0 0 "
+                        "1-3-3V8a3 3 0 0 1 3-3zM10 9v6l5-3z'/>")},
         {QStringLiteral("mic"),
          QStringLiteral("<rect x='9' y='3' width='6' height='11' rx='3' fill='none' stroke='C' stroke-width='1.8'/>"
                         "<path d='M5.5 11a6.5 6.5 0 0 0 13 0M12 17.5V21M8.5 21h7' fill='none' stroke='C' "

@@ -23,6 +23,9 @@
 #include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/PostViews/PostDrag.h"
+#include "Quorvel/PostViews/PostMarks.h"
+#include "Quorvel/PostViews/PostPageCanvas.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -36,6 +39,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -405,8 +409,97 @@ void AssignmentDetailPage::refreshMessage()
     m_message->setVisible(message && !message->isEmpty());
 }
 
-PostPlanPage::PostPlanPage(AppModel*, QWidget* parent) : QWidget(parent)
-{}
+PostPlanPage::PostPlanPage(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    // The detail column scrolls the page.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(12);
+    m_hint = makeLabel({}, Font::text(13), Palette::inkMuted(), this);
+    m_hint->setObjectName(QStringLiteral("postPlanHint"));
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->hide();
+    column->addWidget(m_hint);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(12);
+    column->addLayout(m_rows);
+    column->addStretch();
+    if (model)
+        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostPlanPage::refresh);
+    refresh();
+}
+
+QList<kelvast::tasks::Assignment> PostPlanPage::plannedPosts(const QList<AssignmentEntry>& entries)
+{
+    QList<kelvast::tasks::Assignment> posts;
+    for (const AssignmentEntry& entry : entries) {
+        const kelvast::tasks::Assignment& post = entry.assignment;
+        if (post.platform == kelvast::tasks::Platform::instagram && !post.postPages.isEmpty() && !post.isDeleted()
+            && !post.archived)
+            posts.append(post);
+    }
+    std::stable_sort(posts.begin(), posts.end(), [](const auto& a, const auto& b) {
+        if (a.postAt.has_value() != b.postAt.has_value())
+            return a.postAt.has_value();
+        return a.postAt && *a.postAt < *b.postAt;
+    });
+    return posts;
+}
+
+QList<QWidget*> PostPlanPage::rows() const
+{
+    QList<QWidget*> found;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (QWidget* row = m_rows->itemAt(i)->widget())
+            found.append(row);
+    return found;
+}
+
+void PostPlanPage::refresh()
+{
+    const QList<kelvast::tasks::Assignment> posts =
+        m_model ? plannedPosts(m_model->assignments().entries()) : QList<kelvast::tasks::Assignment>();
+    if (posts == m_shown)
+        return;
+    m_shown = posts;
+    for (QWidget* row : rows())
+        delete row;
+    for (const kelvast::tasks::Assignment& post : posts) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("postPlanRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(14);
+        // The list rows' covers: 64 points wide, previews of 160 pixels.
+        auto* cover = new PostCover(m_model.data(), post, 160, row);
+        cover->setFixedSize(64, 80);
+        auto* badge = new PostKindBadge(post, 10, cover);
+        badge->move(cover->width() - badge->width() - 4, 4);
+        line->addWidget(cover, 0, Qt::AlignTop);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(4);
+        QLabel* title = makeLabel(post.title, Font::text(14, Font::Weight::semibold), Palette::ink(), row);
+        title->setObjectName(QStringLiteral("postPlanTitle"));
+        title->setTextFormat(Qt::PlainText);
+        text->addWidget(title);
+        if (post.postAt) {
+            const std::optional<kelvast::tasks::BrandProfile> brand = m_model->brands().brand(post.brandID);
+            const QTimeZone zone = brand ? brand->timeZone() : kelvast::tasks::BrandProfile().timeZone();
+            QLabel* time =
+                makeLabel(kelvast::GermanFormat::dayTime(*post.postAt, zone), Font::text(12), Palette::inkMuted(), row);
+            time->setObjectName(QStringLiteral("postPlanTime"));
+            text->addWidget(time);
+        }
+        text->addWidget(new PostStatePill(post, false, row), 0, Qt::AlignLeft);
+        text->addStretch();
+        line->addLayout(text, 1);
+        new PostDrag(row, post, [this](const QString& reason) {
+            m_hint->setText(reason);
+            m_hint->show();
+        });
+        m_rows->addWidget(row);
+    }
+}
 
 namespace detail_pendingpages {
 

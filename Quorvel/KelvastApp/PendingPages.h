@@ -2,6 +2,7 @@
 // Neutral placeholders for the pages of the detail column until their parts of the program are built: each takes what
 // its page will take and shows nothing it cannot know.
 
+#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
@@ -176,10 +177,28 @@ private:
     std::optional<kelvast::tasks::PageKind> m_requestedPage;
 };
 
+/// Until the post plan's own views are built: the planned posts in a
+/// plain column, each row with its cover and kind badge, title, time and
+/// state pill; a locked row tells why it stays where it is.
 class PostPlanPage : public QWidget {
     Q_OBJECT
 public:
     explicit PostPlanPage(AppModel* model, QWidget* parent = nullptr);
+    /// The posts the column shows: Instagram posts with pages, neither
+    /// deleted nor archived, by planned time (those without one last).
+    static QList<kelvast::tasks::Assignment> plannedPosts(const QList<AssignmentEntry>& entries);
+    /// One row per post, in the column's order.
+    QList<QWidget*> rows() const;
+    /// The lock reason of the last refused drag; hidden before the first.
+    QLabel* hint() const { return m_hint; }
+
+private:
+    void refresh();
+
+    QPointer<AppModel> m_model;
+    QVBoxLayout* m_rows = nullptr;
+    QLabel* m_hint = nullptr;
+    QList<kelvast::tasks::Assignment> m_shown;
 };
 
 /// Until the organize page is built: one button surveys the drive of the

@@ -101,7 +101,6 @@ QWidget* folderGroup(const QString& title, const QList<RowText>& rows, qsizetype
                                                rows[i].size, group));
     if (rows.size() > count)
         column->addWidget(restLabel(rows.size() - count, group));
-    column->addStretch();
     return group;
 }
 
@@ -129,8 +128,8 @@ OrganizeCloudRow::OrganizeCloudRow(Kind kind, const QString& name, const QString
         QLabel* shownSize = makeLabel(size, Font::figures(12), Palette::ink(), this);
         shownSize->setMinimumWidth(64);
         shownSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(shownName, 3);
-        line->addWidget(shownDetail, 2);
+        line->addWidget(shownName, 2);
+        line->addWidget(shownDetail, 3);
         line->addWidget(shownSize, 0);
         parts = {shownName, shownDetail, shownSize};
         setAccessibleName(name + QStringLiteral(", ") + detail + QStringLiteral(", ") + size);
@@ -670,6 +669,8 @@ QWidget* OrganizeCloudSection::buildSummary(const Summary& summary, bool compari
         }
         column->addWidget(block);
     }
+    // Height the wrapped lines did not need stays below the card's content.
+    column->addStretch();
     return content;
 }
 

@@ -12,6 +12,14 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 
+#include "KelvastCloud/TokenStore.h"
+#include "KelvastCloud/tests/OAuthTestSupport.h"
+#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/KelvastApp/PendingPages.h"
+#include "core/GermanFormat.h"
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -97,6 +105,12 @@ protected:
         }));
         QCoreApplication::processEvents();
     }
+    /// Saves the card at its own height once its figures have faded in.
+    void grabCard(const QString& name)
+    {
+        waitFor([] { return false; }, 600);
+        saveGrab(section.get(), name, QSize(760, section->sizeHint().height()));
+    }
     QString buttonTitle() const { return section->actionButton() ? section->actionButton()->text() : QString(); }
 
     std::unique_ptr<OrganizeCloudSection> section;
@@ -120,7 +134,7 @@ TEST_F(OrganizeCloudSectionTest, TheCardFollowsTheModelsThreeStatesAndIsAbsentWh
     ASSERT_NE(section->actionButton(), nullptr);
     EXPECT_EQ(buttonTitle(), QStringLiteral("Vergleichen"));
     EXPECT_EQ(section->actionButton()->toolTip(), QStringLiteral("Bibliothek, Backup und OneDrive vergleichen, nur lesen"));
-    saveGrab(section.get(), QStringLiteral("OrganizeCloudSection-notCompared"), QSize(760, 140));
+    grabCard(QStringLiteral("OrganizeCloudSection-notCompared"));
     EXPECT_EQ(protection->compares, 0) << "showing never compares";
     section->actionButton()->click();
     EXPECT_EQ(protection->compares, 1);
@@ -130,13 +144,13 @@ TEST_F(OrganizeCloudSectionTest, TheCardFollowsTheModelsThreeStatesAndIsAbsentWh
     protection->setCompare(progress);
     EXPECT_EQ(section->shows(), OrganizeCloudSection::Shows::progress);
     EXPECT_EQ(section->statusText(), QStringLiteral("Vergleicht Bibliothek und OneDrive …"));
-    saveGrab(section.get(), QStringLiteral("OrganizeCloudSection-comparing"), QSize(760, 110));
+    grabCard(QStringLiteral("OrganizeCloudSection-comparing"));
     protection->setCompare(std::nullopt);
 
     show(fullSummary());
     EXPECT_EQ(section->statusText(), fullSummary().preflight());
     EXPECT_EQ(section->figures().size(), 4);
-    saveGrab(section.get(), QStringLiteral("OrganizeCloudSection-summary"), QSize(760, 640));
+    grabCard(QStringLiteral("OrganizeCloudSection-summary"));
 
     drive.setState(kelvast::OneDriveService::State::signedOut);
     EXPECT_EQ(section->shows(), OrganizeCloudSection::Shows::nothing);
@@ -519,7 +533,7 @@ TEST_F(OrganizeCloudSectionTest, JetztNachziehenSetsTheWishThenRetriesOnItsOwnTu
     EXPECT_TRUE(model->comparesAfterMoves());
     EXPECT_EQ(drive.retries, 0) << "queued, not inside the click";
     ASSERT_TRUE(waitFor([this] { return drive.retries == 1; }));
-    saveGrab(section.get(), QStringLiteral("OrganizeCloudSection-waitsForMoves"), QSize(760, 260));
+    grabCard(QStringLiteral("OrganizeCloudSection-waitsForMoves"));
 }
 
 TEST_F(OrganizeCloudSectionTest, TheMoveListFoldsWithTheGentleSpringOrTheReducedCurve)
@@ -540,7 +554,7 @@ TEST_F(OrganizeCloudSectionTest, TheMoveListFoldsWithTheGentleSpringOrTheReduced
     EXPECT_TRUE(section->rows(List::moves).first()->isVisible());
     EXPECT_EQ(section->rows(List::moves).first()->name(), QStringLiteral("Alt/Ordner 0"));
     EXPECT_EQ(section->rows(List::moves).first()->detail(), QStringLiteral("2024/Ordner 0"));
-    saveGrab(section.get(), QStringLiteral("OrganizeCloudSection-moves"), QSize(760, 360));
+    grabCard(QStringLiteral("OrganizeCloudSection-moves"));
 
     ReduceMotion::setOn(true);
     section->movesToggle()->click();
@@ -575,3 +589,122 @@ TEST_F(OrganizeCloudSectionTest, ANewKeyRefreshesOnlyWhileShown)
     EXPECT_EQ(check.calls, 2);
     EXPECT_EQ(protection->compares, 0);
 }
+
+// The card as the running model shows it under "Ordnen": the personal
+// OneDrive signed in against a fake Microsoft Graph (account, quota and
+// drive listing from there), the controller holding the compare of the
+// library with that listing, the organize page built over the central model.
+
+namespace quorvel::testing {
+
+namespace detail_OrganizeCloudAppTest {
+
+using kelvast::test::FakeGraph;
+
+/// Real services, but no disks are scanned, the controller's compare is
+/// set by the test, and the personal OneDrive talks to the fake Graph.
+class CloudOrderAppServices : public AppServices {
+public:
+    CloudOrderAppServices(const FakeGraph& graph, QString library) : m_graph(graph), m_library(std::move(library)) {}
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        auto made = std::make_unique<ReadyLibrary>();
+        made->ready(m_library, 1);
+        return made;
+    }
+    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
+    {
+        kelvast::OneDriveService::Setup setup;
+        setup.defaults = &kelvast::platform::Defaults::standard();
+        setup.tokenStore = std::make_shared<kelvast::InMemoryTokenStore>(kelvast::OAuthTokens{
+            QStringLiteral("token-1"), QStringLiteral("erneuern"), QDateTime::currentDateTimeUtc().addYears(10)});
+        setup.http = kelvast::test::ownClient();
+        setup.graphBaseURL = m_graph.baseURL();
+        return std::make_unique<kelvast::OneDriveService>(std::move(setup));
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive) override
+    {
+        auto made = std::make_unique<organizecloud::CloudOrderProtection>(library, oneDrive);
+        protection = made.get();
+        return made;
+    }
+    organizecloud::CloudOrderProtection* protection = nullptr;
+
+private:
+    const FakeGraph& m_graph;
+    QString m_library;
+};
+
+} // namespace detail_OrganizeCloudAppTest
+
+using namespace detail_OrganizeCloudAppTest;
+
+class OrganizeCloudAppTest : public KeychainAppTest {};
+
+TEST_F(OrganizeCloudAppTest, TheOrganizePageShowsTheCardOverAFakeGraphListing)
+{
+    FakeGraph graph;
+    graph.setIntercept([](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
+        if (request.target.rfind("/me?", 0) == 0)
+            return FakeGraph::Answer::json(200, R"({"displayName":"Anna","mail":"anna@example.org"})");
+        return std::nullopt;
+    });
+    graph.addFile("Bibliothek/2024/Alpen/gipfel.jpg", "gipfel");
+    graph.addFile("Bibliothek/Alt/Rom/forum.jpg", "forum-forum");
+    const QString folder = tempPath(QStringLiteral("Bibliothek"));
+    CloudOrderAppServices services(graph, folder);
+    AppModel model(&services);
+    kelvast::OneDriveService& oneDrive = model.oneDrive();
+    ASSERT_TRUE(waitFor([&] { return oneDrive.isConnected() && oneDrive.quota().has_value(); }));
+    EXPECT_EQ(oneDrive.mirrorFolder(), QStringLiteral("Bibliothek"));
+
+    // The page is shown before anything was compared.
+    OrganizePage page(&model);
+    page.resize(900, 900);
+    page.show();
+    OrganizeCloudSection* section = page.cloudSection();
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(waitFor([&] { return section->shows() == OrganizeCloudSection::Shows::notCompared; }));
+
+    // The compare as the controller leaves it: the drive as listed, the
+    // library with the summit photo (also in OneDrive) and one more.
+    std::optional<kelvast::RemoteInventory> listed;
+    oneDrive.refreshSnapshot([](const kelvast::DriveRefreshProgress&) {},
+                             [&](kelvast::OneDriveService::Result<kelvast::DriveRefresh> result) {
+                                 if (result.value)
+                                     listed = result.value->inventory;
+                             });
+    ASSERT_TRUE(waitFor([&] { return listed.has_value(); }));
+    const auto summit = listed->inventory.constFind(organizecloud::cloudOrderPath("Bibliothek/2024/Alpen/gipfel.jpg"));
+    ASSERT_NE(summit, listed->inventory.constEnd());
+    kelvast::Listing library;
+    library.insert(organizecloud::cloudOrderPath("2024/Alpen/gipfel.jpg"), summit.value());
+    library.insert(organizecloud::cloudOrderPath("2024/Alpen/tal.jpg"), kelvast::Fingerprint(2'500'000, QStringLiteral("dGFs")));
+    services.protection->setPlannedLibrary(folder);
+    services.protection->setLibraryInventory(library);
+    services.protection->setDrive(listed);
+    services.protection->setLastChecked(QDateTime::currentDateTimeUtc());
+
+    ASSERT_TRUE(waitFor([&] { return section->shows() == OrganizeCloudSection::Shows::summary; }));
+    const std::optional<OrganizeCloudModel::Summary>& summary = model.organizeCloud().summary();
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->mirror, QStringLiteral("Bibliothek"));
+    EXPECT_EQ(summary->uploadBytes, 2'500'000);
+    ASSERT_TRUE(summary->free.has_value());
+    EXPECT_EQ(section->mirrorLabel()->text(), QStringLiteral("Bibliothek"));
+    EXPECT_EQ(section->statusText(), summary->preflight());
+    ASSERT_EQ(section->figures().size(), 4);
+    EXPECT_EQ(section->figures()[1].value, kelvast::GermanFormat::bytes(2'500'000));
+    EXPECT_EQ(section->figures()[2].tone, KPI::Tone::alert) << "600 bytes free cannot take 2.5 MB";
+    ASSERT_EQ(section->rows(OrganizeCloudSection::List::uploads).size(), 1);
+    EXPECT_EQ(section->rows(OrganizeCloudSection::List::uploads).first()->name(), QStringLiteral("2024/Alpen"));
+    waitFor([] { return false; }, 600);
+    saveGrab(&page, QStringLiteral("OrganizeCloudSection-app"), QSize(900, 700));
+    EXPECT_EQ(services.protection->compares, 1) << "only the one the connection starts";
+
+    oneDrive.signOut();
+    ASSERT_TRUE(waitFor([&] { return section->shows() == OrganizeCloudSection::Shows::nothing; }));
+}
+
+} // namespace quorvel::testing

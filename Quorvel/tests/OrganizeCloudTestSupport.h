@@ -13,6 +13,7 @@
 
 #include <QMutex>
 #include <QSemaphore>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -110,6 +111,8 @@ protected:
     {
         check.held = false;
         check.gate.release(100);
+        // A check still on its way ends before the fixture it counts in goes.
+        QThreadPool::globalInstance()->waitForDone();
         model.reset();
         protection.reset();
         QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "KelvastCloud/GraphJson.h"
 #include "core/RelativePath.h"
 
+#include <QHashFunctions>
 #include <QSet>
 
 namespace kelvast {
@@ -130,6 +131,25 @@ bool CloudRelocationQueue::save(const QString& file, const std::function<bool()>
         return false;
     StoredJSON::write(json::pretty(toJson()), file);
     return true;
+}
+
+size_t qHash(const CloudRelocation::Move& move, size_t seed)
+{
+    return qHashMulti(seed, move.from, move.to);
+}
+
+size_t qHash(const CloudRelocation& job, size_t seed)
+{
+    seed = qHashMulti(seed, job.id(), job.date(), job.mirror(), job.moves(), job.report.has_value());
+    if (job.report)
+        seed = qHashMulti(seed, job.report->moved, job.report->occupied);
+    seed = qHashMulti(seed, job.problem.has_value());
+    return job.problem ? qHashMulti(seed, *job.problem) : seed;
+}
+
+size_t qHash(const CloudRelocationQueue& queue, size_t seed)
+{
+    return qHashRange(queue.jobs.begin(), queue.jobs.end(), seed);
 }
 
 } // namespace kelvast

@@ -90,4 +90,9 @@ struct CloudRelocationQueue {
     bool save(const QString& file, const std::function<bool()>& mayWrite) const;
 };
 
+/// Over every field, so that equal values hash equally.
+size_t qHash(const CloudRelocation::Move& move, size_t seed = 0);
+size_t qHash(const CloudRelocation& job, size_t seed = 0);
+size_t qHash(const CloudRelocationQueue& queue, size_t seed = 0);
+
 } // namespace kelvast

@@ -147,7 +147,7 @@ public:
     /// Adds one move job, saves the queue and starts a move run.
     void queueRelocation(const QList<CloudRelocation::Move>& moves);
     /// Carries out the pending move jobs one after the other.
-    void runRelocations(std::function<void()> done = {});
+    virtual void runRelocations(std::function<void()> done = {});
     /// The upload and download run over this drive below the mirror folder;
     /// none for a detached service.
     std::optional<CloudSyncRunner> syncRunner(const QString& localRoot,

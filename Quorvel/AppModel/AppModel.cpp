@@ -9,6 +9,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -303,10 +304,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             [weak, done = std::move(done)] {
                 if (!weak)
                     return;
-                weak->m_organizeCloud->refresh([weak, done] {
-                    if (done)
-                        done(weak ? weak->m_organizeCloud->summary() : std::nullopt);
-                });
+                kelvast::whenFinished(weak->m_organizeCloud.get(), weak->m_organizeCloud->refresh(),
+                                      [done](const QFuture<std::optional<OrganizeCloudSummary>>& refreshed) {
+                                          if (done && !refreshed.isCanceled() && refreshed.resultCount() > 0)
+                                              done(refreshed.result());
+                                      });
             },
             Qt::QueuedConnection);
     };

@@ -12,6 +12,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 
 namespace quorvel {
 
@@ -137,7 +138,7 @@ void SyncDetailsRefresh::follow()
 {
     if (!m_active || !m_model)
         return;
-    if (m_model->organizeCloud().currentKey() != m_key)
+    if (m_model->organizeCloud().key() != m_key)
         run();
 }
 
@@ -147,16 +148,18 @@ void SyncDetailsRefresh::run()
         return;
     // A new start replaces the running one: its answer is dropped.
     const int generation = ++m_generation;
-    m_key = m_model->organizeCloud().currentKey();
+    m_key = m_model->organizeCloud().key();
     m_running = true;
     ++m_starts;
     QPointer<SyncDetailsRefresh> self(this);
-    m_model->organizeCloud().refresh([self, generation] {
-        if (!self || self->m_generation != generation)
-            return;
-        self->m_running = false;
-        emit self->refreshed();
-    });
+    // The answer arrives with the model as its context: the sheet may close first.
+    kelvast::whenFinished(&m_model->organizeCloud(), m_model->organizeCloud().refresh(),
+                          [self, generation](const QFuture<std::optional<OrganizeCloudSummary>>&) {
+                              if (!self || self->m_generation != generation)
+                                  return;
+                              self->m_running = false;
+                              emit self->refreshed();
+                          });
 }
 
 } // namespace quorvel

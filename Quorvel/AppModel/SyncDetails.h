@@ -7,6 +7,7 @@
 // applies them (AppModelStatus.cpp) and `SyncDetailsRefresh` keeps the
 // OneDrive order check current while the sheet is open.
 
+#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "library/TripCatalog.h"
 #include "sync/CopyStatus.h"
@@ -135,7 +136,7 @@ private:
     QPointer<AppModel> m_model;
     bool m_running = false;
     bool m_active = false;
-    std::optional<QString> m_key;
+    std::optional<OrganizeCloudModel::Key> m_key;
     int m_generation = 0;
     int m_starts = 0;
 };

@@ -235,6 +235,9 @@ const QHash<QString, QString>& table()
                         "fill='C'/>")},
         {QStringLiteral("circle"),
          QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("circle.dashed"),
+         QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-dasharray='3.3 2.4'/>")},
         {QStringLiteral("folder.badge.gearshape"),
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><circle "

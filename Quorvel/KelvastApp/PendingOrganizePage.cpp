@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
@@ -53,6 +54,8 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
     m_progress->hide();
     headerColumn->addWidget(m_progress);
     m_column->addWidget(header);
+    m_cloud = new OrganizeCloudSection(model ? &model->organizeCloud() : nullptr, this);
+    m_column->addWidget(m_cloud);
     m_column->addStretch();
     if (model)
         connect(&model->library(), &LibraryStore::folderChanged, this, &OrganizePage::refreshButton);

@@ -45,6 +45,7 @@ class EditedPairsView;
 class MarkdownPageView;
 class MaterialPicker;
 class MediaPageHeader;
+class OrganizeCloudSection;
 class OrganizeResults;
 class PrimaryButton;
 class SecondaryButton;
@@ -220,6 +221,8 @@ public:
     QLabel* progressLine() const { return m_progress; }
     /// Null until the first survey has come back.
     OrganizeResults* results() const { return m_results; }
+    /// The OneDrive card, under the header.
+    OrganizeCloudSection* cloudSection() const { return m_cloud; }
     bool isSurveying() const { return m_stop != nullptr; }
     kelvast::OrganizeTemplate::ID templateID() const { return m_templateID; }
     /// Starts the survey (the button's action).
@@ -238,6 +241,7 @@ private:
     PrimaryButton* m_scan = nullptr;
     QLabel* m_progress = nullptr;
     OrganizeResults* m_results = nullptr;
+    OrganizeCloudSection* m_cloud = nullptr;
 };
 
 /// Until the collection's own page is built: its header with the name and

@@ -75,6 +75,8 @@ public:
     using Protection::setCopies;
     using Protection::setRemaining;
     using Protection::setCloudPlan;
+    using Protection::setDrive;
+    using Protection::setLastChecked;
     using Protection::setLibraryInventory;
     using Protection::setOneDriveContents;
     using Protection::setPlannedLibrary;

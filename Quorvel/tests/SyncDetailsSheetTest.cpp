@@ -20,10 +20,12 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QTimeZone>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -357,8 +359,8 @@ TEST_F(SyncDetailsSheetTest, TheNextUploadsAreListedWhileOneDriveIsConnected)
 TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
 {
     withTrips();
-    int checks = 0;
-    model->organizeCloud().check = [&checks] {
+    std::atomic<int> checks = 0;
+    model->organizeCloud().check = [&checks](const OrganizeCloudModel::CheckInputs&) {
         ++checks;
         OrganizeCloudSummary summary;
         kelvast::OrganizeCloudCheck::CloudOnly group;
@@ -366,14 +368,22 @@ TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
         group.files = 1;
         group.bytes = 300;
         summary.cloudOnly = {group};
-        return std::optional<OrganizeCloudSummary>(summary);
+        return summary;
     };
+    // The check has its inputs: OneDrive connected and a compare of this
+    // library with an OneDrive listing.
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->protection->setPlannedLibrary(services->library->folder());
+    services->protection->setLibraryInventory(kelvast::Listing{});
+    services->protection->setDrive(kelvast::RemoteInventory{});
+    services->protection->setLastChecked(QDateTime(QDate(2026, 3, 14), QTime(20, 15), QTimeZone::utc()));
     SyncDetailsSheet sheet(model.get());
     EXPECT_EQ(sheet.refreshJob()->starts(), 0);
     sheet.show();
     EXPECT_EQ(sheet.refreshJob()->starts(), 1);
-    EXPECT_EQ(checks, 1);
     ASSERT_TRUE(waitFor([&] { return sheet.cloudOnlyRows().size() == 1; }));
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(sheet.refreshJob()->isRunning());
     EXPECT_EQ(sheet.cloudOnlyRows()[0]->amount(), QStringLiteral("eine Datei · 300 Byte"));
 
     // A change that leaves the key alone starts nothing.
@@ -381,18 +391,17 @@ TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.refreshJob()->starts(), 1);
-    // A new key (OneDrive connected, plans of this library) starts it again.
-    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
-    services->protection->setPlannedLibrary(services->library->folder());
+    // A new key (another cloud scope) starts it again.
     model->protection().setCloudScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Rom")}));
     ASSERT_TRUE(waitFor([&] { return sheet.refreshJob()->starts() == 2; }));
-    EXPECT_EQ(checks, 2);
+    ASSERT_TRUE(waitFor([&] { return checks == 2 && !sheet.refreshJob()->isRunning(); }));
     sheet.hide();
     EXPECT_FALSE(sheet.refreshJob()->isRunning());
     model->protection().setCloudScope(Scope(Direction::both));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.refreshJob()->starts(), 2);
+    EXPECT_EQ(checks, 2);
 }
 
 class NightFollowTest : public StatusModelTest {

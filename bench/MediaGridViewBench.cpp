@@ -5,9 +5,11 @@
 // with a 1600 × 1000 viewport, offscreen:
 //   layout     making the grid (the day order, the sections and tiles for
 //              the width and zoom)   reference: the day order alone
-//   paint      one viewport at 6 and at 14 columns, thumbnails already
-//              fetched               reference: one bare QPainter::drawImage
-//              pass of the same pictures into the same tile rectangles
+//   paint      one viewport at 6 and at 14 columns (the scroll area's
+//              viewport rendered, as a scroll step repaints it), thumbnails
+//              already fetched and framed   reference: one bare
+//              QPainter::drawImage pass of the same pictures into the same
+//              tile rectangles
 //   selection  a new selection in the model, which the grid publishes
 //              (selected items in grid order, the summary)   reference:
 //              the same selected items collected by a plain loop
@@ -30,6 +32,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -141,13 +144,14 @@ int main(int argc, char** argv)
     for (const int step : {2, 5}) {
         model.setGridZoom(kelvast::GridZoom::atStep(step));
         // Into the middle of the page, and every picture fetched once.
-        page.scroll.widget()->move(0, -int(grid.height() / 2));
+        QCoreApplication::processEvents();
+        page.scroll.verticalScrollBar()->setValue(page.scroll.verticalScrollBar()->maximum() / 2);
         QCoreApplication::processEvents();
         const QRect shown = quorvel::visiblePart(&grid);
         target.fill(Qt::white);
         {
             QPainter painter(&target);
-            grid.render(&painter, QPoint(), QRegion(shown));
+            page.scroll.viewport()->render(&painter);
         }
         QCoreApplication::processEvents();
         const QList<qsizetype> tiles = grid.visibleTiles(0.0001);
@@ -160,8 +164,8 @@ int main(int argc, char** argv)
             [&] {
                 return bench::measure([&](bench::Run& run) {
                     QPainter painter(&target);
-                    grid.render(&painter, QPoint(), QRegion(shown));
-                    run.ok = grid.pictures().requests() > 0;
+                    page.scroll.viewport()->render(&painter);
+                    run.ok = grid.pictures().requests() > 0 && !shown.isEmpty();
                 });
             },
             [&] {

@@ -591,18 +591,27 @@ void MediaGrid::restoreScroll(const kelvast::GridZoom&, const kelvast::GridZoom&
         return;
     const QString anchor = dayAnchorID(*pendingDay);
     pendingDay.reset();
-    // Once the page has taken the new height.
+    scrollToAnchor(anchor, 3);
+}
+
+void MediaGrid::scrollToAnchor(const QString& anchor, int attempts)
+{
+    // Once the page has taken the new height; the page's own layout may
+    // still move the grid after a first scroll, so it is checked again.
     QMetaObject::invokeMethod(
         this,
-        [this, anchor] {
-            // The page and its scroll area lay out the new height first.
+        [this, anchor, attempts] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const qsizetype section = sectionOfAnchor(anchor);
             if (section < 0 || !m_scrollArea)
                 return;
             QScrollBar* bar = m_scrollArea->verticalScrollBar();
             const int delta = int(std::round(sectionTop(section))) - visiblePart(this).top();
+            if (delta == 0)
+                return;
             bar->setValue(bar->value() + delta);
+            if (attempts > 1)
+                scrollToAnchor(anchor, attempts - 1);
         },
         Qt::QueuedConnection);
 }
@@ -935,12 +944,30 @@ void MediaGrid::paintEvent(QPaintEvent* event)
                          titleMetrics.elidedText(dayTitle(day), Qt::ElideRight, rect.width() - countsWidth - 8));
     };
 
+    const qreal ratio = devicePixelRatioF();
     for (const qsizetype index : tilesMeeting(exposed)) {
         const MediaTileState state = tileState(index);
-        const std::optional<TilePictures::Picture> picture = m_pictures->fetch(state.item.url(), side);
+        const QString url = state.item.url();
+        const std::optional<TilePictures::Picture> picture = m_pictures->fetch(url, side);
         m_paintedRatings.insert(state.item.id(), state.rating);
-        MediaTile::paint(painter, tileRect(index), state, picture ? picture->image : std::nullopt,
-                         picture && picture->missing, motionOf(state.item.id()));
+        const QRectF tile = tileRect(index);
+        // An arrived picture is scaled and clipped once per tile size.
+        const QImage* framed = nullptr;
+        if (picture) {
+            const QString key = url + QLatin1Char('|') + QString::number(tile.width()) + QLatin1Char('x')
+                                + QString::number(ratio) + QLatin1Char('@') + QString::number(side);
+            framed = m_framed.object(key);
+            if (!framed) {
+                auto* made = new QImage(MediaTile::framedPicture(tile.size(), ratio, picture->image, picture->missing,
+                                                                 url, side));
+                const qsizetype kib = std::max<qsizetype>(1, made->sizeInBytes() / 1024);
+                framed = made;
+                if (!m_framed.insert(key, made, kib))
+                    framed = nullptr;
+            }
+        }
+        MediaTile::paint(painter, tile, state, picture ? picture->image : std::nullopt, picture && picture->missing,
+                         motionOf(state.item.id()), framed);
     }
     for (qsizetype s = 0; s < m_sections.size(); ++s) {
         if (m_sections[s].bottom <= exposed.top())
@@ -970,6 +997,20 @@ QList<MediaItem> MediaGrid::selectedItems() const
     const QSet<QString>& selection = m_model->gridSelection();
     if (selection.isEmpty())
         return selected;
+    if (m_firstOf.size() == m_ordered.size()) {
+        // Every id once: the selection's places in grid order, so a small
+        // selection of a large grid costs the selection, not the grid.
+        QList<qsizetype> places;
+        places.reserve(selection.size());
+        for (const QString& id : selection)
+            if (const auto found = m_firstOf.constFind(id); found != m_firstOf.cend())
+                places.append(*found);
+        std::sort(places.begin(), places.end());
+        selected.reserve(places.size());
+        for (const qsizetype place : std::as_const(places))
+            selected.append(m_ordered[place]);
+        return selected;
+    }
     for (const MediaItem& item : m_ordered)
         if (selection.contains(item.id()))
             selected.append(item);
@@ -1022,11 +1063,11 @@ void MediaGrid::selectionChanged()
     if (!m_model)
         return;
     const QSet<QString>& now = m_model->gridSelection();
-    // Tiles on screen whose selection changed fade their ring in or out.
-    const QRectF shown = visiblePart(this);
-    for (const QString& id : (now - m_shownSelection) + (m_shownSelection - now)) {
-        const auto index = m_firstOf.constFind(id);
-        if (index != m_firstOf.cend() && tileRect(*index).intersects(shown))
+    // Tiles on screen whose selection changed fade their ring in or out
+    // (the tiles on screen asked, not the selection, which may be large).
+    for (const qsizetype index : visibleTiles(0.0001)) {
+        const QString& id = m_ordered[index].id();
+        if (now.contains(id) != m_shownSelection.contains(id))
             startSelectionMotion(id);
     }
     m_shownSelection = now;
@@ -1038,9 +1079,12 @@ void MediaGrid::publishSelection()
 {
     if (!m_model)
         return;
-    publishSelection(*m_model, m_actions, m_ordered);
     m_model->setCoverAction = m_actions.setCover;
     m_model->removeFromFolderAction = m_actions.removeFromFolder;
+    if (m_model->gridSelection().isEmpty())
+        m_model->setSelectionInfo(std::nullopt);
+    else
+        m_model->setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
 }
 
 QStringList MediaGrid::previewList() const

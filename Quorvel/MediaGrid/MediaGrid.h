@@ -23,6 +23,7 @@
 #include "core/Calendar.h"
 #include "core/GridZoom.h"
 
+#include <QCache>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -236,6 +237,8 @@ private:
     MediaTileMotion motionOf(const QString& id) const;
     void setHovered(qsizetype index);
     void syncOverview();
+    /// Brings the section of `anchor` to the top of the visible part.
+    void scrollToAnchor(const QString& anchor, int attempts);
     void setSelection(const QSet<QString>& selection);
 
     QPointer<AppModel> m_model;
@@ -264,6 +267,8 @@ private:
     QSet<QString> m_shownSelection;
     mutable QHash<QString, std::optional<qint64>> m_paintedRatings;
     QHash<QString, TileMotion> m_motion;
+    /// Framed tile pictures by path, tile width, pixel ratio and side, in KiB.
+    QCache<QString, QImage> m_framed{256 * 1024};
     qsizetype m_pressed = -1;
     QPointF m_pressPoint;
     bool m_dragged = false;

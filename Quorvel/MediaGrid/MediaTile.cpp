@@ -252,15 +252,38 @@ void MediaTile::reject(const MediaTileState& state)
         state.rate(-1);
 }
 
+QImage MediaTile::framedPicture(const QSizeF& size, qreal pixelRatio, const std::optional<QImage>& image,
+                                bool missing, const QString& path, int side)
+{
+    QImage framed((size * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    framed.setDevicePixelRatio(pixelRatio);
+    framed.fill(Qt::transparent);
+    QPainter painter(&framed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(QPointF(0, 0), size);
+    QPainterPath clip;
+    clip.addRoundedRect(area, cornerRadius, cornerRadius);
+    painter.setClipPath(clip);
+    Thumbnail::paint(painter, area, image, missing, path, side);
+    return framed;
+}
+
 void MediaTile::paint(QPainter& painter, const QRectF& tile, const MediaTileState& state,
-                      const std::optional<QImage>& image, bool missing, const MediaTileMotion& motion)
+                      const std::optional<QImage>& image, bool missing, const MediaTileMotion& motion,
+                      const QImage* framed)
 {
     using namespace detail_mediatile;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The picture, clipped to the rounded frame, dimmed for a reject.
-    {
+    if (framed) {
+        painter.save();
+        if (state.rating == -1)
+            painter.setOpacity(rejectOpacity);
+        painter.drawImage(tile.topLeft(), *framed);
+        painter.restore();
+    } else {
         painter.save();
         QPainterPath clip;
         clip.addRoundedRect(tile, cornerRadius, cornerRadius);

@@ -141,8 +141,16 @@ public:
 
     /// Paints the tile into `tile` (the frame): `image` is the thumbnail
     /// (none while it loads), `missing` when there is none to be had.
+    /// `framed` is the picture already clipped to the frame at the tile's
+    /// size (`framedPicture`), drawn as it is instead of `image`.
     static void paint(QPainter& painter, const QRectF& tile, const MediaTileState& state,
-                      const std::optional<QImage>& image, bool missing, const MediaTileMotion& motion = {});
+                      const std::optional<QImage>& image, bool missing, const MediaTileMotion& motion = {},
+                      const QImage* framed = nullptr);
+    /// The picture scaled to fill `size` and clipped to the rounded frame,
+    /// at `pixelRatio`, with clear corners: what a grid keeps per tile so
+    /// that scrolling only copies pictures.
+    static QImage framedPicture(const QSizeF& size, qreal pixelRatio, const std::optional<QImage>& image,
+                                bool missing, const QString& path, int side);
 };
 
 /// One tile as a widget of its own: the tile's painting, hover, hover-bar

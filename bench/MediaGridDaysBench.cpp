@@ -16,7 +16,7 @@
 
 #include "BenchSupport.h"
 
-#include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

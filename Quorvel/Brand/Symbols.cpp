@@ -184,6 +184,14 @@ const QHash<QString, QString>& table()
         {QStringLiteral("magnifyingglass"),
          QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 "
                         "15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("minus.magnifyingglass"),
+         QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 "
+                        "15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/><path d='M7.8 10.5h5.4' "
+                        "stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
+        {QStringLiteral("plus.magnifyingglass"),
+         QStringLiteral("<circle cx='10.5' cy='10.5' r='6' fill='none' stroke='C' stroke-width='1.8'/><path d='M15 "
+                        "15l5 5' stroke='C' stroke-width='2' stroke-linecap='round'/><path d='M7.8 10.5h5.4M10.5 "
+                        "7.8v5.4' stroke='C' stroke-width='1.6' stroke-linecap='round'/>")},
         {QStringLiteral("clock"),
          QStringLiteral("<circle cx='12' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 "
                         "7.5V12l3 2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},

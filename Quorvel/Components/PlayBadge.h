@@ -4,8 +4,7 @@
 // with a soft ink shadow, in three sizes. Decoration only: screen readers
 // learn that a recording is a video from its tile's own label.
 //
-// So far only the mark itself; the media grid's tile and its other badges
-// come with the grid.
+// The media grid's tile and the text badge are in Quorvel/MediaGrid/MediaTile.h.
 
 #include <QWidget>
 

@@ -22,6 +22,8 @@
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/MediaGrid/GridZoomViews.h"
+#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostMarks.h"
@@ -35,6 +37,7 @@
 #include "platform/Defaults.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -528,9 +531,22 @@ MediaPageHeader* addMediaPageHeader(QWidget* page, const QString& title)
 CollectionPage::CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent)
     : QWidget(parent), m_model(model), m_collection(std::move(collection))
 {
-    m_header = detail_pendingpages::addMediaPageHeader(this, m_collection.name);
+    // Header, zoom and grid scroll together in the page; the grid pins its
+    // day headers below the page bar.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(16);
+    auto* top = new QHBoxLayout;
+    m_header = new MediaPageHeader(m_collection.name, {}, this);
+    m_zoomControl = new GridZoomControl(model, this);
+    top->addWidget(m_header, 1);
+    top->addWidget(m_zoomControl, 0, Qt::AlignBottom);
+    column->addLayout(top);
+    m_grid = new MediaGrid(model, {}, true, {}, true, this);
+    column->addWidget(m_grid);
+    column->addStretch();
     if (model) {
-        // The count follows everything the rules are evaluated against.
+        // The hits follow everything the rules are evaluated against.
         connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionPage::refresh);
         model->followCollectionFacts(this, [this] { refresh(); });
     }
@@ -543,8 +559,32 @@ void CollectionPage::refresh()
         if (const kelvast::SmartCollection* now = m_model->collections().list().collection(m_collection.id))
             m_collection = *now;
     m_header->setTitle(m_collection.name);
-    const qint64 count = m_model ? m_collection.count(m_model->collectionContext()) : 0;
-    m_header->setFacts({detail_pendingpages::recordingsFact(count)});
+    QList<MediaItem> items;
+    if (m_model) {
+        const kelvast::CollectionContext context = m_model->collectionContext();
+        const QList<kelvast::CollectionHit> hits = m_collection.hits(context);
+        // The hits of each adventure become its items, adventure by adventure.
+        QHash<QString, QList<kelvast::RelativePath>> byTrip;
+        QStringList order;
+        for (const kelvast::CollectionHit& hit : hits) {
+            auto found = byTrip.find(hit.tripID);
+            if (found == byTrip.end()) {
+                order.append(hit.tripID);
+                found = byTrip.insert(hit.tripID, {});
+            }
+            found->append(hit.file.path);
+        }
+        for (const QString& tripID : std::as_const(order))
+            for (const kelvast::Trip& trip : context.trips)
+                if (trip.folder == tripID) {
+                    items.append(m_model->mediaItems(byTrip.value(tripID), trip));
+                    break;
+                }
+        m_header->setFacts({detail_pendingpages::recordingsFact(hits.size())});
+    } else {
+        m_header->setFacts({detail_pendingpages::recordingsFact(0)});
+    }
+    m_grid->setItems(items);
 }
 
 FolderPage::FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent)

@@ -44,6 +44,8 @@ class StepsList;
 class EditedPairsView;
 class MarkdownPageView;
 class MaterialPicker;
+class GridZoomControl;
+class MediaGrid;
 class MediaPageHeader;
 class OrganizeCloudSection;
 class OrganizeResults;
@@ -252,6 +254,9 @@ public:
     CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
     const kelvast::SmartCollection& collection() const { return m_collection; }
     MediaPageHeader* header() const { return m_header; }
+    /// The collection's hits, newest first, zoomable.
+    MediaGrid* grid() const { return m_grid; }
+    GridZoomControl* zoomControl() const { return m_zoomControl; }
 
 private:
     void refresh();
@@ -259,6 +264,8 @@ private:
     QPointer<AppModel> m_model;
     kelvast::SmartCollection m_collection;
     MediaPageHeader* m_header = nullptr;
+    MediaGrid* m_grid = nullptr;
+    GridZoomControl* m_zoomControl = nullptr;
 };
 
 /// Until the manual collection's own page is built: its header with the

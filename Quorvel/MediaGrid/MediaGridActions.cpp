@@ -1,4 +1,4 @@
-#include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Motion.h"

@@ -8,7 +8,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

@@ -1,0 +1,278 @@
+#pragma once
+
+// The one grid of recordings in the window: the items day by day, each day
+// under a header that stays pinned at the top while its tiles scroll by,
+// with the selection kept in the model for the whole window. One painted
+// widget, no widget per tile: it lays out the sections and tiles for its
+// width and zoom, paints only what is exposed, asks for thumbnails only of
+// the tiles on screen and follows the scroll bar of the scroll area the
+// page puts it in. At the days zoom of a zoomable grid it shows the days
+// overview instead.
+//
+// Clicks select (Ctrl toggles, Shift adds a range from the anchor), a double
+// click opens the large viewer, dragging offers copies of the files, and
+// screen readers see one element per tile with its rating actions. The
+// keyboard, the pinch, the scroll kept across a zoom change and the context
+// menu hook into `handleKey`, `pinchBase`, `restoreScroll` and
+// `contextMenuEvent`.
+
+#include "Quorvel/MediaGrid/GridZoomViews.h"
+#include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/MediaGrid/MediaTile.h"
+#include "Quorvel/Services/InterfaceTypes.h"
+#include "core/Calendar.h"
+#include "core/GridZoom.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QAbstractItemView;
+class QAbstractScrollArea;
+class QModelIndex;
+
+namespace quorvel {
+
+class AppModel;
+
+class MediaGrid : public QWidget {
+    Q_OBJECT
+public:
+    /// One day group of the grid.
+    struct Day {
+        /// The start of the calendar day of the recordings' capture dates;
+        /// the most distant past for the recordings without a date.
+        QDateTime id;
+        /// The day's recordings, in day order.
+        QList<MediaItem> items;
+
+        bool operator==(const Day&) const = default;
+    };
+
+    /// Groups `items` into days by the start of the day of their capture
+    /// date in `calendar` (its time zone decides where a day begins); all
+    /// undated items form one day of the most distant past. Days ascend, and
+    /// within a day items ascend by date with undated ones first; both sorts
+    /// are stable, so equal dates keep the order given. `newestFirst`
+    /// reverses both orders after sorting.
+    static QList<Day> days(const QList<MediaItem>& items, const kelvast::Calendar& calendar,
+                           bool newestFirst = false);
+
+    /// Publishes the grid's selection to the model: with a selection in
+    /// `AppModel::gridSelection`, the summary over `shown` (the grid's items
+    /// in display order) and the page's two actions; without one, no summary.
+    static void publishSelection(AppModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown);
+
+    /// Brings the tile at `index` into view with the least scrolling that
+    /// shows it whole, animated with the quick spring (the reduced motion
+    /// curve under reduce motion), then forgets the request. Nothing scrolls
+    /// when the tile is already visible or the index is not the view's.
+    static void bringIntoView(QAbstractItemView& view, const QModelIndex& index, std::optional<QString>& request);
+
+    /// "tag-" and the day's whole seconds since 1 January 2001 UTC,
+    /// truncated toward zero (with a minus sign before 2001).
+    static QString dayAnchorID(const QDateTime& day);
+    /// "3 Fotos · 1 Video": the parts present, numbers in German digits.
+    static QString dayCounts(const Day& day);
+    /// The day's long title, "Freitag, 3. Oktober 2025", or "Ohne Datum".
+    static QString longDayTitle(const QDateTime& day, const kelvast::Calendar& calendar);
+    /// The short title, "Fr., 3. Okt.", or "Ohne Datum".
+    static QString shortDayTitle(const QDateTime& day, const kelvast::Calendar& calendar);
+
+    static constexpr double spacing = 4;
+    static constexpr double adaptiveMinimum = 150;
+
+    /// `items` in day sections (newest first when asked), `actions` lent by
+    /// the page; a zoomable grid follows `AppModel::gridZoom`, counts in
+    /// `AppModel::zoomableGrids` and records what is on screen.
+    MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
+              bool zoomable, QWidget* parent = nullptr);
+    ~MediaGrid() override;
+
+    /// A new item list (compared by value): the sections anew, and the
+    /// selection published again.
+    void setItems(const QList<MediaItem>& items);
+    const QList<Day>& dayList() const { return m_days; }
+    /// All items in display order.
+    const QList<MediaItem>& ordered() const { return m_ordered; }
+    bool isZoomable() const { return m_zoomable; }
+    const MediaGridActions& actions() const { return m_actions; }
+    AppModel* model() const;
+
+    /// The items of `ordered` whose id is selected, in grid order.
+    QList<MediaItem> selectedItems() const;
+    /// Opens the large viewer on `item` in `list` (all items when none);
+    /// nothing when the item is not in it.
+    void openViewer(const MediaItem& item, const std::optional<QList<MediaItem>>& list = std::nullopt);
+    /// A click with the modifiers held: Ctrl toggles, Shift adds the range
+    /// from the anchor, else the item alone (or nothing, when it was alone).
+    void select(const MediaItem& item, Qt::KeyboardModifiers modifiers);
+    /// The selection summary and the page's actions to the model.
+    void publishSelection();
+
+    /// The zoom the grid follows: the model's for a zoomable grid.
+    kelvast::GridZoom zoom() const;
+    /// Many small tiles: a zoomable grid at a compact step.
+    bool isCompact() const;
+    /// The days overview is shown in place of the sections.
+    bool showsDays() const;
+    /// The number of tile columns at the current width.
+    int columns() const;
+    /// The pixel side tiles request: 110, 220, 360 or 540.
+    int thumbnailSide() const;
+    /// The title of a day as the grid shows it now.
+    QString dayTitle(const Day& day) const;
+
+    const std::optional<QString>& anchor() const { return m_anchor; }
+    void setAnchor(const std::optional<QString>& anchor) { m_anchor = anchor; }
+    /// The file Quick Look shows; none closes it.
+    const std::optional<QString>& preview() const { return m_preview; }
+    void setPreview(const std::optional<QString>& file);
+    /// The files Quick Look steps through: the selected items', or all.
+    QStringList previewList() const;
+    GridVisibility& visibility() { return m_visibility; }
+    TilePictures& pictures() { return *m_pictures; }
+    /// The pinch's base (1 at rest), for `applyPinch`/`resetPinch`.
+    double pinchBase = 1;
+    /// The day picked in the days overview, to scroll to.
+    std::optional<QDateTime> pendingDay;
+    /// An item to bring into view.
+    std::optional<QString> scrollTarget;
+
+    /// The days overview's action: remembers the day and zooms to the
+    /// standard step.
+    void pickDay(const QDateTime& day);
+    /// Where day `index`'s section begins (its anchor), in the grid.
+    double sectionTop(qsizetype index) const;
+    /// The section of the day with `anchor` (`dayAnchorID`), or -1.
+    qsizetype sectionOfAnchor(const QString& anchor) const;
+    /// The tile of item `index` (of `ordered`), in the grid.
+    QRectF tileRect(qsizetype index) const;
+    /// The item under `point`, or -1.
+    qsizetype tileAt(const QPointF& point) const;
+    /// The header of day `index` where the section puts it.
+    QRectF headerRect(qsizetype index) const;
+    /// The day whose header is pinned at the top of the visible part, and
+    /// where it is drawn; -1 and empty when none.
+    qsizetype pinnedDay() const;
+    QRectF pinnedHeaderRect() const;
+    double headerHeight() const;
+    /// The items at least `fraction` on screen.
+    QList<qsizetype> visibleTiles(double fraction) const;
+    GridDaysOverview* daysOverview() const { return m_overview; }
+    /// The scroll area the grid follows; none when it is not in one.
+    QAbstractScrollArea* scrollArea() const;
+    qsizetype hoveredTile() const { return m_hovered; }
+    /// The state tile `index` paints (hover included).
+    MediaTileState tileState(qsizetype index) const;
+    /// The rating of an item as the tile shows it.
+    std::optional<qint64> rating(const MediaItem& item) const;
+    bool isProtected(const MediaItem& item) const;
+    /// Starts the drag of `index`: the selection when it is selected, else
+    /// the item alone; copying only.
+    QMimeData* dragData(qsizetype index) const;
+
+    /// The keyboard's hook: takes a key for the grid; false passes it on.
+    virtual bool handleKey(QKeyEvent* event);
+    /// The zoom's hook: keeps the user's place across a zoom change.
+    virtual void restoreScroll(const kelvast::GridZoom& from, const kelvast::GridZoom& to);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    /// The sections were laid out anew (width, zoom or items).
+    void laidOut();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Section {
+        double top = 0;
+        double header = 0;
+        double bottom = 0;
+        qsizetype first = 0;
+        qsizetype count = 0;
+        int columns = 1;
+        double tileWidth = 0;
+        double tileHeight = 0;
+    };
+    struct TileMotion {
+        std::shared_ptr<QVariantAnimation> selection;
+        std::shared_ptr<QVariantAnimation> bounce;
+    };
+
+    void rebuild(const QList<MediaItem>& items);
+    void relayout();
+    void layoutFor(double width, QList<Section>& sections, double& height) const;
+    /// The items whose tiles meet `area`, in grid order.
+    QList<qsizetype> tilesMeeting(const QRectF& area) const;
+    void followScrollArea();
+    void zoomChanged();
+    void selectionChanged();
+    void recordVisibility();
+    void startSelectionMotion(const QString& id);
+    void startBounce(const QString& id);
+    MediaTileMotion motionOf(const QString& id) const;
+    void setHovered(qsizetype index);
+    void syncOverview();
+    /// Brings the section of `anchor` to the top of the visible part.
+    void scrollToAnchor(const QString& anchor, int attempts);
+    void setSelection(const QSet<QString>& selection);
+
+    QPointer<AppModel> m_model;
+    kelvast::Calendar m_calendar;
+    bool m_newestFirst;
+    MediaGridActions m_actions;
+    bool m_zoomable;
+    QList<MediaItem> m_items;
+    QList<Day> m_days;
+    QList<MediaItem> m_ordered;
+    QHash<QString, qsizetype> m_firstOf;
+    QList<Section> m_sections;
+    double m_height = 0;
+    double m_laidOutWidth = -1;
+    kelvast::GridZoom m_zoom;
+    std::optional<QString> m_anchor;
+    std::optional<QString> m_preview;
+    GridVisibility m_visibility;
+    TilePictures* m_pictures;
+    GridDaysOverview* m_overview = nullptr;
+    QPointer<QAbstractScrollArea> m_scrollArea;
+    QMetaObject::Connection m_scrollConnection;
+    qsizetype m_hovered = -1;
+    double m_hoverFade = 1;
+    QVariantAnimation m_hoverAnimation;
+    QSet<QString> m_shownSelection;
+    mutable QHash<QString, std::optional<qint64>> m_paintedRatings;
+    QHash<QString, TileMotion> m_motion;
+    /// Framed tile pictures by path, tile width, pixel ratio and side, in KiB.
+    QCache<QString, QImage> m_framed{256 * 1024};
+    qsizetype m_pressed = -1;
+    QPointF m_pressPoint;
+    bool m_dragged = false;
+    bool m_counted = false;
+};
+
+} // namespace quorvel

@@ -82,21 +82,26 @@ int main(int argc, char** argv)
     std::printf("Post editor previews: %d JPEGs of 24 MP at %d pixels, %d cores, pool of %d threads.\n", kFiles,
                 kMaxPixel, cores, QThreadPool::globalInstance()->maxThreadCount());
 
+    // The loader over all files, waited for until nothing is loading any more.
+    const auto loadAll = [&](bench::Run& r) {
+        quorvel::PostEditorImages images(kMaxPixel);
+        QEventLoop loop;
+        QObject::connect(&images, &quorvel::PostEditorImages::changed, &loop, [&] {
+            if (images.loading().isEmpty())
+                loop.quit();
+        });
+        images.load(refs, resolve);
+        if (!images.loading().isEmpty())
+            loop.exec();
+        r.ok = images.images().size() == kFiles;
+        return images.images().size();
+    };
+
     const bench::Summary loading = bench::compare(
         "PostEditorImages::load of 40 pictures", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& r) {
-                quorvel::PostEditorImages images(kMaxPixel);
-                QEventLoop loop;
-                QObject::connect(&images, &quorvel::PostEditorImages::changed, &loop, [&] {
-                    if (images.loading().isEmpty())
-                        loop.quit();
-                });
-                images.load(refs, resolve);
-                if (!images.loading().isEmpty())
-                    loop.exec();
-                r.ok = images.images().size() == kFiles;
-                r.figure("previews", double(images.images().size()));
+                r.figure("previews", double(loadAll(r)));
             });
         },
         [&] {
@@ -113,18 +118,7 @@ int main(int argc, char** argv)
     const bench::Summary mapped = bench::compare(
         "PostEditorImages::load beside a parallel map of the same decodes", bench::rounds(),
         [&] {
-            return bench::measure([&](bench::Run& r) {
-                quorvel::PostEditorImages images(kMaxPixel);
-                QEventLoop loop;
-                QObject::connect(&images, &quorvel::PostEditorImages::changed, &loop, [&] {
-                    if (images.loading().isEmpty())
-                        loop.quit();
-                });
-                images.load(refs, resolve);
-                if (!images.loading().isEmpty())
-                    loop.exec();
-                r.ok = images.images().size() == kFiles;
-            });
+            return bench::measure([&](bench::Run& r) { loadAll(r); });
         },
         [&] {
             return bench::measure([&](bench::Run& r) {

@@ -226,6 +226,7 @@ TEST_F(ViewRefreshTest, AChangeRefreshesOnlyTheViewsThatShowIt)
         QStringLiteral("collectionSheetChanged"),  QStringLiteral("showsNewAdventureChanged"),
         QStringLiteral("mergeSourceChanged"),      QStringLiteral("setupSheetChanged"),
         QStringLiteral("folderPromptChanged"),     QStringLiteral("projectPromptChanged"),
+        QStringLiteral("projectMediaPickerChanged"),
         QStringLiteral("showsSyncDetailsChanged"), QStringLiteral("showsDepartureCheckChanged"),
         QStringLiteral("showsNightUploadChanged"), QStringLiteral("workbenchUntrustedChanged"),
         QStringLiteral("showsPhonePairingChanged")};

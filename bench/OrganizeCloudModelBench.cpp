@@ -19,6 +19,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "QuietStores.h"
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -58,12 +59,7 @@ public:
     qint64 handledNs = 0;
 };
 
-class BenchLibrary : public quorvel::LibraryStore {
-public:
-    void open(const QString& folder) { setFolder(folder); }
-    void refresh() override {}
-    void recheckAccess() override {}
-};
+using BenchLibrary = bench::QuietLibrary;
 
 class BenchProtection : public quorvel::Protection {
 public:

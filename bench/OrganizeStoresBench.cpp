@@ -24,6 +24,7 @@
 // path is hashed by its composed form.
 
 #include "BenchSupport.h"
+#include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -43,24 +44,8 @@ using namespace kelvast;
 
 namespace {
 
-class BenchLibrary : public quorvel::LibraryStore {
-public:
-    void open(const QString& folder, QList<LibraryFile> files, QList<Trip> trips)
-    {
-        setFolder(folder);
-        setFiles(std::move(files));
-        setTrips(std::move(trips));
-        setGeneration(1);
-    }
-    void refresh() override {}
-    void recheckAccess() override {}
-};
-
-class QuietMonitor : public quorvel::VolumeMonitor {
-public:
-    QuietMonitor() : VolumeMonitor(Scan{}) {}
-    void rescan() override {}
-};
+using BenchLibrary = bench::QuietLibrary;
+using bench::QuietMonitor;
 
 class BenchProtection : public quorvel::Protection {
 public:

@@ -12,6 +12,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/QuickChip.h"
@@ -31,24 +32,8 @@ using namespace kelvast;
 
 namespace {
 
-class BenchLibrary : public quorvel::LibraryStore {
-public:
-    void open(const QString& folder, QList<LibraryFile> files, QList<Trip> trips)
-    {
-        setFolder(folder);
-        setFiles(std::move(files));
-        setTrips(std::move(trips));
-        setGeneration(1);
-    }
-    void refresh() override {}
-    void recheckAccess() override {}
-};
-
-class QuietMonitor : public quorvel::VolumeMonitor {
-public:
-    QuietMonitor() : VolumeMonitor(Scan{}) {}
-    void rescan() override {}
-};
+using BenchLibrary = bench::QuietLibrary;
+using bench::QuietMonitor;
 
 class BenchServices : public quorvel::AppServices {
 public:

@@ -71,4 +71,12 @@ QString webBase(const platform::Defaults& defaults)
     return detail_UnsplashConfig::setting(defaults, webBaseKey(), builtInWebBase());
 }
 
+QString webAddress(const QString& base, const QString& path)
+{
+    QString address = base;
+    while (address.endsWith(u'/'))
+        address.chop(1);
+    return address + path;
+}
+
 } // namespace kelvast::unsplash::UnsplashConfig

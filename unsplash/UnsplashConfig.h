@@ -37,5 +37,8 @@ QString builtInWebBase();
 QString apiBase(const platform::Defaults& defaults);
 /// The web site base, likewise ("https://unsplash.com").
 QString webBase(const platform::Defaults& defaults);
+/// A page of the web site: `base` without trailing "/" followed by `path`
+/// (which begins with "/").
+QString webAddress(const QString& base, const QString& path);
 
 } // namespace kelvast::unsplash::UnsplashConfig

@@ -236,6 +236,15 @@ bool TeamPost::recordEdited(const QStringList& files, const QString& by, const Q
     return true;
 }
 
+QString TeamPost::kindLine() const
+{
+    QStringList names;
+    for (const TeamPlatform platform : platforms)
+        names.append(platform == TeamPlatform::tiktok ? QStringLiteral("TikTok") : QStringLiteral("Instagram"));
+    const QString format = label(this->format);
+    return names.isEmpty() ? format : names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + format;
+}
+
 bool TeamPost::isOverdue(const QDateTime& at) const
 {
     return due && *due < at && status < TeamPostStatus::edited;

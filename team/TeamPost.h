@@ -113,6 +113,11 @@ struct TeamPost {
     bool recordEdited(const QStringList& files, const QString& by, const QDateTime& at);
     /// Due strictly before `at` while the editing has not finished.
     bool isOverdue(const QDateTime& at) const;
+    /// How every team screen describes the post: the platforms in their
+    /// order ("TikTok", any other "Instagram") joined with ", ", then " · "
+    /// and the format's word; the format alone without platforms
+    /// ("Instagram, TikTok · Reel", "Einzelbild").
+    QString kindLine() const;
 
     /// Whether a publishing run may claim the post at `at`: scheduled, due,
     /// not handed over, and no lease at all (an expired one included).

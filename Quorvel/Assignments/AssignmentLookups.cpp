@@ -157,13 +157,10 @@ kelvast::tasks::AssignmentBoard AssignmentService::myBoard() const
 
 QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts() const
 {
-    QList<TeamPostPair> all;
     const quorvel::TeamService* team = teamService();
     if (!team)
-        return all;
-    for (const kelvast::team::TeamConnection& connection : team->connections())
-        all += teamPosts(connection);
-    return all;
+        return {};
+    return teamPosts(m_entries, team->connections(), *team);
 }
 
 QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const kelvast::team::TeamConnection& connection) const
@@ -171,19 +168,28 @@ QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const kelvas
     const quorvel::TeamService* team = teamService();
     if (!team)
         return {};
-    const std::optional<QString> me = team->myEmail(connection);
-    if (!me)
-        return {};
-    const AssignmentScope scope = AssignmentScope::team(connection.id);
-    QList<kelvast::tasks::Assignment> assignments;
-    for (const AssignmentEntry& entry : m_entries)
-        if (entry.scope == scope)
-            assignments.append(entry.assignment);
-    const std::shared_ptr<const kelvast::team::TeamProjectState> state = team->state(connection);
-    const kelvast::team::TeamBoard posts(state ? state->posts : QList<kelvast::team::TeamPost>());
+    return teamPosts(m_entries, {connection}, *team);
+}
+
+QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const QList<AssignmentEntry>& entries,
+                                                                   const QList<kelvast::team::TeamConnection>& connections,
+                                                                   const quorvel::TeamService& team)
+{
+    QHash<QUuid, QList<kelvast::tasks::Assignment>> byProject;
+    for (const AssignmentEntry& entry : entries)
+        if (entry.scope.isTeam())
+            byProject[entry.scope.teamID()].append(entry.assignment);
     QList<TeamPostPair> found;
-    for (const kelvast::team::TeamPost& post : kelvast::tasks::MyWork::teamPosts(posts, *me, assignments))
-        found.append(TeamPostPair(connection, post));
+    for (const kelvast::team::TeamConnection& connection : connections) {
+        const std::optional<QString> me = team.myEmail(connection);
+        if (!me)
+            continue;
+        const std::shared_ptr<const kelvast::team::TeamProjectState> state = team.state(connection);
+        const kelvast::team::TeamBoard posts(state ? state->posts : QList<kelvast::team::TeamPost>());
+        for (const kelvast::team::TeamPost& post :
+             kelvast::tasks::MyWork::teamPosts(posts, *me, byProject.value(connection.id)))
+            found.append(TeamPostPair(connection, post));
+    }
     return found;
 }
 

@@ -176,6 +176,12 @@ public:
     /// connection in the team service's order.
     QList<TeamPostPair> teamPosts() const;
     QList<TeamPostPair> teamPosts(const kelvast::team::TeamConnection& connection) const;
+    /// The rule behind both, over given entries: each connection's posts
+    /// for its known address that no unarchived assignment of its scope
+    /// carries; the entries are grouped by scope once.
+    static QList<TeamPostPair> teamPosts(const QList<AssignmentEntry>& entries,
+                                         const QList<kelvast::team::TeamConnection>& connections,
+                                         const quorvel::TeamService& team);
 
     // --- Exports and shot wishes ---------------------------------------------
 

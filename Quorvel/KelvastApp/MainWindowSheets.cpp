@@ -279,6 +279,24 @@ void MainWindowSheets::makeTriggers()
              if (model)
                  model->team().setConnecting(false);
          }},
+        {QStringLiteral("AddMemberSheet"), [model] { return model && model->team().addingMember().has_value(); },
+         [model] {
+             return model && model->team().addingMember() ? model->team().addingMember()->toString() : QString();
+         },
+         sheet(QStringLiteral("Mitglied hinzufügen")),
+         [model] {
+             if (model)
+                 model->team().setAddingMember(std::nullopt);
+         }},
+        {QStringLiteral("TeamPostSheet"), [model] { return model && model->team().selectedPost().has_value(); },
+         [model] {
+             return model && model->team().selectedPost() ? model->team().selectedPost()->postID.toString() : QString();
+         },
+         sheet(QStringLiteral("Team-Post")),
+         [model] {
+             if (model)
+                 model->team().setSelectedPost(std::nullopt);
+         }},
         {QStringLiteral("NewAssignmentSheet"), [model] { return model && model->assignments().draft().has_value(); },
          [model] {
              return model && model->assignments().draft() ? model->assignments().draft()->id.toString() : QString();

@@ -31,6 +31,8 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/TeamViews/TeamViews.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
 #include "core/RunDetached.h"
@@ -243,8 +245,21 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 28, 32, 28);
     column->setSpacing(12);
+    const std::optional<kelvast::team::TeamConnection> team =
+        m_initialProject ? model->team().connection(*m_initialProject) : std::nullopt;
+    if (team) {
+        m_strip = new ProjectStrip(model, *team, this);
+        column->addWidget(m_strip);
+    }
     m_inbox = new DraftInboxView(model, true, this);
     column->addWidget(m_inbox);
+    if (team) {
+        m_projectPosts = new ProjectPostsSection(model, *team, this);
+        column->addWidget(m_projectPosts);
+    } else {
+        m_myPosts = new MyTeamPostsSection(model, this);
+        column->addWidget(m_myPosts);
+    }
     column->addStretch(1);
     m_inboxItem = new DraftInboxBarItem(model);
     pageBarItem(this, QStringLiteral("eingang"), m_inboxItem);

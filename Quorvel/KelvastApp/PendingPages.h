@@ -49,7 +49,10 @@ class MediaGrid;
 class MediaPageHeader;
 class OrganizeCloudSection;
 class OrganizeResults;
+class MyTeamPostsSection;
 class PrimaryButton;
+class ProjectPostsSection;
+class ProjectStrip;
 class SecondaryButton;
 class SecureStation;
 class SummitStation;
@@ -128,6 +131,11 @@ public:
     const std::optional<QUuid>& initialProject() const { return m_initialProject; }
     DraftInboxView* draftInbox() const { return m_inbox; }
     DraftInboxBarItem* inboxBarItem() const { return m_inboxItem; }
+    /// The team project's head and its posts without assignment while the
+    /// page shows one team project; the user's team posts otherwise.
+    ProjectStrip* projectStrip() const { return m_strip; }
+    ProjectPostsSection* projectPosts() const { return m_projectPosts; }
+    MyTeamPostsSection* myTeamPosts() const { return m_myPosts; }
 
 private:
     void followInboxSetting();
@@ -135,6 +143,9 @@ private:
     std::optional<QUuid> m_initialProject;
     DraftInboxView* m_inbox = nullptr;
     DraftInboxBarItem* m_inboxItem = nullptr;
+    ProjectStrip* m_strip = nullptr;
+    ProjectPostsSection* m_projectPosts = nullptr;
+    MyTeamPostsSection* m_myPosts = nullptr;
 };
 
 /// Until the assignment's own page is built: its title, the service's status

@@ -243,6 +243,16 @@ void TeamService::setPendingInvitation(const std::optional<kelvast::TeamInvitati
     assign(m_pendingInvitation, invitation, &TeamService::pendingInvitationChanged);
 }
 
+void TeamService::setAddingMember(const std::optional<QUuid>& connectionID)
+{
+    assign(m_addingMember, connectionID, &TeamService::addingMemberChanged);
+}
+
+void TeamService::setSelectedPost(const std::optional<TeamPostSelection>& selection)
+{
+    assign(m_selectedPost, selection, &TeamService::selectedPostChanged);
+}
+
 void TeamService::setPublishesHere(bool publishesHere)
 {
     defaults().setBool(publishesHereKey(), publishesHere);

@@ -63,6 +63,13 @@ namespace quorvel {
 
 class AppModel;
 
+/// The team post whose sheet is shown: its connection and its id.
+struct TeamPostSelection {
+    QUuid connectionID;
+    QUuid postID;
+    bool operator==(const TeamPostSelection&) const = default;
+};
+
 class TeamService : public QObject {
     Q_OBJECT
 public:
@@ -137,6 +144,12 @@ public:
     /// An invitation link waiting for the connect sheet.
     const std::optional<kelvast::TeamInvitation>& pendingInvitation() const { return m_pendingInvitation; }
     void setPendingInvitation(const std::optional<kelvast::TeamInvitation>& invitation);
+    /// The connection whose add-member sheet is shown.
+    const std::optional<QUuid>& addingMember() const { return m_addingMember; }
+    void setAddingMember(const std::optional<QUuid>& connectionID);
+    /// The post whose team post sheet is shown.
+    const std::optional<TeamPostSelection>& selectedPost() const { return m_selectedPost; }
+    void setSelectedPost(const std::optional<TeamPostSelection>& selection);
     /// This computer publishes the team's due posts.
     bool publishesHere() const { return m_publishesHere; }
     /// Stores the value at once, also when it is the current one.
@@ -270,6 +283,8 @@ signals:
     void connectingChanged();
     void connectPrefillChanged();
     void pendingInvitationChanged();
+    void addingMemberChanged();
+    void selectedPostChanged();
     void publishesHereChanged();
     /// Follows every change signal above.
     void changed();
@@ -327,6 +342,8 @@ private:
     bool m_isConnecting = false;
     std::optional<kelvast::team::ConnectPrefill> m_connectPrefill;
     std::optional<kelvast::TeamInvitation> m_pendingInvitation;
+    std::optional<QUuid> m_addingMember;
+    std::optional<TeamPostSelection> m_selectedPost;
     bool m_publishesHere = true;
     kelvast::OneDriveService* m_oneDrive;
     mutable std::map<QString, std::shared_ptr<kelvast::TokenManager>> m_tokens;

@@ -65,6 +65,10 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
         bool tinted;
     } triggers[]{
         {"ConnectProjectSheet", [&m] { m.team().setConnecting(true); }, [&m] { return m.team().isConnecting(); }, true},
+        {"AddMemberSheet", [&m] { m.team().setAddingMember(QUuid::createUuid()); },
+         [&m] { return m.team().addingMember().has_value(); }, true},
+        {"TeamPostSheet", [&m] { m.team().setSelectedPost(TeamPostSelection{QUuid::createUuid(), QUuid::createUuid()}); },
+         [&m] { return m.team().selectedPost().has_value(); }, true},
         {"NewAssignmentSheet",
          [&m] {
              AssignmentDraft draft;

@@ -1,0 +1,271 @@
+#include "Quorvel/TeamViews/TeamSettings.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/TeamViews/TeamViews.h"
+#include "KelvastCloud/TeamInvitation.h"
+#include "core/PlatformWords.h"
+#include "platform/Clipboard.h"
+#include "team/TeamSetup.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+using kelvast::team::TeamConnection;
+using kelvast::team::TeamMember;
+using kelvast::team::TeamRole;
+
+namespace detail_TeamSettings {
+
+/// Two buttons side by side at the trailing edge of a row.
+QWidget* buttonPair(SettingsButton* first, SettingsButton* second)
+{
+    auto* pair = new QWidget;
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    first->setParent(pair);
+    second->setParent(pair);
+    row->addWidget(first);
+    row->addWidget(second);
+    return pair;
+}
+
+} // namespace detail_TeamSettings
+
+// --- MemberRow ----------------------------------------------------------------
+
+MemberRow::MemberRow(const TeamMember& member, bool isMe, QWidget* parent)
+    : QWidget(parent), m_member(member), m_isMe(isMe)
+{
+    setObjectName(QStringLiteral("MemberRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new MemberAvatar(member, 24, this), 0, Qt::AlignVCenter);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(1);
+    QLabel* name = makeLabel(title(), Font::text(13, Font::Weight::medium), Palette::ink(), this);
+    name->setObjectName(QStringLiteral("memberName"));
+    QLabel* line = makeLabel(detail(), Font::text(12), Palette::inkMuted(), this);
+    line->setObjectName(QStringLiteral("memberDetail"));
+    labels->addWidget(name);
+    labels->addWidget(line);
+    row->addLayout(labels, 1);
+    if (showsInvited()) {
+        auto* pill = new StatusPill(QStringLiteral("eingeladen"), StatusPill::Style::status, std::nullopt, false, this);
+        row->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    setToolTip(member.role == TeamRole::owner ? QStringLiteral("Lädt ein, plant, nimmt ab und postet.")
+                                              : QStringLiteral("Holt Material, bearbeitet und postet."));
+}
+
+QString MemberRow::title() const
+{
+    return m_member.name() + (m_isMe ? QStringLiteral(" (du)") : QString());
+}
+
+QString MemberRow::detail() const
+{
+    const QString role = m_member.role == TeamRole::owner ? QStringLiteral("Inhaber") : QStringLiteral("Bearbeitung");
+    return role + QStringLiteral(" · ") + m_member.email;
+}
+
+bool MemberRow::showsInvited() const
+{
+    return m_member.isInvited();
+}
+
+// --- TeamSettings -------------------------------------------------------------
+
+TeamSettings::TeamSettings(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("TeamSettings"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    if (m_model) {
+        // One rebuild per burst of changes.
+        auto* pending = new QTimer(this);
+        pending->setSingleShot(true);
+        pending->setInterval(0);
+        connect(pending, &QTimer::timeout, this, &TeamSettings::rebuild);
+        connect(&m_model->team(), &TeamService::changed, pending, qOverload<>(&QTimer::start));
+    }
+    rebuild();
+}
+
+QString TeamSettings::disconnectTitle(const TeamConnection& connection)
+{
+    return QStringLiteral("„") + connection.projectName + QStringLiteral("“ trennen?");
+}
+
+QString TeamSettings::disconnectMessage()
+{
+    return QStringLiteral("Das Team sieht deine Aufträge aus ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+        + QStringLiteral(" dann nicht mehr. Im Projektordner bleibt alles.");
+}
+
+bool TeamSettings::askWithBox(QWidget* parent, const QString& title, const QString& message)
+{
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::WindowModal);
+    QPushButton* disconnect = box.addButton(QStringLiteral("Trennen"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == disconnect;
+}
+
+void TeamSettings::open(const TeamConnection& connection)
+{
+    if (!m_model)
+        return;
+    // The window's own action brings it forward and activates it.
+    if (m_model->openMainWindow)
+        m_model->openMainWindow();
+    m_model->setRequestedSelection(SidebarSelection::team(connection.id));
+}
+
+void TeamSettings::askToDisconnect(const TeamConnection& connection)
+{
+    if (!m_model || !m_confirm(window(), disconnectTitle(connection), disconnectMessage()))
+        return;
+    m_model->team().disconnect(connection.id);
+}
+
+void TeamSettings::copyInvitation(const TeamConnection& connection)
+{
+    if (!m_model)
+        return;
+    TeamService& team = m_model->team();
+    const std::optional<kelvast::CloudAccount> account = team.accounts().account(connection.accountID);
+    const QString sender = account ? account->title() : QStringLiteral("Jemand");
+    kelvast::TeamInvitation invitation;
+    if (connection.drive.kind() == kelvast::DriveLocation::Kind::drive)
+        invitation.driveID = connection.drive.id();
+    invitation.root = connection.root;
+    invitation.name = connection.projectName;
+    kelvast::platform::Clipboard::setText(QString());
+    kelvast::platform::Clipboard::setText(invitation.message(sender));
+    team.setMessage(QStringLiteral("Einladung für „") + connection.projectName + QStringLiteral("“ kopiert."));
+}
+
+void TeamSettings::rebuild()
+{
+    using namespace detail_TeamSettings;
+    if (m_sections) {
+        m_column->removeWidget(m_sections);
+        m_sections->hide();
+        m_sections->deleteLater();
+    }
+    m_sections = new SettingsSections(this);
+    m_column->addWidget(m_sections);
+    if (!m_model)
+        return;
+    TeamService& team = m_model->team();
+
+    SettingsSection* projects =
+        m_sections->addSection(QStringLiteral("Team"), kelvast::team::setup::visibilitySentence());
+    for (const TeamConnection& connection : team.connections()) {
+        QStringList second{connection.driveName};
+        if (const auto account = team.accounts().account(connection.accountID))
+            second.append(QStringLiteral("Konto ") + account->title());
+        auto* open = new SettingsButton(QStringLiteral("Öffnen"));
+        open->setObjectName(QStringLiteral("openProject"));
+        auto* disconnect = new SettingsButton(QStringLiteral("Trennen …"));
+        disconnect->setObjectName(QStringLiteral("disconnectProject"));
+        connect(open, &QPushButton::clicked, this, [this, connection] { this->open(connection); });
+        connect(disconnect, &QPushButton::clicked, this, [this, connection] {
+            // After the click's own handling: the rows are rebuilt on a change.
+            QTimer::singleShot(0, this, [this, connection] { askToDisconnect(connection); });
+        });
+        auto* head = new SettingsLabeledRow({connection.projectName, second.join(QStringLiteral(" · "))},
+                                            buttonPair(open, disconnect));
+        head->setObjectName(QStringLiteral("projectRow"));
+        projects->addRow(head);
+
+        const auto state = team.state(connection);
+        const std::optional<QString> me = team.myEmail(connection);
+        const bool loaded = state && state->project;
+        if (loaded) {
+            for (const TeamMember& member : state->project->members)
+                projects->addRow(new MemberRow(member, me && *me == member.email));
+        }
+        if (team.mayInvite(connection)) {
+            auto* copy = new SettingsButton(QStringLiteral("Einladungslink kopieren"));
+            copy->setObjectName(QStringLiteral("copyInvitation"));
+            auto* add = new SettingsButton(QStringLiteral("Hinzufügen …"));
+            add->setObjectName(QStringLiteral("addMember"));
+            connect(copy, &QPushButton::clicked, this, [this, connection] { copyInvitation(connection); });
+            const QUuid id = connection.id;
+            connect(add, &QPushButton::clicked, this, [this, id] {
+                if (m_model)
+                    m_model->team().setAddingMember(id);
+            });
+            const bool hasMembers = loaded && !state->project->members.isEmpty();
+            auto* invite = new SettingsLabeledRow(
+                {hasMembers ? QStringLiteral("Leute einladen") : QStringLiteral("Noch niemand im Team"),
+                 QStringLiteral("Ein Link für den ") + kelvast::PlatformWords::word(QStringLiteral("Mac"))
+                     + QStringLiteral(", dazu Zugriff auf den Ordner in SharePoint oder OneDrive")},
+                buttonPair(copy, add));
+            invite->setObjectName(QStringLiteral("inviteRow"));
+            projects->addRow(invite);
+        }
+    }
+    auto* connectButton = new SettingsButton(team.connections().isEmpty() ? QStringLiteral("Team verbinden …")
+                                                                          : QStringLiteral("Weiteres Projekt verbinden …"));
+    connectButton->setObjectName(QStringLiteral("connectProject"));
+    connect(connectButton, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->team().setConnecting(true);
+    });
+    auto* connectRow = new QWidget;
+    auto* connectLine = new QHBoxLayout(connectRow);
+    connectLine->setContentsMargins(0, 0, 0, 0);
+    connectLine->addWidget(connectButton);
+    connectLine->addStretch(1);
+    projects->addRow(connectRow);
+    if (!team.connections().isEmpty()) {
+        auto* posting = new SettingsToggleRow(
+            {kelvast::PlatformWords::word(QStringLiteral("Dieser Mac")) + QStringLiteral(" postet geplante Posts")},
+            team.publishesHere());
+        posting->setObjectName(QStringLiteral("publishesHere"));
+        connect(posting, &SettingsToggleRow::toggled, this, [this](bool on) {
+            if (m_model)
+                m_model->team().setPublishesHere(on);
+        });
+        projects->addRow(posting);
+    }
+
+    if (!team.accounts().hasWork()) {
+        SettingsSection* work = m_sections->addSection();
+        auto* signIn = new SettingsButton(team.isSigningIn() ? QStringLiteral("Anmeldung läuft …")
+                                                             : QStringLiteral("Anmelden …"));
+        signIn->setObjectName(QStringLiteral("signInWork"));
+        signIn->setEnabled(!team.isSigningIn());
+        connect(signIn, &QPushButton::clicked, this, [this] {
+            if (m_model)
+                m_model->team().startSignIn(kelvast::CloudAccountKind::work);
+        });
+        auto* row = new PlaceRow(QStringLiteral("Arbeitskonto"),
+                                 QStringLiteral("Das Konto deines Teams: OneDrive oder SharePoint. Projekte liegen dort."),
+                                 std::nullopt, signIn);
+        row->setObjectName(QStringLiteral("workAccount"));
+        work->addRow(row);
+    }
+}
+
+} // namespace quorvel

@@ -10,6 +10,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvast::platform::UserAccount {
@@ -51,35 +54,99 @@ std::optional<uint> peerUserId(qintptr socketDescriptor)
     return credentials.uid;
 }
 
+namespace {
+
+/// The whole small file, or nothing when it cannot be read.
+std::optional<QByteArray> readSmall(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(64 * 1024);
+}
+
+/// The real user id of a "status" file's "Uid:" line.
+std::optional<uint> realUser(const QByteArray& status)
+{
+    for (const QByteArray& line : status.split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
+        bool ok = false;
+        const uint user = fields.isEmpty() ? 0 : fields.first().toUInt(&ok);
+        return ok ? std::optional(user) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString programFile(const QString& link)
+{
+    const QByteArray encoded = QFile::encodeName(link);
+    std::vector<char> target(4096);
+    const ssize_t length = ::readlink(encoded.constData(), target.data(), target.size() - 1);
+    if (length <= 0)
+        return {};
+    QString program = QFile::decodeName(QByteArray(target.data(), int(length)));
+    // A program file replaced while it runs is still that program.
+    if (program.endsWith(QLatin1String(" (deleted)")))
+        program.chop(10);
+    return program;
+}
+
+} // namespace
+
+QList<Process> processes(uint user, const QString& root)
+{
+    QList<std::pair<qint64, QString>> found;
+    const QStringList entries = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (isNumber && pid > 0)
+            found.append({pid, root + QLatin1Char('/') + entry});
+    }
+    std::sort(found.begin(), found.end());
+    QList<Process> result;
+    for (const auto& [pid, folder] : found) {
+        const std::optional<QByteArray> status = readSmall(folder + QStringLiteral("/status"));
+        if (!status || realUser(*status) != user)
+            continue;
+        Process process;
+        process.pid = pid;
+        process.executable = programFile(folder + QStringLiteral("/exe"));
+        process.name = QString::fromUtf8(readSmall(folder + QStringLiteral("/comm")).value_or(QByteArray()).trimmed());
+        result.append(process);
+    }
+    return result;
+}
+
+QStringList runningPrograms(const QList<Program>& programs, uint user, const QString& root)
+{
+    QStringList running;
+    const QList<Process> table = processes(user, root);
+    for (const Program& program : programs) {
+        if (program.files.isEmpty() || running.contains(program.name))
+            continue;
+        const bool runs = std::any_of(table.cbegin(), table.cend(), [&program](const Process& process) {
+            const QString file =
+                process.executable.isEmpty() ? process.name : QFileInfo(process.executable).fileName();
+            return !file.isEmpty() && program.files.contains(file);
+        });
+        if (runs)
+            running.append(program.name);
+    }
+    return running;
+}
+
 bool runsElsewhere(const QString& executable)
 {
     const QString wanted = QFileInfo(executable).canonicalFilePath();
     if (wanted.isEmpty())
         return false;
-    const QString own = QString::number(::getpid());
-    const uid_t user = ::getuid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isNumber = false;
-        entry.toLongLong(&isNumber);
-        if (!isNumber || entry == own)
-            continue;
-        const QByteArray folder = QFile::encodeName(QStringLiteral("/proc/") + entry);
-        struct stat info {};
-        if (::stat(folder.constData(), &info) != 0 || info.st_uid != user)
-            continue;
-        std::vector<char> target(4096);
-        const ssize_t length = ::readlink((folder + "/exe").constData(), target.data(), target.size() - 1);
-        if (length <= 0)
-            continue;
-        QString program = QFile::decodeName(QByteArray(target.data(), int(length)));
-        // A program file replaced while it runs is still that program.
-        if (program.endsWith(QLatin1String(" (deleted)")))
-            program.chop(10);
-        if (program == wanted)
-            return true;
-    }
-    return false;
+    const qint64 own = ::getpid();
+    const QList<Process> table = processes(::getuid());
+    return std::any_of(table.cbegin(), table.cend(),
+                       [&](const Process& process) { return process.pid != own && process.executable == wanted; });
 }
 
 } // namespace kelvast::platform::UserAccount

@@ -1,5 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
+#include "Quorvel/AppModel/FollowUpStores.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
@@ -200,6 +201,9 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_projects = std::make_unique<ProjectStore>();
     m_organizeWatcher = services->makeOrganizeWatcher();
     m_organizeHistory = std::make_unique<OrganizeHistoryStore>();
+    m_cleanupLog = std::make_unique<OrganizeCleanupLog>();
+    m_followUpStores = std::make_unique<FollowUpStores>(*this);
+    m_followUp = std::make_unique<OrganizeFollowUp>(*m_followUpStores);
     m_nightOrganize = std::make_unique<NightOrganize>();
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);

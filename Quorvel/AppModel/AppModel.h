@@ -35,6 +35,9 @@
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
+#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
@@ -137,6 +140,12 @@ public:
     void checkCloudTargets();
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
+    /// The organize history of checks and cleanup runs.
+    OrganizeHistoryStore& organizeHistory() { return *m_organizeHistory; }
+    /// The cleanup protocols and the undo of the last cleanup.
+    OrganizeCleanupLog& cleanupLog() { return *m_cleanupLog; }
+    /// Carries the stored library paths of every store along a relocation.
+    OrganizeFollowUp& followUp() { return *m_followUp; }
     Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
@@ -771,6 +780,9 @@ private:
     std::unique_ptr<UnsplashService> m_unsplash;
     std::unique_ptr<ProjectStore> m_projects;
     std::unique_ptr<OrganizeHistoryStore> m_organizeHistory;
+    std::unique_ptr<OrganizeCleanupLog> m_cleanupLog;
+    std::unique_ptr<OrganizeFollowUp::Stores> m_followUpStores;
+    std::unique_ptr<OrganizeFollowUp> m_followUp;
     std::unique_ptr<NightOrganize> m_nightOrganize;
     std::unique_ptr<ReminderScheduler> m_reminders;
     std::unique_ptr<DockPresenter> m_dock;

@@ -959,4 +959,10 @@ void LibraryStore::removeGroup(const QString& groupID)
     arrangementEdited();
 }
 
+void LibraryStore::relocate(const kelvast::OrganizeRelocation& relocation)
+{
+    m_arrangement.relocate(relocation);
+    arrangementEdited();
+}
+
 } // namespace quorvel

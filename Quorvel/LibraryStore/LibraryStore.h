@@ -162,6 +162,9 @@ public:
     std::optional<kelvast::TripGroup> addGroup(const QString& name, const std::optional<QString>& id = std::nullopt);
     void renameGroup(const QString& groupID, const QString& name);
     void removeGroup(const QString& groupID);
+    /// Carries the arrangement along the moves of an organize run (or back
+    /// along their inverse), tells and saves.
+    void relocate(const kelvast::OrganizeRelocation& relocation);
 
     /// The support file of the snapshot and of the metadata cache of a folder.
     static QString snapshotFile(const QString& folder);

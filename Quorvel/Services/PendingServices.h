@@ -86,8 +86,6 @@ private:
     bool m_showsStudio = false;
 };
 
-class OrganizeHistoryStore {};
-
 class NightOrganize {
 public:
     bool isRunning() const { return false; }

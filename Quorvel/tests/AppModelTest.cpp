@@ -2196,4 +2196,29 @@ TEST_F(AppModelTest, PlannedAdventuresWithoutContentDropOutOnceTheLibraryHasThem
     EXPECT_EQ(m.plannedAdventures().list().adventures.size(), 2);
 }
 
+TEST_F(AppModelTest, TheFollowUpCarriesTheModelsOwnStores)
+{
+    AppModel& m = build();
+    m.ratings().setOwn({{QStringLiteral("2026/Alp/a.jpg"), 5}});
+    m.protection().setBackupScope(
+        kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2026/Alp")}));
+    kelvast::CloudRouting routing = m.workCloud().routing();
+    routing.rules.append(kelvast::UploadRule{QUuid::createUuid(),
+                                             kelvast::UploadRule::Scope::adventure(QStringLiteral("2026/Alp")), {}});
+    m.workCloud().setRouting(routing);
+    services->log.clear();
+
+    const kelvast::OrganizeRelocation relocation({{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen-Tirol")}},
+                                                 {{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen-Tirol")}});
+    m.followUp().apply(relocation);
+    EXPECT_EQ(m.ratings().own(), (Ratings::Map{{QStringLiteral("2026/Alpen-Tirol/a.jpg"), 5}}));
+    EXPECT_EQ(m.protection().backupScope().folders,
+              (QSet<QString>{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen-Tirol")}));
+    EXPECT_EQ(m.protection().backupScope().direction, kelvast::SyncScope::Direction::uploadOnly);
+    EXPECT_EQ(m.workCloud().routing().rules.last().scope.folder, QStringLiteral("2026/Alpen-Tirol"));
+    EXPECT_EQ(services->log.filter(QStringLiteral("LibraryStore.refresh")).size(), 1);
+    // OneDrive is not connected: nothing is queued.
+    EXPECT_TRUE(m.oneDrive().relocations().pending().isEmpty());
+}
+
 } // namespace quorvel::testing

@@ -6,6 +6,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/HelpViews/FeatureTour.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"

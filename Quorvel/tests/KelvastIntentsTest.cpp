@@ -65,6 +65,7 @@ kelvast::Trip intentsTrip(const QString& folder, const QString& title, int year)
 } // namespace detail_kelvastintentstest
 
 using namespace detail_kelvastintentstest;
+using namespace statustest;
 
 TEST(KelvastIntentsTest, TheDepartureAnswer)
 {

@@ -948,6 +948,32 @@ TEST_F(LibraryStoreTest, ArrangementOperationsTellAndSaveExceptWhereNothingChang
     EXPECT_EQ(makeStore()->arrangement(), store->arrangement());
 }
 
+TEST_F(LibraryStoreTest, ARelocationCarriesTheArrangementTellsOnceAndSavesIt)
+{
+    storedLibrary();
+    auto store = makeStore();
+    store->refresh();
+    settleAll(*store);
+    const QString file = tempPath(QStringLiteral("support/arrangement.json"));
+    const kelvast::Trip alpen = *store->trip(QStringLiteral("2026/Alpen"));
+    store->setKind(kelvast::TripKind::shoot, alpen);
+    store->setCover(kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.JPG")), alpen);
+    QSignalSpy told(store.get(), &LibraryStore::arrangementChanged);
+
+    const kelvast::OrganizeRelocation relocation(
+        {{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen-Tirol")}},
+        {{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen-Tirol")}});
+    store->relocate(relocation);
+
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(store->arrangement().kinds.value(QStringLiteral("2026/Alpen-Tirol")), kelvast::TripKind::shoot);
+    EXPECT_FALSE(store->arrangement().kinds.contains(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(store->arrangement().covers.value(QStringLiteral("2026/Alpen-Tirol")),
+              QStringLiteral("2026/Alpen-Tirol/A.JPG"));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(makeStore()->arrangement(), store->arrangement());
+}
+
 // ---- the location ------------------------------------------------------------------
 
 TEST(LibraryLocationTest, TheDriveAndFolderFollowThePath)

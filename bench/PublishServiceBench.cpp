@@ -50,17 +50,6 @@ using namespace kelvast;
 constexpr int pageCount = 10;
 constexpr double frameSeconds = 1.0 / 60;
 
-QByteArray cameraJpeg(int width, int height)
-{
-    const QImage image = kelvast::bench::cameraPicture(width, height);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
 /// The account service: every request succeeds with one token.
 class BenchAccountHTTP : public HTTPClient {
 public:
@@ -195,7 +184,7 @@ int main(int argc, char** argv)
                   {test::LocalServer::Answer::text(200, R"({"state":"uploading","uploads":[)" + uploads + "]}")
                        .header("Content-Type", "application/json")});
 
-    const QByteArray picture = cameraJpeg(6000, 4000);
+    const QByteArray picture = kelvast::bench::cameraJpeg(6000, 4000);
     if (picture.isEmpty()) {
         std::fprintf(stderr, "the picture could not be made\n");
         return 1;

@@ -509,6 +509,38 @@ TEST_F(PublishServiceTest, ReleasingSeveralPostsListsOnlyThoseThatDidNotGoOut)
     EXPECT_EQ(post(three).release->state, PostJobState::ready);
 }
 
+TEST_F(PublishServiceTest, AWithdrawalChangesThePostOnlyAfterTheBackendTookItBack)
+{
+    const QUuid job = QUuid::createUuid();
+    const QUuid id = addPost(QStringLiteral("Herbst"), [job](Assignment& p) {
+        p.status = AssignmentStatus::readyToPost;
+        p.release = PostRelease{job, QStringLiteral("ich"), publishTestNow, PostJobState::ready, std::nullopt,
+                                std::nullopt, QStringLiteral("alt")};
+    });
+    const QUuid unreleased = addPost(QStringLiteral("Winter"));
+    EXPECT_EQ(resultOf(publish().withdrawPost(unreleased)), std::nullopt);
+    EXPECT_TRUE(desk->sent("DELETE").empty());
+
+    // Refused: the text, and the post as it was.
+    desk->setWithdrawStatus(500);
+    const Assignment before = post(id);
+    const QString refused = QStringLiteral("Das Quorvel-Konto antwortet gerade nicht. Versuch es später noch mal.");
+    EXPECT_EQ(resultOf(publish().withdrawPost(id)), refused);
+    EXPECT_EQ(publish().message(), refused);
+    EXPECT_EQ(post(id), before);
+    EXPECT_TRUE(publish().busy().isEmpty());
+
+    // Taken back: withdrawn without error, back to planned, message cleared.
+    desk->setWithdrawStatus(204);
+    EXPECT_EQ(resultOf(publish().withdrawPost(id)), std::nullopt);
+    EXPECT_EQ(desk->sent("DELETE", "/posten/jobs/" + lower(job).toStdString()).size(), 2u);
+    const Assignment after = post(id);
+    EXPECT_EQ(after.release->state, PostJobState::withdrawn);
+    EXPECT_EQ(after.release->error, std::nullopt);
+    EXPECT_EQ(after.status, AssignmentStatus::planned);
+    EXPECT_EQ(publish().message(), std::nullopt);
+}
+
 TEST_F(PublishServiceTest, JobStatesComeBackOntoPersonalPostsOnce)
 {
     const QUuid jobA = QUuid::createUuid();

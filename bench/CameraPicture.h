@@ -3,8 +3,11 @@
 // A camera-sized picture for the post benchmarks: gradients and edges, so
 // an encoder has real work and a decoder cannot skip flat blocks.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
@@ -29,6 +32,19 @@ inline QImage cameraPicture(int width, int height)
     }
     painter.end();
     return image;
+}
+
+/// A camera picture of that size as a JPEG at quality 90; empty when it
+/// could not be encoded.
+inline QByteArray cameraJpeg(int width, int height)
+{
+    const QImage image = cameraPicture(width, height);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    return writer.write(image) ? bytes : QByteArray();
 }
 
 } // namespace kelvast::bench

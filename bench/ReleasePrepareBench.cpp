@@ -32,18 +32,6 @@ using namespace kelvast;
 
 constexpr int pageCount = 10;
 
-/// A camera picture of that size as a JPEG.
-QByteArray cameraJpeg(int width, int height)
-{
-    const QImage image = kelvast::bench::cameraPicture(width, height);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
 /// Reads the whole file with plain read calls; the bytes read.
 qint64 plainRead(const QString& path)
 {
@@ -75,7 +63,7 @@ int main(int argc, char** argv)
 
     // One 24 MP picture, exported ten times with a distinct tail each (a
     // decoder stops at the end mark), so every file has its own content.
-    const QByteArray picture = cameraJpeg(6000, 4000);
+    const QByteArray picture = kelvast::bench::cameraJpeg(6000, 4000);
     if (picture.isEmpty()) {
         std::fprintf(stderr, "the picture could not be made\n");
         return 1;

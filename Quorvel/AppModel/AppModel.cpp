@@ -405,6 +405,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_spotlight->attach(this);
     m_protection->onSecured = [](int files, int failed) { Notifier::shared().postSecuredNotice(files, failed); };
     queued([](AppModel& model) { model.m_account->restore(); });
+    // The publishing status loop; its first pass runs from the event loop.
+    m_publish->start(this);
     // Last: the watch's first check finds the model complete.
     m_exportWatch->start(this);
 }

@@ -43,6 +43,7 @@
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
@@ -123,6 +124,7 @@ public:
     ProjectStore& projects() { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
+    PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }
     QObject* exportWatchModelObject() override { return this; }

@@ -248,7 +248,7 @@ public:
     /// Changes the assignment in its store; the future carries the record as
     /// written, which is then in the entries. Unknown id or no repository
     /// for its scope: AssignmentError::notFound, without touching a store.
-    QFuture<kelvast::tasks::Assignment> update(QUuid id, Change change);
+    virtual QFuture<kelvast::tasks::Assignment> update(QUuid id, Change change);
     /// Puts a written record into the entries: in place of the entry with its
     /// id, else at the end. A record that carries a deletion mark (the
     /// assignment went to the trash while the write was under way) removes

@@ -46,8 +46,6 @@ public:
     }
 };
 
-class PublishService : public ModelAttachment {};
-
 /// One of the user's Unsplash photos found among the library's recordings.
 struct UnsplashMatch {
     kelvast::RelativePath path;

@@ -19,12 +19,6 @@ using kelvast::OrganizeRelocation;
 
 namespace detail_organizefollowup {
 
-/// A future that has already finished.
-QFuture<void> done()
-{
-    return assignment_waits::finished();
-}
-
 /// The carried values of one personal assignment.
 struct AssignmentPaths {
     QList<kelvast::RelativePath> material;
@@ -140,7 +134,7 @@ OrganizeFollowUp::Started OrganizeFollowUp::apply(const OrganizeRelocation& relo
 {
     if (relocation.moves.isEmpty() && relocation.folders.isEmpty()) {
         m_stores.refreshLibrary();
-        return Started{done(), done(), refreshLater()};
+        return Started{assignment_waits::finished(), assignment_waits::finished(), refreshLater()};
     }
     return carry(relocation);
 }
@@ -224,7 +218,7 @@ QFuture<void> OrganizeFollowUp::rewriteFingerprints(const OrganizeRelocation& re
         if (folder && !folder->isEmpty())
             files.append(kelvast::FingerprintStore::cacheFile(support, *folder));
     if (files.isEmpty() || relocation.moves.isEmpty())
-        return done();
+        return assignment_waits::finished();
     // Nothing waits for it; a cache that cannot be read or written stays as
     // it is, and a folder without a cache gets none.
     return kelvast::runDetached(

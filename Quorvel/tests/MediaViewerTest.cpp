@@ -185,6 +185,7 @@ protected:
         window = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(window.get());
         probe = new ViewerKeyProbe(window.get());
+        probe->setFixedHeight(2);
         column->addWidget(probe);
         viewer = std::make_unique<MediaViewer>(model.get(), ViewerState{list.isEmpty() ? items : list, index});
         viewer->setParts(reader.parts());
@@ -329,7 +330,7 @@ TEST_F(MediaViewerTest, LoadingShowsThePictureTheNoticeOrThePanel)
     EXPECT_EQ(reader.asked, (QStringList{items[0].url(), items[1].url()}));
     EXPECT_FALSE(shown.reach());
     EXPECT_TRUE(shown.noticeText().isEmpty());
-    saveGrab(window.get(), QStringLiteral("viewer-photo"));
+    saveGrab(window.get(), QStringLiteral("viewer-photo"), QSize(900, 640));
     shown.step(+1);
     EXPECT_DOUBLE_EQ(shown.imageOpacity(), 1.0);
 
@@ -363,11 +364,11 @@ TEST_F(MediaViewerTest, LoadingShowsThePictureTheNoticeOrThePanel)
         EXPECT_EQ(away.panelTitle(), row.title);
         EXPECT_EQ(away.panelText(), row.text);
         EXPECT_TRUE(away.header()->values().unreachable);
+        if (!row.cached && !row.needsAccess)
+            saveGrab(window.get(), QStringLiteral("viewer-unplugged-panel"), QSize(900, 640));
         // Rating still works.
         EXPECT_TRUE(press(probe, Qt::Key_4, {}, QStringLiteral("4")));
         EXPECT_EQ(ratingOf(0), 4);
-        if (!row.cached && !row.needsAccess)
-            saveGrab(window.get(), QStringLiteral("viewer-unplugged-panel"));
     }
 }
 
@@ -441,7 +442,7 @@ TEST_F(MediaViewerTest, CropFramesSafeZonesAndReset)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->crop().rect, frame);
     EXPECT_EQ(shown.coverSafeZone(), QStringLiteral("instagram-story"));
-    saveGrab(window.get(), QStringLiteral("viewer-crop-frame"));
+    saveGrab(window.get(), QStringLiteral("viewer-crop-frame"), QSize(900, 640));
 
     const struct {
         const char* what;
@@ -528,7 +529,7 @@ TEST_F(MediaViewerTest, WithoutABackendAVideoShowsItsStill)
     EXPECT_TRUE(press(probe, Qt::Key_K, {}, QStringLiteral("k"))) << "K does nothing, and is still the viewer's";
     EXPECT_TRUE(press(probe, Qt::Key_2, {}, QStringLiteral("2")));
     EXPECT_EQ(ratingOf(3), 2);
-    saveGrab(window.get(), QStringLiteral("viewer-video-still"));
+    saveGrab(window.get(), QStringLiteral("viewer-video-still"), QSize(900, 640));
 }
 
 TEST_F(MediaViewerTest, ASwipeOfMoreThanFortyPixelsSteps)

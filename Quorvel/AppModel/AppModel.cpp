@@ -57,6 +57,8 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("automationPort"),
     QStringLiteral("automationLastContact"),
     QStringLiteral("adventureDevicesOpen"),
+    QStringLiteral("safeZoneProfile"),
+    QStringLiteral("viewerSessions"),
 });
 
 } // namespace detail_appmodel

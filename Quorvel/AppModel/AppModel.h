@@ -109,6 +109,7 @@ public:
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
     Ratings& ratings() { return *m_ratings; }
+    PostPrepService& postPrep() { return *m_posting; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
@@ -241,7 +242,13 @@ public:
         assign(m_folderPrompt, prompt, &AppModel::folderPromptChanged);
     }
     const std::optional<ViewerState>& viewer() const { return m_viewer; }
-    void setViewer(const std::optional<ViewerState>& viewer) { assign(m_viewer, viewer, &AppModel::viewerChanged); }
+    /// Refuses a state without a current item (no items, or an index outside them).
+    void setViewer(const std::optional<ViewerState>& viewer)
+    {
+        if (viewer && (viewer->index < 0 || viewer->index >= viewer->items.size()))
+            return;
+        assign(m_viewer, viewer, &AppModel::viewerChanged);
+    }
     const QSet<QString>& gridSelection() const { return m_gridSelection; }
     void setGridSelection(const QSet<QString>& selection)
     {

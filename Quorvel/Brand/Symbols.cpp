@@ -313,6 +313,10 @@ const QHash<QString, QString>& table()
          QStringLiteral(
              "<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7v9.5M8 12.5l4 4 "
              "4-4' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("play.fill"), QStringLiteral("<path d='M8 5.5v13l10.5-6.5z' fill='C'/>")},
+        {QStringLiteral("pause.fill"),
+         QStringLiteral("<rect x='6.5' y='5.5' width='4' height='13' rx='1' fill='C'/><rect x='13.5' y='5.5' "
+                        "width='4' height='13' rx='1' fill='C'/>")},
         {QStringLiteral("pause.circle"),
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M10 "
                         "8.5v7M14 8.5v7' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},

@@ -9,7 +9,10 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/MediaGrid/QuickLookPanel.h"
+#include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/OrganizeStores/IdOrName.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -281,6 +284,20 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
       m_sidebar(new Sidebar(model, {}, m_split)), m_detail(new DetailColumn(model, std::nullopt, m_split))
 {
     setObjectName(QStringLiteral("RootView"));
+    // The viewer's access button and Quick Look's player come from their page areas.
+    MediaViewer::setAccessButtonMaker([](AppModel* m, bool quiet, std::function<void()> granted, QWidget* parent) {
+        return new LibraryAccessButton(m, quiet, std::move(granted), parent);
+    });
+    QuickLookPanel::setVideoView([](const QString& path, QWidget* parent) -> QWidget* {
+        std::unique_ptr<VideoPlayer> player = makeMediaPlayer(path);
+        if (!player)
+            return nullptr;
+        auto* view = new PlayerView(parent);
+        player->setParent(view);
+        view->setPlayer(player.release());
+        view->player()->play();
+        return view;
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_split->setChildrenCollapsible(false);

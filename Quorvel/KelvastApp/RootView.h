@@ -9,7 +9,7 @@
 // selection passes through `selectionDidChange`, which copies it into the
 // model.
 
-#include "Quorvel/KelvastApp/MediaViewer.h"
+#include "Quorvel/MediaViewer/MediaViewer.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "core/UsageMode.h"
 

@@ -4,6 +4,8 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
 
+#include "core/MediaKind.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -12,6 +14,19 @@
 #include <algorithm>
 
 namespace quorvel {
+
+namespace detail_quicklookpanel {
+QuickLookPanel::VideoView& videoView()
+{
+    static QuickLookPanel::VideoView make;
+    return make;
+}
+} // namespace detail_quicklookpanel
+
+void QuickLookPanel::setVideoView(VideoView make)
+{
+    detail_quicklookpanel::videoView() = std::move(make);
+}
 
 QuickLookPanel& QuickLookPanel::shared()
 {
@@ -27,7 +42,10 @@ QuickLookPanel::QuickLookPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     setFocusPolicy(Qt::StrongFocus);
     resize(900, 640);
     m_source = [](const QString& path, QObject* context, ThumbnailCache::Result done) {
-        ThumbnailCache::shared().largePreview(path, context, std::move(done));
+        if (kelvast::mediakind::fromFileExtension(QFileInfo(path).suffix()) == kelvast::MediaKind::video)
+            ThumbnailCache::shared().largePreview(path, context, std::move(done));
+        else
+            ThumbnailCache::shared().fullImage(path, context, std::move(done));
     };
 }
 
@@ -85,10 +103,22 @@ void QuickLookPanel::load()
     setWindowTitle(title());
     m_picture.reset();
     m_loading = true;
+    delete m_video;
     update();
-    if (!m_source || m_index < 0)
+    if (m_index < 0)
         return;
     const QString file = m_files[m_index];
+    const auto& makeVideo = detail_quicklookpanel::videoView();
+    if (makeVideo && kelvast::mediakind::fromFileExtension(QFileInfo(file).suffix()) == kelvast::MediaKind::video)
+        if (QWidget* video = makeVideo(file, this)) {
+            m_video = video;
+            m_video->setGeometry(rect().adjusted(16, 16, -16, -16));
+            m_video->show();
+            m_loading = false;
+            return;
+        }
+    if (!m_source)
+        return;
     QPointer<QuickLookPanel> self(this);
     m_source(file, this, [self, file](std::optional<QImage> image) {
         if (!self || self->m_index < 0 || self->m_files.value(self->m_index) != file)
@@ -123,6 +153,21 @@ void QuickLookPanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     if (wasVisible && event->isAccepted())
         emit closed();
+}
+
+void QuickLookPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A video stops with the panel.
+    if (!event->spontaneous())
+        delete m_video;
+}
+
+void QuickLookPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_video)
+        m_video->setGeometry(rect().adjusted(16, 16, -16, -16));
 }
 
 void QuickLookPanel::paintEvent(QPaintEvent*)

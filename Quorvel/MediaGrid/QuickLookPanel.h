@@ -3,7 +3,9 @@
 // The quick preview of recordings: one window above the main window with
 // the large picture of one file of a list, stepped with the Left and Right
 // keys and closed with Space or Escape. The media grid opens it on its
-// selection; the large viewer reuses it for its item.
+// selection; the large viewer reuses it for its item. A photo shows at its
+// own size fitted to the window, a video in the player that the window
+// provides (`setVideoView`).
 
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
@@ -29,6 +31,13 @@ public:
     /// The large previews of the shared thumbnail cache unless a test sets
     /// another source.
     void setSource(Source source) { m_source = std::move(source); }
+    /// Makes the view that plays a video inside the panel; without one a
+    /// video shows its still.
+    using VideoView = std::function<QWidget*(const QString& path, QWidget* parent)>;
+    static void setVideoView(VideoView make);
+    /// The video's view while one plays.
+    QWidget* videoView() const { return m_video; }
+
     /// Shows `current` out of `files` (all file paths); a file not in the
     /// list is shown alone.
     void showFiles(const QStringList& files, const QString& current);
@@ -54,6 +63,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void load();
@@ -63,6 +74,7 @@ private:
     qsizetype m_index = -1;
     std::optional<QImage> m_picture;
     bool m_loading = false;
+    QPointer<QWidget> m_video;
 };
 
 } // namespace quorvel

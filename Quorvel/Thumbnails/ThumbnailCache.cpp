@@ -34,6 +34,18 @@ qint64 costOf(const QImage& image)
 {
     return qint64(image.width()) * image.height() * 4;
 }
+
+/// Hands `result` to `done` on the cache's thread, unless its context is gone.
+void answerLater(QObject* cache, QPointer<QObject> guard, ThumbnailCache::Result done, std::optional<QImage> result)
+{
+    QMetaObject::invokeMethod(
+        cache,
+        [guard, done = std::move(done), result = std::move(result)] {
+            if (guard && done)
+                done(result);
+        },
+        Qt::QueuedConnection);
+}
 } // namespace detail_thumbnailcache
 
 using detail_thumbnailcache::costOf;
@@ -66,6 +78,7 @@ ThumbnailCache::ThumbnailCache(const QString& folder, Limits limits, QObject* pa
 {
     m_cache.setMaxCost(limits.memoryCost);
     m_large.setMaxCost(4);
+    m_viewer.setMaxCost(4);
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 
@@ -300,33 +313,50 @@ void ThumbnailCache::preview(const QString& path, QObject* context, Result done)
                 }
             }
         }
-        QMetaObject::invokeMethod(
-            this,
-            [guard, done, result] {
-                if (guard && done)
-                    done(result);
-            },
-            Qt::QueuedConnection);
+        detail_thumbnailcache::answerLater(this, guard, done, result);
     });
 }
 
 void ThumbnailCache::largePreview(const QString& path, QObject* context, Result done)
 {
-    if (const QImage* hit = m_large.object(path)) {
+    renderKept(m_large, QStringLiteral("large|") + path, path, context, std::move(done));
+}
+
+void ThumbnailCache::viewerImage(const QString& path, QObject* context, Result done)
+{
+    renderKept(m_viewer, QStringLiteral("viewer|") + path, path, context, std::move(done));
+}
+
+void ThumbnailCache::fullImage(const QString& path, QObject* context, Result done)
+{
+    QPointer<QObject> guard(context);
+    m_pool.start([this, path, guard, done = std::move(done)] {
+        QImage image = kelvast::PhotoDecoder::fromFullImage(path, fullSide);
+        std::optional<QImage> result = image.isNull() ? std::nullopt : std::optional(std::move(image));
+        detail_thumbnailcache::answerLater(this, guard, done, result);
+    });
+}
+
+void ThumbnailCache::renderKept(QCache<QString, QImage>& kept, const QString& key, const QString& path,
+                                QObject* context, Result done)
+{
+    if (const QImage* hit = kept.object(path)) {
         done(*hit);
         return;
     }
-    QPointer<QObject> guard(context);
-    m_pool.start([this, path, guard, done = std::move(done)] {
+    auto& waiting = m_waiting[key];
+    waiting.append({QPointer<QObject>(context), std::move(done)});
+    if (waiting.size() > 1)
+        return;
+    m_pool.start([this, &kept, key, path] {
         m_renders.fetch_add(1);
         auto rendered = render(path, largeSide);
         QMetaObject::invokeMethod(
             this,
-            [this, path, guard, done, rendered] {
+            [this, &kept, key, path, rendered] {
                 if (rendered)
-                    m_large.insert(path, new QImage(*rendered), 1);
-                if (guard && done)
-                    done(rendered);
+                    kept.insert(path, new QImage(*rendered), 1);
+                deliver(key, rendered);
             },
             Qt::QueuedConnection);
     });

@@ -67,6 +67,15 @@ public:
     void preview(const QString& path, QObject* context, Result done);
     /// A picture rendered at side 800, kept among the last four.
     void largePreview(const QString& path, QObject* context, Result done);
+    /// The large viewer's picture: rendered at side 800 (1600 pixels), kept
+    /// among the last four it asked for, apart from `largePreview`'s; a
+    /// request for a picture still being rendered shares that rendering.
+    void viewerImage(const QString& path, QObject* context, Result done);
+    bool hasViewerImage(const QString& path) const { return m_viewer.contains(path); }
+    /// A photo at its own size (up to `fullSide` pixels a side) from its
+    /// main picture, for Quick Look; never kept.
+    void fullImage(const QString& path, QObject* context, Result done);
+    static constexpr int fullSide = 8192;
     /// Stamps of the library's files: root + "/" + relative path → stamp.
     void updateStamps(const QList<kelvast::LibraryFile>& files, const QString& root);
 
@@ -99,11 +108,14 @@ private:
     void run(const QString& path, int side, bool fallback);
     void finish(const QString& key, std::optional<QImage> image, bool fellBack, const QString& path, int side);
     void deliver(const QString& key, const std::optional<QImage>& image);
+    void renderKept(QCache<QString, QImage>& kept, const QString& key, const QString& path, QObject* context,
+                    Result done);
 
     QString m_folder;
     Limits m_limits;
     QCache<QString, QImage> m_cache;
     QCache<QString, QImage> m_large;
+    QCache<QString, QImage> m_viewer;
     QHash<QString, QString> m_stamps;
     QHash<QString, QList<std::pair<QPointer<QObject>, Result>>> m_waiting;
     QThreadPool m_pool;

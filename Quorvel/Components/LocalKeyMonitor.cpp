@@ -1,0 +1,53 @@
+#include "Quorvel/Components/LocalKeyMonitor.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace quorvel {
+
+LocalKeyMonitor::LocalKeyMonitor(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler)) {}
+
+LocalKeyMonitor::~LocalKeyMonitor()
+{
+    remove();
+}
+
+void LocalKeyMonitor::install()
+{
+    if (m_installed || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(this);
+    m_installed = true;
+}
+
+void LocalKeyMonitor::remove()
+{
+    if (!m_installed)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_installed = false;
+}
+
+bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !m_handler || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed here, the press then comes as a key press to the widget.
+        if (!m_handler(key, receiver, false))
+            return false;
+        key->accept();
+        return true;
+    }
+    if (!m_handler(key, receiver, true))
+        return false;
+    key->accept();
+    return true;
+}
+
+} // namespace quorvel

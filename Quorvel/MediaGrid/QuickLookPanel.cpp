@@ -95,7 +95,7 @@ QString QuickLookPanel::title() const
 {
     if (m_index < 0 || m_index >= m_files.size())
         return QStringLiteral("Quick Look");
-    return QStringLiteral("Quick Look – ") + QFileInfo(m_files[m_index]).fileName();
+    return QFileInfo(m_files[m_index]).fileName();
 }
 
 void QuickLookPanel::load()

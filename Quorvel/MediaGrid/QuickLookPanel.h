@@ -49,7 +49,7 @@ public:
     void step(int by);
     /// Hides the panel and tells its owner.
     void dismiss();
-    /// "Quick Look" and the file's name.
+    /// The shown file's name; "Quick Look" while it shows none.
     QString title() const;
     const std::optional<QImage>& picture() const { return m_picture; }
 

@@ -521,7 +521,7 @@ TEST_F(MediaGridViewTest, QuickLookStepsThroughTheSelectionAndCloses)
     grid.setPreview(QStringLiteral("/lib/a"));
     EXPECT_EQ(panel.current(), QStringLiteral("/lib/a"));
     EXPECT_TRUE(panel.picture());
-    EXPECT_EQ(panel.title(), QStringLiteral("Quick Look – a"));
+    EXPECT_EQ(panel.title(), QStringLiteral("a"));
     QTest::keyClick(&panel, Qt::Key_Left);
     EXPECT_EQ(panel.current(), QStringLiteral("/lib/a")) << "stays at the start";
     QTest::keyClick(&panel, Qt::Key_Right);

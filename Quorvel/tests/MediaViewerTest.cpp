@@ -568,7 +568,7 @@ TEST_F(MediaViewerTest, QuickLookFollowsTheViewerAndClosingItClearsIt)
     shown.showQuickLook();
     EXPECT_EQ(panel.current(), items[0].url());
     EXPECT_EQ(panel.files().size(), items.size());
-    EXPECT_TRUE(panel.title().endsWith(QStringLiteral("a.jpg")));
+    EXPECT_EQ(panel.title(), QStringLiteral("a.jpg"));
     shown.step(+1);
     EXPECT_EQ(panel.current(), items[1].url());
     saveGrab(&panel, QStringLiteral("viewer-quick-look"), QSize(600, 420));

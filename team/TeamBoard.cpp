@@ -31,9 +31,7 @@ QList<TeamPost> TeamBoard::tasks(const QString& email) const
     const QString address = TeamMember::normalized(email);
     QList<TeamPost> result;
     for (const TeamPost& post : m_posts)
-        if (post.assignee == address
-            && (post.status == TeamPostStatus::assigned || post.status == TeamPostStatus::inEdit
-                || post.status == TeamPostStatus::edited))
+        if (isTask(post, address))
             result << post;
     std::stable_sort(result.begin(), result.end(), [](const TeamPost& a, const TeamPost& b) {
         if (a.due.has_value() != b.due.has_value())
@@ -59,10 +57,22 @@ QList<TeamPost> TeamBoard::newlyAssigned(const QString& email, const QDateTime& 
     const QString address = TeamMember::normalized(email);
     QList<TeamPost> result;
     for (const TeamPost& post : m_posts)
-        if (post.assignee == address && post.assignedAt && *post.assignedAt > since
-            && post.status != TeamPostStatus::published)
+        if (isNewlyAssigned(post, address, since))
             result << post;
     return result;
+}
+
+bool TeamBoard::isTask(const TeamPost& post, const QString& address)
+{
+    return post.assignee == address
+        && (post.status == TeamPostStatus::assigned || post.status == TeamPostStatus::inEdit
+            || post.status == TeamPostStatus::edited);
+}
+
+bool TeamBoard::isNewlyAssigned(const TeamPost& post, const QString& address, const QDateTime& since)
+{
+    return post.assignee == address && post.assignedAt && *post.assignedAt > since
+        && post.status != TeamPostStatus::published;
 }
 
 QList<TeamPost> TeamBoard::scheduled(const QDateTime& day, const Calendar& calendar) const

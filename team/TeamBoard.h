@@ -35,6 +35,10 @@ public:
     QList<TeamPost> overdue(const QDateTime& at) const;
     /// Unpublished posts assigned to the member after `since`.
     QList<TeamPost> newlyAssigned(const QString& email, const QDateTime& since) const;
+    /// The rules of `tasks` and `newlyAssigned` for one post; `address` is
+    /// already normalised (`TeamMember::normalized`).
+    static bool isTask(const TeamPost& post, const QString& address);
+    static bool isNewlyAssigned(const TeamPost& post, const QString& address, const QDateTime& since);
     /// Posts planned for the calendar day (in the calendar's time zone) of
     /// `day`, by time.
     QList<TeamPost> scheduled(const QDateTime& day, const Calendar& calendar) const;

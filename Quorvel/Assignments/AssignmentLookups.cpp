@@ -185,7 +185,14 @@ QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const QList<
         if (!me)
             continue;
         const std::shared_ptr<const kelvast::team::TeamProjectState> state = team.state(connection);
-        const kelvast::team::TeamBoard posts(state ? state->posts : QList<kelvast::team::TeamPost>());
+        // Only the user's tasks go onto the board, which sorts what it holds.
+        const QString address = kelvast::team::TeamMember::normalized(*me);
+        QList<kelvast::team::TeamPost> mine;
+        if (state)
+            for (const kelvast::team::TeamPost& post : state->posts)
+                if (kelvast::team::TeamBoard::isTask(post, address))
+                    mine.append(post);
+        const kelvast::team::TeamBoard posts(mine);
         for (const kelvast::team::TeamPost& post :
              kelvast::tasks::MyWork::teamPosts(posts, *me, byProject.value(connection.id)))
             found.append(TeamPostPair(connection, post));

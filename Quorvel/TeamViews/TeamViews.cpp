@@ -228,8 +228,11 @@ QSet<QUuid> TeamPostLists::fresh(const QList<TeamPost>& posts, const std::option
     QSet<QUuid> ids;
     if (!me)
         return ids;
-    for (const TeamPost& post : kelvast::team::TeamBoard(posts).newlyAssigned(*me, seen))
-        ids.insert(post.id);
+    // The board's rule post by post: the board would first sort every post.
+    const QString address = TeamMember::normalized(*me);
+    for (const TeamPost& post : posts)
+        if (kelvast::team::TeamBoard::isNewlyAssigned(post, address, seen))
+            ids.insert(post.id);
     return ids;
 }
 

@@ -4,6 +4,7 @@
 // placeholder assignments page that hosts the strip and sections.
 
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
@@ -309,7 +310,9 @@ TEST_F(TeamViewsTest, TheSectionsListWhatNoAssignmentCarries)
             due.append(mine.shown()[i].second.title + ": " + label->text()
                        + (labelColour(label) == TeamViewColours::warning() ? " rot" : " grau"));
     due.sort();
-    EXPECT_EQ(due, (QStringList{"Fällig bearbeitet: fällig So., 3. Mai grau", "Fällig offen: fällig So., 3. Mai rot"}));
+    // The day in the machine's zone, as every date of the window.
+    const QString day = QStringLiteral("fällig ") + GermanDate::weekdayDayMonth(teamTime(3));
+    EXPECT_EQ(due, (QStringList{"Fällig bearbeitet: " + day + " grau", "Fällig offen: " + day + " rot"}));
     saveGrab(&mine, QStringLiteral("team-my-posts"), QSize(720, mine.sizeHint().height()));
 
     // Once the strip was shown, only posts assigned later are new.

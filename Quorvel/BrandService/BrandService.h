@@ -24,6 +24,7 @@
 #include "core/RelativePath.h"
 #include "library/OrganizeRelocation.h"
 #include "library/TripCatalog.h"
+#include "unsplash/UnsplashMatch.h"
 
 #include <QFuture>
 #include <QHash>
@@ -45,7 +46,7 @@ namespace quorvel {
 class AppModel;
 class AssignmentService;
 class Ratings;
-struct UnsplashMatch;
+using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 
 class BrandService : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "library/TripCatalog.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
+#include "unsplash/UnsplashMatch.h"
 #include "workflow/CoverPicker.h"
 #include "workflow/CropPlanner.h"
 
@@ -96,12 +97,7 @@ public:
 };
 
 /// One of the user's Unsplash photos found among the library's recordings.
-struct UnsplashMatch {
-    kelvast::RelativePath path;
-    std::optional<qint64> downloads;
-
-    bool operator==(const UnsplashMatch&) const = default;
-};
+using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 
 class UnsplashService : public QObject, public ModelAttachment {
     Q_OBJECT

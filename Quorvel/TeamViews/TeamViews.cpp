@@ -315,7 +315,6 @@ void ProjectStrip::look()
     const int generation = m_generation;
     TeamService& team = m_model->team();
     team.markSeen(m_connection.id);
-    ++m_asked;
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();

@@ -110,9 +110,6 @@ public:
     QLabel* placeLabel() const { return m_place; }
     const QList<MemberAvatar*>& avatars() const { return m_avatars; }
     SecondaryButton* addButton() const { return m_add; }
-    /// How many refreshes were asked for and how many came back while still
-    /// current (for tests).
-    int refreshesAsked() const { return m_asked; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -134,7 +131,6 @@ private:
     /// Counts appearances and connection changes: a refresh that ends in
     /// another generation is not this strip's any more.
     int m_generation = 0;
-    int m_asked = 0;
 };
 
 

@@ -330,11 +330,11 @@ TEST_F(BrandArchiveTest, TheLargerCountOfTwoMatchesOfOnePathCounts)
         QString reason;
     } cases[]{
         {"larger last",
-         {{ideaPath(QStringLiteral("2024/Alpen/B.jpg")), 120}, {ideaPath(QStringLiteral("2024/Alpen/B.jpg")), 300}},
+         {{.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 120}, {.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 300}},
          QStringLiteral("300 Downloads auf Unsplash")},
         {"larger first",
-         {{ideaPath(QStringLiteral("2024/Alpen/B.jpg")), 300}, {ideaPath(QStringLiteral("2024/Alpen/B.jpg")), 120},
-          {ideaPath(QStringLiteral("2024/Alpen/C.mp4")), std::nullopt}},
+         {{.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 300}, {.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 120},
+          {.path = ideaPath(QStringLiteral("2024/Alpen/C.mp4")), .downloads = std::nullopt}},
          QStringLiteral("300 Downloads auf Unsplash")},
     };
     for (const auto& c : cases) {

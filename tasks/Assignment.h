@@ -273,6 +273,23 @@ public:
     std::optional<AssignmentVersion> approvedVersion() const;
     /// `due`, else `postAt`.
     std::optional<QDateTime> nextDate() const;
+
+    // -- Labels ---------------------------------------------------------------
+
+    /// The format's label and, when a length is set, its label, joined by
+    /// " · " ("Reel · 1:30 min"); the format's label alone otherwise.
+    QString formatSummary() const;
+    /// How far the current step has come, as a pill's text and tone: the
+    /// ticked steps while in progress ("2 von 5 Schritten"), the last version
+    /// waiting in review ("v3 wartet auf Abnahme"), the approved version once
+    /// ready ("v2 abgenommen"); none otherwise.
+    struct ProgressPill {
+        enum class Tone { neutral, review, approved };
+        QString text;
+        Tone tone = Tone::neutral;
+        bool operator==(const ProgressPill&) const = default;
+    };
+    std::optional<ProgressPill> progressPill() const;
     /// How far it has come for its adventure's stages: it has material; it
     /// is ready to post or posted; it is posted.
     StageSummary::Post stageProgress() const;

@@ -58,6 +58,38 @@ std::optional<QDateTime> Assignment::nextDate() const
     return due ? due : postAt;
 }
 
+QString Assignment::formatSummary() const
+{
+    QStringList parts{label(format)};
+    if (length) {
+        const QString sized = length->label();
+        if (!sized.isEmpty())
+            parts.append(sized);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<Assignment::ProgressPill> Assignment::progressPill() const
+{
+    using Tone = ProgressPill::Tone;
+    switch (status) {
+    case AssignmentStatus::inProgress:
+        if (steps.isEmpty())
+            return std::nullopt;
+        return ProgressPill{QStringLiteral("%1 von %2 Schritten").arg(doneSteps()).arg(steps.size()), Tone::neutral};
+    case AssignmentStatus::review:
+        if (versions.isEmpty())
+            return std::nullopt;
+        return ProgressPill{versions.last().label() + QStringLiteral(" wartet auf Abnahme"), Tone::review};
+    case AssignmentStatus::readyToPost:
+        if (const std::optional<AssignmentVersion> approved = approvedVersion())
+            return ProgressPill{approved->label() + QStringLiteral(" abgenommen"), Tone::approved};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool Assignment::needsAcceptance(const QString& by) const
 {
     return assignee && team::TeamMember::normalized(by) == *assignee && !archived && status != AssignmentStatus::posted

@@ -395,6 +395,10 @@ public:
     /// Moves the assignment to the trash ("Löschen"); its undo restores it
     /// into the scope it came from.
     QFuture<void> trash(const QUuid& id);
+    /// The file an assignment's thumbnail shows: its briefing cover, else its
+    /// first material file, inside the library folder. None without a library
+    /// folder, without either path, or for a path that would leave the folder.
+    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo

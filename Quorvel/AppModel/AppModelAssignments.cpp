@@ -65,4 +65,16 @@ std::optional<QList<kelvast::PostPlan>> AssignmentService::legacyPostPlans() con
     return m_model->workflow().legacy().posts;
 }
 
+std::optional<QString> AppModel::coverURL(const kelvast::tasks::Assignment& assignment) const
+{
+    const std::optional<QString> libraryFolder = m_library->folder();
+    if (!libraryFolder)
+        return std::nullopt;
+    if (assignment.briefing.cover)
+        return assignment.briefing.cover->path.url(*libraryFolder);
+    if (!assignment.material.isEmpty())
+        return assignment.material.first().url(*libraryFolder);
+    return std::nullopt;
+}
+
 } // namespace quorvel

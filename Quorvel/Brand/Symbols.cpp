@@ -148,6 +148,18 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.right"),
          QStringLiteral("<path d='M4.5 12h14M13 6.5l5.5 5.5-5.5 5.5' fill='none' stroke='C' stroke-width='2' "
                         "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("arrow.right.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M7.5 "
+                        "12h8.5M12.8 8.5l3.5 3.5-3.5 3.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("arrow.uturn.backward"),
+         QStringLiteral("<path d='M9 5.5L4.5 10 9 14.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/><path d='M5 10h9a5 5 0 0 1 0 10h-3' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("arrow.uturn.forward"),
+         QStringLiteral("<path d='M15 5.5l4.5 4.5-4.5 4.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/><path d='M19 10h-9a5 5 0 0 0 0 10h3' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("film.stack"),
          QStringLiteral("<rect x='3.5' y='8' width='17' height='12' rx='2.5' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M7.5 8v12M16.5 8v12M6 5h12M8 2.5h8' stroke='C' "

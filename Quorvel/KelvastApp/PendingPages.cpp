@@ -5,6 +5,7 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
@@ -237,7 +238,7 @@ void AdventurePage::showStage(int index, const QList<kelvast::WorkflowStage>& st
 }
 
 AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent)
-    : QWidget(parent), m_initialProject(std::move(initialProject))
+    : QWidget(parent), m_initialProject(std::move(initialProject)), m_model(model)
 {
     setObjectName(QStringLiteral("AssignmentsPage"));
     if (!model)
@@ -253,6 +254,13 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     }
     m_inbox = new DraftInboxView(model, true, this);
     column->addWidget(m_inbox);
+    m_cardList = new QWidget(this);
+    m_cardList->setObjectName(QStringLiteral("assignmentCards"));
+    auto* cardColumn = new QVBoxLayout(m_cardList);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(8);
+    m_cardList->setMaximumWidth(420);
+    column->addWidget(m_cardList);
     if (team) {
         m_projectPosts = new ProjectPostsSection(model, *team, this);
         column->addWidget(m_projectPosts);
@@ -272,6 +280,43 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
                     followInboxSetting();
             });
     followInboxSetting();
+    connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentsPage::showCards);
+    connect(model, &AppModel::usageModeChanged, this, &AssignmentsPage::showCards);
+    connect(&model->library(), &LibraryStore::folderChanged, this, &AssignmentsPage::showCards);
+    showCards();
+}
+
+QList<AssignmentCard*> AssignmentsPage::cards() const
+{
+    QList<AssignmentCard*> shown;
+    if (!m_cardList)
+        return shown;
+    for (int i = 0; i < m_cardList->layout()->count(); ++i)
+        if (auto* card = qobject_cast<AssignmentCard*>(m_cardList->layout()->itemAt(i)->widget()))
+            shown.append(card);
+    return shown;
+}
+
+void AssignmentsPage::showCards()
+{
+    auto* cardColumn = static_cast<QVBoxLayout*>(m_cardList->layout());
+    // A card may still be handling its own menu when the entries change.
+    while (QLayoutItem* item = cardColumn->takeAt(0)) {
+        if (QWidget* card = item->widget()) {
+            card->hide();
+            card->deleteLater();
+        }
+        delete item;
+    }
+    QList<AssignmentEntry> shown;
+    for (const AssignmentEntry& entry : m_model->assignments().entries())
+        if (!entry.assignment.archived
+            && (!m_initialProject || entry.scope == AssignmentScope::team(*m_initialProject)))
+            shown.append(entry);
+    AssignmentService::sortInDueOrder(shown);
+    for (const AssignmentEntry& entry : std::as_const(shown))
+        cardColumn->addWidget(new AssignmentCard(m_model, entry, std::nullopt, m_cardList));
+    m_cardList->setVisible(!shown.isEmpty());
 }
 
 void AssignmentsPage::followInboxSetting()

@@ -37,6 +37,7 @@ namespace quorvel {
 
 class AdventureStepper;
 class AppModel;
+class AssignmentCard;
 class AssignmentDocumentView;
 class DraftInboxBarItem;
 class DraftInboxView;
@@ -136,9 +137,13 @@ public:
     ProjectStrip* projectStrip() const { return m_strip; }
     ProjectPostsSection* projectPosts() const { return m_projectPosts; }
     MyTeamPostsSection* myTeamPosts() const { return m_myPosts; }
+    /// The assignments of the page's scope that are not archived, as cards
+    /// in due order (until the status board takes their place).
+    QList<AssignmentCard*> cards() const;
 
 private:
     void followInboxSetting();
+    void showCards();
 
     std::optional<QUuid> m_initialProject;
     DraftInboxView* m_inbox = nullptr;
@@ -146,6 +151,8 @@ private:
     ProjectStrip* m_strip = nullptr;
     ProjectPostsSection* m_projectPosts = nullptr;
     MyTeamPostsSection* m_myPosts = nullptr;
+    AppModel* m_model = nullptr;
+    QWidget* m_cardList = nullptr;
 };
 
 /// Until the assignment's own page is built: its title, the service's status

@@ -231,7 +231,7 @@ TEST(BrandSymbolsTest, KnownNamesDrawInTheirColour)
 {
     for (const char* name :
          {"sun.horizon", "chevron.compact.right", "film", "photo", "checkmark.circle.fill", "wand.and.stars",
-          "folder.badge.plus", "trash"})
+          "folder.badge.plus", "trash", "arrow.right.circle", "arrow.uturn.backward", "arrow.uturn.forward"})
         EXPECT_TRUE(Symbols::has(QString::fromLatin1(name))) << name;
     QImage image(24, 24, QImage::Format_ARGB32);
     image.fill(Qt::transparent);

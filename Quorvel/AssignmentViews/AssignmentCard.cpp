@@ -1,0 +1,639 @@
+#include "Quorvel/AssignmentViews/AssignmentCard.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/TeamViews/TeamViews.h"
+
+#include "core/GermanFormat.h"
+#include "core/PlatformWords.h"
+#include "core/UsageMode.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+using kelvast::tasks::Assignment;
+using kelvast::tasks::AssignmentStatus;
+
+// ---------------------------------------------------------------------------
+// Covers and marks
+
+CardCover::CardCover(const QString& path, QWidget* parent) : Thumbnail(path, side, parent), m_path(path)
+{
+    setFixedSize(frame, frame);
+    hideFromAccessibility(this);
+}
+
+void CardCover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(roundedShape(QRectF(rect()), 4));
+    Thumbnail::paint(painter, QRectF(rect()), image(), isMissing(), m_path, side);
+}
+
+namespace detail_assignmentcard {
+
+/// The platform's mark at 0.85 of its size, as the format line carries it.
+class SmallPlatformMark : public QWidget {
+public:
+    static constexpr double scale = 0.85;
+    SmallPlatformMark(kelvast::tasks::Platform platform, QWidget* parent) : QWidget(parent), m_platform(platform)
+    {
+        setFixedSize(int(std::ceil(PlatformMark::width * scale)), int(std::ceil(PlatformMark::height * scale)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QSizeF mark(PlatformMark::width * scale, PlatformMark::height * scale);
+        const QRectF area(QPointF((width() - mark.width()) / 2, (height() - mark.height()) / 2), mark);
+        PlatformMark::paint(painter, area, m_platform, false);
+    }
+
+private:
+    kelvast::tasks::Platform m_platform;
+};
+
+StatusPill::Style pillStyle(Assignment::ProgressPill::Tone tone)
+{
+    switch (tone) {
+    case Assignment::ProgressPill::Tone::review:
+        return StatusPill::Style::review;
+    case Assignment::ProgressPill::Tone::approved:
+        return StatusPill::Style::approved;
+    case Assignment::ProgressPill::Tone::neutral:
+        break;
+    }
+    return StatusPill::Style::neutral;
+}
+
+/// The status's title in the words of the model's usage profile.
+QString statusTitle(const AppModel& model, AssignmentStatus status, const Assignment& assignment)
+{
+    return kelvast::tasks::label(status, assignment.format, kelvast::profile(model.usageMode()));
+}
+
+} // namespace detail_assignmentcard
+
+using namespace detail_assignmentcard;
+
+// ---------------------------------------------------------------------------
+// DueLabel
+
+DueLabel::DueLabel(const Assignment& assignment, const QDateTime& now, QWidget* parent)
+    : QWidget(parent), m_look(look(assignment, now))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (m_look)
+        setAccessibleName(m_look->accessibleText);
+    else
+        hide();
+}
+
+std::optional<DueLabel::Look> DueLabel::look(const Assignment& assignment, const QDateTime& now)
+{
+    if (assignment.due) {
+        const QString date = GermanDate::weekdayDayMonth(*assignment.due);
+        if (assignment.isOverdue(now))
+            return Look{QStringLiteral("flag"), date, Palette::alert(), true,
+                        QStringLiteral("fertig bis ") + date + QStringLiteral(", überfällig")};
+        return Look{QStringLiteral("flag"), date, Palette::inkMuted(), false, QStringLiteral("fertig bis ") + date};
+    }
+    if (assignment.postAt) {
+        const QString date = GermanDate::weekdayDayMonth(*assignment.postAt);
+        return Look{QStringLiteral("paperplane"), date, Palette::inkMuted(), false, QStringLiteral("Post ") + date};
+    }
+    return std::nullopt;
+}
+
+QFont DueLabel::textFont() const
+{
+    return Font::text(11.5, m_look && m_look->emphasised ? Font::Weight::semibold : Font::Weight::medium);
+}
+
+QSize DueLabel::sizeHint() const
+{
+    if (!m_look)
+        return {0, 0};
+    const QFontMetricsF metrics(textFont());
+    return QSize(int(std::ceil(12 + 4 + metrics.horizontalAdvance(m_look->text))),
+                 int(std::ceil(std::max(12.0, metrics.height()))));
+}
+
+void DueLabel::paintEvent(QPaintEvent*)
+{
+    if (!m_look)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbols::paintAt(painter, QPointF(6, height() / 2.0), 9, m_look->symbol, m_look->colour);
+    painter.setFont(textFont());
+    painter.setPen(m_look->colour);
+    painter.drawText(QRectF(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, m_look->text);
+}
+
+StatusPill* makeProgressPill(const Assignment& assignment, QWidget* parent)
+{
+    const std::optional<Assignment::ProgressPill> pill = assignment.progressPill();
+    if (!pill)
+        return nullptr;
+    return new StatusPill(pill->text, pillStyle(pill->tone), std::nullopt, false, parent);
+}
+
+// ---------------------------------------------------------------------------
+// Status rows and changer
+
+void StatusRows::fill(QMenu& menu, AppModel& model, const Assignment& assignment)
+{
+    const QUuid id = assignment.id;
+    for (const AssignmentStatus status : model.assignments().availableStatuses(id)) {
+        QAction* row = menu.addAction(statusTitle(model, status, assignment));
+        row->setData(int(status));
+        if (status == assignment.status) {
+            row->setCheckable(true);
+            row->setChecked(true);
+            row->setEnabled(false);
+            continue;
+        }
+        // The model's own action reports and registers the undo; the row
+        // only starts it.
+        QObject::connect(row, &QAction::triggered, &model,
+                         [model = &model, status, id] { model->setStatus(status, id); });
+    }
+}
+
+StatusChanger::StatusChanger(AppModel* model, const Assignment& assignment, QWidget* parent)
+    : QToolButton(parent), m_model(model), m_assignment(assignment)
+{
+    setObjectName(QStringLiteral("statusChanger"));
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    setToolTip(QStringLiteral("Stand ändern"));
+    setAccessibleName(QStringLiteral("Stand ändern"));
+    auto* menu = new QMenu(this);
+    // The rows are built when the menu opens, so they show the status as it
+    // is then.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        if (m_model)
+            StatusRows::fill(*menu, *m_model, m_assignment);
+    });
+    setMenu(menu);
+}
+
+void StatusChanger::setShownOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
+void StatusChanger::paintEvent(QPaintEvent*)
+{
+    if (m_opacity <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    Symbols::paintAt(painter, QRectF(rect()).center(), 12, QStringLiteral("arrow.right.circle"), Palette::inkFaint());
+}
+
+// ---------------------------------------------------------------------------
+// Context menu
+
+void BoardCardMenu::fill(QMenu& menu, AppModel& model, const Assignment& assignment)
+{
+    // Every entry works with the model alone, so it may outlive the card.
+    const QUuid id = assignment.id;
+    AppModel* on = &model;
+    QAction* open = menu.addAction(QStringLiteral("Öffnen"));
+    QObject::connect(open, &QAction::triggered, on,
+                     [on, id] { on->setRequestedSelection(SidebarSelection::assignment(id)); });
+    QMenu* statuses = menu.addMenu(QStringLiteral("Stand"));
+    StatusRows::fill(*statuses, model, assignment);
+    menu.addSeparator();
+    QAction* archive = menu.addAction(QStringLiteral("Archivieren"));
+    QObject::connect(archive, &QAction::triggered, on, [on, id] { on->archive(id); });
+    QAction* trash = menu.addAction(QStringLiteral("Löschen"));
+    trash->setObjectName(QStringLiteral("destructive"));
+    QObject::connect(trash, &QAction::triggered, on, [on, id] { on->trash(id); });
+}
+
+// ---------------------------------------------------------------------------
+// Accessibility
+
+namespace detail_assignmentcard {
+
+/// The card as one button: its title, the summary as value, the hint, and
+/// one action per status it may move to. Its children are not read.
+class CardAccessible : public QAccessibleWidget {
+public:
+    explicit CardAccessible(AssignmentCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    AssignmentCard* card() const { return static_cast<AssignmentCard*>(widget()); }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return card()->assignment().title;
+        case QAccessible::Value:
+            return card()->accessibleSummary();
+        case QAccessible::Description:
+        case QAccessible::Help:
+            return card()->accessibleHint();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = card()->isFocused().has_value();
+        state.selected = card()->isFocused().value_or(false);
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + card()->statusActionNames();
+    }
+    QString localizedActionName(const QString& name) const override
+    {
+        if (name == pressAction())
+            return QStringLiteral("Öffnen");
+        return name;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            card()->open();
+        else
+            card()->performStatusAction(name);
+    }
+};
+
+QAccessibleInterface* cardFactory(const QString&, QObject* object)
+{
+    if (auto* card = qobject_cast<AssignmentCard*>(object))
+        return new CardAccessible(card);
+    return nullptr;
+}
+
+void installCardAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(cardFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace detail_assignmentcard
+
+// ---------------------------------------------------------------------------
+// AssignmentCard
+
+AssignmentCard::AssignmentCard(AppModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
+                               QWidget* parent)
+    : QWidget(parent), m_model(model), m_assignment(entry.assignment), m_focused(isFocused),
+      m_focusAmount(isFocused.value_or(false) ? 1 : 0)
+{
+    installCardAccessibility();
+    setObjectName(QStringLiteral("assignmentCard"));
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10 + shadowReach, 10 + shadowReach, 10 + shadowReach, 10 + shadowReach);
+    column->setSpacing(6);
+    build();
+    // Qt keeps the interface it made at the first accessibility event, which
+    // may have come while the card was only a widget.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
+    if (made && !dynamic_cast<CardAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+AssignmentScope AssignmentCard::scope() const
+{
+    if (!m_model)
+        return AssignmentScope::solo();
+    const std::optional<AssignmentEntry> held = m_model->assignments().entry(m_assignment.id);
+    return held ? held->scope : AssignmentScope::solo();
+}
+
+void AssignmentCard::build()
+{
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* shown = item->widget())
+            delete shown;
+        else if (QLayout* inner = item->layout()) {
+            while (QLayoutItem* part = inner->takeAt(0)) {
+                delete part->widget();
+                delete part;
+            }
+        }
+        delete item;
+    }
+    m_mark = nullptr;
+    m_pill = nullptr;
+    m_cover = nullptr;
+    m_avatar = nullptr;
+
+    const AssignmentScope where = scope();
+    m_title = new ClampedText(m_assignment.title, Font::text(13, Font::Weight::semibold), Palette::ink(), 2, this);
+    column->addWidget(m_title);
+
+    auto* formatRow = new QHBoxLayout;
+    formatRow->setContentsMargins(0, 0, 0, 0);
+    formatRow->setSpacing(5);
+    if (m_assignment.platform) {
+        m_mark = new SmallPlatformMark(*m_assignment.platform, this);
+        formatRow->addWidget(m_mark, 0, Qt::AlignVCenter);
+    }
+    QString formatText = m_assignment.formatSummary();
+    if (where.isTeam() && m_model)
+        formatText += QStringLiteral(" · ") + m_model->assignments().title(where);
+    m_format = new ClampedText(formatText, Font::text(12), Palette::inkMuted(), 1, this);
+    formatRow->addWidget(m_format, 1, Qt::AlignVCenter);
+    column->addLayout(formatRow);
+
+    if ((m_pill = makeProgressPill(m_assignment, this)))
+        column->addWidget(m_pill, 0, Qt::AlignLeft);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(6);
+    m_due = new DueLabel(m_assignment, QDateTime::currentDateTimeUtc(), this);
+    bottom->addWidget(m_due, 0, Qt::AlignVCenter);
+    bottom->addStretch(1);
+    m_changer = new StatusChanger(m_model, m_assignment, this);
+    hideFromAccessibility(m_changer);
+    bottom->addWidget(m_changer, 0, Qt::AlignVCenter);
+    if (m_model)
+        if (const std::optional<QString> cover = m_model->coverURL(m_assignment)) {
+            m_cover = new CardCover(*cover, this);
+            bottom->addWidget(m_cover, 0, Qt::AlignVCenter);
+        }
+    if (where.isTeam() && m_model) {
+        m_avatar = new MemberAvatar(m_model->assignments().member(m_assignment.assignee, where), 18, this);
+        hideFromAccessibility(m_avatar);
+        bottom->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    }
+    // At least 18 high, whatever the row holds.
+    bottom->addStrut(18);
+    column->addLayout(bottom);
+
+    // Clicks anywhere on the card are the card's: its parts take none.
+    for (QWidget* part : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_format), m_mark,
+                          static_cast<QWidget*>(m_pill), static_cast<QWidget*>(m_due),
+                          static_cast<QWidget*>(m_cover), static_cast<QWidget*>(m_avatar)})
+        if (part)
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    followChangerOpacity();
+    updateGeometry();
+}
+
+void AssignmentCard::setAssignment(const Assignment& assignment)
+{
+    m_assignment = assignment;
+    build();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleSummary());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void AssignmentCard::refresh()
+{
+    if (m_model)
+        if (const std::optional<AssignmentEntry> held = m_model->assignments().entry(m_assignment.id))
+            m_assignment = held->assignment;
+    setAssignment(m_assignment);
+}
+
+void AssignmentCard::setFocused(std::optional<bool> focused)
+{
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    motionAnimation(this, "focusAmount", m_focused.value_or(false) ? 1.0 : 0.0, Motion::quick);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void AssignmentCard::open()
+{
+    if (m_model)
+        m_model->setRequestedSelection(SidebarSelection::assignment(m_assignment.id));
+}
+
+QStringList AssignmentCard::statusActionNames() const
+{
+    QStringList names;
+    if (!m_model)
+        return names;
+    for (const AssignmentStatus status : m_model->assignments().availableStatuses(m_assignment.id))
+        if (status != m_assignment.status)
+            names.append(QStringLiteral("Stand: ") + statusTitle(*m_model, status, m_assignment));
+    return names;
+}
+
+bool AssignmentCard::performStatusAction(const QString& name)
+{
+    if (!m_model)
+        return false;
+    for (const AssignmentStatus status : m_model->assignments().availableStatuses(m_assignment.id))
+        if (status != m_assignment.status
+            && name == QStringLiteral("Stand: ") + statusTitle(*m_model, status, m_assignment)) {
+            m_model->setStatus(status, m_assignment.id);
+            return true;
+        }
+    return false;
+}
+
+QString AssignmentCard::accessibleSummary(const QDateTime& now) const
+{
+    QStringList parts{m_assignment.formatSummary()};
+    if (m_model)
+        parts.append(QStringLiteral("Stand ") + statusTitle(*m_model, m_assignment.status, m_assignment));
+    if (m_assignment.due)
+        parts.append(QStringLiteral("bis ") + GermanDate::weekdayDayMonth(*m_assignment.due));
+    if (m_assignment.isOverdue(now))
+        parts.append(QStringLiteral("überfällig"));
+    const AssignmentScope where = scope();
+    if (where.isTeam() && m_model)
+        if (const std::optional<QString> assignee = m_model->assignments().assigneeLabel(m_assignment.assignee, where))
+            parts.append(*assignee);
+    const qsizetype files = m_assignment.material.size();
+    if (files == 1)
+        parts.append(QStringLiteral("eine Datei"));
+    else if (files > 1)
+        parts.append(kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien"));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+QString AssignmentCard::accessibleHint() const
+{
+    if (!m_focused)
+        return QStringLiteral("Öffnet den Auftrag");
+    const QString command = kelvast::PlatformWords::word(QStringLiteral("Befehl"));
+    return QStringLiteral("Return öffnet, ") + command + QStringLiteral(" und Pfeil verschiebt, ") + command
+        + QLatin1Char(' ') + kelvast::PlatformWords::word(QStringLiteral("Löschen")) + QStringLiteral(" archiviert");
+}
+
+void AssignmentCard::setHoverAmount(double amount)
+{
+    if (amount == m_hoverAmount)
+        return;
+    m_hoverAmount = amount;
+    followChangerOpacity();
+    update();
+}
+
+void AssignmentCard::setFocusAmount(double amount)
+{
+    if (amount == m_focusAmount)
+        return;
+    m_focusAmount = amount;
+    followChangerOpacity();
+    update();
+}
+
+void AssignmentCard::followChangerOpacity()
+{
+    if (m_changer)
+        m_changer->setShownOpacity(std::max(m_hoverAmount, m_focusAmount));
+}
+
+void AssignmentCard::setHovering(bool hovering)
+{
+    if (hovering == m_hovering)
+        return;
+    m_hovering = hovering;
+    motionAnimation(this, "hoverAmount", m_hovering ? 1.0 : 0.0, Motion::quick);
+}
+
+int AssignmentCard::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+QSize AssignmentCard::sizeHint() const
+{
+    const int width = 240;
+    return {width, heightForWidth(width)};
+}
+
+QSize AssignmentCard::minimumSizeHint() const
+{
+    return {120, heightForWidth(120)};
+}
+
+void AssignmentCard::enterEvent(QEnterEvent* event)
+{
+    setHovering(true);
+    QWidget::enterEvent(event);
+}
+
+void AssignmentCard::leaveEvent(QEvent* event)
+{
+    setHovering(false);
+    QWidget::leaveEvent(event);
+}
+
+void AssignmentCard::mousePressEvent(QMouseEvent* event)
+{
+    // On a board the column selects the card on a single click.
+    if (m_focused || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void AssignmentCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool clicked = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (m_focused || !clicked) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    open();
+}
+
+void AssignmentCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    open();
+}
+
+void AssignmentCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_model)
+        return;
+    // Without a parent and without waiting: the entries may change while the
+    // menu is open, and the card with them.
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    BoardCardMenu::fill(*menu, *m_model, m_assignment);
+    menu->popup(event->globalPos());
+}
+
+void AssignmentCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF surface = QRectF(rect()).adjusted(shadowReach, shadowReach - 1, -shadowReach, -shadowReach - 1);
+    // The shadow grows from a faint line to a soft shade while hovered.
+    const double t = m_hoverAmount;
+    paintSurfaceShadow(painter, surface, cornerRadius, 0.03 + 0.03 * t, 1 + 3 * t, QPointF(0, 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::paper());
+    painter.drawPath(roundedShape(surface, cornerRadius));
+    surfaceEdgeOverlay(painter, SurfaceEdge::outlined, surface, cornerRadius);
+    if (m_focusAmount > 0)
+        strokeInside(painter, surface, cornerRadius, Palette::withOpacity(Palette::accent(), m_focusAmount), 2);
+}
+
+} // namespace quorvel

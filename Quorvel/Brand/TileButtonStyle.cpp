@@ -44,11 +44,18 @@ QSize TileButton::sizeHint() const
     return m_layout->sizeHint();
 }
 
+void TileButton::setShowsFocusRing(bool shows)
+{
+    m_ringEnabled = shows;
+    if (m_focusRing)
+        m_focusRing->setFocused(shows && hasFocus());
+}
+
 void TileButton::focusInEvent(QFocusEvent* event)
 {
     QAbstractButton::focusInEvent(event);
     if (m_focusRing)
-        m_focusRing->setFocused(true);
+        m_focusRing->setFocused(m_ringEnabled);
 }
 
 void TileButton::focusOutEvent(QFocusEvent* event)

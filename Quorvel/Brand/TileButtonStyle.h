@@ -23,7 +23,10 @@ public:
     double cornerRadius() const { return m_radius; }
     /// 0.8 while pressed, 1 otherwise (the animation target).
     double contentOpacity() const { return isDown() ? 0.8 : 1.0; }
-    bool showsFocusRing() const { return hasFocus(); }
+    bool showsFocusRing() const { return m_ringEnabled && hasFocus(); }
+    /// Switches the focus ring off (tiles that mark focus themselves, or
+    /// none); on by default.
+    void setShowsFocusRing(bool shows);
     FocusRing* focusRing() const { return m_focusRing; }
     QSize sizeHint() const override;
 
@@ -38,6 +41,7 @@ private:
     QVBoxLayout* m_layout;
     QPointer<FocusRing> m_focusRing;
     QVariantAnimation m_opacity;
+    bool m_ringEnabled = true;
 };
 
 } // namespace quorvel

@@ -1,6 +1,8 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AdventurePage/AdventureDevices.h"
+#include "Quorvel/AdventurePage/AdventureGlimpse.h"
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
@@ -58,6 +60,10 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(24);
+    // The adventure's best pictures over its title.
+    m_mosaic = new AdventureMosaic(model, m_trip, this);
+    column->addWidget(m_mosaic);
+    new Arrive(m_mosaic, 0);
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("adventureHeader"));
     auto* headerColumn = new QVBoxLayout(header);
@@ -94,6 +100,14 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     new Arrive(m_secureSection, 1);
 
     // The list of pairs scrolls itself; the section gives it its height.
+    // While the select stage shows: which device's recordings it shows.
+    m_deviceSection = new QWidget(this);
+    m_deviceSection->setObjectName(QStringLiteral("deviceSection"));
+    auto* deviceRow = new QHBoxLayout(m_deviceSection);
+    deviceRow->setContentsMargins(0, 0, 0, 0);
+    deviceRow->addStretch(1);
+    column->addWidget(m_deviceSection);
+
     m_editedSection = new QWidget(this);
     m_editedSection->setObjectName(QStringLiteral("editedSection"));
     m_editedSection->setMinimumHeight(420);
@@ -110,6 +124,14 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     summitColumn->addWidget(m_summit);
     column->addWidget(m_summitSection);
     new Arrive(m_summitSection, 1);
+
+    // The days, while the select stage is not shown; a day opens it.
+    m_days = new AdventureDaysSection(model, m_trip, [this](int index, const kelvast::Trip& trip) {
+        if (m_model)
+            showStage(index, trip, *m_model);
+    }, this);
+    column->addWidget(m_days);
+    new Arrive(m_days, 2);
 
     // The adventure's knowledge note, stored by the brand service under the
     // adventure's folder.
@@ -144,6 +166,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         connect(model, &AppModel::usageModeChanged, this, &AdventurePage::refresh);
         connect(&model->workflow(), &WorkflowStore::shownStageChanged, this, &AdventurePage::refresh);
         connect(&model->workflow(), &WorkflowStore::summitShownChanged, this, &AdventurePage::refresh);
+        connect(&model->workflow(), &WorkflowStore::shownDeviceChanged, this, &AdventurePage::refresh);
         // The trail's marks follow the copies and the adventure's assignments.
         connect(&model->protection(), &Protection::copiesChanged, this, &AdventurePage::refresh);
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AdventurePage::refresh);
@@ -190,6 +213,37 @@ void AdventurePage::refresh()
         m_editedSection->layout()->addWidget(m_edited);
     }
     m_editedSection->setVisible(selecting);
+    m_mosaic->setTrip(m_trip);
+    m_days->setTrip(m_trip);
+    m_days->setHiddenByStage(selecting);
+    showDevicePicker(selecting);
+}
+
+void AdventurePage::showDevicePicker(bool selecting)
+{
+    auto* row = static_cast<QHBoxLayout*>(m_deviceSection->layout());
+    QList<kelvast::LibraryFile> files = m_trip.photos;
+    files.append(m_trip.videos);
+    const QList<kelvast::TripDevices::Option> options = kelvast::TripDevices::options(
+        files, files, [trip = m_trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); });
+    const WorkflowStore::ShownDevices& chosen = m_model->workflow().shownDevice();
+    const DevicePicker::Pick pick = chosen.contains(m_trip.folder)
+        ? DevicePicker::Pick(chosen.value(m_trip.folder)) : std::nullopt;
+    if (selecting && (!m_devices || m_devices->options() != options)) {
+        delete m_devices;
+        m_devices = new DevicePicker(options, pick, [model = m_model, folder = m_trip.folder](const DevicePicker::Pick& picked) {
+            WorkflowStore::ShownDevices shown = model->workflow().shownDevice();
+            if (picked)
+                shown.insert(folder, *picked);
+            else
+                shown.remove(folder);
+            model->workflow().setShownDevice(shown);
+        }, m_deviceSection);
+        row->insertWidget(0, m_devices);
+    } else if (m_devices) {
+        m_devices->showPick(pick);
+    }
+    m_deviceSection->setVisible(selecting);
 }
 
 int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)

@@ -35,7 +35,10 @@ enum class PageKind;
 
 namespace quorvel {
 
+class AdventureDaysSection;
+class AdventureMosaic;
 class AdventureStepper;
+class DevicePicker;
 class AppModel;
 class AssignmentCard;
 class AssignmentDocumentView;
@@ -87,6 +90,11 @@ public:
     EditedPairsView* editedPairs() const { return m_edited; }
     /// The adventure's knowledge note, written in place.
     MarkdownPageView* knowledgeNote() const { return m_note; }
+    AdventureMosaic* mosaic() const { return m_mosaic; }
+    AdventureDaysSection* days() const { return m_days; }
+    /// Made while the select stage shows; none before.
+    DevicePicker* devicePicker() const { return m_devices; }
+    QWidget* deviceSection() const { return m_deviceSection; }
 
     /// The step the adventure's page shows, as an index into the stages of
     /// the current usage profile; the number of stages means the summit. A
@@ -108,6 +116,7 @@ public:
 private:
     /// Follows the library's state of the adventure and the chosen step.
     void refresh();
+    void showDevicePicker(bool selecting);
 
     QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
@@ -121,6 +130,10 @@ private:
     QWidget* m_editedSection = nullptr;
     EditedPairsView* m_edited = nullptr;
     MarkdownPageView* m_note = nullptr;
+    AdventureMosaic* m_mosaic = nullptr;
+    AdventureDaysSection* m_days = nullptr;
+    QWidget* m_deviceSection = nullptr;
+    DevicePicker* m_devices = nullptr;
 };
 
 /// Until the assignments page is built: the drafts inbox's bar item

@@ -1,0 +1,254 @@
+#pragma once
+
+// The two overview sections of an adventure's page: the cover mosaic (the
+// best pictures as one large tile and a grid of smaller ones) and the days
+// ("Tage"), one row per capture day with its date, a timeline, the day's
+// counts and a strip of thumbnails.
+//
+// Everything shown is derived anew from the library store, the ratings, the
+// workflow store and the day view of the adventure each time a section is
+// rebuilt; a section rebuilds at most once per turn of the event loop after
+// any of what it reads changed. The sections keep only their measured width,
+// the hover flags and the days' expand flag.
+
+#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/TileButtonStyle.h"
+
+#include "library/TripCatalog.h"
+#include "workflow/TripDays.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvel {
+
+class AppModel;
+class LinkButton;
+class Thumbnail;
+
+/// One shot per file of the adventure, photos first, then videos, each in
+/// its own order: the capture date from the adventure's facts, video by the
+/// extension, the effective rating as rank (0 without one, a reject stays
+/// -1, a file protected in the camera counts four unless it has five) and
+/// the aesthetic score.
+QList<kelvast::TripDays::Shot> tripShots(const kelvast::Trip& trip, AppModel& model);
+/// The mosaic's shots, the large one first: the highlights with the cover
+/// the user chose (when it is not the adventure's own) and the own cover as
+/// fallback.
+QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AppModel& model);
+/// Opens the large viewer over the adventure's photos and videos at the
+/// file; nothing when the file is not one of them.
+void openViewer(const QString& path, const kelvast::Trip& trip, AppModel& model);
+
+/// Switches the adventure's page to a step (the page owns the step).
+using StageSwitch = std::function<void(int index, const kelvast::Trip& trip)>;
+
+/// The heading of a section: title, an optional count and a trailing widget.
+class AdventureSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    AdventureSectionHeader(const QString& title, std::optional<qint64> count, QWidget* trailing = nullptr,
+                           QWidget* parent = nullptr);
+    QString countText() const;
+    /// A new count fades over from the old one (at once under reduce motion).
+    void setCount(std::optional<qint64> count);
+
+private:
+    QLabel* m_count = nullptr;
+    std::optional<qint64> m_shown;
+};
+
+/// One picture of the mosaic: a tile that opens the viewer at it, grows a
+/// little while hovered and offers "Als Titelbild" in its context menu.
+class MosaicTile : public TileButton {
+    Q_OBJECT
+public:
+    MosaicTile(AppModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot, const QString& file,
+               double thumbnailSide, QWidget* parent = nullptr);
+    const kelvast::TripDays::Shot& shot() const { return m_shot; }
+    double thumbnailSide() const { return m_side; }
+    /// The scale the picture is drawn at (1.03 while hovered).
+    double pictureScale() const;
+    bool isHovering() const { return m_hovering; }
+    /// Makes the tile's picture the adventure's cover.
+    void makeCover();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void setHovering(bool hovering);
+    AppModel* m_model;
+    kelvast::Trip m_trip;
+    kelvast::TripDays::Shot m_shot;
+    double m_side;
+    bool m_hovering = false;
+    class MosaicFace* m_face = nullptr;
+    QVariantAnimation m_scale;
+};
+
+class AdventureMosaic : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double maximumWidth = 1440;
+
+    AdventureMosaic(AppModel* model, const kelvast::Trip& trip, QWidget* parent = nullptr);
+    void setTrip(const kelvast::Trip& trip);
+
+    /// 3 below 560, 7 above 1150, else 5 (also before the first measurement).
+    static qsizetype wantedCount(double width);
+    /// min(420, max(190, width / 3.4)).
+    static double rowHeight(double width);
+    /// The fixed width of the large tile for n tiles, none when it shares the row.
+    static std::optional<double> firstTileWidth(double width, qsizetype tiles);
+    /// The side asked of the thumbnail cache for the tile at `index` of `tiles`.
+    static double thumbnailSide(qsizetype index, qsizetype tiles, double width);
+    /// How many of `highlights` the arrangement shows (4 shows 3, 6 shows 5).
+    static qsizetype shownTiles(qsizetype highlights);
+
+    double measuredWidth() const { return m_width; }
+    QList<MosaicTile*> tiles() const { return m_tiles; }
+    /// Rebuilds now (otherwise once per event-loop turn after a change).
+    void rebuild();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void placeTiles();
+    AppModel* m_model;
+    kelvast::Trip m_trip;
+    double m_width = 0;
+    bool m_scheduled = false;
+    QList<kelvast::TripDays::Shot> m_shown;
+    QList<MosaicTile*> m_tiles;
+    QHBoxLayout* m_row = nullptr;
+};
+
+/// The date of a day: weekday, day of the month and month, or "Ohne",
+/// "–", "Datum" for the undated day.
+class DateBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateBadge(const std::optional<QDateTime>& date, QWidget* parent = nullptr);
+    /// The three lines as shown.
+    QStringList lines() const;
+
+private:
+    QList<QLabel*> m_lines;
+};
+
+/// One day: a tile that shows the day in the select stage (or the viewer at
+/// its first shot when the profile has no select stage). Its strip of
+/// thumbnails is made the first time the row is painted, so rows further
+/// down load nothing until they scroll into view.
+class DayRow : public TileButton {
+    Q_OBJECT
+public:
+    DayRow(AppModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day, int thumbnails,
+           QSize thumb, bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent = nullptr);
+
+    /// "3 Fotos · 1 Video", "1 Foto", …; empty without shots.
+    static QString countsText(const kelvast::TripDays::Day& day);
+    /// The index of the select stage among the profile's stages, none when
+    /// the profile has no select stage.
+    static std::optional<int> selectStageIndex(const AppModel& model);
+    static bool opensSelectStage(const AppModel& model) { return selectStageIndex(model).has_value(); }
+    /// The click: the day in the select stage, or the viewer at its first shot.
+    static void open(AppModel& model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
+                     const StageSwitch& showStage);
+    void open();
+
+    const kelvast::TripDays::Day& day() const { return m_day; }
+    bool isHovering() const { return m_hovering; }
+    /// Whether the strip was made (the row was painted once).
+    bool hasStrip() const { return m_strip != nullptr; }
+    /// The thumbnails of the strip and the "+N" text ("" without one).
+    QList<Thumbnail*> stripThumbnails() const;
+    QString moreText() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void makeStrip();
+    void setHovering(bool hovering);
+    AppModel* m_model;
+    kelvast::Trip m_trip;
+    kelvast::TripDays::Day m_day;
+    int m_thumbnails;
+    QSize m_thumb;
+    bool m_first;
+    bool m_last;
+    StageSwitch m_showStage;
+    bool m_hovering = false;
+    bool m_stripAsked = false;
+    QWidget* m_strip = nullptr;
+    QVBoxLayout* m_details = nullptr;
+    class DayTimeline* m_timeline = nullptr;
+    class MoreTile* m_more = nullptr;
+};
+
+class AdventureDaysSection : public QWidget {
+    Q_OBJECT
+public:
+    AdventureDaysSection(AppModel* model, const kelvast::Trip& trip, StageSwitch showStage,
+                         QWidget* parent = nullptr);
+    void setTrip(const kelvast::Trip& trip);
+
+    /// The strip length for the measured width: at least 1, at most 14.
+    static int thumbnailsPerRow(double width);
+    /// 96 × 64 above 1150, else 72 × 48.
+    static QSize thumbSize(double width);
+
+    /// Keeps the section hidden (while the select stage shows).
+    void setHiddenByStage(bool hidden);
+    bool showsAll() const { return m_showsAll; }
+    void setShowsAll(bool showsAll);
+    QList<DayRow*> rows() const { return m_rows; }
+    AdventureSectionHeader* header() const { return m_header; }
+    /// The "Alle … Tage zeigen" / "Weniger zeigen" link, null below 8 days.
+    LinkButton* toggle() const { return m_toggle; }
+    double measuredWidth() const { return m_width; }
+    void rebuild();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    AppModel* m_model;
+    kelvast::Trip m_trip;
+    StageSwitch m_showStage;
+    bool m_showsAll = false;
+    bool m_hiddenByStage = false;
+    double m_width = 0;
+    bool m_scheduled = false;
+    AdventureSectionHeader* m_header = nullptr;
+    QWidget* m_rowBox = nullptr;
+    QList<DayRow*> m_rows;
+    LinkButton* m_toggle = nullptr;
+    QWidget* m_toggleRow = nullptr;
+    /// What the rows were built from, so an equal rebuild keeps them.
+    QList<kelvast::TripDays::Day> m_builtDays;
+    int m_builtThumbnails = -1;
+    bool m_builtSelects = false;
+    std::optional<QString> m_builtFolder;
+};
+
+} // namespace quorvel

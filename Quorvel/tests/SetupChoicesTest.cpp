@@ -6,6 +6,8 @@
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsView/GeneralSettings.h"
@@ -447,6 +449,25 @@ TEST_F(SetupChoicesTest, TheDispatcherShowsTheRoutingSheetAndFinishesWithFertig)
     EXPECT_FALSE(other.routingSheet());
     EXPECT_FALSE(other.handlesCase());
     EXPECT_EQ(other.messageLabel()->text(), QStringLiteral("Das lässt sich hier noch nicht einrichten."));
+}
+
+TEST_F(SetupChoicesTest, TheMainWindowPresentsTheRoutingSheetForItsSetupSheet)
+{
+    fillLibrary();
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    MainWindow window(model.get());
+    window.show();
+    QCoreApplication::processEvents();
+    model->setSetupSheet(SetupSheet::routing());
+    QCoreApplication::processEvents();
+    auto* shown = qobject_cast<SetupSheetView*>(window.sheets()->current());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->routingSheet());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->routingSheet()->adventureList()->adventures()->rowCount(), 3);
+    shown->routingSheet()->doneButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->setupSheet());
 }
 
 TEST_F(SetupChoicesTest, TheGeneralPaneReachesBothAndShowsTheSentence)

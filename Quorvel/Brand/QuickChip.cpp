@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Brand/Symbols.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -21,11 +22,47 @@ QuickChipStyle::Look QuickChipStyle::look(bool isSelected, bool outlined, bool h
     return {fill, outlined ? Palette::hairline() : Palette::clear(), Palette::ink()};
 }
 
+QFont QuickChipStyle::font()
+{
+    return Font::text(13, Font::Weight::semibold);
+}
+
+QSize QuickChipStyle::size(const QString& title, const QString& symbol, const QFont& font)
+{
+    const double extra = symbol.isEmpty() ? 0 : symbolSide + symbolGap;
+    return {int(std::ceil(QFontMetricsF(font).horizontalAdvance(title) + extra)) + 24, 30};
+}
+
+void QuickChipStyle::paint(QPainter& painter, const QRectF& r, const Look& look, const QString& title,
+                           const QString& symbol, const QFont& font)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.fill);
+    painter.drawPath(capsuleShape(r));
+    strokeInside(painter, r, r.height() / 2, look.edge, 1);
+    painter.setFont(font);
+    painter.setPen(look.label);
+    if (symbol.isEmpty()) {
+        painter.drawText(r, Qt::AlignCenter, title);
+    } else {
+        // Symbol and title together, centred.
+        const double titleWidth = QFontMetricsF(font).horizontalAdvance(title);
+        const double left = r.center().x() - (symbolSide + symbolGap + titleWidth) / 2;
+        Symbols::paint(painter, QRectF(left, r.center().y() - symbolSide / 2, symbolSide, symbolSide), symbol,
+                       look.label);
+        painter.drawText(QRectF(left + symbolSide + symbolGap, r.top(), titleWidth + 1, r.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+    painter.restore();
+}
+
 QuickChip::QuickChip(const QString& title, bool isSelected, bool outlined, QWidget* parent)
     : QAbstractButton(parent), m_selected(isSelected), m_outlined(outlined)
 {
     setText(title);
-    setFont(Font::text(13, Font::Weight::semibold));
+    setFont(QuickChipStyle::font());
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::pressed, this, &QuickChip::follow);
@@ -76,6 +113,13 @@ void QuickChip::setTitle(const QString& title)
     update();
 }
 
+void QuickChip::setSymbol(const QString& name)
+{
+    m_symbol = name;
+    updateGeometry();
+    update();
+}
+
 QuickChipStyle::Look QuickChip::currentLook() const
 {
     return QuickChipStyle::look(m_selected, m_outlined, (m_hovering && isEnabled()) || isDown());
@@ -83,7 +127,7 @@ QuickChipStyle::Look QuickChip::currentLook() const
 
 QSize QuickChip::sizeHint() const
 {
-    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 24, 30};
+    return QuickChipStyle::size(text(), m_symbol, font());
 }
 
 void QuickChip::enterEvent(QEnterEvent* event)
@@ -103,16 +147,7 @@ void QuickChip::leaveEvent(QEvent* event)
 void QuickChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto& look = m_shown;
-    const QRectF r = rect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.fill);
-    painter.drawPath(capsuleShape(r));
-    strokeInside(painter, r, r.height() / 2, look.edge, 1);
-    painter.setPen(look.label);
-    painter.setFont(font());
-    painter.drawText(r, Qt::AlignCenter, text());
+    QuickChipStyle::paint(painter, rect(), m_shown, text(), m_symbol, font());
 }
 
 } // namespace quorvel

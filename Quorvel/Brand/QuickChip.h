@@ -4,11 +4,15 @@
 // semibold, `ink` fill when selected; otherwise `rule` while hovered or
 // pressed, `paper` with a hairline edge when outlined, else `well`. A change
 // of the look moves with the quick spring (the 0.2 s ease-in-out under
-// reduce motion).
+// reduce motion). A chip may show a symbol before its title, in the
+// label's colour.
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QVariantAnimation>
+
+class QPainter;
 
 namespace quorvel {
 
@@ -20,6 +24,17 @@ struct QuickChipStyle {
         bool operator==(const Look&) const = default;
     };
     static Look look(bool isSelected, bool outlined, bool hoveredOrPressed);
+
+    /// The side of a symbol before the title and its gap to the title.
+    static constexpr double symbolSide = 14;
+    static constexpr double symbolGap = 6;
+    static QFont font();
+    /// The chip's size for a title (and a symbol, unless empty).
+    static QSize size(const QString& title, const QString& symbol, const QFont& font);
+    /// Draws a chip in `rect` with `look`; lists that paint their chips
+    /// use it too.
+    static void paint(QPainter& painter, const QRectF& rect, const Look& look, const QString& title,
+                      const QString& symbol, const QFont& font);
 };
 
 class QuickChip : public QAbstractButton {
@@ -29,6 +44,9 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     void setTitle(const QString& title);
+    /// The symbol before the title (empty: none).
+    void setSymbol(const QString& name);
+    const QString& symbol() const { return m_symbol; }
     /// The look of the chip's state (where the drawing is heading).
     QuickChipStyle::Look currentLook() const;
     /// The look as drawn now.
@@ -46,6 +64,7 @@ private:
     bool m_selected;
     bool m_outlined;
     bool m_hovering = false;
+    QString m_symbol;
     QuickChipStyle::Look m_shown;
     QuickChipStyle::Look m_from;
     QuickChipStyle::Look m_to;

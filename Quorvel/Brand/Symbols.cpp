@@ -91,6 +91,26 @@ const QHash<QString, QString>& table()
         {QStringLiteral("quote.opening"),
          QStringLiteral("<path d='M10.5 6.5C7 7.6 4.5 10.4 4.5 14.2V18h5.5v-5.5H7.2c.2-2.2 1.6-3.8 3.8-4.6zM19.5 "
                         "6.5c-3.5 1.1-6 3.9-6 7.7V18H19v-5.5h-2.8c.2-2.2 1.6-3.8 3.8-4.6z' fill='C'/>")},
+        {QStringLiteral("person"),
+         QStringLiteral("<circle cx='12' cy='8' r='3.6' fill='none' stroke='C' stroke-width='1.8'/><path d='M5 20c0-3.7 "
+                        "3.1-6.2 7-6.2s7 2.5 7 6.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("person.and.person"),
+         QStringLiteral("<circle cx='7' cy='8.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M2 19.5c0-2.9 "
+                        "2.2-4.8 5-4.8s5 1.9 5 4.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+                        "<circle cx='17' cy='8.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 19.5c0-2.9 "
+                        "2.2-4.8 5-4.8s5 1.9 5 4.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("briefcase"),
+         QStringLiteral("<rect x='3' y='7.5' width='18' height='12' rx='2.2' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M9 7.5V5.8A1.3 1.3 0 0 1 10.3 4.5h3.4A1.3 1.3 0 0 1 15 5.8v1.7M3 12.5h18' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("person.2.badge.gearshape"),
+         QStringLiteral("<circle cx='8' cy='8' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 19c0-3 "
+                        "2.4-5 5.5-5 1.3 0 2.5.4 3.4 1' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+                        "<path d='M14 5.2a3 3 0 0 1 0 5.6' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><circle cx='17.5' cy='17.5' r='2' fill='none' stroke='C' "
+                        "stroke-width='1.6'/><path d='M17.5 13.5v1.3M17.5 20.2v1.3M13.5 17.5h1.3M20.2 17.5h1.3M14.7 "
+                        "14.7l.9.9M19.4 19.4l.9.9M14.7 20.3l.9-.9M19.4 15.6l.9-.9' fill='none' stroke='C' "
+                        "stroke-width='1.6' stroke-linecap='round'/>")},
         {QStringLiteral("person.2"),
          QStringLiteral("<circle cx='9' cy='8' r='3.3' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19.5c0-3.3 "
                         "2.7-5.5 6-5.5s6 2.2 6 5.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"

@@ -8,6 +8,7 @@
 #include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
+#include "Quorvel/SetupSteps/RoutingSheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -41,6 +42,16 @@ SetupSheetView::SetupSheetView(SetupSheet sheet, std::function<void(const std::o
         m_cloudTarget = new NewCloudTargetSheet(m_sheet.provider, m_sheet.iCloud, m_model, this);
         frame->addWidget(m_cloudTarget);
         connect(m_cloudTarget, &NewCloudTargetSheet::dismissRequested, this, &QDialog::accept);
+        return;
+    }
+    if (m_sheet == SetupSheet::routing()) {
+        // "Was wohin" is a whole sheet of its own; it has nothing to cancel.
+        auto* frame = new QVBoxLayout(this);
+        frame->setContentsMargins(0, 0, 0, 0);
+        m_routing = new RoutingSheet(m_model, this);
+        frame->addWidget(m_routing);
+        setWindowTitle(QStringLiteral("Was wohin"));
+        connect(m_routing, &RoutingSheet::dismissRequested, this, &QDialog::accept);
         return;
     }
     setFixedWidth(handlesCase() ? 560 : 460);
@@ -116,7 +127,8 @@ bool SetupSheetView::eventFilter(QObject* watched, QEvent* event)
 
 bool SetupSheetView::handlesCase() const
 {
-    return m_sheet == SetupSheet::library() || isBackupCase() || m_sheet.isNewCloudTarget();
+    return m_sheet == SetupSheet::library() || isBackupCase() || m_sheet.isNewCloudTarget()
+        || m_sheet == SetupSheet::routing();
 }
 
 bool SetupSheetView::isBackupCase() const
@@ -139,6 +151,8 @@ std::optional<QString> SetupSheetView::problem() const
 {
     if (m_cloudTarget)
         return m_cloudTarget->problem();
+    if (!m_problem)
+        return std::nullopt;
     if (!m_problem->isHidden())
         return m_problem->text();
     if (m_backupStep && m_backupStep->problem())

@@ -13,7 +13,8 @@
 // refusal shows its sentence in red while the sheet stays. Either closes the
 // sheet once a folder was taken; a cancelled folder panel changes nothing.
 // A further backup target ("newCloudTarget"): the new-target sheet, which
-// closes this one when it is done.
+// closes this one when it is done. What goes where ("routing"): the
+// routing sheet, which closes this one with "Fertig".
 
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
@@ -33,6 +34,7 @@ class AppModel;
 class BackupChoiceStep;
 class LibraryChoiceStep;
 class NewCloudTargetSheet;
+class RoutingSheet;
 
 class SetupSheetView : public QDialog {
     Q_OBJECT
@@ -64,6 +66,8 @@ public:
     BackupChoiceStep* backupStep() const { return m_backupStep; }
     /// The new-target sheet of "newCloudTarget"; null for other cases.
     NewCloudTargetSheet* cloudTargetSheet() const { return m_cloudTarget; }
+    /// The routing sheet of "routing"; null for other cases.
+    RoutingSheet* routingSheet() const { return m_routing; }
 
     /// The explanation above the step of a case.
     static QString message(const SetupSheet& sheet);
@@ -88,6 +92,7 @@ private:
     LibraryChoiceStep* m_libraryStep = nullptr;
     BackupChoiceStep* m_backupStep = nullptr;
     NewCloudTargetSheet* m_cloudTarget = nullptr;
+    RoutingSheet* m_routing = nullptr;
 };
 
 } // namespace quorvel

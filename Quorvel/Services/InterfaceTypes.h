@@ -81,6 +81,8 @@ struct SetupSheet {
     static SetupSheet backup() { return {QStringLiteral("backup"), {}}; }
     /// The OneDrive sign-in and folder setup sheet.
     static SetupSheet oneDrive() { return {QStringLiteral("oneDrive"), {}}; }
+    /// The sheet that decides what goes to the personal and the work side.
+    static SetupSheet routing() { return {QStringLiteral("routing"), {}}; }
     /// The confirmation to use the drive at `drivePath` as the backup.
     static SetupSheet useAsBackup(const QString& drivePath) { return {QStringLiteral("useAsBackup"), drivePath}; }
     /// The sheet that creates a further backup target of `provider`.

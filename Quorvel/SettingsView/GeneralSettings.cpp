@@ -8,6 +8,9 @@
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/SetupSteps/RoutingSheet.h"
+#include "Quorvel/SetupSteps/WorkSetupChoice.h"
+#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
 
@@ -26,10 +29,23 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
     layout->addWidget(m_sections);
 
     if (model) {
+        m_account = m_sections->addSection(QStringLiteral("Konto"));
+        m_usageMode = m_account->add(new UsageModeRow(model));
+
         // The further backup targets; their add menu opens the new-target sheet.
         m_accounts = m_sections->addSection(QStringLiteral("Konten"));
         m_targets = new CloudTargetRows(model, [this](const SetupSheet& sheet) { setSetup(sheet); });
         m_accounts->addBlock(m_targets);
+        // What goes to the personal and what to the work side.
+        auto* routing = new SettingsButton(QStringLiteral("Ändern …"));
+        m_changeRouting = routing;
+        m_routing = m_accounts->add(
+            new PlaceRow(QStringLiteral("Was wohin"), model->workCloud().routing().sentence(), std::nullopt, routing));
+        connect(routing, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::routing()); });
+        connect(&model->workCloud(), &WorkCloudService::routingChanged, this, [this] {
+            if (m_model)
+                m_routing->setDetail(m_model->workCloud().routing().sentence());
+        });
 
         m_road = m_sections->addSection(QStringLiteral("Unterwegs"));
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
@@ -79,12 +95,15 @@ void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
         m_setupDialog->deleteLater();
         m_setupDialog.clear();
     }
-    // The setup sheets this pane opens: so far only a further backup target.
-    if (!m_setup || !m_setup->isNewCloudTarget()) {
+    // The setup sheets this pane opens: so far a further backup target and
+    // what goes where.
+    const bool routing = m_setup && *m_setup == SetupSheet::routing();
+    if (!m_setup || (!m_setup->isNewCloudTarget() && !routing)) {
         m_setup.reset();
         return;
     }
-    QDialog* dialog = NewCloudTargetSheet::inDialog(m_setup->provider, m_setup->iCloud, m_model, window());
+    QDialog* dialog = routing ? RoutingSheet::inDialog(m_model, window())
+                              : NewCloudTargetSheet::inDialog(m_setup->provider, m_setup->iCloud, m_model, window());
     m_setupDialog = dialog;
     // Closed in any way, no setup sheet is open.
     connect(dialog, &QDialog::finished, this, [this, dialog] {

@@ -1,9 +1,9 @@
 #pragma once
 
-// The general pane as far as it goes today: the further backup targets,
-// the phone pairing where the usage mode shows assignments, and what this
-// computer does by itself (the card sheet, the update check when a feed is
-// configured). The pane owns its open setup sheet and shows it over the
+// The general pane as far as it goes today: how the user works, the
+// further backup targets and what goes where, the phone pairing where the
+// usage mode shows assignments, and what this computer does by itself (the
+// card sheet, the update check when a feed is configured). The pane owns its open setup sheet and shows it over the
 // settings window.
 
 #include "Quorvel/Services/InterfaceTypes.h"
@@ -25,6 +25,7 @@ class PlaceRow;
 class SettingsSection;
 class SettingsSections;
 class SettingsToggleRow;
+class UsageModeRow;
 
 class GeneralSettings : public QWidget {
     Q_OBJECT
@@ -32,6 +33,12 @@ public:
     GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
+    /// "Konto" with how the user works; null without a model.
+    SettingsSection* accountSection() const { return m_account; }
+    UsageModeRow* usageModeRow() const { return m_usageMode; }
+    /// "Was wohin" in "Konten", with the routing's sentence.
+    PlaceRow* routingRow() const { return m_routing; }
+    QAbstractButton* changeRoutingButton() const { return m_changeRouting; }
     /// "Konten" with the further backup targets; null without a model.
     SettingsSection* accountsSection() const { return m_accounts; }
     CloudTargetRows* targetRows() const { return m_targets; }
@@ -54,6 +61,10 @@ private:
 
     QPointer<AppModel> m_model;
     SettingsSections* m_sections = nullptr;
+    SettingsSection* m_account = nullptr;
+    UsageModeRow* m_usageMode = nullptr;
+    PlaceRow* m_routing = nullptr;
+    QAbstractButton* m_changeRouting = nullptr;
     SettingsSection* m_accounts = nullptr;
     CloudTargetRows* m_targets = nullptr;
     std::optional<SetupSheet> m_setup;

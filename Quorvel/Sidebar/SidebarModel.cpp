@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/GermanFormat.h"
 
 #include <QKeySequence>
@@ -119,6 +120,8 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(model, &AppModel::libraryUpdated, this, &SidebarModel::scheduleRebuild);
         connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &SidebarModel::scheduleRebuild);
         connect(&model->team(), &quorvel::TeamService::changed, this, &SidebarModel::scheduleRebuild);
+        // The routing decides which side shows an adventure.
+        connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &SidebarModel::scheduleRebuild);
         // What one row shows.
         connect(&model->protection(), &Protection::phaseChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
         connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });

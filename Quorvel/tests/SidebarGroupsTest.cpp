@@ -4,6 +4,7 @@
 
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
+#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -403,6 +404,15 @@ TEST_F(SidebarGroupsTest, TheWorkRealmHidesPersonalAdventures)
     model->setRealm(kelvast::Realm::personal);
     EXPECT_EQ(adventureRows(SidebarModel::rowsFor(*model, {})),
               (QStringList{"section Abenteuer", "  trip Kunde", "section Privat", "  trip Alpen"}));
+
+    // A change of what goes where rebuilds the rows: Alpen only to work
+    // leaves the personal side.
+    SidebarModel rows(model.get());
+    kelvast::CloudRouting routing = model->workCloud().routing();
+    routing.setAdventure(QStringLiteral("2026/Alpen"), kelvast::RealmSet{kelvast::Realm::work});
+    model->workCloud().setRouting(routing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(adventureRows(rows.rows()), (QStringList{"section Abenteuer", "  trip Kunde", "section Privat"}));
 }
 
 } // namespace quorvel::testing

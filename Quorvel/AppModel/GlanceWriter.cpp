@@ -4,6 +4,8 @@
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 
+#include <utility>
+
 namespace quorvel {
 
 namespace detail_glancewriter {
@@ -55,6 +57,11 @@ GlanceWriter::GlanceWriter(AppModel* model, std::function<bool()> mayWrite)
     m_watch->follow(&model->library(), &LibraryStore::stateChanged);
     m_watch->follow(&model->library(), &LibraryStore::folderChanged);
     connect(m_watch, &TodayWatch::changed, this, &GlanceWriter::update);
+    // A change while the bridge was busy is carried out once it is done.
+    connect(m_bridge.get(), &WorkbenchBridge::runFinished, this, [this] {
+        if (std::exchange(m_missed, false))
+            m_watch->request();
+    });
     m_watch->request();
 }
 
@@ -67,6 +74,10 @@ void GlanceWriter::update()
     LibraryStore& library = m_model->library();
     if (library.state() != LibraryStore::State::ready || !library.folder())
         return;
+    if (m_bridge->working() || m_bridge->applying()) {
+        m_missed = true;
+        return;
+    }
     WorkbenchBridge::Sheet sheet = m_bridge->sheet(QDateTime::currentDateTimeUtc());
     ++m_syncs;
     m_bridge->sync(std::move(sheet), *library.folder());

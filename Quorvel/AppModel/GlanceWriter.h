@@ -8,7 +8,8 @@
 // sheet, the library store). An update hands the sheet and the library
 // folder to the workbench bridge only while the library store is ready with
 // a folder and this instance holds the single-instance lock; otherwise it
-// builds and writes nothing.
+// builds and writes nothing. An update that finds the bridge still at work
+// is made up for once the bridge has finished.
 
 #include "Quorvel/WorkbenchBridge/WorkbenchBridge.h"
 
@@ -44,6 +45,8 @@ private:
     std::unique_ptr<WorkbenchBridge> m_bridge;
     TodayWatch* m_watch = nullptr;
     int m_syncs = 0;
+    /// An update found the bridge busy.
+    bool m_missed = false;
 };
 
 } // namespace quorvel

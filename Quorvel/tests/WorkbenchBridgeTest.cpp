@@ -626,27 +626,34 @@ TEST_F(WorkbenchDriverTest, OneCoalescedUpdatePerTurnOnlyWithTheLockAndAReadyLib
     GlanceWriter writer(model.get(), [&locked] { return locked; });
     settle();
     EXPECT_EQ(writer.syncs(), 0); // the library is not ready yet
+    const auto idle = [&writer] { return !writer.bridge().working() && !writer.bridge().applying(); };
     makeReady();
     settle();
     EXPECT_EQ(writer.syncs(), 1);
+    // A change while the first run is still at work is carried out after it.
+    emit model->assignments().entriesChanged();
+    ASSERT_TRUE(waitFor([&writer, idle] { return writer.syncs() == 2 && idle(); }));
+    settle();
+    EXPECT_EQ(writer.syncs(), 2);
+    EXPECT_TRUE(bridgewx::readSheet(library));
+
     emit model->assignments().entriesChanged();
     emit model->assignments().entriesChanged();
     model->setWorkbenchSharesTeam(!model->workbenchSharesTeam());
     settle();
-    EXPECT_EQ(writer.syncs(), 2);
-    ASSERT_TRUE(waitFor([&writer] { return !writer.bridge().working() && !writer.bridge().applying(); }));
-    EXPECT_TRUE(bridgewx::readSheet(library));
+    EXPECT_EQ(writer.syncs(), 3);
+    ASSERT_TRUE(waitFor(idle));
 
     locked = false; // a second instance
     emit model->assignments().entriesChanged();
     settle();
-    EXPECT_EQ(writer.syncs(), 2);
+    EXPECT_EQ(writer.syncs(), 3);
     locked = true;
     services->driven->setState(LibraryStore::State::scanning);
     settle();
     emit model->brands().draftsChanged();
     settle();
-    EXPECT_EQ(writer.syncs(), 2);
+    EXPECT_EQ(writer.syncs(), 3);
 }
 
 TEST_F(WorkbenchDriverTest, TheFirstSheetMakesAndCarriesThePairingCode)

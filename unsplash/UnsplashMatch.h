@@ -23,6 +23,10 @@ struct UnsplashMatch {
     std::optional<QDateTime> uploadedAt{};
     Confidence confidence = Confidence::likely;
 
+    /// "Auf Unsplash", then "1 Aufruf"/"<n> Aufrufe" and "1 Download"/"<n>
+    /// Downloads" for the numbers that are known, joined by " · ".
+    QString badge() const;
+
     bool operator==(const UnsplashMatch&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 
 #include "Quorvel/AppModel/FollowUpStores.h"
+#include "Quorvel/AppModel/GlanceWriter.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"

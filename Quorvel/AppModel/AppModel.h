@@ -88,6 +88,7 @@ class QWindow;
 
 namespace quorvel {
 
+class GlanceWriter;
 class ReminderScheduler;
 
 class AppModel : public QObject,
@@ -127,6 +128,8 @@ public:
     UnsplashService& unsplash() { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
+    /// Keeps the widget snapshot and the phone's workbench current.
+    GlanceWriter& glance() { return *m_glance; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }
     QObject* exportWatchModelObject() override { return this; }
     AutomationService& automation() { return *m_automation; }

@@ -220,6 +220,14 @@ public:
     explicit TodayWatch(AppModel* model, QObject* parent = nullptr);
     /// How often `changed()` was sent.
     int changes() const { return m_changes; }
+    /// Also sends `changed()` after the sender's signal, coalesced with every
+    /// other change of the same event-loop turn.
+    template <typename Sender, typename Signal> void follow(Sender* sender, Signal signal)
+    {
+        connect(sender, signal, this, &TodayWatch::schedule);
+    }
+    /// Asks for one `changed()` in the next event-loop turn.
+    void request() { schedule(); }
 
 signals:
     void changed();

@@ -10,6 +10,7 @@
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
 #include "unsplash/UnsplashMatch.h"
+#include "unsplash/UnsplashRecords.h"
 #include "workflow/CoverPicker.h"
 #include "workflow/CropPlanner.h"
 
@@ -99,9 +100,26 @@ public:
 /// One of the user's Unsplash photos found among the library's recordings.
 using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 
+/// The last known state of the user's Unsplash account, as far as others read it.
+struct UnsplashSnapshot {
+    QList<kelvast::unsplash::UnsplashPhoto> photos;
+    QList<UnsplashMatch> matches;
+
+    /// The first photo with the id.
+    std::optional<kelvast::unsplash::UnsplashPhoto> photo(const QString& id) const
+    {
+        for (const kelvast::unsplash::UnsplashPhoto& photo : photos)
+            if (photo.id == id)
+                return photo;
+        return std::nullopt;
+    }
+};
+
 class UnsplashService : public QObject, public ModelAttachment {
     Q_OBJECT
 public:
+    /// The account's last known state; none until the service is built.
+    std::optional<UnsplashSnapshot> snapshot() const { return std::nullopt; }
     /// A user name, an access token or a portfolio entry is there; nothing until the service is built.
     bool isSetUp() const { return false; }
     /// The matches of the user's photos to recordings that no posted
@@ -154,15 +172,6 @@ public:
 class SpotlightIndexer : public ModelAttachment {
 public:
     void reindex() {}
-};
-
-/// Keeps the widget snapshot current for the model.
-class GlanceWriter {
-public:
-    explicit GlanceWriter(QObject* model) : m_model(model) {}
-
-private:
-    QPointer<QObject> m_model;
 };
 
 } // namespace quorvel

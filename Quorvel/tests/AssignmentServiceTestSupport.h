@@ -280,7 +280,8 @@ protected:
     void openLibrary()
     {
         service.setLibrary(library);
-        ASSERT_TRUE(waitFor([this] { return service.readScopes().contains(AssignmentScope::solo()); }));
+        ASSERT_TRUE(
+            kelvast::testing::waitFor([this] { return service.readScopes().contains(AssignmentScope::solo()); }));
     }
 
     QTemporaryDir dir;

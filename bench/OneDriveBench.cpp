@@ -380,8 +380,11 @@ bool teamUploadTarget(int rounds, qint64 total)
             return run;
         },
         [&] {
-            std::vector<std::string> args{"curl", "-s", "-o", "/dev/null"};
+            std::vector<std::string> args{"curl", "-s"};
             for (const QString& file : std::as_const(files)) {
+                // Each transfer's answer goes nowhere, as the first one's would.
+                args.push_back("-o");
+                args.push_back("/dev/null");
                 args.push_back("-T");
                 args.push_back(QFile::encodeName(file).toStdString());
                 args.push_back(graph.transferOrigin() + "/sink");

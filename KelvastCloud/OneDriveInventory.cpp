@@ -105,8 +105,10 @@ OneDriveClient::WalkResult OneDriveClient::walk(const QString& path, int concurr
         stack.append(listing.folders);
         for (const auto& [text, item] : std::as_const(listing.files)) {
             const std::optional<RelativePath> relative = RelativePath::make(text);
-            if (!relative)
+            if (!relative) {
+                found.unusablePaths.append(text);
                 continue;
+            }
             const std::optional<Fingerprint> fingerprint = item.fingerprint();
             if (!fingerprint) {
                 found.withoutHash.append(*relative);
@@ -123,6 +125,8 @@ OneDriveClient::WalkResult OneDriveClient::walk(const QString& path, int concurr
         std::rethrow_exception(failure);
     std::sort(found.withoutHash.begin(), found.withoutHash.end());
     std::sort(found.skippedFolders.begin(), found.skippedFolders.end(),
+              [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
+    std::sort(found.unusablePaths.begin(), found.unusablePaths.end(),
               [](const QString& a, const QString& b) { return unicode::compareCodePoints(a, b) < 0; });
     return result;
 }

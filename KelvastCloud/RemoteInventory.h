@@ -24,9 +24,14 @@ struct RemoteInventory {
     QList<RelativePath> withoutHash;
     /// Folders whose content was unreadable, by their path; sorted ascending.
     QStringList skippedFolders;
+    /// Files listed under a path that is no relative path at all (a ".."
+    /// part, a leading "/"), as listed; kept apart so no caller joins them
+    /// to a local folder, and so they can be named. Sorted ascending.
+    QStringList unusablePaths;
 
     /// The part below `folder` (matched by whole components in any letter
-    /// case), with paths relative to it; no skipped folders.
+    /// case), with paths relative to it; no skipped folders and no unusable
+    /// paths.
     RemoteInventory within(const QString& folder) const;
 
     /// A large inventory is released on two threads.

@@ -21,6 +21,8 @@
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
 #include "KelvastCloud/tests/support/FakeGraph.h"
+#include "Quorvel/Team/TeamFileTransfer.h"
+#include "team/ProjectLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <atomic>
 #include <random>
@@ -288,6 +291,112 @@ bool snapshotTarget(int rounds, bool withLoad)
     return loadMet && inventoryMet;
 }
 
+/// The 200 files of the team transfers, `total` bytes in all.
+constexpr int teamFiles = 200;
+
+std::string teamFileName(int index)
+{
+    return "IMG_" + std::to_string(1000 + index) + ".jpg";
+}
+
+bool teamFetchTarget(int rounds, qint64 total)
+{
+    test::FakeGraph graph;
+    const OneDriveClient client = clientOf(graph);
+    const qint64 size = total / teamFiles;
+    std::vector<std::string> ids;
+    {
+        std::mt19937_64 random(7);
+        std::string content(std::size_t(size), '\0');
+        for (int index = 0; index < teamFiles; ++index) {
+            for (std::size_t i = 0; i + 8 <= content.size(); i += 8) {
+                const std::uint64_t value = random();
+                std::memcpy(content.data() + i, &value, 8);
+            }
+            ids.push_back(graph.addFile("Team/01 Roh/Bench/" + teamFileName(index), content));
+        }
+    }
+    QTemporaryDir place(QDir::currentPath() + QStringLiteral("/teamfetch-XXXXXX"));
+    std::printf("\nTeam fetch of %d files of %lld KiB into %s\n", teamFiles, (long long)(size >> 10),
+                qPrintable(place.path()));
+    int round = 0;
+    const bench::Summary summary = bench::compare(
+        "team fetch", rounds,
+        [&] {
+            const QString folder = place.filePath(QStringLiteral("quorvel-%1").arg(++round));
+            bench::Run run = bench::measure([&](bench::Run& r) {
+                const quorvel::TeamFetchResult result = quorvel::fetchTeamFolder(client, QStringLiteral("Team/01 Roh/Bench"), folder);
+                r.ok = result.fetched == teamFiles && result.notFetched.isEmpty();
+            });
+            QDir(folder).removeRecursively();
+            return run;
+        },
+        [&] {
+            const std::string folder = place.filePath(QStringLiteral("curl-%1").arg(++round)).toStdString();
+            QDir().mkpath(QString::fromStdString(folder));
+            std::vector<std::string> args{"curl", "-s", "--fail"};
+            for (int index = 0; index < teamFiles; ++index) {
+                args.push_back("-o");
+                args.push_back(folder + "/" + teamFileName(index));
+                args.push_back(graph.transferOrigin() + "/download/" + ids[std::size_t(index)]);
+            }
+            const bench::Run run = bench::runCommands({{args, {}}});
+            QDir(QString::fromStdString(folder)).removeRecursively();
+            return run;
+        });
+    const bool met = summary.ok && summary.ratio <= 1.25;
+    bench::printTarget("team fetch at least 0.8 times the throughput of curl downloading one file after another (median)",
+                       met);
+    return met;
+}
+
+bool teamUploadTarget(int rounds, qint64 total)
+{
+    test::FakeGraph graph;
+    const OneDriveClient client = clientOf(graph);
+    const qint64 size = total / teamFiles;
+    QTemporaryDir place(QDir::currentPath() + QStringLiteral("/teamupload-XXXXXX"));
+    QStringList files;
+    for (int index = 0; index < teamFiles; ++index) {
+        const QString file = place.filePath(QString::fromStdString(teamFileName(index)));
+        if (!bench::writeRandomFile(file.toStdString(), size, 100 + unsigned(index)))
+            return false;
+        files.append(file);
+    }
+    const kelvast::team::ProjectLayout layout(QStringLiteral("Team"));
+    std::printf("\nTeam upload of %d files of %lld KiB\n", teamFiles, (long long)(size >> 10));
+    int round = 0;
+    const bench::Summary summary = bench::compare(
+        "team upload", rounds,
+        [&] {
+            const QString title = QStringLiteral("Runde %1").arg(++round);
+            quorvel::TeamUploadResult result;
+            bench::Run run = bench::measure([&](bench::Run& r) {
+                result = quorvel::uploadTeamFiles(client, layout, title, {}, files);
+                r.ok = result.rawAssets.size() == teamFiles && result.problems.isEmpty();
+            });
+            // The fake drive holds what it received in memory: let it go, untimed.
+            graph.remove(layout.rawFolder(result.folderName).toStdString());
+            return run;
+        },
+        [&] {
+            std::vector<std::string> args{"curl", "-s"};
+            for (const QString& file : std::as_const(files)) {
+                // Each transfer's answer goes nowhere, as the first one's would.
+                args.push_back("-o");
+                args.push_back("/dev/null");
+                args.push_back("-T");
+                args.push_back(QFile::encodeName(file).toStdString());
+                args.push_back(graph.transferOrigin() + "/sink");
+            }
+            return bench::runCommands({{args, {}}});
+        });
+    const bool met = summary.ok && summary.ratio <= 1.25;
+    bench::printTarget("team upload at least 0.8 times the throughput of curl -T sending one file after another (median)",
+                       met);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -302,6 +411,10 @@ int main(int argc, char** argv)
         allMet = walkTarget(rounds) && allMet;
     if (runs("upload"))
         allMet = uploadTarget(rounds, mib << 20) && allMet;
+    if (runs("teamfetch"))
+        allMet = teamFetchTarget(rounds, mib << 20) && allMet;
+    if (runs("teamupload"))
+        allMet = teamUploadTarget(rounds, mib << 20) && allMet;
     if (runs("snapshot") || only == "inventory")
         allMet = snapshotTarget(rounds, only != "inventory") && allMet;
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");

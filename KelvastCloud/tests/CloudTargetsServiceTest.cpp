@@ -153,7 +153,7 @@ public:
     void setProblem(const QString& id, const QString& problem) { m_statuses[id].problem = problem; }
     void setRemote(const QString& id, const Listing& files)
     {
-        m_statuses[id].remote = RemoteInventory{files, {}, {}, {}};
+        m_statuses[id].remote = RemoteInventory{files, {}, {}, {}, {}};
     }
 
     std::shared_ptr<MemoryDrive> drive;

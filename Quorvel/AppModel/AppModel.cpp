@@ -5,6 +5,7 @@
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -389,6 +390,12 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_automation->attach(this);
     detail_appmodel::currentModel() = this;
     m_team->model = this;
+    m_team->library = m_library.get();
+    // Publishing now hands the edited files to Edits as the hand-off does.
+    m_team->handOffToEdits = [weak](const QStringList& files, const QString& title,
+                                    const std::optional<QString>& caption) {
+        return weak ? handOffToEdits(weak->editsBridge(), files, title, caption) : QtFuture::makeReadyFuture(QString());
+    };
     m_assignments->attach(this);
     m_brands->attach(this);
     m_unsplash->attach(this);

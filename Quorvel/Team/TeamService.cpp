@@ -10,6 +10,7 @@
 #include "KelvastCloud/TokenStore.h"
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
+#include "Quorvel/Team/TeamFutures.h"
 #include "Quorvel/Team/TeamUpload.h"
 #include "core/DistantDates.h"
 #include "core/ErrorMessage.h"
@@ -67,26 +68,6 @@ struct SignInRead {
     std::exception_ptr error;
 };
 
-
-/// A future that has finished with the posts (`QtFuture::makeReadyFuture`
-/// would make one result per post of a list).
-QFuture<QList<kelvast::team::TeamPost>> postsNow(QList<kelvast::team::TeamPost> posts)
-{
-    QPromise<QList<kelvast::team::TeamPost>> promise;
-    promise.start();
-    promise.addResult(std::move(posts));
-    promise.finish();
-    return promise.future();
-}
-
-/// A future that has finished already.
-QFuture<void> finished()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
 
 /// "teamSeen" when it is a dictionary of text to number; else none.
 std::optional<QVariantMap> seenDictionary(const kelvast::platform::Defaults& defaults, const QString& key)
@@ -776,7 +757,7 @@ QFuture<void> TeamService::load(kelvast::team::TeamConnection connection)
     const std::shared_ptr<const kelvast::team::TeamRepository> repository = this->repository(connection);
     if (!repository) {
         noteLoadError(connection, detail_teamservice::signedOutSentence);
-        return detail_teamservice::finished();
+        return team_futures::finished();
     }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -809,7 +790,8 @@ QFuture<void> TeamService::load(kelvast::team::TeamConnection connection)
             promise->finish();
             return;
         }
-        QFuture<QList<kelvast::team::TeamPost>> kept = detail_teamservice::postsNow(read.posts);
+        QFuture<QList<kelvast::team::TeamPost>> kept =
+            team_futures::finished<QList<kelvast::team::TeamPost>>(read.posts);
         const std::optional<QString> me = myEmail(connection);
         if (me)
             if (std::shared_ptr<const kelvast::OneDriveClient> client =
@@ -847,7 +829,7 @@ QFuture<QList<kelvast::team::TeamPost>> TeamService::recordEditedFiles(QList<kel
     Q_UNUSED(connection);
     Q_UNUSED(client);
     Q_UNUSED(me);
-    return detail_teamservice::postsNow(std::move(posts));
+    return team_futures::finished<QList<kelvast::team::TeamPost>>(std::move(posts));
 }
 
 void TeamService::announceNewPosts(const kelvast::team::TeamConnection& connection)

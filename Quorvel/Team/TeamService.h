@@ -18,6 +18,9 @@
 #include "KelvastCloud/DriveLocation.h"
 #include "KelvastCloud/OAuthClient.h"
 #include "KelvastCloud/TeamInvitation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Team/EditsTeamPublisher.h"
+#include "Quorvel/Team/TeamFileTransfer.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
 #include "team/TeamProject.h"
@@ -91,7 +94,16 @@ public:
         /// The transport of Graph and sign-in requests (default: the
         /// standard retrying client, 3 retries, 1 s to 120 s apart).
         std::shared_ptr<const kelvast::HTTPClient> http;
+        /// The name of this computer in publishing leases (default: the
+        /// platform's pretty host name, else the host name).
+        std::function<std::optional<QString>()> computerName;
     };
+
+    /// The outcome of one fetch run.
+    using FetchResult = TeamFetchResult;
+    /// A change of a post record in place by the acting member (my address);
+    /// throws to leave the post as it is. Runs off the GUI thread.
+    using PostChange = std::function<void(kelvast::team::TeamPost& post, const QString& me)>;
 
     /// A team project folder is read and written in upload pieces of 10 MiB.
     static constexpr qint64 uploadChunkSize = 10485760;
@@ -162,6 +174,13 @@ public:
     std::function<void(const std::optional<QString>& accountID)> onAccountsChange;
     /// The running model, held weakly.
     QPointer<AppModel> model;
+    /// The running model's library store, held weakly: gone with the model.
+    QPointer<LibraryStore> library;
+    /// Gives files (absolute paths), a title and a caption to Edits on the
+    /// GUI thread; the future ends with the hand-off's sentence.
+    EditsTeamPublisher::StartHandOff handOffToEdits;
+    /// Shows paths selected in the file manager (empty: `FileReveal`).
+    std::function<void(const QStringList& paths)> reveal;
 
     kelvast::OneDriveService& oneDrive() const { return *m_oneDrive; }
 
@@ -271,6 +290,51 @@ public:
     /// edited files; every outcome goes to `message`, and a successful upload
     /// is followed by a refresh of the connection. Never fails.
     QFuture<void> uploadEdited(QString file, kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+
+    // ---- one post and its files ----------------------------------------------
+
+    /// Changes the post (found by its id) by read-modify-write under the
+    /// eTag with my address as the acting member; the saved record goes
+    /// into the project's state at once. The future says whether it was
+    /// saved; a failure is told in `message`.
+    QFuture<bool> updatePost(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection,
+                             PostChange change);
+    /// The folder (ending in "/") in the library into which the post's
+    /// material is fetched; none without a library folder.
+    std::optional<QString> workFolder(const kelvast::team::TeamPost& post,
+                                      const kelvast::team::TeamConnection& connection) const;
+    /// Fetches the post's raw material into its work folder when the
+    /// library is ready, shows the folder and has the library checked again
+    /// when anything lies there, and moves my assigned post into edit when
+    /// every file arrived. Reports in `message`.
+    QFuture<void> fetchRaw(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+    /// Publishes the post now through Edits with its edited files fetched
+    /// into the work folder, then refreshes the connection. Reports in
+    /// `message`; without a signed-in account nothing happens.
+    QFuture<void> publishNow(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+    /// "<my address or ?> · <this computer's name>", the holder text of the
+    /// leases this computer takes.
+    QString leaseHolder(const kelvast::team::TeamConnection& connection) const;
+
+    /// Uploads the material into a new post folder below "01 Roh" and shares
+    /// it as a new team post (assigned when an assignee is given). True
+    /// exactly when the post was created; the outcome is told in `message`,
+    /// the files' progress in `progress` under the assignment's id.
+    QFuture<bool> upload(kelvast::tasks::Assignment assignment, QStringList files,
+                         kelvast::team::TeamConnection connection, std::optional<kelvast::team::TeamMember> assignee,
+                         std::optional<QDateTime> due, QList<kelvast::team::TeamPlatform> platforms);
+    /// Fetches every file of the drive folder `remoteFolder` into the local
+    /// folder, verified and never overwriting; "Hole: i von n" in `progress`
+    /// under the key while it runs. Never fails.
+    QFuture<FetchResult> fetch(QString remoteFolder, QString localFolder, kelvast::team::TeamConnection connection,
+                               QUuid progressKey);
+    /// The one sentence about a fetch run, naming the local folder.
+    static QString summary(const FetchResult& result, const QString& folderName);
+    /// The post's edited versions fetched from its folder below
+    /// "02 Bearbeitet" into the work folder's "Bearbeitet"; fails with
+    /// TeamError::publishFailed when the library cannot take them, when any
+    /// file was not fetched, or when there is none.
+    QFuture<QStringList> editedFiles(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
 
 signals:
     void accountsChanged();

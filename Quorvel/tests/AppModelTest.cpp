@@ -160,7 +160,7 @@ public:
     void setRouting(const kelvast::CloudRouting& routing) { m_routing = routing; }
     void setRemote(const std::optional<kelvast::Listing>& remote)
     {
-        m_remote = remote ? std::optional<kelvast::RemoteInventory>(kelvast::RemoteInventory{*remote, {}, {}, {}})
+        m_remote = remote ? std::optional<kelvast::RemoteInventory>(kelvast::RemoteInventory{*remote, {}, {}, {}, {}})
                           : std::nullopt;
     }
 };
@@ -188,7 +188,7 @@ public:
     void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
     void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote)
     {
-        m_statuses[id].remote = remote ? std::optional(kelvast::RemoteInventory{*remote, {}, {}, {}}) : std::nullopt;
+        m_statuses[id].remote = remote ? std::optional(kelvast::RemoteInventory{*remote, {}, {}, {}, {}}) : std::nullopt;
     }
 };
 

@@ -114,6 +114,20 @@ void onceNextTurn(QObject* owner, bool& scheduled, std::function<void()> apply)
     QTimer::singleShot(0, owner, std::move(apply));
 }
 
+/// Calls `changed` whenever what the shot list and the thumbnails are made
+/// of changes: the four rating sources, the aesthetic scores, the library
+/// folder.
+void followShotSources(QObject* owner, AppModel& model, const std::function<void()>& changed)
+{
+    Ratings& ratings = model.ratings();
+    QObject::connect(&ratings, &Ratings::ownChanged, owner, changed);
+    QObject::connect(&ratings, &Ratings::sidecarChanged, owner, changed);
+    QObject::connect(&ratings, &Ratings::cameraChanged, owner, changed);
+    QObject::connect(&ratings, &Ratings::cameraProtectedChanged, owner, changed);
+    QObject::connect(&model.workflow(), &WorkflowStore::aestheticsChanged, owner, changed);
+    QObject::connect(&model.library(), &LibraryStore::folderChanged, owner, changed);
+}
+
 /// The file inside the library folder.
 QString fileIn(const QString& folder, const QString& path)
 {
@@ -319,13 +333,7 @@ AdventureMosaic::AdventureMosaic(AppModel* model, const kelvast::Trip& trip, QWi
     m_row->setSpacing(4);
     if (model) {
         const auto changed = [this] { scheduleRebuild(); };
-        Ratings& ratings = model->ratings();
-        connect(&ratings, &Ratings::ownChanged, this, changed);
-        connect(&ratings, &Ratings::sidecarChanged, this, changed);
-        connect(&ratings, &Ratings::cameraChanged, this, changed);
-        connect(&ratings, &Ratings::cameraProtectedChanged, this, changed);
-        connect(&model->workflow(), &WorkflowStore::aestheticsChanged, this, changed);
-        connect(&model->library(), &LibraryStore::folderChanged, this, changed);
+        followShotSources(this, *model, changed);
         connect(&model->library(), &LibraryStore::tripsChanged, this, changed);
         connect(&model->library(), &LibraryStore::arrangementChanged, this, changed);
     }
@@ -811,13 +819,7 @@ AdventureDaysSection::AdventureDaysSection(AppModel* model, const kelvast::Trip&
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { setShowsAll(!m_showsAll); });
     if (model) {
         const auto changed = [this] { scheduleRebuild(); };
-        Ratings& ratings = model->ratings();
-        connect(&ratings, &Ratings::ownChanged, this, changed);
-        connect(&ratings, &Ratings::sidecarChanged, this, changed);
-        connect(&ratings, &Ratings::cameraChanged, this, changed);
-        connect(&ratings, &Ratings::cameraProtectedChanged, this, changed);
-        connect(&model->workflow(), &WorkflowStore::aestheticsChanged, this, changed);
-        connect(&model->library(), &LibraryStore::folderChanged, this, changed);
+        followShotSources(this, *model, changed);
         connect(model, &AppModel::usageModeChanged, this, changed);
     }
     rebuild();

@@ -128,6 +128,24 @@ void followShotSources(QObject* owner, AppModel& model, const std::function<void
     QObject::connect(&model.library(), &LibraryStore::folderChanged, owner, changed);
 }
 
+QStringList pathsOf(const QList<Shot>& shots)
+{
+    QStringList paths;
+    paths.reserve(shots.size());
+    for (const Shot& shot : shots)
+        paths.append(shot.path);
+    return paths;
+}
+
+/// What a day row shows: its day, its counts and the pictures of its strip.
+QStringList rowFace(const Day& day, int thumbnails)
+{
+    QStringList face{day.id().toString(Qt::ISODate), QString::number(day.photoCount()),
+                     QString::number(day.videoCount())};
+    face += pathsOf(day.preview(thumbnails));
+    return face;
+}
+
 /// The file inside the library folder.
 QString fileIn(const QString& folder, const QString& path)
 {
@@ -401,7 +419,9 @@ void AdventureMosaic::rebuild()
     }
     const bool sideChanged = !m_tiles.isEmpty()
         && m_tiles.first()->thumbnailSide() != thumbnailSide(0, shown.size(), m_width);
-    if (shown != m_shown || sideChanged) {
+    // A rating change that leaves the same pictures in the same places
+    // keeps the tiles.
+    if (pathsOf(shown) != pathsOf(m_shown) || sideChanged) {
         m_shown = shown;
         // The tiles may be showing their own menu: they go on the next turn.
         for (MosaicTile* tile : std::as_const(m_tiles)) {
@@ -889,8 +909,13 @@ void AdventureDaysSection::rebuild()
     const int perRow = thumbnailsPerRow(m_width);
     const bool selects = m_model && DayRow::opensSelectStage(*m_model);
     const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
-    if (shown != m_builtDays || perRow != m_builtThumbnails || selects != m_builtSelects || folder != m_builtFolder) {
-        m_builtDays = shown;
+    // What the rows show: a rating change that moves no thumbnail keeps them.
+    QList<QStringList> faces;
+    faces.reserve(shown.size());
+    for (const Day& day : shown)
+        faces.append(rowFace(day, perRow));
+    if (faces != m_builtDays || perRow != m_builtThumbnails || selects != m_builtSelects || folder != m_builtFolder) {
+        m_builtDays = faces;
         m_builtThumbnails = perRow;
         m_builtSelects = selects;
         m_builtFolder = folder;

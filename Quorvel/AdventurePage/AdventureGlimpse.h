@@ -245,7 +245,7 @@ private:
     LinkButton* m_toggle = nullptr;
     QWidget* m_toggleRow = nullptr;
     /// What the rows were built from, so an equal rebuild keeps them.
-    QList<kelvast::TripDays::Day> m_builtDays;
+    QList<QStringList> m_builtDays;
     int m_builtThumbnails = -1;
     bool m_builtSelects = false;
     std::optional<QString> m_builtFolder;

@@ -79,7 +79,6 @@ public:
     double thumbnailSide() const { return m_side; }
     /// The scale the picture is drawn at (1.03 while hovered).
     double pictureScale() const;
-    bool isHovering() const { return m_hovering; }
     /// Makes the tile's picture the adventure's cover.
     void makeCover();
 
@@ -173,7 +172,6 @@ public:
     void open();
 
     const kelvast::TripDays::Day& day() const { return m_day; }
-    bool isHovering() const { return m_hovering; }
     /// Whether the strip was made (the row was painted once).
     bool hasStrip() const { return m_strip != nullptr; }
     /// The thumbnails of the strip and the "+N" text ("" without one).

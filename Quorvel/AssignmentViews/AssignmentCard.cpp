@@ -169,7 +169,6 @@ void StatusRows::fill(QMenu& menu, AppModel& model, const Assignment& assignment
     const QUuid id = assignment.id;
     for (const AssignmentStatus status : model.assignments().availableStatuses(id)) {
         QAction* row = menu.addAction(statusTitle(model, status, assignment));
-        row->setData(int(status));
         if (status == assignment.status) {
             row->setCheckable(true);
             row->setChecked(true);

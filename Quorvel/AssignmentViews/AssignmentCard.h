@@ -96,10 +96,8 @@ void fill(QMenu& menu, AppModel& model, const kelvast::tasks::Assignment& assign
 /// It keeps its room at all times; the card says how opaque it is drawn.
 class StatusChanger : public QToolButton {
     Q_OBJECT
-    Q_PROPERTY(double shownOpacity READ shownOpacity WRITE setShownOpacity)
 public:
     StatusChanger(AppModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
-    void setAssignment(const kelvast::tasks::Assignment& assignment) { m_assignment = assignment; }
     double shownOpacity() const { return m_opacity; }
     void setShownOpacity(double opacity);
     QSize sizeHint() const override { return {16, 16}; }

@@ -18,6 +18,7 @@
 #include "library/TripArrangement.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QScrollArea>
 #include <QTest>
 
@@ -240,6 +241,23 @@ TEST_F(AdventureGlimpseTest, TheChosenCoverLeadsTheMosaicAndAsTitelbildChangesIt
     const auto chosen = written.apply(services->library->trips()).cover(stored);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->path.string(), picked);
+
+    // Hovering scales the picture, except under reduce motion (on in this
+    // fixture).
+    // (A tile of its own: the mosaic may replace its tiles meanwhile.)
+    MosaicTile large(model.get(), stored, mosaic.tiles().first()->shot(), library + QStringLiteral("/x.jpg"), 360);
+    large.resize(200, 150);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), large.mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(&large, &enter);
+    QTest::qWait(Motion::reducedMs + 60);
+    EXPECT_EQ(large.pictureScale(), 1.0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&large, &leave);
+    ReduceMotion::setOn(false);
+    QCoreApplication::sendEvent(&large, &enter);
+    EXPECT_TRUE(waitFor([&] { return std::abs(large.pictureScale() - 1.03) < 1e-9; }));
+    QCoreApplication::sendEvent(&large, &leave);
+    ReduceMotion::setOn(true);
 
     // A click opens the viewer at the tile's picture.
     mosaic.tiles().first()->click();

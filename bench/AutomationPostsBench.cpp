@@ -13,6 +13,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "KelvastCloud/OneDriveService.h"
@@ -55,6 +56,7 @@ public:
     quorvel::ExportWatchStore& exportWatch() override { return m_exports; }
     quorvel::Protection& protection() override { return m_protection; }
     OneDriveService& oneDrive() override { return m_oneDrive; }
+    quorvel::TeamService& team() override { return m_team; }
     QList<quorvel::CardSession*> cardSessions() const override { return {}; }
     void askForAttention() override {}
     void showTodayInFront() override {}
@@ -74,6 +76,7 @@ private:
     quorvel::WorkflowStore m_workflow;
     OneDriveService m_oneDrive;
     quorvel::Protection m_protection;
+    quorvel::TeamService m_team{m_oneDrive};
 };
 
 /// The future's value, the GUI thread waiting in its event loop meanwhile

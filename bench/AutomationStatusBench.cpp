@@ -31,6 +31,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/URLSessionMCPTransport.h"
 
 #include "KelvastCloud/OneDriveService.h"
@@ -116,6 +117,7 @@ public:
     quorvel::ExportWatchStore& exportWatch() override { return m_exports; }
     quorvel::Protection& protection() override { return m_protection; }
     OneDriveService& oneDrive() override { return m_oneDrive; }
+    quorvel::TeamService& team() override { return m_team; }
     QList<quorvel::CardSession*> cardSessions() const override { return {}; }
     // The status reading has no window to draw to.
     void askForAttention() override {}
@@ -131,6 +133,7 @@ private:
     quorvel::ExportWatchStore m_exports;
     BenchOneDrive m_oneDrive;
     BenchProtection m_protection;
+    quorvel::TeamService m_team{m_oneDrive};
 };
 
 RelativePath pathOf(int i)

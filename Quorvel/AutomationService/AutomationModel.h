@@ -17,6 +17,7 @@ namespace quorvel {
 class AssignmentService;
 class BrandService;
 class ExportWatchStore;
+class TeamService;
 
 class AutomationModel {
 public:
@@ -26,6 +27,8 @@ public:
     virtual ExportWatchStore& exportWatch() = 0;
     virtual Protection& protection() = 0;
     virtual kelvast::OneDriveService& oneDrive() = 0;
+    /// The connected team projects, their members and posts.
+    virtual TeamService& team() = 0;
     /// The card session of each mounted card, in the volume order of the
     /// volume monitor.
     virtual QList<CardSession*> cardSessions() const = 0;

@@ -1,5 +1,6 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
+#include "Quorvel/AutomationService/AutomationAssignments.h"
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
 #include "Quorvel/Services/AppVersionString.h"
@@ -95,6 +96,7 @@ AutomationService::AutomationService(Environment environment) : m_environment(st
             textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
                 return service.requestBackup(model);
             }));
+    setGroup(Group::assignments, AutomationAssignments::group());
     setGroup(Group::posts, AutomationPosts::group());
 }
 

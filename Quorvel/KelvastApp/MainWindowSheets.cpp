@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
@@ -49,6 +50,28 @@ QDialog* placeholderSheet(QWidget* window, const QString& title)
     layout->addStretch();
     layout->addWidget(buttons);
     dialog->resize(420, 200);
+    return dialog;
+}
+
+/// The brands sheet until its tabs are built: the feed of the brand it is
+/// to show, else of the first active brand.
+QDialog* brandsSheet(QWidget* window, QPointer<AppModel> model)
+{
+    QDialog* dialog = placeholderSheet(window, QStringLiteral("Marken"));
+    if (!model)
+        return dialog;
+    const QList<kelvast::tasks::BrandProfile>& brands = model->brands().brands();
+    const std::optional<QUuid> wanted = model->brands().sheet();
+    auto found = std::find_if(brands.cbegin(), brands.cend(),
+                              [&wanted](const auto& brand) { return wanted && brand.id == *wanted; });
+    if (found == brands.cend())
+        found = std::find_if(brands.cbegin(), brands.cend(), [](const auto& brand) { return !brand.archived; });
+    if (found == brands.cend())
+        return dialog;
+    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
+    delete layout->takeAt(1); // the stretch
+    layout->insertWidget(1, new FeedPreviewView(model, *found, dialog), 1);
+    dialog->resize(560, 720);
     return dialog;
 }
 
@@ -306,8 +329,9 @@ void MainWindowSheets::makeTriggers()
              if (model)
                  model->assignments().setDraft(std::nullopt);
          }},
-        {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); }, none,
-         sheet(QStringLiteral("Marken")),
+        {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); },
+         [model] { return model && model->brands().sheet() ? model->brands().sheet()->toString() : QString(); },
+         [model](QWidget* window) -> QDialog* { return brandsSheet(window, model); },
          [model] {
              if (model)
                  model->brands().setShowsSheet(false);

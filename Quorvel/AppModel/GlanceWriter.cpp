@@ -3,7 +3,12 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "glance/CardName.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace quorvel {
@@ -31,32 +36,48 @@ private:
     AppModel& m_model;
 };
 
+const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("shotWishInboxApplied")});
+
 } // namespace detail_glancewriter
 
 GlanceWriter::GlanceWriter(AppModel* model, std::function<bool()> mayWrite)
-    : m_model(model), m_mayWrite(std::move(mayWrite))
+    : GlanceWriter(model, Setup{std::move(mayWrite), {}, std::nullopt})
+{
+}
+
+GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
+    : m_model(model), m_mayWrite(std::move(setup.mayWrite)), m_now(std::move(setup.now))
 {
     if (!m_mayWrite)
         m_mayWrite = [] { return SupportFile::instanceLockState() == LockState::held; };
+    m_store = setup.store ? *setup.store : kelvast::GlanceStore::shared();
+    // A missing, unreadable or newer file is overwritten by the first write.
+    if (m_store)
+        m_written = m_store->read().loadedSnapshot;
     if (!model)
         return;
     m_host = std::make_unique<detail_glancewriter::ModelHost>(*model);
     m_bridge = std::make_unique<WorkbenchBridge>(*m_host);
-    m_watch = new TodayWatch(nullptr, this);
+    // The today watch follows the card sessions, protection, releases, the
+    // library store and the usage mode; the rest is added here.
+    m_watch = new TodayWatch(model, this);
     AssignmentService* assignments = &model->assignments();
     m_watch->follow(assignments, &AssignmentService::entriesChanged);
+    m_watch->follow(assignments, &AssignmentService::shotsChanged);
     BrandService* brands = &model->brands();
     m_watch->follow(brands, &BrandService::brandsChanged);
     m_watch->follow(brands, &BrandService::draftsChanged);
     m_watch->follow(&model->edited(), &EditedStore::indexChanged);
     m_watch->follow(&model->team(), &TeamService::accountsChanged);
     m_watch->follow(&model->team(), &TeamService::connectionsChanged);
+    m_watch->follow(&model->team(), &TeamService::statesChanged);
     m_watch->follow(model, &AppModel::workbenchSharesTeamChanged);
+    m_watch->follow(model, &AppModel::workSetupChanged);
     // The pairing code is renewed only in the pairing sheet.
     m_watch->follow(model, &AppModel::showsPhonePairingChanged);
-    m_watch->follow(&model->library(), &LibraryStore::stateChanged);
-    m_watch->follow(&model->library(), &LibraryStore::folderChanged);
-    connect(m_watch, &TodayWatch::changed, this, &GlanceWriter::update);
+    connect(m_watch, &TodayWatch::changed, this, &GlanceWriter::refresh);
+    // A copy tick moves the copy figures and the status mark only.
+    connect(m_watch, &TodayWatch::progressChanged, m_watch, &TodayWatch::request);
     // A change while the bridge was busy is carried out once it is done.
     connect(m_bridge.get(), &WorkbenchBridge::runFinished, this, [this] {
         if (std::exchange(m_missed, false))
@@ -67,20 +88,386 @@ GlanceWriter::GlanceWriter(AppModel* model, std::function<bool()> mayWrite)
 
 GlanceWriter::~GlanceWriter() = default;
 
-void GlanceWriter::update()
+void GlanceWriter::refresh()
 {
-    if (!m_model || !m_mayWrite())
+    if (!m_model)
         return;
+    ++m_refreshes;
+    const QDateTime at = now();
+    const kelvast::GlanceSnapshot snapshot = makeSnapshot(at);
+    const QList<kelvast::tasks::ShotWishExchange::Source> sources = shotSources();
+    if (!m_mayWrite())
+        return;
+    writeSnapshot(snapshot);
     LibraryStore& library = m_model->library();
     if (library.state() != LibraryStore::State::ready || !library.folder())
         return;
+    writeOverview(snapshot, sources, *library.folder());
     if (m_bridge->working() || m_bridge->applying()) {
         m_missed = true;
         return;
     }
-    WorkbenchBridge::Sheet sheet = m_bridge->sheet(QDateTime::currentDateTimeUtc());
+    WorkbenchBridge::Sheet sheet = m_bridge->sheet(now());
     ++m_syncs;
     m_bridge->sync(std::move(sheet), *library.folder());
+}
+
+void GlanceWriter::writeSnapshot(const kelvast::GlanceSnapshot& snapshot)
+{
+    if (!m_store)
+        return;
+    const QDateTime at = now();
+    if (m_written) {
+        // The time stamps change at every refresh and alone are no change.
+        kelvast::GlanceSnapshot compared = snapshot;
+        compared.writtenAt = m_written->writtenAt;
+        if (compared.copy) {
+            if (m_written->copy)
+                compared.copy->updatedAt = m_written->copy->updatedAt;
+            else if (!snapshot.copy->updatedAt.isValid())
+                compared.copy->updatedAt = at;
+        }
+        const qint64 age = m_written->writtenAt.secsTo(at);
+        if (age <= rewriteSeconds && compared == *m_written)
+            return;
+    }
+    try {
+        m_store->write(snapshot);
+    } catch (const std::exception&) {
+        // Dropped; the last written snapshot stays, so the next change tries again.
+        return;
+    }
+    m_written = snapshot;
+}
+
+// ---- the library step ----------------------------------------------------
+
+QString GlanceWriter::appliedKey()
+{
+    return QStringLiteral("shotWishInboxApplied");
+}
+
+QList<kelvast::tasks::ShotWishExchange::Source> GlanceWriter::shotSources() const
+{
+    QList<kelvast::tasks::ShotWishExchange::Source> sources;
+    if (!m_model)
+        return sources;
+    const QList<ShotEntry>& shots = m_model->assignments().shots();
+    sources.reserve(shots.size());
+    for (const ShotEntry& entry : shots) {
+        std::optional<QString> project;
+        if (entry.scope.isTeam()) {
+            const auto connection = m_model->team().connection(entry.scope.teamID());
+            project = connection ? connection->projectName : QStringLiteral("Projekt");
+        }
+        sources.append(kelvast::tasks::ShotWishExchange::Source(entry.request, std::move(project)));
+    }
+    return sources;
+}
+
+void GlanceWriter::writeOverview(const kelvast::GlanceSnapshot& snapshot,
+                                 const QList<kelvast::tasks::ShotWishExchange::Source>& sources, const QString& library)
+{
+    namespace SW = kelvast::tasks::ShotWishExchange;
+    const QDateTime at = now();
+    const SW::Sheet sheet = SW::sheet(sources, at);
+    if (m_libraryState && m_libraryState->folder == library && snapshot.hasSamePlan(m_libraryState->plan) &&
+        m_libraryState->wishes == sheet.wishes && m_libraryState->at.secsTo(at) < libraryGapSeconds)
+        return;
+    // Set before any file is touched: a failed write is tried again after the gap.
+    m_libraryState = LibraryState{snapshot, sheet.wishes, library, at};
+    ++m_librarySteps;
+    const kelvast::GlanceStore overview = kelvast::GlanceStore::library(library);
+    const std::optional<kelvast::GlanceSnapshot> stored = overview.read().loadedSnapshot;
+    if (!stored || !stored->hasSamePlan(snapshot)) {
+        kelvast::GlanceSnapshot plan(snapshot.writtenAt);
+        plan.assignments = snapshot.assignments;
+        plan.posts = snapshot.posts;
+        try {
+            overview.write(plan);
+        } catch (const std::exception&) {
+            // Tried again at the next step after the gap.
+        }
+    }
+    try {
+        SW::writeSheet(sheet, library);
+    } catch (const std::exception&) {
+    }
+    applyShotWishInbox(library);
+}
+
+QStringList GlanceWriter::keptApplied(const QStringList& applied, const QSet<QString>& entryIDs,
+                                      const QSet<QString>& listed)
+{
+    QStringList kept;
+    QSet<QString> seen;
+    for (const QString& name : applied)
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            kept.append(name);
+        }
+    QStringList added(entryIDs.begin(), entryIDs.end());
+    added.sort();
+    for (const QString& name : added)
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            kept.append(name);
+        }
+    qsizetype excess = kept.size() - appliedCap;
+    if (excess <= 0)
+        return kept;
+    QStringList result;
+    result.reserve(kept.size());
+    for (const QString& name : kept) {
+        if (excess > 0 && !listed.contains(name)) {
+            --excess;
+            continue;
+        }
+        result.append(name);
+    }
+    return result;
+}
+
+void GlanceWriter::applyShotWishInbox(const QString& library)
+{
+    namespace SW = kelvast::tasks::ShotWishExchange;
+    if (!m_model)
+        return;
+    QStringList applied;
+    for (const QVariant& value :
+         kelvast::platform::Defaults::standard().array(appliedKey()).value_or(QVariantList()))
+        if (value.typeId() == QMetaType::QString)
+            applied.append(value.toString());
+    const QList<SW::InboxEntry> entries = SW::inboxEntries(library);
+    const SW::Marks marks = SW::marksToApply(entries, QSet<QString>(applied.begin(), applied.end()));
+    if (marks.entryIDs.isEmpty())
+        return;
+    QSet<QUuid> open;
+    QSet<QUuid> known;
+    for (const ShotEntry& shot : m_model->assignments().shots()) {
+        known.insert(shot.id());
+        if (!shot.request.isFulfilled())
+            open.insert(shot.id());
+    }
+    bool complete = true;
+    for (auto it = marks.marks.cbegin(); it != marks.marks.cend(); ++it)
+        complete = complete && known.contains(it.key());
+    QSet<QString> listed;
+    for (const SW::InboxEntry& entry : entries)
+        listed.insert(entry.id);
+
+    auto run = std::make_shared<InboxRun>();
+    for (auto it = marks.marks.cbegin(); it != marks.marks.cend(); ++it)
+        if (open.contains(it.key()))
+            run->todo.append({it.key(), it.value()});
+    run->finish = [applied, entryIDs = marks.entryIDs, listed, complete](bool allWritten) {
+        // A failed update keeps the batch unapplied: the next step applies it
+        // again, which leaves the wishes already written alone.
+        if (!complete || !allWritten)
+            return;
+        QVariantList stored;
+        for (const QString& name : keptApplied(applied, entryIDs, listed))
+            stored.append(name);
+        kelvast::platform::Defaults::standard().setArray(appliedKey(), stored);
+    };
+    applyNextWish(this, run);
+}
+
+void GlanceWriter::applyNextWish(QPointer<GlanceWriter> self, std::shared_ptr<InboxRun> run)
+{
+    if (!self || !self->m_model)
+        return;
+    if (run->todo.isEmpty()) {
+        run->finish(run->allWritten);
+        return;
+    }
+    const auto [id, at] = run->todo.takeFirst();
+    QFuture<bool> update = self->m_model->assignments().updateShotOutcome(
+        id, [at = at](kelvast::tasks::ShotRequest& request, const QString& me) {
+            if (!request.isFulfilled())
+                request.fulfill({}, me, at);
+        });
+    update.then(self.data(), [self, run](const QFuture<bool>& done) {
+        const bool written = !done.isCanceled() && done.resultCount() > 0 && done.result();
+        run->allWritten = run->allWritten && written;
+        applyNextWish(self, run);
+    });
+}
+
+// ---- the snapshot's contents ----------------------------------------------
+
+QString GlanceWriter::formatText(kelvast::tasks::AssignmentFormat format)
+{
+    using F = kelvast::tasks::AssignmentFormat;
+    switch (format) {
+    case F::photo: return QStringLiteral("Foto");
+    case F::carousel: return QStringLiteral("Karussell");
+    case F::reel: return QStringLiteral("Reel");
+    case F::story: return QStringLiteral("Story");
+    case F::youtube: return QStringLiteral("YouTube-Video");
+    case F::podcast: return QStringLiteral("Podcast-Folge");
+    case F::stock: return QStringLiteral("Stock-Foto");
+    case F::delivery: return QStringLiteral("Kundenabgabe");
+    }
+    return {};
+}
+
+QString GlanceWriter::statusText(kelvast::tasks::AssignmentStatus status)
+{
+    using S = kelvast::tasks::AssignmentStatus;
+    switch (status) {
+    case S::idea: return QStringLiteral("Idee");
+    case S::planned: return QStringLiteral("Geplant");
+    case S::inProgress: return QStringLiteral("In Arbeit");
+    case S::review: return QStringLiteral("Zur Abnahme");
+    case S::readyToPost: return QStringLiteral("Fertig");
+    case S::posted: return QStringLiteral("Gepostet");
+    }
+    return {};
+}
+
+kelvast::GlanceStage GlanceWriter::stage(kelvast::tasks::AssignmentStatus status)
+{
+    using S = kelvast::tasks::AssignmentStatus;
+    using G = kelvast::GlanceStage;
+    switch (status) {
+    case S::idea: return G::idea;
+    case S::planned: return G::planned;
+    case S::inProgress: return G::inProgress;
+    case S::review: return G::review;
+    case S::readyToPost: return G::ready;
+    case S::posted: return G::posted;
+    }
+    return G::idea;
+}
+
+std::optional<QString> GlanceWriter::adventureName(const std::optional<QString>& adventureID)
+{
+    if (!adventureID)
+        return std::nullopt;
+    const QStringList pieces = adventureID->split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.last();
+}
+
+kelvast::GlanceSnapshot GlanceWriter::makeSnapshot(const QDateTime& now) const
+{
+    kelvast::GlanceSnapshot snapshot(now);
+    if (!m_model)
+        return snapshot;
+    AppModel& model = *m_model;
+    snapshot.usageMode = kelvast::toString(model.usageMode());
+    if (const std::optional<QByteArray> setup = model.workSetup().encoded())
+        snapshot.workSetup = QString::fromUtf8(*setup);
+    snapshot.backup = backup();
+    const QList<CardSession*> sessions = model.cardSessions();
+    const QList<kelvast::CardRelease> releases = model.releases().recentReleases(sessions, now);
+    if (!releases.isEmpty()) {
+        const kelvast::CardRelease& first = releases.first();
+        snapshot.release = kelvast::GlanceRelease{first.card.name, first.card.files, first.releasedAt};
+    }
+    const auto importing =
+        std::find_if(sessions.begin(), sessions.end(), [](const CardSession* s) { return s->isImporting(); });
+    if (importing != sessions.end() && (*importing)->importProgress()) {
+        const kelvast::BatchProgress& progress = *(*importing)->importProgress();
+        snapshot.copy = kelvast::GlanceCopy{(*importing)->volume.name,
+                                            QStringLiteral("Bibliothek"),
+                                            progress.doneFiles,
+                                            progress.totalFiles,
+                                            progress.doneBytes,
+                                            progress.totalBytes,
+                                            now};
+    }
+    snapshot.assignments = assignments(now);
+    snapshot.posts = posts(now);
+    if (!sessions.isEmpty())
+        snapshot.cardTrail = model.cardProgress(*sessions.first());
+    return snapshot;
+}
+
+kelvast::GlanceBackup GlanceWriter::backup() const
+{
+    AppModel& model = *m_model;
+    const QList<CardSession*> sessions = model.cardSessions();
+    for (const CardSession* session : sessions) {
+        if (session->isImporting())
+            return kelvast::GlanceBackup{kelvast::GlanceSafety::single, QStringLiteral("Sichere die Karte …"),
+                                         kelvast::CardName::quoted(session->volume.name) +
+                                             QStringLiteral(" in die Bibliothek, jede Kopie wird geprüft.")};
+    }
+    const SystemStatus status = model.menuBarStatus();
+    std::optional<qint64> copies;
+    switch (status.mark.kind) {
+    case TodayStatusLine::Mark::Kind::copies: copies = status.mark.copies; break;
+    case TodayStatusLine::Mark::Kind::filling: copies = 1; break;
+    case TodayStatusLine::Mark::Kind::logo:
+    case TodayStatusLine::Mark::Kind::empty: break;
+    }
+    using Verdict = kelvast::CopyStatus::Verdict;
+    const Verdict verdict = model.protection().status().verdict;
+    const bool isCompared = !sessions.isEmpty() || !model.protection().hasSecondPlace() ||
+                            verdict == Verdict::singleCopies || verdict == Verdict::safe;
+    return kelvast::GlanceBackup::fromMenuBar(status.status, copies, isCompared, model.library().folder().has_value());
+}
+
+QList<kelvast::GlanceAssignment> GlanceWriter::assignments(const QDateTime& now) const
+{
+    using S = kelvast::tasks::AssignmentStatus;
+    const QDateTime from = now.addSecs(-assignmentsBefore);
+    const QDateTime until = now.addSecs(assignmentsAfter);
+    const AssignmentService& service = m_model->assignments();
+    QList<kelvast::GlanceAssignment> result;
+    for (const AssignmentEntry& entry : service.entries()) {
+        const kelvast::tasks::Assignment& a = entry.assignment;
+        if (a.archived || !a.due || *a.due < from || *a.due > until)
+            continue;
+        if (a.status == S::readyToPost || a.status == S::posted)
+            continue;
+        kelvast::GlanceAssignment item;
+        item.id = a.id.toString(QUuid::WithoutBraces).toUpper();
+        item.title = a.title;
+        item.format = formatText(a.format);
+        item.due = a.due;
+        item.status = statusText(a.status);
+        if (!service.isMe(a.assignee, entry.scope))
+            if (const auto member = service.member(a.assignee, entry.scope))
+                item.person = member->initials();
+        item.stage = stage(a.status);
+        result.append(std::move(item));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const auto& l, const auto& r) {
+        return *l.due != *r.due ? *l.due < *r.due : l.title < r.title;
+    });
+    if (result.size() > assignmentCap)
+        result.resize(assignmentCap);
+    return result;
+}
+
+QList<kelvast::GlancePost> GlanceWriter::posts(const QDateTime& now) const
+{
+    const QDateTime horizon = now.addSecs(postHorizon);
+    QList<kelvast::GlancePost> result;
+    for (const AssignmentEntry& entry : m_model->assignments().entries()) {
+        const kelvast::tasks::Assignment& a = entry.assignment;
+        if (a.archived || a.status == kelvast::tasks::AssignmentStatus::posted || !a.postAt || *a.postAt <= now ||
+            *a.postAt > horizon)
+            continue;
+        kelvast::GlancePost item;
+        item.id = a.id.toString(QUuid::WithoutBraces).toUpper();
+        item.title = a.title;
+        item.format = formatText(a.format);
+        item.scheduled = *a.postAt;
+        item.adventure = adventureName(a.adventureID);
+        item.stage = stage(a.status);
+        result.append(std::move(item));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const auto& l, const auto& r) {
+        return l.scheduled != r.scheduled ? l.scheduled < r.scheduled : l.title < r.title;
+    });
+    if (result.size() > postCap)
+        result.resize(postCap);
+    return result;
 }
 
 } // namespace quorvel

@@ -165,12 +165,17 @@ void AssignmentService::recordExportsFrom(std::shared_ptr<ExportRun> run, qsizet
 
 QFuture<void> AssignmentService::updateShot(QUuid id, ShotChange change)
 {
+    return QFuture<void>(updateShotOutcome(id, std::move(change)));
+}
+
+QFuture<bool> AssignmentService::updateShotOutcome(QUuid id, ShotChange change)
+{
     const std::optional<ShotEntry> known = shot(id);
     if (!known)
-        return assignment_waits::finished();
+        return assignment_waits::finished(false);
     const std::optional<kelvast::tasks::AssignmentRepository> repository = this->repository(known->scope);
     if (!repository)
-        return assignment_waits::finished();
+        return assignment_waits::finished(false);
     const QString me = myAddress(known->scope);
     const AssignmentScope scope = known->scope;
     return assignment_waits::waitThen(
@@ -182,7 +187,7 @@ QFuture<void> AssignmentService::updateShot(QUuid id, ShotChange change)
         [this, scope](const QFuture<kelvast::tasks::ShotRequest>& done) {
             if (const std::optional<QString> failure = assignment_waits::failure(done)) {
                 setMessage(*failure);
-                return;
+                return false;
             }
             const kelvast::tasks::ShotRequest written = done.result();
             QList<ShotEntry> shots = m_shots;
@@ -190,8 +195,9 @@ QFuture<void> AssignmentService::updateShot(QUuid id, ShotChange change)
                 if (shot.request.id == written.id) {
                     shot = ShotEntry{scope, written};
                     setShots(shots);
-                    return;
+                    break;
                 }
+            return true;
         });
 }
 

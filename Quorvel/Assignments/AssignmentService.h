@@ -198,6 +198,10 @@ public:
     /// `shots`. An unknown id or a scope without store does nothing; a failure
     /// goes to `message`. Never fails.
     QFuture<void> updateShot(QUuid id, ShotChange change);
+    /// The same, telling whether the change was written: false for an unknown
+    /// id, a scope without store or a failed write (which also goes to
+    /// `message`).
+    QFuture<bool> updateShotOutcome(QUuid id, ShotChange change);
     /// The adventure's recordings that may fulfil the wish.
     QList<kelvast::RelativePath> shotSuggestions(const kelvast::tasks::ShotRequest& request) const;
     /// The adventure's photos, then videos, of the kind when one is given,

@@ -16,6 +16,8 @@ void setLabelColour(QLabel* label, const QColor& colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
+    // A label inside a button takes the button's foreground role.
+    palette.setColor(QPalette::ButtonText, colour);
     label->setPalette(palette);
 }
 

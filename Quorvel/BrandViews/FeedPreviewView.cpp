@@ -5,6 +5,7 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -156,6 +157,15 @@ FeedTileView::FeedTileView(AppModel* model, FeedPreview::Tile tile, double ratio
         m_badge = new ImageBadge(detail_feedpreview::dateText(m_tile), this);
         m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_badge->hide();
+        m_badgeFade = new FadeShiftEffect(m_badge);
+        m_badgeFade->setOpacity(0);
+        m_badge->setGraphicsEffect(m_badgeFade);
+        connect(&m_badgeMotion, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { m_badgeFade->setOpacity(value.toDouble()); });
+        connect(&m_badgeMotion, &QVariantAnimation::finished, this, [this] {
+            if (!m_hovering)
+                m_badge->hide();
+        });
     }
     m_ring = new FocusRing(this, 0);
     installPaintedAccessibility();
@@ -212,8 +222,13 @@ void FeedTileView::setHovering(bool hovering)
     if (m_hovering == hovering)
         return;
     m_hovering = hovering;
-    if (m_badge)
-        m_badge->setVisible(hovering);
+    if (m_badge) {
+        // The date fades in and out with the quick spring (the 0.2 s
+        // ease-in-out under reduce motion).
+        if (hovering)
+            m_badge->show();
+        Motion::run(m_badgeMotion, Motion::pick(Motion::quick), m_badgeFade->opacity(), hovering ? 1.0 : 0.0);
+    }
     update();
 }
 
@@ -329,8 +344,13 @@ QRect FeedGrid::tileRect(int index) const
     const QSizeF size = tileSize();
     const int row = index / m_columns;
     const int column = index % m_columns;
-    return QRectF(column * (size.width() + gap), row * (size.height() + gap), size.width(), size.height())
-        .toAlignedRect();
+    // Edges rounded one by one, so that every gap stays whole even when the
+    // tiles are a fraction of a pixel wide.
+    const double left = column * (size.width() + gap);
+    const double top = row * (size.height() + gap);
+    const int x = qRound(left);
+    const int y = qRound(top);
+    return QRect(x, y, qRound(left + size.width()) - x, qRound(top + size.height()) - y);
 }
 
 int FeedGrid::heightForWidth(int width) const

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +39,7 @@ namespace quorvel {
 
 class AppModel;
 class EmptyState;
+class FadeShiftEffect;
 class FocusRing;
 class ImageBadge;
 class QuickChip;
@@ -132,6 +134,9 @@ private:
     QWidget* m_pictureWidget = nullptr;
     QWidget* m_border = nullptr;
     ImageBadge* m_badge = nullptr;
+    /// The badge's opacity while it fades with the hover.
+    FadeShiftEffect* m_badgeFade = nullptr;
+    QVariantAnimation m_badgeMotion;
     FocusRing* m_ring = nullptr;
     bool m_hovering = false;
     QPoint m_pressAt;

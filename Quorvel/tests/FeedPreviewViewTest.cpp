@@ -6,6 +6,7 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "Quorvel/Components/Headers.h"
@@ -128,6 +129,9 @@ protected:
             data.setText(*text);
         else
             data.setData(QStringLiteral("application/octet-stream"), "x");
+        // As in a real drag: the drop goes to the widget that took the enter.
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tile, &enter);
         QDropEvent event(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(tile, &event);
         return event.isAccepted();
@@ -195,6 +199,15 @@ TEST_F(FeedPreviewViewTest, ChipsShowHandlesAndAStalePickFallsBackToTheFirstChip
     EXPECT_EQ(view.chips()[1]->accessibleName(), QStringLiteral("@nord.pins"));
     EXPECT_TRUE(view.chips()[0]->findChild<PlatformMark*>()->isInverted());
     EXPECT_FALSE(view.chips()[1]->findChild<PlatformMark*>()->isInverted());
+    // The title reads on the chip's fill: paper on the selected ink, ink otherwise.
+    view.show();
+    QCoreApplication::processEvents();
+    const auto titleColour = [](QuickChip* chip) {
+        const QLabel* title = chip->findChild<QLabel*>();
+        return title->palette().color(title->foregroundRole());
+    };
+    EXPECT_EQ(titleColour(view.chips()[0]), Palette::paper());
+    EXPECT_EQ(titleColour(view.chips()[1]), Palette::ink());
 
     view.chips()[1]->click();
     EXPECT_EQ(view.pickedPlatform(), Platform::pinterest);
@@ -272,6 +285,23 @@ TEST_F(FeedPreviewViewTest, TilesCountPlannedAndPostedAndOpenTheirAssignment)
     EXPECT_EQ(view.grid()->tileView(online.id)->toolTip(), QStringLiteral("Gepostet · gepostet"));
     EXPECT_EQ(view.grid()->tileView(online.id)->dateBadge(), nullptr);
     EXPECT_EQ(tile->focusPolicy(), Qt::StrongFocus);
+
+    // The date fades in while the pointer is over a planned tile, and out again.
+    ImageBadge* badge = tile->dateBadge();
+    ASSERT_NE(badge, nullptr);
+    const auto* fade = qobject_cast<FadeShiftEffect*>(badge->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FALSE(badge->isVisibleTo(tile));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(tile, &enter);
+    EXPECT_TRUE(tile->isHovering());
+    EXPECT_TRUE(badge->isVisibleTo(tile));
+    EXPECT_LT(fade->opacity(), 1.0);
+    ASSERT_TRUE(waitFor([&] { return fade->opacity() == 1.0; }));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile, &leave);
+    ASSERT_TRUE(waitFor([&] { return !badge->isVisibleTo(tile); }));
+    EXPECT_EQ(fade->opacity(), 0.0);
 
     tile->click();
     ASSERT_TRUE(model->requestedSelection().has_value());
@@ -428,8 +458,8 @@ TEST_F(FeedPreviewViewTest, TauschenSwapsTheStoredDatesAndAVanishedPostChangesNo
     ASSERT_TRUE(drop(view, harbour.id, FeedTileView::dragText(morning.id)));
     feedButton(view.confirmation(), QStringLiteral("Tauschen"))->click();
     EXPECT_FALSE(view.pendingSwap().has_value());
-    ASSERT_TRUE(waitFor([&] { return dateOf(morning.id) == harbour.postAt; }));
-    EXPECT_EQ(dateOf(harbour.id), morning.postAt);
+    // The two dates are written one after the other.
+    ASSERT_TRUE(waitFor([&] { return dateOf(morning.id) == harbour.postAt && dateOf(harbour.id) == morning.postAt; }));
     EXPECT_EQ(undo.count(), 2);
     // The view has read the swapped dates again.
     EXPECT_EQ(view.tiles()[0].id(), morning.id);
@@ -446,61 +476,6 @@ TEST_F(FeedPreviewViewTest, APinterestGridAsPicture)
     QCoreApplication::processEvents();
     EXPECT_EQ(view.grid()->madeTiles().size(), 3);
     save(view, QStringLiteral("feed-preview-pinterest.png"));
-}
-
-// Not part of the suite: writes a library with one brand and its dated
-// posts for looking at the running app (FEED_LOOK_LIBRARY names the library
-// folder, XDG_DATA_HOME the app's data folder).
-TEST(FeedPreviewLookFixture, DISABLED_WritesALibraryForTheRunningApp)
-{
-    const QString library = qEnvironmentVariable("FEED_LOOK_LIBRARY");
-    ASSERT_FALSE(library.isEmpty());
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    BrandProfile brand(QUuid::createUuid(), QStringLiteral("Nordlicht"), now.addDays(-60));
-    brand.accounts = {BrandAccount(Platform::instagram, QStringLiteral("nordlicht.studio")),
-                      BrandAccount(Platform::pinterest, QStringLiteral("nordlicht"))};
-    kelvast::tasks::FolderRepository<BrandProfile>(
-        std::make_shared<const kelvast::tasks::LocalMetadataStore>(BrandService::brandRootFor(library)),
-        BrandProfile::storeFolder(), 1)
-        .create(brand);
-    const auto repository = kelvast::tasks::AssignmentRepository::solo(
-        std::make_shared<const kelvast::tasks::LocalMetadataStore>(AssignmentService::soloRootFor(library)));
-    const QStringList titles{QStringLiteral("Morgenlicht"), QStringLiteral("Hafen"), QStringLiteral("Gipfel"),
-                             QStringLiteral("Nebelmeer"), QStringLiteral("Seeufer"), QStringLiteral("Hütte"),
-                             QStringLiteral("Sternennacht")};
-    const QList<QColor> colours{QColor(0xE0, 0x7A, 0x3C), QColor(0x2F, 0x6D, 0x9E), QColor(0x5B, 0x8C, 0x4A),
-                                QColor(0x8E, 0x4F, 0x9A), QColor(0xC9, 0xA2, 0x27), QColor(0x3A, 0x9E, 0x95),
-                                QColor(0x22, 0x2E, 0x5C)};
-    QDir().mkpath(library + QStringLiteral("/2026/Alpen"));
-    for (qsizetype i = 0; i < titles.size(); ++i) {
-        const QString file = QStringLiteral("2026/Alpen/Bild%1.jpg").arg(i + 1);
-        QImage picture(1200, 800, QImage::Format_RGB32);
-        QPainter painter(&picture);
-        QLinearGradient gradient(0, 0, 1200, 800);
-        gradient.setColorAt(0, colours[i].lighter(150));
-        gradient.setColorAt(1, colours[i].darker(160));
-        painter.fillRect(picture.rect(), gradient);
-        painter.setPen(Qt::white);
-        QFont font;
-        font.setPixelSize(160);
-        painter.setFont(font);
-        painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(i + 1));
-        painter.end();
-        ASSERT_TRUE(picture.save(library + QLatin1Char('/') + file, "JPG"));
-        const kelvast::RelativePath path = *kelvast::RelativePath::make(file);
-        Assignment made(QUuid::createUuid(), titles[i], kelvast::tasks::AssignmentFormat::photo, now.addDays(-40));
-        const bool posted = i >= 4;
-        made.status = posted ? AssignmentStatus::posted : AssignmentStatus::planned;
-        made.postAt = now.addDays(posted ? -(i * 3) : 2 + i * 2);
-        if (posted)
-            made.postedAt = made.postAt;
-        made.platform = Platform::instagram;
-        made.brandID = brand.id;
-        made.material = {path};
-        // The middle of the landscape picture, in the grid's 4:5.
-        made.briefing.crops = {kelvast::tasks::BriefingCrop(path, QStringLiteral("4:5"), 0.3, 0.0, 0.4, 1.0)};
-        repository.create(made);
-    }
 }
 
 } // namespace quorvel::testing

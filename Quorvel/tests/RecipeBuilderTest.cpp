@@ -159,7 +159,7 @@ void tap(ChipRow* row, const QString& title)
     QCoreApplication::processEvents();
 }
 
-bool waitFor(const std::function<bool()>& condition)
+bool recipeWaitFor(const std::function<bool()>& condition)
 {
     QDeadlineTimer deadline(10000);
     while (!condition() && !deadline.hasExpired())
@@ -497,17 +497,17 @@ TEST_F(RecipeBuilderTest, AnOrientationRuleReadsPixelSizesOncePerGeneration)
     RecipeBuilder& builder = build(anyStars());
     EXPECT_EQ(reading.count(), 0);
     tap(builder.extraChips(), QStringLiteral("im Hochformat"));
-    ASSERT_TRUE(waitFor([&] { return reading.count() == 2; }));
+    ASSERT_TRUE(recipeWaitFor([&] { return reading.count() == 2; }));
     EXPECT_EQ(m_gate.measured.load(), 3);
     // The sizes arrived: portrait photos match now.
-    ASSERT_TRUE(waitFor([&] { return builder.hits().size() == 3; }));
+    ASSERT_TRUE(recipeWaitFor([&] { return builder.hits().size() == 3; }));
     tap(builder.extraChips(), QStringLiteral("im Hochformat"));
     tap(builder.extraChips(), QStringLiteral("im Hochformat"));
     QTest::qWait(20);
     EXPECT_EQ(reading.count(), 2);
     // A new library state is read again.
     library().setGeneration(2);
-    ASSERT_TRUE(waitFor([&] { return reading.count() == 4; }));
+    ASSERT_TRUE(recipeWaitFor([&] { return reading.count() == 4; }));
 }
 
 TEST_F(RecipeBuilderTest, TheSpinnerShowsWhileDurationsAreRead)
@@ -523,9 +523,9 @@ TEST_F(RecipeBuilderTest, TheSpinnerShowsWhileDurationsAreRead)
     // It follows the three length chips in their row.
     EXPECT_EQ(builder.lengthChips()->flow()->indexOf(builder.durationSpinner()), 3);
     m_gate.open = true;
-    ASSERT_TRUE(waitFor([&] { return !m_model->collections().isReadingDurations(); }));
+    ASSERT_TRUE(recipeWaitFor([&] { return !m_model->collections().isReadingDurations(); }));
     EXPECT_FALSE(builder.durationSpinner()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return builder.hits().size() == 2; }));
+    ASSERT_TRUE(recipeWaitFor([&] { return builder.hits().size() == 2; }));
 }
 
 // ---- captured range ----------------------------------------------------------
@@ -636,7 +636,7 @@ TEST_F(CapturedRangeChipsTest, ThePopoverChoosesWholeDays)
     QTest::qWait(700);
     saveGrab(chips.popover(), QStringLiteral("CapturedRangePopover"));
     QTest::keyClick(chips.fromCalendar(), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return !chips.isPicking(); }));
+    ASSERT_TRUE(recipeWaitFor([&] { return !chips.isPicking(); }));
     EXPECT_EQ(m_from, berlin(2026, 3, 3));
     EXPECT_EQ(m_to, berlin(2026, 3, 5, 23, 59, 59));
     EXPECT_EQ(chips.customChip()->text(),
@@ -690,7 +690,7 @@ TEST_F(RecipeBuilderTest, NewCollectionShowsTheRecipeBuilderSheet)
     window.show();
     QCoreApplication::processEvents();
     m_model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
-    ASSERT_TRUE(waitFor([&] { return window.sheets()->current() != nullptr; }));
+    ASSERT_TRUE(recipeWaitFor([&] { return window.sheets()->current() != nullptr; }));
     auto* sheet = qobject_cast<RecipeBuilderSheet*>(window.sheets()->current());
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->builder(), nullptr);
@@ -699,7 +699,7 @@ TEST_F(RecipeBuilderTest, NewCollectionShowsTheRecipeBuilderSheet)
     EXPECT_EQ(sheet->builder()->countLine(), QStringLiteral("Passt gerade auf 2 Aufnahmen"));
     EXPECT_EQ(sheet->recipe().stars, CollectionRecipe::Stars::any);
     sheet->reject();
-    ASSERT_TRUE(waitFor([&] { return !m_model->collectionSheet().has_value(); }));
+    ASSERT_TRUE(recipeWaitFor([&] { return !m_model->collectionSheet().has_value(); }));
     EXPECT_TRUE(m_model->collections().list().collections.isEmpty());
 }
 

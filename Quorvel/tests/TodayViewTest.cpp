@@ -476,6 +476,8 @@ TEST_F(TodayViewTest, ProgressReportsMoveThePageInPlaceAndARebuildShowsAtOnce)
 TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)
 {
     readyLibrary(2);
+    // The model's own parts (the widget snapshot among them) follow it too.
+    const int ownFollowers = services->night->followers();
     TodayView kept(model.get());
     for (int i = 0; i < 3; ++i)
         TodayView(model.get()); // each made and gone again
@@ -484,7 +486,7 @@ TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)
     services->night->setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 1000), 250, {});
     QCoreApplication::processEvents();
     EXPECT_EQ(kept.rebuilds(), before + 1);
-    EXPECT_EQ(services->night->followers(), 1) << "no follower is left behind by a closed view";
+    EXPECT_EQ(services->night->followers(), ownFollowers + 1) << "no follower is left behind by a closed view";
     services->night->setRunState(std::nullopt, 0, {});
 }
 

@@ -99,7 +99,7 @@ protected:
         AutomationService::Environment environment;
         environment.supportFolder = dir.path() + QStringLiteral("/support");
         environment.holdsInstanceLock = [] { return false; };
-        environment.now = [] { return QDateTime(QDate(2026, 5, 4), QTime(9, 0), QTimeZone::UTC); };
+        environment.now = [] { return QDateTime(QDate(2026, 5, 4), QTime(9, 0), QTimeZone::utc()); };
         environment.version = QStringLiteral("3.0");
         automation = std::make_unique<AutomationService>(environment);
         model = std::make_unique<AATModel>(service, team, oneDrive);
@@ -177,7 +177,7 @@ TEST_F(AutomationAssignmentsTest, APersonalAssignmentIsStoredAtOnceAsAPlannedRee
     EXPECT_EQ(made->adventureID, QStringLiteral("2026/Alpen"));
     ASSERT_FALSE(made->activity.isEmpty());
     EXPECT_EQ(made->activity.last().what, QStringLiteral("Angelegt von Claude"));
-    EXPECT_EQ(answer, QStringLiteral("Angelegt: „Gipfel“ (Nur ich), Reel, noch ohne Material, für Noch niemand. ID ")
+    EXPECT_EQ(answer, QStringLiteral("Angelegt: „Gipfel“ („Nur ich“), Reel, noch ohne Material, für „Du“. ID ")
                           + made->id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.'));
     EXPECT_FALSE(automation->confirmation());
     // The file is in the personal store.
@@ -234,8 +234,8 @@ TEST_F(AutomationAssignmentsTest, FormatDatesTextsAndMaterialGoIntoTheNewAssignm
     const std::optional<Assignment> made = stored(QStringLiteral("Foto"));
     ASSERT_TRUE(made) << answer.toStdString();
     EXPECT_EQ(made->format, AssignmentFormat::photo);
-    EXPECT_EQ(made->due, QDateTime(QDate(2026, 5, 8), QTime(17, 0), QTimeZone::UTC));
-    EXPECT_EQ(made->postAt, QDateTime(QDate(2026, 5, 9), QTime(10, 0), QTimeZone::UTC));
+    EXPECT_EQ(made->due, QDateTime(QDate(2026, 5, 8), QTime(17, 0), QTimeZone::utc()));
+    EXPECT_EQ(made->postAt, QDateTime(QDate(2026, 5, 9), QTime(10, 0), QTimeZone::utc()));
     EXPECT_EQ(made->briefing.mood, QStringLiteral("ruhig"));
     EXPECT_EQ(made->caption, QStringLiteral("Hallo"));
     EXPECT_EQ(made->assignee, QStringLiteral("jo@example.org"));
@@ -269,7 +269,7 @@ TEST_F(AutomationAssignmentsTest, ATeamAssignmentIsWrittenOnlyAfterTheUserAgreed
     const QString teamFolder = dir.path() + QStringLiteral("/team-a");
     const auto files = [&teamFolder] {
         QStringList names;
-        QDirIterator it(teamFolder, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(teamFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             names << it.next();
         return names;
@@ -459,7 +459,7 @@ TEST_F(AutomationAssignmentsTest, PerformersWriteOnlyTheirFieldsAndWordTheirAnsw
         assignment.briefing.notes = QStringLiteral("neu");
     });
     ASSERT_TRUE(waitFor([&edited] { return edited.isFinished(); }));
-    const QDateTime at(QDate(2026, 6, 1), QTime(8, 0), QTimeZone::UTC);
+    const QDateTime at(QDate(2026, 6, 1), QTime(8, 0), QTimeZone::utc());
     EXPECT_EQ(outcome(AA::performPostTime(*model, *entry, at, std::nullopt, QStringLiteral("Mo., 08:00"), std::nullopt,
                                           {})),
               QStringLiteral("„Basis“: Posttermin Mo., 08:00."));
@@ -481,7 +481,9 @@ TEST_F(AutomationAssignmentsTest, PerformersWriteOnlyTheirFieldsAndWordTheirAnsw
     EXPECT_EQ(outcome(AA::performShotWish(*model, QStringLiteral("X"), std::nullopt, std::nullopt,
                                           AssignmentScope::team(QUuid::createUuid()), {})),
               QStringLiteral("Fehler: Der Ort ist gerade nicht erreichbar."));
-    service.soloStore->broken = true;
+    service.soloStore->beforeWrite = [](const LocalMetadataStore&, const QString&) {
+        throw kelvast::PosixError(EIO);
+    };
     EXPECT_TRUE(outcome(AA::performShotWish(*model, QStringLiteral("Y"), std::nullopt, std::nullopt,
                                             AssignmentScope::solo(), {}))
                     .startsWith(QStringLiteral("Fehler: ")));

@@ -202,16 +202,25 @@ TEST_F(GlanceWriterTest, PostsWithinTheHorizonIncludingReadyOnesAndAdventureName
     EXPECT_EQ(GlanceWriter::adventureName(std::nullopt), std::nullopt);
 }
 
-TEST_F(GlanceWriterTest, OwnAndUnknownAssigneesCarryNoPerson)
+TEST_F(GlanceWriterTest, OwnAssigneesCarryNoPersonAndOthersTheirInitials)
 {
     AssignmentEntry mine = glanceEntry(QStringLiteral("meins"), AssignmentStatus::planned, glanceTestNow);
     mine.assignment.assignee = QStringLiteral("ich");
-    AssignmentEntry unknown = glanceEntry(QStringLiteral("fremd"), AssignmentStatus::planned, glanceTestNow);
-    unknown.assignment.assignee = QStringLiteral("niemand@example.org");
-    model->assignments().setEntries({mine, unknown});
+    // An address no member has still stands for a person: its first letter.
+    AssignmentEntry other = glanceEntry(QStringLiteral("fremd"), AssignmentStatus::planned, glanceTestNow);
+    other.assignment.assignee = QStringLiteral("niemand@example.org");
+    // Nobody assigned in a team: no member, no person.
+    AssignmentEntry open = glanceEntry(QStringLiteral("offen"), AssignmentStatus::planned, glanceTestNow);
+    open.scope = AssignmentScope::team(QUuid::createUuid());
+    model->assignments().setEntries({mine, other, open});
     makeWriter();
+    QHash<QString, std::optional<QString>> people;
     for (const kelvast::GlanceAssignment& item : writer->assignments(glanceTestNow))
-        EXPECT_EQ(item.person, std::nullopt) << item.title.toStdString();
+        people.insert(item.title, item.person);
+    ASSERT_EQ(people.size(), 3);
+    EXPECT_EQ(people.value(QStringLiteral("meins")), std::nullopt);
+    EXPECT_EQ(people.value(QStringLiteral("fremd")), QStringLiteral("N"));
+    EXPECT_EQ(people.value(QStringLiteral("offen")), std::nullopt);
 }
 
 TEST_F(GlanceWriterTest, SnapshotWithoutCardOrLibrary)
@@ -419,6 +428,79 @@ TEST_F(GlanceWriterTest, KeptAppliedNamesDropGoneFilesFirstAndNeverListedOnes)
     QSet<QString> all(applied.begin(), applied.end());
     all.insert(QStringLiteral("neu-1"));
     EXPECT_EQ(GlanceWriter::keptApplied(applied, {QStringLiteral("neu-1")}, all).size(), 501);
+}
+
+TEST_F(GlanceWriterTest, ThePhonesFulfilledWishesAreWrittenAndRecordedOnlyWhenAllWereWritten)
+{
+    makeReady();
+    emit services->driven->changed();
+    settle();
+    const std::optional<kelvast::tasks::AssignmentRepository> repository =
+        model->assignments().repository(AssignmentScope::solo());
+    ASSERT_TRUE(repository);
+    const auto stored = [&](const QString& title) {
+        const kelvast::tasks::ShotRequest wish(QUuid::createUuid(), title, QStringLiteral("ich"), glanceTestNow);
+        repository->create(wish);
+        return wish;
+    };
+    const kelvast::tasks::ShotRequest first = stored(QStringLiteral("Gipfel"));
+    const kelvast::tasks::ShotRequest second = stored(QStringLiteral("Hütte"));
+    const kelvast::tasks::ShotRequest third = stored(QStringLiteral("See"));
+    ASSERT_EQ(futureError(model->assignments().reload(AssignmentScope::solo())), std::nullopt);
+    ASSERT_EQ(model->assignments().shots().size(), 3);
+
+    const auto fulfilled = [&](const QUuid& id) {
+        const std::optional<ShotEntry> shot = model->assignments().shot(id);
+        return shot && shot->request.isFulfilled();
+    };
+    const auto recorded = [] {
+        QStringList names;
+        for (const QVariant& value :
+             kelvast::platform::Defaults::standard().array(GlanceWriter::appliedKey()).value_or(QVariantList()))
+            names.append(value.toString());
+        return names;
+    };
+    const QString inbox = library + QLatin1Char('/') + QLatin1String(SW::inboxFolder);
+    const auto step = [&](int minute) {
+        clock = glanceTestNow.addSecs(minute * 60 + 1);
+        emit model->assignments().entriesChanged();
+        settle();
+    };
+    const QDateTime at = glanceTestNow.addSecs(-3600);
+    const QString firstName = SW::inboxName(QStringLiteral("Telefon"), at);
+    const QString secondName = SW::inboxName(QStringLiteral("Telefon"), at.addSecs(60));
+    const QString thirdName = SW::inboxName(QStringLiteral("Telefon"), at.addSecs(120));
+
+    // A known wish and one the store does not know: the known one is
+    // written, the batch is not recorded.
+    SW::writeInbox({{first.id, at}, {QUuid::createUuid(), at}}, firstName, library);
+    makeWriter();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return fulfilled(first.id); }));
+    settle();
+    EXPECT_EQ(model->assignments().shot(first.id)->request.fulfilledAt, at);
+    EXPECT_TRUE(recorded().isEmpty());
+
+    // A wish whose file is gone: its update fails, nothing is recorded.
+    ASSERT_TRUE(QFile::remove(inbox + QLatin1Char('/') + firstName));
+    ASSERT_TRUE(model->assignments().soloRoot());
+    ASSERT_TRUE(QFile::remove(*model->assignments().soloRoot() + QLatin1Char('/') + repository->shotFile(second.id)));
+    ASSERT_FALSE(model->assignments().message());
+    SW::writeInbox({{second.id, at}}, secondName, library);
+    step(1);
+    ASSERT_TRUE(waitFor([&] { return model->assignments().message().has_value(); }));
+    settle();
+    EXPECT_FALSE(fulfilled(second.id));
+    EXPECT_TRUE(recorded().isEmpty());
+
+    // Every wish known and written: the batch is recorded.
+    ASSERT_TRUE(QFile::remove(inbox + QLatin1Char('/') + secondName));
+    SW::writeInbox({{third.id, at}}, thirdName, library);
+    step(2);
+    const QList<SW::InboxEntry> listed = SW::inboxEntries(library);
+    ASSERT_EQ(listed.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return recorded() == QStringList{listed.first().id}; }));
+    EXPECT_TRUE(fulfilled(third.id));
 }
 
 } // namespace quorvel::testing

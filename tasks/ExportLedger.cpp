@@ -79,13 +79,24 @@ ExportLedger::EntryView ExportLedger::unplanned(const QList<Assignment>& assignm
                 items += page.items.size();
     QSet<QString> used;
     used.reserve(items);
-    for (const Assignment& assignment : assignments) {
-        if (assignment.deletedAt)
-            continue;
-        for (const PostPage& page : assignment.postPages)
-            for (const PostItem& item : page.items)
-                used.insert(item.ref.contentHash);
-    }
+    for (const Assignment& assignment : assignments)
+        addUsedContent(assignment, used);
+    return unplannedExcept(used);
+}
+
+void ExportLedger::addUsedContent(const Assignment& assignment, QSet<QString>& used)
+{
+    if (assignment.deletedAt)
+        return;
+    for (const PostPage& page : assignment.postPages)
+        for (const PostItem& item : page.items)
+            used.insert(item.ref.contentHash);
+}
+
+ExportLedger::EntryView ExportLedger::unplannedExcept(const QSet<QString>& used) const
+{
+    if (!postingSince)
+        return {};
 
     // Sort keys computed once: each adventure gets a number as first met,
     // then its rank in plain text order (entries without one after the last

@@ -125,6 +125,11 @@ struct ExportLedger {
     /// each group oldest first, ties in ledger order. Empty without
     /// `postingSince`. The entries are read in place, not copied.
     EntryView unplanned(const QList<Assignment>& assignments) const;
+    /// The same over the contents `addUsedContent` collected, for a caller
+    /// whose assignments are not in one list.
+    EntryView unplannedExcept(const QSet<QString>& used) const;
+    /// Adds the contents on the pages of `assignment` unless it is deleted.
+    static void addUsedContent(const Assignment& assignment, QSet<QString>& used);
 };
 
 size_t qHash(const ExportLedger::Entry& entry, size_t seed = 0) noexcept;

@@ -257,15 +257,14 @@ size_t qHash(const StockLine& line, size_t seed) noexcept
 // ---------------------------------------------------------------------------
 // Sheet
 
-Sheet::Sheet(QDateTime writtenAt, QString me, bool hasWorkSide, const QList<Entry>& entries,
+Sheet::Sheet(QDateTime writtenAt, QString me, bool hasWorkSide, QList<Entry> entries,
              const QList<BrandProfile>& brands, const QList<ContentDraft>& drafts, QMap<QString, qint64> versions,
              QList<StockLine> unsplash, QStringList appliedInbox, bool sharesTeam)
     : writtenAt(std::move(writtenAt)), sharesTeam(sharesTeam), me(std::move(me)), hasWorkSide(hasWorkSide),
       versions(std::move(versions)), unsplash(std::move(unsplash)), appliedInbox(std::move(appliedInbox))
 {
-    for (const Entry& entry : entries)
-        if (!entry.assignment.archived)
-            this->entries.push_back(entry);
+    entries.removeIf([](const Entry& entry) { return entry.assignment.archived; });
+    this->entries = std::move(entries);
     for (const BrandProfile& brand : brands)
         if (!brand.archived)
             this->brands.push_back(brand);

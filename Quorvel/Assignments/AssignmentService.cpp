@@ -213,9 +213,10 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
         return assignment_waits::finished();
     }
     std::shared_ptr<AssignmentRepository::Memo> memo = scope.isSolo() ? m_soloMemo : nullptr;
+    const quint64 read = ++m_reads[scope];
     return assignment_waits::waitThen(
         this, [repository = *repository, memo] { return repository.loadAll(false, {}, memo.get()); },
-        [this, scope, repository = *repository](const QFuture<AssignmentRepository::Snapshot>& done) {
+        [this, scope, read, repository = *repository](const QFuture<AssignmentRepository::Snapshot>& done) {
             AssignmentRepository::Snapshot snapshot;
             try {
                 snapshot = done.result();
@@ -231,7 +232,11 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
             snapshot.assignments.clear();
             return assignment_waits::then(
                 this, pickUpVersions(std::move(loaded), scope, repository),
-                [this, scope, snapshot = std::move(snapshot)](const QFuture<QList<Assignment>>& picked) {
+                [this, scope, read, snapshot = std::move(snapshot)](const QFuture<QList<Assignment>>& picked) {
+                    // A read of the same store started later saw at least
+                    // as much: an older one finishing after it is dropped.
+                    if (m_reads.value(scope) != read)
+                        return;
                     adopt(scope, snapshot, picked.result());
                 });
         });

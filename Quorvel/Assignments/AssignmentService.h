@@ -381,6 +381,8 @@ private:
     QHash<kelvast::RelativePath, qint64> m_usageCounts;
     QList<ShotEntry> m_shots;
     QHash<AssignmentScope, QStringList> m_problemsByScope;
+    /// Reads started per scope: only the latest one's result is taken over.
+    QHash<AssignmentScope, quint64> m_reads;
     kelvast::tasks::TemplateCatalog m_templates;
     std::optional<QString> m_message;
     std::optional<AssignmentDraft> m_draft;

@@ -263,10 +263,14 @@ ExportWatchModel* ExportWatchStore::liveModel() const
 
 qint64 ExportWatchStore::unplannedExports() const
 {
-    QList<kelvast::tasks::Assignment> assignments;
+    // Read in place: the count is asked for on every status refresh.
+    if (!m_ledger.postingSince)
+        return 0;
+    QSet<QString> used;
     if (ExportWatchModel* model = liveModel())
-        assignments = model->assignments().board().assignments();
-    return m_ledger.unplanned(assignments).size();
+        for (const AssignmentEntry& entry : model->assignments().entries())
+            kelvast::tasks::ExportLedger::addUsedContent(entry.assignment, used);
+    return m_ledger.unplannedExcept(used).size();
 }
 
 // ---- running ----------------------------------------------------------------------------

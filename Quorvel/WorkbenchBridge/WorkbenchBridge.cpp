@@ -136,8 +136,11 @@ WorkbenchBridge::Sheet WorkbenchBridge::sheet(const QDateTime& now)
     AssignmentService& assignments = m_host.assignments();
     const bool sharesTeam = m_host.sharesTeam();
     QList<WX::Entry> entries;
+    entries.reserve(assignments.entries().size());
     for (const AssignmentEntry& entry : assignments.entries()) {
         const Assignment& assignment = entry.assignment;
+        if (assignment.archived)
+            continue; // the sheet leaves them out
         if (entry.scope.isSolo()) {
             std::optional<QString> name;
             if (assignment.assignee)
@@ -154,7 +157,7 @@ WorkbenchBridge::Sheet WorkbenchBridge::sheet(const QDateTime& now)
     for (const kelvast::RelativePath& path : index.originalsWithVersions())
         versions.insert(path.string(), index.versions(path).size());
     BrandService& brands = m_host.brands();
-    Sheet made(now, assignments.myAddress(AssignmentScope::solo()), m_host.hasTeam(), entries, brands.brands(),
+    Sheet made(now, assignments.myAddress(AssignmentScope::solo()), m_host.hasTeam(), std::move(entries), brands.brands(),
                brands.drafts(), versions, unsplashLines(m_host.unsplashSnapshot()), {}, sharesTeam);
     made.checkedAt = now;
     if (const std::optional<PairingKey> key = m_host.workbenchKey())

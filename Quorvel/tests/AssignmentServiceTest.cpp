@@ -105,6 +105,37 @@ TEST_F(AssignmentServiceTest, ReloadReadsTheStoreInOrderAndKeepsOldEntriesWhenIt
                            QStringLiteral("Zweiter")}));
 }
 
+TEST_F(AssignmentServiceTest, AnOlderReadFinishingLastDoesNotHideWhatTheNewerOneFound)
+{
+    ServiceTestProject& project = team.add(QStringLiteral("Herbst"), dir.path() + QStringLiteral("/team"));
+    teamRepository(project).create(serviceTestAssignment(QStringLiteral("Alt"), 1));
+    // The first read lists the store, then waits until the second is done.
+    QSemaphore held;
+    struct ReadHoldRelease {
+        QSemaphore& held;
+        BreakableStore& store;
+        ~ReadHoldRelease() // never leaves the pool thread waiting, nor the hook behind
+        {
+            held.release();
+            store.beforeListing = nullptr;
+        }
+    } release{held, *project.store};
+    std::atomic<int> listings = 0;
+    project.store->beforeListing = [&] {
+        if (listings++ == 0)
+            held.acquire();
+    };
+    QFuture<void> older = service.reload(scopeOf(project));
+    ASSERT_TRUE(waitFor([&] { return listings.load() == 1; }));
+    teamRepository(project).create(serviceTestAssignment(QStringLiteral("Neu"), 2));
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
+    EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Alt"), QStringLiteral("Neu")}));
+    held.release();
+    EXPECT_EQ(futureError(older), std::nullopt);
+    EXPECT_EQ(listings.load(), 2);
+    EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Alt"), QStringLiteral("Neu")}));
+}
+
 TEST_F(AssignmentServiceTest, ATeamScopeWhoseConnectionVanishedLosesExactlyItsOwnEntries)
 {
     soloRepository().create(serviceTestAssignment(QStringLiteral("Privat"), 1));

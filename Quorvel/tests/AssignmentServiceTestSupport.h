@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPromise>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -98,9 +99,14 @@ public:
     {
         if (broken)
             throw kelvast::PosixError(EIO);
-        return m_local.fileNames(folder, stop);
+        QStringList names = m_local.fileNames(folder, stop);
+        if (beforeListing)
+            beforeListing();
+        return names;
     }
     std::atomic<bool> broken = false;
+    /// Runs on the pool thread after each listing was read (it may wait).
+    std::function<void()> beforeListing;
 
 private:
     LocalMetadataStore m_local;

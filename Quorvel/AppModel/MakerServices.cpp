@@ -49,6 +49,7 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("boxClientID"),
     QStringLiteral("boxRedirectHost"),
     QStringLiteral("graphBaseURL"),
+    QStringLiteral("microsoftAuthority"),
     QStringLiteral("oneDriveExpired"),
     QStringLiteral("oneDriveFolder"),
     QStringLiteral("oneDriveSignOutPending"),
@@ -145,14 +146,31 @@ QString graphBase(const kelvast::platform::Defaults& defaults)
     return detail_makerservices::setting(defaults, graphBaseKey(), QStringLiteral("https://graph.microsoft.com/v1.0"));
 }
 
+QString microsoftAuthorityKey()
+{
+    return QStringLiteral("microsoftAuthority");
+}
+
+QString microsoftAuthority(const kelvast::platform::Defaults& defaults)
+{
+    return detail_makerservices::setting(defaults, microsoftAuthorityKey(),
+                                         kelvast::OAuthConfiguration::defaultAuthority());
+}
+
+kelvast::OAuthConfiguration microsoftSignIn(const kelvast::platform::Defaults& defaults, const QStringList& scopes)
+{
+    kelvast::ProviderEndpoints endpoints = kelvast::ProviderEndpoints::published();
+    endpoints.microsoftAuthority = microsoftAuthority(defaults);
+    return kelvast::OneDriveConfig::oauth(providerSettings(defaults).microsoftClientID, scopes, endpoints);
+}
+
 std::unique_ptr<kelvast::OneDriveService> makeOneDrive(kelvast::platform::Defaults& defaults)
 {
     kelvast::OneDriveService::Setup setup;
     setup.supportFolder = SupportFile::supportFolder();
     setup.mayWrite = [] { return SupportFile::instanceLockState() == LockState::held; };
     setup.defaults = &defaults;
-    setup.oauth = kelvast::OneDriveConfig::oauth(providerSettings(defaults).microsoftClientID,
-                                                 kelvast::OAuthConfiguration::defaultScopes());
+    setup.oauth = microsoftSignIn(defaults, kelvast::OAuthConfiguration::defaultScopes());
     setup.tokenStore =
         kelvast::keychainScope::tokenStore(installationKeychain(), QStringLiteral("default"));
     setup.http = kelvast::RetryingHTTPClient::standard();

@@ -327,6 +327,12 @@ void FakeGraph::move(const std::string& path, const std::string& newParentPath, 
     record(*id);
 }
 
+long long FakeGraph::changeCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_sequence;
+}
+
 std::map<std::string, std::string> FakeGraph::files() const
 {
     const std::lock_guard lock(m_mutex);

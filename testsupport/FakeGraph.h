@@ -113,6 +113,8 @@ public:
     void move(const std::string& path, const std::string& newParentPath, const std::string& newName);
     /// Every file below the root by path, with its content.
     std::map<std::string, std::string> files() const;
+    /// Grows with every change of the drive's items (what a delta reports).
+    long long changeCount() const;
     void setReported(const std::string& path, bool withoutSize, bool withoutHash);
 
     // Behaviour.

@@ -1,6 +1,7 @@
 #include "Quorvel/AppModel/MakerServices.h"
 
 #include "KelvastCloud/KeychainScope.h"
+#include "KelvastCloud/RedirectGuard.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
@@ -153,8 +154,13 @@ QString microsoftAuthorityKey()
 
 QString microsoftAuthority(const kelvast::platform::Defaults& defaults)
 {
-    return detail_makerservices::setting(defaults, microsoftAuthorityKey(),
-                                         kelvast::OAuthConfiguration::defaultAuthority());
+    const QString published = kelvast::OAuthConfiguration::defaultAuthority();
+    const QString authority = detail_makerservices::setting(defaults, microsoftAuthorityKey(), published);
+    // The code, its verifier and the refresh tokens go to this address:
+    // only over https, or to this computer itself.
+    const std::optional<kelvast::RedirectGuard::Origin> origin = kelvast::RedirectGuard::originOf(authority);
+    const bool web = origin && (origin->scheme == QLatin1String("https") || origin->scheme == QLatin1String("http"));
+    return web && kelvast::RedirectGuard::maySendSignIn(authority) ? authority : published;
 }
 
 kelvast::OAuthConfiguration microsoftSignIn(const kelvast::platform::Defaults& defaults, const QStringList& scopes)

@@ -63,7 +63,8 @@ QString graphBaseKey();
 QString graphBase(const kelvast::platform::Defaults& defaults);
 
 /// "microsoftAuthority": the identity platform's authority of the
-/// Microsoft sign-in, empty by default, so the published one is used.
+/// Microsoft sign-in, empty by default, so the published one is used; so is
+/// it for an address that is neither https nor on this computer.
 QString microsoftAuthorityKey();
 QString microsoftAuthority(const kelvast::platform::Defaults& defaults);
 /// The Microsoft sign-in with these scopes: the client id and the

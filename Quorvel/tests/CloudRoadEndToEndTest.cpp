@@ -6,7 +6,8 @@
 // "browser", which is the stand-in's helper script, as xdg-open would run
 // it; the link it hands on comes back through the link router. The card
 // is secured to OneDrive alone and becomes "frei" there, also through
-// throttled, busy and dropped chunks; never on a full drive.
+// throttled, busy and dropped chunks; never on a full drive, where the
+// run's report and Today say that OneDrive refused the upload.
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
@@ -29,6 +30,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThreadPool>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +130,7 @@ protected:
                            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
         QByteArray video(25 * 1024 * 1024, Qt::Uninitialized);
-        QRandomGenerator random(161);
+        QRandomGenerator random(4711);
         random.fillRange(reinterpret_cast<quint32*>(video.data()), video.size() / 4);
         writeCloudRoadFile(folder + QStringLiteral("MVI_0003.MP4"), video);
     }
@@ -345,7 +348,7 @@ TEST_F(CloudRoadEndToEndTest, AnAccessTokenThatExpiresDuringTheUploadIsRefreshed
     EXPECT_GE(graph->refreshes(), before + 1);
 }
 
-TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheSheetSaysWhy)
+TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown)
 {
     writeCard();
     startStandIn();
@@ -359,12 +362,30 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheSheetSaysWhy)
     waitFor([&] { return false; }, 2000);
     EXPECT_FALSE(released());
     EXPECT_NE(model->cardFlowStep(*card), CloudStep::free);
+    // The sheet: safe in the library, not free, the OneDrive tick open.
     const CardSheetState sheet = buildCardSheetState(*card, *model);
-    EXPECT_EQ(sheet.sentence, QStringLiteral("Die Karte ist noch nicht frei."));
-    const QString why = sheet.detail.value_or(QString()) + QLatin1Char(' ') + sheet.problem.value_or(QString());
-    EXPECT_TRUE(why.contains(QStringLiteral("OneDrive")) && why.contains(QStringLiteral("voll")))
-        << why.toStdString() << "\n" << whereItStands() << model->problemLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(sheet.isFree);
+    EXPECT_TRUE(sheet.sentence.endsWith(QStringLiteral("Noch nicht frei."))) << sheet.sentence.toStdString();
+    ASSERT_TRUE(sheet.checklist);
+    const auto tick = std::find_if(sheet.checklist->begin(), sheet.checklist->end(), [](const auto& item) {
+        return item.title == QStringLiteral("In OneDrive");
+    });
+    ASSERT_NE(tick, sheet.checklist->end());
+    EXPECT_EQ(tick->mark, CardSheetState::ChecklistItem::Mark::open);
+    EXPECT_TRUE(sheet.showsReport);
+    // Why: the run's report and Today's problem lines carry the refusal.
+    const std::optional<kelvast::CloudSyncReport>& report = model->protection().lastCloudReport();
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->failed.size(), 1) << whereItStands();
+    EXPECT_EQ(report->failed.first().transfer.destination.name(), QStringLiteral("MVI_0003.MP4"));
+    const QString refusal = QStringLiteral("OneDrive hat die Anfrage abgelehnt (507, quotaLimitReached).");
+    EXPECT_EQ(report->failed.first().reason, refusal);
+    const QStringList lines = model->problemLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.contains(QStringLiteral("nicht durch OneDrive: ") + refusal);
+    })) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(cloudFilesByName().count(QStringLiteral("MVI_0003.MP4")), 0u);
+    EXPECT_TRUE(graph->violations().empty());
 }
 
 } // namespace quorvel::testing

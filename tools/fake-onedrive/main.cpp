@@ -126,6 +126,10 @@ public:
     /// Writes every file the drive gained since the last call.
     void write()
     {
+        const long long changes = m_graph.changeCount();
+        if (changes == m_changesWritten)
+            return;
+        m_changesWritten = changes;
         for (const auto& [path, content] : m_graph.files()) {
             if (m_written.count(path))
                 continue;
@@ -159,6 +163,7 @@ private:
     FakeGraph& m_graph;
     fs::path m_folder;
     std::map<std::string, std::size_t> m_written;
+    long long m_changesWritten = -1;
 };
 
 void printSettings(const FakeGraph& graph, const std::string& clientID)

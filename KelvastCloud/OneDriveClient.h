@@ -263,6 +263,9 @@ public:
                             const Progress& progress, const std::function<bool()>& isCancelled,
                             std::stop_token stop = {}) const;
     UploadedItem verifiedItem(const DriveItem& item, const Fingerprint& expected, std::stop_token stop = {}) const;
+    /// Whether the upload session still waits for the bytes from `first`
+    /// (asked after a connection dropped before a chunk's answer).
+    bool sessionAwaits(const QString& uploadURL, qint64 first, std::stop_token stop) const;
     DriveItem identicalExistingItem(const QStringList& components, const Fingerprint& expected,
                                     std::stop_token stop = {}) const;
 

@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 #include <xxhash.h>
 
 #include <array>
@@ -218,7 +219,19 @@ DriveItem OneDriveClient::sessionUpload(const QString& localFile, const QStringL
                         "bytes " + QByteArray::number(first) + '-' + QByteArray::number(offset - 1) + '/'
                             + QByteArray::number(total));
         put.body = std::move(chunk);
-        const HTTPReply reply = m_http->send(put, stop);
+        HTTPReply reply;
+        for (int resent = 0;; ++resent) {
+            try {
+                reply = m_http->send(put, stop);
+                break;
+            } catch (const TransportError&) {
+                // The connection went before the answer. The session says
+                // what it holds: a chunk of which it has nothing goes once
+                // more; anything else ends the upload as before.
+                if (resent >= 2 || !sessionAwaits(session.uploadUrl, first, stop))
+                    throw;
+            }
+        }
         put.body.clear();
         const int status = reply.response.status;
         if (status == 202) {
@@ -245,6 +258,32 @@ DriveItem OneDriveClient::sessionUpload(const QString& localFile, const QStringL
             throw OneDriveError::invalidResponse();
         throwRequestFailed(status, reply.body);
     }
+}
+
+bool OneDriveClient::sessionAwaits(const QString& uploadURL, qint64 first, std::stop_token stop) const
+{
+    HTTPRequest status;
+    status.method = "GET";
+    status.url = uploadURL;
+    status.timeout = std::chrono::seconds(30);
+    HTTPReply reply;
+    try {
+        reply = m_http->send(status, stop);
+    } catch (const TransportError&) {
+        return false;
+    }
+    if (reply.response.status != 200)
+        return false;
+    const nlohmann::json body = nlohmann::json::parse(reply.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("nextExpectedRanges") || !body["nextExpectedRanges"].is_array()
+        || body["nextExpectedRanges"].empty() || !body["nextExpectedRanges"][0].is_string())
+        return false;
+    // "start-" or "start-end": the first byte the session still waits for.
+    const std::string range = body["nextExpectedRanges"][0].get<std::string>();
+    const std::string start = range.substr(0, range.find('-'));
+    if (start.empty() || start.size() > 18 || start.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoll(start) == first;
 }
 
 DriveItem OneDriveClient::identicalExistingItem(const QStringList& components, const Fingerprint& expected,

@@ -20,7 +20,7 @@
 #include "KelvastCloud/OneDriveSnapshot.h"
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 #include "Quorvel/Team/TeamFileTransfer.h"
 #include "team/ProjectLayout.h"
 

@@ -13,7 +13,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 #include "Quorvel/Team/TeamService.h"
 #include "platform/Defaults.h"
 #include "team/ProjectLayout.h"

@@ -18,7 +18,7 @@
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 
 #include <QTimeZone>
 

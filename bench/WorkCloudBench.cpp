@@ -10,7 +10,7 @@
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 #include "KelvastCloud/tests/support/GraphClientFixture.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "platform/Defaults.h"

@@ -7,6 +7,7 @@
 #include "KelvastCloud/CloudTransferError.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/OneDriveError.h"
+#include "KelvastCloud/URLSessionHTTPClient.h"
 #include "KelvastCloud/tests/CloudTestSupport.h"
 #include "KelvastCloud/tests/support/GraphClientFixture.h"
 #include "files/VerifiedCopyError.h"
@@ -252,6 +253,49 @@ TEST_F(OneDriveTransferTest, AChunkResentAfterTheServerStoredItEndsTheUpload)
     EXPECT_EQ(error->status(), 416);
     EXPECT_FALSE(graph.item("a.bin"));
     EXPECT_EQ(sleeps.waits().size(), 1u);
+}
+
+TEST_F(OneDriveTransferTest, AChunkWhoseConnectionDroppedIsSentAgainOnlyWhileTheSessionStillWaitsForIt)
+{
+    // The connection closes after the request, before any answer: the
+    // session is asked where it stands and the chunk goes once more, at
+    // most twice; a third drop ends the upload and nothing is completed.
+    struct Row {
+        int drops;
+        bool arrives;
+    };
+    unsigned seed = 20;
+    for (const Row& row : {Row{1, true}, Row{2, true}, Row{3, false}}) {
+        SCOPED_TRACE(row.drops);
+        graph.clearLog();
+        const std::string content = randomBytes(5000000, seed++);
+        const QString name = QStringLiteral("drop-%1.bin").arg(row.drops);
+        graph.failNextChunks(FakeGraph::ChunkFault::dropped, row.drops, 1);
+        std::optional<UploadedItem> item;
+        std::optional<TransportError> error;
+        try {
+            item = client(327680).upload(write(name, content), name, fingerprintOf(content), {}, {});
+        } catch (const TransportError& dropped) {
+            error = dropped;
+        }
+        const std::vector<FakeGraph::Request> chunks = graph.requests("PUT", "/upload/");
+        const std::vector<FakeGraph::Request> asked = graph.requests("GET", "/upload/");
+        EXPECT_EQ(asked.size(), std::size_t(std::min(row.drops, 2)));
+        const auto stored = graph.item(name.toStdString());
+        if (row.arrives) {
+            ASSERT_TRUE(item);
+            ASSERT_TRUE(stored);
+            EXPECT_TRUE(stored->content == content);
+            EXPECT_EQ(chunks.size(), 16u + std::size_t(row.drops));
+            // The second chunk went again with the same range.
+            for (int i = 1; i <= row.drops + 1; ++i)
+                EXPECT_EQ(chunks[std::size_t(i)].header("Content-Range"), "bytes 327680-655359/5000000");
+        } else {
+            EXPECT_TRUE(error);
+            EXPECT_FALSE(stored);
+            EXPECT_EQ(chunks.size(), 4u);
+        }
+    }
 }
 
 TEST_F(OneDriveTransferTest, CancellingBetweenChunksSendsNothingMore)

@@ -148,8 +148,7 @@ std::unique_ptr<TeamService> AppServices::makeTeam(kelvast::OneDriveService& one
     TeamService::Environment environment;
     environment.graphBase = [] { return MakerServices::graphBase(kelvast::platform::Defaults::standard()); };
     environment.oauth = [](const QStringList& scopes) {
-        return kelvast::OneDriveConfig::oauth(
-            MakerServices::providerSettings(kelvast::platform::Defaults::standard()).microsoftClientID, scopes);
+        return MakerServices::microsoftSignIn(kelvast::platform::Defaults::standard(), scopes);
     };
     return std::make_unique<TeamService>(oneDrive, std::move(environment));
 }

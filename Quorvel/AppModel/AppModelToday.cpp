@@ -216,7 +216,13 @@ void AppModel::performTodayStep(const kelvast::TodayAgenda::Step& step)
             m_protection->startCompare();
         break;
     case Kind::setUpBackup:
-        setSetupSheet(SetupSheet::backup());
+        // "OneDrive verbinden": the Microsoft sign-in in the browser; once
+        // connected, OneDrive is the library's second place. While a
+        // sign-in runs or OneDrive is connected the backup sheet opens.
+        if (m_oneDrive->state() == kelvast::OneDriveService::State::signedOut)
+            m_oneDrive->signIn();
+        else
+            setSetupSheet(SetupSheet::backup());
         break;
     case Kind::compare:
         m_protection->startCompare();

@@ -1,6 +1,7 @@
 #include "Quorvel/AppModel/MakerServices.h"
 
 #include "KelvastCloud/KeychainScope.h"
+#include "KelvastCloud/RedirectGuard.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
@@ -49,6 +50,7 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("boxClientID"),
     QStringLiteral("boxRedirectHost"),
     QStringLiteral("graphBaseURL"),
+    QStringLiteral("microsoftAuthority"),
     QStringLiteral("oneDriveExpired"),
     QStringLiteral("oneDriveFolder"),
     QStringLiteral("oneDriveSignOutPending"),
@@ -145,14 +147,36 @@ QString graphBase(const kelvast::platform::Defaults& defaults)
     return detail_makerservices::setting(defaults, graphBaseKey(), QStringLiteral("https://graph.microsoft.com/v1.0"));
 }
 
+QString microsoftAuthorityKey()
+{
+    return QStringLiteral("microsoftAuthority");
+}
+
+QString microsoftAuthority(const kelvast::platform::Defaults& defaults)
+{
+    const QString published = kelvast::OAuthConfiguration::defaultAuthority();
+    const QString authority = detail_makerservices::setting(defaults, microsoftAuthorityKey(), published);
+    // The code, its verifier and the refresh tokens go to this address:
+    // only over https, or to this computer itself.
+    const std::optional<kelvast::RedirectGuard::Origin> origin = kelvast::RedirectGuard::originOf(authority);
+    const bool web = origin && (origin->scheme == QLatin1String("https") || origin->scheme == QLatin1String("http"));
+    return web && kelvast::RedirectGuard::maySendSignIn(authority) ? authority : published;
+}
+
+kelvast::OAuthConfiguration microsoftSignIn(const kelvast::platform::Defaults& defaults, const QStringList& scopes)
+{
+    kelvast::ProviderEndpoints endpoints = kelvast::ProviderEndpoints::published();
+    endpoints.microsoftAuthority = microsoftAuthority(defaults);
+    return kelvast::OneDriveConfig::oauth(providerSettings(defaults).microsoftClientID, scopes, endpoints);
+}
+
 std::unique_ptr<kelvast::OneDriveService> makeOneDrive(kelvast::platform::Defaults& defaults)
 {
     kelvast::OneDriveService::Setup setup;
     setup.supportFolder = SupportFile::supportFolder();
     setup.mayWrite = [] { return SupportFile::instanceLockState() == LockState::held; };
     setup.defaults = &defaults;
-    setup.oauth = kelvast::OneDriveConfig::oauth(providerSettings(defaults).microsoftClientID,
-                                                 kelvast::OAuthConfiguration::defaultScopes());
+    setup.oauth = microsoftSignIn(defaults, kelvast::OAuthConfiguration::defaultScopes());
     setup.tokenStore =
         kelvast::keychainScope::tokenStore(installationKeychain(), QStringLiteral("default"));
     setup.http = kelvast::RetryingHTTPClient::standard();

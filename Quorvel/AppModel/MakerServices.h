@@ -62,6 +62,15 @@ std::unique_ptr<kelvast::MorvaneAccountModel> makeAccountModel(const kelvast::pl
 QString graphBaseKey();
 QString graphBase(const kelvast::platform::Defaults& defaults);
 
+/// "microsoftAuthority": the identity platform's authority of the
+/// Microsoft sign-in, empty by default, so the published one is used; so is
+/// it for an address that is neither https nor on this computer.
+QString microsoftAuthorityKey();
+QString microsoftAuthority(const kelvast::platform::Defaults& defaults);
+/// The Microsoft sign-in with these scopes: the client id and the
+/// authority from the settings.
+kelvast::OAuthConfiguration microsoftSignIn(const kelvast::platform::Defaults& defaults, const QStringList& scopes);
+
 /// The OneDrive connection of the program: the support folder and its
 /// instance guard, the Microsoft sign-in from the settings, the tokens in
 /// the keychain under "default" (in memory only in the sealed scope).

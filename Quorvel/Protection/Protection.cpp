@@ -3,6 +3,8 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/OneDriveSnapshot.h"
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
 #include "core/Saturating.h"
@@ -319,6 +321,34 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
     uploadSignals = [] { return UploadSignals{}; };
     fingerprint = detail_protection::fingerprintFolder;
     preventSleep = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
+    // The OneDrive calls of a pass and of a run: the connection's own.
+    kelvast::OneDriveService* cloud = m_oneDrive;
+    runCloudRelocations = [cloud](std::function<void()> done) { cloud->runRelocations(std::move(done)); };
+    refreshCloudInventory = [cloud](std::function<void(const CloudListingProgress&)> progress,
+                                    std::function<void(const CloudListing&)> done) {
+        cloud->refreshSnapshot(
+            [progress](const kelvast::DriveRefreshProgress& report) {
+                if (!progress)
+                    return;
+                if (const auto* catching = std::get_if<kelvast::DriveRefreshProgress::CatchingUp>(&report.value))
+                    progress({catching->received, catching->since});
+                else
+                    progress({std::get<kelvast::DriveRefreshProgress::ListingFiles>(report.value).found, std::nullopt});
+            },
+            [done](kelvast::OneDriveService::Result<kelvast::DriveRefresh> result) {
+                if (result.value)
+                    done(CloudListing(std::move(result.value->inventory)));
+                else
+                    done(CloudListing(result.error ? kelvast::BatchCopier::reasonText(result.error)
+                                                   : QStringLiteral("unbekannter Fehler")));
+            });
+    };
+    refreshCloudQuota = [cloud] { cloud->refreshQuota(); };
+    cloudSyncRunner = [cloud](const QString& libraryFolder,
+                              const kelvast::RemoteInventory& remote) -> std::shared_ptr<const kelvast::CloudSyncRunner> {
+        std::optional<kelvast::CloudSyncRunner> runner = cloud->syncRunner(libraryFolder, remote.itemIDs);
+        return runner ? std::make_shared<const kelvast::CloudSyncRunner>(std::move(*runner)) : nullptr;
+    };
     monotonicSeconds = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };

@@ -14,7 +14,7 @@
 
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/KelvastApp/PendingPages.h"

@@ -52,6 +52,34 @@ TEST_F(ProviderSettingsTest, SettingsComeFromTheDefaultsAndStartEmpty)
     EXPECT_EQ(MakerServices::callbackSchemes(defaults()), (QStringList{"com.googleusercontent.apps.g", "db-k"}));
 }
 
+TEST_F(ProviderSettingsTest, TheMicrosoftAuthorityIsASettingOnlyOverHttpsOrOnThisComputer)
+{
+    EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(MakerServices::microsoftAuthorityKey()));
+    const QString published = kelvast::OAuthConfiguration::defaultAuthority();
+    EXPECT_EQ(MakerServices::microsoftAuthority(defaults()), published);
+    struct Row {
+        const char* setting;
+        bool taken;
+    };
+    for (const Row& row : {Row{"", false}, Row{"http://127.0.0.1:48100/identity", true},
+                           Row{"http://localhost:9/identity", true}, Row{"https://login.example/tenant/v2.0", true},
+                           Row{"http://login.example/identity", false}, Row{"ftp://127.0.0.1/identity", false},
+                           Row{"kein Link", false}}) {
+        SCOPED_TRACE(row.setting);
+        defaults().setString(MakerServices::microsoftAuthorityKey(), QString::fromUtf8(row.setting));
+        const QString expected = row.taken ? QString::fromUtf8(row.setting) : published;
+        EXPECT_EQ(MakerServices::microsoftAuthority(defaults()), expected);
+        // The personal and the team sign-in both go there.
+        defaults().setString(QStringLiteral("microsoftClientID"), QStringLiteral("ms"));
+        const kelvast::OAuthConfiguration signIn =
+            MakerServices::microsoftSignIn(defaults(), kelvast::OAuthConfiguration::teamScopes());
+        EXPECT_EQ(signIn.authorizeURL, expected + QStringLiteral("/authorize"));
+        EXPECT_EQ(signIn.tokenURL, expected + QStringLiteral("/token"));
+        EXPECT_EQ(signIn.clientID, QStringLiteral("ms"));
+        EXPECT_EQ(signIn.scopes, kelvast::OAuthConfiguration::teamScopes());
+    }
+}
+
 TEST_F(ProviderSettingsTest, SignInLinksOfSetUpProvidersAreHandedOver)
 {
     const QStringList arguments{"--x",

@@ -11,7 +11,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "team/ProjectLayout.h"
 #include "tasks/Assignment.h"

@@ -12,7 +12,7 @@
 #include "KelvastCloud/TeamUIError.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "core/Json.h"

@@ -204,8 +204,22 @@ TEST_F(TodayViewTest, StepActionsReachTheirStores)
     EXPECT_EQ(model->requestedSelection(), SidebarSelection::assignments());
     model->performTodayStep(Step::newExports(1));
     EXPECT_EQ(model->requestedSelection(), SidebarSelection::postPlan());
+    // "OneDrive verbinden" opens the Microsoft sign-in in the browser.
+    QStringList signIns;
+    const auto browserBefore = kelvast::platform::WebAuthSession::setBrowser([&signIns](const QString& url) {
+        signIns.append(url);
+        return true;
+    });
     model->performTodayStep(Step::setUpBackup());
+    EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
+    ASSERT_EQ(signIns.size(), 1);
+    EXPECT_TRUE(QUrl(signIns[0]).path().endsWith(QStringLiteral("/authorize"))) << signIns[0].toStdString();
+    EXPECT_NE(model->setupSheet(), SetupSheet::backup());
+    // While that sign-in waits, the step offers the backup sheet instead.
+    model->performTodayStep(Step::setUpBackup());
+    EXPECT_EQ(signIns.size(), 1);
     EXPECT_EQ(model->setupSheet(), SetupSheet::backup());
+    kelvast::platform::WebAuthSession::setBrowser(browserBefore);
 
     int opened = 0;
     model->openMainWindow = [&opened] { ++opened; };
@@ -336,8 +350,15 @@ TEST_F(TodayViewTest, PageInFiveStates)
         saveGrab(&view, QStringLiteral("today-no-backup"), QSize(900, 700));
         ASSERT_TRUE(view.status()->button());
         EXPECT_EQ(view.status()->button()->text(), kelvast::TodayAgenda::Step::setUpBackup().action());
+        int signIns = 0;
+        const auto browserBefore = kelvast::platform::WebAuthSession::setBrowser([&signIns](const QString&) {
+            ++signIns;
+            return true;
+        });
         view.status()->button()->click();
-        EXPECT_EQ(model->setupSheet(), SetupSheet::backup());
+        EXPECT_EQ(signIns, 1) << "the button starts the OneDrive sign-in";
+        EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
+        kelvast::platform::WebAuthSession::setBrowser(browserBefore);
         ASSERT_TRUE(view.recent());
         EXPECT_EQ(view.recent()->title(), QStringLiteral("Zuletzt unterwegs"));
         ASSERT_EQ(view.recent()->rows().size(), 3);

@@ -8,7 +8,7 @@
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 
 #include <atomic>
 #include <chrono>

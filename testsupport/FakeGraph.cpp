@@ -1,19 +1,30 @@
-#include "KelvastCloud/tests/support/FakeGraph.h"
+#include "testsupport/FakeGraph.h"
 
+#include "KelvastCloud/OAuthClient.h"
 #include "core/QuickXorHash.h"
 
 #ifdef KELVAST_FAKE_GRAPH_WITHOUT_GTEST
 #include <iostream>
-// Outside a test (the benchmarks) a broken rule is reported on stderr.
-#define ADD_FAILURE() std::cerr << "\n" << __FILE__ << ":" << __LINE__ << ": "
 #else
 #include <gtest/gtest.h>
 #endif
+
+#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
+
+// A broken rule: kept, and a failure of the running test (outside a test,
+// told on stderr).
+#define FAKE_GRAPH_VIOLATION(what)                                                                                    \
+    do {                                                                                                               \
+        std::ostringstream told_;                                                                                      \
+        told_ << what;                                                                                                 \
+        violation(told_.str());                                                                                        \
+    } while (false)
 
 namespace kelvast::test {
 
@@ -109,7 +120,7 @@ std::string FakeGraph::Request::header(const std::string& name) const
     return it == headers.end() ? std::string() : it->second;
 }
 
-FakeGraph::FakeGraph()
+FakeGraph::FakeGraph(int graphPort, int transferPort)
 {
     put(Item{rootID(), "root", "", true, {}, false, false, 1});
     for (httplib::Server* server : {&m_graph, &m_transfer}) {
@@ -136,8 +147,15 @@ FakeGraph::FakeGraph()
     m_transfer.Get(".*", transferHandler);
     m_transfer.Put(".*", transferHandler);
     m_transfer.Delete(".*", transferHandler);
-    m_graphPort = m_graph.bind_to_any_port("127.0.0.1");
-    m_transferPort = m_transfer.bind_to_any_port("127.0.0.1");
+    const auto bound = [](httplib::Server& server, int port) {
+        if (port == 0)
+            return server.bind_to_any_port("127.0.0.1");
+        if (!server.bind_to_port("127.0.0.1", port))
+            throw std::runtime_error("port " + std::to_string(port) + " on 127.0.0.1 is taken");
+        return port;
+    };
+    m_graphPort = bound(m_graph, graphPort);
+    m_transferPort = bound(m_transfer, transferPort);
     m_graphThread = std::thread([this] { m_graph.listen_after_bind(); });
     m_transferThread = std::thread([this] { m_transfer.listen_after_bind(); });
     while (!m_graph.is_running() || !m_transfer.is_running())
@@ -307,6 +325,12 @@ void FakeGraph::move(const std::string& path, const std::string& newParentPath, 
     ++moved.version;
     put(std::move(moved));
     record(*id);
+}
+
+long long FakeGraph::changeCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_sequence;
 }
 
 std::map<std::string, std::string> FakeGraph::files() const
@@ -481,6 +505,8 @@ void FakeGraph::serveGraph(const httplib::Request& raw, httplib::Response& respo
     Answer answer;
     if (std::optional<Answer> given = intercept ? intercept(request) : std::nullopt) {
         answer = std::move(*given);
+    } else if (raw.path.rfind("/identity/", 0) == 0) {
+        answer = identity(raw.path, raw);
     } else {
         if (latency && request.target.find("/children") != std::string::npos && request.method == "GET")
             std::this_thread::sleep_for(latency());
@@ -511,7 +537,38 @@ void FakeGraph::serveTransfer(const httplib::Request& raw, httplib::Response& re
         intercept = m_intercept;
     }
     if (request.hasHeader("Authorization"))
-        ADD_FAILURE() << "a bearer token reached the transfer host: " << request.method << " " << request.target;
+        FAKE_GRAPH_VIOLATION("a bearer token reached the transfer host: " << request.method << " " << request.target);
+    if (request.method == "PUT" && request.target.rfind("/upload/", 0) == 0) {
+        std::optional<ChunkFault> fault;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_chunkFaults > 0 && m_chunksBeforeFault > 0) {
+                --m_chunksBeforeFault;
+            } else if (m_chunkFaults > 0) {
+                --m_chunkFaults;
+                fault = m_chunkFault;
+            }
+        }
+        if (fault == ChunkFault::tooManyRequests || fault == ChunkFault::busy) {
+            const Answer refused = *fault == ChunkFault::tooManyRequests
+                ? Answer::error(429, "activityLimitReached", "Too many requests")
+                : Answer::error(503, "serviceNotAvailable", "Service unavailable");
+            response.status = refused.status;
+            for (const auto& [name, value] : refused.headers)
+                response.set_header(name, value);
+            response.set_header("Retry-After", "1");
+            response.body = refused.body;
+            return;
+        }
+        if (fault == ChunkFault::dropped) {
+            // The head goes out, then the connection closes before a body
+            // byte: the client never learns what became of the chunk.
+            response.status = 200;
+            response.set_content_provider(
+                64, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+    }
     Answer answer;
     if (std::optional<Answer> given = intercept ? intercept(request) : std::nullopt) {
         answer = std::move(*given);
@@ -526,13 +583,175 @@ void FakeGraph::serveTransfer(const httplib::Request& raw, httplib::Response& re
     response.body = std::move(answer.body);
 }
 
+void FakeGraph::setQuota(std::optional<long long> totalBytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_quotaTotal = totalBytes;
+}
+
+void FakeGraph::failNextChunks(ChunkFault fault, int count, int after)
+{
+    const std::lock_guard lock(m_mutex);
+    m_chunkFault = fault;
+    m_chunkFaults = count;
+    m_chunksBeforeFault = after;
+}
+
+QString FakeGraph::authority() const
+{
+    return QString::fromStdString(graphOrigin()) + QStringLiteral("/identity");
+}
+
+void FakeGraph::setTokenLifetime(std::chrono::seconds lifetime)
+{
+    const std::lock_guard lock(m_mutex);
+    m_tokenLifetime = lifetime;
+}
+
+void FakeGraph::expireTokens()
+{
+    const std::lock_guard lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [token, until] : m_accessTokens)
+        until = std::min(until, now);
+}
+
+int FakeGraph::codeExchanges() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_codeExchanges;
+}
+
+int FakeGraph::refreshes() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_refreshes;
+}
+
+std::vector<std::string> FakeGraph::violations() const
+{
+    const std::lock_guard lock(m_violationMutex);
+    return m_violations;
+}
+
+void FakeGraph::violation(const std::string& what)
+{
+    {
+        const std::lock_guard lock(m_violationMutex);
+        m_violations.push_back(what);
+    }
+#ifdef KELVAST_FAKE_GRAPH_WITHOUT_GTEST
+    std::cerr << "fake Graph refused: " << what << std::endl;
+#else
+    ADD_FAILURE() << what;
+#endif
+}
+
+long long FakeGraph::usedBytes() const
+{
+    long long used = 0;
+    for (const auto& [id, item] : m_items)
+        used += (long long)item.content.size();
+    return used;
+}
+
+bool FakeGraph::accepts(const std::string& authorization) const
+{
+    const std::string prefix = "Bearer ";
+    if (authorization.rfind(prefix, 0) != 0)
+        return false;
+    const std::string token = authorization.substr(prefix.size());
+    if (!m_validToken.empty() && token == m_validToken)
+        return true;
+    const auto it = m_accessTokens.find(token);
+    return it != m_accessTokens.end() && std::chrono::steady_clock::now() < it->second;
+}
+
+std::string FakeGraph::issueTokens(const std::string& scope)
+{
+    std::random_device random;
+    const auto fresh = [&](const char* kind) {
+        std::ostringstream text;
+        text << kind << '-' << ++m_issued << '-' << std::hex << random() << random();
+        return text.str();
+    };
+    const std::string access = fresh("access");
+    const std::string refresh = fresh("refresh");
+    m_accessTokens[access] = std::chrono::steady_clock::now() + m_tokenLifetime;
+    m_refreshTokens.insert(refresh);
+    return json{{"token_type", "Bearer"},
+                {"scope", scope},
+                {"expires_in", m_tokenLifetime.count()},
+                {"access_token", access},
+                {"refresh_token", refresh}}
+        .dump();
+}
+
+FakeGraph::Answer FakeGraph::identity(const std::string& path, const httplib::Request& request)
+{
+    const auto refused = [](const std::string& code, const std::string& description) {
+        return Answer::json(400, json{{"error", code}, {"error_description", description}}.dump());
+    };
+    const std::lock_guard lock(m_mutex);
+    if (path == "/identity/authorize" && request.method == "GET") {
+        const std::string redirect = request.get_param_value("redirect_uri");
+        const std::string state = request.get_param_value("state");
+        if (redirect.empty() || request.get_param_value("client_id").empty()
+            || request.get_param_value("response_type") != "code")
+            return refused("invalid_request", "client_id, redirect_uri and response_type=code are needed");
+        if (request.get_param_value("code_challenge").empty()
+            || request.get_param_value("code_challenge_method") != "S256")
+            return refused("invalid_request", "a PKCE challenge (S256) is needed");
+        std::random_device random;
+        std::ostringstream code;
+        code << "code-" << std::hex << random() << random() << random();
+        m_grants[code.str()] =
+            Grant{request.get_param_value("code_challenge"), redirect, request.get_param_value("client_id")};
+        Answer answer;
+        answer.status = 302;
+        const std::string link = redirect + (redirect.find('?') == std::string::npos ? "?" : "&") + "code="
+            + code.str() + "&state=" + httplib::detail::encode_query_param(state);
+        answer.headers.push_back({"Location", link});
+        return answer;
+    }
+    if (path == "/identity/token" && request.method == "POST") {
+        const std::string grantType = queryValue(request.body, "grant_type");
+        const std::string scope = queryValue(request.body, "scope");
+        if (grantType == "authorization_code") {
+            const auto grant = m_grants.find(queryValue(request.body, "code"));
+            if (grant == m_grants.end())
+                return refused("invalid_grant", "unknown or used code");
+            // A code is good for one exchange, right or wrong.
+            const Grant given = grant->second;
+            m_grants.erase(grant);
+            if (queryValue(request.body, "client_id") != given.clientID
+                || queryValue(request.body, "redirect_uri") != given.redirectURI)
+                return refused("invalid_grant", "client or redirect differs from the authorization");
+            const std::string verifier = queryValue(request.body, "code_verifier");
+            if (PKCE::fromVerifier(QString::fromStdString(verifier)).challenge.toStdString() != given.challenge)
+                return refused("invalid_grant", "the code verifier does not match the challenge");
+            ++m_codeExchanges;
+            return Answer::json(200, issueTokens(scope));
+        }
+        if (grantType == "refresh_token") {
+            const auto known = m_refreshTokens.find(queryValue(request.body, "refresh_token"));
+            if (known == m_refreshTokens.end())
+                return refused("invalid_grant", "unknown refresh token");
+            ++m_refreshes;
+            return Answer::json(200, issueTokens(scope));
+        }
+        return refused("unsupported_grant_type", grantType);
+    }
+    return Answer::error(404, "notFound", path);
+}
+
 FakeGraph::Answer FakeGraph::route(const Request& request)
 {
     std::unique_lock lock(m_mutex);
-    if (request.header("Authorization") != "Bearer " + m_validToken)
+    if (!accepts(request.header("Authorization")))
         return Answer::error(401, "InvalidAuthenticationToken", "Access token has expired.");
     if (request.method == "DELETE") {
-        ADD_FAILURE() << "DELETE sent: " << request.target;
+        FAKE_GRAPH_VIOLATION("DELETE sent: " << request.target);
         return Answer::error(405, "notAllowed");
     }
     std::string path = request.target;
@@ -564,14 +783,24 @@ FakeGraph::Answer FakeGraph::route(const Request& request)
         return Answer::error(400, "invalidRequest", path);
     }
 
-    if (rest.empty())
+    if (rest.empty()) {
+        json quota{{"total", 1000}, {"used", 400}, {"deleted", 12}};
+        if (m_quotaTotal) {
+            const long long used = usedBytes();
+            quota = {{"total", *m_quotaTotal},
+                     {"used", used},
+                     {"remaining", std::max(0LL, *m_quotaTotal - used)},
+                     {"deleted", 0},
+                     {"state", used >= *m_quotaTotal ? "exceeded" : "normal"}};
+        }
         return Answer::json(200,
                             json{{"id", driveID()},
                                  {"name", "Dokumente"},
                                  {"driveType", "documentLibrary"},
                                  {"webUrl", "https://contoso.example/sites/team/Dokumente"},
-                                 {"quota", {{"total", 1000}, {"used", 400}, {"deleted", 12}}}}
+                                 {"quota", quota}}
                                 .dump());
+    }
     if (rest == "/root/delta")
         return Answer::json(200, deltaPage(query));
     if (rest == "/root" || rest == "/root/children")
@@ -616,7 +845,7 @@ FakeGraph::Answer FakeGraph::routeItem(std::unique_lock<std::mutex>& lock, const
     if (rest == "/children" && request.method == "POST") {
         json body = json::parse(request.body, nullptr, false);
         if (!body.is_object() || body.value("@microsoft.graph.conflictBehavior", "") != "fail")
-            ADD_FAILURE() << "folder created without conflict behaviour fail: " << request.body;
+            FAKE_GRAPH_VIOLATION("folder created without conflict behaviour fail: " << request.body);
         const std::string name = body.is_object() ? body.value("name", "") : "";
         if (childNamed(itemID, name))
             return Answer::error(409, "nameAlreadyExists", "exists");
@@ -627,7 +856,7 @@ FakeGraph::Answer FakeGraph::routeItem(std::unique_lock<std::mutex>& lock, const
     }
     if (rest.empty() && request.method == "PATCH") {
         if (queryValue(query, "@microsoft.graph.conflictBehavior") != "fail")
-            ADD_FAILURE() << "moved without conflict behaviour fail: " << request.target;
+            FAKE_GRAPH_VIOLATION("moved without conflict behaviour fail: " << request.target);
         json body = json::parse(request.body, nullptr, false);
         if (!body.is_object() || !body.contains("parentReference") || !body.contains("name"))
             return Answer::error(400, "invalidRequest");
@@ -658,7 +887,7 @@ FakeGraph::Answer FakeGraph::routeItem(std::unique_lock<std::mutex>& lock, const
         json body = json::parse(request.body, nullptr, false);
         if (!body.is_object() || !body.contains("item")
             || body["item"].value("@microsoft.graph.conflictBehavior", "") != "fail")
-            ADD_FAILURE() << "upload session without conflict behaviour fail: " << request.body;
+            FAKE_GRAPH_VIOLATION("upload session without conflict behaviour fail: " << request.body);
         if (childNamed(byPathParent, byPathName))
             return Answer::error(409, "nameAlreadyExists", "exists");
         const std::string session = "session-" + std::to_string(m_nextID++);
@@ -686,18 +915,20 @@ FakeGraph::Answer FakeGraph::write(const Request& request, const std::string& pa
         if (existing)
             return Answer::error(409, "nameAlreadyExists", "exists");
         if (request.hasHeader("If-Match"))
-            ADD_FAILURE() << "If-Match on a create";
+            FAKE_GRAPH_VIOLATION("If-Match on a create");
     } else if (behaviour == "replace") {
         if (!request.hasHeader("If-Match")) {
-            ADD_FAILURE() << "replaced without If-Match: " << request.target;
+            FAKE_GRAPH_VIOLATION("replaced without If-Match: " << request.target);
             return Answer::error(400, "invalidRequest");
         }
         if (!existing || eTag(m_items.at(*existing)) != request.header("If-Match"))
             return Answer::error(412, "resourceModified", "The eTag does not match.");
     } else {
-        ADD_FAILURE() << "content written without conflict behaviour fail: " << request.target;
+        FAKE_GRAPH_VIOLATION("content written without conflict behaviour fail: " << request.target);
         return Answer::error(400, "invalidRequest");
     }
+    if (m_quotaTotal && usedBytes() + (long long)request.body.size() > *m_quotaTotal)
+        return Answer::error(507, "quotaLimitReached", "Insufficient Space Available");
     std::string id;
     if (existing) {
         id = *existing;
@@ -793,6 +1024,13 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request, const std::string&
             return Answer::error(404, "itemNotFound");
         return Answer{200, it->second.content, {{"Content-Type", "application/octet-stream"}}};
     }
+    if (request.method == "GET" && request.target.rfind("/upload/", 0) == 0) {
+        const auto it = m_sessions.find(request.target.substr(8));
+        if (it == m_sessions.end())
+            return Answer::error(404, "itemNotFound", "session");
+        return Answer::json(200,
+                            json{{"nextExpectedRanges", {std::to_string(it->second.received.size()) + "-"}}}.dump());
+    }
     if (request.method == "PUT" && request.target.rfind("/upload/", 0) == 0) {
         const auto it = m_sessions.find(request.target.substr(8));
         if (it == m_sessions.end())
@@ -811,7 +1049,9 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request, const std::string&
         if (first != (long long)session.received.size())
             return Answer::error(416, "invalidRange", "Unexpected fragment start.");
         if (last + 1 < total && length % 327680 != 0)
-            ADD_FAILURE() << "a non-final chunk of " << length << " bytes";
+            FAKE_GRAPH_VIOLATION("a non-final chunk of " << length << " bytes");
+        if (m_quotaTotal && first == 0 && usedBytes() + total > *m_quotaTotal)
+            return Answer::error(507, "quotaLimitReached", "Insufficient Space Available");
         session.total = total;
         // Room for the whole file at once (within reason), so the stored
         // bytes are not moved again with every chunk.
@@ -835,7 +1075,7 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request, const std::string&
         return Answer::json(201, itemJSON(m_items[id]));
     }
     if (request.method == "DELETE")
-        ADD_FAILURE() << "DELETE sent to the transfer host: " << request.target;
+        FAKE_GRAPH_VIOLATION("DELETE sent to the transfer host: " << request.target);
     return Answer::error(400, "invalidRequest");
 }
 

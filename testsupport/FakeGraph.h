@@ -12,11 +12,21 @@
 // content writes (409, 412), folder creation, "/content" as a 302 to the
 // transfer host, sites and libraries.
 //
+// Beside Graph it stands in for the identity platform below `authority()`:
+// "/authorize" answers at once with the redirect to the caller's link (code
+// and state), "/token" exchanges the code against its PKCE verifier and
+// refreshes; the access tokens it issues expire after `setTokenLifetime`.
+// The faults of a real provider can be switched on: 429 with Retry-After,
+// 503, a connection that drops before the chunk is answered, expired
+// tokens, a full drive.
+//
 // Like every fake provider of the tests it fails the running test on a
 // write that could replace something unguarded: an item created without
 // conflict behaviour "fail", replaced without "If-Match", a non-final chunk
 // that is not a multiple of 327,680 bytes, any DELETE, or a token sent to
-// the transfer host.
+// the transfer host. A DELETE and a replace without "If-Match" are refused;
+// outside a test every such request is kept in `violations()` and told on
+// stderr. The stand-in program (tools/fake-onedrive) serves this fake.
 
 #include <httplib.h>
 
@@ -74,7 +84,9 @@ public:
         int version = 1;
     };
 
-    FakeGraph();
+    /// Ports 0: any free port. Throws std::runtime_error when a given port
+    /// cannot be bound.
+    explicit FakeGraph(int graphPort = 0, int transferPort = 0);
     ~FakeGraph();
     FakeGraph(const FakeGraph&) = delete;
     FakeGraph& operator=(const FakeGraph&) = delete;
@@ -101,6 +113,8 @@ public:
     void move(const std::string& path, const std::string& newParentPath, const std::string& newName);
     /// Every file below the root by path, with its content.
     std::map<std::string, std::string> files() const;
+    /// Grows with every change of the drive's items (what a delta reports).
+    long long changeCount() const;
     void setReported(const std::string& path, bool withoutSize, bool withoutHash);
 
     // Behaviour.
@@ -124,6 +138,34 @@ public:
     /// The chunk with this index (from 0) of the next upload session is
     /// stored, but answered 503 as if the server were busy.
     void setBusyAfterStoringChunk(int index);
+    /// The drive's size: the quota reports it with the stored bytes as
+    /// used, and an upload that would not fit is refused (507
+    /// "quotaLimitReached"). Unset: a fixed small quota is reported and
+    /// nothing is refused.
+    void setQuota(std::optional<long long> totalBytes);
+
+    /// Faults of upload chunks, for `count` chunks after the next `after`
+    /// ones: answered 429 with "Retry-After: 1", or 503, without storing
+    /// them; or the connection closed before an answer, nothing of the
+    /// chunk stored.
+    enum class ChunkFault { tooManyRequests, busy, dropped };
+    void failNextChunks(ChunkFault fault, int count = 1, int after = 0);
+
+    // The identity platform.
+    /// "<graph origin>/identity": "/authorize" and "/token" below it.
+    QString authority() const;
+    /// Lifetime of the access tokens it issues (one hour unless set).
+    void setTokenLifetime(std::chrono::seconds lifetime);
+    /// Every access token issued so far is refused from now on (401), as
+    /// when its time is up; the refresh tokens stay good.
+    void expireTokens();
+    /// Codes exchanged and tokens refreshed so far.
+    int codeExchanges() const;
+    int refreshes() const;
+
+    /// The requests refused as unsafe writes (and any other broken rule).
+    std::vector<std::string> violations() const;
+
     /// Sites of a search and libraries of a site, as raw JSON arrays.
     void setSites(std::string valueArray);
     void setLibraries(std::string valueArray);
@@ -147,7 +189,18 @@ private:
         std::string parent;
     };
 
+    struct Grant {
+        std::string challenge;
+        std::string redirectURI;
+        std::string clientID;
+    };
+
     void serveGraph(const httplib::Request& request, httplib::Response& response);
+    Answer identity(const std::string& path, const httplib::Request& request);
+    std::string issueTokens(const std::string& scope);
+    bool accepts(const std::string& authorization) const;
+    void violation(const std::string& what);
+    long long usedBytes() const;
     void serveTransfer(const httplib::Request& request, httplib::Response& response);
     Answer route(const Request& request);
     Answer routeItem(std::unique_lock<std::mutex>& lock, const Request& request, const std::string& itemID,
@@ -203,6 +256,20 @@ private:
     std::function<std::chrono::milliseconds()> m_latency;
     std::function<std::optional<Answer>(const Request&)> m_intercept;
     std::vector<Request> m_log;
+    std::optional<long long> m_quotaTotal;
+    ChunkFault m_chunkFault = ChunkFault::busy;
+    int m_chunkFaults = 0;
+    int m_chunksBeforeFault = 0;
+    std::map<std::string, Grant> m_grants;
+    /// Issued access tokens and when each stops being accepted.
+    std::map<std::string, std::chrono::steady_clock::time_point> m_accessTokens;
+    std::set<std::string> m_refreshTokens;
+    std::chrono::seconds m_tokenLifetime{3600};
+    int m_codeExchanges = 0;
+    int m_refreshes = 0;
+    int m_issued = 0;
+    mutable std::mutex m_violationMutex;
+    std::vector<std::string> m_violations;
 };
 
 } // namespace kelvast::test

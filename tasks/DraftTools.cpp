@@ -35,9 +35,28 @@ Platform platformOf(const QString& text)
     return *platform;
 }
 
+/// `read()`, whose decoding error names the key it failed on: its detail
+/// gets ": " and the key appended ("Text erwartet: hook"), so a caller can
+/// say which argument was wrong. The error's message stays the one sentence
+/// of every unreadable file.
+template <typename Read> auto keyed(const char* key, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const DecodingError& error) {
+        throw DecodingError(error.detail() + QStringLiteral(": ") + QString::fromUtf8(key));
+    }
+}
+
 std::optional<QString> optionalText(const Json& object, const char* key)
 {
-    return coding::presentMember<QString>(object, key, coding::text);
+    return keyed(key, [&] { return coding::presentMember<QString>(object, key, coding::text); });
+}
+
+QString requiredText(const Json& object, const char* key)
+{
+    const Json& value = json::required(object, key); // its error names the key already
+    return keyed(key, [&] { return coding::text(value); });
 }
 
 QStringList textList(const Json& value)
@@ -350,14 +369,15 @@ void from_json(const Json& j, DraftTools::Proposal& p)
     using detail_draft_tools::optionalText;
     json::requireObject(j);
     DraftTools::Proposal read;
-    read.title = coding::text(json::required(j, "title"));
-    read.format = coding::text(json::required(j, "format"));
+    read.title = detail_draft_tools::requiredText(j, "title");
+    read.format = detail_draft_tools::requiredText(j, "format");
     read.platform = optionalText(j, "platform");
     read.hook = optionalText(j, "hook");
     read.body = optionalText(j, "body");
     read.caption = optionalText(j, "caption");
     read.adventure = optionalText(j, "adventure");
-    read.material = coding::presentMember<QStringList>(j, "material", detail_draft_tools::textList);
+    read.material = detail_draft_tools::keyed(
+        "material", [&] { return coding::presentMember<QStringList>(j, "material", detail_draft_tools::textList); });
     read.pillar = optionalText(j, "pillar");
     read.reason = optionalText(j, "reason");
     read.templateID = optionalText(j, "template");
@@ -387,7 +407,8 @@ void from_json(const Json& j, DraftTools::Refinement& r)
     read.title = optionalText(j, "title");
     read.hook = optionalText(j, "hook");
     read.body = optionalText(j, "body");
-    read.append = coding::presentMember<bool>(j, "append", coding::boolean);
+    read.append = detail_draft_tools::keyed(
+        "append", [&] { return coding::presentMember<bool>(j, "append", coding::boolean); });
     read.caption = optionalText(j, "caption");
     read.format = optionalText(j, "format");
     read.platform = optionalText(j, "platform");

@@ -60,7 +60,8 @@ size_t qHash(const DraftToolError& error, size_t seed = 0) noexcept;
 struct DraftTools {
     /// One draft as the assistant proposes it. JSON keys are the field
     /// names; "title" and "format" are required strings, the others may be
-    /// missing or null; a value of another type fails.
+    /// missing or null; a value of another type fails with a DecodingError
+    /// whose detail ends in ": " and the key. Other keys are ignored.
     struct Proposal {
         QString title;
         QString format;
@@ -78,6 +79,8 @@ struct DraftTools {
     };
 
     /// A change of one open draft; an absent field leaves that part alone.
+    /// Read from JSON as a proposal is: a value of the wrong type fails
+    /// naming its key, other keys are ignored.
     struct Refinement {
         std::optional<QString> title;
         std::optional<QString> hook;

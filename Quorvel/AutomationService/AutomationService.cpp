@@ -1,6 +1,7 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
 #include "Quorvel/AutomationService/AutomationAssignments.h"
+#include "Quorvel/AutomationService/AutomationBrands.h"
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
 #include "Quorvel/Services/AppVersionString.h"
@@ -97,6 +98,7 @@ AutomationService::AutomationService(Environment environment) : m_environment(st
                 return service.requestBackup(model);
             }));
     setGroup(Group::assignments, AutomationAssignments::group());
+    setGroup(Group::brands, AutomationBrands::group());
     setGroup(Group::posts, AutomationPosts::group());
 }
 

@@ -162,9 +162,12 @@ TEST_F(AutomationServiceTest, TheRealClientListsAndCallsToolsOnLoopback)
     // An earlier name reaches the tool that took over its job.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("list_folders"), {}); }),
               textResult(QStringLiteral("list_folders → list_collections")));
-    // Offered, but no handler claims it yet; an earlier name is named as sent.
+    // A group tool answers through the same road.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("list_brands"), {}); }),
-              textResult(QStringLiteral("Unbekanntes Werkzeug list_brands."), true));
+              textResult(QStringLiteral("Noch keine Marke. Marken legt der Nutzer in der App an (Aufträge › Marken).")));
+    // Offered, but no handler claims it yet; an earlier name is named as sent.
+    EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("update_post"), {}); }),
+              textResult(QStringLiteral("Unbekanntes Werkzeug update_post."), true));
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("my_tasks"), {}); }),
               textResult(QStringLiteral("Unbekanntes Werkzeug my_tasks."), true));
 

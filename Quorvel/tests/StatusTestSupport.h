@@ -53,6 +53,7 @@ public:
     using LibraryStore::setState;
     using LibraryStore::setNeedsAccess;
     using LibraryStore::setTrips;
+    using LibraryStore::setFiles;
     void refresh() override { ++refreshes; }
     int refreshes = 0;
 };

@@ -329,6 +329,43 @@ TEST(DraftTools, ArgumentsFromJson)
     EXPECT_EQ(qHash(refinement), qHash(Json(refinement).get<DraftTools::Refinement>()));
 }
 
+TEST(DraftTools, ADecodingErrorNamesTheKeyItFailedOn)
+{
+    using testing::parse;
+    const auto detailOf = [](const Json& json, auto read) -> QString {
+        try {
+            read(json);
+        } catch (const DecodingError& error) {
+            // The message stays the one sentence of every unreadable file.
+            EXPECT_EQ(error.message(), DecodingError().message());
+            return error.detail();
+        }
+        return QStringLiteral("(kein Fehler)");
+    };
+    const auto proposal = [](const Json& json) { json.get<DraftTools::Proposal>(); };
+    const auto refinement = [](const Json& json) { json.get<DraftTools::Refinement>(); };
+    const struct {
+        const char* json;
+        bool isProposal;
+        const char* detail;
+    } rows[] = {
+        {R"({"title":1,"format":"reel"})", true, "Text erwartet: title"},
+        {R"({"title":"T"})", true, "Schlüssel fehlt: format"},
+        {R"({"title":"T","format":"reel","hook":5})", true, "Text erwartet: hook"},
+        {R"({"title":"T","format":"reel","material":"a"})", true, "Liste erwartet: material"},
+        {R"({"title":"T","format":"reel","material":["a",2]})", true, "Text erwartet: material"},
+        {R"({"hook":5})", false, "Text erwartet: hook"},
+        {R"({"body":"x","pillar":[]})", false, "Text erwartet: pillar"},
+        {R"({"append":"ja"})", false, "Wahrheitswert erwartet: append"},
+        {R"({"draft":5,"hook":"gut"})", false, "(kein Fehler)"},
+    };
+    for (const auto& row : rows) {
+        const Json json = parse(row.json);
+        const QString detail = row.isProposal ? detailOf(json, proposal) : detailOf(json, refinement);
+        EXPECT_EQ(detail, QString::fromUtf8(row.detail)) << row.json;
+    }
+}
+
 TEST(DraftTools, BrandTexts)
 {
     BrandProfile b = nordlicht();

@@ -393,6 +393,12 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     type(inspector.ratingControl(), Qt::Key_4);
     EXPECT_EQ(shown(a), 4);
 
+    // A recording outside the library has no rating key: capture rows only.
+    inspect({MediaItem(QStringLiteral("lose"), file, QStringLiteral("IMG_0042.JPG"))});
+    EXPECT_EQ(inspector.ratingControl(), nullptr);
+    ASSERT_NE(inspector.captureSection(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.captureRows().size() == 2; }, 10000));
+
     inspect({inspectorPhoto(a, file), inspectorPhoto(b)});
     ASSERT_NE(inspector.ratingControl(), nullptr);
     EXPECT_EQ(inspector.captureSection(), nullptr) << "several recordings share the rating row only";

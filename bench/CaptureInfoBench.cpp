@@ -154,8 +154,10 @@ int main(int argc, char** argv)
     };
     const int rounds = bench::rounds();
     const bench::Summary summary =
-        bench::compare("CaptureInfo::read against exiv2 -pt and ffprobe -show_streams of the same files", rounds,
-                       readerRun, reference);
+        bench::compare(ffprobe.isEmpty()
+                           ? "CaptureInfo::read against exiv2 -pt and FFmpeg's stream probe of the same files"
+                           : "CaptureInfo::read against exiv2 -pt and ffprobe -show_streams of the same files",
+                       rounds, readerRun, reference);
     const double files = photoCount + videoCount;
     std::printf("  %.1f µs per file (median), the tools %.1f µs\n", 1e6 * summary.projectSeconds / files,
                 1e6 * summary.referenceSeconds / files);

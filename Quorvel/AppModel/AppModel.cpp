@@ -158,6 +158,18 @@ std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& v
     return std::make_unique<CardSession>(volume, card, library);
 }
 
+QList<MediaItem> AppModel::inspectedItems() const
+{
+    if (m_viewer) {
+        if (m_viewer->index < 0 || m_viewer->index >= m_viewer->items.size())
+            return {};
+        return {m_viewer->items.at(m_viewer->index)};
+    }
+    if (m_selectionInfo)
+        return m_selectionInfo->selected;
+    return {};
+}
+
 // ---- construction -----------------------------------------------------------
 
 AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
@@ -185,6 +197,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_workflow = services->makeWorkflow();
     m_rejects = std::make_unique<RejectService>();
     m_posting = std::make_unique<PostPrepService>();
+    connect(this, &AppModel::viewerChanged, this, &AppModel::inspectedItemsChanged);
+    connect(this, &AppModel::selectionInfoChanged, this, &AppModel::inspectedItemsChanged);
     m_edited = services->makeEdited();
     m_exportWatch = services->makeExportWatch();
     m_editsBridge = std::make_unique<EditsBridge>();

@@ -262,6 +262,10 @@ public:
     {
         assign(m_selectionInfo, info, &AppModel::selectionInfoChanged);
     }
+    /// The recordings the inspector shows: the viewer's current item while
+    /// the viewer is open (none when its index lies outside its items), else
+    /// the grid's selected items, else none. Follows `inspectedItemsChanged`.
+    QList<MediaItem> inspectedItems() const;
     /// The page's cover and remove actions for the grid's selection, copied
     /// here by the grid while it has a selection and called by the selection
     /// bar; empty when the page has no such action. Not observed.
@@ -739,6 +743,8 @@ signals:
     void viewerChanged();
     void gridSelectionChanged();
     void selectionInfoChanged();
+    /// The viewer or the selection changed, and with them possibly `inspectedItems`.
+    void inspectedItemsChanged();
     void zoomableGridsChanged();
     void projectPromptChanged();
     void projectMediaPickerChanged();

@@ -143,6 +143,22 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (auto* elements = elementsOf(widget()); elements && elements->isAccessiblyAdjustable())
+            names << increaseAction() << decreaseAction();
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        auto* elements = elementsOf(widget());
+        if (elements && elements->isAccessiblyAdjustable() && (name == increaseAction() || name == decreaseAction())) {
+            elements->adjustAccessibleValue(name == increaseAction() ? 1 : -1);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
     int childCount() const override { return int(elementList().size()); }
     QAccessibleInterface* child(int index) const override
     {

@@ -44,6 +44,10 @@ public:
     virtual QAccessible::Role accessibleRole() const { return QAccessible::Grouping; }
     /// The value of the widget itself (read with its accessible name).
     virtual QString accessibleValue() const { return {}; }
+    /// Offers the increase and decrease actions (an adjustable value).
+    virtual bool isAccessiblyAdjustable() const { return false; }
+    /// The increase (+1) or decrease (-1) action of an adjustable widget.
+    virtual void adjustAccessibleValue(int step) { (void)step; }
 };
 
 /// Installs the interface factory for every widget that derives from

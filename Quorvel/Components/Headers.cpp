@@ -19,15 +19,15 @@ namespace quorvel {
 
 GentleBreathing::GentleBreathing(QWidget* target) : QObject(target), m_target(target)
 {
-    // One cycle: on (opaque, 1.5 up) → off (0.55, 1.5 down) → on, 2.4 s per change.
+    // One breath, linear in time: `look` turns it into two eased phases.
     m_animation.setStartValue(0.0);
-    m_animation.setKeyValueAt(0.5, 1.0);
-    m_animation.setEndValue(0.0);
-    m_animation.setDuration(4800);
-    m_animation.setEasingCurve(QEasingCurve::InOutSine);
+    m_animation.setEndValue(1.0);
+    m_animation.setDuration(2 * phaseMilliseconds);
     m_animation.setLoopCount(-1);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toDouble()); });
     connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { setActive(m_active); });
+    if (target)
+        target->installEventFilter(this);
 }
 
 GentleBreathing::~GentleBreathing()
@@ -35,32 +35,67 @@ GentleBreathing::~GentleBreathing()
     m_animation.stop();
 }
 
+std::pair<double, double> GentleBreathing::look(double progress)
+{
+    // 0 at the start and end of the breath, 1 halfway; a cosine eases both
+    // phases in and out.
+    const double up = (1 - std::cos(2 * M_PI * progress)) / 2;
+    return {0.55 + 0.45 * up, 1.5 - 3.0 * up};
+}
+
 void GentleBreathing::setActive(bool active)
 {
     m_active = active;
     if (active && !ReduceMotion::isOn()) {
-        if (m_animation.state() != QAbstractAnimation::Running)
+        if (m_animation.state() == QAbstractAnimation::Stopped) {
             m_animation.start();
+            if (m_hidden)
+                m_animation.pause();
+        }
         return;
     }
     m_animation.stop();
-    apply(0);
+    rest();
 }
 
-void GentleBreathing::apply(double phase)
+bool GentleBreathing::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_target) {
+        if (event->type() == QEvent::Hide) {
+            m_hidden = true;
+            if (m_animation.state() == QAbstractAnimation::Running)
+                m_animation.pause();
+        } else if (event->type() == QEvent::Show) {
+            m_hidden = false;
+            if (m_animation.state() == QAbstractAnimation::Paused)
+                m_animation.resume();
+        }
+    }
+    return QObject::eventFilter(object, event);
+}
+
+void GentleBreathing::apply(double progress)
 {
     if (!m_target)
         return;
     auto* effect = qobject_cast<FadeShiftEffect*>(m_target->graphicsEffect());
-    if (phase == 0 && !effect)
-        return;
     if (!effect) {
         effect = new FadeShiftEffect(m_target);
         m_target->setGraphicsEffect(effect);
     }
-    // On: opaque and 1.5 up; off: 0.55 and 1.5 down.
-    effect->setOpacity(1.0 - 0.45 * phase);
-    effect->setOffset(-1.5 + 3.0 * phase);
+    const auto [opacity, offset] = look(progress);
+    effect->setOpacity(opacity);
+    effect->setOffset(offset);
+}
+
+void GentleBreathing::rest()
+{
+    if (!m_target)
+        return;
+    if (auto* effect = qobject_cast<FadeShiftEffect*>(m_target->graphicsEffect())) {
+        effect->setOpacity(1);
+        effect->setOffset(0);
+    }
 }
 
 // Status hero

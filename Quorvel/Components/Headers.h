@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -21,21 +22,36 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-/// An endless slow fade (1 ↔ 0.55) and float (±1.5) of a widget, 2.4 s per
-/// phase; nothing under reduce motion.
+/// An endless slow breath of a widget: from opacity 0.55 and 1.5 down to
+/// full opacity and 1.5 up and back, 2.4 s ease-in-out each way. It pauses
+/// while the widget is hidden and goes on when it shows again; under reduce
+/// motion it is absent and the widget stands still at full opacity.
 class GentleBreathing : public QObject {
     Q_OBJECT
 public:
     explicit GentleBreathing(QWidget* target);
     ~GentleBreathing() override;
     bool isBreathing() const { return m_animation.state() == QAbstractAnimation::Running; }
+    /// Held while the widget is hidden.
+    bool isPaused() const { return m_animation.state() == QAbstractAnimation::Paused; }
     void setActive(bool active);
 
+    static constexpr int phaseMilliseconds = 2400;
+    /// The look at `progress` (0 … 1) through one breath: opacity and
+    /// downward offset.
+    static std::pair<double, double> look(double progress);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
-    void apply(double phase);
+    void apply(double progress);
+    /// Back to full opacity at the normal place.
+    void rest();
     QPointer<QWidget> m_target;
     QVariantAnimation m_animation;
     bool m_active = false;
+    bool m_hidden = false;
 };
 
 class StatusHero : public QWidget {

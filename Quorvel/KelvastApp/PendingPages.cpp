@@ -763,12 +763,6 @@ void ProjectPage::refresh(AppModel* model)
     m_header->setFacts({detail_pendingpages::recordingsFact(count)});
 }
 
-ImageInspector::ImageInspector(AppModel*, QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ImageInspector"));
-    Palette::fillWithPaper(this);
-}
-
 FloatingSelectionBar::FloatingSelectionBar(AppModel*, SelectionInfo info, QWidget* parent)
     : QWidget(parent), m_info(std::move(info))
 {

@@ -42,7 +42,8 @@ private:
     QPointer<QObject> m_model;
 };
 
-class PostPrepService {
+class PostPrepService : public QObject {
+    Q_OBJECT
 public:
     void load(const QString& folder, const QList<kelvast::LibraryFile>& files)
     {
@@ -95,6 +96,10 @@ public:
         Q_UNUSED(item);
         Q_UNUSED(folder);
     }
+
+signals:
+    /// A crop proposal or a hand-set frame was added or changed.
+    void proposalsChanged();
 };
 
 /// One of the user's Unsplash photos found among the library's recordings.

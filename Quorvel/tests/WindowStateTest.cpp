@@ -114,8 +114,10 @@ const QList<PropertyRow>& propertyRows()
     return rows;
 }
 
-/// Model signals that announce something other than window-wide state.
-const std::set<QString> otherSignals{QStringLiteral("monitorChanged")};
+/// Model signals that announce something other than window-wide state, or
+/// follow other properties (the inspected recordings follow the viewer and
+/// the selection info; InspectorPartsTest covers them).
+const std::set<QString> otherSignals{QStringLiteral("monitorChanged"), QStringLiteral("inspectedItemsChanged")};
 
 } // namespace detail_windowstatetest
 

@@ -145,12 +145,20 @@ NewAssignmentSheet::NewAssignmentSheet(AppModel* model, AssignmentDraft draft, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The sheet is built when it is about to appear: its questions are
+    // prepared now, so it has its size when the window places it.
+    prepare();
 }
 
 void NewAssignmentSheet::setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar)
 {
     m_now = std::move(now);
     m_calendar = std::move(calendar);
+    // Before the sheet has been seen its guesses follow the new clock.
+    if (!m_appeared) {
+        prepare();
+        return;
+    }
     if (m_quickDates)
         m_quickDates->setClock(m_now, m_calendar);
     if (m_calendarView)
@@ -193,8 +201,7 @@ std::optional<QDateTime> NewAssignmentSheet::suggestedDue(AssignmentFormat forma
 
 void NewAssignmentSheet::showEvent(QShowEvent* event)
 {
-    if (!m_prepared)
-        prepare();
+    m_appeared = true;
     QDialog::showEvent(event);
 }
 
@@ -202,7 +209,6 @@ void NewAssignmentSheet::showEvent(QShowEvent* event)
 
 void NewAssignmentSheet::prepare()
 {
-    m_prepared = true;
     const kelvast::ModeProfile shown = profile();
 
     // The adventure: the draft's, else the one the sidebar shows.

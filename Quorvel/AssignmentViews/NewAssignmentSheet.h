@@ -80,7 +80,7 @@ public:
 
     // The operations.
     /// Guesses the format, due date, adventure and scope and sets up the
-    /// questions; runs when the sheet first appears.
+    /// questions afresh; runs when the sheet is made, before it appears.
     void prepare();
     /// A format card was clicked.
     void select(kelvast::tasks::AssignmentFormat format);
@@ -184,7 +184,7 @@ private:
     QString m_client;
     bool m_busy = false;
     std::optional<QString> m_problem;
-    bool m_prepared = false;
+    bool m_appeared = false;
     std::function<QDateTime()> m_now;
     std::optional<kelvast::Calendar> m_calendar;
 

@@ -47,14 +47,20 @@ const QString whoStep = QStringLiteral("who");
 constexpr int dueHour = 18;
 constexpr int narrowWidth = 420;
 
-/// A column aligned leading with the given spacing.
+/// A column with the given spacing; its parts take the full width (grids
+/// spread over it), narrower ones stand at the leading edge, and what is
+/// left stays free below them (`endColumn`).
 QVBoxLayout* leadingColumn(QWidget* widget, int spacing)
 {
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
-    column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return column;
+}
+
+void endColumn(QVBoxLayout* column)
+{
+    column->addStretch(1);
 }
 
 /// Blanks and tabs off both ends (line breaks stay).
@@ -704,6 +710,7 @@ QWidget* NewAssignmentSheet::makeClient()
         column->addWidget(chips);
         m_clientChips = chips;
     }
+    endColumn(column);
     return page;
 }
 
@@ -730,6 +737,7 @@ QWidget* NewAssignmentSheet::makeFormat()
         column->addWidget(note);
         m_adventureNote = note;
     }
+    endColumn(column);
     return page;
 }
 
@@ -784,6 +792,7 @@ QWidget* NewAssignmentSheet::makeWhen()
     m_dateColumn = dates;
     column->addLayout(row);
     refreshWhen();
+    endColumn(column);
     return page;
 }
 
@@ -831,6 +840,7 @@ QWidget* NewAssignmentSheet::makeMaterial()
         column->addWidget(card);
         m_selectionCard = card;
         m_strip = strip;
+        endColumn(column);
         return page;
     }
     QVBoxLayout* column = leadingColumn(page, 10);
@@ -861,6 +871,7 @@ QWidget* NewAssignmentSheet::makeMaterial()
     m_materialLine = line;
     answer(materialStep, m_adventureID.has_value());
     refreshMaterialLine();
+    endColumn(column);
     return page;
 }
 
@@ -906,6 +917,7 @@ QWidget* NewAssignmentSheet::makeWho()
         }
     }
     column->addWidget(holder);
+    endColumn(column);
     return page;
 }
 
@@ -931,6 +943,7 @@ QWidget* NewAssignmentSheet::makeSummary()
     connect(card, &SummaryCard::titleEdited, this, [this](const QString& text) { m_title = text; });
     column->addWidget(card);
     m_summary = card;
+    endColumn(column);
     return page;
 }
 

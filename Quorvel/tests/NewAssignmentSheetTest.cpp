@@ -22,6 +22,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -328,7 +329,8 @@ TEST_F(NewAssignmentSheetTest, AnEmptyDraftTakesTheAdventureOfTheSidebar)
     ASSERT_NE(sheet->clientField(), nullptr);
     EXPECT_EQ(sheet->clientField()->field()->placeholderText(), QStringLiteral("Name des Kunden"));
     toStep(*sheet, QStringLiteral("format"));
-    EXPECT_EQ(sheet->formatCards().first()->titleLabel()->text(), QStringLiteral("Kundenabgabe"));
+    EXPECT_EQ(sheet->formatCards().first()->objectName(), QStringLiteral("delivery"));
+    EXPECT_TRUE(sheet->formatCards().first()->accessibleName().startsWith(QStringLiteral("Kundenabgabe")));
 
     // A sidebar adventure the library does not know is not taken.
     model->setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Fremd")));
@@ -350,7 +352,9 @@ TEST_F(NewAssignmentSheetTest, ATeamProjectOfTheAdventureTakesTheAssignment)
     auto sheet = open(draft);
     EXPECT_EQ(sheet->scope(), AssignmentScope::team(linked.id));
     EXPECT_EQ(newSheetStepIDs(sheet->trail()), (QStringList{"format", "when", "material", "who"}));
+    sheet->select(AssignmentFormat::story);
     toStep(*sheet, QStringLiteral("who"));
+    settledGrab(sheet.get(), QStringLiteral("new-assignment-who"));
     ASSERT_NE(sheet->meCard(), nullptr);
     EXPECT_FALSE(sheet->meCard()->isSelected());
     EXPECT_EQ(sheet->meCard()->detailLabel()->text(), QStringLiteral("Bleibt auf diesem Rechner."));
@@ -363,6 +367,50 @@ TEST_F(NewAssignmentSheetTest, ATeamProjectOfTheAdventureTakesTheAssignment)
     auto solo = open(draft);
     EXPECT_TRUE(solo->scope().isSolo());
     EXPECT_FALSE(solo->stepIndex(QStringLiteral("who")));
+}
+
+TEST_F(NewAssignmentSheetTest, TheMembersOfEveryProjectCanTakeTheAssignment)
+{
+    model->setUsageMode(kelvast::UsageMode::team);
+    kelvast::team::TeamConnection project;
+    project.id = QUuid::createUuid();
+    project.projectName = QStringLiteral("Nordlicht");
+    project.root = QStringLiteral("Team/Nordlicht");
+    model->team().setConnections({project});
+    kelvast::team::TeamProjectState state;
+    state.project = kelvast::team::TeamProject(
+        QUuid::createUuid(), QStringLiteral("Nordlicht"), std::nullopt,
+        {kelvast::team::TeamMember(QStringLiteral("anna@example.org"), QStringLiteral("Anna"),
+                                   kelvast::team::TeamRole::editor, kelvast::team::MemberStatus::joined),
+         kelvast::team::TeamMember(QStringLiteral("bo@example.org"), QString(), kelvast::team::TeamRole::editor,
+                                   kelvast::team::MemberStatus::joined)});
+    model->team().setStates({{project.id, state}});
+
+    auto sheet = open(newSheetDraft({"2026/Lofoten/A1.jpg"}));
+    EXPECT_TRUE(sheet->scope().isSolo());
+    toStep(*sheet, QStringLiteral("who"));
+    ASSERT_EQ(sheet->memberCards().size(), 2);
+    EXPECT_TRUE(sheet->meCard()->isSelected());
+    EXPECT_TRUE(sheet->memberCards().at(0)->accessibleName().startsWith(QStringLiteral("Anna")));
+    EXPECT_TRUE(sheet->memberCards().at(1)->accessibleName().startsWith(QStringLiteral("bo@example.org")))
+        << "without a name the address";
+    EXPECT_EQ(sheet->memberCards().at(1)->detailLabel()->text(), QStringLiteral("Nordlicht"));
+    EXPECT_NE(sheet->memberCards().at(0)->findChild<MemberAvatar*>(), nullptr);
+    sheet->memberCards().at(0)->click();
+    EXPECT_EQ(sheet->scope(), AssignmentScope::team(project.id));
+    EXPECT_EQ(sheet->assignee(), QStringLiteral("anna@example.org"));
+    EXPECT_TRUE(sheet->memberCards().at(0)->isSelected());
+    EXPECT_FALSE(sheet->meCard()->isSelected());
+    settledGrab(sheet.get(), QStringLiteral("new-assignment-who-members"));
+    toSummary(*sheet);
+    EXPECT_EQ(newSheetRowLines(sheet->summaryRows()).last(),
+              QStringLiteral("Wer: ") + service().personName(QStringLiteral("anna@example.org"), sheet->scope())
+                  + QStringLiteral(" · ") + service().title(sheet->scope()));
+    // "Ich" takes it back into the personal store.
+    toStep(*sheet, QStringLiteral("who"));
+    sheet->meCard()->click();
+    EXPECT_TRUE(sheet->scope().isSolo());
+    EXPECT_EQ(sheet->assignee(), std::nullopt);
 }
 
 // ---- answering --------------------------------------------------------------------
@@ -598,9 +646,9 @@ TEST_F(NewAssignmentSheetTest, SuccessFromTheViewerClosesItAndOpensTheAssignment
     ASSERT_TRUE(stored.briefing.cover);
     EXPECT_EQ(stored.briefing.cover->seconds, 2.5);
     // The record lies in the personal store's folder.
-    const QString file = services->real->root() + QLatin1Char('/') + stored.id.toString(QUuid::WithoutBraces)
-        + QStringLiteral(".json");
-    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    const QStringList files = QDir(services->real->root()).entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.first().toLower(), stored.id.toString(QUuid::WithoutBraces).toLower() + QStringLiteral(".json"));
 
     // Without a cover or crop the viewer stays open.
     model->setViewer(ViewerState{{MediaItem{QStringLiteral("2026/Lofoten/A1.jpg"), {}}}, 0});

@@ -554,6 +554,15 @@ void AppModel::setCurrentSelection(const std::optional<SidebarSelection>& select
         m_library->markUsed(selection->folder);
 }
 
+std::optional<QString> AppModel::currentAdventurePath() const
+{
+    if (!m_currentSelection || !SidebarSelection::carriesFolder(m_currentSelection->which))
+        return std::nullopt;
+    if (!m_library->trip(m_currentSelection->folder))
+        return std::nullopt;
+    return m_currentSelection->folder;
+}
+
 void AppModel::open(const kelvast::DeepLink& link)
 {
     if (openMainWindow)

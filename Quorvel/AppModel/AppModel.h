@@ -315,6 +315,9 @@ public:
     /// What the sidebar shows now; choosing an adventure stamps it as last used.
     const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
     void setCurrentSelection(const std::optional<SidebarSelection>& selection);
+    /// The folder of the adventure the sidebar shows (an adventure or a
+    /// planned one) while the library knows that adventure; none otherwise.
+    std::optional<QString> currentAdventurePath() const;
     const std::optional<Toast>& toast() const { return m_toast; }
     void setToast(const std::optional<Toast>& toast) { assign(m_toast, toast, &AppModel::toastChanged); }
     const std::optional<HelpSheet>& helpSheet() const { return m_helpSheet; }

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -324,7 +325,11 @@ void MainWindowSheets::makeTriggers()
          [model] {
              return model && model->assignments().draft() ? model->assignments().draft()->id.toString() : QString();
          },
-         sheet(QStringLiteral("Neuer Auftrag")),
+         [model](QWidget* window) -> QDialog* {
+             return new NewAssignmentSheet(model, model ? model->assignments().draft().value_or(AssignmentDraft())
+                                                        : AssignmentDraft(),
+                                           window);
+         },
          [model] {
              if (model)
                  model->assignments().setDraft(std::nullopt);

@@ -1,6 +1,7 @@
 #include "Quorvel/AutomationService/AutomationAssignments.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AutomationService/AutomationPromises.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -37,39 +38,7 @@ using kelvast::tasks::AssignmentTemplate;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamMember;
 
-template <typename R> std::shared_ptr<QPromise<R>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<R>>();
-    promise->start();
-    return promise;
-}
-
-template <typename R> void fulfil(const std::shared_ptr<QPromise<R>>& promise, R value)
-{
-    promise->addResult(std::move(value));
-    promise->finish();
-}
-
-template <typename R> void fail(const std::shared_ptr<QPromise<R>>& promise, std::exception_ptr error)
-{
-    promise->setException(std::move(error));
-    promise->finish();
-}
-
-/// Hands the finished `future` to `next` on the GUI thread while `context`
-/// lives; an error of the future or a throw of `next` fails the promise.
-template <typename T, typename R, typename Next>
-void continueWith(QObject* context, const QFuture<T>& future, std::shared_ptr<QPromise<R>> promise, Next next)
-{
-    kelvast::whenFinished(context, future, [promise, next = std::move(next)](QFuture<T> done) mutable {
-        try {
-            done.waitForFinished(); // rethrows
-            next(done);
-        } catch (...) {
-            fail(promise, std::current_exception());
-        }
-    });
-}
+using namespace automation_promises;
 
 QString fenced(const QString& text, const QString& tag)
 {

@@ -1,6 +1,7 @@
 #include "Quorvel/AutomationService/AutomationBrands.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AutomationService/AutomationPromises.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -40,39 +41,7 @@ using kelvast::tasks::DraftInbox;
 using kelvast::tasks::DraftState;
 using kelvast::tasks::DraftTools;
 
-template <typename R> std::shared_ptr<QPromise<R>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<R>>();
-    promise->start();
-    return promise;
-}
-
-template <typename R> void fulfil(const std::shared_ptr<QPromise<R>>& promise, R value)
-{
-    promise->addResult(std::move(value));
-    promise->finish();
-}
-
-template <typename R> QFuture<R> failedWith(std::exception_ptr error)
-{
-    return QtFuture::makeExceptionalFuture<R>(std::move(error));
-}
-
-/// Hands the finished `future` to `next` on the GUI thread while `context`
-/// lives; an error of the future or a throw of `next` fails the promise.
-template <typename T, typename R, typename Next>
-void continueWith(QObject* context, const QFuture<T>& future, std::shared_ptr<QPromise<R>> promise, Next next)
-{
-    kelvast::whenFinished(context, future, [promise, next = std::move(next)](QFuture<T> done) mutable {
-        try {
-            done.waitForFinished(); // rethrows
-            next(done);
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-        }
-    });
-}
+using namespace automation_promises;
 
 /// The origin of what the user wrote in this program.
 QString userOrigin()

@@ -1,6 +1,7 @@
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AutomationService/AutomationPromises.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "core/GermanFormat.h"
@@ -38,40 +39,7 @@ QList<Assignment> allAssignments(AutomationModel& model)
     return assignments;
 }
 
-/// A future that fails with the error now.
-template <typename T> QFuture<T> failedWith(std::exception_ptr error)
-{
-    return QtFuture::makeExceptionalFuture<T>(std::move(error));
-}
-
-/// Hands the outcome of `future` to `next` on the GUI thread, while the
-/// service lives; `next` answers into the promise or throws, which fails it.
-template <typename T, typename R, typename Next>
-void continueWith(QObject* context, const QFuture<T>& future, std::shared_ptr<QPromise<R>> promise, Next next)
-{
-    kelvast::whenFinished(context, future, [promise, next = std::move(next)](QFuture<T> done) mutable {
-        try {
-            done.waitForFinished(); // rethrows
-            next(done);
-        } catch (...) {
-            promise->setException(std::current_exception());
-            promise->finish();
-        }
-    });
-}
-
-template <typename R> std::shared_ptr<QPromise<R>> startedPromise()
-{
-    auto promise = std::make_shared<QPromise<R>>();
-    promise->start();
-    return promise;
-}
-
-template <typename R> void answer(const std::shared_ptr<QPromise<R>>& promise, R value)
-{
-    promise->addResult(std::move(value));
-    promise->finish();
-}
+using namespace automation_promises;
 
 /// One export of the list: its line with the video's length when it was
 /// read, and the preview.
@@ -113,7 +81,7 @@ std::optional<QByteArray> renderPreview(const QString& path, bool video)
 void listNext(const std::shared_ptr<Listing>& listing, qsizetype index)
 {
     if (index >= listing->shown.size() || !listing->service) {
-        answer(listing->promise, listing->contents);
+        fulfil(listing->promise, listing->contents);
         return;
     }
     const ShownExport& current = listing->shown[index];
@@ -254,7 +222,7 @@ QFuture<BrandProfile> postBrand(const AutomationArguments& arguments, Automation
         std::optional<BrandProfile> found = service ? service->brandMatching(text) : std::nullopt;
         if (!found)
             throw ToolError(QStringLiteral("Keine Marke „") + text + QStringLiteral("“."));
-        answer(promise, *found);
+        fulfil(promise, *found);
     });
     return promise->future();
 }
@@ -343,7 +311,7 @@ QFuture<QString> createPost(const AutomationArguments& arguments, AutomationServ
                          const QString id = post.id.toString(QUuid::WithoutBraces).toUpper();
                          const QString time = postTimeText(post.postAt, brand);
                          if (post.format == AssignmentFormat::reel) {
-                             answer(promise, QStringLiteral("Geplant: Reel „") + post.title + QStringLiteral("“, ")
+                             fulfil(promise, QStringLiteral("Geplant: Reel „") + post.title + QStringLiteral("“, ")
                                         + time + QStringLiteral(" (ID ") + id
                                         + QStringLiteral("). Zur Uhrzeit meldet sich der ")
                                         + kelvast::PlatformWords::word(QStringLiteral("Mac"))
@@ -351,7 +319,7 @@ QFuture<QString> createPost(const AutomationArguments& arguments, AutomationServ
                              return;
                          }
                          const qint64 slides = post.postSlideCount();
-                         answer(promise, QStringLiteral("Geplant: „") + post.title + QStringLiteral("“, ") + time
+                         fulfil(promise, QStringLiteral("Geplant: „") + post.title + QStringLiteral("“, ") + time
                                     + QStringLiteral(", ") + plainNumber(slides)
                                     + (slides == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten"))
                                     + QStringLiteral(" (ID ") + id

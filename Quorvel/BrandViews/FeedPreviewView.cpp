@@ -1,12 +1,14 @@
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
@@ -177,29 +179,6 @@ bool FeedTileView::isDragging()
     return detail_feedpreview::activeDrags > 0;
 }
 
-QString FeedTileView::placeholderSymbol(AssignmentFormat format)
-{
-    switch (format) {
-    case AssignmentFormat::carousel:
-        return QStringLiteral("square.stack");
-    case AssignmentFormat::reel:
-        return QStringLiteral("film");
-    case AssignmentFormat::story:
-        return QStringLiteral("rectangle.portrait.on.rectangle.portrait");
-    case AssignmentFormat::youtube:
-        return QStringLiteral("play.rectangle");
-    case AssignmentFormat::podcast:
-        return QStringLiteral("mic");
-    case AssignmentFormat::stock:
-        return QStringLiteral("photo.stack");
-    case AssignmentFormat::delivery:
-        return QStringLiteral("shippingbox");
-    case AssignmentFormat::photo:
-        break;
-    }
-    return QStringLiteral("photo");
-}
-
 QString FeedTileView::accessibleValue(const FeedPreview::Tile& tile)
 {
     if (tile.isPlanned)
@@ -265,12 +244,11 @@ void FeedTileView::paintEvent(QPaintEvent*)
     if (m_picture == Picture::placeholder) {
         painter.fillRect(rect(), Palette::well());
         painter.setOpacity(0.6);
-        Symbols::paintAt(painter, QRectF(rect()).center(), 18, placeholderSymbol(m_tile.assignment.format),
-                         Palette::inkMuted());
+        Symbols::paintAt(painter, QRectF(rect()).center(), 18,
+                         DraftPictures::placeholderSymbol(m_tile.assignment.format), Palette::inkMuted());
         painter.setOpacity(1);
     }
 }
-
 
 void FeedTileView::mousePressEvent(QMouseEvent* event)
 {
@@ -397,12 +375,13 @@ void FeedGrid::make(int index)
     const FeedPreview::Tile& tile = m_tiles[index];
     const QUuid id = tile.id();
     const QPointer<AppModel> model = m_model;
-    auto* view = new FeedTileView(m_model, tile, m_ratio,
-                                  [model, id] {
-                                      if (model)
-                                          model->setRequestedSelection(SidebarSelection::assignment(id));
-                                  },
-                                  this);
+    auto* view = new FeedTileView(
+        m_model, tile, m_ratio,
+        [model, id] {
+            if (model)
+                model->setRequestedSelection(SidebarSelection::assignment(id));
+        },
+        this);
     connect(view, &FeedTileView::dropped, this, [this, view](const QMimeData* data, bool* accepted) {
         const std::optional<QUuid> dragged = acceptedDrop(view->tile(), data);
         *accepted = dragged.has_value();
@@ -468,9 +447,9 @@ FeedPreviewView::FeedPreviewView(AppModel* model, BrandProfile brand, QWidget* p
     stack->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FeedPreviewView::updateViewport);
 
-    m_footnote = makeLabel(
-        QStringLiteral("Nur Vorschau: Quorvel postet nichts. Ziehen tauscht Posttermine geplanter Aufträge."),
-        Font::text(13), Palette::inkMuted(), this);
+    m_footnote =
+        makeLabel(QStringLiteral("Nur Vorschau: Quorvel postet nichts. Ziehen tauscht Posttermine geplanter Aufträge."),
+                  Font::text(13), Palette::inkMuted(), this);
     m_footnote->setObjectName(QStringLiteral("feedFootnote"));
     m_footnote->setAlignment(Qt::AlignHCenter);
     m_footnote->setWordWrap(true);
@@ -596,14 +575,14 @@ void FeedPreviewView::refresh()
     while (QLayoutItem* item = m_body->takeAt(0))
         delete item;
     if (m_tiles.isEmpty()) {
-        m_empty = new EmptyState(QStringLiteral("Noch nichts im Feed."), emptyDetail(m_brand, platform),
-                                 std::nullopt, nullptr, m_scroll->widget());
+        m_empty = new EmptyState(QStringLiteral("Noch nichts im Feed."), emptyDetail(m_brand, platform), std::nullopt,
+                                 nullptr, m_scroll->widget());
         m_body->addWidget(m_empty);
         m_body->addStretch(1);
     } else {
-        m_grid = new FeedGrid(m_model, m_tiles, platform,
-                              [this](const QUuid& dragged, const QUuid& target) { requestSwap(dragged, target); },
-                              m_scroll->widget());
+        m_grid = new FeedGrid(
+            m_model, m_tiles, platform,
+            [this](const QUuid& dragged, const QUuid& target) { requestSwap(dragged, target); }, m_scroll->widget());
         m_grid->setMaximumWidth(maximumGridWidth);
         m_body->addWidget(m_grid, 0, Qt::AlignHCenter | Qt::AlignTop);
         m_body->addStretch(1);

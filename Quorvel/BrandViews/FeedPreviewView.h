@@ -93,8 +93,6 @@ public:
     bool isHovering() const { return m_hovering; }
     ImageBadge* dateBadge() const { return m_badge; }
 
-    /// The symbol of the placeholder for a format.
-    static QString placeholderSymbol(kelvast::tasks::AssignmentFormat format);
     /// " · geplant Mo., 3. März" or " · gepostet" after the title.
     static QString toolTipText(const kelvast::tasks::FeedPreview::Tile& tile);
     /// "geplant Mo., 3. März" or "gepostet".

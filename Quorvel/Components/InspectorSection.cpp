@@ -1,5 +1,6 @@
 #include "Quorvel/Components/InspectorSection.h"
 
+#include "Quorvel/Brand/HeadingLabel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -13,22 +14,6 @@ namespace quorvel {
 
 namespace detail_inspectorsection {
 
-/// The section's title: a label that reads as a heading.
-class SectionTitle : public QLabel, public PaintedElements {
-public:
-    SectionTitle(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        installPaintedAccessibility();
-        setFont(Font::text(11, Font::Weight::semibold));
-        setLabelColour(this, Palette::inkMuted());
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(text);
-        adoptPaintedAccessibility(this);
-    }
-    QList<PaintedElement> accessibleElements() const override { return {}; }
-    void pressAccessibleElement(qsizetype) override {}
-    QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
-};
 
 constexpr int sectionSpacing = 8;
 constexpr int cardPadding = 12;
@@ -42,7 +27,7 @@ InspectorSection::InspectorSection(const QString& title, QWidget* content, QWidg
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(detail::sectionSpacing);
-    m_title = new detail::SectionTitle(title, this);
+    m_title = new HeadingLabel(title, 11, this);
     column->addWidget(m_title);
     m_card = new SurfaceFrame(SurfaceEdge::none, detail::cardRadius, this);
     m_card->setFill(Palette::paper());

@@ -1,6 +1,7 @@
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/HeadingLabel.h"
 #include "Quorvel/Brand/FlowLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -26,22 +27,6 @@ namespace quorvel {
 
 namespace detail_worksetupchoice {
 
-/// A question above its answers: a label that reads as a heading.
-class QuestionHeading : public QLabel, public PaintedElements {
-public:
-    QuestionHeading(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        installPaintedAccessibility();
-        setFont(Font::text(13, Font::Weight::semibold));
-        setLabelColour(this, Palette::inkMuted());
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(text);
-        adoptPaintedAccessibility(this);
-    }
-    QList<PaintedElement> accessibleElements() const override { return {}; }
-    void pressAccessibleElement(qsizetype) override {}
-    QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
-};
 
 // The quiet card's measures: padding, symbol frame, gaps and the check mark.
 constexpr double quietPadX = 18;
@@ -238,7 +223,7 @@ WorkSetupChoice::WorkSetupChoice(Binding setup, double minimum, QWidget* parent)
 
     auto* who = new QVBoxLayout;
     who->setSpacing(8);
-    m_whoHeading = new QuestionHeading(whoQuestion(), this);
+    m_whoHeading = new HeadingLabel(whoQuestion(), 13, this);
     who->addWidget(m_whoHeading);
     m_cards = new StepCards(minimum, this);
     for (const kelvast::WorkSetup::Who value : kelvast::allWorkSetupWhos)
@@ -249,7 +234,7 @@ WorkSetupChoice::WorkSetupChoice(Binding setup, double minimum, QWidget* parent)
 
     auto* kinds = new QVBoxLayout;
     kinds->setSpacing(8);
-    m_kindHeading = new QuestionHeading(kindQuestion(), this);
+    m_kindHeading = new HeadingLabel(kindQuestion(), 13, this);
     kinds->addWidget(m_kindHeading);
     auto* chipBox = new QWidget(this);
     auto* flow = new FlowLayout(chipBox, 8);

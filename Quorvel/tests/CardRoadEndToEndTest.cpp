@@ -9,6 +9,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/CardRoadTestSupport.h"
 #include "glance/CardName.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
@@ -177,31 +178,14 @@ protected:
         model = std::make_unique<AppModel>(services.get());
         ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }, 20000));
     }
-    CardSession* session() const
-    {
-        const QList<CardSession*> sessions = model->cardRoad().cardSessions();
-        return sessions.isEmpty() ? nullptr : sessions.first();
-    }
-    bool idle() const
-    {
-        Protection& protection = model->protection();
-        const CardSession* card = session();
-        // The camera marks of the new recordings are read after each library
-        // change; the model is never taken down under that read.
-        const std::shared_ptr<RatingsRefresh>& marks = model->ratings().cameraTask();
-        // Nor under the library's listing and its metadata pass, which
-        // writes its cache into the support folder when it ends.
-        const LibraryStore& library = model->library();
-        return !protection.isBusy() && !protection.isSecuring() && !protection.isCounting()
-            && (!marks || marks->hasEnded()) && !library.isRefreshing() && !library.metadataProgress()
-            && (!card || (!card->isImporting() && !card->verifyProgress() && !card->hasRefreshTask()));
-    }
+    CardSession* session() const { return cardroadtest::firstSession(*model); }
+    bool idle() const { return cardroadtest::roadIdle(*model); }
     /// Runs the event loop until the card no longer wants its release and nothing works.
     bool settled()
     {
         return waitFor([this] { return session() && !session()->wantsRelease() && idle(); }, 30000);
     }
-    bool released() const { return session() && model->releases().book().release(session()->identity).has_value(); }
+    bool released() const { return cardroadtest::released(*model); }
     /// The library copy of each card recording (by name), with the same bytes.
     QStringList libraryCopies() const
     {

@@ -14,6 +14,7 @@
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/CardRoadTestSupport.h"
 #include "KelvastCloud/KeychainScope.h"
 #include "KelvastCloud/TokenStore.h"
 #include "core/QuickXorHash.h"
@@ -166,26 +167,13 @@ protected:
                             30000))
             << model->oneDrive().lastError().value_or(QString()).toStdString();
     }
-    CardSession* session() const
-    {
-        const QList<CardSession*> sessions = model->cardRoad().cardSessions();
-        return sessions.isEmpty() ? nullptr : sessions.first();
-    }
-    bool idle() const
-    {
-        Protection& protection = model->protection();
-        const CardSession* card = session();
-        const std::shared_ptr<RatingsRefresh>& marks = model->ratings().cameraTask();
-        const LibraryStore& library = model->library();
-        return !protection.isBusy() && !protection.isSecuring() && !protection.isCounting()
-            && (!marks || marks->hasEnded()) && !library.isRefreshing() && !library.metadataProgress()
-            && (!card || (!card->isImporting() && !card->verifyProgress() && !card->hasRefreshTask()));
-    }
+    CardSession* session() const { return cardroadtest::firstSession(*model); }
+    bool idle() const { return cardroadtest::roadIdle(*model); }
     bool settled()
     {
         return waitFor([this] { return session() && !session()->wantsRelease() && idle(); }, 90000);
     }
-    bool released() const { return session() && model->releases().book().release(session()->identity).has_value(); }
+    bool released() const { return cardroadtest::released(*model); }
     /// The stand-in's files by name (the last path piece); every name once.
     std::map<QString, std::string> cloudFilesByName(QStringList* paths = nullptr) const
     {

@@ -3,7 +3,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 
-#include <QSet>
+#include <QHash>
 #include <QUrl>
 
 namespace quorvel {
@@ -49,11 +49,6 @@ QStringList droppedLines(const QString& text)
 QStringList droppedLibraryPaths(const QStringList& texts, const QList<kelvast::LibraryFile>& files,
                                 const std::optional<QString>& folder)
 {
-    QSet<QString> known;
-    known.reserve(files.size());
-    for (const kelvast::LibraryFile& file : files)
-        known.insert(file.path.string());
-
     std::optional<QString> prefix;
     if (folder) {
         QString root = SupportFile::standardizedPath(*folder);
@@ -62,23 +57,45 @@ QStringList droppedLibraryPaths(const QStringList& texts, const QList<kelvast::L
         prefix = root;
     }
 
-    QStringList kept;
+    QStringList taken;
     for (const QString& text : texts) {
         for (const QString& line : droppedLines(text)) {
-            QString taken = line;
-            if (line.startsWith(QLatin1String("file://")) && prefix) {
-                const QUrl url(line, QUrl::StrictMode);
-                if (url.isValid() && url.isLocalFile()) {
-                    const QString path = SupportFile::standardizedPath(url.toLocalFile());
-                    if (!path.startsWith(*prefix))
-                        continue;
-                    taken = path.mid(prefix->size());
-                }
+            if (!line.startsWith(QLatin1String("file://")) || !prefix) {
+                taken.append(line);
+                continue;
             }
-            if (known.contains(taken))
-                kept.append(taken);
+            const QUrl url(line, QUrl::StrictMode);
+            if (!url.isValid() || !url.isLocalFile()) {
+                taken.append(line);
+                continue;
+            }
+            const QString path = SupportFile::standardizedPath(url.toLocalFile());
+            if (path.startsWith(*prefix))
+                taken.append(path.mid(prefix->size()));
         }
     }
+    if (taken.isEmpty())
+        return {};
+
+    // A drop names a few lines and the library holds many files: one pass
+    // over the files marks the lines that name one, without a table of the
+    // whole list (this runs on every move of a drag over a row).
+    QHash<QString, bool> named;
+    named.reserve(taken.size());
+    for (const QString& line : std::as_const(taken))
+        named.insert(line, false);
+    qsizetype open = named.size();
+    for (qsizetype i = 0; i < files.size() && open > 0; ++i) {
+        const auto it = named.find(files[i].path.string());
+        if (it != named.end() && !*it) {
+            *it = true;
+            --open;
+        }
+    }
+    QStringList kept;
+    for (const QString& line : std::as_const(taken))
+        if (named.value(line))
+            kept.append(line);
     return kept;
 }
 

@@ -8,7 +8,9 @@
 // library has 500 adventures of 1,000 photos each; the collection points at
 // 990 photos spread over the library and 10 paths that are gone, and the
 // protection knows a copy count for every file. Each round times one
-// recomputation and one reference pass.
+// recomputation and one reference pass. The recomputation gathers the
+// collection candidates again, as the page does with each change (the
+// model's collection context is made anew for every call).
 // Target: at most 5 times the reference (median ratio).
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 #include "BenchSupport.h"
@@ -81,7 +83,8 @@ int main(int argc, char** argv)
         "collection page values, 1,000 references in 500,000 files", rounds,
         [&] {
             return kelvast::bench::measure([&](kelvast::bench::Run&) {
-                values = quorvel::FolderPage::values(folder, files, context.candidates, root, counts);
+                const kelvast::CollectionContext now(trips, {}, {}, {}, {}, counts, std::nullopt);
+                values = quorvel::FolderPage::values(folder, files, now.candidates, root, counts);
                 sink = sink + values.items.size() + values.missing.size();
             });
         },

@@ -21,7 +21,9 @@ LibraryReachLine::LibraryReachLine(AppModel* model, const QString& text, QWidget
     m_textLabel = makeLabel(text, Font::text(textSize), Palette::inkMuted(), this);
     m_textLabel->setObjectName(QStringLiteral("reachText"));
     m_textLabel->setWordWrap(true);
-    layout->addWidget(m_textLabel, 0, Qt::AlignLeft);
+    // The texts take the line's width and wrap in it (an aligned label
+    // keeps its own width and is cut off below).
+    layout->addWidget(m_textLabel);
     auto* button = new LinkButton(QStringLiteral("Zugriff erlauben …"), false, this);
     button->setObjectName(QStringLiteral("reachButton"));
     button->setFont(Font::text(textSize, Font::Weight::semibold));
@@ -31,7 +33,7 @@ LibraryReachLine::LibraryReachLine(AppModel* model, const QString& text, QWidget
     m_problemLabel->setObjectName(QStringLiteral("reachProblem"));
     m_problemLabel->setWordWrap(true);
     m_problemLabel->hide();
-    layout->addWidget(m_problemLabel, 0, Qt::AlignLeft);
+    layout->addWidget(m_problemLabel);
     connect(m_button, &QAbstractButton::clicked, this, &LibraryReachLine::request);
     if (model)
         connect(&model->library(), &LibraryStore::needsAccessChanged, this, &LibraryReachLine::showAccess);

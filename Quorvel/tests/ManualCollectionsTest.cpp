@@ -565,6 +565,11 @@ TEST_F(ManualCollectionsTest, ThePageExplainsMissingReferencesWhileTheLibraryIsO
     EXPECT_EQ(page.reachLine()->text(),
               QStringLiteral("Die SSD ist nicht angesteckt. Die Verweise bleiben, bis du sie selbst entfernst."));
     saveGrab(&page, QStringLiteral("folder-page-offline"), QSize(900, 500));
+    // The sentence takes the section's width and is shown whole.
+    const auto* reachText = page.reachLine()->findChild<QLabel*>(QStringLiteral("reachText"));
+    ASSERT_TRUE(reachText);
+    EXPECT_EQ(reachText->width(), page.missingSection()->width());
+    EXPECT_GE(reachText->height(), reachText->heightForWidth(reachText->width()));
     library.setNeedsAccess(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(page.reachLine());

@@ -112,15 +112,25 @@ void LogicalFolder::restore(const QList<RelativePath>& paths)
 
 QList<ResolvedReference> LogicalFolder::resolve(const QList<LibraryFile>& files) const
 {
-    QHash<RelativePath, LibraryFile> map;
-    QHash<QString, LibraryFile> byText;
-    for (const LibraryFile& file : files)
-        if (!byText.contains(file.path.string()))
-            byText.insert(file.path.string(), file);
+    // The library is large and a collection small: one pass over the files
+    // looks each up among the collection's texts; the first file of a text wins.
+    QHash<QString, qsizetype> found;
+    found.reserve(items.size());
+    for (const RelativePath& item : items)
+        found.insert(item.string(), -1);
+    qsizetype open = found.size();
+    for (qsizetype i = 0; i < files.size() && open > 0; ++i) {
+        const auto it = found.find(files[i].path.string());
+        if (it != found.end() && *it < 0) {
+            *it = i;
+            --open;
+        }
+    }
     QList<ResolvedReference> result;
+    result.reserve(items.size());
     for (const RelativePath& item : items) {
-        auto it = byText.constFind(item.string());
-        result.push_back(it == byText.constEnd() ? ResolvedReference::missing(item) : ResolvedReference::found(*it));
+        const qsizetype at = found.value(item.string(), -1);
+        result.push_back(at < 0 ? ResolvedReference::missing(item) : ResolvedReference::found(files[at]));
     }
     return result;
 }

@@ -372,6 +372,11 @@ public:
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.
     void removeReferences(const QStringList& paths, const QUuid& collectionID);
+    /// Adds these library paths to the manual collection as references,
+    /// undoably ("Zu Sammlung hinzufügen"), with its toast; the number
+    /// added. Nothing, and 0, when the collection is gone or every path is
+    /// in it already. No file is touched.
+    int addToFolder(const QStringList& paths, const QUuid& folderID);
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.

@@ -261,6 +261,14 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='3' y='9' width='18' height='11' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M5.5 6h13M8 3.5h8' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("rectangle.stack.fill.badge.plus"),
+         QStringLiteral("<rect x='3' y='9' width='14' height='11' rx='2' fill='C'/><path d='M5.5 6h10M8 3.5h6' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M19.5 12v7M16 "
+                        "15.5h7' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("ellipsis.circle"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><circle cx='8' "
+                        "cy='12' r='1.3' fill='C'/><circle cx='12' cy='12' r='1.3' fill='C'/><circle cx='16' cy='12' "
+                        "r='1.3' fill='C'/>")},
         {QStringLiteral("calendar.badge.clock"),
          QStringLiteral("<rect x='3' y='5' width='14' height='14' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M3 9.5h14M7 3v3.5M13 3v3.5' fill='none' stroke='C' "

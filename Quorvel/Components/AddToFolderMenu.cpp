@@ -1,35 +1,78 @@
 #include "Quorvel/Components/AddToFolderMenu.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 
 namespace quorvel::AddToFolderMenu {
 
+namespace detail_addtofoldermenu {
+
+/// Every path is among the collection's items (exact text); never for no paths.
+bool holdsAll(const kelvast::LogicalFolder& folder, const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return false;
+    QSet<QString> items;
+    items.reserve(folder.items.size());
+    for (const kelvast::RelativePath& item : folder.items)
+        items.insert(item.string());
+    for (const QString& path : paths)
+        if (!items.contains(path))
+            return false;
+    return true;
+}
+
+} // namespace detail_addtofoldermenu
+
 QString title(qsizetype pathCount)
 {
-    if (pathCount == 1)
+    if (pathCount < 2)
         return QStringLiteral("Zu Sammlung hinzufügen");
     return QString::number(pathCount) + QStringLiteral(" zu Sammlung hinzufügen");
 }
 
-QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths, const std::optional<QString>& title)
+void fill(QMenu& menu, AppModel* model, const QStringList& paths)
 {
-    QMenu* sub = menu.addMenu(title.value_or(AddToFolderMenu::title(paths.size())));
+    menu.clear();
     const QList<kelvast::LogicalFolder> folders =
         model ? model->folders().list().folders : QList<kelvast::LogicalFolder>{};
     const QPointer<AppModel> guarded(model);
     for (const kelvast::LogicalFolder& folder : folders) {
         const QUuid id = folder.id;
-        QAction* entry = sub->addAction(folder.name);
-        QObject::connect(entry, &QAction::triggered, sub, [guarded, paths, id] {
+        QAction* entry = menu.addAction(folder.name);
+        if (detail_addtofoldermenu::holdsAll(folder, paths)) {
+            entry->setIcon(Symbols::icon(QStringLiteral("checkmark"), Palette::ink()));
+            entry->setEnabled(false);
+            continue;
+        }
+        QObject::connect(entry, &QAction::triggered, &menu, [guarded, paths, id] {
             if (guarded)
-                guarded->folders().add(paths, id);
+                guarded->addToFolder(paths, id);
         });
     }
-    sub->setEnabled(!paths.isEmpty() && !folders.isEmpty());
+    if (!folders.isEmpty())
+        menu.addSeparator();
+    QAction* create = menu.addAction(QStringLiteral("Neue Sammlung …"));
+    QObject::connect(create, &QAction::triggered, &menu, [guarded, paths] {
+        if (guarded)
+            guarded->setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
+    });
+}
+
+QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths, const std::optional<QString>& title)
+{
+    QMenu* sub = menu.addMenu(title.value_or(AddToFolderMenu::title(paths.size())));
+    // Read when it opens, so it shows the collections as they are then.
+    const QPointer<AppModel> guarded(model);
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, guarded, paths] { fill(*sub, guarded, paths); });
+    fill(*sub, model, paths);
+    sub->setEnabled(!paths.isEmpty());
     return sub;
 }
 

@@ -2,9 +2,11 @@
 
 // The submenu that adds library paths to a manual collection as references
 // (the files stay where they lie): one entry per collection, in the
-// collection list's order. Without a title it reads "Zu Sammlung
-// hinzufügen" for one path and "<n> zu Sammlung hinzufügen" for more; it is
-// disabled when there is no path or no collection.
+// collection list's order, then "Neue Sammlung …", which opens the sheet
+// that creates a collection for the paths. Without a title it reads "Zu
+// Sammlung hinzufügen" for fewer than two paths and "<n> zu Sammlung
+// hinzufügen" for more; it is disabled when there is no path. A collection
+// that holds every path already is checked and cannot be chosen.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,8 @@ namespace AddToFolderMenu {
 QString title(qsizetype pathCount);
 /// Appends the submenu to `menu` and returns it.
 QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths, const std::optional<QString>& title);
+/// Fills `menu` with the entries (after clearing it).
+void fill(QMenu& menu, AppModel* model, const QStringList& paths);
 
 } // namespace AddToFolderMenu
 

@@ -12,6 +12,7 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
+#include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"

@@ -11,6 +11,7 @@
 #include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/CollectionCreate/RecipeBuilderSheet.h"
+#include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
@@ -106,6 +107,7 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
         m_projectPrompt = new ProjectPromptModifier(model, this);
+        m_folderPrompt = new FolderPromptModifier(model, this);
         connect(model, &AppModel::showsSetupChanged, this, &MainWindowSheets::update);
         connect(model, &AppModel::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed :
@@ -399,7 +401,7 @@ void MainWindowSheets::makeTriggers()
                  ? QString::number(int(model->folderPrompt()->which)) + model->folderPrompt()->folderID
                  : QString();
          },
-         sheet(QStringLiteral("Ordner")),
+         [prompt = m_folderPrompt](QWidget* window) -> QDialog* { return prompt->makeDialog(window); },
          [model] {
              if (model)
                  model->setFolderPrompt(std::nullopt);

@@ -26,6 +26,7 @@ class AppModel;
 class HelpSheetView;
 class OnboardingView;
 class ProjectPromptModifier;
+class FolderPromptModifier;
 
 class MainWindowSheets : public QObject {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
     HelpSheetView* help() const;
     /// The name prompt of the campaign projects (null without a model).
     ProjectPromptModifier* projectPrompt() const { return m_projectPrompt; }
+    /// The rename prompt of the manual collections (null without a model).
+    FolderPromptModifier* folderPrompt() const { return m_folderPrompt; }
 
     /// One trigger of a sheet or an alert.
     struct Trigger {
@@ -93,6 +96,7 @@ private:
     QPointer<OnboardingView> m_onboarding;
     QPointer<HelpSheetView> m_help;
     ProjectPromptModifier* m_projectPrompt = nullptr;
+    FolderPromptModifier* m_folderPrompt = nullptr;
     int m_updates = 0;
 
     void makeTriggers();

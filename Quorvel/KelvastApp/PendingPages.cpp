@@ -701,30 +701,6 @@ void CollectionPage::refresh()
     m_grid->setItems(items);
 }
 
-FolderPage::FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent)
-    : QWidget(parent), m_model(model), m_folder(std::move(folder))
-{
-    m_header = detail_pendingpages::addMediaPageHeader(this, m_folder.name);
-    if (model)
-        connect(&model->folders(), &FolderStore::listChanged, this, &FolderPage::refresh);
-    refresh();
-}
-
-void FolderPage::refresh()
-{
-    if (m_model) {
-        const QList<kelvast::LogicalFolder>& folders = m_model->folders().list().folders;
-        const auto now = std::find_if(folders.cbegin(), folders.cend(),
-                                      [this](const kelvast::LogicalFolder& folder) { return folder.id == m_folder.id; });
-        if (now != folders.cend())
-            m_folder = *now;
-    }
-    m_header->setTitle(m_folder.name);
-    // Every reference counts, found or not.
-    m_header->setFacts({detail_pendingpages::recordingsFact(
-        m_folder.items.size(), QStringLiteral("Nur Verweise: kein zusätzlicher Platz auf der SSD oder in OneDrive"))});
-}
-
 ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent)
     : QWidget(parent), m_project(std::move(project)), m_includesSubprojects(includesSubprojects)
 {

@@ -304,23 +304,6 @@ private:
     GridZoomControl* m_zoomControl = nullptr;
 };
 
-/// Until the manual collection's own page is built: its header with the
-/// name and the number of its references.
-class FolderPage : public QWidget {
-    Q_OBJECT
-public:
-    FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
-    const kelvast::LogicalFolder& folder() const { return m_folder; }
-    MediaPageHeader* header() const { return m_header; }
-
-private:
-    void refresh();
-
-    QPointer<AppModel> m_model;
-    kelvast::LogicalFolder m_folder;
-    MediaPageHeader* m_header = nullptr;
-};
-
 /// Until the project's own page is built: its header with the name and the
 /// number of its recordings.
 class ProjectPage : public QWidget {

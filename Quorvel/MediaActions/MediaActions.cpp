@@ -1,6 +1,6 @@
 // The undoable actions on recordings and the library: ratings and rejects,
-// keeping a photo out of the reject suggestions, removing references from a
-// manual collection, and taking back a change of what goes where. Each
+// keeping a photo out of the reject suggestions, adding references to and
+// removing them from a manual collection, and taking back a change of what goes where. Each
 // changes its store at once, then registers its undo step (when the window
 // has an undo stack) and confirms with a toast. The views animate on the
 // stores' own change signals.
@@ -19,6 +19,7 @@ namespace detail_mediaactions {
 const QString rejectName = QStringLiteral("Als Ausschuss markieren");
 const QString keepName = QStringLiteral("Behalten");
 const QString referenceName = QStringLiteral("Verweis entfernen");
+const QString addReferenceName = QStringLiteral("Zu Sammlung hinzufügen");
 const QString routingName = QStringLiteral("Was wohin ändern");
 
 /// The last piece of a library path text.
@@ -170,6 +171,24 @@ void AppModel::removeReferences(const QStringList& paths, const QUuid& collectio
         ? QStringLiteral("Verweis entfernt · die Datei bleibt")
         : kelvast::GermanFormat::number(removed) + QStringLiteral(" Verweise entfernt · die Dateien bleiben");
     showToast(text, QStringLiteral("minus.circle"), true);
+}
+
+int AppModel::addToFolder(const QStringList& paths, const QUuid& folderID)
+{
+    const kelvast::LogicalFolder* folder = m_folders->list().folder(folderID);
+    if (!folder)
+        return 0;
+    QList<kelvast::RelativePath> before = folder->items;
+    const QString name = folder->name;
+    const int added = m_folders->add(paths, folderID);
+    if (added <= 0)
+        return added;
+    registerUndo(std::make_unique<CollectionStep>(*this, addReferenceName, folderID, std::move(before)));
+    const QString text = added == 1 ? QStringLiteral("1 Verweis in „") + name + QStringLiteral("“")
+                                    : QString::number(added) + QStringLiteral(" Verweise in „") + name
+                                          + QStringLiteral("“");
+    showToast(text, QStringLiteral("folder.badge.plus"), true);
+    return added;
 }
 
 void AppModel::registerRoutingUndo(const kelvast::CloudRouting& previous)

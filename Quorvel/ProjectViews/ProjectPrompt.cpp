@@ -18,7 +18,7 @@ namespace quorvel {
 
 // ---- the name prompt ----------------------------------------------------------------
 
-ProjectPromptModifier::ProjectPromptModifier(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+ProjectPromptModifier::ProjectPromptModifier(AppModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
 {
     if (model)
         connect(model, &AppModel::projectPromptChanged, this, &ProjectPromptModifier::promptChanged);
@@ -42,14 +42,6 @@ QString ProjectPromptModifier::message()
 QString ProjectPromptModifier::confirmTitle(const ProjectPrompt& prompt)
 {
     return prompt.which == ProjectPrompt::Case::rename ? QStringLiteral("Umbenennen") : QStringLiteral("Anlegen");
-}
-
-void ProjectPromptModifier::setName(const QString& name)
-{
-    if (name == m_name)
-        return;
-    m_name = name;
-    emit nameChanged();
 }
 
 void ProjectPromptModifier::promptChanged()
@@ -77,9 +69,9 @@ void ProjectPromptModifier::commit()
         // The prompt that was shown: read before the alert's closing clears it.
         const ProjectPrompt prompt = *m_model->projectPrompt();
         if (prompt.which == ProjectPrompt::Case::rename) {
-            m_model->projects().rename(prompt.project, m_name);
+            m_model->projects().rename(prompt.project, name());
         } else if (const std::optional<kelvast::CampaignProject> made =
-                       m_model->projects().create(m_name, prompt.parent)) {
+                       m_model->projects().create(name(), prompt.parent)) {
             if (!prompt.paths.isEmpty())
                 m_model->addToProject(prompt.paths, made->id);
             m_model->setRequestedSelection(SidebarSelection::project(made->id));
@@ -99,59 +91,9 @@ void ProjectPromptModifier::cancel()
 
 ProjectPromptDialog::ProjectPromptDialog(ProjectPromptModifier& modifier, const QString& title, const QString& confirm,
                                          QWidget* parent)
-    : QDialog(parent)
+    : NamePromptDialog(modifier, title, ProjectPromptModifier::message(), confirm, parent)
 {
     setObjectName(QStringLiteral("ProjectPromptDialog"));
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(title);
-    setMinimumWidth(300);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(10);
-    m_title = makeLabel(title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_title);
-    m_message = makeLabel(ProjectPromptModifier::message(), Font::text(11), Palette::ink(), this);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignHCenter);
-    column->addWidget(m_message);
-
-    m_field = new QLineEdit(modifier.name(), this);
-    m_field->setObjectName(QStringLiteral("name"));
-    m_field->setPlaceholderText(QStringLiteral("Name"));
-    m_field->setAccessibleName(QStringLiteral("Name"));
-    column->addWidget(m_field);
-
-    auto* buttons = new QDialogButtonBox(this);
-    m_cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    m_confirm = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    m_confirm->setDefault(true);
-    column->addWidget(buttons);
-
-    // The field and the modifier's name are one value.
-    QPointer<ProjectPromptModifier> owner(&modifier);
-    connect(m_field, &QLineEdit::textEdited, &modifier, &ProjectPromptModifier::setName);
-    connect(&modifier, &ProjectPromptModifier::nameChanged, m_field, [this, owner] {
-        if (owner && m_field->text() != owner->name())
-            m_field->setText(owner->name());
-    });
-    // Return confirms (the default button), Escape cancels.
-    QPointer<ProjectPromptDialog> self(this);
-    connect(m_confirm, &QPushButton::clicked, &modifier, [owner, self] {
-        if (owner)
-            owner->commit();
-        // Closed also where no sheet table follows the prompt.
-        if (self && self->isVisible())
-            self->accept();
-    });
-    connect(this, &QDialog::rejected, &modifier, [owner] {
-        if (owner)
-            owner->cancel();
-    });
-    m_field->setFocus();
 }
 
 // ---- the media picker -----------------------------------------------------------------

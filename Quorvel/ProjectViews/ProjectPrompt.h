@@ -15,6 +15,7 @@
 // A project holds references only: nothing is copied or moved.
 
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
+#include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "library/CampaignProject.h"
 
@@ -35,7 +36,7 @@ namespace quorvel {
 
 class AppModel;
 
-class ProjectPromptModifier : public QObject {
+class ProjectPromptModifier : public NamePrompt {
     Q_OBJECT
 public:
     /// Follows the model's prompt from now on: the value present now is
@@ -49,46 +50,26 @@ public:
     /// "Umbenennen" or "Anlegen".
     static QString confirmTitle(const ProjectPrompt& prompt);
 
-    /// The text of the field.
-    const QString& name() const { return m_name; }
-    void setName(const QString& name);
-
     /// The alert for the prompt shown now; its field follows `name`.
     QDialog* makeDialog(QWidget* window);
 
     /// Carries the prompt out with the name as typed, then closes it.
-    void commit();
+    void commit() override;
     /// Closes the prompt.
-    void cancel();
-
-signals:
-    void nameChanged();
+    void cancel() override;
 
 private:
     void promptChanged();
 
     QPointer<AppModel> m_model;
-    QString m_name;
 };
 
 /// The alert itself.
-class ProjectPromptDialog : public QDialog {
+class ProjectPromptDialog : public NamePromptDialog {
     Q_OBJECT
 public:
     ProjectPromptDialog(ProjectPromptModifier& modifier, const QString& title, const QString& confirm,
                         QWidget* parent = nullptr);
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* messageLabel() const { return m_message; }
-    QLineEdit* field() const { return m_field; }
-    QPushButton* confirmButton() const { return m_confirm; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-private:
-    QLabel* m_title = nullptr;
-    QLabel* m_message = nullptr;
-    QLineEdit* m_field = nullptr;
-    QPushButton* m_confirm = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
 
 class ProjectMediaPicker : public MaterialSheet {

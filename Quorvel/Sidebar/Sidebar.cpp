@@ -5,15 +5,19 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/RealmSwitch.h"
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "core/GermanFormat.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,7 +131,8 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     const auto kind = SidebarRow::Kind(index.data(SidebarModel::KindRole).toInt());
     if (kind == SidebarRow::Kind::realmSwitch)
         return {option.rect.width(), 40};
-    return {option.rect.width(), kind == SidebarRow::Kind::section ? sectionHeight : rowHeight};
+    const bool header = kind == SidebarRow::Kind::section || kind == SidebarRow::Kind::block;
+    return {option.rect.width(), header ? sectionHeight : rowHeight};
 }
 
 void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -145,15 +150,16 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const double indent = index.parent().isValid() ? childIndent : 0;
     double right = row.right() - 18;
 
-    if (kind == Kind::section) {
+    if (kind == Kind::section || kind == Kind::block) {
         const bool expanded = option.state.testFlag(QStyle::State_Open);
         painter->setFont(Font::text(11, Font::Weight::semibold));
         painter->setPen(Palette::inkMuted());
         painter->drawText(QRectF(row.left() + leading, row.top(), row.width() - 2 * leading - 14, row.height()),
                           Qt::AlignVCenter | Qt::AlignLeft, title);
-        Symbols::paint(*painter, QRectF(right - 10, row.center().y() - 5, 10, 10),
-                       expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                       Palette::inkMuted());
+        if (kind == Kind::section)
+            Symbols::paint(*painter, QRectF(right - 10, row.center().y() - 5, 10, 10),
+                           expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                           Palette::inkMuted());
         painter->restore();
         return;
     }
@@ -199,7 +205,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                            Palette::inkMuted());
             right -= 19;
         }
-    } else if (kind == Kind::organize || kind == Kind::assignments) {
+    } else if (kind == Kind::organize || kind == Kind::assignments || kind == Kind::item) {
         const QString count = countText(index.data(SidebarModel::CountRole).toInt());
         if (!count.isEmpty()) {
             const bool alert = kind == Kind::assignments && index.data(SidebarModel::AlertRole).toBool();
@@ -300,6 +306,54 @@ void SidebarList::leaveEvent(QEvent* event)
     QTreeView::leaveEvent(event);
 }
 
+std::optional<QUuid> SidebarList::collectionAt(const QPoint& point) const
+{
+    auto* rows = qobject_cast<SidebarModel*>(model());
+    const SidebarRow* row = rows ? rows->row(indexAt(point)) : nullptr;
+    return row ? ManualCollectionRows::folderOf(*row) : std::nullopt;
+}
+
+void SidebarList::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    // A collection's whole row takes what names library files, and shows
+    // that it would.
+    auto* rows = qobject_cast<SidebarModel*>(model());
+    const QPoint point = event->position().toPoint();
+    const std::optional<QUuid> collection = collectionAt(point);
+    if (rows && collection) {
+        if (rows->canDropMimeData(event->mimeData(), event->dropAction(), -1, -1, indexAt(point)))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    if (rows)
+        rows->setDropTarget(collection && event->isAccepted() ? collection : std::nullopt);
+}
+
+void SidebarList::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (auto* rows = qobject_cast<SidebarModel*>(model()))
+        rows->setDropTarget(std::nullopt);
+    QTreeView::dragLeaveEvent(event);
+}
+
+void SidebarList::dropEvent(QDropEvent* event)
+{
+    auto* rows = qobject_cast<SidebarModel*>(model());
+    if (rows)
+        rows->setDropTarget(std::nullopt);
+    const QPoint point = event->position().toPoint();
+    if (rows && collectionAt(point)) {
+        if (rows->dropMimeData(event->mimeData(), event->dropAction(), -1, -1, indexAt(point)))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return;
+    }
+    QTreeView::dropEvent(event);
+}
+
 void SidebarList::startDrag(Qt::DropActions)
 {
     // Only a copy is offered: nothing outside can take the folder away.
@@ -316,7 +370,8 @@ void SidebarList::startDrag(Qt::DropActions)
 
 Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
-      m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this))
+      m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this)),
+      m_folderRemoval(new DeleteFolderDialog(model, this))
 {
     setObjectName(QStringLiteral("Sidebar"));
     setMinimumWidth(220);
@@ -600,6 +655,13 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
         if (tripMenu)
             if (const std::optional<kelvast::Trip> trip = m_model->library().trip(row->folder))
                 tripMenu(*menu, *trip);
+        return menu;
+    }
+    if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*row)) {
+        auto* menu = new QMenu(this);
+        ManualCollectionRows::addMenuEntries(*menu, m_model, *folder, [this](const kelvast::LogicalFolder& shown) {
+            m_folderRemoval->setDeleting(shown);
+        });
         return menu;
     }
     if (row->kind != SidebarRow::Kind::section)

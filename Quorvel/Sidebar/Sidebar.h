@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,7 @@ class QToolButton;
 namespace quorvel {
 
 class AppModel;
+class DeleteFolderDialog;
 class SidebarSelectionStyle;
 
 /// Which group-name prompt is open.
@@ -95,8 +97,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    /// The manual collection whose row lies at the point.
+    std::optional<QUuid> collectionAt(const QPoint& point) const;
     bool m_takingFocus = false;
 };
 
@@ -145,6 +152,8 @@ public:
     /// "„Reisen“ löschen?" and its message, in the profile's words.
     static QString removeTitle(const kelvast::TripGroup& group);
     static QString removeMessage(const kelvast::ModeProfile& profile);
+    /// The removal confirmation of a manual collection (a row's context menu).
+    DeleteFolderDialog* folderRemoval() const { return m_folderRemoval; }
 
 private:
     void rowsReset();
@@ -169,6 +178,7 @@ private:
     QPointer<QLineEdit> m_promptField;
     QPointer<QAbstractButton> m_promptConfirm;
     QPointer<QMessageBox> m_removeDialog;
+    DeleteFolderDialog* m_folderRemoval = nullptr;
     bool m_applying = false;
 };
 

@@ -1,6 +1,8 @@
 #include "Quorvel/Sidebar/SidebarModel.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/GermanFormat.h"
@@ -119,6 +121,8 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(model, &AppModel::realmChanged, this, &SidebarModel::scheduleRebuild);
         connect(model, &AppModel::libraryUpdated, this, &SidebarModel::scheduleRebuild);
         connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &SidebarModel::scheduleRebuild);
+        // The manual collections: names, order and counts.
+        connect(&model->folders(), &FolderStore::listChanged, this, &SidebarModel::scheduleRebuild);
         connect(&model->team(), &quorvel::TeamService::changed, this, &SidebarModel::scheduleRebuild);
         // The routing decides which side shows an adventure.
         connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &SidebarModel::scheduleRebuild);
@@ -211,6 +215,18 @@ void SidebarModel::rebuild()
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void SidebarModel::setDropTarget(const std::optional<QUuid>& id)
+{
+    if (id == m_dropTarget)
+        return;
+    const std::optional<QUuid> before = m_dropTarget;
+    m_dropTarget = id;
+    for (const std::optional<QUuid>& changed : {before, id})
+        if (changed)
+            if (const QModelIndex at = indexOf(SidebarSelection::logicalFolder(*changed)); at.isValid())
+                emit dataChanged(at, at, {SymbolRole});
 }
 
 void SidebarModel::rowChanged(SidebarRow::Kind kind)
@@ -440,12 +456,16 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
     case KindRole:
         return int(shown->kind);
     case SymbolRole:
+        if (m_dropTarget && ManualCollectionRows::folderOf(*shown) == m_dropTarget)
+            return ManualCollectionRows::targetedSymbol;
         return shown->symbol;
     case GroupRole:
         return shown->groupID;
     case FolderRole:
         return shown->folder;
     case CountRole:
+        if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*shown))
+            return ManualCollectionRows::count(*m_model, *folder);
         if (shown->kind == Kind::organize)
             return m_model->organizeWatcher().openSteps();
         if (shown->kind == Kind::assignments) {
@@ -512,14 +532,15 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const
     using Kind = SidebarRow::Kind;
     if (shown->kind == Kind::trip)
         flags |= Qt::ItemIsDragEnabled;
-    if (shown->kind == Kind::trip || shown->kind == Kind::section || shown->kind == Kind::placeholder)
+    if (shown->kind == Kind::trip || shown->kind == Kind::section || shown->kind == Kind::placeholder
+        || ManualCollectionRows::folderOf(*shown))
         flags |= Qt::ItemIsDropEnabled;
     return flags;
 }
 
 QStringList SidebarModel::mimeTypes() const
 {
-    return {plainText};
+    return {plainText, QStringLiteral("text/uri-list")};
 }
 
 QMimeData* SidebarModel::mimeData(const QModelIndexList& indexes) const
@@ -558,11 +579,19 @@ QString SidebarModel::groupAt(const QModelIndex& parent) const
 
 bool SidebarModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
 {
+    if (const SidebarRow* target = row(parent))
+        if (ManualCollectionRows::folderOf(*target))
+            return data && m_model && !ManualCollectionRows::droppedPaths(*m_model, *data).isEmpty();
     return data && data->hasText() && !groupAt(parent).isEmpty() && !adventureFolders(data->text()).isEmpty();
 }
 
 bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent)
 {
+    if (const SidebarRow* target = row(parent))
+        if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*target)) {
+            setDropTarget(std::nullopt);
+            return data && m_model && ManualCollectionRows::drop(*m_model, *data, *folder);
+        }
     const QString group = groupAt(parent);
     if (!data || !data->hasText() || group.isEmpty() || !m_model)
         return false;

@@ -128,6 +128,11 @@ public:
     QModelIndex sectionIndex(const QString& groupID) const;
     const SidebarRow* row(const QModelIndex& index) const;
 
+    /// The manual collection whose row a drag hovers over; its row shows
+    /// the drop symbol meanwhile.
+    const std::optional<QUuid>& dropTarget() const { return m_dropTarget; }
+    void setDropTarget(const std::optional<QUuid>& id);
+
     /// The help text of an adventure row.
     QString tripHelp(const QString& folder) const;
     /// The help texts of a group header: the way of stages, and the group's own.
@@ -177,6 +182,7 @@ private:
     QList<SidebarRow> m_rows;
     int m_builds = 0;
     bool m_rebuildScheduled = false;
+    std::optional<QUuid> m_dropTarget;
     mutable QHash<QString, TripValues> m_tripValues;
     /// Cover pictures by file (a null image: none could be made), and the
     /// files asked for.

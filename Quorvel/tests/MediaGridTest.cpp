@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"

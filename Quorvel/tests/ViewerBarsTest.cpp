@@ -257,7 +257,9 @@ TEST_F(ViewerBarsTest, TheAddMenuListsWhereTheFileIsAndNavigatesAfterClosing)
               (QStringList{QStringLiteral("Hütte"), QStringLiteral("Karussell Gipfel"), QStringLiteral("—"),
                            QStringLiteral("Neuer Auftrag damit …")}));
     EXPECT_EQ(menuLines(submenu(bar->addMenu(), QStringLiteral("Zu Sammlung hinzufügen"))),
-              (QStringList{QStringLiteral("Gipfel"), QStringLiteral("Wald")}));
+              (QStringList{QStringLiteral("✓ Gipfel"), QStringLiteral("✓ Wald"), QStringLiteral("—"),
+                           QStringLiteral("Neue Sammlung …")}))
+        << "both hold the file already";
 
     // The viewer closes first, then the window shows the assignment.
     std::optional<std::optional<SidebarSelection>> atClose;

@@ -1,0 +1,68 @@
+#include "Quorvel/Components/FolderPrompt.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
+
+
+namespace quorvel {
+
+FolderPromptModifier::FolderPromptModifier(AppModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
+{
+    if (model)
+        connect(model, &AppModel::folderPromptChanged, this, &FolderPromptModifier::promptChanged);
+}
+
+FolderPrompt FolderPromptModifier::rename(const QUuid& id)
+{
+    return FolderPrompt{FolderPrompt::Case::rename, id.toString(QUuid::WithoutBraces).toUpper()};
+}
+
+std::optional<QUuid> FolderPromptModifier::folderID(const FolderPrompt& prompt)
+{
+    const QUuid id = QUuid::fromString(prompt.folderID);
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+void FolderPromptModifier::promptChanged()
+{
+    // The name of the collection asked for now; empty when it is gone or
+    // the prompt closed.
+    QString name;
+    if (m_model && m_model->folderPrompt())
+        if (const std::optional<QUuid> id = folderID(*m_model->folderPrompt()))
+            if (const kelvast::LogicalFolder* folder = m_model->folders().list().folder(*id))
+                name = folder->name;
+    setName(name);
+}
+
+QDialog* FolderPromptModifier::makeDialog(QWidget* window)
+{
+    return new FolderPromptDialog(*this, window);
+}
+
+void FolderPromptModifier::commit()
+{
+    if (m_model && m_model->folderPrompt())
+        if (const std::optional<QUuid> id = folderID(*m_model->folderPrompt()))
+            m_model->folders().rename(*id, name());
+    if (m_model)
+        m_model->setFolderPrompt(std::nullopt);
+    setName(QString());
+}
+
+void FolderPromptModifier::cancel()
+{
+    if (m_model)
+        m_model->setFolderPrompt(std::nullopt);
+}
+
+FolderPromptDialog::FolderPromptDialog(FolderPromptModifier& modifier, QWidget* parent)
+    : NamePromptDialog(modifier, FolderPromptModifier::title(), FolderPromptModifier::message(),
+                       QStringLiteral("Umbenennen"), parent)
+{
+    setObjectName(QStringLiteral("FolderPromptDialog"));
+}
+
+} // namespace quorvel

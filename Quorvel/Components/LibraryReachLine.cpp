@@ -1,0 +1,66 @@
+#include "Quorvel/Components/LibraryReachLine.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+LibraryReachLine::LibraryReachLine(AppModel* model, const QString& text, QWidget* parent)
+    : QWidget(parent), m_model(model), m_text(text)
+{
+    setObjectName(QStringLiteral("libraryReachLine"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    m_textLabel = makeLabel(text, Font::text(textSize), Palette::inkMuted(), this);
+    m_textLabel->setObjectName(QStringLiteral("reachText"));
+    m_textLabel->setWordWrap(true);
+    // The texts take the line's width and wrap in it (an aligned label
+    // keeps its own width and is cut off below).
+    layout->addWidget(m_textLabel);
+    auto* button = new LinkButton(QStringLiteral("Zugriff erlauben …"), false, this);
+    button->setObjectName(QStringLiteral("reachButton"));
+    button->setFont(Font::text(textSize, Font::Weight::semibold));
+    m_button = button;
+    layout->addWidget(m_button, 0, Qt::AlignLeft);
+    m_problemLabel = makeLabel(QString(), Font::text(textSize), Palette::alert(), this);
+    m_problemLabel->setObjectName(QStringLiteral("reachProblem"));
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->hide();
+    layout->addWidget(m_problemLabel);
+    connect(m_button, &QAbstractButton::clicked, this, &LibraryReachLine::request);
+    if (model)
+        connect(&model->library(), &LibraryStore::needsAccessChanged, this, &LibraryReachLine::showAccess);
+    showAccess();
+}
+
+void LibraryReachLine::showAccess()
+{
+    m_button->setVisible(m_model && m_model->library().needsAccess());
+}
+
+void LibraryReachLine::setProblem(const std::optional<QString>& problem)
+{
+    m_problem = problem;
+    m_problemLabel->setText(problem.value_or(QString()));
+    m_problemLabel->setVisible(problem.has_value());
+}
+
+void LibraryReachLine::request()
+{
+    if (!m_model)
+        return;
+    // The panel runs its own event loop: the line may be gone when it closes.
+    QPointer<LibraryReachLine> self(this);
+    const std::optional<QString> refusal = m_model->grantMissingAccess();
+    if (self)
+        setProblem(refusal);
+}
+
+} // namespace quorvel

@@ -1,0 +1,89 @@
+#include "Quorvel/Sidebar/ManualCollectionRows.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/FolderPrompt.h"
+#include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+namespace quorvel::ManualCollectionRows {
+
+QList<SidebarRow> rows(AppModel& model)
+{
+    const QList<kelvast::LogicalFolder>& folders = model.folders().list().folders;
+    if (folders.isEmpty())
+        return {};
+    SidebarRow block;
+    block.kind = SidebarRow::Kind::block;
+    block.title = QStringLiteral("Sammlungen");
+    for (const kelvast::LogicalFolder& folder : folders) {
+        SidebarRow row;
+        row.kind = SidebarRow::Kind::item;
+        row.title = folder.name;
+        row.symbol = symbol;
+        row.tag = SidebarSelection::logicalFolder(folder.id);
+        block.children.append(row);
+    }
+    return {block};
+}
+
+std::optional<QUuid> folderOf(const SidebarRow& row)
+{
+    if (row.kind != SidebarRow::Kind::item || !row.tag || row.tag->which != SidebarSelection::Case::folder)
+        return std::nullopt;
+    return row.tag->id;
+}
+
+int count(AppModel& model, const QUuid& id)
+{
+    const kelvast::LogicalFolder* folder = model.folders().list().folder(id);
+    return folder ? int(folder->items.size()) : 0;
+}
+
+QStringList droppedTexts(const QMimeData& data)
+{
+    QStringList texts;
+    if (data.hasUrls())
+        for (const QUrl& url : data.urls())
+            texts.append(url.toString(QUrl::FullyEncoded));
+    if (data.hasText())
+        texts.append(data.text());
+    return texts;
+}
+
+QStringList droppedPaths(AppModel& model, const QMimeData& data)
+{
+    return droppedLibraryPaths(droppedTexts(data), model.library());
+}
+
+bool drop(AppModel& model, const QMimeData& data, const QUuid& id)
+{
+    const QStringList paths = droppedPaths(model, data);
+    if (paths.isEmpty())
+        return false;
+    model.addToFolder(paths, id);
+    return true;
+}
+
+void addMenuEntries(QMenu& menu, AppModel* model, const QUuid& id,
+                    const std::function<void(const kelvast::LogicalFolder&)>& askRemove)
+{
+    const QPointer<AppModel> guarded(model);
+    menu.addAction(QStringLiteral("Umbenennen …"), &menu, [guarded, id] {
+        if (guarded)
+            guarded->setFolderPrompt(FolderPromptModifier::rename(id));
+    });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Sammlung entfernen …"), &menu, [guarded, id, askRemove] {
+        if (!guarded || !askRemove)
+            return;
+        if (const kelvast::LogicalFolder* folder = guarded->folders().list().folder(id))
+            askRemove(*folder);
+    });
+}
+
+} // namespace quorvel::ManualCollectionRows

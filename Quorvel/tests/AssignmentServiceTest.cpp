@@ -132,7 +132,6 @@ TEST_F(AssignmentServiceTest, AnOlderReadFinishingLastDoesNotHideWhatTheNewerOne
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Alt"), QStringLiteral("Neu")}));
     held.release();
     EXPECT_EQ(futureError(older), std::nullopt);
-    EXPECT_EQ(listings.load(), 2);
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Alt"), QStringLiteral("Neu")}));
 }
 

@@ -77,20 +77,6 @@ public:
     }
 };
 
-void writeRoadFile(const QString& path, const QByteArray& bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readRoadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 /// Every file below `folder` by its path relative to it.
 QStringList roadFilesBelow(const QString& folder)
 {
@@ -151,10 +137,10 @@ protected:
         }
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/files/tests/data/day-only.mov"),
                                 folder + QStringLiteral("MVI_0003.MOV")));
-        writeRoadFile(folder + QStringLiteral("IMG_0001.XMP"),
-                      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
-        writeRoadFile(root + QStringLiteral("/DCIM/CANONMSC/M0100.CTG"), QByteArray(512, '\x01'));
+        cardroadtest::writeFile(folder + QStringLiteral("IMG_0001.XMP"),
+                                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
+        cardroadtest::writeFile(root + QStringLiteral("/DCIM/CANONMSC/M0100.CTG"), QByteArray(512, '\x01'));
     }
     /// The card folder as the monitor lists a mounted card.
     MountedVolume cardVolume() const
@@ -193,10 +179,10 @@ protected:
         const QStringList below = roadFilesBelow(libraryFolder);
         for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "MVI_0003.MOV", "IMG_0001.XMP"}) {
             const QByteArray original =
-                readRoadFile(cardRoot + QStringLiteral("/DCIM/100CANON/") + QLatin1String(name));
+                cardroadtest::readFile(cardRoot + QStringLiteral("/DCIM/100CANON/") + QLatin1String(name));
             for (const QString& path : below)
                 if (QFileInfo(path).fileName() == QLatin1String(name)
-                    && readRoadFile(libraryFolder + QLatin1Char('/') + path) == original)
+                    && cardroadtest::readFile(libraryFolder + QLatin1Char('/') + path) == original)
                     copies << path;
         }
         return copies;
@@ -250,8 +236,8 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
         ASSERT_GE(parts.size(), 3) << path.toStdString();
         EXPECT_EQ(parts.first().size(), 4) << path.toStdString();
         EXPECT_TRUE(parts.first().toInt() >= 2000) << path.toStdString();
-        EXPECT_EQ(readRoadFile(backupFolder + QLatin1Char('/') + path),
-                  readRoadFile(libraryFolder + QLatin1Char('/') + path))
+        EXPECT_EQ(cardroadtest::readFile(backupFolder + QLatin1Char('/') + path),
+                  cardroadtest::readFile(libraryFolder + QLatin1Char('/') + path))
             << path.toStdString();
     }
     EXPECT_FALSE(roadFilesBelow(libraryFolder).join(QLatin1Char(' ')).contains(QStringLiteral("M0100.CTG")));
@@ -303,7 +289,7 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
          RoadStep::stuck, 4},
         {"another file of the same name already in the library", true,
          [](const QString&, const QString& library) {
-             writeRoadFile(library + QStringLiteral("/2025/Frueher/IMG_0002.JPG"), QByteArray(77, 'x'));
+             cardroadtest::writeFile(library + QStringLiteral("/2025/Frueher/IMG_0002.JPG"), QByteArray(77, 'x'));
          },
          RoadStep::stuck, 3},
     };
@@ -397,7 +383,8 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     model->secureCard(*session());
     ASSERT_TRUE(waitFor([&] { return !session() && idle(); }, 30000));
     // The sheet went with the session; the notice says what happened and what is safe.
-    EXPECT_EQ(AppNotices::shared().messages(), QStringList{CardRoad::pulledCardMessage(kelvast::CardName::display(QStringLiteral("EOS_DIGITAL")))});
+    EXPECT_EQ(AppNotices::shared().messages(),
+              QStringList{CardRoad::pulledCardMessage(kelvast::CardName::display(QStringLiteral("EOS_DIGITAL")))});
     EXPECT_TRUE(model->releases().book().releases.isEmpty());
     EXPECT_LT(libraryCopies().size(), 4);
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
@@ -450,7 +437,8 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
     EXPECT_EQ(libraryCopies().size(), 4);
     const CardSheetState waiting = buildCardSheetState(*card, *model);
     const QString drive = LibraryLocation(backupFolder).driveName;
-    EXPECT_EQ(waiting.detail, QStringLiteral("Steck ") + drive + QStringLiteral(" an. Dann sichert Quorvel von selbst weiter."));
+    EXPECT_EQ(waiting.detail,
+              QStringLiteral("Steck ") + drive + QStringLiteral(" an. Dann sichert Quorvel von selbst weiter."));
     EXPECT_FALSE(waiting.action.has_value());
     EXPECT_FALSE(released());
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
@@ -462,7 +450,8 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
     EXPECT_TRUE(released());
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
     for (const QString& path : libraryCopies())
-        EXPECT_EQ(readRoadFile(onDisk + QLatin1Char('/') + path), readRoadFile(libraryFolder + QLatin1Char('/') + path))
+        EXPECT_EQ(cardroadtest::readFile(onDisk + QLatin1Char('/') + path),
+                  cardroadtest::readFile(libraryFolder + QLatin1Char('/') + path))
             << path.toStdString();
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
 }
@@ -473,8 +462,8 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
 TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheetSaysSo)
 {
     writeCard(cardRoot);
-    writeRoadFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG"), QByteArray(77, 'x'));
-    writeRoadFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0002.JPG"), QByteArray(78, 'y'));
+    cardroadtest::writeFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG"), QByteArray(77, 'x'));
+    cardroadtest::writeFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0002.JPG"), QByteArray(78, 'y'));
     start(true);
     CardSession* card = session();
     model->secureCard(*card);
@@ -488,14 +477,15 @@ TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheet
     EXPECT_EQ(trail.marks.at(1).state, kelvast::Trail::MarkState::single);
     const CardSheetState sheet = buildCardSheetState(*card, *model);
     EXPECT_EQ(sheet.sentence, QStringLiteral("Die Karte ist noch nicht frei."));
-    EXPECT_EQ(sheet.detail,
-              QStringLiteral("2 Einträge liegen nur auf der Karte. Sichere sie von Hand, bevor du die Karte formatierst."));
+    EXPECT_EQ(
+        sheet.detail,
+        QStringLiteral("2 Einträge liegen nur auf der Karte. Sichere sie von Hand, bevor du die Karte formatierst."));
     EXPECT_EQ(sheet.problem,
               QStringLiteral("2 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte."));
     ASSERT_TRUE(sheet.action.has_value());
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::showReport);
     // The library's own files of those names are untouched.
-    EXPECT_EQ(readRoadFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG")), QByteArray(77, 'x'));
+    EXPECT_EQ(cardroadtest::readFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG")), QByteArray(77, 'x'));
 }
 
 } // namespace quorvel::testing

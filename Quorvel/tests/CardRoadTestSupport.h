@@ -5,6 +5,13 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace quorvel::cardroadtest {
@@ -35,6 +42,22 @@ inline bool released(AppModel& model)
 {
     const CardSession* card = firstSession(model);
     return card && model.releases().book().release(card->identity).has_value();
+}
+
+/// Writes `bytes` to `path`, making its folder.
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+/// The bytes of `path`; empty when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace quorvel::cardroadtest

@@ -9,14 +9,14 @@
 // throttled, busy and dropped chunks; never on a full drive, where the
 // run's report and Today say that OneDrive refused the upload.
 
+#include "KelvastCloud/KeychainScope.h"
+#include "KelvastCloud/TokenStore.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
-#include "KelvastCloud/KeychainScope.h"
-#include "KelvastCloud/TokenStore.h"
 #include "core/QuickXorHash.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
@@ -55,20 +55,6 @@ public:
         return made;
     }
 };
-
-void writeCloudRoadFile(const QString& path, const QByteArray& bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readCloudRoadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace detail_cloudroadendtoend
 
@@ -127,13 +113,13 @@ protected:
             image.fill(colour);
             ASSERT_TRUE(image.save(folder + QLatin1String(name), "JPG"));
         }
-        writeCloudRoadFile(folder + QStringLiteral("IMG_0001.XMP"),
-                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
+        cardroadtest::writeFile(folder + QStringLiteral("IMG_0001.XMP"),
+                                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>\n");
         QByteArray video(25 * 1024 * 1024, Qt::Uninitialized);
         QRandomGenerator random(4711);
         random.fillRange(reinterpret_cast<quint32*>(video.data()), video.size() / 4);
-        writeCloudRoadFile(folder + QStringLiteral("MVI_0003.MP4"), video);
+        cardroadtest::writeFile(folder + QStringLiteral("MVI_0003.MP4"), video);
     }
     static QStringList cardNames() { return {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0001.XMP", "MVI_0003.MP4"}; }
 
@@ -163,8 +149,8 @@ protected:
     {
         ASSERT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signedOut);
         model->performTodayStep(kelvast::TodayAgenda::Step::setUpBackup());
-        ASSERT_TRUE(waitFor([this] { return model->oneDrive().isConnected() && model->oneDrive().account() && idle(); },
-                            30000))
+        ASSERT_TRUE(
+            waitFor([this] { return model->oneDrive().isConnected() && model->oneDrive().account() && idle(); }, 30000))
             << model->oneDrive().lastError().value_or(QString()).toStdString();
     }
     CardSession* session() const { return cardroadtest::firstSession(*model); }
@@ -197,8 +183,8 @@ protected:
                 + " | " + sheet.problem.value_or(QString()).toStdString() + "\n";
         }
         const Protection& protection = model->protection();
-        told += "phase " + std::to_string(int(protection.phase())) + ", OneDrive problem: "
-            + protection.oneDriveProblem().value_or(QString()).toStdString() + "\n";
+        told += "phase " + std::to_string(int(protection.phase()))
+            + ", OneDrive problem: " + protection.oneDriveProblem().value_or(QString()).toStdString() + "\n";
         const std::vector<kelvast::test::FakeGraph::Request> requests = graph->requests();
         for (std::size_t i = requests.size() > 12 ? requests.size() - 12 : 0; i < requests.size(); ++i)
             told += requests[i].method + " " + requests[i].target + "\n";
@@ -214,8 +200,8 @@ protected:
         model->secureCard(*card);
         ASSERT_TRUE(settled()) << whereItStands();
         ASSERT_TRUE(released()) << buildCardSheetState(*card, *model).sentence.toStdString() << " / "
-                                << buildCardSheetState(*card, *model).detail.value_or(QString()).toStdString()
-                                << " / " << buildCardSheetState(*card, *model).problem.value_or(QString()).toStdString();
+                                << buildCardSheetState(*card, *model).detail.value_or(QString()).toStdString() << " / "
+                                << buildCardSheetState(*card, *model).problem.value_or(QString()).toStdString();
         EXPECT_EQ(model->cardFlowStep(*card), CloudStep::free);
         EXPECT_EQ(model->cardSecondPlace(), kelvast::CardFlow::SecondPlace::oneDrive);
         const CardSheetState freed = buildCardSheetState(*card, *model);
@@ -236,7 +222,7 @@ protected:
                                    << ": each recording once, none again under another name";
         for (const QString& name : cardNames()) {
             SCOPED_TRACE(name.toStdString());
-            const QByteArray original = readCloudRoadFile(cardRoot + QStringLiteral("/DCIM/100CANON/") + name);
+            const QByteArray original = cardroadtest::readFile(cardRoot + QStringLiteral("/DCIM/100CANON/") + name);
             const auto found = inCloud.find(name);
             ASSERT_NE(found, inCloud.end());
             EXPECT_EQ(found->second.size(), std::size_t(original.size()));
@@ -286,9 +272,9 @@ TEST_F(CloudRoadEndToEndTest, ThrottledBusyAndDroppedChunksInTheMiddleStillEndFr
         const char* name;
         CloudFault fault;
     };
-    for (const Row& row : {Row{"429 with Retry-After", CloudFault::tooManyRequests},
-                           Row{"503 with Retry-After", CloudFault::busy},
-                           Row{"a connection dropped before the answer", CloudFault::dropped}}) {
+    for (const Row& row :
+         {Row{"429 with Retry-After", CloudFault::tooManyRequests}, Row{"503 with Retry-After", CloudFault::busy},
+          Row{"a connection dropped before the answer", CloudFault::dropped}}) {
         SCOPED_TRACE(row.name);
         if (model)
             waitFor([this] { return idle(); }, 30000);
@@ -355,9 +341,8 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     EXPECT_FALSE(sheet.isFree);
     EXPECT_TRUE(sheet.sentence.endsWith(QStringLiteral("Noch nicht frei."))) << sheet.sentence.toStdString();
     ASSERT_TRUE(sheet.checklist);
-    const auto tick = std::find_if(sheet.checklist->begin(), sheet.checklist->end(), [](const auto& item) {
-        return item.title == QStringLiteral("In OneDrive");
-    });
+    const auto tick = std::find_if(sheet.checklist->begin(), sheet.checklist->end(),
+                                   [](const auto& item) { return item.title == QStringLiteral("In OneDrive"); });
     ASSERT_NE(tick, sheet.checklist->end());
     EXPECT_EQ(tick->mark, CardSheetState::ChecklistItem::Mark::open);
     EXPECT_TRUE(sheet.showsReport);

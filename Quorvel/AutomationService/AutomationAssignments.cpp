@@ -9,6 +9,7 @@
 #include "KelvastCloud/TeamUIError.h"
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
+#include "core/PlatformWords.h"
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
 #include "mcp/MCPForeignText.h"
@@ -471,7 +472,8 @@ JSONValue::Object teamPostArguments(const JSONValue::Object& arguments)
 QString scopeOrigin(const std::optional<QUuid>& connection, AutomationModel& model)
 {
     if (!connection)
-        return QStringLiteral("auf diesem Mac geschrieben");
+        return QStringLiteral("auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+            + QStringLiteral(" geschrieben");
     const std::optional<TeamConnection> known = model.team().connection(*connection);
     return QStringLiteral("Team-Projekt „") + (known ? known->projectName : QStringLiteral("Team"))
         + QStringLiteral("“, jedes Mitglied kann schreiben");

@@ -395,7 +395,7 @@ TEST_F(AutomationAssignmentsTest, TheProjectComesFromProjectOrFromTheAssigneesTe
     EXPECT_EQ(AA::scopeOrigin(a, *model), QStringLiteral("Team-Projekt „Kunde A“, jedes Mitglied kann schreiben"));
     EXPECT_EQ(AA::scopeOrigin(QUuid::createUuid(), *model),
               QStringLiteral("Team-Projekt „Team“, jedes Mitglied kann schreiben"));
-    EXPECT_EQ(AA::scopeOrigin(std::nullopt, *model), QStringLiteral("auf diesem Mac geschrieben"));
+    EXPECT_EQ(AA::scopeOrigin(std::nullopt, *model), QStringLiteral("auf diesem Rechner geschrieben"));
 }
 
 TEST_F(AutomationAssignmentsTest, TeamPostArgumentsKeepThePostAndTranslateExactStatuses)

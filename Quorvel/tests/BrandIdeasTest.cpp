@@ -5,6 +5,7 @@
 // store in a temporary folder that can refuse a write.
 
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
+#include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include "tasks/FeedPreview.h"
@@ -39,18 +40,6 @@ public:
     void load(const QString&, const QList<kelvast::LibraryFile>&) override {}
 };
 
-/// The board of the sidebar tests whose personal store can be one the test holds.
-class SwapAssignments : public SetAssignmentBoard {
-public:
-    std::optional<kelvast::tasks::AssignmentRepository> repository(const AssignmentScope& scope) const override
-    {
-        if (scope.isSolo() && store)
-            return kelvast::tasks::AssignmentRepository::solo(store);
-        return AssignmentService::repository(scope);
-    }
-    std::shared_ptr<BreakableStore> store;
-};
-
 /// The adventures the test sets, never replaced by a scan.
 class StillLibrary : public GroupLibrary {
 public:
@@ -83,13 +72,13 @@ public:
     }
     std::unique_ptr<AssignmentService> makeAssignments() override
     {
-        auto made = std::make_unique<SwapAssignments>();
+        auto made = std::make_unique<HeldStoreAssignments>();
         assignments = made.get();
         board = made.get();
         return made;
     }
     IdeaRatings* ratings = nullptr;
-    SwapAssignments* board = nullptr;
+    HeldStoreAssignments* board = nullptr;
 
 private:
     QString m_arrangement;

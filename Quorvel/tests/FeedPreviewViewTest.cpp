@@ -3,6 +3,7 @@
 // simulated drops, and the swap confirmation down to the stored dates.
 
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
+#include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
@@ -38,29 +39,17 @@ using kelvast::tasks::BrandAccount;
 using kelvast::tasks::BrandProfile;
 using kelvast::tasks::Platform;
 
-/// The sidebar tests' board whose personal store can be one the test holds.
-class FeedSwapAssignments : public SetAssignmentBoard {
-public:
-    std::optional<kelvast::tasks::AssignmentRepository> repository(const AssignmentScope& scope) const override
-    {
-        if (scope.isSolo() && store)
-            return kelvast::tasks::AssignmentRepository::solo(store);
-        return AssignmentService::repository(scope);
-    }
-    std::shared_ptr<BreakableStore> store;
-};
-
 class FeedServices : public SidebarServices {
 public:
     using SidebarServices::SidebarServices;
     std::unique_ptr<AssignmentService> makeAssignments() override
     {
-        auto made = std::make_unique<FeedSwapAssignments>();
+        auto made = std::make_unique<HeldStoreAssignments>();
         assignments = made.get();
         board = made.get();
         return made;
     }
-    FeedSwapAssignments* board = nullptr;
+    HeldStoreAssignments* board = nullptr;
 };
 
 const QDateTime feedBase = QDateTime(QDate(2027, 3, 1), QTime(9, 0), QTimeZone::utc());

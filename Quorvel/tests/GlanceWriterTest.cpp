@@ -4,6 +4,7 @@
 
 #include "Quorvel/AppModel/GlanceWriter.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "glance/GlanceStore.h"
 #include "tasks/ShotWishExchange.h"
@@ -24,26 +25,6 @@ using kelvast::tasks::AssignmentFormat;
 using kelvast::tasks::AssignmentStatus;
 
 const QDateTime glanceTestNow = QDateTime(QDate(2026, 5, 4), QTime(10, 0), QTimeZone::utc());
-
-class GlanceTestLibrary : public GroupLibrary {
-public:
-    using GroupLibrary::GroupLibrary;
-    using LibraryStore::setFolder;
-    using LibraryStore::setState;
-    void refresh() override {}
-};
-
-class GlanceTestServices : public SidebarServices {
-public:
-    using SidebarServices::SidebarServices;
-    std::unique_ptr<LibraryStore> makeLibraryStore() override
-    {
-        auto made = std::make_unique<GlanceTestLibrary>(LibraryStore::Environment::standard());
-        driven = made.get();
-        return made;
-    }
-    GlanceTestLibrary* driven = nullptr;
-};
 
 AssignmentEntry glanceEntry(const QString& title, AssignmentStatus status, std::optional<QDateTime> due,
                             std::optional<QDateTime> postAt = std::nullopt)
@@ -70,7 +51,7 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
-        services = std::make_unique<GlanceTestServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        services = std::make_unique<DrivenLibraryServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         QCoreApplication::processEvents();
         library = tempPath(QStringLiteral("Bibliothek"));
@@ -105,7 +86,7 @@ protected:
     }
     QString glanceFile() const { return glanceFolder + QStringLiteral("/glance.json"); }
 
-    std::unique_ptr<GlanceTestServices> services;
+    std::unique_ptr<DrivenLibraryServices> services;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<GlanceWriter> writer;
     QString library;

@@ -9,6 +9,7 @@
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/WorkbenchBridge/WorkbenchBridge.h"
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
+#include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "platform/Keychain.h"
 #include "core/PosixError.h"
@@ -553,30 +554,6 @@ TEST_F(WorkbenchBridgeTest, ARunWhileTheChangesAreStoredDoesNothing)
 
 // ---- the writer that drives the bridge ------------------------------------------
 
-namespace detail_workbenchbridgetest {
-
-class DriverLibrary : public GroupLibrary {
-public:
-    using GroupLibrary::GroupLibrary;
-    using LibraryStore::setFolder;
-    using LibraryStore::setState;
-    void refresh() override {}
-};
-
-class DriverServices : public SidebarServices {
-public:
-    using SidebarServices::SidebarServices;
-    std::unique_ptr<LibraryStore> makeLibraryStore() override
-    {
-        auto made = std::make_unique<DriverLibrary>(LibraryStore::Environment::standard());
-        driven = made.get();
-        return made;
-    }
-    DriverLibrary* driven = nullptr;
-};
-
-} // namespace detail_workbenchbridgetest
-
 class WorkbenchDriverTest : public AppCoreTest {
 protected:
     using PairingKey = bridgewx::PairingKey;
@@ -586,7 +563,7 @@ protected:
         AppCoreTest::SetUp();
         m_before = kelvast::platform::Keychain::shared();
         kelvast::platform::Keychain::setShared(keychain);
-        services = std::make_unique<DriverServices>(tempPath(QStringLiteral("support/arrangement.json")));
+        services = std::make_unique<DrivenLibraryServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         QCoreApplication::processEvents();
         library = tempPath(QStringLiteral("Bibliothek"));
@@ -612,7 +589,7 @@ protected:
 
     std::shared_ptr<kelvast::platform::InMemorySecretStore> keychain =
         std::make_shared<kelvast::platform::InMemorySecretStore>();
-    std::unique_ptr<DriverServices> services;
+    std::unique_ptr<DrivenLibraryServices> services;
     std::unique_ptr<AppModel> model;
     QString library;
 

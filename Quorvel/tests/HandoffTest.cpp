@@ -349,6 +349,12 @@ protected:
         QCoreApplication::processEvents();
         library = tempPath(QStringLiteral("Bibliothek"));
         services->library->setFolder(library);
+        // The new library's first read of the assignments is under way; a
+        // later read drops its answer, so once that one is in, nothing
+        // replaces what the tests put into the list.
+        QCoreApplication::processEvents();
+        const QFuture<void> settled = model->assignments().reloadAll();
+        ASSERT_TRUE(waitFor([&settled] { return settled.isFinished(); }));
     }
     void TearDown() override
     {

@@ -53,6 +53,7 @@ QFuture<kelvast::tasks::Assignment> AssignmentService::update(QUuid id, Change c
 
 void AssignmentService::put(const kelvast::tasks::Assignment& assignment, const AssignmentScope& scope)
 {
+    noteWritten(scope, assignment.id);
     if (assignment.isDeleted()) {
         // Written after the assignment went to the trash: it stays out.
         const qsizetype removed = m_entries.removeIf(
@@ -90,6 +91,7 @@ QFuture<AssignmentScope> AssignmentService::delete_(QUuid id)
         this, [repository = *repository, id, now] { repository.markDeleted(id, now); },
         [this, id, scope](const QFuture<void>& done) {
             QFuture<void>(done).waitForFinished(); // the error, unchanged, when it failed
+            noteWritten(scope, id);
             const qsizetype removed =
                 m_entries.removeIf([&id](const AssignmentEntry& entry) { return entry.assignment.id == id; });
             entriesChangedInPlace(removed > 0);

@@ -75,6 +75,7 @@ void AssignmentService::recountUsage()
 
 void AssignmentService::appendEntry(const AssignmentEntry& entry)
 {
+    noteWritten(entry.scope, entry.assignment.id);
     m_entries.append(entry);
     entriesChangedInPlace(true);
 }
@@ -191,6 +192,7 @@ std::optional<kelvast::tasks::AssignmentRepository> AssignmentService::repositor
 
 void AssignmentService::forget(const AssignmentScope& scope)
 {
+    m_written.remove(scope);
     setProblems(scope, {});
     QList<AssignmentEntry> kept;
     for (const AssignmentEntry& entry : std::as_const(m_entries))
@@ -237,23 +239,51 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
                     // as much: an older one finishing after it is dropped.
                     if (m_reads.value(scope) != read)
                         return;
-                    adopt(scope, snapshot, picked.result());
+                    adopt(scope, read, snapshot, picked.result());
                 });
         });
 }
 
-void AssignmentService::adopt(const AssignmentScope& scope, const AssignmentRepository::Snapshot& snapshot,
+void AssignmentService::noteWritten(const AssignmentScope& scope, const QUuid& id)
+{
+    m_written[scope].insert(id, m_reads.value(scope));
+}
+
+void AssignmentService::adopt(const AssignmentScope& scope, quint64 read, const AssignmentRepository::Snapshot& snapshot,
                               QList<kelvast::tasks::Assignment> loaded)
 {
-    notifyChanges(loaded, scope);
-
+    // A create, change or trash that finished while this read was under way
+    // may not be in what it found: the entry as written wins over the read's.
+    QSet<QUuid> writtenSince;
+    const QHash<QUuid, quint64> written = m_written.take(scope);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        if (it.value() >= read)
+            writtenSince.insert(it.key());
+    QHash<QUuid, AssignmentEntry> kept;
     QList<AssignmentEntry> entries;
     entries.reserve(m_entries.size() + loaded.size());
-    for (const AssignmentEntry& entry : std::as_const(m_entries))
+    for (const AssignmentEntry& entry : std::as_const(m_entries)) {
         if (!(entry.scope == scope))
             entries.append(entry);
-    for (Assignment& assignment : loaded)
-        entries.append(AssignmentEntry{scope, std::move(assignment)});
+        else if (writtenSince.contains(entry.assignment.id))
+            kept.insert(entry.assignment.id, entry);
+    }
+    loaded.removeIf([&writtenSince, &kept](const Assignment& assignment) {
+        return writtenSince.contains(assignment.id) && !kept.contains(assignment.id);
+    });
+    notifyChanges(loaded, scope);
+
+    for (Assignment& assignment : loaded) {
+        if (const auto found = kept.constFind(assignment.id); found != kept.cend()) {
+            entries.append(*found);
+            kept.erase(found);
+        } else {
+            entries.append(AssignmentEntry{scope, std::move(assignment)});
+        }
+    }
+    for (const AssignmentEntry& entry : std::as_const(m_entries))
+        if (entry.scope == scope && kept.contains(entry.assignment.id))
+            entries.append(entry);
     setEntries(std::move(entries));
 
     QList<ShotEntry> shots;

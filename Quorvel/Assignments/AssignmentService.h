@@ -372,9 +372,14 @@ private:
     void recountUsage();
     /// Appends the entry after a successful write.
     void appendEntry(const AssignmentEntry& entry);
-    /// Puts a finished load of the scope in place.
-    void adopt(const AssignmentScope& scope, const kelvast::tasks::AssignmentRepository::Snapshot& snapshot,
+    /// Puts the finished load `read` of the scope in place; what was written
+    /// into the entries after that read had started stays as written.
+    void adopt(const AssignmentScope& scope, quint64 read,
+               const kelvast::tasks::AssignmentRepository::Snapshot& snapshot,
                QList<kelvast::tasks::Assignment> loaded);
+    /// Notes that the entry of `id` in the scope was just written (changed,
+    /// added or removed) by this service.
+    void noteWritten(const AssignmentScope& scope, const QUuid& id);
 
     QList<AssignmentEntry> m_entries;
     QSet<AssignmentScope> m_readScopes;
@@ -383,6 +388,10 @@ private:
     QHash<AssignmentScope, QStringList> m_problemsByScope;
     /// Reads started per scope: only the latest one's result is taken over.
     QHash<AssignmentScope, quint64> m_reads;
+    /// Entries written per scope since its last adopted read, each with the
+    /// number of the latest read at the time: a read with that number or a
+    /// lower one may have looked before the write.
+    QHash<AssignmentScope, QHash<QUuid, quint64>> m_written;
     kelvast::tasks::TemplateCatalog m_templates;
     std::optional<QString> m_message;
     std::optional<AssignmentDraft> m_draft;

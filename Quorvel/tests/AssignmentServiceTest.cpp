@@ -135,6 +135,51 @@ TEST_F(AssignmentServiceTest, AnOlderReadFinishingLastDoesNotHideWhatTheNewerOne
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Alt"), QStringLiteral("Neu")}));
 }
 
+TEST_F(AssignmentServiceTest, WhatIsWrittenWhileAReadIsUnderWayStaysInTheList)
+{
+    ServiceTestProject& project = team.add(QStringLiteral("Herbst"), dir.path() + QStringLiteral("/team"));
+    const Assignment old = serviceTestAssignment(QStringLiteral("Alt"), 1);
+    const Assignment trashed = serviceTestAssignment(QStringLiteral("Weg"), 2);
+    teamRepository(project).create(old);
+    teamRepository(project).create(trashed);
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
+    // The read has listed the store and waits; meanwhile the service writes.
+    QSemaphore held;
+    struct WrittenReadRelease {
+        QSemaphore& held;
+        BreakableStore& store;
+        ~WrittenReadRelease()
+        {
+            held.release();
+            store.beforeListing = nullptr;
+        }
+    } release{held, *project.store};
+    std::atomic<int> listings = 0;
+    project.store->beforeListing = [&] {
+        if (listings++ == 0)
+            held.acquire();
+    };
+    QFuture<void> read = service.reload(scopeOf(project));
+    ASSERT_TRUE(waitFor([&] { return listings.load() == 1; }));
+    const Assignment added = serviceTestAssignment(QStringLiteral("Neu"), 3);
+    teamRepository(project).create(added);
+    service.put(added, scopeOf(project));
+    Assignment renamed = old;
+    renamed.title = QStringLiteral("Umbenannt");
+    service.put(renamed, scopeOf(project));
+    Assignment gone = trashed;
+    gone.deletedAt = serviceTestStart;
+    service.put(gone, scopeOf(project));
+    held.release();
+    EXPECT_EQ(futureError(read), std::nullopt);
+    EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Umbenannt"), QStringLiteral("Neu")}));
+
+    // A read that starts afterwards takes the store's word again.
+    EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
+    EXPECT_EQ(serviceTestTitles(service.entries()),
+              (QStringList{QStringLiteral("Alt"), QStringLiteral("Weg"), QStringLiteral("Neu")}));
+}
+
 TEST_F(AssignmentServiceTest, ATeamScopeWhoseConnectionVanishedLosesExactlyItsOwnEntries)
 {
     soloRepository().create(serviceTestAssignment(QStringLiteral("Privat"), 1));

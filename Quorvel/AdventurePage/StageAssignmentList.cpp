@@ -110,9 +110,10 @@ StageAssignmentRow::StageAssignmentRow(AppModel* model, AssignmentEntry entry, k
     m_title->setFont(Font::text(15, Font::Weight::semibold));
     setLabelColour(m_title, Palette::ink());
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    heading->addWidget(m_title, 1);
+    heading->addWidget(m_title);
     m_pill = new StatusPill(status, StatusPill::Style::status, std::nullopt, false, m_text);
     heading->addWidget(m_pill, 0, Qt::AlignVCenter);
+    heading->addStretch(1);
     text->addLayout(heading);
     m_detail = new OneLineLabel(detailLine(assignment, WorkflowStore::homeTimeZone()), m_text);
     m_detail->setFont(Font::text(12));

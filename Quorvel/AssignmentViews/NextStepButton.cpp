@@ -9,8 +9,8 @@ NextStepButton::NextStepButton(AppModel* model, AssignmentEntry entry, std::func
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_addMaterial(std::move(addMaterial)),
       m_report(std::move(report))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFixedSize(0, 0);
+    // Nothing to show yet, so it takes no room in its row.
+    hide();
 }
 
 } // namespace quorvel

@@ -324,8 +324,12 @@ TEST_F(StagePagesTest, HandoffCountsWhatStillWaitsForItsFilesFurthestAlongFirst)
     const AssignmentEntry idea = stageEntry(QStringLiteral("Idee"), StageStatus::idea);
     const AssignmentEntry working = stageEntry(QStringLiteral("Arbeit"), StageStatus::inProgress);
     const AssignmentEntry review = stageEntry(QStringLiteral("Abnahme"), StageStatus::review);
-    const AssignmentEntry plannedA = stageEntry(QStringLiteral("Plan A"), StageStatus::planned);
-    const AssignmentEntry plannedB = stageEntry(QStringLiteral("Plan B"), StageStatus::planned);
+    // The service hands the entries in the board's order (by date, then by
+    // title): Plan B, due first, comes before Plan A.
+    AssignmentEntry plannedA = stageEntry(QStringLiteral("Plan A"), StageStatus::planned);
+    plannedA.assignment.due = QDateTime::currentDateTimeUtc().addDays(3);
+    AssignmentEntry plannedB = stageEntry(QStringLiteral("Plan B"), StageStatus::planned);
+    plannedB.assignment.due = QDateTime::currentDateTimeUtc().addDays(2);
     const AssignmentEntry elsewhere = stageEntry(QStringLiteral("Küste"), StageStatus::idea, StageFormat::reel, std::nullopt,
                                                  stageKueste);
     const Row rows[] = {
@@ -495,10 +499,10 @@ TEST_F(StagePagesTest, PublishWeekShowsEveryDatedAssignmentAndTheTitleTheEarlies
               QStringLiteral("Nächster Post: ")
                   + kelvast::postTimeText(*sooner.assignment.postAt, WorkflowStore::homeTimeZone())
                   + QLatin1Char('.'));
-    // The ready one first, then the dated earlier ones; the posted one only
-    // in the week.
+    // The ready one first, then the dated earlier ones in the board's order
+    // (by date); the posted one only in the week.
     EXPECT_EQ(stagePageRowTitles(*view.list()),
-              (QStringList{QStringLiteral("Bald"), QStringLiteral("Später"), QStringLiteral("Vorbei")}));
+              (QStringList{QStringLiteral("Bald"), QStringLiteral("Vorbei"), QStringLiteral("Später")}));
 
     const QList<WeekEntry> week = PublishStageView::weekEntries(model.get(), {posted, later, sooner, past});
     ASSERT_EQ(week.size(), 4);

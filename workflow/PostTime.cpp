@@ -1,6 +1,7 @@
 #include "workflow/PostTime.h"
 
 #include "core/Calendar.h"
+#include "core/GermanFormat.h"
 
 namespace kelvast::PostTime {
 
@@ -17,3 +18,15 @@ QDateTime suggestion(const QDateTime& on, const QTimeZone& local, const QTimeZon
 }
 
 } // namespace kelvast::PostTime
+
+namespace kelvast {
+
+QString postTimeText(const QDateTime& date, const QTimeZone& home, const QTimeZone& local)
+{
+    const QString here = GermanFormat::weekdayTime(date, local);
+    if (home.offsetFromUtc(date) == local.offsetFromUtc(date))
+        return here;
+    return here + QStringLiteral(" (zu Hause ") + GermanFormat::time(date, home) + QLatin1Char(')');
+}
+
+} // namespace kelvast

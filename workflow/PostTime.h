@@ -2,9 +2,10 @@
 
 // The suggested moment to post a recording: a given hour in the user's home
 // time zone, on the calendar day on which the recording was made where it
-// was made.
+// was made; and the one text for a planned post time.
 
 #include <QDateTime>
+#include <QString>
 #include <QTimeZone>
 
 namespace kelvast::PostTime {
@@ -19,3 +20,15 @@ namespace kelvast::PostTime {
 QDateTime suggestion(const QDateTime& on, const QTimeZone& local, const QTimeZone& home, int homeHour);
 
 } // namespace kelvast::PostTime
+
+namespace kelvast {
+
+/// The post time as the clock here shows it ("Fr., 14:05", the weekday and
+/// time in `local`), followed by " (zu Hause 20:05)" with the time in `home`
+/// when the two zones' offsets from UTC differ at that moment. Only the
+/// offsets at `date` count: two zones with the same offset that day give no
+/// bracket, whatever they do on other days.
+QString postTimeText(const QDateTime& date, const QTimeZone& home,
+                     const QTimeZone& local = QTimeZone::systemTimeZone());
+
+} // namespace kelvast

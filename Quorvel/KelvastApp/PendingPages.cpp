@@ -3,6 +3,8 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
+#include "Quorvel/AdventurePage/HandoffStageView.h"
+#include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
@@ -125,6 +127,14 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     column->addWidget(m_summitSection);
     new Arrive(m_summitSection, 1);
 
+    // The page of the hand-off or post stage, made while that stage is chosen.
+    m_stageSection = new QWidget(this);
+    m_stageSection->setObjectName(QStringLiteral("stageSection"));
+    auto* stageColumn = new QVBoxLayout(m_stageSection);
+    stageColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_stageSection);
+    new Arrive(m_stageSection, 1);
+
     // The days, while the select stage is not shown; a day opens it.
     m_days = new AdventureDaysSection(model, m_trip, [this](int index, const kelvast::Trip& trip) {
         if (m_model)
@@ -217,6 +227,40 @@ void AdventurePage::refresh()
     m_days->setTrip(m_trip);
     m_days->setHiddenByStage(selecting);
     showDevicePicker(selecting);
+    showStagePage(selected >= 0 && selected < stages ? std::optional(shownStages[selected]) : std::nullopt);
+}
+
+void AdventurePage::showStagePage(std::optional<kelvast::WorkflowStage> stage)
+{
+    // A stage left takes its page along, so its watch stops and a return
+    // starts a new page.
+    const bool handingOff = stage == kelvast::WorkflowStage::handoff;
+    const bool publishing = stage == kelvast::WorkflowStage::publish;
+    if (!handingOff && m_handoff) {
+        delete m_handoff;
+        m_handoff = nullptr;
+    }
+    if (!publishing && m_publish) {
+        delete m_publish;
+        m_publish = nullptr;
+    }
+    if (handingOff) {
+        if (m_handoff) {
+            m_handoff->setTrip(m_trip);
+        } else {
+            m_handoff = new HandoffStageView(m_model, m_trip, m_stageSection);
+            m_stageSection->layout()->addWidget(m_handoff);
+        }
+    }
+    if (publishing) {
+        if (m_publish) {
+            m_publish->setTrip(m_trip);
+        } else {
+            m_publish = new PublishStageView(m_model, m_trip, m_stageSection);
+            m_stageSection->layout()->addWidget(m_publish);
+        }
+    }
+    m_stageSection->setVisible(handingOff || publishing);
 }
 
 void AdventurePage::showDevicePicker(bool selecting)

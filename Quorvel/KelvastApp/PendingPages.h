@@ -50,6 +50,8 @@ class EditedPairsView;
 class MarkdownPageView;
 class MaterialPicker;
 class GridZoomControl;
+class HandoffStageView;
+class PublishStageView;
 class MediaGrid;
 class MediaPageHeader;
 class OrganizeCloudSection;
@@ -100,6 +102,13 @@ public:
     /// Made while the select stage shows; none before.
     DevicePicker* devicePicker() const { return m_devices; }
     QWidget* deviceSection() const { return m_deviceSection; }
+    /// The section of the hand-off and post stages (shown while one of
+    /// them is chosen).
+    QWidget* stageSection() const { return m_stageSection; }
+    /// Made while the hand-off stage shows; none otherwise.
+    HandoffStageView* handoffStage() const { return m_handoff; }
+    /// Made while the post stage shows; none otherwise.
+    PublishStageView* publishStage() const { return m_publish; }
 
     /// The step the adventure's page shows, as an index into the stages of
     /// the current usage profile; the number of stages means the summit. A
@@ -122,6 +131,7 @@ private:
     /// Follows the library's state of the adventure and the chosen step.
     void refresh();
     void showDevicePicker(bool selecting);
+    void showStagePage(std::optional<kelvast::WorkflowStage> stage);
 
     QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
@@ -139,6 +149,9 @@ private:
     AdventureDaysSection* m_days = nullptr;
     QWidget* m_deviceSection = nullptr;
     DevicePicker* m_devices = nullptr;
+    QWidget* m_stageSection = nullptr;
+    HandoffStageView* m_handoff = nullptr;
+    PublishStageView* m_publish = nullptr;
 };
 
 /// Until the assignments page is built: the drafts inbox's bar item

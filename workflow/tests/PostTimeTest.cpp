@@ -63,5 +63,32 @@ TEST(PostTimeTest, UnchangedWhenNoMomentCanBeFormed)
     EXPECT_FALSE(PostTime::suggestion(QDateTime(), bali, home, 19).isValid());
 }
 
+TEST(PostTimeTest, TextAddsTheHomeTimeOnlyWhenTheOffsetsDifferAtThatMoment)
+{
+    struct Row {
+        const char* name;
+        const char* at;
+        const char* local;
+        const char* home;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"one zone", "2025-10-03T16:00:00Z", "Europe/Berlin", "Europe/Berlin", "Fr., 18:00"},
+        {"New York here, 18:00 in Berlin", "2025-10-03T16:00:00Z", "America/New_York", "Europe/Berlin",
+         "Fr., 12:00 (zu Hause 18:00)"},
+        {"two zones sharing their offset in winter", "2025-12-05T17:00:00Z", "Africa/Lagos", "Europe/Berlin",
+         "Fr., 18:00"},
+        {"the same two zones in summer", "2025-07-04T17:00:00Z", "Africa/Lagos", "Europe/Berlin",
+         "Fr., 18:00 (zu Hause 19:00)"},
+        {"just before Berlin moves its clocks", "2025-03-30T00:30:00Z", "Africa/Lagos", "Europe/Berlin",
+         "So., 01:30"},
+        {"just after it", "2025-03-30T01:30:00Z", "Africa/Lagos", "Europe/Berlin", "So., 02:30 (zu Hause 03:30)"},
+        {"a fixed offset zone equal to home", "2025-10-03T16:00:00Z", "UTC+02:00", "Europe/Berlin", "Fr., 18:00"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(postTimeText(instant(row.at), zone(row.home), zone(row.local)), QString::fromUtf8(row.expected))
+            << row.name;
+}
+
 } // namespace post_time_test
 } // namespace kelvast

@@ -182,7 +182,7 @@ std::optional<RowContent> rowContent(AppModel& model)
 NightSheetHeader::NightSheetHeader(const NightViews::Pill& pill, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NightSheetHeader"));
-    setFixedHeight(height);
+    setFixedHeight(rowHeight);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(24, 0, 24, 1);
     m_row->setSpacing(8);
@@ -213,7 +213,7 @@ void NightSheetHeader::setPill(const NightViews::Pill& pill)
 void NightSheetHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(0, height - 1, width(), 1), Palette::hairline());
+    painter.fillRect(QRect(0, rowHeight - 1, width(), 1), Palette::hairline());
 }
 
 // ---- NightSheetBody ---------------------------------------------------------------------

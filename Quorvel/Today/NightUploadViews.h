@@ -88,7 +88,7 @@ std::optional<RowContent> rowContent(AppModel& model);
 class NightSheetHeader : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 52;
+    static constexpr int rowHeight = 52;
     explicit NightSheetHeader(const NightViews::Pill& pill, QWidget* parent = nullptr);
     /// Shows another pill (built anew only when its look changes).
     void setPill(const NightViews::Pill& pill);

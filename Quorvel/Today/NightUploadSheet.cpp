@@ -250,6 +250,8 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
     }
     if (isVisible())
         m_body->show();
+    if (auto* sheet = qobject_cast<NightUploadSheet*>(window()))
+        sheet->fit();
 }
 
 // ---- NightRunning ----------------------------------------------------------------------
@@ -461,7 +463,6 @@ NightUploadSheet::NightUploadSheet(AppModel* model, QWidget* parent) : QDialog(p
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_column->setSizeConstraint(QLayout::SetMinAndMaxSize);
     m_header = new NightSheetHeader(NightViews::Pill{QStringLiteral("vorher prüfen"), StatusPill::Style::neutral, std::nullopt}, this);
     m_column->addWidget(m_header);
     if (model) {
@@ -499,6 +500,21 @@ void NightUploadSheet::showFace(QWidget* face)
         connect(running, &NightRunning::ticked, this, &NightUploadSheet::refresh);
     if (isVisible())
         face->show();
+    fit();
+}
+
+void NightUploadSheet::fit()
+{
+    // As high as the face needs at the sheet's width.
+    m_column->activate();
+    const int needed = heightForWidth(sheetWidth);
+    resize(sheetWidth, needed > 0 ? needed : sizeHint().height());
+}
+
+void NightUploadSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fit();
 }
 
 void NightUploadSheet::refresh()

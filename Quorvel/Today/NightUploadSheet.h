@@ -170,8 +170,11 @@ public:
     NightReport* report() const { return qobject_cast<NightReport*>(m_shown); }
     /// How often a face was built.
     int facesBuilt() const { return m_facesBuilt; }
+    /// Takes the height the face needs at the sheet's width.
+    void fit();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

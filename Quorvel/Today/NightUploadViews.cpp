@@ -229,7 +229,6 @@ NightSheetBody::NightSheetBody(QWidget* parent) : QWidget(parent)
     m_content = new QVBoxLayout(content);
     m_content->setContentsMargins(24, 24, 24, 24);
     m_content->setSpacing(16);
-    m_content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     column->addWidget(content, 1);
     column->addWidget(nightHairline(this));
     m_footer = new QWidget(this);
@@ -277,7 +276,7 @@ NightRows::NightRows(int count, const std::function<QWidget*(int, QWidget*)>& ro
         inset->setContentsMargins(12, 8, 12, 8);
         inset->setSpacing(0);
         QWidget* shown = row(i, cell);
-        inset->addWidget(shown, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        inset->addWidget(shown, 1);
         column->addWidget(cell);
         m_rows.append(shown);
         if (i + 1 < count)

@@ -434,6 +434,17 @@ const QHash<QString, QString>& table()
              "d='M4 12l8 4 8-4M4 16.5l8 4 8-4' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
         {QStringLiteral("moon.fill"),
          QStringLiteral("<path d='M19.5 14.5A8 8 0 0 1 9.5 4.5a8 8 0 1 0 10 10z' fill='C'/>")},
+        {QStringLiteral("moon.stars"),
+         QStringLiteral("<path d='M16 15.5A7 7 0 0 1 8.5 6a7 7 0 1 0 9.8 9.4 7 7 0 0 1-2.3.1z' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linejoin='round'/><path d='M17 3.5l.7 1.6 1.6.7-1.6.7-.7 1.6-.7-1.6"
+                        "-1.6-.7 1.6-.7zM20.5 9l.4 1 1 .4-1 .4-.4 1-.4-1-1-.4 1-.4z' fill='C'/>")},
+        {QStringLiteral("eye"),
+         QStringLiteral("<path d='M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><circle cx='12' cy='12' r='3' "
+                        "fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("xmark.octagon.fill"),
+         QStringLiteral("<path d='M8.3 2.5h7.4l5.8 5.8v7.4l-5.8 5.8H8.3l-5.8-5.8V8.3z' fill='C'/><path d='M9 9l6 "
+                        "6M15 9l-6 6' stroke='P' stroke-width='2' stroke-linecap='round'/>")},
         {QStringLiteral("ellipsis"),
          QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle "
                         "cx='18' cy='12' r='1.7' fill='C'/>")},

@@ -17,6 +17,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
+#include "Quorvel/Today/NightUploadSheet.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
 #include "platform/Defaults.h"
 
@@ -446,7 +447,8 @@ void MainWindowSheets::makeTriggers()
         {QStringLiteral("DepartureCheckSheet"), flag(&AppModel::showsDepartureCheck), none,
          [model](QWidget* window) -> QDialog* { return new DepartureCheckSheet(model, window); },
          clearFlag(&AppModel::setShowsDepartureCheck)},
-        {QStringLiteral("NightUploadSheet"), flag(&AppModel::showsNightUpload), none, sheet(QStringLiteral("Nacht")),
+        {QStringLiteral("NightUploadSheet"), flag(&AppModel::showsNightUpload), none,
+         [model](QWidget* window) -> QDialog* { return new NightUploadSheet(model, window); },
          clearFlag(&AppModel::setShowsNightUpload)},
         {QStringLiteral("SecureRequestAlert"),
          [model] { return model && model->automation().secureRequest().has_value(); },

@@ -12,6 +12,7 @@
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/Today/NightUploadViews.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>
@@ -348,6 +349,8 @@ void TodayView::updateProgress()
 {
     if (m_status)
         m_status->updateProgress();
+    if (m_night)
+        m_night->refresh();
     if (m_cards)
         m_cards->updateProgress();
 }
@@ -386,6 +389,8 @@ struct TodayView::Plan {
     QList<kelvast::TodayAgenda::Step> listed;
     QList<std::optional<QString>> details;
     std::optional<RecentAdventures::Shown> recent;
+    /// The night row's content while no night run goes.
+    std::optional<NightViews::RowContent> nightRow;
 };
 
 TodayView::Plan TodayView::plan() const
@@ -424,6 +429,8 @@ TodayView::Plan TodayView::plan() const
         plan.listed.append(step);
         plan.details.append(model->stepDetail(step));
     }
+    if (!plan.nightRunning)
+        plan.nightRow = NightViews::rowContent(*model);
     if (plan.ready)
         plan.recent = RecentAdventures::shown(*model);
     return plan;
@@ -464,6 +471,10 @@ TodayView::Layout TodayView::layoutOf(const Plan& plan)
               << second.name.value_or(QString()) << QString::number(second.fraction)
               << (line.progress ? QString::number(*line.progress) : QString());
     }
+    if (plan.nightRow)
+        parts << plan.nightRow->title << plan.nightRow->detail.value_or(QString()) << plan.nightRow->button;
+    else
+        parts << QString();
     parts << QString::number(plan.listed.size());
     for (qsizetype i = 0; i < plan.listed.size(); ++i)
         parts << step(plan.listed[i]) << plan.details[i].value_or(QString());
@@ -504,6 +515,8 @@ void TodayView::refresh()
         delete item;
     }
     m_status = nullptr;
+    m_night = nullptr;
+    m_nightRow = nullptr;
     m_cards = nullptr;
     m_recent = nullptr;
     m_problems = nullptr;
@@ -523,7 +536,11 @@ void TodayView::refresh()
     statusColumn->setSpacing(14);
     const QList<CardSession*>& cards = planned.cards;
     const std::optional<kelvast::TodayAgenda::Step>& primary = planned.primary;
-    if (model) {
+    if (model && planned.nightRunning) {
+        // A night run under way stands in place of the status block.
+        m_night = new NightStatusCard(model, status);
+        statusColumn->addWidget(m_night);
+    } else if (model) {
         m_status = new TodayStatus(
             model, planned.offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
         statusColumn->addWidget(m_status);
@@ -583,6 +600,12 @@ void TodayView::refresh()
             m_column->addWidget(m_cards);
         }
 
+        // 3. The night row: the last night's report or the offer.
+        if (planned.nightRow) {
+            m_nightRow = new NightUploadRow(model, m_content);
+            m_column->addWidget(m_nightRow);
+        }
+
         // 5. The next steps: all but the primary one.
         const QList<kelvast::TodayAgenda::Step>& listed = planned.listed;
         if (!listed.isEmpty()) {
@@ -613,7 +636,7 @@ void TodayView::refresh()
 
     if (shown) {
         // A layout shows the widgets it is given only on a later turn.
-        for (QWidget* section : std::initializer_list<QWidget*>{status, m_cards, m_steps})
+        for (QWidget* section : std::initializer_list<QWidget*>{status, m_cards, m_nightRow, m_steps})
             if (section)
                 section->show();
         if (m_recent && !m_recent->trips().isEmpty())

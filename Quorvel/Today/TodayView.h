@@ -30,6 +30,8 @@ namespace quorvel {
 
 class AppModel;
 class CardSession;
+class NightStatusCard;
+class NightUploadRow;
 class ProgressTrack;
 class StatusHero;
 
@@ -213,7 +215,12 @@ public:
     /// The access requests, shown below the status block (the window builds them).
     void setAccessRequests(QWidget* requests);
 
+    /// The status block; none while a night run goes, when the night card stands in its place.
     TodayStatus* status() const { return m_status; }
+    /// The night run's card while a run goes.
+    NightStatusCard* nightCard() const { return m_night; }
+    /// The night row: the last night's report or the offer; none when neither applies.
+    NightUploadRow* nightRow() const { return m_nightRow; }
     QList<StepRow*> stepRows() const;
     TodayCards* cards() const { return m_cards; }
     RecentAdventures* recent() const { return m_recent; }
@@ -247,6 +254,8 @@ private:
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
     TodayStatus* m_status = nullptr;
+    NightStatusCard* m_night = nullptr;
+    NightUploadRow* m_nightRow = nullptr;
     TodayCards* m_cards = nullptr;
     RecentAdventures* m_recent = nullptr;
     QWidget* m_problems = nullptr;

@@ -4,6 +4,7 @@
 // saved as PNG under the build folder).
 
 #include "Quorvel/Today/TodayView.h"
+#include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Components/Headers.h"
@@ -385,14 +386,18 @@ TEST_F(TodayViewTest, PageInFiveStates)
         EXPECT_TRUE(services->protection->pauseRequested());
     }
     services->protection->setPhase(Protection::Phase::idle);
-    // 4. A night run: its line, "Pause bis 20:00", and the "protokoll" item.
+    // 4. A night run: its card in place of the status block, "Pause bis
+    // 20:00", and the "protokoll" item.
     services->night->setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 4'000'000'000), 1'000'000'000,
                                  QStringLiteral("Lädt Reise 0"));
     {
         TodayView view(model.get());
         saveGrab(&view, QStringLiteral("today-night"), QSize(900, 700));
-        EXPECT_TRUE(view.status()->hero()->titleLabel()->text().startsWith(QStringLiteral("Lädt nach OneDrive · 25")));
-        EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Pause bis 20:00"));
+        EXPECT_FALSE(view.status());
+        ASSERT_TRUE(view.nightCard());
+        EXPECT_EQ(view.nightCard()->pill()->text(), QStringLiteral("Lädt · 25 %"));
+        EXPECT_EQ(view.nightCard()->pauseButton()->text(), QStringLiteral("Pause bis 20:00"));
+        EXPECT_EQ(view.nightCard()->activity()->text(), QStringLiteral("Lädt Reise 0"));
         EXPECT_TRUE(view.stepRows().isEmpty()) << "the primary step is offered nowhere during a night run";
         EXPECT_FALSE(view.protocolItem()->isHidden());
         view.protocolItem()->click();

@@ -249,8 +249,9 @@ void BackupSetupSheet::finishing()
         setProblem(refusal);
         return;
     }
+    // Taking the folder into use hands it to the protection, which starts
+    // its compare pass right then: a second start here would only repeat it.
     setProblem(std::nullopt);
-    m_model->protection().startCompare();
     leave();
 }
 

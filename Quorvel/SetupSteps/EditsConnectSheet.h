@@ -4,6 +4,8 @@
 // sheet names the bridge it will connect and lets the user close it; the
 // key entry and its check come with the hand-off settings.
 
+#include "Quorvel/EditsBridge/EditsBridge.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,8 +15,6 @@ class QAbstractButton;
 class QLabel;
 
 namespace quorvel {
-
-class EditsBridge;
 
 class EditsConnectSheet : public QWidget {
     Q_OBJECT

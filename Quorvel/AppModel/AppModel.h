@@ -655,6 +655,11 @@ public:
     /// permitted, created when it is new, then handed to the protection.
     /// Nothing when that worked, else the German sentence why not.
     std::optional<QString> useAsBackup(const PendingBackup& pending);
+    /// Takes the folder into use as the export folder: permitted, created
+    /// when nothing is there yet (the folders above it only inside the home
+    /// folder), then stored. Nothing when that worked, else the German
+    /// sentence why not.
+    std::optional<QString> useExportFolder(const QString& folder);
     /// "Exporte" in the user's pictures folder.
     static QString suggestedExportFolder();
     /// Where the folder panels that look for a disk open.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -158,6 +159,44 @@ std::optional<QString> AppModel::useAsBackup(const PendingBackup& pending)
             return QStringLiteral("Der Ordner ließ sich auf „") + pending.title + QStringLiteral("“ nicht anlegen.");
     }
     m_protection->chooseBackupFolder(pending.url);
+    return std::nullopt;
+}
+
+std::optional<QString> AppModel::useExportFolder(const QString& folder)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const QString message = QStringLiteral("Erlaub Quorvel deinen Export-Ordner. Quorvel liest dort nur.");
+    // Outside a confined run every folder the user may read is open to us.
+    const FolderAccess::Answer answer = FolderAccess::isSandboxed()
+        ? FolderAccess::shared().requestGrant(folder, message, true, std::nullopt, true)
+        : FolderAccess::Answer::granted(folder);
+    switch (answer.kind) {
+    case FolderAccess::Answer::Kind::refused:
+        return answer.message;
+    case FolderAccess::Answer::Kind::cancelled:
+        return QStringLiteral("Ohne Erlaubnis sieht Quorvel deinen Export-Ordner nicht.");
+    case FolderAccess::Answer::Kind::granted:
+        break;
+    }
+    const QString path = detail_appmodelsetup::withoutTrailingSlash(folder);
+    if (!QFileInfo::exists(path)) {
+        // Inside the home folder the folders above it are made too (the
+        // proposed "Exporte" may be the first folder in "Pictures");
+        // elsewhere only the folder itself, next to folders that are there:
+        // a disk that went away leaves its mount point behind on the system
+        // disk, and that must not grow folders.
+        const QString home = detail_appmodelsetup::withoutTrailingSlash(FolderAccess::realHome());
+        const bool insideHome = !home.isEmpty() && home != QLatin1String("/")
+            && path.startsWith(home + QLatin1Char('/'));
+        const std::string encoded = QFile::encodeName(path).toStdString();
+        const int error = insideHome ? kelvast::posix::makeFolders(encoded) : kelvast::posix::makeFolder(encoded);
+        if (error != 0)
+            return QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ") + kelvast::PosixError(error).message();
+    }
+    if (!QFileInfo(path).isDir())
+        return QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ")
+            + kelvast::PosixError(ENOTDIR).message();
+    m_workflow->setExportFolder(path);
     return std::nullopt;
 }
 

@@ -353,7 +353,7 @@ void CardSheetContent::paintEvent(QPaintEvent*)
 
 CardSheet::Environment CardSheet::Environment::standard()
 {
-    return Environment{SetupSheetView::Environment::standard(), CardReportView::Environment::standard()};
+    return Environment{StepEnvironment::standard(), CardReportView::Environment::standard()};
 }
 
 CardSheet::CardSheet(AppModel* model, CardSession* session, QWidget* parent, Environment environment)
@@ -483,28 +483,14 @@ void CardSheet::perform(CardSheetState::Action::Kind kind)
 
 void CardSheet::setSetup(const std::optional<SetupSheet>& setup)
 {
-    if (m_setupView) {
-        SetupSheetView* open = m_setupView;
-        m_setupView = nullptr;
-        open->disconnect(this);
-        open->close();
-        open->deleteLater();
-    }
-    m_setup = setup;
-    if (!setup)
+    if (setup == m_setup)
         return;
-    auto* view = new SetupSheetView(
-        *setup, [this](const std::optional<SetupSheet>& next) { setSetup(next); }, m_model, this,
+    m_setup = setup;
+    // The setup sheet stands over this sheet; a change of case swaps it
+    // inside the same presentation.
+    presentSetupSheet(
+        m_setupDialog, m_setup, m_model, this, [this](const std::optional<SetupSheet>& next) { setSetup(next); },
         m_environment.setup);
-    m_setupView = view;
-    connect(view, &QDialog::finished, this, [this, view] {
-        if (m_setupView == view) {
-            m_setupView = nullptr;
-            m_setup.reset();
-            view->deleteLater();
-        }
-    });
-    view->open();
 }
 
 void CardSheet::showReport()

@@ -14,7 +14,7 @@
 
 #include "Quorvel/AppModel/CardSheetState.h"
 #include "Quorvel/Cards/CardReportView.h"
-#include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 
 #include <QDialog>
@@ -131,7 +131,7 @@ class CardSheet : public QDialog {
     Q_OBJECT
 public:
     struct Environment {
-        SetupSheetView::Environment setup;
+        StepEnvironment setup;
         CardReportView::Environment report;
         static Environment standard();
     };
@@ -152,9 +152,9 @@ public:
     /// Reads the card's state now (the sheet also does it on every change).
     void refresh();
 
-    /// The open setup sheet's case and view, or nothing.
+    /// The open setup sheet's case and its presentation, or nothing.
     const std::optional<SetupSheet>& setup() const { return m_setup; }
-    SetupSheetView* setupView() const { return m_setupView; }
+    SetupSheetDialog* setupDialog() const { return m_setupDialog; }
     /// The open report sheet, or null.
     CardReportView* reportView() const { return m_reportView; }
     void setSetup(const std::optional<SetupSheet>& setup);
@@ -174,7 +174,7 @@ private:
     DestinationLine* m_line = nullptr;
     CardTargets* m_targets = nullptr;
     std::optional<SetupSheet> m_setup;
-    QPointer<SetupSheetView> m_setupView;
+    QPointer<SetupSheetDialog> m_setupDialog;
     QPointer<CardReportView> m_reportView;
     bool m_refreshPending = false;
 };

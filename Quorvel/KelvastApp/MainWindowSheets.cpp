@@ -8,13 +8,14 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "Quorvel/Cards/CardSheet.h"
-#include "Quorvel/Cards/SetupSheetView.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/CollectionCreate/RecipeBuilderSheet.h"
 #include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
 #include "Quorvel/Today/NightUploadSheet.h"
@@ -103,6 +104,9 @@ QDialog* confirmationSheet(QWidget* window, QPointer<AppModel> model, const Auto
 
 MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(window), m_window(window), m_model(model)
 {
+    // Every setup-sheet presentation, also those of the card sheet and the
+    // settings panes, shows the setup sheets' dispatcher.
+    SetupSheetView::install();
     // Which sheet shows follows the triggers.
     if (model) {
         // Before the sheets follow the prompt, so a rename prompt's name is
@@ -380,17 +384,27 @@ void MainWindowSheets::makeTriggers()
              if (model)
                  model->setCollectionSheet(std::nullopt);
          }},
+        // One identity while any setup sheet is set: the dialog follows the
+        // value itself and swaps its content, so a change neither closes it
+        // nor passes for the sheet shown.
         {QStringLiteral("SetupSheetView"), [model] { return model && model->setupSheet().has_value(); },
-         [model] { return model && model->setupSheet() ? model->setupSheet()->step : QString(); },
+         [] { return QStringLiteral("setup"); },
          [model](QWidget* window) -> QDialog* {
-             const SetupSheet shown = model && model->setupSheet() ? *model->setupSheet() : SetupSheet();
-             return new SetupSheetView(
-                 shown,
+             auto* dialog = new SetupSheetDialog(
+                 model,
                  [model](const std::optional<SetupSheet>& next) {
                      if (model)
                          model->setSetupSheet(next);
                  },
-                 model, window);
+                 window);
+             if (model && model->setupSheet())
+                 dialog->present(*model->setupSheet());
+             if (model)
+                 QObject::connect(model, &AppModel::setupSheetChanged, dialog, [model, dialog] {
+                     if (model->setupSheet())
+                         dialog->present(*model->setupSheet());
+                 });
+             return dialog;
          },
          [model] {
              if (model)

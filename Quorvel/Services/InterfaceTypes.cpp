@@ -148,4 +148,61 @@ size_t qHash(const ProjectPickerRequest& request, size_t seed) noexcept
     return qHash(request.project, seed);
 }
 
+QList<SetupSheet> SetupSheet::plainCases()
+{
+    return {library(), backup(), oneDrive(), exportFolder(), edits(), account(), deleteAccount(), workTarget(),
+            routing()};
+}
+
+QString SetupSheet::id() const
+{
+    switch (which) {
+    case Case::library:
+        return QStringLiteral("library");
+    case Case::backup:
+        return QStringLiteral("backup");
+    case Case::useAsBackup:
+        return QStringLiteral("backup-") + drive;
+    case Case::oneDrive:
+        return QStringLiteral("onedrive");
+    case Case::exportFolder:
+        return QStringLiteral("export");
+    case Case::edits:
+        return QStringLiteral("edits");
+    case Case::account:
+        return QStringLiteral("account");
+    case Case::deleteAccount:
+        return QStringLiteral("delete-account");
+    case Case::workTarget:
+        return QStringLiteral("work-target");
+    case Case::routing:
+        return QStringLiteral("routing");
+    case Case::newCloudTarget:
+        return QStringLiteral("cloud-target-") + kelvast::toString(provider)
+            + (iCloud ? QStringLiteral("-true") : QStringLiteral("-false"));
+    }
+    return {};
+}
+
+bool SetupSheet::operator==(const SetupSheet& other) const
+{
+    if (which != other.which)
+        return false;
+    if (which == Case::useAsBackup)
+        return drive == other.drive;
+    if (which == Case::newCloudTarget)
+        return provider == other.provider && iCloud == other.iCloud;
+    return true;
+}
+
+size_t qHash(const SetupSheet& sheet, size_t seed) noexcept
+{
+    size_t hash = ::qHash(int(sheet.which), seed);
+    if (sheet.which == SetupSheet::Case::useAsBackup)
+        hash = ::qHash(sheet.drive, hash);
+    else if (sheet.which == SetupSheet::Case::newCloudTarget)
+        hash = ::qHash(int(sheet.provider) * 2 + (sheet.iCloud ? 1 : 0), hash);
+    return hash;
+}
+
 } // namespace quorvel

@@ -63,12 +63,26 @@ struct CollectionSheet {
     bool operator==(const CollectionSheet&) const = default;
 };
 
-/// The setup sheet that is open, by the step it belongs to.
+/// The setup sheet that is open: one case, with the payload of the cases
+/// that carry one (the drive of "useAsBackup", the provider and iCloud flag
+/// of "newCloudTarget"); the payload of every other case stays at its default.
 struct SetupSheet {
-    SetupSheet(QString step = {}, QString drive = {}) : step(std::move(step)), drive(std::move(drive)) {}
+    enum class Case {
+        library,
+        backup,
+        useAsBackup,
+        oneDrive,
+        exportFolder,
+        edits,
+        account,
+        deleteAccount,
+        workTarget,
+        routing,
+        newCloudTarget,
+    };
 
-    QString step;
-    /// The drive path of "useAsBackup".
+    Case which = Case::library;
+    /// "useAsBackup": the path of the mounted drive.
     QString drive;
     /// "newCloudTarget": the kind of target to create.
     kelvast::CloudProvider provider = kelvast::CloudProvider::folder;
@@ -76,27 +90,64 @@ struct SetupSheet {
     bool iCloud = false;
 
     /// The library setup sheet.
-    static SetupSheet library() { return {QStringLiteral("library"), {}}; }
+    static SetupSheet library() { return of(Case::library); }
     /// The backup setup sheet.
-    static SetupSheet backup() { return {QStringLiteral("backup"), {}}; }
-    /// The OneDrive sign-in and folder setup sheet.
-    static SetupSheet oneDrive() { return {QStringLiteral("oneDrive"), {}}; }
-    /// The sheet that decides what goes to the personal and the work side.
-    static SetupSheet routing() { return {QStringLiteral("routing"), {}}; }
+    static SetupSheet backup() { return of(Case::backup); }
     /// The confirmation to use the drive at `drivePath` as the backup.
-    static SetupSheet useAsBackup(const QString& drivePath) { return {QStringLiteral("useAsBackup"), drivePath}; }
+    static SetupSheet useAsBackup(const QString& drivePath)
+    {
+        SetupSheet sheet = of(Case::useAsBackup);
+        sheet.drive = drivePath;
+        return sheet;
+    }
+    /// The OneDrive sign-in and folder setup sheet.
+    static SetupSheet oneDrive() { return of(Case::oneDrive); }
+    /// The folder the editing programs export into.
+    static SetupSheet exportFolder() { return of(Case::exportFolder); }
+    /// The connection to the editing programs.
+    static SetupSheet edits() { return of(Case::edits); }
+    /// Signing in to the maker account.
+    static SetupSheet account() { return of(Case::account); }
+    /// Deleting the maker account.
+    static SetupSheet deleteAccount() { return of(Case::deleteAccount); }
+    /// The work account's target.
+    static SetupSheet workTarget() { return of(Case::workTarget); }
+    /// The sheet that decides what goes to the personal and the work side.
+    static SetupSheet routing() { return of(Case::routing); }
     /// The sheet that creates a further backup target of `provider`.
     static SetupSheet newCloudTarget(kelvast::CloudProvider provider, bool iCloud)
     {
-        SetupSheet sheet(QStringLiteral("newCloudTarget"));
+        SetupSheet sheet = of(Case::newCloudTarget);
         sheet.provider = provider;
         sheet.iCloud = iCloud;
         return sheet;
     }
-    bool isNewCloudTarget() const { return step == QLatin1String("newCloudTarget"); }
+    /// Every case without a payload, in declaration order.
+    static QList<SetupSheet> plainCases();
 
-    bool operator==(const SetupSheet&) const = default;
+    bool isNewCloudTarget() const { return which == Case::newCloudTarget; }
+    bool isUseAsBackup() const { return which == Case::useAsBackup; }
+
+    /// Whether a presented sheet is replaced: "library", "backup",
+    /// "backup-<path>", "onedrive", "export", "edits", "account",
+    /// "delete-account", "work-target", "routing",
+    /// "cloud-target-<provider>-true"/"-false".
+    QString id() const;
+
+    /// The same case and, where the case carries one, the same payload.
+    bool operator==(const SetupSheet& other) const;
+
+private:
+    static SetupSheet of(Case which)
+    {
+        SetupSheet sheet;
+        sheet.which = which;
+        return sheet;
+    }
 };
+
+/// The case, then its payload (as far as equality looks at it).
+size_t qHash(const SetupSheet& sheet, size_t seed = 0) noexcept;
 
 /// The name prompt for a campaign project: create one (under `parent`, none
 /// for the top level, then add `paths` to it), or rename `project`. Each

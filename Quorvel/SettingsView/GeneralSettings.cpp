@@ -2,15 +2,14 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
-#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
-#include "Quorvel/SetupSteps/RoutingSheet.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
 
@@ -46,6 +45,15 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
             if (m_model)
                 m_routing->setDetail(m_model->workCloud().routing().sentence());
         });
+
+        // Where the editing programs export to.
+        auto* exportChange = new SettingsButton(QStringLiteral("Ändern …"));
+        m_changeExportFolder = exportChange;
+        m_exportFolder = m_accounts->add(
+            new PlaceRow(QStringLiteral("Export-Ordner"), QString(), std::nullopt, exportChange));
+        connect(exportChange, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::exportFolder()); });
+        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &GeneralSettings::refreshExportFolder);
+        refreshExportFolder();
 
         m_road = m_sections->addSection(QStringLiteral("Unterwegs"));
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
@@ -89,32 +97,17 @@ void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
     if (sheet == m_setup)
         return;
     m_setup = sheet;
-    if (m_setupDialog) {
-        m_setupDialog->disconnect(this);
-        m_setupDialog->close();
-        m_setupDialog->deleteLater();
-        m_setupDialog.clear();
-    }
-    // The setup sheets this pane opens: so far a further backup target and
-    // what goes where.
-    const bool routing = m_setup && *m_setup == SetupSheet::routing();
-    if (!m_setup || (!m_setup->isNewCloudTarget() && !routing)) {
-        m_setup.reset();
+    // Over the settings window; closed in any way, no setup sheet is open.
+    presentSetupSheet(m_setupDialog, m_setup, m_model, this,
+                      [this](const std::optional<SetupSheet>& next) { setSetup(next); });
+}
+
+void GeneralSettings::refreshExportFolder()
+{
+    if (!m_model || !m_exportFolder)
         return;
-    }
-    QDialog* dialog = routing ? RoutingSheet::inDialog(m_model, window())
-                              : NewCloudTargetSheet::inDialog(m_setup->provider, m_setup->iCloud, m_model, window());
-    m_setupDialog = dialog;
-    // Closed in any way, no setup sheet is open.
-    connect(dialog, &QDialog::finished, this, [this, dialog] {
-        if (dialog != m_setupDialog)
-            return;
-        m_setupDialog.clear();
-        m_setup.reset();
-        dialog->deleteLater();
-    });
-    AppLook::attachSheet(dialog, window());
-    dialog->open();
+    const std::optional<QString>& folder = m_model->workflow().exportFolder();
+    m_exportFolder->setDetail(folder ? *folder : QStringLiteral("Noch keiner"));
 }
 
 void GeneralSettings::refreshPhone()

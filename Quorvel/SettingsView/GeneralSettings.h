@@ -7,6 +7,7 @@
 // settings window.
 
 #include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,6 +40,9 @@ public:
     /// "Was wohin" in "Konten", with the routing's sentence.
     PlaceRow* routingRow() const { return m_routing; }
     QAbstractButton* changeRoutingButton() const { return m_changeRouting; }
+    /// "Export-Ordner" in "Konten", with the folder in use.
+    PlaceRow* exportFolderRow() const { return m_exportFolder; }
+    QAbstractButton* changeExportFolderButton() const { return m_changeExportFolder; }
     /// "Konten" with the further backup targets; null without a model.
     SettingsSection* accountsSection() const { return m_accounts; }
     CloudTargetRows* targetRows() const { return m_targets; }
@@ -58,6 +62,7 @@ public:
 
 private:
     void refreshPhone();
+    void refreshExportFolder();
 
     QPointer<AppModel> m_model;
     SettingsSections* m_sections = nullptr;
@@ -68,7 +73,9 @@ private:
     SettingsSection* m_accounts = nullptr;
     CloudTargetRows* m_targets = nullptr;
     std::optional<SetupSheet> m_setup;
-    QPointer<QDialog> m_setupDialog;
+    QPointer<SetupSheetDialog> m_setupDialog;
+    PlaceRow* m_exportFolder = nullptr;
+    QAbstractButton* m_changeExportFolder = nullptr;
     SettingsSection* m_road = nullptr;
     PlaceRow* m_phone = nullptr;
     QAbstractButton* m_pair = nullptr;

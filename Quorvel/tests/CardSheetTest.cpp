@@ -6,6 +6,10 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Cards/CardSheet.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/SetupSteps/BackupChoiceStep.h"
+#include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/Cards/CardTargets.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
@@ -414,19 +418,24 @@ TEST_F(CardSheetTest, TheBackupSetupRefusesAFolderInsideTheLibrary)
     };
     CardSheet& shown = open(environment);
     shown.perform(CardKind::setUpBackup);
-    ASSERT_NE(shown.setupView(), nullptr);
+    ASSERT_NE(shown.setupDialog(), nullptr);
     EXPECT_EQ(shown.setup(), SetupSheet::backup());
-    shown.setupView()->chooseFolder();
-    EXPECT_EQ(shown.setupView()->problem(),
+    auto* backup = shown.setupDialog()->findChild<BackupSetupSheet*>();
+    ASSERT_NE(backup, nullptr);
+    ASSERT_NE(backup->step(), nullptr);
+    backup->step()->chooseInFinder();
+    EXPECT_EQ(backup->step()->problem(),
               QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte."));
+    EXPECT_FALSE(backup->pending().has_value());
     EXPECT_FALSE(model->protection().backupFolder().has_value());
-    saveSettled(shown.setupView(), QStringLiteral("card-sheet-backup-setup"));
+    saveSettled(shown.setupDialog(), QStringLiteral("card-sheet-backup-setup"));
     // A cancelled dialog changes nothing and keeps the sheet open.
-    shown.setupView()->chooseFolder();
-    EXPECT_TRUE(shown.setupView()->isVisible());
-    shown.setupView()->reject();
+    backup->step()->chooseInFinder();
+    EXPECT_TRUE(shown.setupDialog()->isVisible());
+    shown.setupDialog()->reject();
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown.setup().has_value());
+    EXPECT_EQ(shown.setupDialog(), nullptr);
 }
 
 TEST_F(CardSheetTest, TheLibrarySetupTakesTheChosenFolder)
@@ -441,9 +450,15 @@ TEST_F(CardSheetTest, TheLibrarySetupTakesTheChosenFolder)
     };
     CardSheet& shown = open(environment);
     shown.perform(CardKind::chooseLibrary);
-    ASSERT_NE(shown.setupView(), nullptr);
+    ASSERT_NE(shown.setupDialog(), nullptr);
     EXPECT_EQ(shown.setup(), SetupSheet::library());
-    shown.setupView()->chooseFolder();
+    auto* library = shown.setupDialog()->findChild<LibrarySetupSheet*>();
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(library->step(), nullptr);
+    library->step()->chooseInFinder();
+    ASSERT_TRUE(library->pending().has_value());
+    library->stepper()->advance();
+    library->finish();
     QCoreApplication::processEvents();
     EXPECT_EQ(model->library().folder(), chosen);
     EXPECT_FALSE(shown.setup().has_value());

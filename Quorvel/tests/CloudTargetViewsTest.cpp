@@ -9,7 +9,8 @@
 #include "KelvastCloud/CloudServiceError.h"
 #include "KelvastCloud/OAuthError.h"
 #include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 #include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
@@ -613,15 +614,17 @@ TEST_F(CloudTargetViewsTest, TheMainWindowsSetupSheetShowsTheNewTargetSheet)
     QCoreApplication::processEvents();
     model->setSetupSheet(SetupSheet::newCloudTarget(CloudProvider::folder, true));
     QCoreApplication::processEvents();
-    auto* dispatcher = qobject_cast<SetupSheetView*>(window.sheets()->current());
+    ASSERT_TRUE(window.sheets()->current());
+    auto* dispatcher = window.sheets()->current()->findChild<SetupSheetView*>();
     ASSERT_TRUE(dispatcher);
-    ASSERT_TRUE(dispatcher->cloudTargetSheet());
-    EXPECT_EQ(dispatcher->cloudTargetSheet()->provider(), CloudProvider::folder);
-    EXPECT_TRUE(dispatcher->cloudTargetSheet()->isICloud());
-    EXPECT_TRUE(dispatcher->cloudTargetSheet()->isVisible());
-    saveGrab(dispatcher, QStringLiteral("SetupSheetView-newCloudTarget"));
+    auto* target = dispatcher->shownAs<NewCloudTargetSheet>();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->provider(), CloudProvider::folder);
+    EXPECT_TRUE(target->isICloud());
+    EXPECT_TRUE(target->isVisible());
+    saveGrab(window.sheets()->current(), QStringLiteral("SetupSheetView-newCloudTarget"));
     // Cancelling the sheet closes the setup sheet.
-    dispatcher->cloudTargetSheet()->stepper()->leadingButton()->click();
+    target->stepper()->leadingButton()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->setupSheet());
 }

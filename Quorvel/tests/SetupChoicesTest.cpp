@@ -5,7 +5,9 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Brand/QuickChip.h"
-#include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
@@ -430,25 +432,18 @@ TEST_F(SetupChoicesTest, AnEmptyLibraryLeavesTheAdventuresSectionWithItsTitleOnl
 TEST_F(SetupChoicesTest, TheDispatcherShowsTheRoutingSheetAndFinishesWithFertig)
 {
     fillLibrary();
-    SetupSheetView routing(SetupSheet::routing(), {}, model.get());
-    ASSERT_TRUE(routing.routingSheet());
-    EXPECT_TRUE(routing.handlesCase());
-    EXPECT_FALSE(routing.problem());
-    EXPECT_EQ(routing.routingSheet()->adventureList()->adventures()->rowCount(), 3);
-    QSignalSpy finished(&routing, &QDialog::finished);
-    routing.open();
-    routing.routingSheet()->doneButton()->click();
-    EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(routing.result(), QDialog::Accepted);
+    int dismissed = 0;
+    SetupSheetView routing(SetupSheet::routing(), {}, [&dismissed] { ++dismissed; }, model.get());
+    auto* sheet = routing.shownAs<RoutingSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->adventureList()->adventures()->rowCount(), 3);
+    sheet->doneButton()->click();
+    EXPECT_EQ(dismissed, 1);
 
-    // The other cases are as before.
-    SetupSheetView library(SetupSheet::library(), {}, model.get());
-    EXPECT_FALSE(library.routingSheet());
-    EXPECT_TRUE(library.libraryStep());
-    SetupSheetView other(SetupSheet(QStringLiteral("phone")), {}, model.get());
-    EXPECT_FALSE(other.routingSheet());
-    EXPECT_FALSE(other.handlesCase());
-    EXPECT_EQ(other.messageLabel()->text(), QStringLiteral("Das lässt sich hier noch nicht einrichten."));
+    // The other cases show their own sheets.
+    SetupSheetView library(SetupSheet::library(), {}, {}, model.get());
+    EXPECT_FALSE(library.shownAs<RoutingSheet>());
+    EXPECT_TRUE(library.shownAs<LibrarySetupSheet>());
 }
 
 TEST_F(SetupChoicesTest, TheMainWindowPresentsTheRoutingSheetForItsSetupSheet)
@@ -460,12 +455,14 @@ TEST_F(SetupChoicesTest, TheMainWindowPresentsTheRoutingSheetForItsSetupSheet)
     QCoreApplication::processEvents();
     model->setSetupSheet(SetupSheet::routing());
     QCoreApplication::processEvents();
-    auto* shown = qobject_cast<SetupSheetView*>(window.sheets()->current());
+    ASSERT_TRUE(window.sheets()->current());
+    auto* shown = window.sheets()->current()->findChild<SetupSheetView*>();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(shown->routingSheet());
-    EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->routingSheet()->adventureList()->adventures()->rowCount(), 3);
-    shown->routingSheet()->doneButton()->click();
+    auto* routing = shown->shownAs<RoutingSheet>();
+    ASSERT_TRUE(routing);
+    EXPECT_TRUE(routing->isVisible());
+    EXPECT_EQ(routing->adventureList()->adventures()->rowCount(), 3);
+    routing->doneButton()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->setupSheet());
 }

@@ -1,9 +1,18 @@
 // The setup steps for library, backup disk, OneDrive and export folder, over
-// real folders presented as mounted volumes, and the sheet that hosts the
-// library and backup steps.
+// real folders presented as mounted volumes; the setup sheets that host
+// them, their dispatcher and the presentation every opener shares.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Cards/SetupSheetView.h"
+#include "Quorvel/SetupSheets/AccountSheets.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/SetupSteps/EditsConnectSheet.h"
+#include "Quorvel/SetupSteps/RoutingSheet.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
+#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
@@ -11,6 +20,9 @@
 #include "Quorvel/SetupSteps/OneDriveStep.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -33,6 +45,10 @@ using namespace quorvel;
 using namespace quorvel::testing;
 
 namespace detail_setupstepstest {
+
+// The shell makes the dispatcher the content of every setup-sheet
+// presentation at start; the tests do the same once.
+const bool setupSheetsInstalled = (SetupSheetView::install(), true);
 
 class StepsProtection : public Protection {
 public:
@@ -569,23 +585,398 @@ TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)
     const QString backupDisk = two.systemDisk.filePath(QStringLiteral("Platte"));
     ASSERT_NO_FATAL_FAILURE(mountLibraryAndBackupDisk(two, library, backupDisk));
     // "Use this disk" from the today page: its proposal is chosen already.
-    SetupSheetView offered(SetupSheet::useAsBackup(backupDisk), {}, model.get(), nullptr, picking({}));
-    ASSERT_NE(offered.backupStep(), nullptr);
-    ASSERT_TRUE(offered.backupStep()->pending().has_value());
-    EXPECT_EQ(offered.backupStep()->pending()->url, backupDisk + QStringLiteral("/Fotos Backup"));
-    EXPECT_TRUE(offered.chooseButton()->isEnabled());
+    BackupSetupSheet offered(model.get(), {}, backupDisk, nullptr, picking({}));
+    ASSERT_TRUE(offered.pending().has_value());
+    EXPECT_EQ(offered.pending()->url, backupDisk + QStringLiteral("/Fotos Backup"));
+    EXPECT_TRUE(offered.trail().isSummary());
 
-    SetupSheetView sheet(SetupSheet::backup(), {}, model.get(), nullptr, picking({}));
+    int dismissed = 0;
+    BackupSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, std::nullopt, nullptr, picking({}));
     sheet.show();
-    ASSERT_NE(sheet.backupStep(), nullptr);
-    EXPECT_FALSE(sheet.chooseButton()->isEnabled());
-    ASSERT_EQ(titles(sheet.backupStep()->cardWidgets()),
+    ASSERT_NE(sheet.step(), nullptr);
+    EXPECT_FALSE(sheet.trail().canAdvance());
+    ASSERT_EQ(titles(sheet.step()->cardWidgets()),
               (QStringList{QStringLiteral("Platte"), QStringLiteral("Anderer Ort …")}));
-    sheet.backupStep()->cardWidgets()[0]->click();
-    EXPECT_TRUE(sheet.chooseButton()->isEnabled());
+    sheet.step()->cardWidgets()[0]->click();
+    EXPECT_TRUE(sheet.trail().canAdvance());
     saveGrab(&sheet, QStringLiteral("setup-backup-sheet"));
-    sheet.chooseButton()->click();
+    sheet.stepper()->advance();
+    sheet.finish();
     EXPECT_EQ(model->protection().backupFolder(), backupDisk + QStringLiteral("/Fotos Backup"));
     EXPECT_TRUE(kelvast::SetupFlow::isRealFolder(backupDisk + QStringLiteral("/Fotos Backup")));
-    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(dismissed, 1);
+}
+
+// ---- The setup sheets -------------------------------------------------------
+
+namespace detail_setupstepstest {
+
+QStringList setupSheetsLabelTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
+} // namespace detail_setupstepstest
+
+TEST(SetupSheetValue, IdsEqualityAndHashFollowTheCaseAndItsPayload)
+{
+    using kelvast::CloudProvider;
+    const struct {
+        SetupSheet sheet;
+        const char* id;
+    } cases[] = {
+        {SetupSheet::library(), "library"},
+        {SetupSheet::backup(), "backup"},
+        {SetupSheet::useAsBackup(QStringLiteral("/media/anna/Platte")), "backup-/media/anna/Platte"},
+        {SetupSheet::oneDrive(), "onedrive"},
+        {SetupSheet::exportFolder(), "export"},
+        {SetupSheet::edits(), "edits"},
+        {SetupSheet::account(), "account"},
+        {SetupSheet::deleteAccount(), "delete-account"},
+        {SetupSheet::workTarget(), "work-target"},
+        {SetupSheet::routing(), "routing"},
+        {SetupSheet::newCloudTarget(CloudProvider::googleDrive, false), "cloud-target-googleDrive-false"},
+        {SetupSheet::newCloudTarget(CloudProvider::folder, true), "cloud-target-folder-true"},
+        {SetupSheet::newCloudTarget(CloudProvider::folder, false), "cloud-target-folder-false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.sheet.id(), QString::fromUtf8(c.id));
+    // Every value is itself only: equal ids, equal values, equal hashes.
+    for (const auto& a : cases)
+        for (const auto& b : cases) {
+            EXPECT_EQ(a.sheet == b.sheet, a.sheet.id() == b.sheet.id()) << a.id << " " << b.id;
+            if (a.sheet == b.sheet) {
+                EXPECT_EQ(qHash(a.sheet), qHash(b.sheet));
+            }
+        }
+    // Two drives are two sheets; a payload another case would carry does not count.
+    EXPECT_NE(SetupSheet::useAsBackup(QStringLiteral("/media/a")), SetupSheet::useAsBackup(QStringLiteral("/media/b")));
+    SetupSheet library = SetupSheet::library();
+    library.drive = QStringLiteral("/media/a");
+    EXPECT_EQ(library, SetupSheet::library());
+    EXPECT_EQ(qHash(library), qHash(SetupSheet::library()));
+    EXPECT_EQ(QSet<SetupSheet>({SetupSheet::useAsBackup(QStringLiteral("/a")), SetupSheet::useAsBackup(QStringLiteral("/a")),
+                                SetupSheet::useAsBackup(QStringLiteral("/b"))})
+                  .size(),
+              2);
+}
+
+TEST_F(SetupStepsTest, TheModelTellsOnlyAChangedSetupSheet)
+{
+    QSignalSpy changed(model.get(), &AppModel::setupSheetChanged);
+    model->setSetupSheet(SetupSheet::useAsBackup(QStringLiteral("/media/a")));
+    model->setSetupSheet(SetupSheet::useAsBackup(QStringLiteral("/media/a")));
+    EXPECT_EQ(changed.count(), 1);
+    model->setSetupSheet(SetupSheet::useAsBackup(QStringLiteral("/media/b")));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SetupStepsTest, EveryCaseShowsItsOwnSheet)
+{
+    using kelvast::CloudProvider;
+    const struct {
+        SetupSheet sheet;
+        const char* shown;
+    } cases[] = {
+        {SetupSheet::library(), "quorvel::LibrarySetupSheet"},
+        {SetupSheet::backup(), "quorvel::BackupSetupSheet"},
+        {SetupSheet::useAsBackup(QStringLiteral("/media/weg")), "quorvel::BackupSetupSheet"},
+        {SetupSheet::oneDrive(), "quorvel::OneDriveSetupSheet"},
+        {SetupSheet::exportFolder(), "quorvel::ExportFolderSheet"},
+        {SetupSheet::edits(), "quorvel::EditsConnectSheet"},
+        {SetupSheet::account(), "quorvel::AccountSetupSheet"},
+        {SetupSheet::deleteAccount(), "quorvel::AccountDeletionSheet"},
+        {SetupSheet::workTarget(), "quorvel::WorkTargetSheet"},
+        {SetupSheet::routing(), "quorvel::RoutingSheet"},
+        {SetupSheet::newCloudTarget(CloudProvider::dropbox, false), "quorvel::NewCloudTargetSheet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet.id().toStdString());
+        SetupSheetView view(c.sheet, {}, {}, model.get(), nullptr, picking({}));
+        ASSERT_NE(view.shown(), nullptr);
+        EXPECT_STREQ(view.shown()->metaObject()->className(), c.shown);
+        EXPECT_FALSE(setupSheetsLabelTexts(&view).contains(QStringLiteral("Das lässt sich hier noch nicht einrichten.")));
+    }
+    // The edits sheet gets the one bridge of the model.
+    SetupSheetView edits(SetupSheet::edits(), {}, {}, model.get());
+    EXPECT_EQ(edits.shownAs<EditsConnectSheet>()->edits(), &model->editsBridge());
+}
+
+TEST_F(SetupStepsTest, ThePresentationSwapsItsContentInsideTheSameDialog)
+{
+    QWidget opener;
+    opener.show();
+    std::optional<SetupSheet> value;
+    QPointer<SetupSheetDialog> slot;
+    std::function<void(const std::optional<SetupSheet>&)> write = [&](const std::optional<SetupSheet>& next) {
+        if (next == value)
+            return;
+        value = next;
+        presentSetupSheet(slot, value, model.get(), &opener, write, picking({}));
+    };
+    write(SetupSheet::deleteAccount());
+    ASSERT_TRUE(slot);
+    QPointer<SetupSheetDialog> dialog = slot;
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->palette().color(QPalette::Highlight), Palette::accent());
+    auto* deletion = dialog->findChild<AccountDeletionSheet*>();
+    ASSERT_TRUE(deletion);
+    // Its sign-in opens the sign-in sheet in its place.
+    deletion->signInButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value, SetupSheet::account());
+    EXPECT_EQ(slot, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    auto* view = qobject_cast<SetupSheetView*>(dialog->content());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->shownAs<AccountSetupSheet>());
+    EXPECT_EQ(dialog->contentsBuilt(), 2);
+
+    // Drive A, then drive B: the content follows; the same value again is left alone.
+    write(SetupSheet::useAsBackup(QStringLiteral("/media/a")));
+    write(SetupSheet::useAsBackup(QStringLiteral("/media/b")));
+    EXPECT_EQ(dialog->contentsBuilt(), 4);
+    view = qobject_cast<SetupSheetView*>(dialog->content());
+    ASSERT_TRUE(view && view->shownAs<BackupSetupSheet>());
+    EXPECT_EQ(view->shownAs<BackupSetupSheet>()->drivePath(), QStringLiteral("/media/b"));
+    presentSetupSheet(slot, value, model.get(), &opener, write);
+    EXPECT_EQ(dialog->contentsBuilt(), 4);
+    EXPECT_EQ(dialog->content(), view);
+
+    // Closed in any way: the opener's value is gone.
+    dialog->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(value);
+    EXPECT_FALSE(slot);
+}
+
+TEST_F(SetupStepsTest, TheMainWindowKeepsOneSetupDialogWhileTheValueChanges)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    MainWindow window(model.get());
+    window.show();
+    QCoreApplication::processEvents();
+    model->setSetupSheet(SetupSheet::useAsBackup(QStringLiteral("/media/a")));
+    QCoreApplication::processEvents();
+    QPointer<QDialog> dialog = window.sheets()->current();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    model->setSetupSheet(SetupSheet::useAsBackup(QStringLiteral("/media/b")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.sheets()->current(), dialog.data());
+    auto* backup = dialog->findChild<BackupSetupSheet*>();
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->drivePath(), QStringLiteral("/media/b"));
+    // Cancelling closes the sheet and clears the model's value.
+    backup->stepper()->leadingButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->setupSheet());
+    EXPECT_FALSE(window.sheets()->current());
+}
+
+TEST_F(SetupStepsTest, TheLibrarySheetStartsWithTheLibraryInUse)
+{
+    const QString inUse = tempPath(QStringLiteral("Fotos"));
+    makeFolders(inUse, {"2024"});
+    services->library->ready(inUse, 1);
+    const QString other = tempPath(QStringLiteral("Andere"));
+    makeFolders(other, {"2023"});
+
+    // Cancelled: the library stays.
+    int dismissed = 0;
+    {
+        LibrarySetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
+        ASSERT_TRUE(sheet.pending());
+        EXPECT_EQ(sheet.pending()->url, inUse);
+        EXPECT_EQ(sheet.pending()->title, QStringLiteral("Fotos"));
+        EXPECT_EQ(sheet.pending()->detail, QStringLiteral("Dieser Rechner"));
+        EXPECT_TRUE(sheet.trail().canAdvance());
+        sheet.step()->chooseInFinder();
+        sheet.cancel();
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(model->library().folder(), inUse);
+    }
+    // Finished: the folder picked becomes the library.
+    LibrarySetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
+    sheet.show();
+    ASSERT_TRUE(sheet.step());
+    saveGrab(&sheet, QStringLiteral("setup-sheet-library-question"));
+    sheet.step()->chooseInFinder();
+    ASSERT_TRUE(sheet.pending());
+    EXPECT_EQ(sheet.pending()->url, other);
+    sheet.stepper()->advance();
+    ASSERT_TRUE(sheet.summaryCard());
+    saveGrab(&sheet, QStringLiteral("setup-sheet-library-summary"));
+    sheet.finish();
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_EQ(model->library().folder(), other);
+}
+
+TEST_F(SetupStepsTest, TheBackupSheetOpensOnTheOfferedDiskAndStaysOnARefusal)
+{
+    TwoDisks two;
+    if (const std::string why = two.unusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const QString library = two.libraryDisk.filePath(QStringLiteral("Fotos"));
+    const QString backupDisk = two.systemDisk.filePath(QStringLiteral("Platte"));
+    ASSERT_NO_FATAL_FAILURE(mountLibraryAndBackupDisk(two, library, backupDisk));
+
+    // A path that is no longer mounted: the question, nothing chosen.
+    {
+        BackupSetupSheet gone(model.get(), {}, tempPath(QStringLiteral("weg")), nullptr, picking({}));
+        gone.show();
+        EXPECT_FALSE(gone.pending());
+        EXPECT_FALSE(gone.trail().isSummary());
+        ASSERT_TRUE(gone.step());
+        saveGrab(&gone, QStringLiteral("setup-sheet-backup-question"));
+    }
+    int dismissed = 0;
+    BackupSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, backupDisk, nullptr, picking({}));
+    sheet.show();
+    EXPECT_TRUE(sheet.trail().isSummary());
+    ASSERT_TRUE(sheet.summaryCard());
+    EXPECT_TRUE(setupSheetsLabelTexts(&sheet).contains(QStringLiteral("Platte")));
+    saveGrab(&sheet, QStringLiteral("setup-sheet-backup-summary"));
+
+    // The permission is cancelled: its sentence, nothing stored, no compare.
+    FolderAccess::setSandboxedForTesting(true);
+    FolderAccess::setWritableCheckForTesting([](const QString&) { return false; });
+    FolderAccess::shared().setPicker([](const FolderAccess::Panel&) { return std::optional<QString>(); });
+    sheet.finish();
+    EXPECT_EQ(sheet.problem(), QStringLiteral("Ohne Erlaubnis kann Quorvel auf „Platte“ nichts sichern."));
+    EXPECT_EQ(sheet.stepper()->problemLabel()->text(), *sheet.problem());
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_EQ(services->protection->compares, 0);
+    EXPECT_FALSE(model->protection().backupFolder());
+
+    FolderAccess::setSandboxedForTesting(false);
+    sheet.finish();
+    EXPECT_FALSE(sheet.problem());
+    EXPECT_EQ(model->protection().backupFolder(), backupDisk + QStringLiteral("/Fotos Backup"));
+    EXPECT_EQ(services->protection->compares, 1);
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(SetupStepsTest, TheOneDriveSheetFollowsTheConnectionAndStoresOnlyANewFolder)
+{
+    int dismissed = 0;
+    {
+        OneDriveSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; });
+        EXPECT_FALSE(sheet.trail().canAdvance());
+        services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+        EXPECT_TRUE(sheet.trail().canAdvance());
+        sheet.cancel();
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(services->protection->compares, 0);
+    }
+    // Already connected when shown.
+    services->oneDrive->setRootFolders({QStringLiteral("Bilder")});
+    services->oneDrive->setAccount(kelvast::OneDriveAccount{QStringLiteral("Anna"), QStringLiteral("anna@example.org")});
+    OneDriveSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; });
+    sheet.show();
+    EXPECT_TRUE(sheet.trail().canAdvance());
+    ASSERT_TRUE(sheet.step());
+    ASSERT_TRUE(sheet.step()->chips());
+    saveGrab(&sheet, QStringLiteral("setup-sheet-onedrive-question"));
+    // The folder in use picked again: nothing stored, yet a compare.
+    const QString inUse = model->oneDrive().defaultFolder();
+    sheet.step()->chips()->chips()[0]->click();
+    EXPECT_EQ(sheet.folder(), inUse);
+    sheet.stepper()->advance();
+    EXPECT_TRUE(setupSheetsLabelTexts(&sheet).contains(QStringLiteral("anna@example.org")));
+    saveGrab(&sheet, QStringLiteral("setup-sheet-onedrive-summary"));
+    sheet.finish();
+    EXPECT_FALSE(model->oneDrive().chosenFolder());
+    EXPECT_EQ(services->protection->compares, 1);
+    EXPECT_EQ(dismissed, 2);
+
+    OneDriveSetupSheet other(model.get(), {});
+    other.show();
+    other.step()->chips()->chips()[1]->click();
+    EXPECT_EQ(other.folder(), QStringLiteral("Bilder"));
+    EXPECT_EQ(other.shownFolder(), QStringLiteral("Bilder"));
+    other.finish();
+    EXPECT_EQ(model->oneDrive().chosenFolder(), QStringLiteral("Bilder"));
+    EXPECT_EQ(services->protection->compares, 2);
+}
+
+TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
+{
+    const QString home = tempPath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    FolderAccess::setRealHomeForTesting(home);
+    const QString suggestion = kelvast::SetupFlow::suggestedExportFolder(home + QStringLiteral("/Pictures"));
+    StepEnvironment environment = picking({});
+    environment.exportSuggestion = [suggestion] { return suggestion; };
+    int dismissed = 0;
+
+    // Cancelled: nothing stored, nothing made.
+    {
+        ExportFolderSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
+        EXPECT_EQ(sheet.pending(), suggestion);
+        sheet.cancel();
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_FALSE(model->workflow().exportFolder());
+        EXPECT_FALSE(QFileInfo::exists(suggestion));
+    }
+
+    ExportFolderSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
+    sheet.show();
+    saveGrab(&sheet, QStringLiteral("setup-sheet-export-question"));
+    sheet.stepper()->advance();
+    ASSERT_TRUE(sheet.summaryCard());
+    EXPECT_TRUE(setupSheetsLabelTexts(&sheet).contains(QStringLiteral("Exporte")));
+    saveGrab(&sheet, QStringLiteral("setup-sheet-export-summary"));
+
+    // The permission is cancelled in a confined run: the sentence, the sheet stays.
+    FolderAccess::setSandboxedForTesting(true);
+    FolderAccess::shared().setPicker([](const FolderAccess::Panel&) { return std::optional<QString>(); });
+    sheet.finish();
+    EXPECT_EQ(sheet.problem(), QStringLiteral("Ohne Erlaubnis sieht Quorvel deinen Export-Ordner nicht."));
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(model->workflow().exportFolder());
+    FolderAccess::setSandboxedForTesting(false);
+
+    // Inside the home folder the missing folders above it are made too.
+    sheet.finish();
+    EXPECT_FALSE(sheet.problem());
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_TRUE(QFileInfo(suggestion).isDir());
+    EXPECT_EQ(model->workflow().exportFolder(), suggestion);
+    FolderAccess::setRealHomeForTesting(std::nullopt);
+}
+
+TEST_F(SetupStepsTest, AnExportFolderIsMadeOnlyWhereItsParentIs)
+{
+    const QString home = tempPath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    FolderAccess::setRealHomeForTesting(home);
+    const QString stored = tempPath(QStringLiteral("Ausgabe"));
+    ASSERT_TRUE(QDir().mkpath(stored));
+    model->workflow().setExportFolder(stored);
+    const QString vanished = tempPath(QStringLiteral("Platte/Exporte"));
+    const QString beside = tempPath(QStringLiteral("Exporte"));
+    const QString prefix = QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ");
+
+    // Outside the home folder, with its disk's folder gone: nothing made, nothing stored.
+    EXPECT_EQ(model->useExportFolder(vanished), prefix + kelvast::PosixError(ENOENT).message());
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("Platte"))));
+    EXPECT_EQ(model->workflow().exportFolder(), stored);
+
+    // The folder cannot be made: the system's reason, nothing stored.
+    kelvast::posix::faults::add(kelvast::posix::faults::fail(kelvast::posix::faults::Call::mkdir, EACCES));
+    EXPECT_EQ(model->useExportFolder(beside), prefix + kelvast::PosixError(EACCES).message());
+    kelvast::posix::faults::clear();
+    EXPECT_FALSE(QFileInfo::exists(beside));
+    EXPECT_EQ(model->workflow().exportFolder(), stored);
+
+    // Beside folders that are there it is made.
+    EXPECT_EQ(model->useExportFolder(beside), std::nullopt);
+    EXPECT_TRUE(QFileInfo(beside).isDir());
+    EXPECT_EQ(model->workflow().exportFolder(), beside);
+    FolderAccess::setRealHomeForTesting(std::nullopt);
 }

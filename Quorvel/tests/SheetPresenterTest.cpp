@@ -84,7 +84,7 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
          [&m] { return m.mergeSource().has_value(); }, true},
         {"CollectionSheet", [&m] { m.setCollectionSheet(CollectionSheet{}); },
          [&m] { return m.collectionSheet().has_value(); }, true},
-        {"SetupSheetView", [&m] { m.setSetupSheet(SetupSheet{QStringLiteral("backup")}); },
+        {"SetupSheetView", [&m] { m.setSetupSheet(SetupSheet::backup()); },
          [&m] { return m.setupSheet().has_value(); }, true},
         {"FolderPrompt", [&m] { m.setFolderPrompt(FolderPrompt{}); }, [&m] { return m.folderPrompt().has_value(); },
          true},

@@ -9,6 +9,8 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -324,6 +326,19 @@ TEST_F(TodayViewTest, BackupCandidatesComeFromTheMountedVolumes)
     button->click();
     EXPECT_EQ(model->setupSheet(), SetupSheet::useAsBackup(QStringLiteral("/media/anna/Gross")));
     EXPECT_TRUE(view.stepRows().isEmpty()) << "the primary step is not listed again";
+    // The backup sheet it opens starts on its summary with that disk.
+    QPointer<SetupSheetDialog> shown;
+    presentSetupSheet(shown, model->setupSheet(), model.get(), &view,
+                      [this](const std::optional<SetupSheet>& next) { model->setSetupSheet(next); });
+    ASSERT_TRUE(shown);
+    auto* backup = shown->findChild<BackupSetupSheet*>();
+    ASSERT_TRUE(backup);
+    EXPECT_TRUE(backup->trail().isSummary());
+    ASSERT_TRUE(backup->pending());
+    EXPECT_TRUE(backup->pending()->url.startsWith(QStringLiteral("/media/anna/Gross/")));
+    shown->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->setupSheet());
 }
 
 TEST_F(TodayViewTest, PageInFiveStates)

@@ -63,7 +63,7 @@ const QList<PropertyRow>& propertyRows()
         {&AppModel::collectionSheetChanged, [](AppModel& m) { m.setCollectionSheet(CollectionSheet{}); }, {}},
         {&AppModel::showsNewAdventureChanged, [](AppModel& m) { m.setShowsNewAdventure(true); }, {}},
         {&AppModel::mergeSourceChanged, [](AppModel& m) { m.setMergeSource(kelvast::Trip{}); }, {}},
-        {&AppModel::setupSheetChanged, [](AppModel& m) { m.setSetupSheet(SetupSheet{QStringLiteral("phone")}); }, {}},
+        {&AppModel::setupSheetChanged, [](AppModel& m) { m.setSetupSheet(SetupSheet::oneDrive()); }, {}},
         {&AppModel::folderPromptChanged, [](AppModel& m) { m.setFolderPrompt(FolderPrompt{}); }, {}},
         {&AppModel::viewerChanged,
          [](AppModel& m) {

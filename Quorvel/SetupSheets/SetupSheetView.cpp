@@ -1,0 +1,92 @@
+#include "Quorvel/SetupSheets/SetupSheetView.h"
+
+#include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
+#include "Quorvel/SetupSheets/AccountSheets.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/SetupSteps/EditsConnectSheet.h"
+#include "Quorvel/SetupSteps/RoutingSheet.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+SetupSheetView::SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, AppModel* model,
+                               QWidget* parent, StepEnvironment environment)
+    : QWidget(parent), m_sheet(std::move(sheet)), m_open(std::move(open)), m_dismiss(std::move(dismiss)),
+      m_model(model), m_environment(std::move(environment))
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    setObjectName(QStringLiteral("SetupSheetView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shown = build();
+    layout->addWidget(m_shown);
+    setWindowTitle(m_shown->windowTitle());
+}
+
+void SetupSheetView::open(const SetupSheet& next) const
+{
+    if (m_open)
+        m_open(next);
+}
+
+QWidget* SetupSheetView::build()
+{
+    const auto dismiss = [this] {
+        if (m_dismiss)
+            m_dismiss();
+    };
+    using Case = SetupSheet::Case;
+    switch (m_sheet.which) {
+    case Case::library:
+        return new LibrarySetupSheet(m_model, dismiss, this, m_environment);
+    case Case::backup:
+        return new BackupSetupSheet(m_model, dismiss, std::nullopt, this, m_environment);
+    case Case::useAsBackup:
+        return new BackupSetupSheet(m_model, dismiss, m_sheet.drive, this, m_environment);
+    case Case::oneDrive:
+        return new OneDriveSetupSheet(m_model, dismiss, this);
+    case Case::exportFolder:
+        return new ExportFolderSheet(m_model, dismiss, this, m_environment);
+    case Case::edits:
+        return new EditsConnectSheet(m_model ? &m_model->editsBridge() : nullptr, dismiss, this);
+    case Case::account:
+        return new AccountSetupSheet(dismiss, this);
+    case Case::deleteAccount: {
+        // What goes and what stays, for the account signed in now.
+        const QString email = m_model ? m_model->account().email().value_or(QString()) : QString();
+        return new AccountDeletionSheet(
+            kelvast::AccountDeletion(email), [this] { open(SetupSheet::account()); }, dismiss, this);
+    }
+    case Case::workTarget:
+        return new WorkTargetSheet(dismiss, this);
+    case Case::routing: {
+        auto* routing = new RoutingSheet(m_model, this);
+        routing->setWindowTitle(QStringLiteral("Was wohin"));
+        connect(routing, &RoutingSheet::dismissRequested, this, dismiss);
+        return routing;
+    }
+    case Case::newCloudTarget: {
+        auto* target = new NewCloudTargetSheet(m_sheet.provider, m_sheet.iCloud, m_model, this);
+        target->setWindowTitle(QStringLiteral("Weiteres Ziel"));
+        connect(target, &NewCloudTargetSheet::dismissRequested, this, dismiss);
+        return target;
+    }
+    }
+    return new QWidget(this);
+}
+
+void SetupSheetView::install()
+{
+    SetupSheetDialog::setContentBuilder([](const SetupSheetDialog::Context& context, QWidget* parent) -> QWidget* {
+        return new SetupSheetView(context.sheet, context.open, context.dismiss, context.model, parent,
+                                  context.environment);
+    });
+}
+
+} // namespace quorvel

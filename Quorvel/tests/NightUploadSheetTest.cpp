@@ -277,6 +277,9 @@ TEST_F(NightUploadSheetTest, PreflightChecklistAndStartButton)
     QCoreApplication::processEvents();
     NightPreflight* face = sheet.preflight();
     ASSERT_TRUE(face);
+    // The order check started on show rebuilds the face when it answers:
+    // only after that do the faces shown here stay.
+    ASSERT_TRUE(waitFor([face] { return !face->isRefreshing(); }));
 
     // Everything is in OneDrive: no figures, no start, the checklist stays.
     face->present(nightSheetCheck(0), true);
@@ -338,6 +341,9 @@ TEST_F(NightUploadSheetTest, OpenOrganizeSelectsThePageAndClosesTheSheet)
     QSignalSpy closed(&sheet, &QDialog::finished);
     NightPreflight* face = sheet.preflight();
     ASSERT_TRUE(face);
+    // The order check started on show rebuilds the face when it answers:
+    // only after that do the faces shown here stay.
+    ASSERT_TRUE(waitFor([face] { return !face->isRefreshing(); }));
     face->present(nightSheetCheck(4000000000, kelvast::NightCheck::Organize::open(3)), true);
     auto* open = face->findChild<QAbstractButton*>(QStringLiteral("openOrganize"));
     ASSERT_TRUE(open);

@@ -768,7 +768,12 @@ TEST_F(SetupStepsTest, TheMainWindowKeepsOneSetupDialogWhileTheValueChanges)
     model->setSetupSheet(SetupSheet::useAsBackup(QStringLiteral("/media/b")));
     QCoreApplication::processEvents();
     ASSERT_EQ(window.sheets()->current(), dialog.data());
-    auto* backup = dialog->findChild<BackupSetupSheet*>();
+    // The content shown now (the one it replaced goes at the next turn).
+    auto* shown = qobject_cast<SetupSheetDialog*>(dialog.data());
+    ASSERT_TRUE(shown);
+    auto* backup = shown->content() ? shown->content()->findChild<BackupSetupSheet*>() : nullptr;
+    if (!backup)
+        backup = qobject_cast<BackupSetupSheet*>(shown->content());
     ASSERT_TRUE(backup);
     EXPECT_EQ(backup->drivePath(), QStringLiteral("/media/b"));
     // Cancelling closes the sheet and clears the model's value.
@@ -946,7 +951,8 @@ TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
     EXPECT_FALSE(sheet.problem());
     EXPECT_EQ(dismissed, 2);
     EXPECT_TRUE(QFileInfo(suggestion).isDir());
-    EXPECT_EQ(model->workflow().exportFolder(), suggestion);
+    // Stored without the proposal's closing slash.
+    EXPECT_EQ(model->workflow().exportFolder(), QDir::cleanPath(suggestion));
     FolderAccess::setRealHomeForTesting(std::nullopt);
 }
 

@@ -11,6 +11,8 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
 #include "library/AdventurePlanner.h"
+#include "library/LogicalFolder.h"
+#include "library/SmartCollection.h"
 
 #include <QFuture>
 #include <QPointer>

@@ -48,13 +48,19 @@ struct BrowsePage {
 constexpr double browsePreviewSide = 220;
 constexpr int browsePreviewQuality = 70;
 
+/// The preview as JPEG bytes, its longest side at most 220 pixels (the
+/// cache renders for a doubled screen scale).
 std::optional<QByteArray> browseJpeg(const QImage& image)
 {
     if (image.isNull())
         return std::nullopt;
+    const int side = int(browsePreviewSide);
+    const QImage shown = std::max(image.width(), image.height()) > side
+        ? image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG", browsePreviewQuality) || bytes.isEmpty())
+    if (!buffer.open(QIODevice::WriteOnly) || !shown.save(&buffer, "JPG", browsePreviewQuality) || bytes.isEmpty())
         return std::nullopt;
     return bytes;
 }

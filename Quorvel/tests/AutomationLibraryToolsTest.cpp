@@ -57,6 +57,13 @@ public:
     }
 };
 
+kelvast::NewAdventure altNewAdventure(const QString& title)
+{
+    kelvast::NewAdventure adventure;
+    adventure.title = title;
+    return adventure;
+}
+
 void altRemoveStores()
 {
     QFile::remove(FolderStore::file());
@@ -244,8 +251,8 @@ TEST_F(AutomationLibraryToolsTest, ListsPlannedAdventuresFirstThenEachAdventureO
     became.title = QStringLiteral("Tag");
     became.year = 2025;
     became.folder = QStringLiteral("2025/Tag");
-    model->plannedAdventures().plan(later, kelvast::NewAdventure{QStringLiteral("Später")}, library);
-    model->plannedAdventures().plan(became, kelvast::NewAdventure{QStringLiteral("Tag")}, library);
+    model->plannedAdventures().plan(later, altNewAdventure(QStringLiteral("Später")), library);
+    model->plannedAdventures().plan(became, altNewAdventure(QStringLiteral("Tag")), library);
 
     const QStringList lines = text(QStringLiteral("list_adventures")).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
@@ -361,7 +368,7 @@ TEST_F(AutomationLibraryToolsTest, BrowsePreviewsAreJpegsOfAtMost220PixelsAndVal
         EXPECT_EQ(reader.format(), QByteArray("jpeg"));
         const QImage decoded = reader.read();
         ASSERT_FALSE(decoded.isNull());
-        EXPECT_LE(std::max(decoded.width(), decoded.height()), 440); // 220 points at scale 2
+        EXPECT_EQ(std::max(decoded.width(), decoded.height()), 220);
     }
     for (double side : requestedSides)
         EXPECT_EQ(side, 220);
@@ -565,7 +572,7 @@ TEST_F(AutomationLibraryToolsTest, CreateCollectionAcceptsAPlannedAdventureAndNa
     ASSERT_NO_FATAL_FAILURE(standardLibrary());
     const auto plan = kelvast::AdventurePlanner::plan(QStringLiteral("Später"), 2026, library);
     ASSERT_TRUE(plan);
-    model->plannedAdventures().plan(*plan, kelvast::NewAdventure{QStringLiteral("Später")}, library);
+    model->plannedAdventures().plan(*plan, altNewAdventure(QStringLiteral("Später")), library);
     EXPECT_TRUE(text(QStringLiteral("create_collection"), R"({"name":"Ideen","adventure":"2026/Später"})")
                     .startsWith(QStringLiteral("Sammlung „Ideen“ angelegt.")));
     EXPECT_TRUE(text(QStringLiteral("list_collections")).contains(QStringLiteral(" · Abenteuer 2026/Später · ID ")));

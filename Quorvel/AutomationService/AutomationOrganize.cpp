@@ -129,10 +129,13 @@ QString listCollections(AutomationModel& model)
             + names.join(QStringLiteral(", ")) + QStringLiteral(" (im Fenster von Quorvel).");
     }
     const kelvast::CollectionContext context = library.collectionContext();
+    // Only manual collections need the known paths.
     QSet<QString> known;
-    known.reserve(model.library().files().size());
-    for (const kelvast::LibraryFile& file : model.library().files())
-        known.insert(file.path.string());
+    if (!manual.isEmpty()) {
+        known.reserve(model.library().files().size());
+        for (const kelvast::LibraryFile& file : model.library().files())
+            known.insert(file.path.string());
+    }
 
     QStringList lines;
     for (const kelvast::LogicalFolder& folder : manual) {

@@ -620,7 +620,8 @@ TEST_F(AutomationLibraryToolsTest, CreateAdventurePlansAndAsksBeforeMakingFolder
     model->automation().confirmPending();
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().infos().isEmpty(); }));
     EXPECT_EQ(AppNotices::shared().infos().last(),
-              QStringLiteral("Abenteuer „Winter“ angelegt: 1 leere Ordner in 2025/Winter. Das Team-Projekt "
+              QStringLiteral("Abenteuer „Winter“ angelegt: 1 leere Ordner in 2025/Winter, ausgelassen: 2025/Winter/fotos. "
+                             "Das Team-Projekt "
                              "verbindest du beim Abenteuer unter „Bearbeiten“. Aufnahmen wurden nicht angefasst."));
     EXPECT_TRUE(QFileInfo(QDir(library).filePath(QStringLiteral("2025/Winter/videos"))).isDir());
     QFile kept(QDir(library).filePath(QStringLiteral("2025/Winter/fotos")));
@@ -631,20 +632,17 @@ TEST_F(AutomationLibraryToolsTest, CreateAdventurePlansAndAsksBeforeMakingFolder
     EXPECT_EQ(model->requestedSelection(), SidebarSelection::prepared(QStringLiteral("2025/Winter")));
 
     // Everything there already: zero new folders, an empty quotation.
-    EXPECT_EQ(text(QStringLiteral("create_adventure"), R"({"title":"Alpen","year":2026})"),
-              AutomationService::waitingAnswer());
-    EXPECT_EQ(model->automation().confirmation()->message.plain(),
-              QStringLiteral("in „2026/Alpen“ entstehen 0 leere Ordner: „(leer)“. Vorhandene Ordner und Aufnahmen "
-                             "bleiben unberührt."));
     QDir().mkpath(QDir(library).filePath(QStringLiteral("2026/Alpen/fotos")));
     QDir().mkpath(QDir(library).filePath(QStringLiteral("2026/Alpen/videos")));
-    model->automation().setConfirmation(std::nullopt);
     EXPECT_TRUE(text(QStringLiteral("create_adventure"), R"({"title":"Alpen","year":2026,"dry_run":true})")
                     .startsWith(QStringLiteral("Abenteuer „Alpen“ in 2026/Alpen:\n• gibt es schon: 2026\n"
                                                "• gibt es schon: 2026/Alpen\n• gibt es schon: 2026/Alpen/fotos\n"
                                                "• gibt es schon: 2026/Alpen/videos\n")));
     EXPECT_EQ(text(QStringLiteral("create_adventure"), R"({"title":"Alpen","year":2026})"),
               AutomationService::waitingAnswer());
+    EXPECT_EQ(model->automation().confirmation()->message.plain(),
+              QStringLiteral("in „2026/Alpen“ entstehen 0 leere Ordner: „(leer)“. Vorhandene Ordner und Aufnahmen "
+                             "bleiben unberührt."));
     model->automation().confirmPending();
     ASSERT_TRUE(waitFor([] {
         return AppNotices::shared().infos().last().startsWith(QStringLiteral("Abenteuer „Alpen“"));

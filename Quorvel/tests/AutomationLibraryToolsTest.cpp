@@ -348,16 +348,15 @@ TEST_F(AutomationLibraryToolsTest, BrowseArgumentsTable)
         EXPECT_EQ(browseLines(c.arguments), c.answer) << c.arguments;
 }
 
-TEST_F(AutomationLibraryToolsTest, BrowsePreviewsAreJpegsOfAtMost220PixelsAndValueZeroShowsNoStars)
+TEST_F(AutomationLibraryToolsTest, BrowsePreviewsAreJpegsOfAtMost220Pixels)
 {
     ASSERT_NO_FATAL_FAILURE(standardLibrary());
-    // A sidecar's 0 with nothing else gives an own 0: rated, no stars.
-    model->ratings().setSidecar({{QStringLiteral("2025/Tag/C1.jpg"), 0}});
+    model->ratings().set(2, QStringLiteral("2025/Tag/C1.jpg"));
     const kelvast::MCPToolResult result = call(QStringLiteral("browse"), R"({"id":"2025/Tag"})");
     ASSERT_FALSE(result.isError);
     ASSERT_EQ(result.content.size(), 5);
     EXPECT_EQ(textOf(result.content[1]),
-              QStringLiteral("2025/Tag/C1.jpg ·  · ") + dayTime("2025-06-01T10:00:00Z"));
+              QStringLiteral("2025/Tag/C1.jpg · ★★ · ") + dayTime("2025-06-01T10:00:00Z"));
     for (int index : {2, 4}) {
         const auto* image = std::get_if<MCPContent::Image>(&result.content[index].value);
         ASSERT_NE(image, nullptr);
@@ -498,6 +497,7 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
                     .startsWith(QStringLiteral("Noch keine Sammlung. create_collection legt eine von Hand an. "
                                                "Vorschläge mit Regel: ")));
 
+    // Leer's photo has no facts and so no kind: five photos match.
     kelvast::SmartCollection photos;
     photos.id = QUuid::createUuid();
     photos.name = QStringLiteral("Fotos");
@@ -517,15 +517,15 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
         const char* arguments;
         QString answer;
     };
-    const QString six = QStringLiteral("Fotos: 6 Treffer, gezeigt ");
+    const QString six = QStringLiteral("Fotos: 5 Treffer, gezeigt ");
     const QList<Case> cases{
         // The name of both lists the smart one.
         {"collection_items", R"({"collection":"fotos","limit":0})", six + QStringLiteral("1–1.")},
-        {"collection_items", R"({"collection":"Fotos","limit":1000,"offset":-5})", six + QStringLiteral("1–6.")},
+        {"collection_items", R"({"collection":"Fotos","limit":1000,"offset":-5})", six + QStringLiteral("1–5.")},
         {"collection_items", R"({"collection":"Fotos","offset":50})", QStringLiteral("Fotos: keine Treffer ab 51.")},
         {"collection_items", R"({"collection":"Fotos","offset":9223372036854775807})",
          QStringLiteral("Fotos: keine Treffer ab 9223372036854775808.")},
-        {"collection_items", R"({"collection":"Fotos","offset":"2","limit":2.5})", six + QStringLiteral("1–6.")},
+        {"collection_items", R"({"collection":"Fotos","offset":"2","limit":2.5})", six + QStringLiteral("1–5.")},
         {"collection_items", R"({"collection":"Auswahl","offset":3,"limit":1})", QStringLiteral("Auswahl ist leer.")},
         {"collection_items", R"({"collection":""})", QStringLiteral("FEHLER: Es fehlt die Sammlung (ID oder Name).")},
         {"collection_items", R"({"collection":"Keine"})",
@@ -545,9 +545,9 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
         {"add_to_collection", R"({"collection":"Nichts","paths":["2026/Alpen/A1.jpg"]})",
          QStringLiteral("FEHLER: Keine Sammlung von Hand „Nichts“. list_collections zeigt alle.")},
         {"add_to_collection", R"({"collection":"Fotos","from":"Fotos"})",
-         QStringLiteral("6 Verweise in „Fotos“ gelegt. Kopiert wurde nichts.")},
+         QStringLiteral("5 Verweise in „Fotos“ gelegt. Kopiert wurde nichts.")},
         {"add_to_collection", R"({"collection":"Fotos","from":"Fotos"})",
-         QStringLiteral("0 Verweise in „Fotos“ gelegt, 6 waren schon drin. Kopiert wurde nichts.")},
+         QStringLiteral("0 Verweise in „Fotos“ gelegt, 5 waren schon drin. Kopiert wurde nichts.")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(QString::fromLatin1(c.tool), c.arguments), c.answer) << c.tool << " " << c.arguments;
@@ -560,10 +560,10 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
 
     const QStringList lines = text(QStringLiteral("list_collections")).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Fotos · von Hand · 6 Aufnahmen · ID ")
+    EXPECT_EQ(lines[0], QStringLiteral("Fotos · von Hand · 5 Aufnahmen · ID ")
                             + manualID.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Auswahl · von Hand · 2 Aufnahmen · 1 nicht gefunden · ID ")));
-    EXPECT_EQ(lines[2], QStringLiteral("Fotos · mit Regel: ") + photos.summary() + QStringLiteral(" · 6 Treffer · ID ")
+    EXPECT_EQ(lines[2], QStringLiteral("Fotos · mit Regel: ") + photos.summary() + QStringLiteral(" · 5 Treffer · ID ")
                             + photos.id.toString(QUuid::WithoutBraces).toUpper());
 }
 

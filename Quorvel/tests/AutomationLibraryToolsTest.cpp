@@ -549,8 +549,18 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
         {"add_to_collection", R"({"collection":"Fotos","from":"Fotos"})",
          QStringLiteral("0 Verweise in „Fotos“ gelegt, 5 waren schon drin. Kopiert wurde nichts.")},
     };
+    // The header line of each answer; the hit lines are counted below.
     for (const Case& c : cases)
-        EXPECT_EQ(text(QString::fromLatin1(c.tool), c.arguments), c.answer) << c.tool << " " << c.arguments;
+        EXPECT_EQ(text(QString::fromLatin1(c.tool), c.arguments).section(QLatin1Char('\n'), 0, 0), c.answer)
+            << c.tool << " " << c.arguments;
+    EXPECT_EQ(text(QStringLiteral("collection_items"), R"({"collection":"Fotos","limit":0})").count(QLatin1Char('\n')),
+              1);
+    const QStringList all =
+        text(QStringLiteral("collection_items"), R"({"collection":"Fotos","limit":1000})").split(QLatin1Char('\n'));
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_EQ(all[1], QStringLiteral("2026/Alpen/A2.jpg · unbewertet · ") + dayTime("2026-02-12T18:30:00Z")
+                          + QStringLiteral(" · 2026/Alpen"));
+    EXPECT_EQ(all[5], QStringLiteral("2026/Alpen/A3.jpg · unbewertet · ohne Datum · 2026/Alpen"));
 
     // The manual collection ignores paging and lists every reference.
     model->folders().add({QStringLiteral("2026/Alpen/Weg.jpg")}, model->folders().folder(QStringLiteral("Auswahl"))->id);

@@ -263,6 +263,10 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     stampThumbnails = [](const QList<kelvast::LibraryFile>& files, const QString& folder) {
         ThumbnailCache::shared().updateStamps(files, folder);
     };
+    previewImage = [](const QString& path, double side, QObject* context, ThumbnailDone done) {
+        ThumbnailCache::shared().image(path, side, context,
+                                       [done = std::move(done)](const std::optional<QImage>& image) { done(image); });
+    };
     previewRequest = [](const QString& path, double side, QObject* context, std::function<void()> done) {
         ThumbnailCache::shared().image(path, side, context,
                                        [done = std::move(done)](const std::optional<QImage>&) { done(); });

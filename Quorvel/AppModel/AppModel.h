@@ -21,6 +21,7 @@
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AutomationService/AutomationLibraryModel.h"
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
@@ -94,6 +95,7 @@ class ReminderScheduler;
 class AppModel : public QObject,
                  public NoticeModel,
                  public AutomationModel,
+                 public AutomationLibraryModel,
                  public HandoffModel,
                  public ExportWatchModel {
     Q_OBJECT
@@ -109,7 +111,7 @@ public:
     VolumeMonitor& monitor() { return *m_monitor; }
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
-    Ratings& ratings() { return *m_ratings; }
+    Ratings& ratings() override { return *m_ratings; }
     PostPrepService& postPrep() { return *m_posting; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
@@ -120,9 +122,9 @@ public:
     WorkflowStore& workflow() override { return *m_workflow; }
     const WorkflowStore& workflow() const override { return *m_workflow; }
     AssignmentService& assignments() override { return *m_assignments; }
-    CollectionStore& collections() { return *m_collections; }
-    FolderStore& folders() { return *m_folders; }
-    PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
+    CollectionStore& collections() override { return *m_collections; }
+    FolderStore& folders() override { return *m_folders; }
+    PlannedAdventureStore& plannedAdventures() override { return *m_plannedAdventures; }
     ProjectStore& projects() { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
@@ -285,7 +287,7 @@ public:
     }
     /// A navigation request; the main window takes it as its selection and clears it.
     const std::optional<SidebarSelection>& requestedSelection() const { return m_requestedSelection; }
-    void setRequestedSelection(const std::optional<SidebarSelection>& selection)
+    void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
     {
         assign(m_requestedSelection, selection, &AppModel::requestedSelectionChanged);
     }
@@ -461,6 +463,12 @@ public:
     void askForAttention() override;
     /// The today page, with the main window brought forward.
     void showTodayInFront() override;
+    /// The page, with the main window brought forward.
+    void showInFront(const SidebarSelection& selection) override
+    {
+        activateApplication();
+        setRequestedSelection(selection);
+    }
 
     /// Brings the main window up on the linked page.
     void open(const kelvast::DeepLink& link);
@@ -503,7 +511,7 @@ public:
     /// least two places (unknown before the first comparison), how many are
     /// rated, and one post per assignment of the adventure. Hash look-ups
     /// only; computed anew on each call.
-    kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const;
+    kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const override;
     /// The stage the adventure shows: the one chosen for it, else the
     /// summary's current stage.
     kelvast::WorkflowStage stage(const kelvast::Trip& trip) const;
@@ -561,6 +569,16 @@ public:
     using PreviewRequest =
         std::function<void(const QString& path, double side, QObject* context, std::function<void()> done)>;
     PreviewRequest previewRequest;
+    /// The picture of one preview, from the shared thumbnail cache unless a
+    /// test sets another.
+    std::function<void(const QString& path, double side, QObject* context, ThumbnailDone done)> previewImage;
+    void thumbnailImage(const QString& path, double side, QObject* context, ThumbnailDone done) override
+    {
+        if (previewImage)
+            previewImage(path, side, context, std::move(done));
+        else if (done)
+            done(std::nullopt);
+    }
     static inline const QList<double> coverSides{40, 60, 360, 700, 800};
     static constexpr double gridSide = 220;
     /// Fills the thumbnail cache with every adventure's cover in all cover
@@ -571,7 +589,7 @@ public:
 
     /// The facts smart-collection rules are evaluated against, gathered from
     /// the stores that own them; built anew on every call.
-    kelvast::CollectionContext collectionContext() const;
+    kelvast::CollectionContext collectionContext() const override;
     /// Calls `changed` after a store that owns a fact of
     /// `collectionContext()` told a change, once for the signals of one turn
     /// of the event loop; the connections end with `receiver`.
@@ -586,7 +604,7 @@ public:
     std::optional<QSet<kelvast::RelativePath>> oneDrivePaths() const;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
-    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const;
+    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
 
     /// The library files whose media facts mark them as edited.
     const QSet<kelvast::RelativePath>& editedPaths() const { return m_editedPaths; }

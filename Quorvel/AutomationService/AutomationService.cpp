@@ -2,6 +2,7 @@
 
 #include "Quorvel/AutomationService/AutomationAssignments.h"
 #include "Quorvel/AutomationService/AutomationBrands.h"
+#include "Quorvel/AutomationService/AutomationOrganize.h"
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
 #include "Quorvel/Services/AppVersionString.h"
@@ -81,7 +82,9 @@ AutomationService::Environment AutomationService::Environment::standard()
     return environment;
 }
 
-AutomationService::AutomationService(Environment environment) : m_environment(std::move(environment))
+AutomationService::AutomationService(Environment environment)
+    : m_environment(std::move(environment)),
+      m_rateBudget(kelvast::KelvastToolCatalog::rateLimit, kelvast::KelvastToolCatalog::rateWindow)
 {
     if (!m_environment.holdsInstanceLock)
         m_environment.holdsInstanceLock = [] { return false; };
@@ -97,6 +100,21 @@ AutomationService::AutomationService(Environment environment) : m_environment(st
             textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
                 return service.requestBackup(model);
             }));
+    setTool(QStringLiteral("list_adventures"),
+            textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
+                return service.listAdventures(model);
+            }));
+    setTool(QStringLiteral("browse"), [](AutomationService& service, AutomationModel& model,
+                                         const CallContext& context) { return service.browse(model, context); });
+    setTool(QStringLiteral("open"),
+            textTool([](AutomationService& service, AutomationModel& model, const CallContext& context) {
+                return service.open(model, context);
+            }));
+    setTool(QStringLiteral("rate"),
+            textTool([](AutomationService& service, AutomationModel& model, const CallContext& context) {
+                return service.rate(model, context);
+            }));
+    AutomationOrganize::install(*this);
     setGroup(Group::assignments, AutomationAssignments::group());
     setGroup(Group::brands, AutomationBrands::group());
     setGroup(Group::posts, AutomationPosts::group());

@@ -18,9 +18,11 @@
 // handler takes the tag from there.
 
 #include "Quorvel/AutomationService/AutomationModel.h"
+#include "Quorvel/AutomationService/AutomationLibraryModel.h"
 #include "core/Calendar.h"
 #include "sync/CopyStatus.h"
 #include "core/KelvastError.h"
+#include "mcp/ActionBudget.h"
 #include "mcp/ConfirmationText.h"
 #include "mcp/JSONValue.h"
 #include "mcp/MCPServerCore.h"
@@ -265,8 +267,38 @@ public:
     /// a text that is neither.
     static QDateTime parseDate(const QString& text, const kelvast::Calendar& calendar);
 
+    // ---- the library's adventures ------------------------------------------------
+
+    /// One line per planned adventure still without recordings, then one per
+    /// adventure of the library, joined by line feeds.
+    QString listAdventures(AutomationModel& model);
+    /// A page of an adventure's recordings: a header, then per recording a
+    /// line and, where the thumbnail cache has one, a JPEG preview. The
+    /// previews are fetched one after the other on the GUI thread.
+    QFuture<kelvast::MCPToolResult> browse(AutomationModel& model, const CallContext& context);
+    /// Shows the adventure in the window, at the stage when one is given.
+    QString open(AutomationModel& model, const CallContext& context);
+    /// Rates one recording of an adventure; beyond the budget the rating
+    /// waits for the user's consent.
+    QString rate(AutomationModel& model, const CallContext& context);
+
+    /// The adventure "id" names (its folder, exactly); a copy.
+    static kelvast::Trip resolveAdventure(const kelvast::JSONValue::Object& arguments, AutomationModel& model);
+    /// The model's library surface; fails with "Quorvel ist nicht bereit."
+    /// when the model has none.
+    static AutomationLibraryModel& libraryModel(AutomationModel& model);
+    /// "★★★", "Ausschuss" or "unbewertet" for the rating in force.
+    static QString ratingWord(AutomationLibraryModel& model, const QString& path);
+    /// Day, abbreviated month, year, hour and minute in German.
+    static QString dateTimeText(const QDateTime& date);
+    /// The decimal digits of a number that may lie beyond 64 bits.
+    static QString wideNumber(__int128 value);
+
     /// The model, when it is still there.
     AutomationModel* model() const;
+    /// The ratings the assistant made lately: a few go through at once,
+    /// more wait for the user's consent. Kept in memory only.
+    kelvast::ActionBudget& rateBudget() { return m_rateBudget; }
     /// The current time, as the tools read it.
     QDateTime now() const { return m_environment.now(); }
 
@@ -317,6 +349,7 @@ private:
     std::optional<QString> m_secureRequest;
     qint64 m_secureRequestCount = 0;
     std::optional<Confirmation> m_confirmation;
+    kelvast::ActionBudget m_rateBudget;
 
     std::array<ToolHandler, 12> m_tools;
     std::array<GroupHandler, groupCount> m_groups;

@@ -563,13 +563,18 @@ void OrganizeRunModel::undoAll(const Access& access)
     m_undoing = true;
     QPointer<OrganizeRunModel> self(this);
     const QFuture<std::optional<QString>> undo = m_log.undo(m_result->outcome, access, std::nullopt, nullptr);
-    kelvast::whenFinished(this, undo, [self](const QFuture<std::optional<QString>>& answered) {
+    const auto answer = [self](const QFuture<std::optional<QString>>& answered) {
         if (!self)
             return;
         self->m_undoing = false;
         if (!answered.isCanceled() && answered.resultCount() > 0 && answered.result())
             self->setUndone(*answered.result());
-    });
+    };
+    // A refused access answers at once: the model is free for another try.
+    if (undo.isFinished())
+        answer(undo);
+    else
+        kelvast::whenFinished(this, undo, answer);
 }
 
 } // namespace quorvel

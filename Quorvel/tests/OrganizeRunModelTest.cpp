@@ -1,5 +1,6 @@
 #include "Quorvel/OrganizeRun/OrganizeRunModel.h"
 #include "Quorvel/tests/AccessTestSupport.h"
+#include "core/GermanFormat.h"
 #include "library/OrganizeLayout.h"
 
 #include <QDir>

@@ -19,10 +19,10 @@ using kelvast::OrganizeCleanup::Plan;
 using kelvast::OrganizeCleanup::Skipped;
 using kelvast::OrganizeRun::Part;
 using kelvast::OrganizeRun::Result;
-using kelvast::OrganizeRun::State;
+using RunModelState = kelvast::OrganizeRun::State;
 using kelvast::OrganizeRun::Work;
 
-namespace {
+namespace detail_organizerunmodeltest {
 
 Action runModelAction(Action::Kind kind, const QString& place, const QString& path,
                       std::optional<QString> target = std::nullopt)
@@ -65,7 +65,7 @@ Plan runModelPlan()
 /// (when asked to), keeps its handlers for reports after the end, and
 /// answers the scripted result.
 struct RunModelEngine {
-    QList<std::pair<Part, State>> reports;
+    QList<std::pair<Part, RunModelState>> reports;
     QList<Outcome> checkpoints;
     Result result;
     std::atomic<bool> hold = false;
@@ -103,7 +103,9 @@ struct RunModelEngine {
     }
 };
 
-} // namespace
+} // namespace detail_organizerunmodeltest
+
+using namespace detail_organizerunmodeltest;
 
 class OrganizeRunModelTest : public AccessCoreTest {
 protected:
@@ -215,7 +217,7 @@ TEST_F(OrganizeRunModelTest, AnExcludedPartIsHandedOverEmptyAndEndsSkipped)
     ASSERT_TRUE(fake.work->actions.contains(Part::repair));
     EXPECT_TRUE(fake.work->actions[Part::repair].isEmpty());
     EXPECT_EQ(fake.work->actions.size(), 1);
-    EXPECT_EQ(model->state(Part::repair), State::skipped());
+    EXPECT_EQ(model->state(Part::repair), RunModelState::skipped());
 }
 
 TEST_F(OrganizeRunModelTest, WithoutTheFolderPartTheWorkKeepsTheLayoutButMakesNothing)
@@ -237,7 +239,7 @@ TEST_F(OrganizeRunModelTest, WithoutTheFolderPartTheWorkKeepsTheLayoutButMakesNo
     EXPECT_EQ(fake.work->mirror, QStringLiteral("/Volumes/Backup"));
     EXPECT_EQ(fake.work->library, QStringLiteral("/home/u/Bibliothek"));
     EXPECT_EQ(fake.work->protectedPaths, QStringList{QStringLiteral("/home/u/Bibliothek")});
-    EXPECT_EQ(model->state(Part::folders), State::skipped());
+    EXPECT_EQ(model->state(Part::folders), RunModelState::skipped());
     // The roots, sorted: the action places, the drive (for the repairs) and
     // the mirror folder.
     ASSERT_EQ(asked.size(), 1);
@@ -283,20 +285,20 @@ TEST_F(OrganizeRunModelTest, AfterStartEveryPartWaitsAndTheScoreFollowsTheProgre
     model->setChosen({Part::repair, Part::sort});
     model->setStartScore(40);
     fake.hold = true;
-    fake.reports = {{Part::repair, State::done()}, {Part::sort, State::running(1, 4)}};
+    fake.reports = {{Part::repair, RunModelState::done()}, {Part::sort, RunModelState::running(1, 4)}};
     bool done = false;
     model->start({}, std::nullopt, granting(), [&done] { done = true; });
     EXPECT_TRUE(model->isRunning());
     ASSERT_EQ(model->states().size(), 10);
     for (const Part part : kelvast::OrganizeRun::allParts())
-        EXPECT_EQ(model->state(part), State::waiting());
+        EXPECT_EQ(model->state(part), RunModelState::waiting());
     EXPECT_EQ(model->liveScore(), 40);
     // A second start while running does nothing.
     model->start({}, std::nullopt, granting(), {});
     EXPECT_EQ(asked.size(), 1);
 
     ASSERT_TRUE(waitFor([this] { return fake.reported.load(); }));
-    ASSERT_TRUE(waitFor([this] { return model->state(Part::sort) == State::running(1, 4); }));
+    ASSERT_TRUE(waitFor([this] { return model->state(Part::sort) == RunModelState::running(1, 4); }));
     EXPECT_DOUBLE_EQ(model->progress(), 0.625);
     EXPECT_EQ(model->liveScore(), 77);
     EXPECT_EQ(model->current(), QStringLiteral("Fotos/2026/Alpen → Bibliothek/2026/Alpen"));
@@ -311,10 +313,10 @@ TEST_F(OrganizeRunModelTest, TheScoreWhileRunningStopsAt99AndTheResultDecidesAft
     model->setChosen({Part::repair});
     model->setStartScore(40);
     fake.hold = true;
-    fake.reports = {{Part::repair, State::done()}};
+    fake.reports = {{Part::repair, RunModelState::done()}};
     bool done = false;
     model->start({}, std::nullopt, granting(), [&done] { done = true; });
-    ASSERT_TRUE(waitFor([this] { return model->state(Part::repair) == State::done(); }));
+    ASSERT_TRUE(waitFor([this] { return model->state(Part::repair) == RunModelState::done(); }));
     EXPECT_DOUBLE_EQ(model->progress(), 1.0);
     EXPECT_EQ(model->liveScore(), 99);
     fake.hold = false;
@@ -339,11 +341,11 @@ TEST_F(OrganizeRunModelTest, TheCurrentLineShowsShortPaths)
     fake.hold = true;
     // Without a target the path alone; a report without text (before the
     // first action, or out of range) leaves the line.
-    fake.reports = {{Part::sort, State::running(2, 2)}, {Part::sort, State::running(0, 2)},
-                    {Part::sort, State::running(5, 2)}};
+    fake.reports = {{Part::sort, RunModelState::running(2, 2)}, {Part::sort, RunModelState::running(0, 2)},
+                    {Part::sort, RunModelState::running(5, 2)}};
     bool done = false;
     model->start({}, std::nullopt, granting(), [&done] { done = true; });
-    ASSERT_TRUE(waitFor([this] { return model->state(Part::sort) == State::running(5, 2); }));
+    ASSERT_TRUE(waitFor([this] { return model->state(Part::sort) == RunModelState::running(5, 2); }));
     EXPECT_EQ(model->current(), QStringLiteral("Alpen.jpg"));
     fake.hold = false;
     ASSERT_TRUE(waitFor([&done] { return done; }));
@@ -354,7 +356,7 @@ TEST_F(OrganizeRunModelTest, TheCurrentLineShowsShortPaths)
 TEST_F(OrganizeRunModelTest, FinalStatesFollowTheResultNotTheLastReport)
 {
     model->setPlan(runModelPlan());
-    fake.reports = {{Part::sort, State::done()}, {Part::repair, State::done()}};
+    fake.reports = {{Part::sort, RunModelState::done()}, {Part::repair, RunModelState::done()}};
     Outcome allSkipped;
     allSkipped.skipped = {Skipped{runModelPlan().repairs[0], QStringLiteral("Geschützt.")}};
     fake.result.parts.insert(Part::repair, allSkipped);
@@ -362,10 +364,10 @@ TEST_F(OrganizeRunModelTest, FinalStatesFollowTheResultNotTheLastReport)
     runToEnd();
     ASSERT_TRUE(fake.work);
     EXPECT_TRUE(fake.work->folders.has_value());
-    EXPECT_EQ(model->state(Part::folders), State::done());
-    EXPECT_EQ(model->state(Part::repair), State::done());
-    EXPECT_EQ(model->state(Part::sort), State::skipped());
-    EXPECT_EQ(model->state(Part::mirror), State::skipped());
+    EXPECT_EQ(model->state(Part::folders), RunModelState::done());
+    EXPECT_EQ(model->state(Part::repair), RunModelState::done());
+    EXPECT_EQ(model->state(Part::sort), RunModelState::skipped());
+    EXPECT_EQ(model->state(Part::mirror), RunModelState::skipped());
     EXPECT_EQ(model->result(), fake.result);
 }
 
@@ -382,7 +384,7 @@ TEST_F(OrganizeRunModelTest, LateReportsAreDroppedButLateCheckpointsAreSaved)
     EXPECT_EQ(protocols(), QStringList{QStringLiteral("2026-03-14T09-26-53Z.json")});
 
     QDir(OrganizeCleanupLog::folder()).removeRecursively();
-    const QMap<Part, State> ended = model->states();
+    const QMap<Part, RunModelState> ended = model->states();
     kelvast::OrganizeRun::Progress progress;
     kelvast::OrganizeRun::Checkpoint checkpoint;
     {
@@ -390,7 +392,7 @@ TEST_F(OrganizeRunModelTest, LateReportsAreDroppedButLateCheckpointsAreSaved)
         progress = fake.progress;
         checkpoint = fake.checkpoint;
     }
-    progress(Part::sort, State::running(1, 2));
+    progress(Part::sort, RunModelState::running(1, 2));
     checkpoint(first);
     QCoreApplication::processEvents();
     EXPECT_EQ(model->states(), ended);
@@ -464,7 +466,7 @@ TEST_F(OrganizeRunModelTest, RelocationsNeedAResultAndALibrary)
 
 // ---- the sentences of the parts --------------------------------------------
 
-namespace {
+namespace detail_organizerunmodeltest {
 
 struct RunModelSentence {
     const char* name;
@@ -486,7 +488,7 @@ Skipped runModelSkipped()
                    QStringLiteral("Geht nicht.")};
 }
 
-} // namespace
+} // namespace detail_organizerunmodeltest
 
 TEST_F(OrganizeRunModelTest, EachPartHasItsSentence)
 {

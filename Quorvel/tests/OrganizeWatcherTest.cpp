@@ -18,7 +18,7 @@ namespace quorvel::testing {
 
 using kelvast::OrganizeScanner;
 
-namespace {
+namespace detail_organizewatchertest {
 
 /// Takes the organize notices in place of the desktop notifier.
 class WatcherNoticeRecorder : public Notifier {
@@ -37,7 +37,12 @@ const QDateTime watcherStart(QDate(2026, 5, 4), QTime(8, 0), Qt::UTC);
 OrganizeScanner::Survey watcherJunkSurvey(const QString& root, const QDateTime& finished)
 {
     kelvast::OrganizePlace drive(root, QStringLiteral("T7"), kelvast::OrganizePlace::Kind::drive);
-    drive.junk = {{kelvast::OrganizeJunk::Kind::installers, QStringLiteral("Setup.dmg"), 2000, std::nullopt}};
+    kelvast::OrganizeFolder photos(QStringLiteral("2026/Japan"));
+    for (int i = 0; i < 3; ++i)
+        photos.add(kelvast::OrganizeKind::photo, 1000, finished);
+    drive.folders = {photos};
+    drive.junk = {{kelvast::OrganizeJunk::Kind::resolveCache, QStringLiteral("CacheClip"), 4000, std::nullopt},
+                  {kelvast::OrganizeJunk::Kind::installers, QStringLiteral("Setup.dmg"), 2000, std::nullopt}};
     OrganizeScanner::Survey survey;
     survey.places = {drive};
     survey.finished = finished;
@@ -54,7 +59,9 @@ int watcherOpenStepsOf(const OrganizeScanner::Survey& survey)
     }));
 }
 
-} // namespace
+} // namespace detail_organizewatchertest
+
+using namespace detail_organizewatchertest;
 
 class OrganizeWatcherTest : public AccessCoreTest {
 protected:

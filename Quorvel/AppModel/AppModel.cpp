@@ -48,7 +48,6 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("showsInspector"),
     QStringLiteral("wizardOnCard"),
     QStringLiteral("seenCards"),
-    QStringLiteral("organizeSetUp"),
     QStringLiteral("onboardingDone"),
     QStringLiteral("lastSeenVersion"),
     QStringLiteral("ersterStartErledigt"),
@@ -304,6 +303,13 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     Notifier::shared().registerCategories(this);
     m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
     m_organizeWatcher->libraryPath = [library] { return library->folder(); };
+    m_organizeWatcher->history = m_organizeHistory.get();
+    m_organizeWatcher->mountedVolumes = [monitor = m_monitor.get()] {
+        QStringList roots;
+        for (const MountedVolume& volume : monitor->volumes())
+            roots.append(volume.url);
+        return roots;
+    };
     m_organizeWatcher->start();
     QPointer<AppModel> weak(this);
     m_nightUpload->cards = [weak] { return weak ? weak->m_cardRoad->cardSessions() : QList<CardSession*>{}; };
@@ -674,7 +680,6 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
     m_cardRoad->followVolumes(volumes);
     // A volume that came back may hold a granted folder.
     FolderAccess::shared().restoreGrants();
-    m_organizeWatcher->checkIfDue();
     m_library->recheckAccess();
     m_cardRoad->announceLockedVolumes(volumes);
     m_cardRoad->announceCards();
@@ -683,6 +688,8 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
     // A comparison made while the backup disk was away is made again with it.
     m_protection->compareIfBackupReturned();
     emit monitorChanged();
+    // A drive that was plugged in may make a week-old check due now.
+    m_organizeWatcher->checkIfDue();
 }
 
 void AppModel::protectedFoldersChanged()

@@ -40,6 +40,7 @@
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"

@@ -13,6 +13,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"

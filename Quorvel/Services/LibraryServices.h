@@ -1,5 +1,5 @@
 #pragma once
-// Neutral placeholders until organize is built: they hold nothing.
+// The headers the library-side services of the central model share.
 
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -18,23 +18,3 @@
 
 #include <functional>
 #include <optional>
-
-namespace quorvel {
-
-class OrganizeWatcher {
-public:
-    OrganizeWatcher() = default;
-    virtual ~OrganizeWatcher() = default;
-    std::function<QStringList()> protectedPaths;
-    std::function<std::optional<QString>()> libraryPath;
-    virtual void start() { m_started = true; }
-    bool isStarted() const { return m_started; }
-    /// Starts the read-only check when the last one is a week old or there is none.
-    void checkIfDue() {}
-    virtual int openSteps() const { return 0; }
-
-private:
-    bool m_started = false;
-};
-
-} // namespace quorvel

@@ -128,6 +128,8 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &SidebarModel::scheduleRebuild);
         // What one row shows.
         connect(&model->protection(), &Protection::phaseChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
+        connect(&model->organizeWatcher(), &OrganizeWatcher::openStepsChanged, this,
+                [this] { rowChanged(SidebarRow::Kind::organize); });
         connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
         connect(&model->releases(), &CardReleaseStore::bookChanged, this,
                 [this] { rowChanged(SidebarRow::Kind::today); });

@@ -27,10 +27,12 @@ protected:
     void runPolling() override { ++pollingLoops; }
 };
 
+/// A watcher whose count a test sets; without one (below 0) the real
+/// watcher's count, as its recorded checks leave it.
 class SetOrganizeWatcher : public OrganizeWatcher {
 public:
-    int steps = 0;
-    int openSteps() const override { return steps; }
+    int steps = -1;
+    int openSteps() const override { return steps >= 0 ? steps : OrganizeWatcher::openSteps(); }
 };
 
 class SetAssignmentBoard : public AssignmentService {

@@ -30,6 +30,7 @@
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/PostEditor/PostEditorDialog.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -43,6 +44,7 @@
 #include "core/RunDetached.h"
 #include "platform/Defaults.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -570,6 +572,36 @@ void AssignmentDetailPage::refreshMessage()
     m_message->setVisible(message && !message->isEmpty());
 }
 
+namespace detail_pendingpages {
+
+/// Opens the post editor window over a row's post on a double click.
+class PostRowOpener : public QObject {
+public:
+    PostRowOpener(QWidget* row, AppModel* model, const QUuid& id) : QObject(row), m_row(row), m_model(model), m_id(id)
+    {
+        row->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_row && event->type() == QEvent::MouseButtonDblClick && m_model) {
+            auto* editor = new PostEditorDialog(m_model, m_id, m_row->window());
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->open();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_row;
+    QPointer<AppModel> m_model;
+    QUuid m_id;
+};
+
+} // namespace detail_pendingpages
+
 PostPlanPage::PostPlanPage(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     // The detail column scrolls the page.
@@ -654,6 +686,7 @@ void PostPlanPage::refresh()
         text->addWidget(new PostStatePill(post, false, row), 0, Qt::AlignLeft);
         text->addStretch();
         line->addLayout(text, 1);
+        new detail_pendingpages::PostRowOpener(row, m_model.data(), post.id);
         new PostDrag(row, post, [this](const QString& reason) {
             m_hint->setText(reason);
             m_hint->show();

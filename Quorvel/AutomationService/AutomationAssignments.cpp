@@ -14,6 +14,7 @@
 #include "core/Unicode.h"
 #include "mcp/MCPForeignText.h"
 #include "mcp/MCPToolPolicy.h"
+#include "workflow/PostTime.h"
 
 #include <QPromise>
 #include <QSet>
@@ -238,7 +239,7 @@ QFuture<QString> createAssignment(const AutomationArguments& arguments, Automati
                          .build();
         if (assignment.postAt)
             lines << ConfirmationText(QStringLiteral("Posttermin: ")
-                                      + postTimeText(*assignment.postAt, WorkflowStore::homeTimeZone())
+                                      + kelvast::postTimeText(*assignment.postAt, WorkflowStore::homeTimeZone())
                                       + QStringLiteral("."));
         QStringList material;
         for (const RelativePath& path : assignment.material)
@@ -538,15 +539,6 @@ QList<ConfirmationDetail> briefingDetails(const Assignment& assignment)
         if (std::optional<ConfirmationDetail> detail = ConfirmationDetail::full(label, value, briefingLimit))
             details << *detail;
     return details;
-}
-
-QString postTimeText(const QDateTime& date, const QTimeZone& homeTimeZone)
-{
-    const QTimeZone here = QTimeZone::systemTimeZone();
-    const QString base = kelvast::GermanFormat::weekdayTime(date, here);
-    if (homeTimeZone.offsetFromUtc(date) == here.offsetFromUtc(date))
-        return base;
-    return base + QStringLiteral(" (zu Hause ") + kelvast::GermanFormat::time(date, homeTimeZone) + QLatin1Char(')');
 }
 
 // ---- performers ---------------------------------------------------------------------

@@ -100,10 +100,6 @@ QList<kelvast::ConfirmationDetail> briefingDetails(const kelvast::tasks::Assignm
 /// The limit of each briefing text, in characters.
 inline constexpr qsizetype briefingLimit = 280;
 
-/// The time as the clock shows it, with the time at home when the home
-/// zone's offset differs at that moment.
-QString postTimeText(const QDateTime& date, const QTimeZone& homeTimeZone);
-
 // ---- performers ---------------------------------------------------------------
 
 QFuture<QString> performCreate(AssignmentService& assignments, kelvast::tasks::Assignment assignment,

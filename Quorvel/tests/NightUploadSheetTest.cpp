@@ -345,10 +345,15 @@ TEST_F(NightUploadSheetTest, OpenOrganizeSelectsThePageAndClosesTheSheet)
     // only after that do the faces shown here stay.
     ASSERT_TRUE(waitFor([face] { return !face->isRefreshing(); }));
     face->present(nightSheetCheck(4000000000, kelvast::NightCheck::Organize::open(3)), true);
+    saveGrab(&sheet, QStringLiteral("NightUploadSheet-organize-warning"));
+    // The grab runs the event loop, which may rebuild the face from the
+    // live state: the warning is shown again before it is pressed.
+    face = sheet.preflight();
+    ASSERT_TRUE(face);
+    face->present(nightSheetCheck(4000000000, kelvast::NightCheck::Organize::open(3)), true);
     auto* open = face->findChild<QAbstractButton*>(QStringLiteral("openOrganize"));
     ASSERT_TRUE(open);
     EXPECT_EQ(open->text(), QStringLiteral("Ordnen öffnen"));
-    saveGrab(&sheet, QStringLiteral("NightUploadSheet-organize-warning"));
     open->click();
     EXPECT_EQ(model->requestedSelection(), SidebarSelection::organize());
     EXPECT_FALSE(model->showsNightUpload());

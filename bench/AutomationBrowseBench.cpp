@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     model.previewImage = [&cache, &requests](const QString& path, double side, QObject* context,
                                              quorvel::AutomationLibraryModel::ThumbnailDone done) {
         ++requests;
-        cache.image(path, side, context, [done](std::optional<QImage> image) { if (image && qEnvironmentVariableIsSet("EXP_SEEN")) std::printf("SEEN %dx%d fmt %d dpr %.1f bpl %lld bits %p\n", image->width(), image->height(), int(image->format()), image->devicePixelRatio(), (long long)image->bytesPerLine(), (const void*)image->constBits()); done(image); });
+        cache.image(path, side, context, [done](std::optional<QImage> image) { done(image); });
     };
     services.library->open(folder, trip.photos, {trip});
     QCoreApplication::processEvents();
@@ -245,19 +245,6 @@ int main(int argc, char** argv)
                 sent.first().height());
     std::printf("%d calls per timed run\n", kCalls);
 
-    if (qEnvironmentVariableIsSet("EXP_SEEN")) { for (const QImage& i : cached) std::printf("MINE %dx%d fmt %d dpr %.1f bpl %lld bits %p\n", i.width(), i.height(), int(i.format()), i.devicePixelRatio(), (long long)i.bytesPerLine(), (const void*)i.constBits()); browse(); return 0; }
-    if (qEnvironmentVariableIsSet("EXP_ONLY_BROWSE")) {
-        for (int k = 0; k < 400; ++k) browse();
-        return 0;
-    }
-    if (qEnvironmentVariableIsSet("EXP_ONLY_REF2")) {
-        for (int k = 0; k < 400; ++k) { QList<QByteArray> kept; QStringList lines; for (int j = 0; j < kPage; ++j) { const QString p = trip.photos[kOffset + j].path.string(); lines << p + quorvel::AutomationService::ratingWord(model, p) + quorvel::AutomationService::dateTimeText(*trip.facts[trip.photos[kOffset + j].path].captured); const QImage shown = browseFitted(cached[j]); QByteArray bytes; QBuffer buffer(&bytes); buffer.open(QIODevice::WriteOnly); shown.save(&buffer, "JPG", kQuality); kept << bytes; } }
-        return 0;
-    }
-    if (qEnvironmentVariableIsSet("EXP_ONLY_REF")) {
-        for (int k = 0; k < 400; ++k) for (const QImage& i : cached) (void)browseEncoded(browseFitted(i));
-        return 0;
-    }
     const auto project = [&] {
         return bench::measure([&](bench::Run& r) {
             requests = 0;
@@ -307,30 +294,6 @@ int main(int argc, char** argv)
         },
         bench::RatioUse::informationOnly);
 
-    {
-        const JSONValue::Object none{{QStringLiteral("id"), JSONValue(kAdventure)},
-                                     {QStringLiteral("kind"), JSONValue(QStringLiteral("video"))}};
-        std::vector<double> a, b, c, d;
-        for (int k = 0; k < 50; ++k) {
-            a.push_back(bench::timeMs([&] { awaited(service.handleToolCall(MCPToolCall{QStringLiteral("browse"), none, QStringLiteral("0a1b2c3d4e5f")})); }));
-            b.push_back(bench::timeMs([&] { for (const QImage& i : cached) (void)browseFitted(i); }));
-            c.push_back(bench::timeMs([&] { browse(); }));
-            d.push_back(bench::timeMs([&] { for (int i = kOffset; i < kOffset + kPage; ++i) (void)quorvel::AutomationService::dateTimeText(*trip.facts[trip.photos[i].path].captured); }));
-        }
-        std::printf("EXP empty page %.3f ms, fitting %.3f ms, browse %.3f ms, dates %.3f ms\n", bench::median(a), bench::median(b), bench::median(c), bench::median(d));
-    }
-    {
-        std::vector<double> b, e, f, g;
-        for (int k = 0; k < 50; ++k)
-            b.push_back(bench::timeMs([&] { for (const QImage& i : cached) (void)browseFitted(i); }));
-        for (int k = 0; k < 50; ++k)
-            e.push_back(bench::timeMs([&] { for (const QImage& i : sent) (void)browseEncoded(i); }));
-        for (int k = 0; k < 50; ++k)
-            f.push_back(bench::timeMs([&] { for (const QImage& i : cached) (void)browseEncoded(browseFitted(i)); }));
-        for (int k = 0; k < 50; ++k)
-            g.push_back(bench::timeMs([&] { browse(); }));
-        std::printf("EXP2 fitting %.3f ms, encoding %.3f, fit+enc %.3f, browse %.3f ms; format %d\n", bench::median(b), bench::median(e), bench::median(f), bench::median(g), int(cached.first().format()));
-    }
     std::printf("per call: browse %.3f ms, encoding alone %.3f ms, fitting and encoding %.3f ms\n",
                 summary.projectSeconds * 1000 / kCalls, summary.referenceSeconds * 1000 / kCalls,
                 fitted.referenceSeconds * 1000 / kCalls);

@@ -9,6 +9,7 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/Today/TodayView.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "sync/NightCheck.h"
@@ -48,19 +49,6 @@ QLabel* nightSymbol(const QString& name, const QColor& colour, int side, QWidget
     label->setAlignment(Qt::AlignCenter);
     label->setAccessibleName(QString());
     return label;
-}
-
-/// A one-point hairline.
-QWidget* nightHairline(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("hairline"));
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::hairline());
-    line->setPalette(palette);
-    return line;
 }
 
 QString platformMac()
@@ -230,7 +218,7 @@ NightSheetBody::NightSheetBody(QWidget* parent) : QWidget(parent)
     m_content->setContentsMargins(24, 24, 24, 24);
     m_content->setSpacing(16);
     column->addWidget(content, 1);
-    column->addWidget(nightHairline(this));
+    column->addWidget(todayHairline(this));
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setMinimumHeight(footerHeight);
@@ -280,7 +268,7 @@ NightRows::NightRows(int count, const std::function<QWidget*(int, QWidget*)>& ro
         column->addWidget(cell);
         m_rows.append(shown);
         if (i + 1 < count)
-            column->addWidget(nightHairline(this));
+            column->addWidget(todayHairline(this));
     }
 }
 

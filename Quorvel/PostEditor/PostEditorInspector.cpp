@@ -479,7 +479,7 @@ void PostEditorInspector::chooseSpan(qint64 span)
     m_session->setPost(post);
 }
 
-void PostEditorInspector::chooseBackground(PostBackground background)
+void PostEditorInspector::changePages(const std::function<void(PostPage&)>& change)
 {
     if (!m_session || m_session->locked())
         return;
@@ -487,31 +487,24 @@ void PostEditorInspector::chooseBackground(PostBackground background)
     const qint64 selection = m_session->selection();
     if (m_session->applyToAll()) {
         for (PostPage& page : post.postPages)
-            page.background = background;
+            change(page);
     } else {
         if (selection < 0 || selection >= post.postPages.size())
             return;
-        post.postPages[selection].background = background;
+        change(post.postPages[selection]);
     }
     m_session->setPost(post);
 }
 
+void PostEditorInspector::chooseBackground(PostBackground background)
+{
+    changePages([background](PostPage& page) { page.background = background; });
+}
+
 void PostEditorInspector::moveMargin(double value)
 {
-    if (!m_session || m_session->locked())
-        return;
-    Assignment post = m_session->post();
-    const qint64 selection = m_session->selection();
     const double margin = std::clamp(value / 100, PostPage::minMargin, PostPage::maxMargin);
-    if (m_session->applyToAll()) {
-        for (PostPage& page : post.postPages)
-            page.setMargin(margin);
-    } else {
-        if (selection < 0 || selection >= post.postPages.size())
-            return;
-        post.postPages[selection].setMargin(margin);
-    }
-    m_session->setPost(post);
+    changePages([margin](PostPage& page) { page.setMargin(margin); });
 }
 
 void PostEditorInspector::refresh()

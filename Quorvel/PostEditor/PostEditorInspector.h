@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -98,6 +99,9 @@ signals:
     void addImageRequested();
 
 private:
+    /// Changes every page (apply to all) or the selected one, then hands
+    /// the post back to the session; nothing while locked.
+    void changePages(const std::function<void(kelvast::tasks::PostPage&)>& change);
     void refresh();
     QWidget* imageTab();
 

@@ -579,6 +579,18 @@ PostEditorSheet::PostEditorSheet(const QString& title, QSize size, QWidget* pare
     m_column->addWidget(heading);
 }
 
+QHBoxLayout* PostEditorSheet::addButtonRow()
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new SecondaryButton(QStringLiteral("Abbrechen"), this);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    m_column->addLayout(buttons);
+    return buttons;
+}
+
 // ---------------------------------------------------------------------------
 // The split sheet
 
@@ -615,12 +627,7 @@ PostSplitSheet::PostSplitSheet(const Assignment& post, PostEditorImages* images,
     scroll->setWidget(grid);
     column()->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new SecondaryButton(QStringLiteral("Abbrechen"), this);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = addButtonRow();
     m_confirm = new PrimaryButton(confirmTitle(0), this);
     m_confirm->setObjectName(QStringLiteral("splitConfirm"));
     connect(m_confirm, &QAbstractButton::clicked, this, [this] {
@@ -631,7 +638,6 @@ PostSplitSheet::PostSplitSheet(const Assignment& post, PostEditorImages* images,
         accept();
     });
     buttons->addWidget(m_confirm);
-    column()->addLayout(buttons);
     refresh();
 }
 
@@ -712,13 +718,7 @@ PostMergeSheet::PostMergeSheet(Source source, const Assignment& post,
     column()->addWidget(scroll, 1);
     column()->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new SecondaryButton(QStringLiteral("Abbrechen"), this);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    column()->addLayout(buttons);
+    addButtonRow();
     if (auto* service = qobject_cast<AssignmentService*>(m_source.notifier))
         connect(service, &AssignmentService::entriesChanged, this, &PostMergeSheet::refresh);
     refresh();
@@ -860,13 +860,7 @@ PostExportPicker::PostExportPicker(Source source, const QString& title, Pick pic
     scroll->setWidget(m_grid);
     column()->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new SecondaryButton(QStringLiteral("Abbrechen"), this);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    column()->addLayout(buttons);
+    addButtonRow();
     for (QObject* notifier : m_source.notifiers) {
         if (auto* watch = qobject_cast<ExportWatchStore*>(notifier))
             connect(watch, &ExportWatchStore::ledgerChanged, this, &PostExportPicker::refresh);

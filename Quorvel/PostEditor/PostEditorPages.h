@@ -13,6 +13,7 @@
 #include "tasks/ExportLedger.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -97,6 +98,9 @@ public:
 
 protected:
     QVBoxLayout* column() const { return m_column; }
+    /// Adds the sheet's closing row (trailing, "Abbrechen" on Escape
+    /// rejects) under the content; the caller may add its own button after.
+    QHBoxLayout* addButtonRow();
 
 private:
     QVBoxLayout* m_column;

@@ -500,6 +500,8 @@ public:
     /// What the night run's organize check says: the night organize's own
     /// state, else not set up, open steps or clean.
     std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const;
+    /// The night run's organize stage.
+    NightOrganize& nightOrganize() { return *m_nightOrganize; }
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();

@@ -167,6 +167,9 @@ public:
     }
     /// The item the run works on now.
     std::optional<QString> current() const { return std::nullopt; }
+    /// Looks ahead at what organizing would do tonight, for the pre-flight
+    /// check; until the organize stage exists it leaves the stage idle.
+    void scan(QObject* model) { Q_UNUSED(model); }
 };
 
 class DockPresenter : public ModelAttachment {

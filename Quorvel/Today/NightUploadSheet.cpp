@@ -56,13 +56,6 @@ QLabel* sheetNote(const QString& text, QWidget* parent)
     return note;
 }
 
-/// The night organize prepares its step for the night when it offers that.
-template <typename Model> void prepareNightOrganize(Model& model)
-{
-    if constexpr (requires { model.nightOrganize().scan(&model); })
-        model.nightOrganize().scan(&model);
-}
-
 bool protectionIdle(AppModel& model)
 {
     return model.protection().phase() == Protection::Phase::idle;
@@ -87,7 +80,8 @@ NightPreflight::NightPreflight(AppModel* model, std::function<void()> close, QWi
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     if (model) {
-        prepareNightOrganize(*model);
+        // The organize stage looks at what tonight would do.
+        model->nightOrganize().scan(model);
         // The OneDrive order check is renewed now and after every comparison.
         connect(&model->protection(), &Protection::lastCheckedChanged, this, &NightPreflight::startRefresh);
         startRefresh();

@@ -8,7 +8,7 @@
 // scale) into 220 pixels, and the answer.
 //
 // A second comparison, for information, puts the fitting into the
-// reference as well (scale the cached picture, then encode), which leaves
+// reference as well (halve the cached picture, then encode), which leaves
 // the tool only its bookkeeping.
 //
 // Run from a Release build:  bench_AutomationBrowse
@@ -22,6 +22,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "files/ImageAnalyzer.h"
 #include "platform/Defaults.h"
 
 #include <QBuffer>
@@ -106,13 +107,10 @@ QList<QByteArray> browseJpegsOf(const MCPToolResult& result)
 }
 
 /// The picture the tool sends for a cached thumbnail: fitted into 220
-/// pixels when larger.
+/// pixels when larger, the same way the tool fits it.
 QImage browseFitted(const QImage& cached)
 {
-    const int side = int(kSide);
-    return std::max(cached.width(), cached.height()) > side
-        ? cached.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : cached;
+    return ImageAnalyzer::fitted(cached, int(kSide));
 }
 
 /// The reference's unit of work: one picture as JPEG into a buffer.
@@ -281,7 +279,7 @@ int main(int argc, char** argv)
         });
 
     const bench::Summary fitted = bench::compare(
-        "browse against fitting and encoding the 24 cached thumbnails (information)", rounds, project,
+        "browse against halving and encoding the 24 cached thumbnails (information)", rounds, project,
         [&] {
             return bench::measure([&](bench::Run& r) {
                 int made = 0;

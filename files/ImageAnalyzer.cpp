@@ -5,11 +5,91 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvast {
 
 QImage ImageAnalyzer::thumbnail(const QString& path, int maxPixel)
 {
     return PhotoDecoder::thumbnail(path, maxPixel);
+}
+
+namespace detail_ImageAnalyzer {
+
+/// Half the picture's size, each pixel the rounded mean of a 2×2 block (an
+/// odd last row or column is left out). 32-bit formats whose four channels
+/// may be averaged alike: RGB32 and premultiplied ARGB32.
+QImage halved(const QImage& image)
+{
+    const int width = image.width() / 2;
+    const int height = image.height() / 2;
+    QImage half(width, height, image.format());
+    if (half.isNull())
+        return {};
+    for (int y = 0; y < height; ++y) {
+        const auto* upper = reinterpret_cast<const quint32*>(image.constScanLine(2 * y));
+        const auto* lower = reinterpret_cast<const quint32*>(image.constScanLine(2 * y + 1));
+        auto* out = reinterpret_cast<quint32*>(half.scanLine(y));
+        int x = 0;
+#if defined(__SSE2__)
+        // Four output pixels at a time: the channels widened to 16 bits,
+        // the rows added, then each pixel's two columns.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i two = _mm_set1_epi16(2);
+        const auto pairs = [&](const quint32* top, const quint32* bottom) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+            const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+            const __m128i first = _mm_add_epi16(low, _mm_srli_si128(low, 8));
+            const __m128i second = _mm_add_epi16(high, _mm_srli_si128(high, 8));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(first, second), two), 2);
+        };
+        for (; x + 4 <= width; x += 4) {
+            const __m128i front = pairs(upper + 2 * x, lower + 2 * x);
+            const __m128i back = pairs(upper + 2 * x + 4, lower + 2 * x + 4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(front, back));
+        }
+#endif
+        for (; x < width; ++x) {
+            const quint32 a = upper[2 * x], b = upper[2 * x + 1], c = lower[2 * x], d = lower[2 * x + 1];
+            // Two channels at a time in 16-bit lanes: four bytes sum to at
+            // most 1020, which fits, and +2 rounds the quarter.
+            const quint32 evens = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu)
+                + 0x00020002u;
+            const quint32 odds = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((c >> 8) & 0x00FF00FFu)
+                + ((d >> 8) & 0x00FF00FFu) + 0x00020002u;
+            out[x] = ((evens >> 2) & 0x00FF00FFu) | (((odds >> 2) & 0x00FF00FFu) << 8);
+        }
+    }
+    return half;
+}
+
+} // namespace detail_ImageAnalyzer
+
+QImage ImageAnalyzer::fitted(const QImage& image, int side)
+{
+    if (image.isNull() || side <= 0)
+        return {};
+    if (std::max(image.width(), image.height()) <= side)
+        return image;
+    const QSize target = image.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage result = image;
+    if (result.width() / 2 >= target.width() && result.height() / 2 >= target.height()) {
+        if (result.format() != QImage::Format_RGB32 && result.format() != QImage::Format_ARGB32_Premultiplied)
+            result = result.convertToFormat(result.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                     : QImage::Format_RGB32);
+        while (!result.isNull() && result.width() / 2 >= target.width() && result.height() / 2 >= target.height())
+            result = detail_ImageAnalyzer::halved(result);
+        if (result.isNull())
+            return {};
+    }
+    if (result.size() != target)
+        result = result.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    return result;
 }
 
 std::vector<unsigned char> ImageAnalyzer::grayBytes(const QImage& image, int width, int height)

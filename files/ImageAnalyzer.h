@@ -31,6 +31,13 @@ public:
     /// Null when the file cannot be read as a picture.
     static QImage thumbnail(const QString& path, int maxPixel);
 
+    /// The picture scaled down (never up) so that its longer side is at most
+    /// `side`, keeping its aspect ratio and its device pixel ratio. Each whole
+    /// halving averages 2×2 pixels, which is what the smooth scaler does at
+    /// an exact half, only much faster; what remains after the halvings goes
+    /// through the smooth scaler. Null for a null picture or side ≤ 0.
+    static QImage fitted(const QImage& image, int side);
+
     /// The gray grid of a picture, scaled down (never up) so that its longer
     /// side is at most `maxSide`. Absent for an empty picture or maxSide ≤ 0.
     static std::optional<GrayImage> grayscale(const QImage& image, int maxSide);

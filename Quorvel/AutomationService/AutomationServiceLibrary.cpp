@@ -9,6 +9,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/GermanFormat.h"
+#include "files/ImageAnalyzer.h"
 #include "core/MediaKind.h"
 
 #include <QBuffer>
@@ -54,10 +55,7 @@ std::optional<QByteArray> browseJpeg(const QImage& image)
 {
     if (image.isNull())
         return std::nullopt;
-    const int side = int(browsePreviewSide);
-    const QImage shown = std::max(image.width(), image.height()) > side
-        ? image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : image;
+    const QImage shown = kelvast::ImageAnalyzer::fitted(image, int(browsePreviewSide));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !shown.save(&buffer, "JPG", browsePreviewQuality) || bytes.isEmpty())

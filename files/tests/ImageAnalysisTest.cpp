@@ -124,6 +124,77 @@ TEST(ImageAnalyzer, Difference)
     EXPECT_THROW(GrayImage(3, 3, std::vector<float>(8)), std::invalid_argument);
 }
 
+TEST(ImageAnalyzer, FittedSizes)
+{
+    struct Case {
+        QSize source;
+        int side;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{440, 293}, 220, {220, 146}}, // one exact halving, the odd row left out
+        {{293, 440}, 220, {146, 220}},
+        {{1760, 1172}, 220, {220, 146}}, // three halvings
+        {{500, 300}, 220, {220, 132}}, // one halving, then the smooth scaler
+        {{300, 200}, 220, {220, 146}}, // no whole halving fits
+        {{220, 100}, 220, {220, 100}}, // already small enough: unchanged
+        {{100, 50}, 220, {100, 50}}, // never scaled up
+        {{4000, 3}, 220, {220, 1}}, // a sliver keeps at least one pixel
+    };
+    for (const Case& c : cases) {
+        QImage source(c.source, QImage::Format_RGB32);
+        source.fill(Qt::darkCyan);
+        source.setDevicePixelRatio(2);
+        const QImage fitted = ImageAnalyzer::fitted(source, c.side);
+        EXPECT_EQ(fitted.size(), c.expected) << c.source.width() << "x" << c.source.height();
+        EXPECT_EQ(fitted.devicePixelRatio(), 2.0);
+        EXPECT_EQ(fitted.pixel(0, 0), QColor(Qt::darkCyan).rgb());
+    }
+    EXPECT_TRUE(ImageAnalyzer::fitted(QImage(), 220).isNull());
+    EXPECT_TRUE(ImageAnalyzer::fitted(QImage(10, 10, QImage::Format_RGB32), 0).isNull());
+}
+
+TEST(ImageAnalyzer, FittedHalvingAveragesLikeTheSmoothScaler)
+{
+    // A checker of black and white blocks of one pixel averages to mid grey.
+    QImage checker(4, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QImage grey = ImageAnalyzer::fitted(checker, 2);
+    ASSERT_EQ(grey.size(), QSize(2, 1));
+    EXPECT_EQ(grey.pixel(0, 0), qRgb(128, 128, 128));
+
+    // A noisy picture halves to what the smooth scaler gives, within rounding.
+    QImage noise(64, 48, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(int(state >> 24), int((state >> 16) & 0xFF), int((state >> 8) & 0xFF)));
+        }
+    const QImage ours = ImageAnalyzer::fitted(noise, 32);
+    const QImage qts = noise.scaled(32, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(ours.size(), qts.size());
+    int worst = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = qts.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 1);
+
+    // Transparency is averaged premultiplied: half a white pixel over nothing.
+    QImage clear(2, 2, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    clear.setPixel(0, 0, qRgba(255, 255, 255, 255));
+    clear.setPixel(1, 1, qRgba(255, 255, 255, 255));
+    const QImage half = ImageAnalyzer::fitted(clear, 1).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(half.pixel(0, 0)), 128);
+    EXPECT_EQ(qRed(half.pixel(0, 0)), 255);
+}
+
 TEST(ImageAnalyzer, ThumbnailIsUprightAndSmall)
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AutomationService/AutomationAssignments.h"
 #include "Quorvel/AutomationService/AutomationPromises.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
@@ -9,6 +10,9 @@
 #include "core/RunDetached.h"
 #include "files/VideoFrameSampler.h"
 #include "publish/PostRenderer.h"
+#include "tasks/PostEdit.h"
+#include "tasks/PostLock.h"
+#include "tasks/PostRelease.h"
 #include "tasks/PostWeek.h"
 
 #include <QHash>
@@ -21,6 +25,7 @@ namespace quorvel::AutomationPosts {
 
 namespace detail_AutomationPosts {
 
+using kelvast::JSONValue;
 using kelvast::MCPContent;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentFormat;
@@ -157,6 +162,155 @@ std::optional<qint64> decimal(const QString& piece)
     return value;
 }
 
+QString upperID(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString quoted(const QString& title)
+{
+    return QStringLiteral("„") + title + QStringLiteral("“");
+}
+
+/// The page positions "split_pages" names: its integer elements, each
+/// counted from 1; empty when it is no array or holds no integer.
+QList<qint64> splitPositions(const JSONValue::Object& values)
+{
+    QList<qint64> positions;
+    const JSONValue* pages = values.find(QStringLiteral("split_pages"));
+    const JSONValue::Array* elements = pages ? pages->arrayValue() : nullptr;
+    if (!elements)
+        return positions;
+    for (const JSONValue& element : *elements)
+        if (const std::optional<qint64> number = element.intValue())
+            // Page 1 is position 0; the smallest integer has no page before it.
+            positions << (*number == std::numeric_limits<qint64>::min() ? *number : *number - 1);
+    return positions;
+}
+
+/// The tool's arguments with the post's own values for "format", "title",
+/// "caption" and "post_at" where the call leaves them out.
+JSONValue::Object completedArguments(const JSONValue::Object& given, const Assignment& post)
+{
+    JSONValue::Object completed = given;
+    const auto fill = [&completed](const QString& key, const QString& value) {
+        if (!completed.find(key))
+            completed.insert(key, JSONValue(value));
+    };
+    fill(QStringLiteral("format"), post.format == AssignmentFormat::photo ? QStringLiteral("photo")
+                                       : post.format == AssignmentFormat::reel ? QStringLiteral("reel")
+                                                                               : QStringLiteral("carousel"));
+    fill(QStringLiteral("title"), post.title);
+    fill(QStringLiteral("caption"), post.caption);
+    if (post.postAt)
+        fill(QStringLiteral("post_at"), post.postAt->toUTC().toString(Qt::ISODate));
+    return completed;
+}
+
+/// The exports on the post's own pages first (the first item of a text
+/// wins), then the ledger as it is now.
+PostToolArguments::Lookup postLookup(const Assignment& post, PostToolArguments::Lookup ledger)
+{
+    auto own = std::make_shared<QHash<QString, ExportRef>>();
+    for (const kelvast::tasks::PostPage& page : post.postPages)
+        for (const kelvast::tasks::PostItem& item : page.items) {
+            const QString key = PostToolArguments::refText(item.ref);
+            if (!own->contains(key))
+                own->insert(key, item.ref);
+        }
+    return [own, ledger = std::move(ledger)](const QString& text) -> std::optional<ExportRef> {
+        const auto found = own->constFind(text);
+        if (found != own->constEnd())
+            return *found;
+        return ledger(text);
+    };
+}
+
+/// The model while the service lives; the assistant's sentence otherwise.
+AutomationModel& liveModel(const QPointer<AutomationService>& service)
+{
+    AutomationModel* model = service ? service->model() : nullptr;
+    if (!model)
+        throw ToolError(QStringLiteral("Quorvel ist nicht bereit."));
+    return *model;
+}
+
+void mergePost(const std::shared_ptr<QPromise<QString>>& promise, const QPointer<AutomationService>& service,
+               const AssignmentEntry& entry, const QString& receivingText)
+{
+    JSONValue::Object lookup;
+    lookup.insert(QStringLiteral("assignment"), JSONValue(receivingText));
+    continueWith(service.data(), AutomationAssignments::findEntry(AutomationArguments(lookup), liveModel(service)), promise,
+                 [promise, service, entry](const QFuture<AssignmentEntry>& found) {
+                     const AssignmentEntry receiving = found.result();
+                     if (receiving.scope != AssignmentScope::solo()
+                         || (receiving.id() != entry.id() && !PostToolArguments::isEditablePost(receiving.assignment)))
+                         throw ToolError(quoted(receiving.assignment.title)
+                                         + QStringLiteral(" ist kein geplanter Instagram-Post."));
+                     const kelvast::tasks::PostEdit::Merge merge =
+                         kelvast::tasks::PostEdit::merge(receiving.assignment, entry.assignment, service->now());
+                     const Assignment merged = merge.merged;
+                     const QString answer = quoted(entry.assignment.title) + QStringLiteral(" liegt jetzt in ")
+                         + quoted(receiving.assignment.title) + QLatin1Char('.');
+                     AssignmentService& assignments = liveModel(service).assignments();
+                     const auto first = assignments.update(receiving.id(), [merged](Assignment& post, const QString&) {
+                         post.postPages = merged.postPages;
+                         post.caption = merged.caption;
+                         post.postOptions = merged.postOptions;
+                         post.format = merged.format;
+                     });
+                     const QUuid removed = entry.id();
+                     continueWith(service.data(), first, promise, [promise, service, removed, answer](const auto&) {
+                         continueWith(service.data(), liveModel(service).assignments().delete_(removed), promise,
+                                      [promise, answer](const auto&) { fulfil(promise, answer); });
+                     });
+                 });
+}
+
+void splitPost(const std::shared_ptr<QPromise<QString>>& promise, const QPointer<AutomationService>& service,
+               const AssignmentEntry& entry, const QList<qint64>& positions, const BrandProfile& brand)
+{
+    const kelvast::tasks::PostEdit::Split split =
+        kelvast::tasks::PostEdit::split(entry.assignment, positions, QUuid::createUuid(), service->now());
+    const Assignment created = split.newPost;
+    const Assignment kept = split.kept;
+    const qsizetype pages = created.postPages.size();
+    const QString answer = QStringLiteral("Neuer Post ") + quoted(created.title) + QStringLiteral(" (ID ")
+        + upperID(created.id) + QStringLiteral(") mit ") + QString::number(pages)
+        + (pages == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten")) + QStringLiteral(", ")
+        + postTimeText(created.postAt, brand) + QLatin1Char('.');
+    const QUuid id = entry.id();
+    continueWith(service.data(), liveModel(service).assignments().create(created, AssignmentScope::solo()), promise,
+                 [promise, service, id, kept, answer](const QFuture<void>&) {
+                     const auto second = liveModel(service).assignments().update(
+                         id, [kept](Assignment& post, const QString&) {
+                             post.postPages = kept.postPages;
+                             post.format = kept.format;
+                         });
+                     continueWith(service.data(), second, promise,
+                                  [promise, answer](const auto&) { fulfil(promise, answer); });
+                 });
+}
+
+void changePost(const std::shared_ptr<QPromise<QString>>& promise, const QPointer<AutomationService>& service,
+                const AssignmentEntry& entry, const JSONValue::Object& given, const BrandProfile& brand)
+{
+    AutomationModel& model = liveModel(service);
+    const Assignment& post = entry.assignment;
+    const kelvast::publish::PostDraftInput draft =
+        PostToolArguments::parse(completedArguments(given, post), brand.timeZone(), service->now(), post.postPages,
+                                 post.postOptions, postLookup(post, exportLookup(model.exportWatch())));
+    const QUuid brandID = brand.id;
+    const auto written = model.assignments().update(entry.id(), [draft, brandID](Assignment& stored, const QString&) {
+        PostToolArguments::apply(draft, stored, brandID);
+    });
+    continueWith(service.data(), written, promise, [promise, brand](const QFuture<Assignment>& done) {
+        const Assignment updated = done.result();
+        fulfil(promise, QStringLiteral("Geändert: ") + quoted(updated.title) + QStringLiteral(", ")
+                            + postTimeText(updated.postAt, brand) + QLatin1Char('.'));
+    });
+}
+
 } // namespace detail_AutomationPosts
 
 using namespace detail_AutomationPosts;
@@ -191,6 +345,8 @@ AutomationService::GroupHandler group()
                     });
             if (name == QLatin1String("create_post"))
                 return asText(createPost(arguments, service, model));
+            if (name == QLatin1String("update_post"))
+                return asText(updatePost(arguments, service, model));
             if (name == QLatin1String("get_post_plan"))
                 return asText(QtFuture::makeReadyFuture(getPostPlan(arguments, service, model)));
             if (name == QLatin1String("skip_exports"))
@@ -198,8 +354,6 @@ AutomationService::GroupHandler group()
         } catch (...) {
             return failedWith<Result>(std::current_exception());
         }
-        // Changing a planned post is not offered by this program yet: the
-        // name falls through to the unknown-tool answer.
         return QtFuture::makeReadyFuture(Result());
     };
 }
@@ -325,6 +479,56 @@ QFuture<QString> createPost(const AutomationArguments& arguments, AutomationServ
                                     + QStringLiteral(" (ID ") + id
                                     + QStringLiteral("). Freigeben im Fenster unter Social › Postplan."));
                      });
+                 });
+    return promise->future();
+}
+
+QFuture<QString> updatePost(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model)
+{
+    const JSONValue::Object given = arguments.values();
+    // The post is named by "post"; the look-up reads "assignment", so a
+    // caller's own "assignment" never counts.
+    JSONValue::Object lookup = given;
+    lookup.remove(QStringLiteral("assignment"));
+    if (const JSONValue* post = given.find(QStringLiteral("post")))
+        lookup.insert(QStringLiteral("assignment"), *post);
+
+    auto promise = startedPromise<QString>();
+    QPointer<AutomationService> weak(&service);
+    continueWith(&service, AutomationAssignments::findEntry(AutomationArguments(lookup), model), promise,
+                 [promise, weak, given](const QFuture<AssignmentEntry>& found) {
+                     const AssignmentEntry entry = found.result();
+                     const Assignment& post = entry.assignment;
+                     if (entry.scope != AssignmentScope::solo())
+                         throw ToolError(QStringLiteral("Team-Aufträge postet das Team über Edits."));
+                     if (post.release && kelvast::tasks::isActive(post.release->state))
+                         throw ToolError(kelvast::tasks::PostLock::message());
+                     if (!PostToolArguments::isEditablePost(post))
+                         throw ToolError(quoted(post.title)
+                                         + QStringLiteral(" ist kein geplanter Instagram-Post. update_post ändert "
+                                                          "nur solche."));
+                     JSONValue::Object brandArgument;
+                     const JSONValue* named = given.find(QStringLiteral("brand"));
+                     if (named && named->stringValue())
+                         brandArgument.insert(QStringLiteral("brand"), *named);
+                     else
+                         brandArgument.insert(QStringLiteral("brand"),
+                                              JSONValue(post.brandID ? upperID(*post.brandID) : QString()));
+                     continueWith(weak.data(), postBrand(AutomationArguments(brandArgument), liveModel(weak)), promise,
+                                  [promise, weak, entry, given](const QFuture<BrandProfile>& resolved) {
+                                      const BrandProfile brand = resolved.result();
+                                      const JSONValue* mergeIn = given.find(QStringLiteral("merge_in"));
+                                      if (mergeIn && mergeIn->stringValue()) {
+                                          mergePost(promise, weak, entry, *mergeIn->stringValue());
+                                          return;
+                                      }
+                                      const QList<qint64> positions = splitPositions(given);
+                                      if (!positions.isEmpty()) {
+                                          splitPost(promise, weak, entry, positions, brand);
+                                          return;
+                                      }
+                                      changePost(promise, weak, entry, given, brand);
+                                  });
                  });
     return promise->future();
 }

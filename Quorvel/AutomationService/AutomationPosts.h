@@ -1,8 +1,8 @@
 #pragma once
 
 // The assistant's post tools: the exports no post uses yet (with small
-// previews), planning a post from them, reading a brand's post plan and
-// hiding exports for good. None of them asks the user: they write the
+// previews), planning a post from them, changing, splitting or merging a
+// planned post, reading a brand's post plan and hiding exports for good. None of them asks the user: they write the
 // personal assignment store and the export ledger directly, and the ledger
 // only through the export watch store, its one writer.
 
@@ -44,6 +44,11 @@ QFuture<QList<kelvast::MCPContent>> listUnplannedExports(const AutomationArgumen
                                                           AutomationService& service, AutomationModel& model);
 
 QFuture<QString> createPost(const AutomationArguments& arguments, AutomationService& service,
+                            AutomationModel& model);
+/// Changes one planned Instagram post of the personal store, splits some of
+/// its pages off into a new post ("split_pages") or merges it into another
+/// planned post of the brand ("merge_in"), without asking.
+QFuture<QString> updatePost(const AutomationArguments& arguments, AutomationService& service,
                             AutomationModel& model);
 QString getPostPlan(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model);
 QString skipExports(const AutomationArguments& arguments, AutomationModel& model);

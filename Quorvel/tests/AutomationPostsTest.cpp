@@ -1,6 +1,7 @@
 // The assistant's post tools over the real stores: the exports no post uses
-// yet with their previews, planning a post, reading the post plan, hiding
-// exports, and the post group's place in the dispatch.
+// yet with their previews, planning a post, changing, splitting and merging
+// it, reading the post plan, hiding exports, and the post group's place in
+// the dispatch.
 
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationPosts.h"
@@ -121,6 +122,56 @@ protected:
         }
         store.record(path, facts, std::nullopt, trip);
         return QStringLiteral("%1:%2").arg(kelvast::tasks::ExportLedger::rootID(exports), name);
+    }
+
+    /// A planned carousel (a photo for one page) of the brand in the
+    /// personal store, one export per page, at 18:00 on Christmas Eve.
+    kelvast::tasks::Assignment plannedPost(const QString& title, const BrandProfile& brand, int pages)
+    {
+        QStringList list;
+        for (int i = 0; i < pages; ++i)
+            list << QStringLiteral(R"({"refs": ["%1"]})")
+                        .arg(addExport(QStringLiteral("%1-%2.jpg").arg(title.toLower()).arg(i), std::nullopt, true));
+        const QString body = QStringLiteral(R"({"brand": "%1", "format": "%2", "title": "%3",
+            "post_at": "2026-12-24T18:00", "pages": [%4]})")
+                                 .arg(brand.name, pages == 1 ? QStringLiteral("photo") : QStringLiteral("carousel"),
+                                      title, list.join(QLatin1Char(',')));
+        const kelvast::MCPToolResult made = call(QStringLiteral("create_post"), arguments(body.toUtf8().constData()));
+        EXPECT_FALSE(made.isError) << textOf(made.content.first()).toStdString();
+        return stored(title).value_or(kelvast::tasks::Assignment());
+    }
+    std::optional<kelvast::tasks::Assignment> stored(const QString& title) const
+    {
+        for (const AssignmentEntry& entry : model->assignments().entries())
+            if (entry.assignment.title == title)
+                return entry.assignment;
+        return std::nullopt;
+    }
+    /// A copy of `post` under another id and title, only in the service's
+    /// memory (never written), in `scope`.
+    kelvast::tasks::Assignment unstoredCopy(kelvast::tasks::Assignment post, const QString& title,
+                                             const AssignmentScope& scope = AssignmentScope::solo())
+    {
+        post.id = QUuid::createUuid();
+        post.title = title;
+        model->assignments().put(post, scope);
+        return post;
+    }
+    /// A copy of `post` under another id and title, written to the
+    /// personal store.
+    kelvast::tasks::Assignment storedCopy(kelvast::tasks::Assignment post, const QString& title)
+    {
+        post.id = QUuid::createUuid();
+        post.title = title;
+        QFuture<void> created = model->assignments().create(post, AssignmentScope::solo());
+        EXPECT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }, 5000));
+        return post;
+    }
+    QString update(const QString& body)
+    {
+        const kelvast::MCPToolResult result = call(QStringLiteral("update_post"), arguments(body.toUtf8().constData()));
+        return (result.isError ? QStringLiteral("Fehler: ") : QString())
+            + (result.content.isEmpty() ? QString() : textOf(result.content.first()));
     }
 
     std::unique_ptr<statustest::StatusServices> services;
@@ -416,6 +467,199 @@ TEST_F(AutomationPostsTest, TwoEntriesOfOneReferenceAnswerTheFirst)
     EXPECT_EQ(lookup(QStringLiteral("ordner:eins.jpg"))->contentHash, QStringLiteral("erster"));
     EXPECT_FALSE(lookup(QStringLiteral("ordner:eins.jpg ")));
     EXPECT_FALSE(lookup(QStringLiteral("Ordner:eins.jpg")));
+}
+
+TEST_F(AutomationPostsTest, UpdatePostTakesOnlyAPlannedInstagramPostOfThePersonalStore)
+{
+    const BrandProfile brand = addBrand(QStringLiteral("Nordlicht"));
+    reloadBrands();
+    const kelvast::tasks::Assignment post = plannedPost(QStringLiteral("Gipfel"), brand, 2);
+    const kelvast::tasks::Assignment team =
+        unstoredCopy(post, QStringLiteral("Teampost"), AssignmentScope::team(QUuid::createUuid()));
+    kelvast::tasks::Assignment uploading = post;
+    uploading.release = kelvast::tasks::PostRelease();
+    uploading.release->state = kelvast::tasks::PostJobState::uploading;
+    storedCopy(uploading, QStringLiteral("Unterwegs"));
+    kelvast::tasks::Assignment posted = post;
+    posted.status = kelvast::tasks::AssignmentStatus::posted;
+    storedCopy(posted, QStringLiteral("Erschienen"));
+
+    const struct {
+        const char* body;
+        const char* answer;
+    } rows[] = {
+        {R"({"assignment": "Gipfel", "caption": "x"})", "Fehler: Es fehlt assignment (Titel oder ID)."},
+        {R"({"post": "", "caption": "x"})", "Fehler: Es fehlt assignment (Titel oder ID)."},
+        {R"({"post": "Teampost", "caption": "x"})", "Fehler: Team-Aufträge postet das Team über Edits."},
+        {R"({"post": "Unterwegs", "caption": "x"})", "Fehler: Erst die Freigabe zurücknehmen."},
+        {R"({"post": "Erschienen", "caption": "x"})",
+         "Fehler: „Erschienen“ ist kein geplanter Instagram-Post. update_post ändert nur solche."},
+        {R"({"post": "Gipfel", "brand": "Südwind"})", "Fehler: Keine Marke „Südwind“."},
+        {R"({"post": "Nirgends"})", "Fehler: Kein Auftrag „Nirgends“. list_assignments zeigt Titel und IDs."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(update(QString::fromUtf8(row.body)), QString::fromUtf8(row.answer)) << row.body;
+    EXPECT_EQ(stored(QStringLiteral("Gipfel")), post);
+    EXPECT_EQ(stored(QStringLiteral("Teampost")), team);
+}
+
+TEST_F(AutomationPostsTest, UpdatePostMergesIntoAnotherPlannedPostOfTheBrand)
+{
+    const BrandProfile brand = addBrand(QStringLiteral("Nordlicht"));
+    const BrandProfile other = addBrand(QStringLiteral("Südwind"));
+    reloadBrands();
+    const kelvast::tasks::Assignment gipfel = plannedPost(QStringLiteral("Gipfel"), brand, 2);
+    const kelvast::tasks::Assignment tal = plannedPost(QStringLiteral("Tal"), brand, 1);
+    plannedPost(QStringLiteral("Küste"), other, 1);
+    unstoredCopy(tal, QStringLiteral("Teampost"), AssignmentScope::team(QUuid::createUuid()));
+    unstoredCopy(kelvast::tasks::Assignment(QUuid::createUuid(), QStringLiteral("Schnitt"),
+                                            kelvast::tasks::AssignmentFormat::youtube, QDateTime::currentDateTimeUtc()),
+                 QStringLiteral("Schnitt"));
+
+    const struct {
+        const char* body;
+        const char* answer;
+    } refused[] = {
+        {R"({"post": "Gipfel", "merge_in": "Gipfel"})",
+         "Fehler: Ein Post lässt sich nicht mit sich selbst zusammenlegen."},
+        {R"({"post": "Gipfel", "merge_in": "Teampost"})", "Fehler: „Teampost“ ist kein geplanter Instagram-Post."},
+        {R"({"post": "Gipfel", "merge_in": "Schnitt"})", "Fehler: „Schnitt“ ist kein geplanter Instagram-Post."},
+        {R"({"post": "Gipfel", "merge_in": "Küste"})", "Fehler: Die beiden Posts gehören zu verschiedenen Marken."},
+        {R"({"post": "Gipfel", "merge_in": "Nirgends"})",
+         "Fehler: Kein Auftrag „Nirgends“. list_assignments zeigt Titel und IDs."},
+    };
+    for (const auto& row : refused)
+        EXPECT_EQ(update(QString::fromUtf8(row.body)), QString::fromUtf8(row.answer)) << row.body;
+    EXPECT_EQ(stored(QStringLiteral("Gipfel")), gipfel);
+
+    // A number is no post to merge into: the call is a change.
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Gipfel", "merge_in": 5, "caption": "Oben"})")),
+              QStringLiteral("Geändert: „Gipfel“, Do., 18:00."));
+    // Given together with pages to split, only the merge is done.
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Gipfel", "merge_in": "tal", "split_pages": [1]})")),
+              QStringLiteral("„Gipfel“ liegt jetzt in „Tal“."));
+    EXPECT_FALSE(stored(QStringLiteral("Gipfel")));
+    const std::optional<kelvast::tasks::Assignment> merged = stored(QStringLiteral("Tal"));
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->postPages.size(), 3);
+    EXPECT_EQ(merged->postPages.first(), tal.postPages.first());
+    EXPECT_EQ(merged->postPages.mid(1), gipfel.postPages);
+    EXPECT_EQ(merged->postAt, tal.postAt);
+    // Read from the store again, the merged post stays in the trash.
+    QFuture<void> reloaded = model->assignments().reloadAll();
+    ASSERT_TRUE(kelvast::testing::waitFor([&reloaded] { return reloaded.isFinished(); }, 5000));
+    EXPECT_FALSE(stored(QStringLiteral("Gipfel")));
+    EXPECT_TRUE(stored(QStringLiteral("Tal")));
+}
+
+TEST_F(AutomationPostsTest, UpdatePostSplitsPagesOffIntoANewPostADayLater)
+{
+    const BrandProfile brand = addBrand(QStringLiteral("Nordlicht"));
+    reloadBrands();
+    const kelvast::tasks::Assignment five = plannedPost(QStringLiteral("Fünf"), brand, 5);
+    const kelvast::tasks::Assignment three = plannedPost(QStringLiteral("Drei"), brand, 3);
+
+    const struct {
+        const char* body;
+        const char* answer;
+    } rows[] = {
+        {R"({"post": "Fünf", "split_pages": [0]})", "Fehler: Wähl erst die Seiten, die ein eigener Post werden."},
+        {R"({"post": "Fünf", "split_pages": [9, "2"]})", "Fehler: Wähl erst die Seiten, die ein eigener Post werden."},
+        {R"({"post": "Drei", "split_pages": [1, 2, 3]})", "Fehler: Mindestens eine Seite bleibt im Post."},
+        // No integer element: the call is a change.
+        {R"({"post": "Drei", "split_pages": []})", "Geändert: „Drei“, Do., 18:00."},
+        {R"({"post": "Drei", "split_pages": ["2"]})", "Geändert: „Drei“, Do., 18:00."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(update(QString::fromUtf8(row.body)), QString::fromUtf8(row.answer)) << row.body;
+    EXPECT_EQ(stored(QStringLiteral("Drei"))->postPages, three.postPages);
+
+    const QString answer = update(QStringLiteral(R"({"post": "Fünf", "split_pages": [2, 3.5, 3]})"));
+    const std::optional<kelvast::tasks::Assignment> made = stored(QStringLiteral("Fünf · Teil 2"));
+    ASSERT_TRUE(made) << answer.toStdString();
+    EXPECT_EQ(answer, QStringLiteral("Neuer Post „Fünf · Teil 2“ (ID ")
+                          + made->id.toString(QUuid::WithoutBraces).toUpper()
+                          + QStringLiteral(") mit 2 Seiten, Fr., 18:00."));
+    EXPECT_EQ(made->postPages, five.postPages.mid(1, 2));
+    EXPECT_EQ(made->postAt, five.postAt->addSecs(86400));
+    const std::optional<kelvast::tasks::Assignment> kept = stored(QStringLiteral("Fünf"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->postPages, (QList<kelvast::tasks::PostPage>{five.postPages[0], five.postPages[3], five.postPages[4]}));
+    EXPECT_EQ(kept->postAt, five.postAt);
+
+    // The second write fails (the post is not in the store): the new post
+    // stays, the post itself is unchanged, and the error is the answer.
+    const kelvast::tasks::Assignment ghost = unstoredCopy(five, QStringLiteral("Geist"));
+    const QString failed = update(QStringLiteral(R"({"post": "Geist", "split_pages": [1]})"));
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Fehler: "))) << failed.toStdString();
+    EXPECT_TRUE(stored(QStringLiteral("Geist · Teil 2")));
+    EXPECT_EQ(stored(QStringLiteral("Geist")), ghost);
+}
+
+TEST_F(AutomationPostsTest, UpdatePostChangesOnlyWhatTheCallNames)
+{
+    const BrandProfile brand = addBrand(QStringLiteral("Nordlicht"));
+    const BrandProfile other = addBrand(QStringLiteral("Südwind"));
+    reloadBrands();
+    const kelvast::tasks::Assignment post = plannedPost(QStringLiteral("Gipfel"), brand, 2);
+
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "gipfel", "caption": "Ganz oben."})")),
+              QStringLiteral("Geändert: „Gipfel“, Do., 18:00."));
+    std::optional<kelvast::tasks::Assignment> changed = stored(QStringLiteral("Gipfel"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->caption, QStringLiteral("Ganz oben."));
+    EXPECT_EQ(changed->format, post.format);
+    EXPECT_EQ(changed->postAt, post.postAt);
+    EXPECT_EQ(changed->postPages, post.postPages);
+    EXPECT_EQ(changed->postOptions, post.postOptions);
+    EXPECT_EQ(changed->brandID, brand.id);
+
+    // The rules are checked on the whole post again; a refused call changes nothing.
+    const QString tooLong = update(QStringLiteral(R"({"post": "Gipfel", "caption": "%1"})").arg(QString(2201, u'a')));
+    EXPECT_TRUE(tooLong.startsWith(QStringLiteral("Fehler: "))) << tooLong.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("Gipfel"))->caption, QStringLiteral("Ganz oben."));
+
+    // A "brand" moves the post; its time is then read in that brand's zone.
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Gipfel", "brand": "Südwind", "post_at": "2026-12-27T08:15"})")),
+              QStringLiteral("Geändert: „Gipfel“, So., 08:15."));
+    EXPECT_EQ(stored(QStringLiteral("Gipfel"))->brandID, other.id);
+
+    kelvast::tasks::Assignment timeless = post;
+    timeless.postAt.reset();
+    unstoredCopy(timeless, QStringLiteral("Ohne Zeit"));
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Ohne Zeit", "caption": "x"})")),
+              QStringLiteral("Fehler: Es fehlt die Uhrzeit (post_at)."));
+    kelvast::tasks::Assignment orphan = post;
+    orphan.brandID = QUuid::createUuid();
+    unstoredCopy(orphan, QStringLiteral("Verwaist"));
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Verwaist", "caption": "x"})")),
+              QStringLiteral("Fehler: Keine Marke „") + orphan.brandID->toString(QUuid::WithoutBraces).toUpper()
+                  + QStringLiteral("“."));
+}
+
+TEST_F(AutomationPostsTest, UpdatePostKeepsAPageWhoseExportLeftTheLedger)
+{
+    const BrandProfile brand = addBrand(QStringLiteral("Nordlicht"));
+    reloadBrands();
+    // An export the ledger no longer holds, still on the post's page.
+    const kelvast::tasks::ExportRef gone{QStringLiteral("ordner"), *kelvast::RelativePath::make(QStringLiteral("weg.jpg")),
+                                         QStringLiteral("weg")};
+    kelvast::tasks::Assignment post(QUuid::createUuid(), QStringLiteral("Alt"), kelvast::tasks::AssignmentFormat::photo,
+                                    QDateTime::currentDateTimeUtc());
+    post.status = kelvast::tasks::AssignmentStatus::planned;
+    post.platform = kelvast::tasks::Platform::instagram;
+    post.brandID = brand.id;
+    post.postAt = QDateTime(QDate(2026, 12, 24), QTime(17, 0), Qt::UTC);
+    post.postPages = {kelvast::tasks::PostPage({kelvast::tasks::PostItem{gone, {}}}, kelvast::tasks::PostLayoutKind::fill)};
+    QFuture<void> created = model->assignments().create(post, AssignmentScope::solo());
+    ASSERT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }, 5000));
+
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Alt", "pages": [{"refs": ["ordner:weg.jpg"]}], "caption": "Neu"})")),
+              QStringLiteral("Geändert: „Alt“, Do., 18:00."));
+    EXPECT_EQ(stored(QStringLiteral("Alt"))->caption, QStringLiteral("Neu"));
+    EXPECT_EQ(stored(QStringLiteral("Alt"))->postPages.first().items.first().ref, gone);
+    EXPECT_TRUE(update(QStringLiteral(R"({"post": "Alt", "pages": [{"refs": ["ordner:nie.jpg"]}]})"))
+                    .startsWith(QStringLiteral("Fehler: Den Export „ordner:nie.jpg“ gibt es nicht")));
 }
 
 } // namespace detail_AutomationPostsTest

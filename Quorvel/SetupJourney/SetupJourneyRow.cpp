@@ -79,14 +79,17 @@ SetupJourneyRow::SetupJourneyRow(AppModel* model, QWidget* parent)
     row->setSpacing(12);
     // The symbol is painted by the row into a space that keeps its place,
     // so it stays out of the accessibility tree.
+    // Qt adds no layout spacing next to a space item: the gaps are written out.
     row->addItem(m_symbolSpace);
+    row->addSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     texts->addWidget(m_line);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
-    row->addSpacing(16);
+    // At least 16 between the texts and the buttons, besides the spacing on either side.
+    row->addSpacing(12 + 16 + 12);
     row->addWidget(m_hide, 0, Qt::AlignVCenter);
     row->addWidget(m_continue, 0, Qt::AlignVCenter);
 

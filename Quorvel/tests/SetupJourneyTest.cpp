@@ -33,27 +33,24 @@ namespace quorvel::testing {
 
 namespace detail_setupjourneytest {
 
-using kelvast::SetupJourney;
-using Step = kelvast::SetupJourney::Step;
-using State = kelvast::SetupJourney::State;
-using kelvast::UsageMode;
-using kelvast::publish::PublishAccess;
-using kelvast::tasks::BrandAccount;
-using kelvast::tasks::BrandProfile;
-using kelvast::tasks::Platform;
+using JourneyStep = kelvast::SetupJourney::Step;
+using JourneyState = kelvast::SetupJourney::State;
+using JourneyMode = kelvast::UsageMode;
+using JourneyAccess = kelvast::publish::PublishAccess;
+using JourneyPlatform = kelvast::tasks::Platform;
 
-BrandProfile journeyBrand(const char* name, QList<BrandAccount> accounts, bool archived = false)
+kelvast::tasks::BrandProfile journeyBrand(const char* name, QList<kelvast::tasks::BrandAccount> accounts, bool archived = false)
 {
-    BrandProfile brand(QUuid::createUuid(), QString::fromUtf8(name), QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
+    kelvast::tasks::BrandProfile brand(QUuid::createUuid(), QString::fromUtf8(name), QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
     brand.accounts = std::move(accounts);
     brand.archived = archived;
     return brand;
 }
 
 /// An account as a stored file may hold it: the handle exactly as given.
-BrandAccount journeyAccount(Platform platform, const char* handle)
+kelvast::tasks::BrandAccount journeyAccount(JourneyPlatform platform, const char* handle)
 {
-    BrandAccount account;
+    kelvast::tasks::BrandAccount account;
     account.platform = platform;
     account.handle = QString::fromUtf8(handle);
     return account;
@@ -71,11 +68,11 @@ AssignmentEntry journeyEntry(AssignmentScope scope, int pages)
 /// Readings with every list present (and empty).
 struct JourneyFixture {
     JourneyReadings readings;
-    QList<BrandProfile> brands;
-    std::optional<PublishAccess> access;
+    QList<kelvast::tasks::BrandProfile> brands;
+    std::optional<JourneyAccess> access;
     QList<AssignmentEntry> entries;
 
-    SetupJourney::Facts facts()
+    kelvast::SetupJourney::Facts facts()
     {
         readings.brands = &brands;
         readings.access = &access;
@@ -87,9 +84,9 @@ struct JourneyFixture {
 struct JourneyFactsCase {
     const char* name;
     std::function<void(JourneyFixture&)> arrange;
-    std::function<void(SetupJourney::Facts&)> expected;
+    std::function<void(kelvast::SetupJourney::Facts&)> expected;
     /// The state the step must have in the solo journey of the facts, when given.
-    std::optional<std::pair<Step, State>> step;
+    std::optional<std::pair<JourneyStep, JourneyState>> step;
 };
 
 kelvast::MorvaneAccountSession journeySession()
@@ -141,81 +138,81 @@ using namespace detail_setupjourneytest;
 TEST(SetupJourneyFacts, EachFactFollowsItsReading)
 {
     const QList<JourneyFactsCase> cases{
-        {"nothing set up", [](JourneyFixture&) {}, [](SetupJourney::Facts&) {}, std::pair{Step::brand, State::open}},
+        {"nothing set up", [](JourneyFixture&) {}, [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::brand, JourneyState::open}},
         {"no brands, but an access record",
-         [](JourneyFixture& f) { f.access = PublishAccess{true, {}, true}; },
-         [](SetupJourney::Facts&) {},
-         std::pair{Step::brand, State::open}},
+         [](JourneyFixture& f) { f.access = JourneyAccess{true, {}, true}; },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::brand, JourneyState::open}},
         {"an archived brand with a handle does not count",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Alt", {journeyAccount(Platform::instagram, "alt.studio")}, true)};
-             f.access = PublishAccess{true, {{f.brands[0].id, QStringLiteral("alt.studio"), {}, {}}}, true};
+             f.brands = {journeyBrand("Alt", {journeyAccount(JourneyPlatform::instagram, "alt.studio")}, true)};
+             f.access = JourneyAccess{true, {{f.brands[0].id, QStringLiteral("alt.studio"), {}, {}}}, true};
          },
-         [](SetupJourney::Facts&) {},
-         std::pair{Step::brand, State::open}},
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::brand, JourneyState::open}},
         {"an empty first Instagram handle does not count, whatever comes after it",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Leer", {journeyAccount(Platform::instagram, ""),
-                                               journeyAccount(Platform::instagram, "zweites")})};
+             f.brands = {journeyBrand("Leer", {journeyAccount(JourneyPlatform::instagram, ""),
+                                               journeyAccount(JourneyPlatform::instagram, "zweites")})};
          },
-         [](SetupJourney::Facts&) {},
+         [](kelvast::SetupJourney::Facts&) {},
          std::nullopt},
         {"a brand without Instagram does not count",
-         [](JourneyFixture& f) { f.brands = {journeyBrand("Clips", {journeyAccount(Platform::tiktok, "clips")})}; },
-         [](SetupJourney::Facts&) {},
+         [](JourneyFixture& f) { f.brands = {journeyBrand("Clips", {journeyAccount(JourneyPlatform::tiktok, "clips")})}; },
+         [](kelvast::SetupJourney::Facts&) {},
          std::nullopt},
         {"a handle of blanks counts, untrimmed",
-         [](JourneyFixture& f) { f.brands = {journeyBrand("Blank", {journeyAccount(Platform::instagram, "  ")})}; },
-         [](SetupJourney::Facts& e) { e.brandHasInstagram = true; },
-         std::pair{Step::brand, State::open}},
+         [](JourneyFixture& f) { f.brands = {journeyBrand("Blank", {journeyAccount(JourneyPlatform::instagram, "  ")})}; },
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
         {"a handle without an access record leaves the brand step open",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Studio", {journeyAccount(Platform::instagram, "studio")})};
+             f.brands = {journeyBrand("Studio", {journeyAccount(JourneyPlatform::instagram, "studio")})};
          },
-         [](SetupJourney::Facts& e) { e.brandHasInstagram = true; },
-         std::pair{Step::brand, State::open}},
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
         {"an access that may not connect still leaves the unconnected brand open",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Studio", {journeyAccount(Platform::instagram, "studio")})};
-             f.access = PublishAccess{true, {}, false};
+             f.brands = {journeyBrand("Studio", {journeyAccount(JourneyPlatform::instagram, "studio")})};
+             f.access = JourneyAccess{true, {}, false};
          },
-         [](SetupJourney::Facts& e) { e.brandHasInstagram = true; },
-         std::pair{Step::brand, State::open}},
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
         {"the connection of a later Instagram brand completes the brand step",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Erste", {journeyAccount(Platform::instagram, "erste")}),
-                         journeyBrand("Zweite", {journeyAccount(Platform::tiktok, "x"),
-                                                 journeyAccount(Platform::instagram, "zweite")})};
-             f.access = PublishAccess{true, {{f.brands[1].id, QStringLiteral("zweite"), {}, {}}}, true};
+             f.brands = {journeyBrand("Erste", {journeyAccount(JourneyPlatform::instagram, "erste")}),
+                         journeyBrand("Zweite", {journeyAccount(JourneyPlatform::tiktok, "x"),
+                                                 journeyAccount(JourneyPlatform::instagram, "zweite")})};
+             f.access = JourneyAccess{true, {{f.brands[1].id, QStringLiteral("zweite"), {}, {}}}, true};
          },
-         [](SetupJourney::Facts& e) {
+         [](kelvast::SetupJourney::Facts& e) {
              e.brandHasInstagram = true;
              e.instagramConnected = true;
          },
-         std::pair{Step::brand, State::done}},
+         std::pair{JourneyStep::brand, JourneyState::done}},
         {"a connection of an archived brand does not count",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Alt", {journeyAccount(Platform::instagram, "alt")}, true),
-                         journeyBrand("Neu", {journeyAccount(Platform::instagram, "neu")})};
-             f.access = PublishAccess{true, {{f.brands[0].id, QStringLiteral("alt"), {}, {}}}, true};
+             f.brands = {journeyBrand("Alt", {journeyAccount(JourneyPlatform::instagram, "alt")}, true),
+                         journeyBrand("Neu", {journeyAccount(JourneyPlatform::instagram, "neu")})};
+             f.access = JourneyAccess{true, {{f.brands[0].id, QStringLiteral("alt"), {}, {}}}, true};
          },
-         [](SetupJourney::Facts& e) { e.brandHasInstagram = true; },
-         std::pair{Step::brand, State::open}},
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
         {"adventures in the library mark the card without any release",
          [](JourneyFixture& f) { f.readings.hasTrips = true; },
-         [](SetupJourney::Facts& e) { e.cardSecured = true; },
-         std::pair{Step::card, State::done}},
+         [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; },
+         std::pair{JourneyStep::card, JourneyState::done}},
         {"a released card marks the card",
          [](JourneyFixture& f) { f.readings.cardSecured = true; },
-         [](SetupJourney::Facts& e) { e.cardSecured = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; },
          std::nullopt},
         {"anything under the work setup key means the mode is chosen",
          [](JourneyFixture& f) { f.readings.workSetupStored = true; },
-         [](SetupJourney::Facts& e) { e.modeChosen = true; },
-         std::pair{Step::welcome, State::done}},
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
+         std::pair{JourneyStep::welcome, JourneyState::done}},
         {"a finished onboarding means the mode is chosen",
          [](JourneyFixture& f) { f.readings.onboardingDone = true; },
-         [](SetupJourney::Facts& e) { e.modeChosen = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
          std::nullopt},
         {"the caller's answer wins over what is stored",
          [](JourneyFixture& f) {
@@ -223,23 +220,23 @@ TEST(SetupJourneyFacts, EachFactFollowsItsReading)
              f.readings.workSetupStored = true;
              f.readings.modeChosen = false;
          },
-         [](SetupJourney::Facts&) {},
-         std::pair{Step::welcome, State::open}},
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::welcome, JourneyState::open}},
         {"the caller's answer counts without anything stored",
          [](JourneyFixture& f) { f.readings.modeChosen = true; },
-         [](SetupJourney::Facts& e) { e.modeChosen = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
          std::nullopt},
         {"a team assignment with a post page is a post",
          [](JourneyFixture& f) {
              f.entries = {journeyEntry(AssignmentScope::solo(), 0),
                           journeyEntry(AssignmentScope::team(QUuid::createUuid()), 2)};
          },
-         [](SetupJourney::Facts& e) { e.hasPost = true; },
-         std::pair{Step::postPlan, State::done}},
+         [](kelvast::SetupJourney::Facts& e) { e.hasPost = true; },
+         std::pair{JourneyStep::postPlan, JourneyState::done}},
         {"assignments without post pages are no post",
          [](JourneyFixture& f) { f.entries = {journeyEntry(AssignmentScope::solo(), 0)}; },
-         [](SetupJourney::Facts&) {},
-         std::pair{Step::postPlan, State::open}},
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::postPlan, JourneyState::open}},
         {"the plain readings",
          [](JourneyFixture& f) {
              f.readings.signedIn = true;
@@ -248,30 +245,30 @@ TEST(SetupJourneyFacts, EachFactFollowsItsReading)
              f.readings.exportFolderChosen = true;
              f.readings.serverListening = true;
          },
-         [](SetupJourney::Facts& e) {
+         [](kelvast::SetupJourney::Facts& e) {
              e.signedIn = true;
              e.libraryChosen = true;
              e.phonePaired = true;
              e.exportFolderChosen = true;
              e.claudeOn = true;
          },
-         std::pair{Step::claude, State::done}},
+         std::pair{JourneyStep::claude, JourneyState::done}},
     };
     for (const JourneyFactsCase& row : cases) {
         JourneyFixture fixture;
         row.arrange(fixture);
-        const SetupJourney::Facts facts = fixture.facts();
-        SetupJourney::Facts expected;
+        const kelvast::SetupJourney::Facts facts = fixture.facts();
+        kelvast::SetupJourney::Facts expected;
         expected.canConnectInstagram = true;
         row.expected(expected);
         EXPECT_EQ(facts, expected) << row.name;
         if (row.step) {
-            const SetupJourney journey{UsageMode::solo, facts, {}};
+            const kelvast::SetupJourney journey{JourneyMode::solo, facts, {}};
             EXPECT_EQ(journey.state(row.step->first), row.step->second) << row.name;
         }
     }
     // Without any list at all nothing counts.
-    SetupJourney::Facts none;
+    kelvast::SetupJourney::Facts none;
     none.canConnectInstagram = true;
     EXPECT_EQ(journeyFactsOf(JourneyReadings{}), none);
 }
@@ -283,19 +280,19 @@ TEST(SetupJourneyFacts, BackupOnlyIsCompleteAfterFourStepsAndSkippingCompletesNo
     fixture.readings.signedIn = true;
     fixture.readings.libraryChosen = true;
     fixture.readings.cardSecured = true;
-    const SetupJourney::Facts facts = fixture.facts();
-    EXPECT_TRUE((SetupJourney{UsageMode::backupOnly, facts, {}}.isComplete()));
-    EXPECT_FALSE((SetupJourney{UsageMode::solo, facts, {}}.isComplete()));
+    const kelvast::SetupJourney::Facts facts = fixture.facts();
+    EXPECT_TRUE((kelvast::SetupJourney{JourneyMode::backupOnly, facts, {}}.isComplete()));
+    EXPECT_FALSE((kelvast::SetupJourney{JourneyMode::solo, facts, {}}.isComplete()));
 
     // Every open step of the solo journey skipped: still not complete.
-    const std::set<Step> skipped{Step::phone, Step::exports, Step::brand, Step::claude, Step::postPlan};
-    const SetupJourney solo{UsageMode::solo, facts, skipped};
+    const std::set<JourneyStep> skipped{JourneyStep::phone, JourneyStep::exports, JourneyStep::brand, JourneyStep::claude, JourneyStep::postPlan};
+    const kelvast::SetupJourney solo{JourneyMode::solo, facts, skipped};
     EXPECT_FALSE(solo.isComplete());
-    EXPECT_EQ(solo.state(Step::phone), State::skipped);
+    EXPECT_EQ(solo.state(JourneyStep::phone), JourneyState::skipped);
     EXPECT_EQ(solo.open().size(), 5);
     // The library step open again in backup-only mode: skipping it does not help.
     fixture.readings.libraryChosen = false;
-    EXPECT_FALSE((SetupJourney{UsageMode::backupOnly, fixture.facts(), {Step::library}}.isComplete()));
+    EXPECT_FALSE((kelvast::SetupJourney{JourneyMode::backupOnly, fixture.facts(), {JourneyStep::library}}.isComplete()));
 }
 
 class SetupJourneyTest : public AppCoreTest {
@@ -319,8 +316,9 @@ protected:
         if (signedIn)
             services->session = journeySession();
         model = std::make_unique<AppModel>(services.get());
-        if (signedIn)
+        if (signedIn) {
             ASSERT_TRUE(waitFor([this] { return model->account().isSignedIn(); }));
+        }
         QCoreApplication::processEvents();
     }
     void makeLibraryReady()
@@ -337,7 +335,7 @@ protected:
 TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    SetupJourney::Facts facts = model->journeyFacts();
+    kelvast::SetupJourney::Facts facts = model->journeyFacts();
     EXPECT_FALSE(facts.modeChosen);
     EXPECT_FALSE(facts.signedIn);
     EXPECT_FALSE(facts.libraryChosen);
@@ -375,7 +373,7 @@ TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
     // Clearing the folder opens the step again: nothing remembers it was done.
     model->workflow().setExportFolder(std::nullopt);
     EXPECT_FALSE(model->journeyFacts().exportFolderChosen);
-    EXPECT_EQ(model->setupJourney().state(Step::exports), State::open);
+    EXPECT_EQ(model->setupJourney().state(JourneyStep::exports), JourneyState::open);
 
     model->assignments().setEntries({journeyEntry(AssignmentScope::team(QUuid::createUuid()), 1)});
     EXPECT_TRUE(model->journeyFacts().hasPost);
@@ -383,16 +381,16 @@ TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
     EXPECT_FALSE(model->journeyFacts().hasPost);
 
     // The journey is built from the usage mode, the facts and the skipped steps.
-    model->setUsageMode(UsageMode::team);
-    model->setSetupSkipped({Step::phone});
-    EXPECT_EQ(model->setupJourney(), (SetupJourney{UsageMode::team, model->journeyFacts(), {Step::phone}}));
+    model->setUsageMode(JourneyMode::team);
+    model->setSetupSkipped({JourneyStep::phone});
+    EXPECT_EQ(model->setupJourney(), (kelvast::SetupJourney{JourneyMode::team, model->journeyFacts(), {JourneyStep::phone}}));
 }
 
 TEST_F(SetupJourneyTest, ASignedInAccountCountsAndBackupOnlyCompletesAfterFourSteps)
 {
     ASSERT_NO_FATAL_FAILURE(start(true));
     EXPECT_TRUE(model->journeyFacts().signedIn);
-    model->setUsageMode(UsageMode::backupOnly);
+    model->setUsageMode(JourneyMode::backupOnly);
     defaults().setBool(QStringLiteral("onboardingDone"), true);
     makeLibraryReady();
     EXPECT_FALSE(model->setupJourney().isComplete());
@@ -421,48 +419,48 @@ TEST_F(SetupJourneyTest, ACardOnceSecuredStaysSecured)
 
 TEST(SetupJourneyRowTexts, TheRowSaysWhatTheJourneyLeaves)
 {
-    SetupJourney::Facts allDone{true, true, true, true, true, true, true, true, true, true, true};
+    kelvast::SetupJourney::Facts allDone{true, true, true, true, true, true, true, true, true, true, true};
     struct Row {
         const char* name;
-        SetupJourney journey;
+        kelvast::SetupJourney journey;
         bool hidden;
         std::optional<SetupJourneyRow::Content> expected;
     };
-    SetupJourney::Facts onlyWelcome = allDone;
+    kelvast::SetupJourney::Facts onlyWelcome = allDone;
     onlyWelcome.modeChosen = false;
-    SetupJourney::Facts onlyPost = allDone;
+    kelvast::SetupJourney::Facts onlyPost = allDone;
     onlyPost.hasPost = false;
-    SetupJourney::Facts backupThree = allDone;
+    kelvast::SetupJourney::Facts backupThree = allDone;
     backupThree.signedIn = false;
     backupThree.libraryChosen = false;
     backupThree.cardSecured = false;
-    SetupJourney::Facts twoOpen = allDone;
+    kelvast::SetupJourney::Facts twoOpen = allDone;
     twoOpen.phonePaired = false;
     twoOpen.claudeOn = false;
     const QList<Row> rows{
-        {"only the welcome step open", {UsageMode::solo, onlyWelcome, {}}, false, std::nullopt},
-        {"everything done", {UsageMode::solo, allDone, {}}, false, std::nullopt},
+        {"only the welcome step open", {JourneyMode::solo, onlyWelcome, {}}, false, std::nullopt},
+        {"everything done", {JourneyMode::solo, allDone, {}}, false, std::nullopt},
         {"only the post plan open",
-         {UsageMode::solo, onlyPost, {}},
+         {JourneyMode::solo, onlyPost, {}},
          false,
          SetupJourneyRow::Content{QStringLiteral("Noch ein Schritt bis zum ersten Post."),
                                   QStringLiteral("Als Nächstes: Erster Postplan")}},
         {"three open in backup-only mode",
-         {UsageMode::backupOnly, backupThree, {}},
+         {JourneyMode::backupOnly, backupThree, {}},
          false,
          SetupJourneyRow::Content{QStringLiteral("Noch 3 Schritte, dann ist Quorvel eingerichtet."),
                                   QStringLiteral("Als Nächstes: Quorvel-Konto")}},
         {"the first open step skipped: the next one is named",
-         {UsageMode::solo, twoOpen, {Step::phone}},
+         {JourneyMode::solo, twoOpen, {JourneyStep::phone}},
          false,
          SetupJourneyRow::Content{QStringLiteral("Noch 2 Schritte, dann ist Quorvel eingerichtet."),
                                   QStringLiteral("Als Nächstes: Claude verbinden")}},
         {"all open steps skipped: the first open one is named",
-         {UsageMode::solo, twoOpen, {Step::phone, Step::claude}},
+         {JourneyMode::solo, twoOpen, {JourneyStep::phone, JourneyStep::claude}},
          false,
          SetupJourneyRow::Content{QStringLiteral("Noch 2 Schritte, dann ist Quorvel eingerichtet."),
                                   QStringLiteral("Als Nächstes: iPhone koppeln")}},
-        {"hidden", {UsageMode::solo, twoOpen, {}}, true, std::nullopt},
+        {"hidden", {JourneyMode::solo, twoOpen, {}}, true, std::nullopt},
     };
     for (const Row& row : rows)
         EXPECT_EQ(SetupJourneyRow::contentOf(row.journey, row.hidden), row.expected) << row.name;
@@ -471,7 +469,7 @@ TEST(SetupJourneyRowTexts, TheRowSaysWhatTheJourneyLeaves)
 TEST_F(SetupJourneyTest, TheRowFollowsTheModelAndItsButtonsActOnIt)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    model->setUsageMode(UsageMode::backupOnly);
+    model->setUsageMode(JourneyMode::backupOnly);
     defaults().setBool(QStringLiteral("onboardingDone"), true);
     QWidget page;
     auto* row = new SetupJourneyRow(model.get(), &page);
@@ -520,7 +518,7 @@ TEST_F(SetupJourneyTest, TheRowFollowsTheModelAndItsButtonsActOnIt)
     EXPECT_FALSE(row->isVisible());
     EXPECT_FALSE(row->content());
     // New open steps do not bring it back.
-    model->setUsageMode(UsageMode::solo);
+    model->setUsageMode(JourneyMode::solo);
     QCoreApplication::processEvents();
     EXPECT_FALSE(row->isVisible());
 }
@@ -566,7 +564,7 @@ TEST_F(SetupJourneyTest, TheTodayPagePlacesTheRowOnlyWhileTheLibraryIsReady)
     SetupJourneyRow* row = page.setupRow();
     ASSERT_TRUE(row->content());
     EXPECT_TRUE(waitFor([&] { return row->isVisible(); }));
-    const SetupJourney journey = model->setupJourney();
+    const kelvast::SetupJourney journey = model->setupJourney();
     EXPECT_EQ(row->lineLabel()->text(), *journey.todayLine());
     EXPECT_EQ(row->lineLabel()->text(), QStringLiteral("Noch 7 Schritte bis zum ersten Post."))
         << "account, card, phone, exports, brand, Claude and post plan";
@@ -581,15 +579,15 @@ TEST_F(SetupJourneyTest, TheTodayPagePlacesTheRowOnlyWhileTheLibraryIsReady)
 TEST_F(SetupJourneyTest, ChecklistRowsShowTheStateAndFollowThePointer)
 {
     struct Row {
-        State state;
+        JourneyState state;
         const char* text;
         StatusPill::Style style;
         std::optional<QString> symbol;
     };
     const QList<Row> rows{
-        {State::done, "Erledigt", StatusPill::Style::ok, QStringLiteral("checkmark")},
-        {State::skipped, "Übersprungen", StatusPill::Style::neutral, std::nullopt},
-        {State::open, "Offen", StatusPill::Style::neutral, std::nullopt},
+        {JourneyState::done, "Erledigt", StatusPill::Style::ok, QStringLiteral("checkmark")},
+        {JourneyState::skipped, "Übersprungen", StatusPill::Style::neutral, std::nullopt},
+        {JourneyState::open, "Offen", StatusPill::Style::neutral, std::nullopt},
     };
     QWidget list;
     auto* column = new QVBoxLayout(&list);
@@ -661,16 +659,16 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
                                    QStringLiteral("iPhone koppeln"), QStringLiteral("Export-Ordner"),
                                    QStringLiteral("Marke mit Instagram"), QStringLiteral("Claude verbinden"),
                                    QStringLiteral("Erster Postplan")}));
-    EXPECT_EQ(rows[2]->state(), State::done);
-    EXPECT_EQ(rows[1]->state(), State::open);
+    EXPECT_EQ(rows[2]->state(), JourneyState::done);
+    EXPECT_EQ(rows[1]->state(), JourneyState::open);
 
     // The list follows the journey: backup-only leaves four steps; a skip shows.
-    model->setUsageMode(UsageMode::backupOnly);
-    model->setSetupSkipped({Step::account});
+    model->setUsageMode(JourneyMode::backupOnly);
+    model->setSetupSkipped({JourneyStep::account});
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(sheet.stepRows().size(), 4);
-    EXPECT_EQ(sheet.stepRows()[1]->state(), State::skipped);
+    EXPECT_EQ(sheet.stepRows()[1]->state(), JourneyState::skipped);
     saveGrab(&sheet, QStringLiteral("OnboardingView-steps"));
 }
 

@@ -605,8 +605,7 @@ TEST_F(SetupJourneyTest, ChecklistRowsShowTheStateAndFollowThePointer)
         EXPECT_EQ(summary->accessibleDescription(), QStringLiteral("Springt zu diesem Schritt"));
         EXPECT_EQ(summary->titleLabel()->font().pixelSize(), 15);
     }
-    saveGrab(&list, QStringLiteral("JourneySummaryRows"), QSize(520, 150));
-
+    // Not shown yet, so no pointer has entered.
     JourneySummaryRow* first = made.first();
     EXPECT_FALSE(first->isHovering());
     EXPECT_EQ(labelColour(first->titleLabel()), Palette::ink());
@@ -621,6 +620,7 @@ TEST_F(SetupJourneyTest, ChecklistRowsShowTheStateAndFollowThePointer)
 
     made[1]->click();
     EXPECT_EQ(clicks, 1);
+    saveGrab(&list, QStringLiteral("JourneySummaryRows"), QSize(520, 150));
 }
 
 TEST_F(SetupJourneyTest, JourneyRowAndLineWrapTheirTexts)

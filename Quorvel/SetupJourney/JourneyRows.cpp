@@ -50,7 +50,7 @@ JourneySummaryRow::JourneySummaryRow(const QString& title, kelvast::SetupJourney
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setObjectName(QStringLiteral("rowTitle"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pill->setObjectName(QStringLiteral("pill"));
     m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -119,7 +119,7 @@ JourneyRow::JourneyRow(const QString& title, const std::optional<QString>& detai
       m_trailing(trailing)
 {
     setObjectName(QStringLiteral("journeyRow"));
-    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setObjectName(QStringLiteral("rowTitle"));
     m_title->setWordWrap(true);
 
     // 12 of space above and below, the hairline under the row.

@@ -504,6 +504,9 @@ void AppModel::setShowsInspector(bool shows)
 
 void AppModel::setSetupCardSecured(bool secured)
 {
+    // A card once secured stays secured.
+    if (m_setupCardSecured && !secured)
+        return;
     kelvast::SetupJourney::writeCardSecured(kelvast::platform::Defaults::standard(), secured);
     assign(m_setupCardSecured, secured, &AppModel::setupCardSecuredChanged);
 }

@@ -29,6 +29,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("checkmark"),
          QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5' fill='none' stroke='C' stroke-width='2.4' "
                         "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("checklist"),
+         QStringLiteral("<path d='M3.5 6.5l1.6 1.6 3-3.2M3.5 12.5l1.6 1.6 3-3.2M3.5 18.5l1.6 1.6 3-3.2' fill='none' "
+                        "stroke='C' stroke-width='1.7' stroke-linecap='round' stroke-linejoin='round'/><path "
+                        "d='M11.5 6.8h9M11.5 12.8h9M11.5 18.8h9' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/>")},
         {QStringLiteral("checkmark.circle.fill"),
          QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M7.5 12.3l3.2 3.2 5.8-6.5' fill='none' "
                         "stroke='P' stroke-width='2.2' stroke-linecap='round' stroke-linejoin='round'/>")},

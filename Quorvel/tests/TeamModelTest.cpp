@@ -214,7 +214,8 @@ TEST_F(TeamModelTest, PollingAnnouncesANewlyAssignedPostAndHandsADuePostToEditsO
             << handedToEdits.constFirst().at(1).toStdString();
         // The refresh after the run shows the hand-over in the project's state.
         ASSERT_TRUE(waitFor([&] {
-            for (const kelvast::team::TeamPost& post : team.state(connection)->posts)
+            const auto state = team.state(connection);
+            for (const kelvast::team::TeamPost& post : state->posts)
                 if (post.id == see.id)
                     return post.handover.has_value();
             return false;

@@ -226,11 +226,13 @@ TEST_F(TeamProjectWorkTest, JoiningTakesTheProjectAsItIsAndOnlyInvitedPeopleJoin
         }
         ASSERT_EQ(team->connections().size(), 1);
         EXPECT_EQ(team->connections().constFirst().projectName, row.connectionName);
-        const TeamMember* me = storedProject()->member(QStringLiteral("anna@firma.de"));
+        const std::optional<TeamProject> joined = storedProject();
+        ASSERT_TRUE(joined.has_value());
+        const TeamMember* me = joined->member(QStringLiteral("anna@firma.de"));
         ASSERT_NE(me, nullptr);
         EXPECT_EQ(me->status, MemberStatus::joined);
         // Joining never makes anybody else a member.
-        EXPECT_EQ(storedProject()->members.size(), 2);
+        EXPECT_EQ(joined->members.size(), 2);
     }
 }
 
@@ -284,7 +286,9 @@ TEST_F(TeamProjectWorkTest, AJoinedOwnerInvitesAndTheStateAndMessageFollow)
                                                   TeamRole::editor, connection);
     ASSERT_TRUE(waitFor([&] { return invited.isFinished(); }));
     EXPECT_EQ(team->message(), QStringLiteral("Bernd ist zu Alpen eingeladen."));
-    const TeamMember* bernd = storedProject()->member(QStringLiteral("bernd@firma.de"));
+    const std::optional<TeamProject> stored = storedProject();
+    ASSERT_TRUE(stored.has_value());
+    const TeamMember* bernd = stored->member(QStringLiteral("bernd@firma.de"));
     ASSERT_NE(bernd, nullptr);
     EXPECT_EQ(bernd->status, MemberStatus::invited);
     EXPECT_EQ(bernd->role, TeamRole::editor);
@@ -344,8 +348,10 @@ TEST_F(TeamProjectWorkTest, TwoComputersInvitingAtOnceKeepBothMembers)
 
     EXPECT_TRUE(otherWrote);
     EXPECT_EQ(projectWrites(), 2);
-    EXPECT_NE(storedProject()->member(QStringLiteral("dora@firma.de")), nullptr);
-    EXPECT_NE(storedProject()->member(QStringLiteral("bernd@firma.de")), nullptr);
+    const std::optional<TeamProject> stored = storedProject();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NE(stored->member(QStringLiteral("dora@firma.de")), nullptr);
+    EXPECT_NE(stored->member(QStringLiteral("bernd@firma.de")), nullptr);
     EXPECT_EQ(team->message(), QStringLiteral("bernd@firma.de ist zu Alpen eingeladen."));
 }
 

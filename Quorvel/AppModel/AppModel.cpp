@@ -414,6 +414,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();
+    // The polling pass has the assignments of every team project follow
+    // their refreshed folder.
+    m_team->reloadTeamAssignments = [weak](const QUuid& connectionID) {
+        return weak ? weak->m_assignments->reload(AssignmentScope::team(connectionID)) : QtFuture::makeReadyFuture();
+    };
     // Publishing now hands the edited files to Edits as the hand-off does.
     m_team->handOffToEdits = [weak](const QStringList& files, const QString& title,
                                     const std::optional<QString>& caption) {

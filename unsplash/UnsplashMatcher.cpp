@@ -103,7 +103,11 @@ private:
     std::vector<std::pair<double, int>> m_shapes;
 };
 
-void collectNear(const SizeGroup& group, std::uint64_t photoBits, std::vector<Near>& near)
+/// The distance loop is most of a run's time: built twice, with the
+/// processor's bit count instruction where it has one and without.
+__attribute__((target_clones("popcnt", "default"))) void collectNear(const SizeGroup& group,
+                                                                      std::uint64_t photoBits,
+                                                                      std::vector<Near>& near)
 {
     const size_t count = group.bits.size();
     const std::uint64_t* bits = group.bits.data();

@@ -69,7 +69,7 @@ void UnsplashSnapshot::save(const QString& path) const
 
 Json UnsplashSnapshot::toJson() const
 {
-    const json::DateCoding dates = json::DateCoding::iso8601();
+    const json::DateCoding dates = wholeSecondDates();
     Json json = Json::object();
     json["username"] = username;
     if (fetchedAt)
@@ -94,7 +94,7 @@ Json UnsplashSnapshot::toJson() const
 
 UnsplashSnapshot UnsplashSnapshot::fromJson(const Json& json)
 {
-    const json::DateCoding dates = json::DateCoding::iso8601();
+    const json::DateCoding dates = wholeSecondDates();
     json::requireObject(json);
     UnsplashSnapshot snapshot(json::required(json, "username").get<QString>());
     if (const Json* fetched = json::optionalMember(json, "fetchedAt"))

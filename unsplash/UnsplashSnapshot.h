@@ -5,7 +5,7 @@
 // photos, the matches to library photos, the time of the fetch and the text
 // of the last failure. It lives between runs in one JSON file, every date
 // in it an ISO-8601 text in UTC with whole seconds ("2026-03-01T09:30:00Z"),
-// the keys sorted, without indentation.
+// written and read only in that form, the keys sorted, without indentation.
 
 #include "core/RelativePath.h"
 #include "unsplash/UnsplashHash.h"

@@ -215,7 +215,13 @@ TEST(UnsplashSnapshotTest, AFileWithoutARequiredPartDoesNotLoad)
     brokenMatch["matches"][0]["confidence"] = 1;
     Json brokenHash = whole;
     brokenHash["hashes"]["abc123"] = 255;
-    for (const Json& broken : {brokenDate, brokenMatch, brokenHash}) {
+    Json fraction = whole;
+    fraction["fetchedAt"] = "2026-03-01T09:00:00.500Z";
+    Json offset = whole;
+    offset["matches"][0]["uploadedAt"] = "2026-03-01T09:30:00+01:00";
+    Json number = whole;
+    number["fetchedAt"] = 800000000;
+    for (const Json& broken : {brokenDate, brokenMatch, brokenHash, fraction, offset, number}) {
         snapshotWrite(path, QByteArray::fromStdString(broken.dump()));
         EXPECT_FALSE(UnsplashSnapshot::load(path));
     }

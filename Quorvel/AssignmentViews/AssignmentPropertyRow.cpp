@@ -295,8 +295,11 @@ PropertyPill::PropertyPill(PillFace face, Opens opens, QWidget* parent)
 
 PropertyPill::~PropertyPill()
 {
-    if (m_popover)
-        m_popover->deleteLater();
+    // The open popover goes first, while the face it reports to still exists.
+    if (m_popover) {
+        disconnect(m_popover, nullptr, this, nullptr);
+        delete m_popover.data();
+    }
 }
 
 const PillFace& PropertyPill::face() const
@@ -381,8 +384,13 @@ void PropertyPill::closePopover()
 
 void PropertyPill::openPopover()
 {
-    if (m_popover || !m_popoverContent)
+    if (isOpen() || !m_popoverContent)
         return;
+    if (m_popover) {
+        // Closed a moment ago and not yet gone: it makes room for the new one.
+        disconnect(m_popover, nullptr, this, nullptr);
+        m_popover->deleteLater();
+    }
     m_popover = new Popover(this);
     auto* inset = new QWidget(m_popover);
     auto* column = new QVBoxLayout(inset);
@@ -487,7 +495,7 @@ FormatPropertyPill::FormatPropertyPill(AppModel& model, AssignmentEntry entry, Q
     refresh();
 }
 
-PillFace FormatPropertyPill::face(const Assignment& assignment)
+PillFace FormatPropertyPill::faceOf(const Assignment& assignment)
 {
     return PillFace{QStringLiteral("Format"), assignment.formatSummary(),
                     DraftPictures::placeholderSymbol(assignment.format), std::nullopt, false, std::nullopt};
@@ -532,7 +540,7 @@ DuePropertyPill::DuePropertyPill(AppModel& model, AssignmentEntry entry, QWidget
     refresh();
 }
 
-PillFace DuePropertyPill::face(const Assignment& assignment, const kelvast::ModeProfile& profile, const QDateTime& now,
+PillFace DuePropertyPill::faceOf(const Assignment& assignment, const kelvast::ModeProfile& profile, const QDateTime& now,
                                const kelvast::Calendar& calendar)
 {
     const QString label = profile.shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Abgabe")
@@ -544,7 +552,7 @@ PillFace DuePropertyPill::face(const Assignment& assignment, const kelvast::Mode
 
 PillFace DuePropertyPill::makeFace() const
 {
-    return face(this->entry().assignment, profile(), pillNowOr(m_now), pillCalendarOr(m_calendar));
+    return faceOf(this->entry().assignment, profile(), pillNowOr(m_now), pillCalendarOr(m_calendar));
 }
 
 void DuePropertyPill::setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar)
@@ -582,7 +590,7 @@ PostPropertyPill::PostPropertyPill(AppModel& model, AssignmentEntry entry, QWidg
     refresh();
 }
 
-PillFace PostPropertyPill::face(const Assignment& assignment, const QTimeZone& home, const QDateTime& now,
+PillFace PostPropertyPill::faceOf(const Assignment& assignment, const QTimeZone& home, const QDateTime& now,
                                 const kelvast::Calendar& calendar)
 {
     const QString value =
@@ -592,7 +600,7 @@ PillFace PostPropertyPill::face(const Assignment& assignment, const QTimeZone& h
 
 PillFace PostPropertyPill::makeFace() const
 {
-    return face(this->entry().assignment, WorkflowStore::homeTimeZone(), pillNowOr(m_now), pillCalendarOr(m_calendar));
+    return faceOf(this->entry().assignment, WorkflowStore::homeTimeZone(), pillNowOr(m_now), pillCalendarOr(m_calendar));
 }
 
 void PostPropertyPill::setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar)

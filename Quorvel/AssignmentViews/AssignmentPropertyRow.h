@@ -193,12 +193,12 @@ class FormatPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
     FormatPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
-    static PillFace face(const kelvast::tasks::Assignment& assignment);
+    static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     /// "Format ändern": the format and the safe-zone profile of its frames.
     static void choose(AppModel& model, const QUuid& id, kelvast::tasks::AssignmentFormat format);
 
 protected:
-    PillFace makeFace() const override { return face(entry().assignment); }
+    PillFace makeFace() const override { return faceOf(entry().assignment); }
 };
 
 /// "Fertig bis" (or "Abgabe" where clients are shown): the due day, red while
@@ -209,7 +209,7 @@ public:
     /// The hour a due date chosen by its day lands on.
     static constexpr int dueHour = 18;
     DuePropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
-    static PillFace face(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile,
+    static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile,
                          const QDateTime& now, const kelvast::Calendar& calendar);
     /// The clock and calendar of the face and the pickers (tests).
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar);
@@ -228,7 +228,7 @@ class PostPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
     PostPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
-    static PillFace face(const kelvast::tasks::Assignment& assignment, const QTimeZone& home, const QDateTime& now,
+    static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const QTimeZone& home, const QDateTime& now,
                          const kelvast::Calendar& calendar);
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar);
 

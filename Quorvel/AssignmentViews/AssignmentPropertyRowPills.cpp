@@ -54,7 +54,7 @@ StatusPropertyPill::StatusPropertyPill(AppModel& model, AssignmentEntry entry, Q
     refresh();
 }
 
-PillFace StatusPropertyPill::face(const Assignment& assignment, const kelvast::ModeProfile& profile)
+PillFace StatusPropertyPill::faceOf(const Assignment& assignment, const kelvast::ModeProfile& profile)
 {
     const QColor dot = assignment.status == AssignmentStatus::posted ? Palette::inkMuted() : Palette::ok();
     return PillFace{QStringLiteral("Stand"), kelvast::tasks::label(assignment.status, assignment.format, profile),
@@ -84,7 +84,7 @@ QString PlatformPropertyPill::value(const Assignment& assignment)
     return parts.join(QStringLiteral(" · "));
 }
 
-PillFace PlatformPropertyPill::face(const Assignment& assignment)
+PillFace PlatformPropertyPill::faceOf(const Assignment& assignment)
 {
     return PillFace{QStringLiteral("Plattform"), value(assignment),
                     QStringLiteral("antenna.radiowaves.left.and.right"), assignment.platform, false, std::nullopt};
@@ -303,7 +303,7 @@ ClientPropertyPill::ClientPropertyPill(AppModel& model, AssignmentEntry entry, Q
     refresh();
 }
 
-PillFace ClientPropertyPill::face(const Assignment& assignment)
+PillFace ClientPropertyPill::faceOf(const Assignment& assignment)
 {
     return PillFace{QStringLiteral("Kunde"), assignment.client().value_or(pillNone()), QStringLiteral("briefcase"),
                     std::nullopt, false, std::nullopt};

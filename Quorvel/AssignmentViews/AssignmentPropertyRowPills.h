@@ -24,10 +24,10 @@ class StatusPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
     StatusPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
-    static PillFace face(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile);
+    static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile);
 
 protected:
-    PillFace makeFace() const override { return face(entry().assignment, profile()); }
+    PillFace makeFace() const override { return faceOf(entry().assignment, profile()); }
 };
 
 /// "Plattform": the platform with the aspect and time limit of the format;
@@ -36,11 +36,11 @@ class PlatformPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
     PlatformPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
-    static PillFace face(const kelvast::tasks::Assignment& assignment);
+    static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     static QString value(const kelvast::tasks::Assignment& assignment);
 
 protected:
-    PillFace makeFace() const override { return face(entry().assignment); }
+    PillFace makeFace() const override { return faceOf(entry().assignment); }
 
 private:
     void fill(QMenu& menu);
@@ -119,14 +119,14 @@ class ClientPropertyPill : public AssignmentPill {
 public:
     static constexpr int shownSuggestions = 6;
     ClientPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
-    static PillFace face(const kelvast::tasks::Assignment& assignment);
+    static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     /// The field of the open popover, else null.
     QLineEdit* field() const { return m_field; }
     /// The suggestions of the open popover, else null.
     SuggestionChips* chips() const { return m_chips; }
 
 protected:
-    PillFace makeFace() const override { return face(entry().assignment); }
+    PillFace makeFace() const override { return faceOf(entry().assignment); }
 
 private:
     QWidget* build(QWidget* parent, std::function<void()> close);

@@ -1049,7 +1049,8 @@ TEST_F(AssignmentPropertyRowStoreTest, EachPillsChangeIsStoredAndUndone)
         ASSERT_TRUE(waitFor([&] { return step.changed(current(id)) && undo.count() == count + 1; }));
         EXPECT_EQ(undo.undoText(), step.undoName);
         // Written to the store, and shown by the row.
-        service().reload(AssignmentScope::solo()).waitForFinished();
+        QFuture<void> reloaded = service().reload(AssignmentScope::solo());
+        ASSERT_TRUE(waitFor([&] { return reloaded.isFinished(); }));
         EXPECT_TRUE(step.changed(current(id)));
         undo.undo();
         ASSERT_TRUE(waitFor([&] { return !step.changed(current(id)); }));

@@ -43,6 +43,7 @@ class DevicePicker;
 class AppModel;
 class AssignmentCard;
 class AssignmentDocumentView;
+class AssignmentPropertyRow;
 class DraftInboxBarItem;
 class DraftInboxView;
 class StepsList;
@@ -205,6 +206,9 @@ public:
     /// The assignment's pages and its steps, once the assignment is known.
     AssignmentDocumentView* document() const { return m_document; }
     StepsList* steps() const { return m_steps; }
+    /// The assignment's property pills in two columns, under the title, once
+    /// the assignment is known.
+    AssignmentPropertyRow* properties() const { return m_properties; }
     /// Asks the document to show the page of a kind; the page keeps the
     /// request until the document has served it.
     void requestPage(std::optional<kelvast::tasks::PageKind> kind);
@@ -226,6 +230,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     AssignmentDocumentView* m_document = nullptr;
     StepsList* m_steps = nullptr;
+    AssignmentPropertyRow* m_properties = nullptr;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;
 };
 

@@ -23,6 +23,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace quorvel::AutomationAssignments {
@@ -60,6 +61,12 @@ QString dueText(const QDateTime& date)
 QString lowered(const QString& text)
 {
     return text.toLower();
+}
+
+/// The instant of a date as a memo key; every invalid date shares one.
+qint64 instantKey(const QDateTime& date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 QString uuidWord(const QUuid& id)
@@ -777,10 +784,24 @@ QString AssignmentLines::line(const AssignmentEntry& entry)
     }
     QStringList parts{assignment.title, kelvast::tasks::label(assignment.status), assignment.formatSummary(),
                       QStringLiteral("für ") + person};
-    if (assignment.due)
-        parts << QStringLiteral("bis ") + kelvast::GermanFormat::weekdayDayMonth(*assignment.due, m_local);
-    if (assignment.postAt)
-        parts << QStringLiteral("Post ") + kelvast::postTimeText(*assignment.postAt, m_home, m_local);
+    if (assignment.due) {
+        const qint64 key = instantKey(*assignment.due);
+        auto known = m_dueTexts.constFind(key);
+        if (known == m_dueTexts.cend())
+            known = m_dueTexts.insert(key,
+                                      QStringLiteral("bis ")
+                                          + kelvast::GermanFormat::weekdayDayMonth(*assignment.due, m_local));
+        parts << *known;
+    }
+    if (assignment.postAt) {
+        const qint64 key = instantKey(*assignment.postAt);
+        auto known = m_postTexts.constFind(key);
+        if (known == m_postTexts.cend())
+            known = m_postTexts.insert(key,
+                                       QStringLiteral("Post ")
+                                           + kelvast::postTimeText(*assignment.postAt, m_home, m_local));
+        parts << *known;
+    }
     if (assignment.isOverdue(m_now))
         parts << QStringLiteral("überfällig");
     if (const TeamPost* post = teamPost(assignment))

@@ -130,6 +130,10 @@ private:
     QTimeZone m_home;
     QHash<AssignmentScope, QString> m_titles;
     QHash<AssignmentScope, QHash<QString, QString>> m_names;
+    /// The texts of due dates and post times by instant: many assignments
+    /// share one (a bare day's due date is its evening).
+    QHash<qint64, QString> m_dueTexts;
+    QHash<qint64, QString> m_postTexts;
     bool m_indexed = false;
     /// The first post of each id, and of each assignment it was shared from.
     QHash<QUuid, kelvast::team::TeamPost> m_postsByID;

@@ -104,6 +104,9 @@ CollectionRecipeEditor::CollectionRecipeEditor(AppModel* model, SmartCollection 
 
     auto* bar = new detail_collectionrecipeeditor::BottomBar(this);
     bar->setFixedHeight(72);
+    // Its own paper too: the window that shows the sheet gives the dialog
+    // its own palette.
+    Palette::fillWithPaper(bar);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(28, 0, 28, 0);
     m_removeButton = new LinkButton(QStringLiteral("Sammlung entfernen …"), true, bar);

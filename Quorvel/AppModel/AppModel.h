@@ -601,6 +601,9 @@ public:
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
     QHash<QString, QString> adventureTitles() const;
+    /// The first adventure of the library, in the library's order, whose
+    /// folder followed by "/" begins the library path; none when none does.
+    std::optional<kelvast::Trip> trip(const QString& containing) const;
     /// The material of every posted assignment, personal and team.
     QSet<kelvast::RelativePath> postedPaths() const;
     /// The library files whose content lies in OneDrive, under any name;

@@ -418,6 +418,7 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
               QStringLiteral("Dieser Rechner"));
     EXPECT_EQ(CopiesSection::locationName(std::nullopt), std::nullopt);
 
+    ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));
     services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
     CopiesSection section(model.get(), inspectorItem(a), inspectorPath(a));
     // Before any comparison; signed out, no backup folder.
@@ -451,9 +452,12 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
                                              QStringLiteral("OneDrive | nicht verglichen")}));
     EXPECT_EQ(newer.rowStates().value(2), StationState::offline());
 
-    // A library on an external drive names that drive.
+    // A library on an external drive names that drive; this one is not plugged in.
     services->library->setFolder(QStringLiteral("/media/tester/Reise/Bibliothek"));
     EXPECT_EQ(section.rowTexts().value(0), QStringLiteral("Bibliothek | Reise | geprüft da"));
+    services->library->refresh();
+    EXPECT_EQ(model->library().state(), LibraryStore::State::offline);
+    EXPECT_EQ(section.rowTexts().value(0), QStringLiteral("Bibliothek | Reise | nicht angesteckt"));
 }
 
 TEST_F(ImageInspectorTest, UsageListsAssignmentsThenCollectionsAndRoutes)

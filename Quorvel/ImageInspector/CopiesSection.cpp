@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
@@ -205,10 +206,10 @@ void CopiesSection::refresh()
         layout->addWidget(title, 0, Qt::AlignVCenter);
         QStringList spoken{place.title};
         if (place.location) {
-            QLabel* location = makeLabel(*place.location, Font::text(11), Palette::inkMuted(), row);
+            // One line, cut with "…" where the row is too narrow.
+            auto* location = new ClampedText(*place.location, Font::text(11), Palette::inkMuted(), 1, row);
             location->setObjectName(QStringLiteral("placeLocation"));
-            location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            location->setMinimumWidth(0);
+            location->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             layout->addWidget(location, 1, Qt::AlignVCenter);
             spoken << *place.location;
         } else {
@@ -229,9 +230,12 @@ QStringList CopiesSection::rowTexts() const
     QStringList texts;
     for (const QWidget* row : m_rows) {
         QStringList parts;
-        for (const char* name : {"placeTitle", "placeLocation", "placeDetail"})
-            if (const auto* label = row->findChild<QLabel*>(QLatin1String(name)))
-                parts << label->text();
+        if (const auto* title = row->findChild<QLabel*>(QStringLiteral("placeTitle")))
+            parts << title->text();
+        if (const auto* location = row->findChild<ClampedText*>(QStringLiteral("placeLocation")))
+            parts << location->text();
+        if (const auto* detail = row->findChild<QLabel*>(QStringLiteral("placeDetail")))
+            parts << detail->text();
         texts << parts.join(QStringLiteral(" | "));
     }
     return texts;

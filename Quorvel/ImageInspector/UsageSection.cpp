@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 
@@ -40,11 +41,9 @@ UsageRow::UsageRow(const QString& symbol, const QString& title, const QString& t
     auto* glyph = new SymbolGlyph(symbol, 11, Palette::ok(), QSize(detail::symbolFrame, 14), this);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(glyph, 0, Qt::AlignVCenter);
-    m_title = makeLabel(title, Font::text(12, Font::Weight::medium), Palette::ink(), this);
+    // One line: a long title is cut with "…", never wrapped.
+    m_title = new ClampedText(title, Font::text(12, Font::Weight::medium), Palette::ink(), 1, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // One line: a long title is cut at the row's end, never wrapped.
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setMinimumWidth(0);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
     m_trailing = makeLabel(trailing, Font::text(11), Palette::inkMuted(), this);
     m_trailing->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppModel;
+class ClampedText;
 
 /// One clickable line: symbol, title, spacer, trailing word.
 class UsageRow : public QAbstractButton {
@@ -44,7 +45,7 @@ protected:
 private:
     SidebarSelection m_target;
     QString m_symbol;
-    QLabel* m_title;
+    ClampedText* m_title;
     QLabel* m_trailing;
 };
 

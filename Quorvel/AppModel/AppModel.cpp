@@ -122,6 +122,10 @@ std::unique_ptr<CollectionStore> AppServices::makeCollections()
 {
     return std::make_unique<CollectionStore>();
 }
+std::unique_ptr<PostPrepService> AppServices::makePostPrep()
+{
+    return std::make_unique<PostPrepService>();
+}
 
 std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher()
 {
@@ -195,7 +199,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_releases = services->makeReleases();
     m_workflow = services->makeWorkflow();
     m_rejects = std::make_unique<RejectService>();
-    m_posting = std::make_unique<PostPrepService>();
+    m_posting = services->makePostPrep();
     connect(this, &AppModel::viewerChanged, this, &AppModel::inspectedItemsChanged);
     connect(this, &AppModel::selectionInfoChanged, this, &AppModel::inspectedItemsChanged);
     m_edited = services->makeEdited();

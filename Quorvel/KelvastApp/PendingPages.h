@@ -65,10 +65,6 @@ class SecondaryButton;
 class SecureStation;
 class SummitStation;
 class PageBarButton;
-class GentleBreathing;
-class InspectorSection;
-class RatingControl;
-struct CaptureInfo;
 class TripFactsRow;
 class WorkflowStore;
 
@@ -344,39 +340,6 @@ private:
     MediaPageHeader* m_header = nullptr;
     PageBarButton* m_more = nullptr;
     QMenu* m_moreMenu = nullptr;
-};
-
-/// The inspector column's content for the inspected recordings: the rating
-/// row and, for one recording, its capture rows; a hint while nothing is
-/// inspected.
-class ImageInspector : public QWidget {
-    Q_OBJECT
-public:
-    explicit ImageInspector(AppModel* model, QWidget* parent = nullptr);
-    ~ImageInspector() override;
-    /// Absent while nothing is inspected.
-    RatingControl* ratingControl() const { return m_rating; }
-    /// The capture section of one recording; absent otherwise.
-    InspectorSection* captureSection() const { return m_capture; }
-    /// The rows shown in the capture section, as label and value.
-    QList<QPair<QString, QString>> captureRows() const;
-    /// The hint while nothing is inspected; absent otherwise.
-    QWidget* emptyState() const { return m_empty; }
-    GentleBreathing* emptyBreathing() const { return m_breathing; }
-
-private:
-    void follow();
-    void showCapture(const CaptureInfo& info);
-
-    QPointer<AppModel> m_model;
-    QVBoxLayout* m_column;
-    QWidget* m_content = nullptr;
-    QStringList m_shownIds;
-    RatingControl* m_rating = nullptr;
-    InspectorSection* m_capture = nullptr;
-    QWidget* m_empty = nullptr;
-    GentleBreathing* m_breathing = nullptr;
-    QFutureWatcher<CaptureInfo>* m_reading = nullptr;
 };
 
 /// The floating bar over a media selection.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kelvast {
 
 SnapshotFollower::SnapshotFollower(std::optional<GlanceStore> store, Calendar calendar, QObject* parent)
@@ -117,8 +119,9 @@ void SnapshotFollower::show(const GlanceSnapshot::Read& read)
 
 void SnapshotFollower::armNext()
 {
+    // The next entry, or the reload when it comes first.
     if (m_index + 1 < m_timeline.entries.size())
-        m_entryTimer.arm(m_timeline.entries[m_index + 1].date);
+        m_entryTimer.arm(std::min(m_timeline.entries[m_index + 1].date, m_timeline.reloadAt));
     else
         m_entryTimer.arm(m_timeline.reloadAt);
 }

@@ -60,6 +60,8 @@ public:
     const GlanceTimeline& timeline() const { return m_timeline; }
     /// A quiet change waiting for its 20 s.
     bool quietChangeWaiting() const { return m_quiet.has_value(); }
+    /// The read of that quiet change.
+    const std::optional<GlanceSnapshot::Read>& waitingRead() const { return m_quiet; }
     /// The folder being watched: the snapshot's, or its nearest existing
     /// parent while it is missing; empty without a store.
     QString watchedFolder() const { return m_watchedFolder; }

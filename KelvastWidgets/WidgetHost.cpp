@@ -48,6 +48,11 @@ void WidgetHost::start()
         showGallery();
 }
 
+WidgetGallery* WidgetHost::gallery() const
+{
+    return m_gallery.data();
+}
+
 void WidgetHost::showGallery()
 {
     if (!m_gallery) {

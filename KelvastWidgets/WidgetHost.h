@@ -46,7 +46,7 @@ public:
     WidgetLinks& links() { return m_links; }
     const QList<WidgetWindow*>& windows() const { return m_windows; }
     /// The gallery; null until it was first opened.
-    WidgetGallery* gallery() const { return m_gallery; }
+    WidgetGallery* gallery() const;
 
     void showGallery();
     WidgetWindow* add(GlanceWidgetKind kind, WidgetFamily family);

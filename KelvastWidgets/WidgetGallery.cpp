@@ -46,7 +46,7 @@ WidgetGallery::WidgetGallery(Calendar calendar, QWidget* parent)
         row->setSpacing(20);
         auto* preview = new GlanceWidgetFrame(info.kind, info.families.first(), m_calendar);
         auto* previewHolder = new QWidget;
-        previewHolder->setFixedSize(familySize(WidgetFamily::large));
+        previewHolder->setFixedWidth(familySize(WidgetFamily::large).width());
         preview->setParent(previewHolder);
         preview->setFixedSize(familySize(info.families.first()));
 
@@ -103,6 +103,7 @@ void WidgetGallery::refresh(const Row& row)
     const auto family = WidgetFamily(row.families->currentData().toInt());
     row.preview->setFamily(family);
     row.preview->setFixedSize(familySize(family));
+    row.preview->parentWidget()->setFixedHeight(familySize(family).height());
     row.preview->setEntry(m_entry);
 }
 

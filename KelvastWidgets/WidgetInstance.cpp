@@ -1,5 +1,6 @@
 #include "KelvastWidgets/WidgetInstance.h"
 
+#include "files/StoredJSON.h"
 #include "platform/UserAccount.h"
 
 #include <QDir>
@@ -12,10 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace kelvast {
 
@@ -53,8 +50,6 @@ WidgetInstance::~WidgetInstance()
 {
     if (m_server)
         m_server->close();
-    if (m_lock >= 0)
-        ::close(m_lock);
 }
 
 std::optional<QString> WidgetInstance::privateRuntimeFolder()
@@ -83,17 +78,13 @@ WidgetInstance::Claim WidgetInstance::claim()
 {
     if (m_folder.isEmpty())
         return Claim::alone;
-    if (m_lock < 0) {
-        const QByteArray path = QFile::encodeName(lockPath());
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
+    if (!m_lock) {
+        InstanceLock::Attempt attempt = InstanceLock::tryAcquire(lockPath());
+        if (attempt.heldElsewhere())
+            return Claim::running;
+        if (!attempt.lock)
             return Claim::alone;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(fd);
-            return error == EWOULDBLOCK ? Claim::running : Claim::alone;
-        }
-        m_lock = fd;
+        m_lock = std::move(attempt.lock);
     }
     if (!m_server) {
         m_server = new QLocalServer(this);

@@ -10,12 +10,15 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QLocalServer;
 class QLocalSocket;
 
 namespace kelvast {
+
+class InstanceLock;
 
 class WidgetInstance : public QObject {
     Q_OBJECT
@@ -54,7 +57,7 @@ private:
     void serve(QLocalSocket* socket);
 
     QString m_folder;
-    int m_lock = -1;
+    std::unique_ptr<InstanceLock> m_lock;
     QLocalServer* m_server = nullptr;
 };
 

@@ -60,6 +60,12 @@ void WidgetHost::showGallery()
         m_gallery->setAttribute(Qt::WA_DeleteOnClose, false);
         connect(m_gallery, &WidgetGallery::addRequested, this,
                 [this](GlanceWidgetKind kind, WidgetFamily family) { add(kind, family); });
+        // Closing the gallery with nothing placed ends the program: it
+        // would have nothing left to show.
+        connect(m_gallery, &QDialog::finished, this, [this] {
+            if (m_windows.isEmpty())
+                QCoreApplication::quit();
+        });
     }
     m_gallery->setRead(m_follower.shownRead(), m_follower.currentEntry().date);
     m_gallery->show();

@@ -53,22 +53,29 @@ void SnapshotFollower::watch()
 {
     if (!m_store)
         return;
-    // The snapshot's folder when it exists, else the nearest parent that
-    // does; the root always does.
-    QString folder = QDir::cleanPath(QFileInfo(m_store->directory).absoluteFilePath());
-    while (!QFileInfo(folder).isDir()) {
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            break;
-        folder = parent;
+    const QString target = QDir::cleanPath(QFileInfo(m_store->directory).absoluteFilePath());
+    for (;;) {
+        // The snapshot's folder when it exists, else the nearest parent
+        // that does; the root always does.
+        QString folder = target;
+        while (!QFileInfo(folder).isDir()) {
+            const QString parent = QFileInfo(folder).path();
+            if (parent == folder)
+                break;
+            folder = parent;
+        }
+        if (folder == m_watchedFolder && m_watcher.directories().contains(folder))
+            return;
+        if (!m_watcher.directories().isEmpty())
+            m_watcher.removePaths(m_watcher.directories());
+        m_watchedFolder = folder;
+        if (!m_watcher.addPath(folder)) {
+            qWarning("Der Ordner %s kann nicht beobachtet werden.", qPrintable(folder));
+            return;
+        }
+        // Folders made in one go (mkdir -p) may have appeared further down
+        // before this watch was in place, unheard: look again.
     }
-    if (folder == m_watchedFolder && m_watcher.directories().contains(folder))
-        return;
-    if (!m_watcher.directories().isEmpty())
-        m_watcher.removePaths(m_watcher.directories());
-    m_watchedFolder = folder;
-    if (!m_watcher.addPath(folder))
-        qWarning("Der Ordner %s kann nicht beobachtet werden.", qPrintable(folder));
 }
 
 void SnapshotFollower::folderChanged()

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace kelvast {
 
@@ -151,6 +153,34 @@ TEST(SnapshotFollower, PicksUpAFolderCreatedAfterTheStart)
     EXPECT_EQ(rig.follower->watchedFolder(), QDir::cleanPath(rig.store.directory));
     rig.store.write(followerSnapshot(QStringLiteral("weiter")));
     EXPECT_TRUE(testing::waitFor([&] { return shownTitle(*rig.follower) == QStringLiteral("weiter"); }));
+}
+
+TEST(SnapshotFollower, PicksUpFoldersMadeInOneGo)
+{
+    // Another process makes the missing folders one after another, each
+    // shortly after the last, and writes right after: the watch must not
+    // stop half way down.
+    for (int round = 0; round < 20; ++round) {
+        FollowerRig rig(QStringLiteral("home/.local/share/Brevlin"));
+        rig.follower->start();
+        ASSERT_EQ(rig.follower->watchedFolder(), QDir::cleanPath(rig.folder.path()));
+        std::thread writer([&rig, round] {
+            QString folder = rig.folder.path();
+            for (const char* name : {"home", ".local", "share", "Brevlin"}) {
+                folder += QLatin1Char('/') + QLatin1String(name);
+                QDir().mkdir(folder);
+                std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 10)));
+            }
+            rig.store.write(followerSnapshot(QStringLiteral("tief")));
+        });
+        const bool shown =
+            testing::waitFor([&] { return shownTitle(*rig.follower) == QStringLiteral("tief"); }, 3000);
+        writer.join();
+        ASSERT_TRUE(shown) << "round " << round;
+        EXPECT_EQ(rig.follower->watchedFolder(), QDir::cleanPath(rig.store.directory));
+        rig.store.write(followerSnapshot(QStringLiteral("danach")));
+        EXPECT_TRUE(testing::waitFor([&] { return shownTitle(*rig.follower) == QStringLiteral("danach"); }));
+    }
 }
 
 TEST(SnapshotFollower, FollowsTheSharedFileOfTheDataFolder)

@@ -1,4 +1,6 @@
-# make run   installs what is missing, builds and starts Quorvel
+# make run   installs what is missing, builds and starts Quorvel, with the
+#            widget program beside it in the background
+# make run-widgets  builds and starts only the widget program
 # make test  installs what is missing, builds (Debug, ASan+UBSan) and runs every test
 # make bench builds the benchmarks and runs them
 # make fuzz  builds the MCP server's fuzz targets with clang and runs each
@@ -17,7 +19,7 @@ RELEASE_BUILD ?= build-release
 CCACHE_LAUNCHER = env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache
 CMAKE_COMMON   = -G Ninja "-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER)" "-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER)"
 
-.PHONY: deps build test release run bench fuzz clean
+.PHONY: deps build test release run run-widgets bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -42,9 +44,14 @@ release: deps $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 run: deps $(RELEASE_BUILD)/build.ninja
-	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target quorvel
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target quorvel kelvast-widgets
 	@Quorvel/packaging/register-desktop.sh $(RELEASE_BUILD)/Quorvel/quorvel
+	$(RELEASE_BUILD)/Quorvel/kelvast-widgets --background &
 	$(RELEASE_BUILD)/Quorvel/quorvel
+
+run-widgets: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kelvast-widgets
+	$(RELEASE_BUILD)/Quorvel/kelvast-widgets
 
 # Ends with each benchmark's verdict line (met, or MISSED, with its ratio).
 bench: release

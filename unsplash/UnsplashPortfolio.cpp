@@ -1,6 +1,7 @@
 #include "unsplash/UnsplashPortfolio.h"
 
 #include "files/CacheFile.h"
+#include "unsplash/UnsplashStoredJson.h"
 
 #include <QFileInfo>
 
@@ -30,19 +31,13 @@ const StateRow& row(UnsplashPortfolioState state)
 
 Json dateText(const QDateTime& date)
 {
-    return json::isoString(date);
+    return detail_UnsplashStoredJson::wholeSecondDate(date);
 }
 
 /// Only the form the file is written in: UTC, whole seconds, "Z".
 QDateTime strictDate(const Json& value)
 {
-    if (!value.is_string())
-        throw DecodingError(QStringLiteral("Datum als Text erwartet"));
-    const QString text = value.get<QString>();
-    const auto date = json::dateFromIso(text);
-    if (!date || json::isoString(*date) != text)
-        throw DecodingError(QStringLiteral("Kein Datum in ganzen Sekunden UTC: ") + text);
-    return *date;
+    return detail_UnsplashStoredJson::strictWholeSecondDate(value);
 }
 
 std::optional<QDateTime> optionalDate(const Json& object, const char* key)

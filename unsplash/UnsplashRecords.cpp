@@ -27,6 +27,11 @@ bool isValidPhotoID(const QString& id)
 
 using namespace detail_UnsplashStoredJson;
 
+bool UnsplashPhoto::isValidID(const QString& id)
+{
+    return detail_UnsplashRecords::isValidPhotoID(id);
+}
+
 Json UnsplashExif::toJson() const
 {
     Json json = Json::object();

@@ -59,6 +59,9 @@ struct UnsplashPhoto {
     /// model or exposure time is present; views and downloads from the
     /// statistics, else from the photo itself; likes 0 when absent.
     static UnsplashPhoto fromAPI(const APIPhoto& api);
+    /// The id rule of replies: 1 to 64 of "A-Za-z0-9_-". An id read back
+    /// from a stored file has not passed it.
+    static bool isValidID(const QString& id);
 
     /// Keys as the field names; the optional ones left out when absent.
     Json toJson(const json::DateCoding& dates) const;

@@ -4,9 +4,11 @@
 // an optional member is left out when absent and may be missing when read;
 // URLs are stored as their absolute text. Readers throw DecodingError.
 
+#include "core/DateCoding.h"
 #include "core/Json.h"
 #include "core/KelvastError.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 
@@ -79,6 +81,31 @@ inline bool requiredBool(const Json& json, const char* key)
     if (!member.is_boolean())
         throw DecodingError(QStringLiteral("Wahrheitswert erwartet: ") + QLatin1String(key));
     return member.get<bool>();
+}
+
+/// A date as the module's files write it: ISO-8601 in UTC, whole seconds,
+/// "Z" ("2026-03-14T09:26:53Z").
+inline Json wholeSecondDate(const QDateTime& date)
+{
+    return json::isoString(date);
+}
+
+/// Only that form: a fraction or an offset does not read.
+inline QDateTime strictWholeSecondDate(const Json& value)
+{
+    if (!value.is_string())
+        throw DecodingError(QStringLiteral("Datum als Text erwartet"));
+    const QString text = value.get<QString>();
+    const std::optional<QDateTime> date = json::dateFromIso(text);
+    if (!date || json::isoString(*date) != text)
+        throw DecodingError(QStringLiteral("Kein Datum in ganzen Sekunden UTC: ") + text);
+    return *date;
+}
+
+/// The date form of the module's files, for records that take one.
+inline json::DateCoding wholeSecondDates()
+{
+    return json::DateCoding{&wholeSecondDate, &strictWholeSecondDate};
 }
 
 } // namespace kelvast::unsplash::detail_UnsplashStoredJson

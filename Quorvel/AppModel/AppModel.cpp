@@ -122,6 +122,10 @@ std::unique_ptr<CollectionStore> AppServices::makeCollections()
 {
     return std::make_unique<CollectionStore>();
 }
+std::unique_ptr<PostPrepService> AppServices::makePostPrep()
+{
+    return std::make_unique<PostPrepService>();
+}
 
 std::unique_ptr<OrganizeWatcher> AppServices::makeOrganizeWatcher()
 {
@@ -195,7 +199,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_releases = services->makeReleases();
     m_workflow = services->makeWorkflow();
     m_rejects = std::make_unique<RejectService>();
-    m_posting = std::make_unique<PostPrepService>();
+    m_posting = services->makePostPrep();
     connect(this, &AppModel::viewerChanged, this, &AppModel::inspectedItemsChanged);
     connect(this, &AppModel::selectionInfoChanged, this, &AppModel::inspectedItemsChanged);
     m_edited = services->makeEdited();
@@ -414,6 +418,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();
+    // The polling pass has the assignments of every team project follow
+    // their refreshed folder.
+    m_team->reloadTeamAssignments = [weak](const QUuid& connectionID) {
+        return weak ? weak->m_assignments->reload(AssignmentScope::team(connectionID)) : QtFuture::makeReadyFuture();
+    };
     // Publishing now hands the edited files to Edits as the hand-off does.
     m_team->handOffToEdits = [weak](const QStringList& files, const QString& title,
                                     const std::optional<QString>& caption) {
@@ -504,6 +513,9 @@ void AppModel::setShowsInspector(bool shows)
 
 void AppModel::setSetupCardSecured(bool secured)
 {
+    // A card once secured stays secured.
+    if (m_setupCardSecured && !secured)
+        return;
     kelvast::SetupJourney::writeCardSecured(kelvast::platform::Defaults::standard(), secured);
     assign(m_setupCardSecured, secured, &AppModel::setupCardSecuredChanged);
 }

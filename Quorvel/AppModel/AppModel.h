@@ -181,6 +181,7 @@ public:
     bool showsInspector() const { return m_showsInspector; }
     void setShowsInspector(bool shows);
     bool setupCardSecured() const { return m_setupCardSecured; }
+    /// Once true it stays true: a later false is ignored.
     void setSetupCardSecured(bool secured);
     const std::set<kelvast::SetupJourney::Step>& setupSkipped() const { return m_setupSkipped; }
     void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps);
@@ -600,6 +601,9 @@ public:
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
     QHash<QString, QString> adventureTitles() const;
+    /// The first adventure of the library, in the library's order, whose
+    /// folder followed by "/" begins the library path; none when none does.
+    std::optional<kelvast::Trip> trip(const QString& containing) const;
     /// The material of every posted assignment, personal and team.
     QSet<kelvast::RelativePath> postedPaths() const;
     /// The library files whose content lies in OneDrive, under any name;
@@ -629,6 +633,18 @@ public:
     QList<Place> statusPlaces(const kelvast::Trip& trip) const;
     /// Drive label and folder name of a folder joined by " · "; empty without a folder.
     static QString locationLabel(const std::optional<QString>& folder);
+
+    // ---- the setup journey (AppModelJourney.cpp) -------------------------------
+    /// Which setup steps are done, read from the live stores now. GUI thread
+    /// only; reads no file and changes nothing. `modeChosen`, when given,
+    /// stands for the stored answer how the user works.
+    kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen = std::nullopt) const;
+    /// The journey of the usage mode with the facts now and the skipped steps.
+    kelvast::SetupJourney setupJourney() const;
+    /// Calls `changed` in `context` after every change of what the journey
+    /// reads (the stores behind the facts, the usage mode, the skipped
+    /// steps, the hidden reminder).
+    void connectJourneyChanges(QObject* context, const std::function<void()>& changed);
 
     // ---- the card report (CardReportService.cpp) -------------------------------
     /// The backup report of a card session as of `now`: what became of every

@@ -45,6 +45,7 @@ public:
     virtual std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets();
     virtual std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher();
     virtual std::unique_ptr<CollectionStore> makeCollections();
+    virtual std::unique_ptr<PostPrepService> makePostPrep();
     virtual std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive);
     virtual std::unique_ptr<NightUploadService> makeNightUpload(Protection& protection);
     virtual std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& protection,

@@ -76,6 +76,14 @@ QHash<QString, QString> AppModel::adventureTitles() const
     return titles;
 }
 
+std::optional<kelvast::Trip> AppModel::trip(const QString& containing) const
+{
+    for (const kelvast::Trip& trip : m_library->trips())
+        if (containing.startsWith(trip.folder + QLatin1Char('/')))
+            return trip;
+    return std::nullopt;
+}
+
 QSet<RelativePath> AppModel::postedPaths() const
 {
     QSet<RelativePath> posted;

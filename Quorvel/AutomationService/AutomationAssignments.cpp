@@ -2,6 +2,7 @@
 
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationPromises.h"
+#include "Quorvel/AutomationService/AutomationTeam.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -14,6 +15,7 @@
 #include "core/Unicode.h"
 #include "mcp/MCPForeignText.h"
 #include "mcp/MCPToolPolicy.h"
+#include "team/TeamBoard.h"
 #include "workflow/PostTime.h"
 
 #include <QPromise>
@@ -21,6 +23,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace quorvel::AutomationAssignments {
@@ -35,10 +38,13 @@ using kelvast::RelativePath;
 using kelvast::TeamUIError;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentFormat;
+using kelvast::tasks::AssignmentPage;
 using kelvast::tasks::AssignmentStatus;
 using kelvast::tasks::AssignmentTemplate;
+using kelvast::tasks::PageKind;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamMember;
+using kelvast::team::TeamPost;
 
 using namespace automation_promises;
 
@@ -55,6 +61,72 @@ QString dueText(const QDateTime& date)
 QString lowered(const QString& text)
 {
     return text.toLower();
+}
+
+/// The instant of a date as a memo key; every invalid date shares one.
+qint64 instantKey(const QDateTime& date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+QString uuidWord(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> connectionOf(const AssignmentScope& scope)
+{
+    return scope.isTeam() ? std::optional<QUuid>(scope.teamID()) : std::nullopt;
+}
+
+/// The current time as the service reads it; the clock when it is gone.
+QDateTime nowOf(const QPointer<AutomationService>& service)
+{
+    return service ? service->now() : QDateTime::currentDateTimeUtc();
+}
+
+/// "page muss briefing, script, … sein."
+QString pageKindsMessage()
+{
+    QStringList words;
+    for (const PageKind kind : kelvast::tasks::allPageKinds)
+        words << kelvast::tasks::toString(kind);
+    return QStringLiteral("page muss ") + words.join(QStringLiteral(", ")) + QStringLiteral(" sein.");
+}
+
+/// The assignment block and one block per page.
+QString assignmentText(const AssignmentEntry& entry, AutomationModel& model, const QDateTime& now, const QString& tag)
+{
+    const Assignment& assignment = entry.assignment;
+    QStringList head{assignmentLine(entry, model, now)};
+    if (const std::optional<QString>& client = assignment.client())
+        head << QStringLiteral("Kunde: ") + *client;
+    if (!assignment.material.isEmpty()) {
+        QStringList paths;
+        for (const RelativePath& path : assignment.material)
+            paths << path.string();
+        head << QStringLiteral("Material: ") + paths.join(QStringLiteral(", "));
+    }
+    if (!assignment.steps.isEmpty()) {
+        QStringList steps;
+        for (const kelvast::tasks::AssignmentStep& step : assignment.steps)
+            steps << (step.isDone ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + step.title;
+        head << QStringLiteral("Schritte: ") + steps.join(QStringLiteral("; "));
+    }
+    const QString origin = scopeOrigin(connectionOf(entry.scope), model);
+    QStringList pieces{
+        MCPForeignText::block(head.join(QLatin1Char('\n')), QStringLiteral("Auftrag"), std::nullopt, origin, tag)};
+    qsizetype number = 0;
+    for (const AssignmentPage& page : assignment.allPages()) {
+        QString heading = QStringLiteral("\n## Seite ") + QString::number(++number) + QStringLiteral(" (")
+            + kelvast::tasks::toString(page.kind) + QLatin1Char(')');
+        if (const kelvast::tasks::MarkdownBlocks::TaskCounts counts = page.taskCounts(); counts.total > 0)
+            heading += QStringLiteral(" · ") + QString::number(counts.done) + QStringLiteral(" von ")
+                + QString::number(counts.total) + QStringLiteral(" erledigt");
+        pieces << heading + QLatin1Char('\n')
+                + MCPForeignText::block(page.body, QStringLiteral("Seite"), page.title, origin, tag);
+    }
+    return pieces.join(QLatin1Char('\n'));
 }
 
 /// The non-empty pieces of a name split at spaces.
@@ -108,7 +180,9 @@ using namespace detail_AutomationAssignments;
 
 const QStringList& toolNames()
 {
-    static const QStringList names{QStringLiteral("create_assignment"), QStringLiteral("list_assignment_templates")};
+    static const QStringList names{QStringLiteral("list_assignments"), QStringLiteral("create_assignment"),
+                                   QStringLiteral("list_assignment_templates"), QStringLiteral("get_assignment"),
+                                   QStringLiteral("write_assignment_page")};
     return names;
 }
 
@@ -117,13 +191,25 @@ AutomationService::GroupHandler group()
     return AutomationService::textGroup(
         [](AutomationService& service, AutomationModel& model,
            const AutomationService::CallContext& context) -> QFuture<std::optional<QString>> {
-            if (context.name == QLatin1String("create_assignment")) {
-                const AutomationArguments arguments(context.arguments);
-                return createAssignment(arguments, service, model, context.answerTag)
-                    .then(QtFuture::Launch::Sync, [](const QString& text) { return std::optional<QString>(text); });
-            }
-            if (context.name == QLatin1String("list_assignment_templates"))
+            const auto answered = [](QFuture<QString> answer) {
+                return answer.then(QtFuture::Launch::Sync,
+                                   [](const QString& text) { return std::optional<QString>(text); });
+            };
+            const QString& name = context.name;
+            if (name == QLatin1String("list_assignments"))
+                return answered(
+                    listAssignments(AutomationArguments(context.arguments), service, model, context.answerTag));
+            if (name == QLatin1String("create_assignment"))
+                return answered(
+                    createAssignment(AutomationArguments(context.arguments), service, model, context.answerTag));
+            if (name == QLatin1String("list_assignment_templates"))
                 return QtFuture::makeReadyFuture(std::optional<QString>(listAssignmentTemplates(model)));
+            if (name == QLatin1String("get_assignment"))
+                return answered(
+                    getAssignment(AutomationArguments(context.arguments), service, model, context.answerTag));
+            if (name == QLatin1String("write_assignment_page"))
+                return answered(
+                    writeAssignmentPage(AutomationArguments(context.arguments), service, model, context.answerTag));
             return QtFuture::makeReadyFuture(std::optional<QString>());
         });
 }
@@ -277,6 +363,200 @@ QString listAssignmentTemplates(AutomationModel& model)
     return lines.join(QLatin1Char('\n'));
 }
 
+// ---- list_assignments, get_assignment, write_assignment_page ------------------------
+
+QFuture<QString> listAssignments(const AutomationArguments& arguments, AutomationService& service,
+                                 AutomationModel& model, const QString& tag)
+{
+    if (arguments.flag(QStringLiteral("mine")))
+        return AutomationTeam::myWorkOverview(service, model, tag);
+    auto promise = startedPromise<QString>();
+    QPointer<AutomationService> weakService(&service);
+    // The model owns the assignment service that carries the continuation:
+    // while it runs, the model is there.
+    AutomationModel* current = &model;
+    continueWith(&model.assignments(), readAgain(model), promise,
+                 [promise, weakService, current, arguments, tag](const QFuture<void>&) {
+                     fulfil(promise, assignmentListing(arguments, *current, nowOf(weakService), tag));
+                 });
+    return promise->future();
+}
+
+QString assignmentListing(const AutomationArguments& arguments, AutomationModel& model, const QDateTime& now,
+                          const QString& tag)
+{
+    AssignmentService& assignments = model.assignments();
+    // The filters, in their order.
+    const std::optional<QString> project = arguments.string(QStringLiteral("project"));
+    std::optional<QString> person;
+    if (const std::optional<QString> text = arguments.string(QStringLiteral("person"))) {
+        person = personFilterAddress(*text, model);
+        if (!person)
+            person = lowered(kelvast::unicode::trimmed(*text));
+    }
+    std::optional<AssignmentFormat> format;
+    if (const std::optional<QString> text = arguments.string(QStringLiteral("format")))
+        format = kelvast::tasks::assignmentFormatFromString(*text);
+    std::optional<AssignmentStatus> status;
+    if (const std::optional<QString> text = arguments.string(QStringLiteral("status")))
+        status = statusFromText(*text);
+    const std::optional<QString> adventure = arguments.string(QStringLiteral("adventure"));
+
+    AssignmentLines lines(model, now);
+    const QString foldedProject = project ? AutomationArguments::folded(*project) : QString();
+    QHash<AssignmentScope, bool> projectMatches;
+    const QList<AssignmentEntry>& entries = assignments.entries();
+    QList<Assignment> kept;
+    QHash<QUuid, qsizetype> firstKept;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const AssignmentEntry& entry = entries[i];
+        const Assignment& assignment = entry.assignment;
+        if (assignment.archived)
+            continue;
+        if (adventure && assignment.adventureID != adventure)
+            continue;
+        if (person && assignment.assignee != person)
+            continue;
+        if (format && assignment.format != *format)
+            continue;
+        if (status && assignment.status != *status)
+            continue;
+        if (project) {
+            auto known = projectMatches.constFind(entry.scope);
+            if (known == projectMatches.cend())
+                known = projectMatches.insert(
+                    entry.scope, AutomationArguments::folded(lines.storeTitle(entry.scope)) == foldedProject);
+            if (!*known)
+                continue;
+        }
+        kept << assignment;
+        // Each line shows the first kept entry of its id.
+        if (!firstKept.contains(assignment.id))
+            firstKept.insert(assignment.id, i);
+    }
+
+    const QStringList teamLines = unlinkedTeamPostLines(project, model, now);
+    if (kept.isEmpty() && teamLines.isEmpty())
+        return entries.isEmpty() ? QStringLiteral("Noch keine Aufträge.")
+                                 : QStringLiteral("Kein Auftrag passt zu diesem Filter.");
+
+    const qsizetype count = kept.size() + teamLines.size();
+    QStringList out;
+    const kelvast::tasks::AssignmentBoard board(std::move(kept), {}, false);
+    out.reserve(board.assignments().size() + 2);
+    for (const Assignment& assignment : board.assignments())
+        out << QStringLiteral("• ") + lines.line(entries[firstKept.value(assignment.id)]);
+    if (!teamLines.isEmpty())
+        out << QStringLiteral("Team-Posts ohne Auftrag:\n") + teamLines.join(QLatin1Char('\n'));
+    // The board orders shot wishes by themselves: a board of the wishes alone
+    // lists them as the whole board does.
+    QList<kelvast::tasks::ShotRequest> requests;
+    for (const ShotEntry& shot : assignments.shots())
+        requests << shot.request;
+    QStringList wishes;
+    for (const kelvast::tasks::ShotRequest& request :
+         kelvast::tasks::AssignmentBoard({}, std::move(requests), false).openShotRequests())
+        wishes << request.text
+                + (request.place && !request.place->isEmpty() ? QStringLiteral(" (") + *request.place + QLatin1Char(')')
+                                                              : QString());
+    if (!wishes.isEmpty())
+        out << QStringLiteral("Offene Shot-Wünsche: ") + wishes.join(QStringLiteral("; "));
+
+    const QString sentence =
+        count == 1 ? QStringLiteral("Ein Eintrag.") : QString::number(count) + QStringLiteral(" Einträge.");
+    return sentence + QLatin1Char('\n')
+        + MCPForeignText::block(out.join(QLatin1Char('\n')), QStringLiteral("Aufträge"), std::nullopt,
+                                AutomationTeam::listingOrigin(), tag);
+}
+
+QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service,
+                               AutomationModel& model, const QString& tag)
+{
+    auto promise = startedPromise<QString>();
+    QPointer<AutomationService> weakService(&service);
+    AutomationModel* current = &model;
+    continueWith(&model.assignments(), findEntry(arguments, model), promise,
+                 [promise, weakService, current, tag](const QFuture<AssignmentEntry>& found) {
+                     fulfil(promise, assignmentText(found.result(), *current, nowOf(weakService), tag));
+                 });
+    return promise->future();
+}
+
+QFuture<QString> writeAssignmentPage(const AutomationArguments& arguments, AutomationService& service,
+                                     AutomationModel& model, const QString& tag)
+{
+    auto promise = startedPromise<QString>();
+    QPointer<AutomationService> weakService(&service);
+    AutomationModel* current = &model;
+    AssignmentService& assignments = model.assignments();
+    // 1. the assignment
+    continueWith(&assignments, findEntry(arguments, model), promise, [promise, weakService, current, arguments,
+                                                                       tag](const QFuture<AssignmentEntry>& found) {
+        const AssignmentEntry entry = found.result();
+        // 2. the page's kind, 3. the text, 4. the title
+        const std::optional<QString> kindText = arguments.string(QStringLiteral("page"));
+        const std::optional<PageKind> kind = kindText ? kelvast::tasks::pageKindFromString(*kindText) : std::nullopt;
+        if (!kind)
+            throw TeamUIError(pageKindsMessage());
+        const std::optional<QString> text = arguments.string(QStringLiteral("text"));
+        if (!text)
+            throw TeamUIError(QStringLiteral("Es fehlt text."));
+        const std::optional<QString> title = arguments.string(QStringLiteral("title"));
+        // 5. a page of its own needs a title with more than blanks
+        if (*kind == PageKind::custom && (!title || kelvast::unicode::trimmedSpaces(*title).isEmpty()))
+            throw TeamUIError(QStringLiteral("Eine eigene Seite braucht title."));
+        // 6. append
+        const bool append = arguments.flag(QStringLiteral("append"));
+        const QString displayTitle = title ? *title : kelvast::tasks::label(*kind);
+        // 7.
+        const bool inTeam = entry.scope.isTeam();
+        AssignmentService& assignments = current->assignments();
+
+        if (!kelvast::MCPToolPolicy::needsConfirmation(QStringLiteral("write_assignment_page"), arguments.values(),
+                                                       inTeam)) {
+            continueWith(&assignments,
+                         performPageWrite(*current, entry, *kind, title, *text, append, displayTitle, tag), promise,
+                         [promise](const QFuture<QString>& written) { fulfil(promise, written.result()); });
+            return;
+        }
+        if (!weakService)
+            throw TeamUIError(QStringLiteral("Quorvel beendet sich gerade."));
+
+        // 8. the confirmation
+        const qsizetype limit = ConfirmationText::foreignLimit;
+        const QString label = append ? QStringLiteral("Wird angehängt") : QStringLiteral("Neuer Text");
+        AutomationService::Confirmation confirmation;
+        confirmation.id = QUuid::createUuid();
+        confirmation.title = ConfirmationText::Builder()
+                                 .own(QStringLiteral("Claude möchte im Auftrag "))
+                                 .foreign(entry.assignment.title, limit)
+                                 .own(QStringLiteral(" die Seite "))
+                                 .foreign(displayTitle, limit)
+                                 .own(append ? QStringLiteral(" ergänzen") : QStringLiteral(" schreiben"))
+                                 .build();
+        confirmation.message = ConfirmationText::Builder()
+                                   .own(label + QStringLiteral(": "))
+                                   .text(ConfirmationText::longText(*text, briefingLimit))
+                                   .own(QStringLiteral(". Das sieht das ganze Team."))
+                                   .build();
+        confirmation.confirmTitle = append ? QStringLiteral("Ergänzen") : QStringLiteral("Schreiben");
+        if (std::optional<ConfirmationDetail> detail = ConfirmationDetail::full(label, *text, briefingLimit))
+            confirmation.details << *detail;
+        QPointer<AssignmentService> weak(&assignments);
+        confirmation.action = [weak, current, entry, kind = *kind, title, text = *text, append, displayTitle,
+                               tag]() -> QFuture<QString> {
+            if (!weak)
+                return failedWith<QString>(
+                    std::make_exception_ptr(TeamUIError(QStringLiteral("Quorvel beendet sich gerade."))));
+            // The model owns the assignment service: it is still there.
+            return performPageWrite(*current, entry, kind, title, text, append, displayTitle, tag);
+        };
+        // 9.
+        fulfil(promise, weakService->proposeConfirmation(std::move(confirmation), *current));
+    });
+    return promise->future();
+}
+
 // ---- look-ups ---------------------------------------------------------------------
 
 QFuture<AssignmentEntry> findEntry(const AutomationArguments& arguments, AutomationModel& model)
@@ -375,6 +655,168 @@ QString templateLine(const AssignmentTemplate& assignmentTemplate)
     if (!assignmentTemplate.isBuiltIn)
         parts << QStringLiteral("eigene");
     parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QFuture<void> readAgain(AutomationModel& model)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    TeamService& team = model.team();
+    QPointer<AssignmentService> weak(&model.assignments());
+    kelvast::whenFinished(&team, team.refreshAll(), [promise, weak](const QFuture<void>&) {
+        if (!weak)
+            return; // dropping the promise cancels the call: Quorvel is ending
+        kelvast::whenFinished(weak.data(), weak->reloadAll(), [promise](const QFuture<void>&) { promise->finish(); });
+    });
+    return promise->future();
+}
+
+// ---- lines ---------------------------------------------------------------------------
+
+std::optional<AssignmentStatus> statusFromText(const QString& text)
+{
+    if (const std::optional<AssignmentStatus> exact = kelvast::tasks::assignmentStatusFromString(text))
+        return exact;
+    for (const AssignmentStatus status : kelvast::tasks::allAssignmentStatuses)
+        if (AutomationArguments::equalIgnoringCase(kelvast::tasks::label(status), text))
+            return status;
+    return std::nullopt;
+}
+
+std::optional<QString> personFilterAddress(const QString& text, AutomationModel& model)
+{
+    if (meWords().contains(lowered(text)))
+        return std::nullopt;
+    AssignmentService& assignments = model.assignments();
+    QList<TeamMember> members;
+    for (const AssignmentScope& scope : assignments.teamScopes())
+        members << assignments.members(scope);
+    if (const std::optional<TeamMember> member = matchMember(text, members))
+        return member->email;
+    return std::nullopt;
+}
+
+QString assignmentLine(const AssignmentEntry& entry, AutomationModel& model, const QDateTime& now)
+{
+    return AssignmentLines(model, now).line(entry);
+}
+
+QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model,
+                                  const QDateTime& now)
+{
+    QSet<QUuid> linked;
+    for (const AssignmentEntry& entry : model.assignments().entries()) {
+        if (entry.assignment.teamPostID)
+            linked.insert(*entry.assignment.teamPostID);
+        linked.insert(entry.assignment.id);
+    }
+    TeamService& team = model.team();
+    QStringList lines;
+    for (const TeamConnection& connection : team.connections()) {
+        if (project && !AutomationArguments::equalIgnoringCase(connection.projectName, *project))
+            continue;
+        const std::shared_ptr<const kelvast::team::TeamProjectState> state = team.state(connection);
+        if (!state)
+            continue;
+        const kelvast::team::TeamBoard board(state->posts);
+        for (const TeamPost& post : board.posts()) {
+            if (linked.contains(post.id) || (post.sourcePostID && linked.contains(*post.sourcePostID)))
+                continue;
+            lines << QStringLiteral("• ") + connection.projectName + QStringLiteral(": ")
+                    + AutomationTeam::teamPostLine(post, connection, model, now);
+        }
+    }
+    return lines;
+}
+
+AssignmentLines::AssignmentLines(AutomationModel& model, QDateTime now)
+    : m_model(model), m_now(std::move(now)), m_local(QTimeZone::systemTimeZone()),
+      m_home(WorkflowStore::homeTimeZone())
+{
+}
+
+const QString& AssignmentLines::storeTitle(const AssignmentScope& scope)
+{
+    auto known = m_titles.find(scope);
+    if (known == m_titles.end())
+        known = m_titles.insert(scope, m_model.assignments().title(scope));
+    return *known;
+}
+
+const TeamPost* AssignmentLines::teamPost(const Assignment& assignment)
+{
+    // The rule of the team service's look-up (by the team post id, else by
+    // the post shared from the assignment, the first in the connections'
+    // order), over an index made once for all lines.
+    if (!m_indexed) {
+        m_indexed = true;
+        TeamService& team = m_model.team();
+        for (const TeamConnection& connection : team.connections())
+            if (const std::shared_ptr<const kelvast::team::TeamProjectState> state = team.state(connection))
+                for (const TeamPost& post : state->posts) {
+                    if (!m_postsByID.contains(post.id))
+                        m_postsByID.insert(post.id, post);
+                    if (post.sourcePostID && !m_postsBySource.contains(*post.sourcePostID))
+                        m_postsBySource.insert(*post.sourcePostID, post);
+                }
+    }
+    if (assignment.teamPostID)
+        if (const auto found = m_postsByID.constFind(*assignment.teamPostID); found != m_postsByID.cend())
+            return &*found;
+    const auto shared = m_postsBySource.constFind(assignment.id);
+    return shared == m_postsBySource.cend() ? nullptr : &*shared;
+}
+
+QString AssignmentLines::line(const AssignmentEntry& entry)
+{
+    const Assignment& assignment = entry.assignment;
+    QString person;
+    if (assignment.assignee) {
+        QHash<QString, QString>& names = m_names[entry.scope];
+        auto known = names.constFind(*assignment.assignee);
+        if (known == names.cend())
+            known = names.insert(*assignment.assignee,
+                                 m_model.assignments().personName(assignment.assignee, entry.scope));
+        person = *known;
+    } else {
+        person = m_model.assignments().personName(std::nullopt, entry.scope);
+    }
+    QStringList parts{assignment.title, kelvast::tasks::label(assignment.status), assignment.formatSummary(),
+                      QStringLiteral("für ") + person};
+    if (assignment.due) {
+        const qint64 key = instantKey(*assignment.due);
+        auto known = m_dueTexts.constFind(key);
+        if (known == m_dueTexts.cend())
+            known = m_dueTexts.insert(key,
+                                      QStringLiteral("bis ")
+                                          + kelvast::GermanFormat::weekdayDayMonth(*assignment.due, m_local));
+        parts << *known;
+    }
+    if (assignment.postAt) {
+        const qint64 key = instantKey(*assignment.postAt);
+        auto known = m_postTexts.constFind(key);
+        if (known == m_postTexts.cend())
+            known = m_postTexts.insert(key,
+                                       QStringLiteral("Post ")
+                                           + kelvast::postTimeText(*assignment.postAt, m_home, m_local));
+        parts << *known;
+    }
+    if (assignment.isOverdue(m_now))
+        parts << QStringLiteral("überfällig");
+    if (const TeamPost* post = teamPost(assignment))
+        parts << QStringLiteral("Team-Post: ") + kelvast::team::label(post->status);
+    if (!assignment.material.isEmpty())
+        parts << QString::number(assignment.material.size()) + QStringLiteral(" Verweise");
+    if (!assignment.versions.isEmpty()) {
+        QStringList versions;
+        for (const kelvast::tasks::AssignmentVersion& version : assignment.versions)
+            versions << version.label() + (version.approved ? QStringLiteral(" ✓") : QString());
+        parts << QStringLiteral("Versionen ") + versions.join(QStringLiteral(", "));
+    }
+    if (assignment.adventureID)
+        parts << *assignment.adventureID;
+    parts << storeTitle(entry.scope) << QStringLiteral("ID ") + uuidWord(assignment.id);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -635,6 +1077,28 @@ QFuture<QString> performShotWish(AutomationModel& model, QString text, std::opti
         fulfil(promise, QStringLiteral("Shot-Wunsch ") + fenced(text, tag)
                             + QStringLiteral(" steht auf der Liste für den nächsten Drehtag."));
     });
+    return promise->future();
+}
+
+QFuture<QString> performPageWrite(AutomationModel& model, AssignmentEntry entry, PageKind kind,
+                                  std::optional<QString> title, QString text, bool append, QString displayTitle,
+                                  QString tag)
+{
+    auto promise = startedPromise<QString>();
+    AssignmentService& assignments = model.assignments();
+    AssignmentService::Change change = [kind, title, text, append](Assignment& assignment, const QString& me) {
+        assignment.writePage(kind, title, text, append, me, QDateTime::currentDateTimeUtc());
+    };
+    continueWith(&assignments, assignments.update(entry.assignment.id, change), promise,
+                 [promise, kind, title, text, append, displayTitle, tag](const QFuture<Assignment>& done) {
+                     const Assignment updated = done.result();
+                     const std::optional<AssignmentPage> page = updated.page(kind, title);
+                     const qsizetype characters = kelvast::unicode::graphemeCount(page ? page->body : text);
+                     fulfil(promise, QStringLiteral("Seite ") + fenced(page ? page->title : displayTitle, tag)
+                                         + QStringLiteral(" im Auftrag ") + fenced(updated.title, tag)
+                                         + (append ? QStringLiteral(" ergänzt, ") : QStringLiteral(" geschrieben, "))
+                                         + QString::number(characters) + QStringLiteral(" Zeichen."));
+                 });
     return promise->future();
 }
 

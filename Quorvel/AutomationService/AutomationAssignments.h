@@ -16,11 +16,15 @@
 
 #include "core/Calendar.h"
 #include "mcp/ConfirmationText.h"
+#include "tasks/AssignmentPage.h"
 #include "tasks/AssignmentTemplate.h"
 #include "team/TeamConnection.h"
+#include "team/TeamPost.h"
 #include "team/TeamProject.h"
 
+#include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -41,6 +45,25 @@ AutomationService::GroupHandler group();
 
 // ---- tools -------------------------------------------------------------------
 
+/// The assignments of every store, one line each, filtered by "project",
+/// "person", "format", "status" and "adventure", then the team posts no
+/// assignment stands for and the open shot wishes. With "mine" true the
+/// personal work overview instead. Reads only and never fails; it waits
+/// for every team project and store to be read again first.
+QFuture<QString> listAssignments(const AutomationArguments& arguments, AutomationService& service,
+                                 AutomationModel& model, const QString& tag);
+/// The listing from what the services hold now.
+QString assignmentListing(const AutomationArguments& arguments, AutomationModel& model, const QDateTime& now,
+                          const QString& tag);
+/// One assignment in full: its line, client, material and steps, then
+/// every page with its checklist count.
+QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service,
+                               AutomationModel& model, const QString& tag);
+/// Writes or appends to one page of an assignment: at once in the personal
+/// store, after the user agreed in a team project.
+QFuture<QString> writeAssignmentPage(const AutomationArguments& arguments, AutomationService& service,
+                                     AutomationModel& model, const QString& tag);
+
 QFuture<QString> createAssignment(const AutomationArguments& arguments, AutomationService& service,
                                   AutomationModel& model, const QString& tag);
 /// The same, with bare days read in `calendar`'s zone.
@@ -54,6 +77,9 @@ QString listAssignmentTemplates(AutomationModel& model);
 /// The assignment "assignment" names; after one reload of every store
 /// looked up again.
 QFuture<AssignmentEntry> findEntry(const AutomationArguments& arguments, AutomationModel& model);
+/// Every team project read again from its folder, then every store; the
+/// failures of either are not reported (the answers show what is loaded).
+QFuture<void> readAgain(AutomationModel& model);
 /// As `findEntry`, but none when the text names a team post instead.
 QFuture<std::optional<AssignmentEntry>> findEntryOrTeamPost(const AutomationArguments& arguments,
                                                             AutomationModel& model);
@@ -65,6 +91,54 @@ std::optional<QUuid> resolveProject(const AutomationArguments& arguments, const 
 /// The template's id and name, format, length, lead time, steps and the
 /// custom mark, joined by " · ".
 QString templateLine(const kelvast::tasks::AssignmentTemplate& assignmentTemplate);
+
+// ---- lines ---------------------------------------------------------------------
+
+/// A status's file word exactly, else the first status whose German title
+/// equals the text ignoring letter case.
+std::optional<kelvast::tasks::AssignmentStatus> statusFromText(const QString& text);
+/// The address of the team member a person text names, over the members
+/// of every connected project; none for a word that stands for the user.
+std::optional<QString> personFilterAddress(const QString& text, AutomationModel& model);
+/// Title, status, format, person, due, post time, overdue mark, team post,
+/// references, versions, adventure, store and id, joined by " · ".
+QString assignmentLine(const AssignmentEntry& entry, AutomationModel& model, const QDateTime& now);
+/// "• " + project + ": " + the post's line, for every team post that no
+/// assignment names (as its team post or as the one it was shared from),
+/// in the connections' order and each project's planning order; only the
+/// projects of that name when one is given.
+QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model,
+                                  const QDateTime& now);
+
+/// The assignment lines of one answer. The facts many lines share (a
+/// store's title, a person's name, which team post an assignment has) are
+/// looked up once per answer; the answer reads the services as they are
+/// when it is built, on the GUI thread.
+class AssignmentLines {
+public:
+    AssignmentLines(AutomationModel& model, QDateTime now);
+    QString line(const AssignmentEntry& entry);
+    /// The store title of a scope, as `AssignmentService::title` gives it.
+    const QString& storeTitle(const AssignmentScope& scope);
+
+private:
+    const kelvast::team::TeamPost* teamPost(const kelvast::tasks::Assignment& assignment);
+
+    AutomationModel& m_model;
+    QDateTime m_now;
+    QTimeZone m_local;
+    QTimeZone m_home;
+    QHash<AssignmentScope, QString> m_titles;
+    QHash<AssignmentScope, QHash<QString, QString>> m_names;
+    /// The texts of due dates and post times by instant: many assignments
+    /// share one (a bare day's due date is its evening).
+    QHash<qint64, QString> m_dueTexts;
+    QHash<qint64, QString> m_postTexts;
+    bool m_indexed = false;
+    /// The first post of each id, and of each assignment it was shared from.
+    QHash<QUuid, kelvast::team::TeamPost> m_postsByID;
+    QHash<QUuid, kelvast::team::TeamPost> m_postsBySource;
+};
 
 // ---- team routing --------------------------------------------------------------
 
@@ -111,6 +185,12 @@ QFuture<QString> performAssign(AutomationModel& model, AssignmentEntry entry, st
 QFuture<QString> performShotWish(AutomationModel& model, QString text, std::optional<QString> place,
                                  std::optional<QString> adventureID, AssignmentScope scope, QString tag);
 using FollowUp = std::function<QFuture<QString>()>;
+/// Writes the page through the store (re-read by id) and words what it
+/// holds now; `displayTitle` names it when the written page cannot be
+/// found again.
+QFuture<QString> performPageWrite(AutomationModel& model, AssignmentEntry entry, kelvast::tasks::PageKind kind,
+                                  std::optional<QString> title, QString text, bool append, QString displayTitle,
+                                  QString tag);
 QFuture<QString> performPostTime(AutomationModel& model, AssignmentEntry entry, QDateTime postAt,
                                  std::optional<QString> caption, QString postTimeText, std::optional<FollowUp> followUp,
                                  QString tag);

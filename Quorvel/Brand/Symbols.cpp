@@ -29,6 +29,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("checkmark"),
          QStringLiteral("<path d='M5 12.5l4.5 4.5L19 7.5' fill='none' stroke='C' stroke-width='2.4' "
                         "stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("checklist"),
+         QStringLiteral("<path d='M3.5 6.5l1.6 1.6 3-3.2M3.5 12.5l1.6 1.6 3-3.2M3.5 18.5l1.6 1.6 3-3.2' fill='none' "
+                        "stroke='C' stroke-width='1.7' stroke-linecap='round' stroke-linejoin='round'/><path "
+                        "d='M11.5 6.8h9M11.5 12.8h9M11.5 18.8h9' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/>")},
         {QStringLiteral("checkmark.circle.fill"),
          QStringLiteral("<circle cx='12' cy='12' r='10' fill='C'/><path d='M7.5 12.3l3.2 3.2 5.8-6.5' fill='none' "
                         "stroke='P' stroke-width='2.2' stroke-linecap='round' stroke-linejoin='round'/>")},
@@ -150,6 +155,17 @@ const QHash<QString, QString>& table()
         {QStringLiteral("folder"),
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' "
                         "fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("map"),
+         QStringLiteral("<path d='M3.5 6.5l5-2 7 2.5 5-2v13l-5 2-7-2.5-5 2z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M8.5 4.5v13M15.5 7v13' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("tag"),
+         QStringLiteral("<path d='M3.5 4.5v6.3a1.5 1.5 0 0 0 .44 1.06l8.2 8.2a1.5 1.5 0 0 0 2.12 0l5.7-5.7a1.5 1.5 0 0 "
+                        "0 0-2.12l-8.2-8.2A1.5 1.5 0 0 0 10.7 3.6H4.4a.9.9 0 0 0-.9.9z' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linejoin='round'/><circle cx='8' cy='8' r='1.5' fill='C'/>")},
+        {QStringLiteral("antenna.radiowaves.left.and.right"),
+         QStringLiteral("<circle cx='12' cy='11' r='1.8' fill='C'/><path d='M12 13v7.5M8.2 7.2a5.4 5.4 0 0 0 0 7.6M15.8 "
+                        "7.2a5.4 5.4 0 0 1 0 7.6M5.3 4.3a9.5 9.5 0 0 0 0 13.4M18.7 4.3a9.5 9.5 0 0 1 0 13.4' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("folder.badge.plus"),
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path "

@@ -13,6 +13,7 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
 #include "Quorvel/FolderViews/FolderPage.h"
+#include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -301,7 +302,6 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
     m_split->setHandleWidth(8);
     m_card = new detail_detailcolumn::PageCard(m_split);
     m_inspector = new ImageInspector(model, m_split);
-    m_inspector->setMinimumWidth(220);
     m_split->addWidget(m_card);
     m_split->addWidget(m_inspector);
     m_split->setCollapsible(0, false);

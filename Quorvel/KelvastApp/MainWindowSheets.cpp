@@ -9,7 +9,8 @@
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
-#include "Quorvel/CollectionCreate/RecipeBuilderSheet.h"
+#include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
+#include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
@@ -373,11 +374,17 @@ void MainWindowSheets::makeTriggers()
                  + shown.adding.join(QLatin1Char('\n'));
          },
          [model](QWidget* window) -> QDialog* {
-             // A new collection gets the recipe builder; the other cases
-             // still have their placeholder.
-             if (model && model->collectionSheet()
-                 && model->collectionSheet()->which == CollectionSheet::Case::create)
-                 return new RecipeBuilderSheet(model, window);
+             const std::optional<CollectionSheet> shown = model ? model->collectionSheet() : std::nullopt;
+             if (shown && shown->which == CollectionSheet::Case::create)
+                 return new NewCollectionSheet(model, {}, window);
+             if (shown && shown->which == CollectionSheet::Case::newManual)
+                 return new NewCollectionSheet(model, shown->adding, window);
+             // A collection whose rules a recipe can express gets the recipe
+             // editor; the general collection editor is not built yet.
+             if (shown)
+                 if (const auto collection = model->collections().collection(shown->collectionID))
+                     if (QDialog* editor = CollectionRecipeEditor::make(model, *collection, window))
+                         return editor;
              return placeholderSheet(window, QStringLiteral("Sammlung"));
          },
          [model] {

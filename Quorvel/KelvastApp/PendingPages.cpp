@@ -13,6 +13,7 @@
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
+#include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Brand/Appear.h"
@@ -520,11 +521,21 @@ void AssignmentDetailPage::refreshAssignment()
         }
         m_document->setEntry(*entry);
         m_steps->setEntry(*entry);
+        if (!m_properties) {
+            // Directly under the title, above everything else.
+            m_properties = new AssignmentPropertyRow(*m_model, *entry, 2, this);
+            m_properties->setMaximumWidth(720);
+            m_column->insertWidget(m_column->indexOf(m_title) + 1, m_properties);
+        } else {
+            m_properties->setEntry(*entry);
+        }
     }
     if (m_document) {
         m_document->setVisible(entry.has_value());
         m_steps->setVisible(entry.has_value());
     }
+    if (m_properties)
+        m_properties->setVisible(entry.has_value());
 }
 
 void AssignmentDetailPage::requestPage(std::optional<kelvast::tasks::PageKind> kind)

@@ -43,6 +43,7 @@ class DevicePicker;
 class AppModel;
 class AssignmentCard;
 class AssignmentDocumentView;
+class AssignmentPropertyRow;
 class DraftInboxBarItem;
 class DraftInboxView;
 class StepsList;
@@ -64,10 +65,6 @@ class SecondaryButton;
 class SecureStation;
 class SummitStation;
 class PageBarButton;
-class GentleBreathing;
-class InspectorSection;
-class RatingControl;
-struct CaptureInfo;
 class TripFactsRow;
 class WorkflowStore;
 
@@ -205,6 +202,9 @@ public:
     /// The assignment's pages and its steps, once the assignment is known.
     AssignmentDocumentView* document() const { return m_document; }
     StepsList* steps() const { return m_steps; }
+    /// The assignment's property pills in two columns, under the title, once
+    /// the assignment is known.
+    AssignmentPropertyRow* properties() const { return m_properties; }
     /// Asks the document to show the page of a kind; the page keeps the
     /// request until the document has served it.
     void requestPage(std::optional<kelvast::tasks::PageKind> kind);
@@ -226,6 +226,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     AssignmentDocumentView* m_document = nullptr;
     StepsList* m_steps = nullptr;
+    AssignmentPropertyRow* m_properties = nullptr;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;
 };
 
@@ -339,39 +340,6 @@ private:
     MediaPageHeader* m_header = nullptr;
     PageBarButton* m_more = nullptr;
     QMenu* m_moreMenu = nullptr;
-};
-
-/// The inspector column's content for the inspected recordings: the rating
-/// row and, for one recording, its capture rows; a hint while nothing is
-/// inspected.
-class ImageInspector : public QWidget {
-    Q_OBJECT
-public:
-    explicit ImageInspector(AppModel* model, QWidget* parent = nullptr);
-    ~ImageInspector() override;
-    /// Absent while nothing is inspected.
-    RatingControl* ratingControl() const { return m_rating; }
-    /// The capture section of one recording; absent otherwise.
-    InspectorSection* captureSection() const { return m_capture; }
-    /// The rows shown in the capture section, as label and value.
-    QList<QPair<QString, QString>> captureRows() const;
-    /// The hint while nothing is inspected; absent otherwise.
-    QWidget* emptyState() const { return m_empty; }
-    GentleBreathing* emptyBreathing() const { return m_breathing; }
-
-private:
-    void follow();
-    void showCapture(const CaptureInfo& info);
-
-    QPointer<AppModel> m_model;
-    QVBoxLayout* m_column;
-    QWidget* m_content = nullptr;
-    QStringList m_shownIds;
-    RatingControl* m_rating = nullptr;
-    InspectorSection* m_capture = nullptr;
-    QWidget* m_empty = nullptr;
-    GentleBreathing* m_breathing = nullptr;
-    QFutureWatcher<CaptureInfo>* m_reading = nullptr;
 };
 
 /// The floating bar over a media selection.

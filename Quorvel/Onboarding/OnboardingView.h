@@ -1,8 +1,9 @@
 #pragma once
 
-// The onboarding sheet: a short welcome and the button that finishes it. It
-// closes only through its own button; Escape and the window's close button
-// do nothing.
+// The onboarding sheet: a short welcome, the checklist of the setup journey
+// (one row per step with its state, read from the model again whenever the
+// journey's facts change) and the button that finishes it. It closes only
+// through its own button; Escape and the window's close button do nothing.
 
 #include "Quorvel/AppModel/AppModel.h"
 
@@ -13,6 +14,7 @@ class QLabel;
 
 namespace quorvel {
 
+class JourneySummaryRow;
 class PrimaryButton;
 
 class OnboardingView : public QDialog {
@@ -24,13 +26,19 @@ public:
     bool firstRun() const { return m_firstRun; }
     AppModel* model() const { return m_model; }
     PrimaryButton* finishButton() const { return m_finish; }
+    /// The checklist rows, one per step of the journey, in order.
+    QList<JourneySummaryRow*> stepRows() const;
 
     void reject() override;
 
 private:
+    void buildSteps();
+
     bool m_firstRun;
     QPointer<AppModel> m_model;
     PrimaryButton* m_finish;
+    QWidget* m_steps;
+    bool m_pending = false;
 };
 
 } // namespace quorvel

@@ -51,15 +51,15 @@ public:
         Q_UNUSED(files);
     }
     /// The keys the service works on ("crop:" + key for a crop search): none yet.
-    QSet<QString> working() const { return {}; }
+    virtual QSet<QString> working() const { return {}; }
     /// The stored cover suggestion of a video: none yet.
-    std::optional<kelvast::CoverSuggestion> coverSuggestion(const QString& key) const
+    virtual std::optional<kelvast::CoverSuggestion> coverSuggestion(const QString& key) const
     {
         Q_UNUSED(key);
         return std::nullopt;
     }
     /// The crop proposal with the hand-set frames laid over it: none yet.
-    std::optional<kelvast::CropProposal> cropProposal(const QString& key) const
+    virtual std::optional<kelvast::CropProposal> cropProposal(const QString& key) const
     {
         Q_UNUSED(key);
         return std::nullopt;
@@ -71,13 +71,13 @@ public:
         return false;
     }
     /// Loads or computes the proposal of a photo: nothing yet.
-    void proposeCrops(const MediaItem& item, const QString& folder)
+    virtual void proposeCrops(const MediaItem& item, const QString& folder)
     {
         Q_UNUSED(item);
         Q_UNUSED(folder);
     }
     /// Loads or searches the cover still of a video: nothing yet.
-    void suggestCover(const MediaItem& item, const QString& folder)
+    virtual void suggestCover(const MediaItem& item, const QString& folder)
     {
         Q_UNUSED(item);
         Q_UNUSED(folder);
@@ -100,6 +100,10 @@ public:
 signals:
     /// A crop proposal or a hand-set frame was added or changed.
     void proposalsChanged();
+    /// A search started or ended (`working` changed).
+    void workingChanged();
+    /// A cover suggestion was added or changed.
+    void coversChanged();
 };
 
 /// One of the user's Unsplash photos found among the library's recordings.

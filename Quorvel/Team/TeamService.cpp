@@ -8,11 +8,13 @@
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/TokenStore.h"
+#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/Team/TeamFutures.h"
 #include "Quorvel/Team/TeamUpload.h"
 #include "core/DistantDates.h"
+#include "core/GermanFormat.h"
 #include "core/ErrorMessage.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
@@ -22,12 +24,15 @@
 #include "platform/WebAuthSession.h"
 #include "tasks/Assignment.h"
 #include "team/DriveTeamStore.h"
+#include "team/EditedDetection.h"
 #include "team/ProjectLayout.h"
+#include "team/TeamBoard.h"
 #include "team/TeamRepository.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -100,6 +105,41 @@ void refreshNext(QPointer<TeamService> service, std::shared_ptr<RefreshRun> run)
     kelvast::whenFinished(service.data(), service->refresh(connection),
                           [service, run](const QFuture<void>&) { refreshNext(service, run); });
 }
+
+/// A list of connections taken once, each handed to `step` in turn; one
+/// step ends before the next starts. A run whose service is gone ends.
+struct InTurnRun {
+    QPromise<void> promise;
+    QList<kelvast::team::TeamConnection> remaining;
+    std::function<QFuture<void>(TeamService&, const kelvast::team::TeamConnection&)> step;
+};
+
+void stepNext(QPointer<TeamService> service, std::shared_ptr<InTurnRun> run)
+{
+    if (!service || run->remaining.isEmpty()) {
+        run->promise.finish();
+        return;
+    }
+    const kelvast::team::TeamConnection connection = run->remaining.takeFirst();
+    kelvast::whenFinished(service.data(), run->step(*service, connection),
+                          [service, run](const QFuture<void>&) { stepNext(service, run); });
+}
+
+QFuture<void> inTurn(TeamService* service, QList<kelvast::team::TeamConnection> connections,
+                     std::function<QFuture<void>(TeamService&, const kelvast::team::TeamConnection&)> step)
+{
+    auto run = std::make_shared<InTurnRun>();
+    run->promise.start();
+    run->remaining = std::move(connections);
+    run->step = std::move(step);
+    QFuture<void> result = run->promise.future();
+    stepNext(service, run);
+    return result;
+}
+
+/// Thrown inside a post change that finds nothing to record: nothing is
+/// written and the post stays as loaded.
+struct NothingRecorded {};
 
 } // namespace detail_teamservice
 
@@ -695,25 +735,61 @@ void TeamService::runPolling()
 {
     // The watcher belongs to the service: once it is gone, no pass follows.
     kelvast::whenFinished(this, pollOnce(), [this](const QFuture<void>&) {
-        schedulePass(kelvast::platform::BootClock::seconds() + detail_teamservice::pollingPauseSeconds);
+        schedulePass(pollingSeconds() + detail_teamservice::pollingPauseSeconds);
     });
+}
+
+double TeamService::pollingSeconds() const
+{
+    return m_environment.pollingClock ? m_environment.pollingClock() : kelvast::platform::BootClock::seconds();
 }
 
 void TeamService::schedulePass(double due)
 {
-    const double left = due - kelvast::platform::BootClock::seconds();
+    const double left = due - pollingSeconds();
     if (left <= 0) {
         runPolling();
         return;
     }
-    const int wait = int(std::min<double>(left * 1000.0 + 1.0, detail_teamservice::pollingCheckMilliseconds));
+    const int wait =
+        int(std::min<double>(left * 1000.0 + 1.0, std::max(1, m_environment.pollingCheckMilliseconds)));
     QTimer::singleShot(wait, this, [this, due] { schedulePass(due); });
 }
 
 QFuture<void> TeamService::pollOnce()
 {
     adoptPrimaryAccount();
-    return refreshAll();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    QPointer<TeamService> self(this);
+    // Each step takes the connections present when it begins, so a project
+    // connected meanwhile joins the pass from the next step on.
+    kelvast::whenFinished(this, refreshAll(), [self, promise](const QFuture<void>&) {
+        if (!self) {
+            promise->finish();
+            return;
+        }
+        const QFuture<void> reloading = detail_teamservice::inTurn(
+            self.data(), self->connections(),
+            [](TeamService& service, const kelvast::team::TeamConnection& connection) {
+                return service.reloadTeamAssignments ? service.reloadTeamAssignments(connection.id)
+                                                     : team_futures::finished();
+            });
+        kelvast::whenFinished(self.data(), reloading, [self, promise](const QFuture<void>&) {
+            if (!self || !self->publishesHere()) {
+                promise->finish();
+                return;
+            }
+            const QFuture<void> publishing = detail_teamservice::inTurn(
+                self.data(), self->connections(),
+                [](TeamService& service, const kelvast::team::TeamConnection& connection) {
+                    return service.publishDue(connection);
+                });
+            kelvast::whenFinished(self.data(), publishing, [promise](const QFuture<void>&) { promise->finish(); });
+        });
+    });
+    return result;
 }
 
 QFuture<void> TeamService::refresh(const kelvast::team::TeamConnection& connection)
@@ -826,15 +902,103 @@ QFuture<QList<kelvast::team::TeamPost>> TeamService::recordEditedFiles(QList<kel
                                                                        std::shared_ptr<const kelvast::OneDriveClient> client,
                                                                        QString me)
 {
-    Q_UNUSED(connection);
-    Q_UNUSED(client);
-    Q_UNUSED(me);
-    return team_futures::finished<QList<kelvast::team::TeamPost>>(std::move(posts));
+    using kelvast::team::TeamPost;
+    using kelvast::team::TeamPostStatus;
+    const std::shared_ptr<const kelvast::team::TeamRepository> repository = this->repository(connection);
+    if (!repository || !client)
+        return team_futures::finished<QList<TeamPost>>(std::move(posts));
+    const kelvast::team::ProjectLayout layout(connection.root);
+    const QDateTime at = now();
+    const QList<TeamPost> loaded = posts;
+    // One listing per post not yet planned, one after another; a post whose
+    // folder cannot be listed or whose record cannot be saved stays as loaded.
+    const QFuture<QList<TeamPost>> recording = kelvast::runDetached(
+        kelvast::TaskPriority::utility, [repository, client, layout, at, me, posts](const kelvast::DetachedStop& stop) {
+            QList<TeamPost> kept = posts;
+            for (TeamPost& post : kept) {
+                if (stop.requested())
+                    break;
+                if (post.status != TeamPostStatus::shared && post.status != TeamPostStatus::assigned
+                    && post.status != TeamPostStatus::inEdit && post.status != TeamPostStatus::edited)
+                    continue;
+                QStringList listed;
+                try {
+                    listed = client->fileNames(layout.editedFolder(post.folder));
+                } catch (const std::exception&) {
+                    continue;
+                }
+                QStringList known;
+                for (const QString& path : post.editedAssets)
+                    known.append(path.section(u'/', -1));
+                const QStringList fresh = kelvast::team::EditedDetection::newFiles(listed, known);
+                if (fresh.isEmpty())
+                    continue;
+                QStringList paths;
+                for (const QString& name : fresh)
+                    paths.append(QString(kelvast::team::ProjectLayout::editedFolderName + u'/' + post.folder + u'/' + name));
+                try {
+                    post = repository->update(
+                        post.id,
+                        [&](TeamPost& record) {
+                            if (!record.recordEdited(paths, me, at))
+                                throw detail_teamservice::NothingRecorded{};
+                        });
+                } catch (...) {
+                    // Given up after the retries, gone, of a newer schema, or
+                    // recorded already by another member: as loaded.
+                }
+            }
+            return kept;
+        });
+    auto promise = std::make_shared<QPromise<QList<TeamPost>>>();
+    promise->start();
+    QFuture<QList<TeamPost>> result = promise->future();
+    kelvast::whenFinished(this, recording, [promise, loaded](const QFuture<QList<TeamPost>>& done) {
+        promise->addResult(done.resultCount() > 0 ? done.result() : loaded);
+        promise->finish();
+    });
+    return result;
+}
+
+QList<kelvast::team::TeamPost> TeamService::newlyAssigned(const kelvast::team::TeamConnection& connection,
+                                                          const std::optional<QString>& me) const
+{
+    const std::optional<QString> address = me ? me : myEmail(connection);
+    if (!address)
+        return {};
+    const std::shared_ptr<const kelvast::team::TeamProjectState> loaded = state(connection);
+    if (!loaded)
+        return {};
+    return kelvast::team::TeamBoard(loaded->posts).newlyAssigned(*address, lastSeen(connection.id));
 }
 
 void TeamService::announceNewPosts(const kelvast::team::TeamConnection& connection)
 {
-    Q_UNUSED(connection);
+    const std::optional<QString> me = myEmail(connection);
+    if (!me)
+        return;
+    for (const kelvast::team::TeamPost& post : newlyAssigned(connection, me)) {
+        if (m_announced.contains(post.id))
+            continue;
+        m_announced.insert(post.id);
+        // Plain texts: the notification service escapes what its markup needs.
+        QString body = QStringLiteral("„") + post.title + QStringLiteral("“ wartet auf dich");
+        if (post.due)
+            body += QStringLiteral(", fällig ")
+                    + kelvast::GermanFormat::weekdayDayMonth(*post.due, QTimeZone::systemTimeZone());
+        body += u'.';
+        Notifier::shared().postTeamNotice(QStringLiteral("Neu für dich in ") + connection.projectName, body);
+    }
+}
+
+void TeamService::confirmPublished(kelvast::team::TeamPost& post, const QString& by, const QString& via) const
+{
+    const QDateTime at = now();
+    kelvast::team::TeamPost changed = post;
+    if (changed.status == kelvast::team::TeamPostStatus::edited)
+        changed.schedule(at, changed.platforms, by, at);
+    changed.publish(changed.handover ? changed.handover->channel : via, by, at);
+    post = changed;
 }
 
 QFuture<void> TeamService::refreshAll()

@@ -97,6 +97,13 @@ public:
         /// The name of this computer in publishing leases (default: the
         /// platform's pretty host name, else the host name).
         std::function<std::optional<QString>()> computerName;
+        /// Seconds on a clock that keeps counting through suspend and does
+        /// not follow the wall clock; it times the polling pause (default:
+        /// the boot clock).
+        std::function<double()> pollingClock;
+        /// The longest single timer wait of the polling pause; the clock
+        /// above decides whether the pause is over.
+        int pollingCheckMilliseconds = 10000;
     };
 
     /// The outcome of one fetch run.
@@ -274,6 +281,34 @@ public:
     /// once OneDrive is connected and reports an address.
     void adoptPrimaryAccount();
 
+    /// Reloads the assignments of a connection's team project; set by the
+    /// model (which ends the future at once once it is gone).
+    std::function<QFuture<void>(const QUuid& connectionID)> reloadTeamAssignments;
+
+    // ---- joining, members and posts of a project -------------------------------
+
+    using QObject::connect;
+    /// Links this computer to the project in the drive folder `root`: joins
+    /// the project there when my address is among its members, or creates a
+    /// new one with me as its owner; makes the three work folders, stores the
+    /// connection as the last of `connections` and loads it. Fails with a
+    /// TeamUIError or the repository's error and then stores nothing.
+    QFuture<void> connect(QString accountID, kelvast::DriveLocation drive, QString driveName, QString root,
+                          QString projectName, std::optional<QString> adventureID);
+    /// Invites a person into the project with the role; only a joined owner
+    /// of the freshly read project may. Never fails; tells in `message`.
+    QFuture<void> addMember(QString email, QString name, kelvast::team::TeamRole role,
+                            kelvast::team::TeamConnection connection);
+    /// The posts of the connection's state assigned to the address (mine when
+    /// none is given) since the user last looked at the project.
+    QList<kelvast::team::TeamPost> newlyAssigned(const kelvast::team::TeamConnection& connection,
+                                                 const std::optional<QString>& me = std::nullopt) const;
+    /// Records by hand that the post was published: an edited post is first
+    /// planned for now on its own platforms, then published through its
+    /// hand-over's channel, else through `via`. Throws TeamError and then
+    /// leaves the post as it was.
+    void confirmPublished(kelvast::team::TeamPost& post, const QString& by, const QString& via) const;
+
     // ---- network work (the polling loop and the refreshes) --------------------
 
     /// Starts the polling loop unless it runs already.
@@ -285,6 +320,11 @@ public:
     virtual QFuture<void> refresh(const kelvast::team::TeamConnection& connection);
     /// Refreshes every connection present now, one after another.
     QFuture<void> refreshAll();
+    /// Publishes the connection's due posts when this computer publishes:
+    /// posts that failed here within 15 minutes are left out, each post
+    /// handed to Edits is told in a notice, and the project is refreshed
+    /// when anything happened. Never fails.
+    QFuture<void> publishDue(kelvast::team::TeamConnection connection);
 
     /// Uploads an edited file for a team post into the post's folder for
     /// edited files; every outcome goes to `message`, and a successful upload
@@ -357,21 +397,28 @@ protected:
     /// The loop itself, started once: a pass at once, the next one 60
     /// seconds (counted through suspend) after the previous one ended.
     virtual void runPolling();
-    /// One pass: the primary account adopted, then every connection present
-    /// now refreshed in turn.
+    /// One pass: the primary account adopted, every connection present now
+    /// refreshed in turn, the assignments of every connection present then
+    /// reloaded, and, when this computer publishes, the due posts of every
+    /// connection present then published.
     virtual QFuture<void> pollOnce();
+    /// One publishing run over the due posts, off the GUI thread.
+    virtual QFuture<kelvast::team::PublishOutcome>
+    runPublishing(std::shared_ptr<const kelvast::team::TeamPublishRunner> runner, QDateTime at,
+                  std::shared_ptr<kelvast::team::TeamPostPublisher> publisher, QSet<QUuid> excluding);
     /// One read of a connection's project into its state (the body of a
     /// refresh); a result older than a local change is dropped and the
     /// read asked for again.
     QFuture<void> load(kelvast::team::TeamConnection connection);
-    /// Records edited files that appeared in the posts' folders and gives
-    /// back the posts to keep, in order. Nothing is recorded yet: the posts
-    /// come back as they are.
+    /// Records the edited files that appeared in the folders of posts not yet
+    /// planned and gives back the posts in the same order, each as loaded or
+    /// as saved after recording.
     virtual QFuture<QList<kelvast::team::TeamPost>> recordEditedFiles(QList<kelvast::team::TeamPost> posts,
                                                                       kelvast::team::TeamConnection connection,
                                                                       std::shared_ptr<const kelvast::OneDriveClient> client,
                                                                       QString me);
-    /// Tells about posts newly assigned to me. Nothing is told yet.
+    /// Tells in a notice about each post newly assigned to me, once per post
+    /// while the application runs.
     virtual void announceNewPosts(const kelvast::team::TeamConnection& connection);
 
 private:
@@ -395,6 +442,7 @@ private:
                       kelvast::CloudAccountKind kind);
     void endSignIn();
     void schedulePass(double due);
+    double pollingSeconds() const;
 
     kelvast::CloudAccountList m_accounts;
     QList<kelvast::team::TeamConnection> m_connections;

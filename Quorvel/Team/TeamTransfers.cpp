@@ -9,6 +9,7 @@
 
 #include "KelvastCloud/OneDriveClient.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Team/EditsTeamPublisher.h"
 #include "Quorvel/Team/TeamFileTransfer.h"
 #include "Quorvel/Team/TeamFutures.h"
@@ -162,6 +163,26 @@ QStringList editedFilesFromService(QPointer<TeamService> service, const TeamPost
     return answer.resultCount() > 0 ? answer.result() : QStringList{};
 }
 
+/// How long a due post assigned to another member is left to that member.
+constexpr double othersWaitSeconds = 600;
+
+/// The publisher of this computer's runs: the post's edited files fetched
+/// by the service, handed to Edits on the GUI thread.
+std::shared_ptr<EditsTeamPublisher> editsPublisher(TeamService* service, const TeamConnection& connection)
+{
+    QPointer<TeamService> self(service);
+    EditsTeamPublisher::Files files = [self, connection](const TeamPost& claimed, std::stop_token) {
+        return editedFilesFromService(self, claimed, connection);
+    };
+    EditsTeamPublisher::StartHandOff start = [self](const QStringList& paths, const QString& title,
+                                                    const std::optional<QString>& caption) {
+        if (!self || !self->handOffToEdits)
+            return team_futures::finished(QString());
+        return self->handOffToEdits(paths, title, caption);
+    };
+    return std::make_shared<EditsTeamPublisher>(std::move(files), EditsTeamPublisher::onThreadOf(service, start));
+}
+
 /// What a publishing run brought back from its thread.
 struct PublishRead {
     std::optional<kelvast::team::PublishResult> result;
@@ -298,17 +319,7 @@ QFuture<void> TeamService::publishNow(kelvast::team::TeamPost post, kelvast::tea
     promise->start();
     QFuture<void> result = promise->future();
 
-    QPointer<TeamService> self(this);
-    EditsTeamPublisher::Files files = [self, connection](const TeamPost& claimed, std::stop_token) {
-        return editedFilesFromService(self, claimed, connection);
-    };
-    EditsTeamPublisher::StartHandOff start = [self](const QStringList& paths, const QString& title,
-                                                    const std::optional<QString>& caption) {
-        if (!self || !self->handOffToEdits)
-            return team_futures::finished(QString());
-        return self->handOffToEdits(paths, title, caption);
-    };
-    auto publisher = std::make_shared<EditsTeamPublisher>(std::move(files), EditsTeamPublisher::onThreadOf(this, start));
+    const std::shared_ptr<EditsTeamPublisher> publisher = editsPublisher(this, connection);
     auto runner = std::make_shared<kelvast::team::TeamPublishRunner>(*repository, leaseHolder(connection), *me);
     const QDateTime at = now();
     const QUuid id = post.id;
@@ -341,6 +352,57 @@ QFuture<void> TeamService::publishNow(kelvast::team::TeamPost post, kelvast::tea
             kelvast::whenFinished(this, refresh(connection), [promise](const QFuture<void>&) { promise->finish(); });
         });
     return result;
+}
+
+QFuture<void> TeamService::publishDue(kelvast::team::TeamConnection connection)
+{
+    using namespace detail_teamtransfers;
+    const std::shared_ptr<const kelvast::team::TeamRepository> repository = this->repository(connection);
+    if (!repository)
+        return team_futures::finished();
+    const std::optional<QString> me = myEmail(connection);
+    if (!me)
+        return team_futures::finished();
+    auto runner = std::make_shared<kelvast::team::TeamPublishRunner>(*repository, leaseHolder(connection), *me);
+    runner->setOthersWait(othersWaitSeconds);
+    const QSet<QUuid> excluding = recentPublishFailures();
+    const QDateTime at = now();
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    kelvast::whenFinished(
+        this, runPublishing(runner, at, editsPublisher(this, connection), excluding),
+        [this, promise, connection](const QFuture<kelvast::team::PublishOutcome>& done) {
+            const kelvast::team::PublishOutcome outcome =
+                done.resultCount() > 0 ? done.result() : kelvast::team::PublishOutcome{};
+            // The quarter of an hour counts from the end of the run.
+            for (const kelvast::team::PublishOutcome::Failure& failure : outcome.failed)
+                notePublishFailure(failure.post.id);
+            for (const TeamPost& post : outcome.handedOver)
+                Notifier::shared().postTeamNotice(
+                    QStringLiteral("„") + post.title + QStringLiteral("“ ist dran"),
+                    QStringLiteral("Dateien und Text liegen in Edits. Nach dem Posten in Quorvel bestätigen."));
+            if (outcome.published.isEmpty() && outcome.handedOver.isEmpty() && outcome.failed.isEmpty()) {
+                promise->finish();
+                return;
+            }
+            kelvast::whenFinished(this, refresh(connection), [promise](const QFuture<void>&) { promise->finish(); });
+        });
+    return result;
+}
+
+QFuture<kelvast::team::PublishOutcome>
+TeamService::runPublishing(std::shared_ptr<const kelvast::team::TeamPublishRunner> runner, QDateTime at,
+                           std::shared_ptr<kelvast::team::TeamPostPublisher> publisher, QSet<QUuid> excluding)
+{
+    using namespace detail_teamtransfers;
+    return kelvast::runDetached(
+        kelvast::TaskPriority::utility,
+        [runner, at, publisher, excluding](const kelvast::DetachedStop&) {
+            return runner->publishDue(at, *publisher, excluding);
+        },
+        &publishingPool());
 }
 
 // ---- transfers -----------------------------------------------------------------

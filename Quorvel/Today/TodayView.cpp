@@ -11,6 +11,7 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/NightUploadViews.h"
 #include "core/GermanFormat.h"
@@ -517,6 +518,7 @@ void TodayView::refresh()
     m_status = nullptr;
     m_night = nullptr;
     m_nightRow = nullptr;
+    m_setupRow = nullptr;
     m_cards = nullptr;
     m_recent = nullptr;
     m_problems = nullptr;
@@ -606,6 +608,12 @@ void TodayView::refresh()
             m_column->addWidget(m_nightRow);
         }
 
+        // 4. The setup reminder; it shows itself only while it has something to say.
+        if (ready) {
+            m_setupRow = new SetupJourneyRow(model, m_content);
+            m_column->addWidget(m_setupRow);
+        }
+
         // 5. The next steps: all but the primary one.
         const QList<kelvast::TodayAgenda::Step>& listed = planned.listed;
         if (!listed.isEmpty()) {
@@ -639,6 +647,8 @@ void TodayView::refresh()
         for (QWidget* section : std::initializer_list<QWidget*>{status, m_cards, m_nightRow, m_steps})
             if (section)
                 section->show();
+        if (m_setupRow && m_setupRow->content())
+            m_setupRow->show();
         if (m_recent && !m_recent->trips().isEmpty())
             m_recent->show();
         m_column->activate();

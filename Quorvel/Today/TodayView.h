@@ -33,6 +33,7 @@ class CardSession;
 class NightStatusCard;
 class NightUploadRow;
 class ProgressTrack;
+class SetupJourneyRow;
 class StatusHero;
 
 /// A one-pixel hairline in the hairline colour (row separators).
@@ -221,6 +222,8 @@ public:
     NightStatusCard* nightCard() const { return m_night; }
     /// The night row: the last night's report or the offer; none when neither applies.
     NightUploadRow* nightRow() const { return m_nightRow; }
+    /// The setup reminder; built while the library is ready (hidden while it has nothing to say).
+    SetupJourneyRow* setupRow() const { return m_setupRow; }
     QList<StepRow*> stepRows() const;
     TodayCards* cards() const { return m_cards; }
     RecentAdventures* recent() const { return m_recent; }
@@ -256,6 +259,7 @@ private:
     TodayStatus* m_status = nullptr;
     NightStatusCard* m_night = nullptr;
     NightUploadRow* m_nightRow = nullptr;
+    SetupJourneyRow* m_setupRow = nullptr;
     TodayCards* m_cards = nullptr;
     RecentAdventures* m_recent = nullptr;
     QWidget* m_problems = nullptr;

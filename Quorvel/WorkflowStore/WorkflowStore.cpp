@@ -31,6 +31,7 @@ namespace detail_workflowstore {
 const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("exportFolder"),
     QStringLiteral("homeTimeZone"),
+    QStringLiteral("homeHour"),
 });
 
 /// The home zone text as the GUI thread last read it, for other threads
@@ -105,9 +106,11 @@ WorkflowStore::WorkflowStore(QObject* parent) : QObject(parent)
     if (const std::optional<QString> folder = defaults.string(exportFolderKey()))
         m_exportFolder = *folder;
     mirrorZone(defaults.string(homeTimeZoneKey()));
-    connect(&defaults, &kelvast::platform::Defaults::changed, this, [&defaults](const QString& key) {
+    connect(&defaults, &kelvast::platform::Defaults::changed, this, [this, &defaults](const QString& key) {
         if (key == homeTimeZoneKey())
             mirrorZone(defaults.string(key));
+        if (key == homeTimeZoneKey() || key == homeHourKey())
+            emit homeChanged();
     });
 }
 
@@ -226,6 +229,24 @@ QTimeZone WorkflowStore::homeTimeZone(const std::optional<QString>& stored)
     if (const std::optional<QTimeZone> berlin = known(QStringLiteral("Europe/Berlin")))
         return *berlin;
     return QTimeZone::systemTimeZone();
+}
+
+int WorkflowStore::homeHour()
+{
+    return homeHour(kelvast::platform::Defaults::standard().integer(homeHourKey()));
+}
+
+int WorkflowStore::homeHour(const std::optional<qint64>& stored)
+{
+    constexpr int fallback = 19;
+    if (!stored || *stored < 6 || *stored > 23)
+        return fallback;
+    return int(*stored);
+}
+
+QString WorkflowStore::homeHourKey()
+{
+    return QStringLiteral("homeHour");
 }
 
 // ---- export folders ---------------------------------------------------------------

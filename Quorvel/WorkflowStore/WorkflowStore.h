@@ -105,6 +105,11 @@ public:
     static QTimeZone homeTimeZone();
     /// The same rule for a stored text.
     static QTimeZone homeTimeZone(const std::optional<QString>& stored);
+    /// The hour a post date chosen without a time lands on: "homeHour" when
+    /// it holds a whole number from 6 to 23, else 19 (also without the key).
+    static int homeHour();
+    /// The same rule for a stored value.
+    static int homeHour(const std::optional<qint64>& stored);
 
     /// The photo and video files of an export folder: its direct entries,
     /// with a subfolder (not a link to one) standing for its own direct
@@ -131,8 +136,12 @@ public:
     /// "exportFolder" and "homeTimeZone".
     static QString exportFolderKey();
     static QString homeTimeZoneKey();
+    /// "homeHour".
+    static QString homeHourKey();
 
 signals:
+    /// "homeTimeZone" or "homeHour" changed.
+    void homeChanged();
     void legacyChanged();
     void shownStageChanged();
     void summitShownChanged();

@@ -21,18 +21,22 @@ newline='
 case "$binary" in
     *"$newline"*) echo "register-desktop: a path with a line break cannot be registered" >&2; exit 1 ;;
 esac
-case "$binary" in
-    *[!A-Za-z0-9/._+,:@=-]*)
-        quoted=$(printf '%s' "$binary" | sed -e 's/[\\"`$]/\\&/g')
-        exec_word=$(printf '"%s"' "$quoted" | sed -e 's/\\/\\\\/g')
-        ;;
-    *)
-        exec_word=$binary
-        ;;
-esac
-exec_word=$(printf '%s' "$exec_word" | sed -e 's/%/%%/g')
-# The replacement text of sed needs its own escapes.
-replacement=$(printf '%s' "$exec_word" | sed -e 's/[\\&|]/\\&/g')
+# The Exec word of a program path, ready as a sed replacement text.
+exec_replacement() {
+    case "$1" in
+        *[!A-Za-z0-9/._+,:@=-]*)
+            quoted=$(printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g')
+            word=$(printf '"%s"' "$quoted" | sed -e 's/\\/\\\\/g')
+            ;;
+        *)
+            word=$1
+            ;;
+    esac
+    word=$(printf '%s' "$word" | sed -e 's/%/%%/g')
+    # The replacement text of sed needs its own escapes.
+    printf '%s' "$word" | sed -e 's/[\\&|]/\\&/g'
+}
+replacement=$(exec_replacement "$binary")
 schemes=brevlin
 if [ -x "$binary" ]; then
     for scheme in $("$binary" --callback-schemes 2>/dev/null || true); do
@@ -53,6 +57,23 @@ if [ ! -f "$target" ] || [ "$(cat "$target")" != "$wanted" ]; then
     mv "$target.tmp" "$target"
     if command -v update-desktop-database >/dev/null 2>&1; then
         update-desktop-database -q "$apps" >/dev/null 2>&1 || true
+    fi
+fi
+# The widget program beside the application, when it was built: its own
+# menu entry "Quorvel Widgets".
+widgets="$(dirname "$binary")/kelvast-widgets"
+widgets_target="$apps/kelvast-widgets.desktop"
+if [ -x "$widgets" ]; then
+    case "$widgets" in
+        *"$newline"*) echo "register-desktop: a path with a line break cannot be registered" >&2; exit 1 ;;
+    esac
+    widgets_wanted=$(sed -e "s|@KELVAST_WIDGETS_BINARY@|$(exec_replacement "$widgets")|" "$here/kelvast-widgets.desktop")
+    if [ ! -f "$widgets_target" ] || [ "$(cat "$widgets_target")" != "$widgets_wanted" ]; then
+        printf '%s\n' "$widgets_wanted" > "$widgets_target.tmp"
+        mv "$widgets_target.tmp" "$widgets_target"
+        if command -v update-desktop-database >/dev/null 2>&1; then
+            update-desktop-database -q "$apps" >/dev/null 2>&1 || true
+        fi
     fi
 fi
 # The application's icon, which the entry names, in the user's hicolor theme.

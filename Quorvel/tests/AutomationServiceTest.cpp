@@ -168,8 +168,9 @@ TEST_F(AutomationServiceTest, TheRealClientListsAndCallsToolsOnLoopback)
     // Offered, but no handler claims it yet; an earlier name is named as sent.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("update_post"), {}); }),
               textResult(QStringLiteral("Unbekanntes Werkzeug update_post."), true));
+    // An earlier name with an argument of its own: the user's open work.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("my_tasks"), {}); }),
-              textResult(QStringLiteral("Unbekanntes Werkzeug my_tasks."), true));
+              textResult(QStringLiteral("Nichts für dich offen.")));
 
     // The key is in no defaults entry.
     for (const QString& key : defaults().keys())

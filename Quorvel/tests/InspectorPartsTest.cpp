@@ -11,6 +11,7 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/ImageInspector/CropFrames.h"
+#include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/ImageInspector/RatingControl.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

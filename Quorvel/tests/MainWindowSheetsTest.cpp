@@ -111,11 +111,13 @@ TEST_F(MainWindowSheetsTest, FinishingTheOnboardingMarksItDoneAndClearsTheSetupR
     QPointer<OnboardingView> sheet = window.sheets()->onboarding();
     ASSERT_TRUE(sheet);
     saveGrab(sheet, QStringLiteral("OnboardingView"));
-    // The greeting, and no words for steps that do not follow yet.
+    // The greeting and the journey's steps, one checklist row each, and no
+    // other words.
     QLabel* title = sheet->findChild<QLabel*>(QStringLiteral("title"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("Willkommen bei Quorvel."));
-    EXPECT_EQ(sheet->findChildren<QLabel*>().size(), 1);
+    EXPECT_EQ(sheet->stepRows().size(), 9);
+    EXPECT_EQ(sheet->findChildren<QLabel*>().size(), 1 + sheet->stepRows().size());
 
     // Escape and the close button leave it up.
     QTest::keyClick(sheet, Qt::Key_Escape);

@@ -14,7 +14,8 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
-#include "Quorvel/CollectionCreate/RecipeBuilderSheet.h"
+#include "Quorvel/CollectionCreate/NewCollectionSheet.h"
+#include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
@@ -331,7 +332,7 @@ TEST_F(RecipeBuilderTest, ChipsFollowTheirRules)
     };
     for (const ChipCase& each : cases) {
         SCOPED_TRACE(each.name);
-        CollectionRecipe start = RecipeBuilderSheet::defaultRecipe();
+        CollectionRecipe start = NewCollectionSheet::defaultRecipe();
         each.start(start);
         RecipeBuilder& builder = build(start);
         const QHash<QString, ChipRow*> rows{{"Was", builder.whatChips()},
@@ -683,7 +684,7 @@ TEST_F(RecipeBuilderTest, TheStripShowsFourAndPlaceholdersOutsideTheLibrary)
     EXPECT_EQ(qobject_cast<Thumbnail*>(outside.entries().at(0)), nullptr);
 }
 
-TEST_F(RecipeBuilderTest, NewCollectionShowsTheRecipeBuilderSheet)
+TEST_F(RecipeBuilderTest, NewCollectionShowsTheRecipeBuilderOnTheRuleStep)
 {
     setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 2)});
     MainWindow window(m_model.get());
@@ -691,10 +692,13 @@ TEST_F(RecipeBuilderTest, NewCollectionShowsTheRecipeBuilderSheet)
     QCoreApplication::processEvents();
     m_model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
     ASSERT_TRUE(recipeWaitFor([&] { return window.sheets()->current() != nullptr; }));
-    auto* sheet = qobject_cast<RecipeBuilderSheet*>(window.sheets()->current());
+    auto* sheet = qobject_cast<NewCollectionSheet*>(window.sheets()->current());
     ASSERT_NE(sheet, nullptr);
+    sheet->choose(true);
+    sheet->stepper()->advance();
+    QCoreApplication::processEvents();
     ASSERT_NE(sheet->builder(), nullptr);
-    EXPECT_EQ(sheet->recipe(), RecipeBuilderSheet::defaultRecipe());
+    EXPECT_EQ(sheet->recipe(), NewCollectionSheet::defaultRecipe());
     tap(sheet->builder()->starChips(), QStringLiteral("beliebig bewertet"));
     EXPECT_EQ(sheet->builder()->countLine(), QStringLiteral("Passt gerade auf 2 Aufnahmen"));
     EXPECT_EQ(sheet->recipe().stars, CollectionRecipe::Stars::any);

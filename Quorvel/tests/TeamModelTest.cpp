@@ -8,11 +8,14 @@
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/MakerServices.h"
 
+#include "Quorvel/Notifier/Notifier.h"
+
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "testsupport/FakeGraph.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "core/Json.h"
 #include "team/ProjectLayout.h"
 #include "tasks/Assignment.h"
 #include "team/TeamPost.h"
@@ -48,6 +51,14 @@ public:
 
 private:
     const FakeGraph& m_graph;
+};
+
+/// Keeps the team notices it is asked for.
+class TeamModelNoticeRecorder : public Notifier {
+public:
+    TeamModelNoticeRecorder() : Notifier(std::make_unique<kelvast::platform::Notifications>()) {}
+    void postTeamNotice(const QString& title, const QString& body) override { notices << title + " | " + body; }
+    QStringList notices;
 };
 
 } // namespace detail_teammodeltest
@@ -125,6 +136,92 @@ TEST_F(TeamModelTest, AStoredConnectionIsLoadedByPollingAndSeenByTheAssignmentLo
                 EXPECT_EQ(request.header("Authorization"), "Bearer token-1") << request.target;
             }
         }
+    }
+}
+
+TEST_F(TeamModelTest, PollingAnnouncesANewlyAssignedPostAndHandsADuePostToEditsOnce)
+{
+    FakeGraph graph;
+    graph.setIntercept([](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
+        if (request.target.rfind("/me?", 0) == 0)
+            return FakeGraph::Answer::json(200, R"({"displayName":"Ich","mail":"Ich@Privat.DE"})");
+        return std::nullopt;
+    });
+    const kelvast::team::ProjectLayout layout(QStringLiteral("Team/Alpen"));
+    const kelvast::team::TeamMember me(QStringLiteral("ich@privat.de"), QStringLiteral("Ich"),
+                                       kelvast::team::TeamRole::owner, kelvast::team::MemberStatus::joined);
+    const kelvast::team::TeamProject project(QUuid::createUuid(), QStringLiteral("Alpen"), std::nullopt, {me});
+    graph.addFile(layout.projectFile().toStdString(), kelvast::team::codec::encode(project).toStdString());
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    // Newly assigned to me.
+    kelvast::team::TeamPost gipfel = kelvast::team::TeamPost::share(
+        project.id, QStringLiteral("Gipfel"), kelvast::PostFormat::reel, {kelvast::team::TeamPlatform::instagram},
+        {QStringLiteral("a.jpg")}, QStringLiteral("Gipfel"), me.email, earlier, QString(), std::nullopt);
+    gipfel.assign(me, std::nullopt, me.email, earlier.addSecs(3000));
+    graph.addFile(layout.postFile(gipfel.id).toStdString(), kelvast::team::codec::encode(gipfel).toStdString());
+    // Edited, planned a minute ago, its file in the folder of edited files.
+    kelvast::team::TeamPost see = kelvast::team::TeamPost::share(
+        project.id, QStringLiteral("See"), kelvast::PostFormat::reel, {kelvast::team::TeamPlatform::instagram},
+        {QStringLiteral("a.jpg")}, QStringLiteral("See"), me.email, earlier, QString(), std::nullopt);
+    // Assigned to me before I last looked at the project: nothing new.
+    see.assign(me, std::nullopt, me.email, earlier);
+    see.recordEdited({QStringLiteral("02 Bearbeitet/See/see.jpg")}, me.email, earlier);
+    see.schedule(QDateTime::currentDateTimeUtc().addSecs(-60), see.platforms, me.email, earlier);
+    graph.addFile(layout.postFile(see.id).toStdString(), kelvast::team::codec::encode(see).toStdString());
+    graph.addFile((layout.editedFolder(see.folder) + QStringLiteral("/see.jpg")).toStdString(), "fertiges Bild");
+
+    const kelvast::team::TeamConnection connection{QUuid::createUuid(),
+                                                   QStringLiteral("default"),
+                                                   kelvast::DriveLocation::personal(),
+                                                   QStringLiteral("OneDrive"),
+                                                   layout.root(),
+                                                   QStringLiteral("Alpen"),
+                                                   std::nullopt};
+    defaults().setData(QStringLiteral("teamConnections"), kelvast::team::encodeTeamConnections({connection}));
+    defaults().setString(MakerServices::graphBaseKey(), graph.baseURL());
+    defaults().setDictionary(QStringLiteral("teamSeen"),
+                             QVariantMap{{kelvast::json::uuidText(connection.id),
+                                          kelvast::json::secondsSince1970(earlier.addSecs(1800))}});
+
+    TeamModelNoticeRecorder notices;
+    Notifier::setShared(&notices);
+    struct SharedNotifierBack {
+        ~SharedNotifierBack() { Notifier::setShared(nullptr); }
+    } back;
+    TeamModelServices services(graph);
+    {
+        AppModel model(&services);
+        static_cast<ReadyLibrary&>(model.library()).ready(tempPath(QStringLiteral("Bibliothek")), 1);
+        TeamService& team = model.team();
+        QList<QStringList> handedToEdits;
+        team.handOffToEdits = [&handedToEdits](const QStringList& files, const QString& title,
+                                               const std::optional<QString>&) {
+            handedToEdits.append(QStringList{title} + files);
+            return QtFuture::makeReadyFuture(QString());
+        };
+
+        team.startPolling();
+        ASSERT_TRUE(waitFor([&] { return notices.notices.size() >= 2; }, 15000)) << notices.notices.join(u'\n').toStdString();
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(notices.notices,
+                  (QStringList{QStringLiteral("Neu für dich in Alpen | „Gipfel“ wartet auf dich."),
+                               QStringLiteral("„See“ ist dran | Dateien und Text liegen in Edits. Nach dem Posten in "
+                                              "Quorvel bestätigen.")}));
+        ASSERT_EQ(handedToEdits.size(), 1);
+        EXPECT_EQ(handedToEdits.constFirst().constFirst(), QStringLiteral("See"));
+        ASSERT_EQ(handedToEdits.constFirst().size(), 2);
+        EXPECT_TRUE(handedToEdits.constFirst().at(1).endsWith(QStringLiteral("/Bearbeitet/see.jpg")))
+            << handedToEdits.constFirst().at(1).toStdString();
+        // The refresh after the run shows the hand-over in the project's state.
+        ASSERT_TRUE(waitFor([&] {
+            const auto state = team.state(connection);
+            for (const kelvast::team::TeamPost& post : state->posts)
+                if (post.id == see.id)
+                    return post.handover.has_value();
+            return false;
+        }));
+        // The assignments of the team project were reloaded by the pass.
+        EXPECT_TRUE(model.assignments().readScopes().contains(AssignmentScope::team(connection.id)));
     }
 }
 

@@ -1,0 +1,106 @@
+#pragma once
+
+// The sheet in which a new collection is made: by hand (a list of references
+// in the folder store) or by rule (a smart collection whose rule groups come
+// from a recipe). At most three questions on the trail (which kind, which
+// recipe, which name), then a summary with the number of recordings that
+// would be in it right now; "Sammlung anlegen" stores the collection and
+// opens it, or puts the given files into it. Opened with files, the
+// collection is always one by hand.
+
+#include "Quorvel/CollectionCreate/RecipeBuilder.h"
+#include "Quorvel/StepperSheet/ChoiceCards.h"
+#include "Quorvel/StepperSheet/RangeInputs.h"
+#include "core/Trail.h"
+#include "library/CollectionRecipe.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvel {
+
+class AppModel;
+class StepperSheet;
+
+class NewCollectionSheet : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int sheetWidth = 780;
+    static constexpr int sheetHeight = 640;
+
+    /// `adding`: library paths for a new collection by hand; empty without files.
+    explicit NewCollectionSheet(AppModel* model, QStringList adding = {}, QWidget* parent = nullptr);
+
+    /// Every kind, at least four stars, everything else open.
+    static kelvast::CollectionRecipe defaultRecipe();
+    /// "Neue Sammlung", "Neue Sammlung mit eine Datei", "Neue Sammlung mit 1.234 Dateien".
+    static QString kicker(qsizetype files);
+
+    const QStringList& adding() const { return m_adding; }
+    /// None until a kind is chosen; true: by rule.
+    std::optional<bool> rule() const { return m_rule; }
+    const kelvast::CollectionRecipe& recipe() const { return m_recipe; }
+    const QString& name() const { return m_name; }
+    const kelvast::StepTrail& trail() const;
+
+    /// Chooses the kind: a new trail for it on which every step counts as
+    /// answered, at the position shown so far (at most its summary).
+    void choose(bool rule);
+    void setRecipe(const kelvast::CollectionRecipe& recipe);
+    void setName(const QString& name);
+    /// The recipe's proposal on the rule path; else "<adventure> Auswahl"
+    /// for the adventure the first file lies in; else "Neue Sammlung".
+    QString suggestedName() const;
+    /// The number of recordings the collection would hold now.
+    int count() const;
+    /// "1 Aufnahme", "0 Aufnahmen", "1.234 Aufnahmen".
+    static QString countText(int count);
+    /// Return in the name field: on to the next step, when the trail may.
+    void advanceFromName();
+    /// The finish: stores exactly one collection, opens it or fills it, closes.
+    void create();
+    void cancel();
+
+    StepperSheet* stepper() const { return m_stepper; }
+    /// The step's controls while that step is shown; null otherwise.
+    ChoiceCard* manualCard() const { return m_manual; }
+    ChoiceCard* ruleCard() const { return m_ruleCard; }
+    RecipeBuilder* builder() const { return m_builder; }
+    BigTextField* nameField() const { return m_nameField; }
+    /// Null also while a name is typed.
+    SuggestionChips* suggestionChips() const;
+    SummaryCard* summaryCard() const { return m_summary; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void prepare();
+    QWidget* stepContent(const std::optional<kelvast::StepTrail::Step>& step);
+    QWidget* modeStep();
+    QWidget* ruleStep();
+    QWidget* nameStep();
+    QWidget* summaryStep();
+    void fillSummary();
+
+    QPointer<AppModel> m_model;
+    QStringList m_adding;
+    std::optional<bool> m_rule;
+    kelvast::CollectionRecipe m_recipe;
+    QString m_name;
+
+    StepperSheet* m_stepper = nullptr;
+    QPointer<ChoiceCard> m_manual;
+    QPointer<ChoiceCard> m_ruleCard;
+    QPointer<RecipeBuilder> m_builder;
+    QPointer<BigTextField> m_nameField;
+    QPointer<SuggestionChips> m_chips;
+    QPointer<QWidget> m_summaryPage;
+    QPointer<SummaryCard> m_summary;
+};
+
+} // namespace quorvel

@@ -1,0 +1,165 @@
+#include "Quorvel/ImageInspector/UsageSection.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace quorvel {
+
+namespace detail_usagesection {
+
+constexpr int rowSpacing = 8;
+constexpr int symbolFrame = 16;
+const QString assignmentSymbol = QStringLiteral("rectangle.3.group");
+const QString collectionSymbol = QStringLiteral("rectangle.stack");
+
+} // namespace detail_usagesection
+
+UsageRow::UsageRow(const QString& symbol, const QString& title, const QString& trailing, SidebarSelection target,
+                   QWidget* parent)
+    : QAbstractButton(parent), m_target(std::move(target)), m_symbol(symbol)
+{
+    namespace detail = detail_usagesection;
+    setObjectName(QStringLiteral("UsageRow"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(detail::rowSpacing);
+    auto* glyph = new SymbolGlyph(symbol, 11, Palette::ok(), QSize(detail::symbolFrame, 14), this);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    // One line: a long title is cut with "…", never wrapped.
+    m_title = new ClampedText(title, Font::text(12, Font::Weight::medium), Palette::ink(), 1, this);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
+    m_trailing = makeLabel(trailing, Font::text(11), Palette::inkMuted(), this);
+    m_trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    setText(title);
+    setAccessibleName(title + QStringLiteral(", ") + trailing);
+}
+
+QString UsageRow::title() const
+{
+    return m_title->text();
+}
+
+QString UsageRow::trailing() const
+{
+    return m_trailing->text();
+}
+
+QSize UsageRow::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+void UsageRow::paintEvent(QPaintEvent*)
+{
+    // The labels draw themselves; the whole rectangle takes the clicks.
+}
+
+QString UsageSection::statusWord(kelvast::tasks::AssignmentStatus status)
+{
+    return kelvast::tasks::label(status);
+}
+
+UsageSection::UsageSection(AppModel* model, kelvast::RelativePath path, QWidget* parent)
+    : InspectorSection(QStringLiteral("Verwendet in"), nullptr, parent), m_model(model), m_path(std::move(path))
+{
+    setObjectName(QStringLiteral("UsageSection"));
+    auto* box = new QWidget(this);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_column = new QVBoxLayout(box);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    addContent(box);
+    if (model) {
+        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &UsageSection::refresh);
+        connect(&model->folders(), &FolderStore::listChanged, this, &UsageSection::refresh);
+    }
+    refresh();
+}
+
+QList<UsageSection::Line> UsageSection::lines() const
+{
+    namespace detail = detail_usagesection;
+    QList<Line> found;
+    if (!m_model)
+        return found;
+    for (const AssignmentEntry& entry : m_model->assignments().entriesUsing(m_path))
+        found.append(Line{detail::assignmentSymbol, entry.assignment.title, statusWord(entry.assignment.status),
+                          SidebarSelection::assignment(entry.assignment.id)});
+    for (const kelvast::LogicalFolder& folder : m_model->folders().folders(m_path.string()))
+        found.append(Line{detail::collectionSymbol, folder.name, QStringLiteral("Sammlung"),
+                          SidebarSelection::logicalFolder(folder.id)});
+    return found;
+}
+
+void UsageSection::refresh()
+{
+    const QList<Line> now = lines();
+    if (m_shown && *m_shown == now)
+        return;
+    m_shown = now;
+    for (UsageRow* row : std::as_const(m_rows)) {
+        // A row may be the one whose click led here: it goes once the click is done.
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    delete m_hint;
+    m_hint = nullptr;
+    QWidget* box = m_column->parentWidget();
+    if (now.isEmpty()) {
+        m_hint = makeLabel(QStringLiteral("Noch in keiner Sammlung und keinem Auftrag."), Font::text(12),
+                           Palette::inkMuted(), box);
+        m_hint->setWordWrap(true);
+        m_column->addWidget(m_hint);
+        return;
+    }
+    for (const Line& line : now) {
+        auto* row = new UsageRow(line.symbol, line.title, line.trailing, line.target, box);
+        connect(row, &QAbstractButton::clicked, this, [model = m_model, target = line.target] {
+            UsageSection::open(model, target);
+        });
+        m_column->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+QStringList UsageSection::rowTexts() const
+{
+    QStringList texts;
+    for (const UsageRow* row : m_rows)
+        texts << row->title() + QStringLiteral(" | ") + row->trailing();
+    return texts;
+}
+
+void UsageSection::open(AppModel* model, const SidebarSelection& target)
+{
+    if (!model)
+        return;
+    // Closing the viewer may replace the inspector's content (and this
+    // section with it); the model is held apart from the section.
+    QPointer<AppModel> held(model);
+    if (held->viewer())
+        held->setViewer(std::nullopt);
+    if (held)
+        held->setRequestedSelection(target);
+}
+
+} // namespace quorvel

@@ -1,0 +1,675 @@
+// The setup journey in the running model: the facts read from the live
+// stores, the reminder row of the today page with its two buttons, and the
+// checklist rows of the onboarding.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/JourneyFacts.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/SetupJourney/JourneyRows.h"
+#include "Quorvel/SetupJourney/SetupJourneyRow.h"
+#include "Quorvel/Today/TodayView.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+
+#include "KelvastCloud/MorvaneAccountStore.h"
+
+#include <QAccessible>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel::testing {
+
+namespace detail_setupjourneytest {
+
+using JourneyStep = kelvast::SetupJourney::Step;
+using JourneyState = kelvast::SetupJourney::State;
+using JourneyMode = kelvast::UsageMode;
+using JourneyAccess = kelvast::publish::PublishAccess;
+using JourneyPlatform = kelvast::tasks::Platform;
+
+kelvast::tasks::BrandProfile journeyBrand(const char* name, QList<kelvast::tasks::BrandAccount> accounts, bool archived = false)
+{
+    kelvast::tasks::BrandProfile brand(QUuid::createUuid(), QString::fromUtf8(name), QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
+    brand.accounts = std::move(accounts);
+    brand.archived = archived;
+    return brand;
+}
+
+/// An account as a stored file may hold it: the handle exactly as given.
+kelvast::tasks::BrandAccount journeyAccount(JourneyPlatform platform, const char* handle)
+{
+    kelvast::tasks::BrandAccount account;
+    account.platform = platform;
+    account.handle = QString::fromUtf8(handle);
+    return account;
+}
+
+AssignmentEntry journeyEntry(AssignmentScope scope, int pages)
+{
+    AssignmentEntry entry = titledEntry(QUuid::createUuid(), QStringLiteral("Auftrag"));
+    entry.scope = scope;
+    for (int i = 0; i < pages; ++i)
+        entry.assignment.postPages.append(kelvast::tasks::PostPage{});
+    return entry;
+}
+
+/// Readings with every list present (and empty).
+struct JourneyFixture {
+    JourneyReadings readings;
+    QList<kelvast::tasks::BrandProfile> brands;
+    std::optional<JourneyAccess> access;
+    QList<AssignmentEntry> entries;
+
+    kelvast::SetupJourney::Facts facts()
+    {
+        readings.brands = &brands;
+        readings.access = &access;
+        readings.entries = &entries;
+        return journeyFactsOf(readings);
+    }
+};
+
+struct JourneyFactsCase {
+    const char* name;
+    std::function<void(JourneyFixture&)> arrange;
+    std::function<void(kelvast::SetupJourney::Facts&)> expected;
+    /// The state the step must have in the solo journey of the facts, when given.
+    std::optional<std::pair<JourneyStep, JourneyState>> step;
+};
+
+kelvast::MorvaneAccountSession journeySession()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return kelvast::MorvaneAccountSession{QStringLiteral("better-auth.session_token"),
+                                          QStringLiteral("k1"),
+                                          QStringLiteral("u1"),
+                                          QStringLiteral("ana@example.de"),
+                                          now.addDays(20),
+                                          now.addSecs(-60)};
+}
+
+/// Real services, a library store the test makes ready, and an account
+/// whose session lies in memory (signed in once restored when one is given).
+class JourneyServices : public AppServices {
+public:
+    ReadyLibrary* library = nullptr;
+    std::optional<kelvast::MorvaneAccountSession> session;
+
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        auto made = std::make_unique<ReadyLibrary>();
+        library = made.get();
+        return made;
+    }
+    std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override
+    {
+        return std::make_unique<kelvast::MorvaneAccountModel>(
+            kelvast::MorvaneAccountClient::live({}), std::make_shared<kelvast::InMemoryMorvaneAccountStore>(session),
+            [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live({}));
+    }
+};
+
+kelvast::Trip journeyTrip()
+{
+    kelvast::Trip trip;
+    trip.folder = QStringLiteral("2026/Lofoten");
+    trip.title = QStringLiteral("Lofoten");
+    return trip;
+}
+
+} // namespace detail_setupjourneytest
+
+using namespace detail_setupjourneytest;
+
+// ---- the facts --------------------------------------------------------------
+
+TEST(SetupJourneyFacts, EachFactFollowsItsReading)
+{
+    const QList<JourneyFactsCase> cases{
+        {"nothing set up", [](JourneyFixture&) {}, [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::brand, JourneyState::open}},
+        {"no brands, but an access record",
+         [](JourneyFixture& f) { f.access = JourneyAccess{true, {}, true}; },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::brand, JourneyState::open}},
+        {"an archived brand with a handle does not count",
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Alt", {journeyAccount(JourneyPlatform::instagram, "alt.studio")}, true)};
+             f.access = JourneyAccess{true, {{f.brands[0].id, QStringLiteral("alt.studio"), {}, {}}}, true};
+         },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::brand, JourneyState::open}},
+        {"an empty first Instagram handle does not count, whatever comes after it",
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Leer", {journeyAccount(JourneyPlatform::instagram, ""),
+                                               journeyAccount(JourneyPlatform::instagram, "zweites")})};
+         },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::nullopt},
+        {"a brand without Instagram does not count",
+         [](JourneyFixture& f) { f.brands = {journeyBrand("Clips", {journeyAccount(JourneyPlatform::tiktok, "clips")})}; },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::nullopt},
+        {"a handle of blanks counts, untrimmed",
+         [](JourneyFixture& f) { f.brands = {journeyBrand("Blank", {journeyAccount(JourneyPlatform::instagram, "  ")})}; },
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
+        {"a handle without an access record leaves the brand step open",
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Studio", {journeyAccount(JourneyPlatform::instagram, "studio")})};
+         },
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
+        {"an access that may not connect still leaves the unconnected brand open",
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Studio", {journeyAccount(JourneyPlatform::instagram, "studio")})};
+             f.access = JourneyAccess{true, {}, false};
+         },
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
+        {"the connection of a later Instagram brand completes the brand step",
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Erste", {journeyAccount(JourneyPlatform::instagram, "erste")}),
+                         journeyBrand("Zweite", {journeyAccount(JourneyPlatform::tiktok, "x"),
+                                                 journeyAccount(JourneyPlatform::instagram, "zweite")})};
+             f.access = JourneyAccess{true, {{f.brands[1].id, QStringLiteral("zweite"), {}, {}}}, true};
+         },
+         [](kelvast::SetupJourney::Facts& e) {
+             e.brandHasInstagram = true;
+             e.instagramConnected = true;
+         },
+         std::pair{JourneyStep::brand, JourneyState::done}},
+        {"a connection of an archived brand does not count",
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Alt", {journeyAccount(JourneyPlatform::instagram, "alt")}, true),
+                         journeyBrand("Neu", {journeyAccount(JourneyPlatform::instagram, "neu")})};
+             f.access = JourneyAccess{true, {{f.brands[0].id, QStringLiteral("alt"), {}, {}}}, true};
+         },
+         [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
+         std::pair{JourneyStep::brand, JourneyState::open}},
+        {"adventures in the library mark the card without any release",
+         [](JourneyFixture& f) { f.readings.hasTrips = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; },
+         std::pair{JourneyStep::card, JourneyState::done}},
+        {"a released card marks the card",
+         [](JourneyFixture& f) { f.readings.cardSecured = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; },
+         std::nullopt},
+        {"anything under the work setup key means the mode is chosen",
+         [](JourneyFixture& f) { f.readings.workSetupStored = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
+         std::pair{JourneyStep::welcome, JourneyState::done}},
+        {"a finished onboarding means the mode is chosen",
+         [](JourneyFixture& f) { f.readings.onboardingDone = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
+         std::nullopt},
+        {"the caller's answer wins over what is stored",
+         [](JourneyFixture& f) {
+             f.readings.onboardingDone = true;
+             f.readings.workSetupStored = true;
+             f.readings.modeChosen = false;
+         },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::welcome, JourneyState::open}},
+        {"the caller's answer counts without anything stored",
+         [](JourneyFixture& f) { f.readings.modeChosen = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
+         std::nullopt},
+        {"a team assignment with a post page is a post",
+         [](JourneyFixture& f) {
+             f.entries = {journeyEntry(AssignmentScope::solo(), 0),
+                          journeyEntry(AssignmentScope::team(QUuid::createUuid()), 2)};
+         },
+         [](kelvast::SetupJourney::Facts& e) { e.hasPost = true; },
+         std::pair{JourneyStep::postPlan, JourneyState::done}},
+        {"assignments without post pages are no post",
+         [](JourneyFixture& f) { f.entries = {journeyEntry(AssignmentScope::solo(), 0)}; },
+         [](kelvast::SetupJourney::Facts&) {},
+         std::pair{JourneyStep::postPlan, JourneyState::open}},
+        {"the plain readings",
+         [](JourneyFixture& f) {
+             f.readings.signedIn = true;
+             f.readings.libraryChosen = true;
+             f.readings.phoneHeard = true;
+             f.readings.exportFolderChosen = true;
+             f.readings.serverListening = true;
+         },
+         [](kelvast::SetupJourney::Facts& e) {
+             e.signedIn = true;
+             e.libraryChosen = true;
+             e.phonePaired = true;
+             e.exportFolderChosen = true;
+             e.claudeOn = true;
+         },
+         std::pair{JourneyStep::claude, JourneyState::done}},
+    };
+    for (const JourneyFactsCase& row : cases) {
+        JourneyFixture fixture;
+        row.arrange(fixture);
+        const kelvast::SetupJourney::Facts facts = fixture.facts();
+        kelvast::SetupJourney::Facts expected;
+        expected.canConnectInstagram = true;
+        row.expected(expected);
+        EXPECT_EQ(facts, expected) << row.name;
+        if (row.step) {
+            const kelvast::SetupJourney journey{JourneyMode::solo, facts, {}};
+            EXPECT_EQ(journey.state(row.step->first), row.step->second) << row.name;
+        }
+    }
+    // Without any list at all nothing counts.
+    kelvast::SetupJourney::Facts none;
+    none.canConnectInstagram = true;
+    EXPECT_EQ(journeyFactsOf(JourneyReadings{}), none);
+}
+
+TEST(SetupJourneyFacts, BackupOnlyIsCompleteAfterFourStepsAndSkippingCompletesNothing)
+{
+    JourneyFixture fixture;
+    fixture.readings.onboardingDone = true;
+    fixture.readings.signedIn = true;
+    fixture.readings.libraryChosen = true;
+    fixture.readings.cardSecured = true;
+    const kelvast::SetupJourney::Facts facts = fixture.facts();
+    EXPECT_TRUE((kelvast::SetupJourney{JourneyMode::backupOnly, facts, {}}.isComplete()));
+    EXPECT_FALSE((kelvast::SetupJourney{JourneyMode::solo, facts, {}}.isComplete()));
+
+    // Every open step of the solo journey skipped: still not complete.
+    const std::set<JourneyStep> skipped{JourneyStep::phone, JourneyStep::exports, JourneyStep::brand, JourneyStep::claude, JourneyStep::postPlan};
+    const kelvast::SetupJourney solo{JourneyMode::solo, facts, skipped};
+    EXPECT_FALSE(solo.isComplete());
+    EXPECT_EQ(solo.state(JourneyStep::phone), JourneyState::skipped);
+    EXPECT_EQ(solo.open().size(), 5);
+    // The library step open again in backup-only mode: skipping it does not help.
+    fixture.readings.libraryChosen = false;
+    EXPECT_FALSE((kelvast::SetupJourney{JourneyMode::backupOnly, fixture.facts(), {JourneyStep::library}}.isComplete()));
+}
+
+class SetupJourneyTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        registerTestFonts();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        services.reset();
+        AppCoreTest::TearDown();
+    }
+    /// A model over the services; `signedIn` restores a session first.
+    void start(bool signedIn = false)
+    {
+        model.reset();
+        services = std::make_unique<JourneyServices>();
+        if (signedIn)
+            services->session = journeySession();
+        model = std::make_unique<AppModel>(services.get());
+        if (signedIn) {
+            ASSERT_TRUE(waitFor([this] { return model->account().isSignedIn(); }));
+        }
+        QCoreApplication::processEvents();
+    }
+    void makeLibraryReady()
+    {
+        services->library->ready(tempPath(QStringLiteral("Bibliothek")), 1);
+        emit services->library->stateChanged();
+        emit services->library->folderChanged();
+    }
+
+    std::unique_ptr<JourneyServices> services;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    kelvast::SetupJourney::Facts facts = model->journeyFacts();
+    EXPECT_FALSE(facts.modeChosen);
+    EXPECT_FALSE(facts.signedIn);
+    EXPECT_FALSE(facts.libraryChosen);
+    EXPECT_FALSE(facts.cardSecured);
+    EXPECT_FALSE(facts.phonePaired);
+    EXPECT_FALSE(facts.exportFolderChosen);
+    EXPECT_FALSE(facts.claudeOn) << "the assistant's server does not listen";
+    EXPECT_FALSE(facts.hasPost);
+    EXPECT_TRUE(facts.canConnectInstagram);
+
+    // A value under "workSetup" that cannot be decoded still means chosen.
+    defaults().setString(kelvast::WorkSetup::defaultsKey(), QStringLiteral("kaputt"));
+    EXPECT_TRUE(model->journeyFacts().modeChosen);
+    EXPECT_FALSE(model->journeyFacts(false).modeChosen) << "the caller's answer wins";
+    defaults().remove(kelvast::WorkSetup::defaultsKey());
+    defaults().setBool(QStringLiteral("onboardingDone"), false);
+    EXPECT_FALSE(model->journeyFacts().modeChosen);
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    EXPECT_TRUE(model->journeyFacts().modeChosen);
+
+    makeLibraryReady();
+    EXPECT_TRUE(model->journeyFacts().libraryChosen);
+    EXPECT_FALSE(model->journeyFacts().cardSecured);
+    services->library->setTrips({journeyTrip()});
+    EXPECT_TRUE(model->journeyFacts().cardSecured) << "adventures count without a release";
+    services->library->setTrips({});
+    model->setSetupCardSecured(true);
+    EXPECT_TRUE(model->journeyFacts().cardSecured);
+
+    model->setWorkbenchLastPhone(QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+    EXPECT_TRUE(model->journeyFacts().phonePaired);
+
+    model->workflow().setExportFolder(tempPath(QStringLiteral("Exporte")));
+    EXPECT_TRUE(model->journeyFacts().exportFolderChosen);
+    // Clearing the folder opens the step again: nothing remembers it was done.
+    model->workflow().setExportFolder(std::nullopt);
+    EXPECT_FALSE(model->journeyFacts().exportFolderChosen);
+    EXPECT_EQ(model->setupJourney().state(JourneyStep::exports), JourneyState::open);
+
+    model->assignments().setEntries({journeyEntry(AssignmentScope::team(QUuid::createUuid()), 1)});
+    EXPECT_TRUE(model->journeyFacts().hasPost);
+    model->assignments().setEntries({});
+    EXPECT_FALSE(model->journeyFacts().hasPost);
+
+    // The journey is built from the usage mode, the facts and the skipped steps.
+    model->setUsageMode(JourneyMode::team);
+    model->setSetupSkipped({JourneyStep::phone});
+    EXPECT_EQ(model->setupJourney(), (kelvast::SetupJourney{JourneyMode::team, model->journeyFacts(), {JourneyStep::phone}}));
+}
+
+TEST_F(SetupJourneyTest, ASignedInAccountCountsAndBackupOnlyCompletesAfterFourSteps)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    EXPECT_TRUE(model->journeyFacts().signedIn);
+    model->setUsageMode(JourneyMode::backupOnly);
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    makeLibraryReady();
+    EXPECT_FALSE(model->setupJourney().isComplete());
+    model->setSetupCardSecured(true);
+    EXPECT_TRUE(model->setupJourney().isComplete());
+    EXPECT_FALSE(SetupJourneyRow::contentOf(*model)) << "nothing left to remind of";
+}
+
+TEST_F(SetupJourneyTest, ACardOnceSecuredStaysSecured)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QSignalSpy told(model.get(), &AppModel::setupCardSecuredChanged);
+    model->setSetupCardSecured(false);
+    EXPECT_EQ(told.count(), 0) << "false over false changes nothing";
+    model->setSetupCardSecured(true);
+    EXPECT_EQ(told.count(), 1);
+    model->setSetupCardSecured(true);
+    EXPECT_EQ(told.count(), 1) << "an equal value notifies nobody";
+    model->setSetupCardSecured(false);
+    EXPECT_TRUE(model->setupCardSecured());
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(defaults().boolean(QStringLiteral("setupCardSecured")), true);
+}
+
+// ---- the reminder row -------------------------------------------------------
+
+TEST(SetupJourneyRowTexts, TheRowSaysWhatTheJourneyLeaves)
+{
+    kelvast::SetupJourney::Facts allDone{true, true, true, true, true, true, true, true, true, true, true};
+    struct Row {
+        const char* name;
+        kelvast::SetupJourney journey;
+        bool hidden;
+        std::optional<SetupJourneyRow::Content> expected;
+    };
+    kelvast::SetupJourney::Facts onlyWelcome = allDone;
+    onlyWelcome.modeChosen = false;
+    kelvast::SetupJourney::Facts onlyPost = allDone;
+    onlyPost.hasPost = false;
+    kelvast::SetupJourney::Facts backupThree = allDone;
+    backupThree.signedIn = false;
+    backupThree.libraryChosen = false;
+    backupThree.cardSecured = false;
+    kelvast::SetupJourney::Facts twoOpen = allDone;
+    twoOpen.phonePaired = false;
+    twoOpen.claudeOn = false;
+    const QList<Row> rows{
+        {"only the welcome step open", {JourneyMode::solo, onlyWelcome, {}}, false, std::nullopt},
+        {"everything done", {JourneyMode::solo, allDone, {}}, false, std::nullopt},
+        {"only the post plan open",
+         {JourneyMode::solo, onlyPost, {}},
+         false,
+         SetupJourneyRow::Content{QStringLiteral("Noch ein Schritt bis zum ersten Post."),
+                                  QStringLiteral("Als Nächstes: Erster Postplan")}},
+        {"three open in backup-only mode",
+         {JourneyMode::backupOnly, backupThree, {}},
+         false,
+         SetupJourneyRow::Content{QStringLiteral("Noch 3 Schritte, dann ist Quorvel eingerichtet."),
+                                  QStringLiteral("Als Nächstes: Quorvel-Konto")}},
+        {"the first open step skipped: the next one is named",
+         {JourneyMode::solo, twoOpen, {JourneyStep::phone}},
+         false,
+         SetupJourneyRow::Content{QStringLiteral("Noch 2 Schritte, dann ist Quorvel eingerichtet."),
+                                  QStringLiteral("Als Nächstes: Claude verbinden")}},
+        {"all open steps skipped: the first open one is named",
+         {JourneyMode::solo, twoOpen, {JourneyStep::phone, JourneyStep::claude}},
+         false,
+         SetupJourneyRow::Content{QStringLiteral("Noch 2 Schritte, dann ist Quorvel eingerichtet."),
+                                  QStringLiteral("Als Nächstes: iPhone koppeln")}},
+        {"hidden", {JourneyMode::solo, twoOpen, {}}, true, std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(SetupJourneyRow::contentOf(row.journey, row.hidden), row.expected) << row.name;
+}
+
+TEST_F(SetupJourneyTest, TheRowFollowsTheModelAndItsButtonsActOnIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    model->setUsageMode(JourneyMode::backupOnly);
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    QWidget page;
+    auto* row = new SetupJourneyRow(model.get(), &page);
+    page.resize(980, 80);
+    row->resize(960, 60);
+    page.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(row->content());
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->lineLabel()->text(), QStringLiteral("Noch 3 Schritte, dann ist Quorvel eingerichtet."));
+    EXPECT_EQ(row->detailText()->text(), QStringLiteral("Als Nächstes: Quorvel-Konto"));
+    EXPECT_EQ(row->lineLabel()->font().pixelSize(), 14);
+    EXPECT_EQ(row->detailText()->lineLimit(), 1);
+    EXPECT_EQ(row->hideButton()->text(), QStringLiteral("Ausblenden"));
+    EXPECT_EQ(row->hideButton()->toolTip(), QStringLiteral("Die Einrichtung geht weiter unter Hilfe › Einrichtung …"));
+    EXPECT_EQ(row->continueButton()->text(), QStringLiteral("Weiter einrichten …"));
+    EXPECT_GE(row->minimumHeight(), 48);
+    EXPECT_EQ(row->maximumWidth(), 960);
+    EXPECT_TRUE(Symbols::has(SetupJourneyRow::symbolName()));
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_GE(group->childCount(), 4) << "the group keeps its texts and buttons";
+
+    // A change of what the journey reads shows at the next turn.
+    model->setSetupCardSecured(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->lineLabel()->text(), QStringLiteral("Noch 2 Schritte, dann ist Quorvel eingerichtet."));
+    const QImage shot = saveGrab(row, QStringLiteral("SetupJourneyRow"), QSize(960, 56));
+    // The hairlines along both edges.
+    EXPECT_TRUE(nearColour(shot.pixelColor(shot.width() / 2, 0), Palette::hairline()));
+    EXPECT_TRUE(nearColour(shot.pixelColor(shot.width() / 2, shot.height() - 1), Palette::hairline()));
+
+    // "Weiter einrichten …" opens the setup; a second click tells nobody again.
+    QSignalSpy setup(model.get(), &AppModel::showsSetupChanged);
+    row->continueButton()->click();
+    EXPECT_TRUE(model->showsSetup());
+    row->continueButton()->click();
+    EXPECT_EQ(setup.count(), 1);
+
+    // "Ausblenden" hides the row for good, stored at once.
+    row->hideButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(model->setupLineHidden());
+    EXPECT_EQ(defaults().boolean(QStringLiteral("setupLineHidden")), true);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_FALSE(row->content());
+    // New open steps do not bring it back.
+    model->setUsageMode(JourneyMode::solo);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row->isVisible());
+}
+
+TEST_F(SetupJourneyTest, AHiddenRowStaysHiddenAfterARestart)
+{
+    const QString file = tempPath(QStringLiteral("restart.json"));
+    {
+        kelvast::platform::Defaults stored(file);
+        kelvast::platform::Defaults::setStandard(&stored);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(SetupJourneyRow::contentOf(*model));
+        SetupJourneyRow row(model.get());
+        row.hideButton()->click();
+        EXPECT_FALSE(SetupJourneyRow::contentOf(*model));
+        model.reset();
+        ASSERT_TRUE(stored.sync());
+        kelvast::platform::Defaults::setStandard(m_defaults.get());
+    }
+    kelvast::platform::Defaults again(file);
+    kelvast::platform::Defaults::setStandard(&again);
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(model->setupLineHidden());
+    EXPECT_FALSE(model->setupJourney().isComplete());
+    SetupJourneyRow row(model.get());
+    EXPECT_FALSE(row.content());
+    EXPECT_TRUE(row.isHidden());
+    model.reset();
+    kelvast::platform::Defaults::setStandard(m_defaults.get());
+}
+
+TEST_F(SetupJourneyTest, TheTodayPagePlacesTheRowOnlyWhileTheLibraryIsReady)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TodayView page(model.get());
+    page.resize(1000, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.setupRow()) << "no library yet";
+
+    makeLibraryReady();
+    ASSERT_TRUE(waitFor([&] { return page.setupRow() != nullptr; }));
+    SetupJourneyRow* row = page.setupRow();
+    ASSERT_TRUE(row->content());
+    EXPECT_TRUE(waitFor([&] { return row->isVisible(); }));
+    const kelvast::SetupJourney journey = model->setupJourney();
+    EXPECT_EQ(row->lineLabel()->text(), *journey.todayLine());
+    EXPECT_EQ(row->lineLabel()->text(), QStringLiteral("Noch 7 Schritte bis zum ersten Post."))
+        << "account, card, phone, exports, brand, Claude and post plan";
+    saveGrab(&page, QStringLiteral("TodayView-setup-row"));
+
+    row->continueButton()->click();
+    EXPECT_TRUE(model->showsSetup());
+}
+
+// ---- the checklist rows -----------------------------------------------------
+
+TEST_F(SetupJourneyTest, ChecklistRowsShowTheStateAndFollowThePointer)
+{
+    struct Row {
+        JourneyState state;
+        const char* text;
+        StatusPill::Style style;
+        std::optional<QString> symbol;
+    };
+    const QList<Row> rows{
+        {JourneyState::done, "Erledigt", StatusPill::Style::ok, QStringLiteral("checkmark")},
+        {JourneyState::skipped, "Übersprungen", StatusPill::Style::neutral, std::nullopt},
+        {JourneyState::open, "Offen", StatusPill::Style::neutral, std::nullopt},
+    };
+    QWidget list;
+    auto* column = new QVBoxLayout(&list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    int clicks = 0;
+    QList<JourneySummaryRow*> made;
+    for (const Row& row : rows) {
+        auto* summary = new JourneySummaryRow(QStringLiteral("Bibliothek"), row.state, [&clicks] { ++clicks; }, &list);
+        column->addWidget(summary);
+        made.append(summary);
+        EXPECT_EQ(summary->pill()->text(), QString::fromUtf8(row.text));
+        EXPECT_EQ(summary->pill()->style(), row.style);
+        EXPECT_EQ(summary->pill()->symbol(), row.symbol);
+        EXPECT_EQ(summary->accessibleDescription(), QStringLiteral("Springt zu diesem Schritt"));
+        EXPECT_EQ(summary->titleLabel()->font().pixelSize(), 15);
+    }
+    // Not shown yet, so no pointer has entered.
+    JourneySummaryRow* first = made.first();
+    EXPECT_FALSE(first->isHovering());
+    EXPECT_EQ(labelColour(first->titleLabel()), Palette::ink());
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(first, &enter);
+    EXPECT_TRUE(first->isHovering());
+    EXPECT_EQ(labelColour(first->titleLabel()), Palette::accent());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(first, &leave);
+    EXPECT_FALSE(first->isHovering());
+    EXPECT_EQ(labelColour(first->titleLabel()), Palette::ink());
+
+    made[1]->click();
+    EXPECT_EQ(clicks, 1);
+    saveGrab(&list, QStringLiteral("JourneySummaryRows"), QSize(520, 150));
+}
+
+TEST_F(SetupJourneyTest, JourneyRowAndLineWrapTheirTexts)
+{
+    const QString detail = QStringLiteral("Angemeldet als ana@example.de. Quorvel nutzt das Konto für das Posten, "
+                                          "die Teams und die Sicherung deiner Einstellungen auf allen Geräten.");
+    auto* trailing = new SecondaryButton(QStringLiteral("Abmelden"));
+    JourneyRow row(QStringLiteral("Quorvel-Konto"), detail, trailing);
+    EXPECT_EQ(row.trailing()->parent(), &row);
+    ASSERT_TRUE(row.detailLabel());
+    EXPECT_TRUE(row.detailLabel()->wordWrap());
+    EXPECT_EQ(row.detailLabel()->text(), detail) << "never cut";
+    saveGrab(&row, QStringLiteral("JourneyRow"), QSize(560, 90));
+    EXPECT_GT(row.detailLabel()->height(), row.detailLabel()->fontMetrics().height() + 2) << "more than one line";
+    EXPECT_FALSE(JourneyRow(QStringLiteral("Karte"), std::nullopt, nullptr).detailLabel());
+
+    JourneyLine line(detail);
+    EXPECT_EQ(line.maximumWidth(), 560);
+    EXPECT_TRUE(line.wordWrap());
+    EXPECT_EQ(line.font().pixelSize(), 15);
+    EXPECT_EQ(labelColour(&line), Palette::inkMuted());
+}
+
+TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    makeLibraryReady();
+    OnboardingView sheet(false, model.get());
+    const QList<JourneySummaryRow*> rows = sheet.stepRows();
+    ASSERT_EQ(rows.size(), 9);
+    QStringList titles;
+    for (JourneySummaryRow* row : rows)
+        titles << row->titleLabel()->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("So arbeitest du"), QStringLiteral("Quorvel-Konto"),
+                                   QStringLiteral("Bibliothek"), QStringLiteral("Erste Karte sichern"),
+                                   QStringLiteral("iPhone koppeln"), QStringLiteral("Export-Ordner"),
+                                   QStringLiteral("Marke mit Instagram"), QStringLiteral("Claude verbinden"),
+                                   QStringLiteral("Erster Postplan")}));
+    EXPECT_EQ(rows[2]->state(), JourneyState::done);
+    EXPECT_EQ(rows[1]->state(), JourneyState::open);
+
+    // The list follows the journey: backup-only leaves four steps; a skip shows.
+    model->setUsageMode(JourneyMode::backupOnly);
+    model->setSetupSkipped({JourneyStep::account});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheet.stepRows().size(), 4);
+    EXPECT_EQ(sheet.stepRows()[1]->state(), JourneyState::skipped);
+    saveGrab(&sheet, QStringLiteral("OnboardingView-steps"));
+}
+
+} // namespace quorvel::testing

@@ -333,6 +333,9 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     reel.due = pillRowTime(20, 16);
     const AssignmentEntry entry = hold(reel, true);
     model->setUsageMode(kelvast::UsageMode::team);
+    // Projects another test left in the shared support folder would add the
+    // project pill: this row starts without any.
+    model->projects().setList(kelvast::CampaignProjectList());
 
     AssignmentPropertyRow two(*model, entry, 2);
     two.setClock([] { return pillRowTime(10); }, pillRowBerlin());

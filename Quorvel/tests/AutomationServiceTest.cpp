@@ -165,9 +165,9 @@ TEST_F(AutomationServiceTest, TheRealClientListsAndCallsToolsOnLoopback)
     // A group tool answers through the same road.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("list_brands"), {}); }),
               textResult(QStringLiteral("Noch keine Marke. Marken legt der Nutzer in der App an (Aufträge › Marken).")));
-    // Offered, but no handler claims it yet; an earlier name is named as sent.
+    // A post tool answers through the same road; a missing post is named.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("update_post"), {}); }),
-              textResult(QStringLiteral("Unbekanntes Werkzeug update_post."), true));
+              textResult(QStringLiteral("Es fehlt assignment (Titel oder ID)."), true));
     // An earlier name with an argument of its own: the user's open work.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("my_tasks"), {}); }),
               textResult(QStringLiteral("Nichts für dich offen.")));

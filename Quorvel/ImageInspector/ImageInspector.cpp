@@ -330,8 +330,8 @@ ImageInspectorContent::ImageInspectorContent(AppModel* model, MediaItem item, QW
     }
 
     m_reveal = new LinkButton(revealTitle(), false, this);
-    m_reveal->setObjectName(QStringLiteral("revealInFinder"));
-    connect(m_reveal, &QAbstractButton::clicked, this, &ImageInspectorContent::revealInFinder);
+    m_reveal->setObjectName(QStringLiteral("revealInFileManager"));
+    connect(m_reveal, &QAbstractButton::clicked, this, &ImageInspectorContent::revealInFileManager);
     column->addWidget(m_reveal, 0, Qt::AlignLeft);
 }
 
@@ -414,7 +414,7 @@ QList<QPair<QString, QString>> ImageInspectorContent::captureRows() const
     return rows;
 }
 
-void ImageInspectorContent::revealInFinder()
+void ImageInspectorContent::revealInFileManager()
 {
     kelvast::platform::FileReveal::showItems({m_item.url()});
 }

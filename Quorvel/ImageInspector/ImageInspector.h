@@ -151,7 +151,7 @@ public:
     QAbstractButton* revealButton() const { return m_reveal; }
 
     /// Shows the item's file selected in the file manager.
-    void revealInFinder();
+    void revealInFileManager();
 
 private:
     QWidget* makeHeader();

@@ -141,21 +141,8 @@ QString FormatCards::title(AssignmentFormat format)
 
 QString FormatCards::hint(AssignmentFormat format)
 {
-    switch (format) {
-    case AssignmentFormat::photo:
-    case AssignmentFormat::carousel:
-        return QStringLiteral("4:5");
-    case AssignmentFormat::reel:
-    case AssignmentFormat::story:
-        return QStringLiteral("9:16");
-    case AssignmentFormat::youtube:
-        return QStringLiteral("16:9");
-    case AssignmentFormat::podcast:
-    case AssignmentFormat::stock:
-    case AssignmentFormat::delivery:
-        break;
-    }
-    return QStringLiteral("Dateien");
+    // Formats without a frame of their own (podcast, stock, delivery) hand over files.
+    return kelvast::tasks::aspect(format).value_or(QStringLiteral("Dateien"));
 }
 
 void FormatCards::setSelected(AssignmentFormat format)

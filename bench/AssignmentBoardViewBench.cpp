@@ -184,6 +184,8 @@ int main(int argc, char** argv)
     // One status change after another: a card of the middle of the planned
     // column moves on to in progress and back.
     std::vector<double> updates;
+    std::vector<double> values;
+    std::vector<double> derivations;
     const int rounds = bench::rounds(9) * 3;
     const qsizetype moving = entries.size() / 2 - (entries.size() / 2) % 5 + 1;
     for (int r = 0; r < rounds; ++r) {
@@ -191,6 +193,13 @@ int main(int argc, char** argv)
         entry.assignment.status =
             entry.assignment.status == AssignmentStatus::planned ? AssignmentStatus::inProgress : AssignmentStatus::planned;
         service.setEntries(entries);
+        // The parts on their own, for the breakdown: the board value and the
+        // derivation the update makes of it.
+        kelvast::tasks::AssignmentBoard next;
+        values.push_back(bench::timeMs([&] { next = service.board(); }));
+        derivations.push_back(bench::timeMs([&] {
+            AssignmentBoardView::derive(next, kelvast::tasks::AssignmentGrouping::none, &model);
+        }));
         updates.push_back(bench::timeMs([&] { view.setBoard(service.board()); }));
         // Let the travel run out between changes.
         QCoreApplication::processEvents();
@@ -198,6 +207,9 @@ int main(int argc, char** argv)
     const double update = bench::median(updates);
     std::printf("status change on the GUI thread: median %.2f ms = %.2f frames of %.1f ms (%d changes)\n", update,
                 update / frameMs, frameMs, rounds);
+    std::printf("  of which the board value %.2f ms and the derivation %.2f ms (medians); the rest is the cards "
+                "brought up to date, the layout pass and the travel's start\n",
+                bench::median(values), bench::median(derivations));
     const int madeAfter = view.cardsMade();
     std::printf("cards made: %d at the first build, %d after %d status changes\n", madeFirst, madeAfter, rounds);
 

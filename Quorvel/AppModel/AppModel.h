@@ -408,9 +408,9 @@ public:
     // the change it takes back. Each future ends when the action is done.
     /// Moves the assignment to another status ("Stand ändern"); nothing for
     /// an unknown id or the status it has. A refusal is an error toast.
-    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id);
+    virtual QFuture<void> setStatus(AssignmentStatus status, const QUuid& id);
     /// Archives the assignment ("Archivieren").
-    QFuture<void> archive(const QUuid& id);
+    virtual QFuture<void> archive(const QUuid& id);
     /// Moves the assignment to the trash ("Löschen"); its undo restores it
     /// into the scope it came from.
     QFuture<void> trash(const QUuid& id);
@@ -418,6 +418,15 @@ public:
     /// first material file, inside the library folder. None without a library
     /// folder, without either path, or for a path that would leave the folder.
     std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const;
+    /// The title of the library's adventure with exactly this folder, else
+    /// the id itself.
+    QString adventureTitle(const QString& adventureID) const;
+    /// The name an assignee goes by across all scopes: without an address
+    /// "Noch niemand" while teams are active, else "Ich"; "Du" for the
+    /// user's own address in the personal scope or a team scope; else the
+    /// name (or e-mail) of the first team member with that address, scopes
+    /// tried personal first, then the team scopes in order; else the address.
+    QString personName(const std::optional<QString>& address) const;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo

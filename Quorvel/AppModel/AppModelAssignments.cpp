@@ -77,4 +77,32 @@ std::optional<QString> AppModel::coverURL(const kelvast::tasks::Assignment& assi
     return std::nullopt;
 }
 
+QString AppModel::adventureTitle(const QString& adventureID) const
+{
+    return tripTitle(adventureID).value_or(adventureID);
+}
+
+QString AppModel::personName(const std::optional<QString>& address) const
+{
+    if (!address)
+        return m_assignments->teamActive() ? QStringLiteral("Noch niemand") : QStringLiteral("Ich");
+    QList<AssignmentScope> scopes{AssignmentScope::solo()};
+    scopes.append(m_assignments->teamScopes());
+    for (const AssignmentScope& scope : std::as_const(scopes)) {
+        QString name = *address;
+        if (*address == m_assignments->myAddress(scope)) {
+            name = QStringLiteral("Du");
+        } else {
+            for (const kelvast::team::TeamMember& member : m_assignments->members(scope))
+                if (member.email == *address) {
+                    name = member.displayName.isEmpty() ? member.email : member.displayName;
+                    break;
+                }
+        }
+        if (name != *address)
+            return name;
+    }
+    return *address;
+}
+
 } // namespace quorvel

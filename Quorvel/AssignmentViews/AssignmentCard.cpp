@@ -417,6 +417,11 @@ void AssignmentCard::build()
                           static_cast<QWidget*>(m_cover), static_cast<QWidget*>(m_avatar)})
         if (part)
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Parts made while the card is shown start hidden: show them, except
+    // those that hid themselves (a due label without a date).
+    for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            part->show();
     followChangerOpacity();
     updateGeometry();
 }

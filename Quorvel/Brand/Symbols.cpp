@@ -464,6 +464,16 @@ const QHash<QString, QString>& table()
         {QStringLiteral("ellipsis"),
          QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle "
                         "cx='18' cy='12' r='1.7' fill='C'/>")},
+        {QStringLiteral("lightbulb"),
+         QStringLiteral("<path d='M8.5 15.5a6 6 0 1 1 7 0c-.7.6-1 1.3-1 2.1V18h-5v-.4c0-.8-.3-1.5-1-2.1z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M9.5 21h5' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("circle.lefthalf.filled"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 3a9 9 0 "
+                        "0 0 0 18z' fill='C'/>")},
+        {QStringLiteral("nosign"),
+         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.6 "
+                        "18.4L18.4 5.6' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
     };
     return t;
 }

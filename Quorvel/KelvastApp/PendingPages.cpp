@@ -9,6 +9,7 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
@@ -355,13 +356,8 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     }
     m_inbox = new DraftInboxView(model, true, this);
     column->addWidget(m_inbox);
-    m_cardList = new QWidget(this);
-    m_cardList->setObjectName(QStringLiteral("assignmentCards"));
-    auto* cardColumn = new QVBoxLayout(m_cardList);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(8);
-    m_cardList->setMaximumWidth(420);
-    column->addWidget(m_cardList);
+    m_board = new AssignmentBoardView(model, shownBoard(), kelvast::tasks::AssignmentGrouping::none, this);
+    column->addWidget(m_board);
     if (team) {
         m_projectPosts = new ProjectPostsSection(model, *team, this);
         column->addWidget(m_projectPosts);
@@ -382,42 +378,31 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
             });
     followInboxSetting();
     connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentsPage::showCards);
-    connect(model, &AppModel::usageModeChanged, this, &AssignmentsPage::showCards);
-    connect(&model->library(), &LibraryStore::folderChanged, this, &AssignmentsPage::showCards);
-    showCards();
+    connect(&model->assignments(), &AssignmentService::shotsChanged, this, &AssignmentsPage::showCards);
+    connect(model, &AppModel::realmChanged, this, &AssignmentsPage::showCards);
+    connect(&model->team(), &TeamService::connectionsChanged, this, &AssignmentsPage::showCards);
+    // Column words, covers and people's names are read anew.
+    connect(model, &AppModel::usageModeChanged, m_board, &AssignmentBoardView::refresh);
+    connect(&model->library(), &LibraryStore::folderChanged, m_board, &AssignmentBoardView::refresh);
 }
 
 QList<AssignmentCard*> AssignmentsPage::cards() const
 {
-    QList<AssignmentCard*> shown;
-    if (!m_cardList)
-        return shown;
-    for (int i = 0; i < m_cardList->layout()->count(); ++i)
-        if (auto* card = qobject_cast<AssignmentCard*>(m_cardList->layout()->itemAt(i)->widget()))
-            shown.append(card);
-    return shown;
+    return m_board ? m_board->cards() : QList<AssignmentCard*>();
+}
+
+kelvast::tasks::AssignmentBoard AssignmentsPage::shownBoard() const
+{
+    const AssignmentService& service = m_model->assignments();
+    if (m_initialProject)
+        return service.board(AssignmentScope::team(*m_initialProject));
+    return service.board(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
 }
 
 void AssignmentsPage::showCards()
 {
-    auto* cardColumn = static_cast<QVBoxLayout*>(m_cardList->layout());
-    // A card may still be handling its own menu when the entries change.
-    while (QLayoutItem* item = cardColumn->takeAt(0)) {
-        if (QWidget* card = item->widget()) {
-            card->hide();
-            card->deleteLater();
-        }
-        delete item;
-    }
-    QList<AssignmentEntry> shown;
-    for (const AssignmentEntry& entry : m_model->assignments().entries())
-        if (!entry.assignment.archived
-            && (!m_initialProject || entry.scope == AssignmentScope::team(*m_initialProject)))
-            shown.append(entry);
-    AssignmentService::sortInDueOrder(shown);
-    for (const AssignmentEntry& entry : std::as_const(shown))
-        cardColumn->addWidget(new AssignmentCard(m_model, entry, std::nullopt, m_cardList));
-    m_cardList->setVisible(!shown.isEmpty());
+    if (m_board)
+        m_board->setBoard(shownBoard());
 }
 
 void AssignmentsPage::followInboxSetting()

@@ -6,6 +6,7 @@
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
+#include "tasks/AssignmentBoard.h"
 #include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
@@ -41,6 +42,7 @@ class AdventureMosaic;
 class AdventureStepper;
 class DevicePicker;
 class AppModel;
+class AssignmentBoardView;
 class AssignmentCard;
 class AssignmentDocumentView;
 class AssignmentPropertyRow;
@@ -165,13 +167,16 @@ public:
     ProjectStrip* projectStrip() const { return m_strip; }
     ProjectPostsSection* projectPosts() const { return m_projectPosts; }
     MyTeamPostsSection* myTeamPosts() const { return m_myPosts; }
-    /// The assignments of the page's scope that are not archived, as cards
-    /// in due order (until the status board takes their place).
+    /// The status board of the page's assignments: a team project's own,
+    /// else those of the realm the window works in.
+    AssignmentBoardView* board() const { return m_board; }
+    /// The board's cards, column by column.
     QList<AssignmentCard*> cards() const;
 
 private:
     void followInboxSetting();
     void showCards();
+    kelvast::tasks::AssignmentBoard shownBoard() const;
 
     std::optional<QUuid> m_initialProject;
     DraftInboxView* m_inbox = nullptr;
@@ -180,7 +185,7 @@ private:
     ProjectPostsSection* m_projectPosts = nullptr;
     MyTeamPostsSection* m_myPosts = nullptr;
     AppModel* m_model = nullptr;
-    QWidget* m_cardList = nullptr;
+    AssignmentBoardView* m_board = nullptr;
 };
 
 /// Until the assignment's own page is built: its title, the service's status

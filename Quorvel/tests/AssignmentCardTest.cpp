@@ -493,7 +493,7 @@ TEST_F(AssignmentCardTest, TheCoverIsTheBriefingCoverElseTheFirstMaterialInsideT
     EXPECT_EQ(card.cover()->size(), QSize(22, 22));
 }
 
-TEST_F(AssignmentCardTest, ThePlaceholderPageListsTheOpenAssignmentsAsCardsInDueOrder)
+TEST_F(AssignmentCardTest, ThePlaceholderPageShowsTheOpenAssignmentsOfItsRealmOrProjectAsCardsInDueOrder)
 {
     Assignment later = cardAssignment(QStringLiteral("Später"));
     later.due = cardTime(20);
@@ -507,23 +507,25 @@ TEST_F(AssignmentCardTest, ThePlaceholderPageListsTheOpenAssignmentsAsCardsInDue
     put.archived = true;
     hold({solo(undated), solo(later), inTeam(sooner), solo(put)});
 
+    // With a team set up, the personal realm's board: the personal cards.
     AssignmentsPage page(model.get(), std::nullopt);
     page.resize(900, 900);
     QStringList titles;
     for (const AssignmentCard* card : page.cards())
         titles.append(card->assignment().title);
-    EXPECT_EQ(titles, (QStringList{"Bald", "Später", "Irgendwann"}));
-    saveGrab(page.cards().first(), QStringLiteral("assignment-card-team"), QSize(300, 110));
+    EXPECT_EQ(titles, (QStringList{"Später", "Irgendwann"}));
 
     AssignmentsPage project(model.get(), alpen.id);
     ASSERT_EQ(project.cards().size(), 1);
     EXPECT_EQ(project.cards().first()->assignment().title, "Bald");
+    saveGrab(project.cards().first(), QStringLiteral("assignment-card-team"), QSize(300, 110));
 
     // A context menu outlives its card: the entries change while it is open.
     page.show();
-    AssignmentCard* first = page.cards().first();
-    QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(20, 20), first->mapToGlobal(QPoint(20, 20)));
-    QCoreApplication::sendEvent(first, &opened);
+    AssignmentCard* leaving = page.cards().last();
+    ASSERT_EQ(leaving->assignment().id, undated.id);
+    QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(20, 20), leaving->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(leaving, &opened);
     QMenu* menu = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* shown = qobject_cast<QMenu*>(top); shown && shown->isVisible())
@@ -537,7 +539,7 @@ TEST_F(AssignmentCardTest, ThePlaceholderPageListsTheOpenAssignmentsAsCardsInDue
     ASSERT_EQ(page.cards().size(), 1);
     EXPECT_EQ(page.cards().first()->statusActionNames().contains("Stand: Geplant"), false);
     menu->actions().first()->trigger();
-    EXPECT_EQ(model->requestedSelection(), SidebarSelection::assignment(sooner.id));
+    EXPECT_EQ(model->requestedSelection(), SidebarSelection::assignment(undated.id));
     menu->close();
 }
 

@@ -168,8 +168,7 @@ QFuture<QString> moveOn(TeamService& team, const TeamPost& post, const TeamConne
 {
     const QDateTime at = QDateTime::currentDateTimeUtc();
     return writeAndWord(
-        team, connection, post.id,
-        [status, at](TeamPost& record, const QString& me) { record.move(status, me, at); },
+        team, connection, post.id, [status, at](TeamPost& record, const QString& me) { record.move(status, me, at); },
         [tag](const TeamPost& written) {
             return fenced(written.title, tag) + QStringLiteral(" steht jetzt auf „")
                 + kelvast::team::label(written.status) + QStringLiteral("“.");
@@ -410,17 +409,14 @@ QFuture<QString> setTeamPostStatus(const AutomationArguments& arguments, Automat
                 confirmation.confirmTitle = QStringLiteral("Als veröffentlicht vermerken");
                 const TeamPostStatus seenStatus = post.status;
                 const QList<TeamPlatform> seenPlatforms = post.platforms;
-                confirmation.action = teamAction(model.team(), [post, connection, seenStatus, seenPlatforms,
-                                                                tag](TeamService& team) {
-                    return publishedOn(team, post, connection, seenStatus, seenPlatforms, tag);
-                });
+                confirmation.action =
+                    teamAction(model.team(), [post, connection, seenStatus, seenPlatforms, tag](TeamService& team) {
+                        return publishedOn(team, post, connection, seenStatus, seenPlatforms, tag);
+                    });
             } else {
                 const QString word = kelvast::team::label(*wanted);
-                confirmation.title = claudeWants(post)
-                                         .own(QStringLiteral(" auf „"))
-                                         .own(word)
-                                         .own(QStringLiteral("“ setzen"))
-                                         .build();
+                confirmation.title =
+                    claudeWants(post).own(QStringLiteral(" auf „")).own(word).own(QStringLiteral("“ setzen")).build();
                 confirmation.message = ConfirmationText::Builder()
                                            .own(QStringLiteral("Stand jetzt: „"))
                                            .own(current)
@@ -568,10 +564,10 @@ QFuture<TeamSchedulePlan> teamSchedulePlan(const AutomationArguments& arguments,
             plan.lines << ConfirmationText(
                 QStringLiteral("Zur Zeit übergibt ein laufendes Quorvel im Team an Edits. Das sieht das ganze Team."));
             const QDateTime publishAt = *at;
-            plan.action = teamAction(model.team(), [post, connection, caption, publishAt, platforms, timeText,
-                                                    tag](TeamService& team) {
-                return scheduleOn(team, post, connection, caption, publishAt, platforms, timeText, tag);
-            });
+            plan.action = teamAction(
+                model.team(), [post, connection, caption, publishAt, platforms, timeText, tag](TeamService& team) {
+                    return scheduleOn(team, post, connection, caption, publishAt, platforms, timeText, tag);
+                });
             return QtFuture::makeReadyFuture(std::move(plan));
         });
 }

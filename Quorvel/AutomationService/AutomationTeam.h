@@ -113,7 +113,7 @@ QFuture<QString> scheduleTeamPost(const AutomationArguments& arguments, Automati
 /// together with a successful plan.
 QFuture<QString> performTeamPostSchedule(AutomationModel& model, kelvast::team::TeamPost post,
                                          kelvast::team::TeamConnection connection, std::optional<QString> caption,
-                                         QDateTime at, QList<kelvast::team::TeamPlatform> platforms,
-                                         QString timeText, QString tag);
+                                         QDateTime at, QList<kelvast::team::TeamPlatform> platforms, QString timeText,
+                                         QString tag);
 
 } // namespace quorvel::AutomationTeam

@@ -6,8 +6,8 @@
 
 #include "Quorvel/AutomationService/AutomationTeam.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AppModel/MakerServices.h"
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Protection/Protection.h"
@@ -41,12 +41,12 @@ namespace quorvel::testing {
 namespace detail_AutomationTeamPostsTest {
 
 using kelvast::JSONValue;
-using kelvast::test::FakeGraph;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamMember;
 using kelvast::team::TeamPlatform;
 using kelvast::team::TeamPost;
 using kelvast::team::TeamPostStatus;
+using kelvast::test::FakeGraph;
 namespace AT = AutomationTeam;
 
 const QDateTime atpNow = QDateTime::currentDateTimeUtc();
@@ -63,8 +63,7 @@ class ATPModel : public AutomationModel {
 public:
     ATPModel(TeamService& team, kelvast::OneDriveService& oneDrive)
         : m_team(team), m_oneDrive(oneDrive), m_protection(m_library, oneDrive)
-    {
-    }
+    {}
     LibraryStore& library() override { return m_library; }
     AssignmentService& assignments() override { return m_assignments; }
     BrandService& brands() override { return m_brands; }
@@ -108,8 +107,8 @@ protected:
             QUuid::createUuid(), QStringLiteral("Alpen"), std::nullopt,
             {TeamMember(QStringLiteral("chef@firma.de"), QStringLiteral("Chef"), kelvast::team::TeamRole::owner,
                         kelvast::team::MemberStatus::joined),
-             TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna Berg"),
-                        kelvast::team::TeamRole::editor, kelvast::team::MemberStatus::joined),
+             TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna Berg"), kelvast::team::TeamRole::editor,
+                        kelvast::team::MemberStatus::joined),
              TeamMember(QStringLiteral("leer@firma.de"), QString(), kelvast::team::TeamRole::editor,
                         kelvast::team::MemberStatus::joined)});
         graph.addFile(layout.projectFile().toStdString(), kelvast::team::codec::encode(project).toStdString());
@@ -150,9 +149,9 @@ protected:
     TeamPost addPost(const QString& title, TeamPostStatus status, QList<TeamPlatform> platforms = {},
                      const QString& caption = QString())
     {
-        TeamPost post = TeamPost::share(project.id, title, kelvast::PostFormat::reel, platforms,
-                                        {QStringLiteral("a.jpg")}, title, QStringLiteral("chef@firma.de"),
-                                        atpNow.addDays(-2), caption, std::nullopt);
+        TeamPost post =
+            TeamPost::share(project.id, title, kelvast::PostFormat::reel, platforms, {QStringLiteral("a.jpg")}, title,
+                            QStringLiteral("chef@firma.de"), atpNow.addDays(-2), caption, std::nullopt);
         post.status = status;
         if (status != TeamPostStatus::shared)
             post.assignee = QStringLiteral("anna@firma.de");
@@ -180,7 +179,10 @@ protected:
                     return post;
         return std::nullopt;
     }
-    void load() { ASSERT_TRUE(waitFor([f = team->refresh(connection)] { return f.isFinished(); })); }
+    void load()
+    {
+        ASSERT_TRUE(waitFor([f = team->refresh(connection)] { return f.isFinished(); }));
+    }
 
     template <typename T> static QString outcome(QFuture<T> future)
     {
@@ -226,7 +228,10 @@ protected:
         arguments.insert(key, std::move(value));
         return arguments;
     }
-    static JSONValue::Object forPost(const TeamPost& post) { return with({}, QStringLiteral("post"), JSONValue(post.title)); }
+    static JSONValue::Object forPost(const TeamPost& post)
+    {
+        return with({}, QStringLiteral("post"), JSONValue(post.title));
+    }
 
     /// The waiting question's title and message, then cleared.
     std::pair<QString, QString> takeQuestion()
@@ -305,12 +310,15 @@ TEST_F(AutomationTeamPostsTest, APostOnlyInTheFolderIsFoundAfterOneRefresh)
 TEST_F(AutomationTeamPostsTest, WithoutATeamConnectionTheCallFailsBeforePostIsRead)
 {
     team->setConnections({});
-    const QString missing = QStringLiteral(
-        "Fehler: Noch kein Team-Projekt verbunden: In Quorvel links unter Team „Projekt verbinden“.");
+    const QString missing =
+        QStringLiteral("Fehler: Noch kein Team-Projekt verbunden: In Quorvel links unter Team „Projekt verbinden“.");
     EXPECT_EQ(resolved("{}"), missing);
-    EXPECT_EQ(outcome(AT::setTeamPostStatus(AutomationArguments(JSONValue::Object()), *automation, *model, QString())), missing);
-    EXPECT_EQ(outcome(AT::assignTeamPost(AutomationArguments(JSONValue::Object()), *automation, *model, QString())), missing);
-    EXPECT_EQ(outcome(AT::scheduleTeamPost(AutomationArguments(JSONValue::Object()), *automation, *model, QString())), missing);
+    EXPECT_EQ(outcome(AT::setTeamPostStatus(AutomationArguments(JSONValue::Object()), *automation, *model, QString())),
+              missing);
+    EXPECT_EQ(outcome(AT::assignTeamPost(AutomationArguments(JSONValue::Object()), *automation, *model, QString())),
+              missing);
+    EXPECT_EQ(outcome(AT::scheduleTeamPost(AutomationArguments(JSONValue::Object()), *automation, *model, QString())),
+              missing);
 }
 
 // ---- status ---------------------------------------------------------------------------
@@ -338,7 +346,8 @@ TEST_F(AutomationTeamPostsTest, StatusWordsChooseTheQuestionOrAreRefused)
         {"Zugewiesen", QStringLiteral("Fehler: Zuweisen geht mit assign_assignment."), {}},
         {"scheduled", QStringLiteral("Fehler: Planen geht mit schedule_assignment."), {}},
         {"geplant", QStringLiteral("Fehler: Planen geht mit schedule_assignment."), {}},
-        {"edited", AutomationService::waitingAnswer(), QStringLiteral("Claude möchte „Gipfel“ auf „bearbeitet“ setzen")},
+        {"edited", AutomationService::waitingAnswer(),
+         QStringLiteral("Claude möchte „Gipfel“ auf „bearbeitet“ setzen")},
         {"In Bearbeitung", AutomationService::waitingAnswer(),
          QStringLiteral("Claude möchte „Gipfel“ auf „in Bearbeitung“ setzen")},
     };
@@ -448,8 +457,9 @@ TEST_F(AutomationTeamPostsTest, AnEditedPostIsPlannedForNowThenMarkedPublished)
     const TeamPost written = *fileOf(gipfel.id);
     EXPECT_EQ(written.status, TeamPostStatus::published);
     EXPECT_TRUE(written.scheduled.has_value());
-    EXPECT_EQ(lastLog(written, 2), (QStringList{QStringLiteral("Geplant für Instagram, TikTok"),
-                                                QStringLiteral("Veröffentlicht über Claude")}));
+    EXPECT_EQ(
+        lastLog(written, 2),
+        (QStringList{QStringLiteral("Geplant für Instagram, TikTok"), QStringLiteral("Veröffentlicht über Claude")}));
     EXPECT_EQ(loaded(gipfel.id), written);
 }
 
@@ -482,8 +492,9 @@ TEST_F(AutomationTeamPostsTest, APostMovedByAnotherMemberBeforeConsentIsNotMarke
 
     const QString notice = accept();
     EXPECT_TRUE(notice.endsWith(QStringLiteral("Nichts vermerkt."))) << notice.toStdString();
-    EXPECT_EQ(notice, QStringLiteral("Claude möchte „Gipfel“ als veröffentlicht vermerken ging nicht: Der Post hat "
-                                     "sich inzwischen geändert. Nichts vermerkt."));
+    EXPECT_EQ(notice,
+              QStringLiteral("Claude möchte „Gipfel“ als veröffentlicht vermerken ging nicht: Der Post hat "
+                             "sich inzwischen geändert. Nichts vermerkt."));
     const std::optional<FakeGraph::Item> after = graph.item(layout.postFile(gipfel.id).toStdString());
     EXPECT_EQ(after->version, before->version);
     EXPECT_EQ(after->content, before->content);
@@ -502,8 +513,7 @@ TEST_F(AutomationTeamPostsTest, AConnectionWithoutSignedInAccountWritesNothing)
     TeamPost missing = gipfel;
     missing.id = QUuid::createUuid();
     EXPECT_EQ(outcome(AT::performTeamPostMove(*model, missing, connection, TeamPostStatus::edited, QString())),
-              QStringLiteral("Fehler: ")
-                  + kelvast::team::TeamError::postNotFound(missing.id).message());
+              QStringLiteral("Fehler: ") + kelvast::team::TeamError::postNotFound(missing.id).message());
 }
 
 // ---- assign -----------------------------------------------------------------------------
@@ -565,7 +575,8 @@ TEST_F(AutomationTeamPostsTest, ADueDateIsReadAsISODateOrRefused)
     ASSERT_TRUE(midnight);
     const QString day = kelvast::GermanFormat::weekdayDayMonth(*midnight, QTimeZone::systemTimeZone());
     EXPECT_EQ(automation->confirmation()->message.plain(),
-              QStringLiteral("Der Team-Post geht an „Chef“, fällig ") + day + QStringLiteral(". Das sieht das ganze Team."));
+              QStringLiteral("Der Team-Post geht an „Chef“, fällig ") + day
+                  + QStringLiteral(". Das sieht das ganze Team."));
     EXPECT_EQ(accept(), QStringLiteral("„See“ ist „Chef“ zugewiesen, fällig ") + day + QLatin1Char('.'));
     EXPECT_EQ(fileOf(see.id)->due, *midnight);
     EXPECT_EQ(fileOf(see.id)->assignee, QStringLiteral("chef@firma.de"));
@@ -580,8 +591,8 @@ TEST_F(AutomationTeamPostsTest, ThePlanChoosesPlatformsAndShowsACaptionChange)
     const TeamPost bare = addPost(QStringLiteral("Ohne"), TeamPostStatus::edited);
     ASSERT_NO_FATAL_FAILURE(load());
     const QDateTime at = QDateTime(QDate(2027, 3, 5), QTime(18, 30), QTimeZone::utc());
-    const QString when = QStringLiteral("Wann: ") + kelvast::postTimeText(at, WorkflowStore::homeTimeZone())
-        + QLatin1Char('.');
+    const QString when =
+        QStringLiteral("Wann: ") + kelvast::postTimeText(at, WorkflowStore::homeTimeZone()) + QLatin1Char('.');
     const QString edits =
         QStringLiteral("Zur Zeit übergibt ein laufendes Quorvel im Team an Edits. Das sieht das ganze Team.");
     const QString longCaption = QString(300, QLatin1Char('x'));
@@ -614,8 +625,8 @@ TEST_F(AutomationTeamPostsTest, ThePlanChoosesPlatformsAndShowsACaptionChange)
 
     made = plan(both, with({}, QStringLiteral("caption"), JSONValue(longCaption)));
     ASSERT_EQ(lines(made).size(), 4);
-    EXPECT_EQ(lines(made)[2], QStringLiteral("Text wird geändert: ")
-                                  + kelvast::ConfirmationText::longText(longCaption, 280).plain());
+    EXPECT_EQ(lines(made)[2],
+              QStringLiteral("Text wird geändert: ") + kelvast::ConfirmationText::longText(longCaption, 280).plain());
     EXPECT_TRUE(lines(made)[2].contains(QStringLiteral("300 Zeichen")));
     EXPECT_EQ(lines(made).last(), edits);
     ASSERT_EQ(made.details.size(), 1);
@@ -628,8 +639,8 @@ TEST_F(AutomationTeamPostsTest, ThePlanChoosesPlatformsAndShowsACaptionChange)
 
 TEST_F(AutomationTeamPostsTest, ScheduleWritesTimePlatformsAndCaptionTogether)
 {
-    const TeamPost gipfel = addPost(QStringLiteral("Gipfel"), TeamPostStatus::edited, {TeamPlatform::instagram},
-                                    QStringLiteral("Alt"));
+    const TeamPost gipfel =
+        addPost(QStringLiteral("Gipfel"), TeamPostStatus::edited, {TeamPlatform::instagram}, QStringLiteral("Alt"));
     ASSERT_NO_FATAL_FAILURE(load());
     const QDateTime at = QDateTime(QDate(2027, 3, 5), QTime(18, 30), QTimeZone::utc());
     JSONValue::Object arguments = forPost(gipfel);
@@ -644,10 +655,10 @@ TEST_F(AutomationTeamPostsTest, ScheduleWritesTimePlatformsAndCaptionTogether)
     EXPECT_TRUE(waiting.message.plain().endsWith(QStringLiteral("an Edits. Das sieht das ganze Team.")));
     EXPECT_EQ(fileOf(gipfel.id)->caption, QStringLiteral("Alt"));
 
-    EXPECT_EQ(accept(), QStringLiteral("„Gipfel“ ist geplant: ")
-                            + kelvast::postTimeText(at, WorkflowStore::homeTimeZone())
-                            + QStringLiteral(", TikTok. Gepostet wird nur, wenn dann Quorvel auf einem ")
-                            + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" im Team läuft."));
+    EXPECT_EQ(accept(),
+              QStringLiteral("„Gipfel“ ist geplant: ") + kelvast::postTimeText(at, WorkflowStore::homeTimeZone())
+                  + QStringLiteral(", TikTok. Gepostet wird nur, wenn dann Quorvel auf einem ")
+                  + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" im Team läuft."));
     const TeamPost written = *fileOf(gipfel.id);
     EXPECT_EQ(written.status, TeamPostStatus::scheduled);
     EXPECT_EQ(written.scheduled, at);
@@ -670,10 +681,10 @@ TEST_F(AutomationTeamPostsTest, APostStillInEditIsAskedButNeitherTimeNorCaptionI
     arguments.insert(QStringLiteral("caption"), JSONValue(QStringLiteral("Neu")));
     EXPECT_EQ(schedule(arguments), AutomationService::waitingAnswer());
     const std::optional<FakeGraph::Item> before = graph.item(layout.postFile(gipfel.id).toStdString());
-    EXPECT_EQ(accept(), QStringLiteral("Claude möchte „Gipfel“ planen ging nicht: ")
-                            + kelvast::team::TeamError::invalidTransition(TeamPostStatus::inEdit,
-                                                                          TeamPostStatus::scheduled)
-                                  .message());
+    EXPECT_EQ(
+        accept(),
+        QStringLiteral("Claude möchte „Gipfel“ planen ging nicht: ")
+            + kelvast::team::TeamError::invalidTransition(TeamPostStatus::inEdit, TeamPostStatus::scheduled).message());
     const std::optional<FakeGraph::Item> after = graph.item(layout.postFile(gipfel.id).toStdString());
     EXPECT_EQ(after->content, before->content);
     EXPECT_EQ(loaded(gipfel.id)->caption, QStringLiteral("Alt"));

@@ -6,6 +6,9 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
+#include "Quorvel/SetupJourney/JourneySteps.h"
+
+#include "KelvastCloud/MorvaneAccountModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +19,7 @@
 namespace quorvel {
 
 OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
-    : QDialog(parent), m_firstRun(firstRun), m_model(model), m_steps(new QWidget(this))
+    : QDialog(parent), m_firstRun(firstRun), m_model(model), m_steps(new QWidget(this)), m_page(new QWidget(this))
 {
     setObjectName(QStringLiteral("onboarding"));
     setWindowModality(Qt::WindowModal);
@@ -44,6 +47,15 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     layout->addWidget(m_steps);
+    // One step's view in place of the list.
+    m_page->setObjectName(QStringLiteral("stepPage"));
+    m_page->setMinimumWidth(480);
+    m_page->setMaximumWidth(560);
+    auto* page = new QVBoxLayout(m_page);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(18);
+    m_page->hide();
+    layout->addWidget(m_page);
     layout->addSpacing(8);
     buildSteps();
     if (model)
@@ -82,11 +94,88 @@ void OnboardingView::buildSteps()
         return;
     const kelvast::SetupJourney journey = m_model->setupJourney();
     for (const kelvast::SetupJourney::Step step : journey.steps()) {
-        // A row leads nowhere yet: the step pages are still to come.
-        auto* row = new JourneySummaryRow(kelvast::title(step), journey.state(step), {}, m_steps);
+        // Only the steps with a view lead somewhere; the others follow later.
+        std::function<void()> open;
+        if (hasView(step))
+            open = [this, step] { showStep(step); };
+        auto* row = new JourneySummaryRow(kelvast::title(step), journey.state(step), open, m_steps);
         row->setProperty("step", kelvast::toString(step));
         rows->addWidget(row);
     }
+}
+
+bool OnboardingView::hasView(kelvast::SetupJourney::Step step)
+{
+    using Step = kelvast::SetupJourney::Step;
+    return step == Step::account || step == Step::card || step == Step::phone;
+}
+
+void OnboardingView::showStep(kelvast::SetupJourney::Step step)
+{
+    if (!m_model || !hasView(step))
+        return;
+    showOverview();
+    using Step = kelvast::SetupJourney::Step;
+    auto* page = static_cast<QVBoxLayout*>(m_page->layout());
+    auto* title = makeLabel(kelvast::title(step), Font::text(17, Font::Weight::semibold), Palette::ink(), m_page);
+    page->addWidget(title);
+    if (step == Step::account) {
+        kelvast::MorvaneAccountModel& account = m_model->account();
+        auto* view = new JourneyAccountStep(
+            account, m_email, m_code, [account = QPointer(&account)](const QString& code) {
+                if (account)
+                    account->confirm(code);
+            },
+            m_page);
+        connect(view, &JourneyAccountStep::emailChanged, this, [this](const QString& email) { m_email = email; });
+        connect(view, &JourneyAccountStep::codeChanged, this, [this](const QString& code) { m_code = code; });
+        m_stepView = view;
+        page->addWidget(view);
+        // The host's own button sends the first code.
+        auto* send = new PrimaryButton(QStringLiteral("Code schicken"), m_page);
+        send->setObjectName(QStringLiteral("sendCode"));
+        const auto follow = [send, account = QPointer(&account)] {
+            send->setVisible(account && !account->isSignedIn() && !account->pendingEmail());
+            send->setEnabled(account && !account->isBusy());
+        };
+        follow();
+        connect(&account, &kelvast::MorvaneAccountModel::changed, send, follow);
+        connect(send, &QAbstractButton::clicked, this, [this, account = QPointer(&account)] {
+            if (account && !account->isBusy())
+                account->requestCode(m_email);
+        });
+        page->addWidget(send, 0, Qt::AlignLeft);
+    } else if (step == Step::card) {
+        const QList<CardSession*> sessions = m_model->cardSessions();
+        m_stepView = new JourneyCardStep(sessions.isEmpty() ? nullptr : sessions.first(),
+                                         m_model->setupJourney().state(step) == kelvast::SetupJourney::State::done,
+                                         m_page);
+        page->addWidget(m_stepView);
+    } else {
+        m_stepView = new JourneyPhoneStep(m_model, m_page);
+        page->addWidget(m_stepView);
+    }
+    auto* back = new LinkButton(QStringLiteral("Zurück zur Übersicht"), false, m_page);
+    back->setObjectName(QStringLiteral("back"));
+    connect(back, &QAbstractButton::clicked, this, &OnboardingView::showOverview);
+    page->addWidget(back, 0, Qt::AlignLeft);
+    m_steps->hide();
+    m_page->show();
+}
+
+void OnboardingView::showOverview()
+{
+    auto* page = static_cast<QVBoxLayout*>(m_page->layout());
+    while (QLayoutItem* item = page->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_stepView = nullptr;
+    m_page->hide();
+    m_steps->show();
 }
 
 void OnboardingView::reject()

@@ -31,6 +31,15 @@ public:
 
     void reject() override;
 
+    /// Shows the step's view below the title in place of the list, with a
+    /// link back to it; nothing for a step without a view yet.
+    void showStep(kelvast::SetupJourney::Step step);
+    /// Back to the list.
+    void showOverview();
+    /// The view of the step shown; null on the list.
+    QWidget* stepView() const { return m_stepView; }
+    static bool hasView(kelvast::SetupJourney::Step step);
+
 private:
     void buildSteps();
 
@@ -38,7 +47,12 @@ private:
     QPointer<AppModel> m_model;
     PrimaryButton* m_finish;
     QWidget* m_steps;
+    QWidget* m_page;
+    QWidget* m_stepView = nullptr;
     bool m_pending = false;
+    /// What the account step's fields hold while the user moves around.
+    QString m_email;
+    QString m_code;
 };
 
 } // namespace quorvel

@@ -11,7 +11,12 @@
 #include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/CodeBoxes/CodeBoxes.h"
+#include "Quorvel/PhonePairing/PhonePairingSheet.h"
+#include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
+#include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -20,6 +25,8 @@
 #include "KelvastCloud/MorvaneAccountStore.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
+#include <QTest>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -670,6 +677,163 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
     ASSERT_EQ(sheet.stepRows().size(), 4);
     EXPECT_EQ(sheet.stepRows()[1]->state(), JourneyState::skipped);
     saveGrab(&sheet, QStringLiteral("OnboardingView-steps"));
+}
+
+namespace detail_setupjourneytest {
+
+/// A card session whose comparison results the test states.
+class StepCardSession : public CardSession {
+public:
+    using CardSession::CardSession;
+    using CardSession::setResults;
+};
+
+/// The in-memory keychain for one test, put back afterwards.
+struct StepKeychain {
+    StepKeychain() { kelvast::platform::Keychain::setShared(store); }
+    ~StepKeychain() { kelvast::platform::Keychain::setShared(before); }
+    std::shared_ptr<kelvast::platform::SecretStore> before = kelvast::platform::Keychain::shared();
+    std::shared_ptr<kelvast::platform::InMemorySecretStore> store =
+        std::make_shared<kelvast::platform::InMemorySecretStore>();
+};
+
+} // namespace detail_setupjourneytest
+
+TEST_F(SetupJourneyTest, TheCardStepTellsWhatOnlyTheCardHolds)
+{
+    EXPECT_EQ(JourneyCardStep::missingLine(0), QStringLiteral("Alles schon in der Bibliothek."));
+    EXPECT_EQ(JourneyCardStep::missingLine(1), QStringLiteral("1 Datei gibt es nur auf der Karte."));
+    EXPECT_EQ(JourneyCardStep::missingLine(1234), QStringLiteral("1.234 Dateien gibt es nur auf der Karte."));
+
+    ReadyLibrary library;
+    MountedVolume volume;
+    volume.url = tempPath(QStringLiteral("Urlaub"));
+    volume.name = QStringLiteral("Urlaub");
+    StepCardSession session(volume, kelvast::CameraCard{}, library);
+    JourneyCardStep step(&session, false);
+    ASSERT_TRUE(step.row());
+    EXPECT_FALSE(step.hint());
+    EXPECT_EQ(step.row()->titleLabel()->text(), QStringLiteral("Urlaub"));
+    // Before the comparison has results, nothing is missing.
+    EXPECT_EQ(step.row()->detailLabel()->text(), QStringLiteral("Alles schon in der Bibliothek."));
+    EXPECT_TRUE(step.line()->text().startsWith(QStringLiteral("Quorvel kopiert die Karte")));
+    ASSERT_TRUE(step.row()->trailing());
+    EXPECT_EQ(static_cast<StatusPill*>(step.row()->trailing())->text(), QStringLiteral("Steckt"));
+
+    QList<kelvast::ImportCheckResult> results;
+    for (int i = 0; i < 2; ++i) {
+        kelvast::CardItem item;
+        item.path = *kelvast::RelativePath::strict(QStringLiteral("DCIM/IMG_%1.JPG").arg(i));
+        results.append(kelvast::ImportCheckResult::missing(item));
+    }
+    session.setResults(results.mid(0, 1));
+    EXPECT_EQ(step.row()->detailLabel()->text(), QStringLiteral("1 Datei gibt es nur auf der Karte."));
+    session.setResults(results);
+    EXPECT_EQ(step.row()->detailLabel()->text(), QStringLiteral("2 Dateien gibt es nur auf der Karte."));
+    saveGrab(&step, QStringLiteral("JourneyCardStep-session"));
+
+    JourneyCardStep waiting(nullptr, false);
+    EXPECT_FALSE(waiting.row());
+    ASSERT_TRUE(waiting.hint());
+    EXPECT_EQ(waiting.hint()->findChild<QLabel*>(QStringLiteral("hintText"))->text(),
+              QStringLiteral("Steck eine Karte ein. Jede Karte steht danach auf „Heute“."));
+    JourneyCardStep done(nullptr, true);
+    EXPECT_FALSE(done.row());
+    EXPECT_FALSE(done.hint());
+    EXPECT_EQ(done.line()->text(),
+              QStringLiteral("In deiner Bibliothek liegen schon Aufnahmen. Jede neue Karte steht auf „Heute“."));
+}
+
+TEST_F(SetupJourneyTest, ThePhoneStepShowsANewCodeAndFollowsTheContact)
+{
+    const StepKeychain keychain;
+    ASSERT_NO_FATAL_FAILURE(start());
+    JourneyPhoneStep step(model.get());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{4}(-[A-Z0-9]{4})+$")).match(step.code()).hasMatch())
+        << step.code().toStdString();
+    EXPECT_EQ(step.codeLabel()->text(), step.code());
+    EXPECT_EQ(step.codeLabel()->accessibleName(), PhonePairingSheet::spelled(step.code()));
+    EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
+    // The same code on the next visit: it was stored.
+    JourneyPhoneStep again(model.get());
+    EXPECT_EQ(again.code(), step.code());
+
+    EXPECT_FALSE(JourneyPhoneStep::lineText().contains(QStringLiteral("iCloud")));
+    EXPECT_FALSE(JourneyPhoneStep::lineText().contains(QStringLiteral("Mac")));
+    EXPECT_TRUE(JourneyPhoneStep::lineText().contains(QStringLiteral("übernimmt der Rechner")));
+    EXPECT_EQ(step.contactLabel()->text(), QStringLiteral("Noch nichts vom iPhone"));
+    EXPECT_EQ(step.contactSymbol()->property("symbol").toString(), QStringLiteral("iphone"));
+    saveGrab(&step, QStringLiteral("JourneyPhoneStep-code"));
+
+    model->setWorkbenchLastPhone(QDateTime::currentDateTime());
+    EXPECT_TRUE(step.showsContact());
+    EXPECT_EQ(step.contactSymbol()->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_TRUE(step.contactLabel()->text().startsWith(QStringLiteral("Zuletzt vom iPhone: ")));
+}
+
+TEST_F(SetupJourneyTest, TheAccountStepAsksForTheAddressOrShowsTheSignedInAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QStringList confirmed;
+    JourneyAccountStep entry(model->account(), QStringLiteral("ana@"), QString(),
+                             [&confirmed](const QString& code) { confirmed << code; });
+    EXPECT_EQ(entry.phase(), JourneyAccountStep::Phase::address);
+    ASSERT_TRUE(entry.emailField());
+    EXPECT_FALSE(entry.codeBoxes());
+    EXPECT_EQ(entry.emailField()->field()->accessibleName(), QStringLiteral("E-Mail"));
+    EXPECT_EQ(entry.emailField()->text(), QStringLiteral("ana@"));
+    QSignalSpy typed(&entry, &JourneyAccountStep::emailChanged);
+    QTest::keyClicks(entry.emailField()->field(), QStringLiteral("x.de"));
+    EXPECT_EQ(entry.email(), QStringLiteral("ana@x.de"));
+    EXPECT_EQ(typed.count(), 4);
+    // Return sends nothing: the host's button does.
+    QTest::keyClick(entry.emailField()->field(), Qt::Key_Return);
+    EXPECT_EQ(model->account().pendingEmail(), std::nullopt);
+    EXPECT_FALSE(model->account().isBusy());
+    EXPECT_TRUE(confirmed.isEmpty());
+    saveGrab(&entry, QStringLiteral("JourneyAccountStep-address"));
+
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    JourneyAccountStep signedIn(model->account(), QString(), QString(), {});
+    EXPECT_EQ(signedIn.phase(), JourneyAccountStep::Phase::signedIn);
+    EXPECT_FALSE(signedIn.emailField());
+    EXPECT_FALSE(signedIn.codeBoxes());
+    const JourneyRow* row = signedIn.findChild<JourneyRow*>();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("ana@example.de"));
+    EXPECT_EQ(static_cast<StatusPill*>(row->trailing())->text(), QStringLiteral("Angemeldet"));
+}
+
+TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
+{
+    const StepKeychain keychain;
+    ASSERT_NO_FATAL_FAILURE(start());
+    makeLibraryReady();
+    OnboardingView sheet(false, model.get());
+    JourneySummaryRow* phone = nullptr;
+    for (JourneySummaryRow* row : sheet.stepRows())
+        if (row->property("step").toString() == QStringLiteral("phone"))
+            phone = row;
+    ASSERT_TRUE(phone);
+    phone->click();
+    ASSERT_TRUE(qobject_cast<JourneyPhoneStep*>(sheet.stepView()));
+    EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("steps"))->isVisibleTo(&sheet));
+    auto* back = sheet.findChild<LinkButton*>(QStringLiteral("back"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text(), QStringLiteral("Zurück zur Übersicht"));
+    back->click();
+    EXPECT_EQ(sheet.stepView(), nullptr);
+    EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("steps"))->isVisibleTo(&sheet));
+
+    sheet.showStep(JourneyStep::card);
+    ASSERT_TRUE(qobject_cast<JourneyCardStep*>(sheet.stepView()));
+    sheet.showStep(JourneyStep::account);
+    ASSERT_TRUE(qobject_cast<JourneyAccountStep*>(sheet.stepView()));
+    EXPECT_TRUE(sheet.findChild<PrimaryButton*>(QStringLiteral("sendCode")));
+    // Steps without a view stay on the list.
+    sheet.showOverview();
+    sheet.showStep(JourneyStep::brand);
+    EXPECT_EQ(sheet.stepView(), nullptr);
 }
 
 } // namespace quorvel::testing

@@ -395,8 +395,9 @@ TEST_F(HandoffPaneTest, TheEditsRowInItsThreeStates)
     defaults().setInteger(EditsBridge::portKey(), server.start());
 
     HandoffSettings& shown = showPane();
-    const auto status = [&shown] {
-        const StatusPill* pill = shown.editsRow()->statusPill();
+    // The pane shown now (a new one below).
+    const auto status = [this] {
+        const StatusPill* pill = pane->editsRow()->statusPill();
         return pill ? pill->text() + QStringLiteral(" | ") + QString::number(int(pill->style())) : QString();
     };
     EXPECT_EQ(shown.editsRow()->titleLabel()->text(), QStringLiteral("Edits"));
@@ -507,8 +508,13 @@ protected:
     static void toKeyStep(EditsConnectSheet& shown)
     {
         shown.stepper()->advance();
-        QCoreApplication::processEvents();
         ASSERT_NE(shown.keyField(), nullptr);
+        settled(shown);
+    }
+    /// Serves events until the step change has faded in (for the pictures).
+    static void settled(EditsConnectSheet& shown)
+    {
+        EXPECT_TRUE(waitFor([&shown] { return shown.stepper()->body() && !shown.stepper()->body()->graphicsEffect(); }));
     }
     static std::optional<QString> storedKey()
     {
@@ -602,7 +608,7 @@ TEST_F(EditsConnectSheetTest, TypingStoresAndChecksOnceAfterTheLastKey)
     EXPECT_FALSE(shown.isWaiting());
 
     shown.stepper()->advance();
-    QCoreApplication::processEvents();
+    settled(shown);
     ASSERT_TRUE(shown.trail().isSummary());
     auto* summary = qobject_cast<SummaryCard*>(shown.stepper()->body());
     ASSERT_NE(summary, nullptr);

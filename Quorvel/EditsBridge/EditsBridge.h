@@ -77,8 +77,9 @@ public:
     std::unique_ptr<kelvast::MCPClient> makeClient();
 
     /// Runs the connection check and records its outcome in `lastCheck` and
-    /// `isVerified`; the future finishes once both are set.
-    QFuture<void> check();
+    /// `isVerified`; the future finishes once both are set. Virtual so that
+    /// views can be tried against a bridge whose checks a test answers.
+    virtual QFuture<void> check();
 
     /// Imports the files (absolute paths) through the endpoint's import tool;
     /// the sentence of what Edits took, or none when the automation did not
@@ -90,9 +91,11 @@ signals:
     void lastCheckChanged();
     void isVerifiedChanged();
 
-private:
+protected:
+    /// Records a check's outcome; signals only what changed.
     void setOutcome(const QString& sentence, bool verified);
 
+private:
     std::optional<QString> m_lastCheck;
     bool m_isVerified = false;
     std::optional<QString> m_cachedToken;

@@ -9,7 +9,6 @@
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
 
@@ -45,15 +44,6 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
             if (m_model)
                 m_routing->setDetail(m_model->workCloud().routing().sentence());
         });
-
-        // Where the editing programs export to.
-        auto* exportChange = new SettingsButton(QStringLiteral("Ändern …"));
-        m_changeExportFolder = exportChange;
-        m_exportFolder = m_accounts->add(
-            new PlaceRow(QStringLiteral("Export-Ordner"), QString(), std::nullopt, exportChange));
-        connect(exportChange, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::exportFolder()); });
-        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &GeneralSettings::refreshExportFolder);
-        refreshExportFolder();
 
         m_road = m_sections->addSection(QStringLiteral("Unterwegs"));
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
@@ -100,14 +90,6 @@ void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
     // Over the settings window; closed in any way, no setup sheet is open.
     presentSetupSheet(m_setupDialog, m_setup, m_model, this,
                       [this](const std::optional<SetupSheet>& next) { setSetup(next); });
-}
-
-void GeneralSettings::refreshExportFolder()
-{
-    if (!m_model || !m_exportFolder)
-        return;
-    const std::optional<QString>& folder = m_model->workflow().exportFolder();
-    m_exportFolder->setDetail(folder ? *folder : QStringLiteral("Noch keiner"));
 }
 
 void GeneralSettings::refreshPhone()

@@ -40,9 +40,6 @@ public:
     /// "Was wohin" in "Konten", with the routing's sentence.
     PlaceRow* routingRow() const { return m_routing; }
     QAbstractButton* changeRoutingButton() const { return m_changeRouting; }
-    /// "Export-Ordner" in "Konten", with the folder in use.
-    PlaceRow* exportFolderRow() const { return m_exportFolder; }
-    QAbstractButton* changeExportFolderButton() const { return m_changeExportFolder; }
     /// "Konten" with the further backup targets; null without a model.
     SettingsSection* accountsSection() const { return m_accounts; }
     CloudTargetRows* targetRows() const { return m_targets; }
@@ -62,7 +59,6 @@ public:
 
 private:
     void refreshPhone();
-    void refreshExportFolder();
 
     QPointer<AppModel> m_model;
     SettingsSections* m_sections = nullptr;
@@ -74,8 +70,6 @@ private:
     CloudTargetRows* m_targets = nullptr;
     std::optional<SetupSheet> m_setup;
     QPointer<SetupSheetDialog> m_setupDialog;
-    PlaceRow* m_exportFolder = nullptr;
-    QAbstractButton* m_changeExportFolder = nullptr;
     SettingsSection* m_road = nullptr;
     PlaceRow* m_phone = nullptr;
     QAbstractButton* m_pair = nullptr;

@@ -11,6 +11,7 @@
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/SettingsView/AdvancedSettings.h"
 #include "Quorvel/SettingsView/GeneralSettings.h"
+#include "Quorvel/SettingsView/HandoffSettings.h"
 #include "Quorvel/TeamViews/TeamSettings.h"
 #include "platform/Defaults.h"
 
@@ -415,10 +416,7 @@ QWidget* SettingsView::paneContent(Pane pane)
         return new AdvancedSettings(m_model);
     if (pane == Pane::team)
         return new TeamSettings(m_model);
-    // Panes whose settings are not there yet show their title alone.
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("emptyPane"));
-    return empty;
+    return new HandoffSettings(m_model);
 }
 
 void SettingsView::maskPage()

@@ -115,8 +115,7 @@ private:
     void follow();
     void showPane(Pane pane, bool animated);
     void maskPage();
-    /// The content of a pane: the general or the advanced settings, or the pane's empty
-    /// page while its settings are not there yet.
+    /// The content of a pane: the general, hand-off, team or advanced settings.
     QWidget* paneContent(Pane pane);
 
     QPointer<AppModel> m_model;

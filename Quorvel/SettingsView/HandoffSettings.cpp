@@ -1,0 +1,158 @@
+#include "Quorvel/SettingsView/HandoffSettings.h"
+
+#include "Quorvel/AppBoot/PlaceLabel.h"
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/Navigation.h"
+#include "Quorvel/EditorApp/EditorApp.h"
+#include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/SettingsView/ExportWatchSettings.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "platform/Defaults.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace quorvel {
+
+using kelvast::platform::Defaults;
+
+namespace detail_handoffsettings {
+
+/// The two photo programs of the picker, in its order.
+constexpr EditorApp photoPrograms[] = {EditorApp::lightroomClassic, EditorApp::lightroom};
+
+} // namespace detail_handoffsettings
+
+QString HandoffSettings::remindersKey()
+{
+    return QStringLiteral("remindersEnabled");
+}
+
+HandoffSettings::HandoffSettings(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("HandoffSettings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_sections = new SettingsSections(this);
+    layout->addWidget(m_sections);
+
+    // Programme: the photo program, videos, Edits.
+    m_programs = m_sections->addSection(QStringLiteral("Programme"));
+    QStringList programs;
+    for (const EditorApp app : detail_handoffsettings::photoPrograms)
+        programs << label(app);
+    m_photoEditor = new ViewSegment(programs);
+    m_photoEditor->setObjectName(QStringLiteral("photoEditorPicker"));
+    m_photoEditor->setAccessibleDescription(QStringLiteral("Fotos öffnen in"));
+    connect(m_photoEditor, &SelectionControl::selectionRequested, this, [](int index) {
+        if (index < 0 || index >= int(std::size(detail_handoffsettings::photoPrograms)))
+            return;
+        Defaults::standard().setString(photoEditorKey(), toString(detail_handoffsettings::photoPrograms[index]));
+    });
+    m_programs->add(new SettingsLabeledRow({QStringLiteral("Fotos öffnen in")}, m_photoEditor));
+    QLabel* video = makeLabel(label(EditorApp::davinci), Font::text(14), Palette::inkMuted());
+    m_video = m_programs->add(new SettingsLabeledRow({QStringLiteral("Videos öffnen in")}, video));
+
+    auto* connectEdits = new SettingsButton(QStringLiteral("Verbinden …"));
+    m_editsButton = connectEdits;
+    m_editsRow = m_programs->add(new PlaceRow(QStringLiteral("Edits"), QString(), std::nullopt, connectEdits));
+    connect(connectEdits, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::edits()); });
+
+    // Ordner: where the editing programs export to.
+    m_folders = m_sections->addSection(QStringLiteral("Ordner"));
+    auto* exportButton = new SettingsButton(QStringLiteral("Wählen …"));
+    m_exportFolderButton = exportButton;
+    m_exportFolder =
+        m_folders->add(new PlaceRow(QStringLiteral("Export-Ordner"), QString(), std::nullopt, exportButton));
+    connect(exportButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::exportFolder()); });
+
+    // What the export watch looks at.
+    m_exportWatch = new ExportWatchSection(m_model ? &m_model->exportWatch() : nullptr);
+    m_sections->addSectionWidget(m_exportWatch);
+
+    // Termine.
+    m_appointments = m_sections->addSection(QStringLiteral("Termine"));
+    m_reminders = m_appointments->add(new SettingsToggleRow(
+        {QStringLiteral("An Termine erinnern"), QStringLiteral("Am Vortag um 18 Uhr und am Tag um 9 Uhr")},
+        Defaults::standard().boolean(remindersKey()).value_or(true)));
+    connect(m_reminders, &SettingsToggleRow::toggled, this, [](bool on) {
+        if (Defaults::standard().boolean(remindersKey()).value_or(true) != on)
+            Defaults::standard().setBool(remindersKey(), on);
+    });
+
+    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == photoEditorKey())
+            refreshPhotoEditor();
+        else if (key == remindersKey())
+            refreshReminders();
+    });
+    if (m_model) {
+        connect(&m_model->editsBridge(), &EditsBridge::isVerifiedChanged, this, &HandoffSettings::refreshEdits);
+        connect(&m_model->editsBridge(), &EditsBridge::lastCheckChanged, this, &HandoffSettings::refreshEdits);
+        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this,
+                &HandoffSettings::refreshExportFolder);
+    }
+    refreshPhotoEditor();
+    refreshEdits();
+    refreshExportFolder();
+}
+
+void HandoffSettings::setSetup(const std::optional<SetupSheet>& sheet)
+{
+    if (sheet == m_setup)
+        return;
+    m_setup = sheet;
+    // Over the settings window; closed in any way, no setup sheet is open.
+    presentSetupSheet(m_setupDialog, m_setup, m_model, this,
+                      [this](const std::optional<SetupSheet>& next) { setSetup(next); });
+    // A sheet may have stored a key, which the bridge does not announce.
+    if (!m_setup)
+        refreshEdits();
+}
+
+void HandoffSettings::refreshPhotoEditor()
+{
+    const EditorApp stored = storedPhotoEditor(Defaults::standard());
+    int index = 0;
+    for (int i = 0; i < int(std::size(detail_handoffsettings::photoPrograms)); ++i)
+        if (detail_handoffsettings::photoPrograms[i] == stored)
+            index = i;
+    m_photoEditor->setSelection(index);
+}
+
+void HandoffSettings::refreshEdits()
+{
+    if (!m_model)
+        return;
+    EditsBridge& edits = m_model->editsBridge();
+    const bool hasToken = edits.hasToken();
+    if (edits.isVerified())
+        m_editsRow->setStatus(SettingsStatus{QStringLiteral("Verbunden"), StatusPill::Style::ok});
+    else if (hasToken)
+        m_editsRow->setStatus(SettingsStatus{QStringLiteral("Schlüssel eingetragen"), StatusPill::Style::neutral});
+    else
+        m_editsRow->setStatus(SettingsStatus{QStringLiteral("Nicht verbunden"), StatusPill::Style::neutral});
+    m_editsButton->setText(hasToken ? QStringLiteral("Neu verbinden …") : QStringLiteral("Verbinden …"));
+}
+
+void HandoffSettings::refreshExportFolder()
+{
+    const std::optional<QString> folder = m_model ? m_model->workflow().exportFolder() : std::nullopt;
+    m_exportFolder->setDetail(folder ? placeLabel(*folder) : QStringLiteral("Noch nicht gewählt"));
+    m_exportFolderButton->setText(folder ? QStringLiteral("Ändern …") : QStringLiteral("Wählen …"));
+}
+
+void HandoffSettings::refreshReminders()
+{
+    m_reminders->setOn(Defaults::standard().boolean(remindersKey()).value_or(true));
+}
+
+} // namespace quorvel

@@ -200,7 +200,8 @@ QString NightOrganize::summary() const
                        QStringLiteral(" um"));
     if (copies > 0)
         phrases.append(phrase(copies, QStringLiteral("eine Kopie"), QStringLiteral(" Kopien")) +
-                       QStringLiteral(" vom Mac auf die SSD, geprüft"));
+                       QStringLiteral(" vom ") + kelvast::PlatformWords::word(QStringLiteral("Mac")) +
+                       QStringLiteral(" auf die SSD, geprüft"));
     if (trash > 0)
         phrases.append(phrase(trash, QStringLiteral("eine Datei kommt"), QStringLiteral(" Dateien kommen")) +
                        QStringLiteral(" in den Papierkorb"));

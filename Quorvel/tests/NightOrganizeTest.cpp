@@ -556,14 +556,14 @@ TEST_F(NightOrganizeTest, TheSummarySaysWhatThePlanDoes)
     const Row rows[] = {
         {"no plan", std::nullopt, {}, QStringLiteral("Ordnen räumt zuerst auf.")},
         {"one of each kind", each, {},
-         opening + QStringLiteral("ein Eintrag zieht um, eine Kopie vom Mac auf die SSD, geprüft, eine Datei kommt "
+         opening + QStringLiteral("ein Eintrag zieht um, eine Kopie vom Rechner auf die SSD, geprüft, eine Datei kommt "
                                   "in den Papierkorb, ein Ordner, die nur in OneDrive liegen, bekommen in der "
                                   "Bibliothek eine Notiz") +
              closing},
         {"three moves and two trashed", threeAndTwo, {},
          opening + QStringLiteral("3 Einträge ziehen um, 2 Dateien kommen in den Papierkorb") + closing},
         {"template folders first", withLayout, {},
-         opening + QStringLiteral("legt die Ordner der Vorlage an, 2 Kopien vom Mac auf die SSD, geprüft") + closing},
+         opening + QStringLiteral("legt die Ordner der Vorlage an, 2 Kopien vom Rechner auf die SSD, geprüft") + closing},
         {"excluded actions are dropped", threeAndTwo, {threeAndTwo.moves[0].id(), threeAndTwo.trash[0].id()},
          opening + QStringLiteral("2 Einträge ziehen um, eine Datei kommt in den Papierkorb") + closing},
     };

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/FollowUpStores.h"
 #include "Quorvel/AppModel/GlanceWriter.h"
 #include "Quorvel/AppModel/MakerServices.h"
+#include "Quorvel/AppModel/NightOrganizeLinks.h"
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/Handoff/Handoff.h"
@@ -224,7 +225,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_cleanupLog = std::make_unique<OrganizeCleanupLog>();
     m_followUpStores = std::make_unique<FollowUpStores>(*this);
     m_followUp = std::make_unique<OrganizeFollowUp>(*m_followUpStores);
-    m_nightOrganize = std::make_unique<NightOrganize>();
+    m_nightOrganize = std::make_unique<NightOrganize>(*m_cleanupLog);
+    m_nightOrganizeApp = std::make_unique<NightOrganizeLinks>(*this);
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
     m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);
@@ -348,7 +350,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
     };
     m_nightUpload->startOrganize = [weak](std::function<void(const QString&)> onFinished) {
-        return weak ? weak->m_nightOrganize->start(weak.data(), onFinished) : false;
+        return weak ? weak->m_nightOrganize->start(*weak->m_nightOrganizeApp, std::move(onFinished)) : false;
     };
     m_nightUpload->organizeRunning = [weak] { return weak && weak->m_nightOrganize->isRunning(); };
     m_nightUpload->organizeCurrent = [weak]() -> std::optional<QString> {

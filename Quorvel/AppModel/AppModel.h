@@ -33,6 +33,7 @@
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -512,6 +513,8 @@ public:
     std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const;
     /// The night run's organize stage.
     NightOrganize& nightOrganize() { return *m_nightOrganize; }
+    /// This model as the night organize reads and calls it.
+    NightOrganize::App& nightOrganizeApp() { return *m_nightOrganizeApp; }
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();
@@ -865,6 +868,7 @@ private:
     std::unique_ptr<OrganizeFollowUp::Stores> m_followUpStores;
     std::unique_ptr<OrganizeFollowUp> m_followUp;
     std::unique_ptr<NightOrganize> m_nightOrganize;
+    std::unique_ptr<NightOrganize::App> m_nightOrganizeApp;
     std::unique_ptr<ReminderScheduler> m_reminders;
     std::unique_ptr<DockPresenter> m_dock;
     std::unique_ptr<SpotlightIndexer> m_spotlight;

@@ -156,26 +156,6 @@ private:
     bool m_showsStudio = false;
 };
 
-class NightOrganize {
-public:
-    bool isRunning() const { return false; }
-    /// Its own state for the night check, when it has one.
-    std::optional<kelvast::NightCheck::Organize> nightState() const { return std::nullopt; }
-    /// Starts organizing for the night run; `onFinished` receives its
-    /// closing text on the GUI thread. Whether it started.
-    bool start(QObject* model, const std::function<void(const QString&)>& onFinished)
-    {
-        Q_UNUSED(model);
-        Q_UNUSED(onFinished);
-        return false;
-    }
-    /// The item the run works on now.
-    std::optional<QString> current() const { return std::nullopt; }
-    /// Looks ahead at what organizing would do tonight, for the pre-flight
-    /// check; until the organize stage exists it leaves the stage idle.
-    void scan(QObject* model) { Q_UNUSED(model); }
-};
-
 class DockPresenter : public ModelAttachment {
 public:
     void update() {}

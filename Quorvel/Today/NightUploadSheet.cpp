@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quorvel {
 
 namespace detail_nightuploadsheet {
@@ -81,7 +83,7 @@ NightPreflight::NightPreflight(AppModel* model, std::function<void()> close, QWi
     m_column->setSpacing(0);
     if (model) {
         // The organize stage looks at what tonight would do.
-        model->nightOrganize().scan(model);
+        model->nightOrganize().scan(model->nightOrganizeApp());
         // The OneDrive order check is renewed now and after every comparison.
         connect(&model->protection(), &Protection::lastCheckedChanged, this, &NightPreflight::startRefresh);
         startRefresh();
@@ -471,6 +473,16 @@ NightUploadSheet::NightUploadSheet(AppModel* model, QWidget* parent) : QDialog(p
         m_watch->follow(&model->organizeCloud(), &OrganizeCloudModel::summaryChanged);
         m_watch->follow(&model->organizeCloud(), &OrganizeCloudModel::isCheckingChanged);
         m_watch->follow(&model->protection(), &Protection::phaseChanged);
+        // The organize line changes with the organize stage, not with every
+        // file count of its survey.
+        auto shownOrganize = std::make_shared<std::optional<kelvast::NightCheck::Organize>>(model->nightOrganizeState());
+        connect(&model->nightOrganize(), &NightOrganize::stageChanged, m_watch, [watch = m_watch, model, shownOrganize] {
+            std::optional<kelvast::NightCheck::Organize> now = model->nightOrganizeState();
+            if (now == *shownOrganize)
+                return;
+            *shownOrganize = std::move(now);
+            watch->request();
+        });
         connect(m_watch, &TodayWatch::changed, this, &NightUploadSheet::refresh);
         // Copy progress moves only the running face's figures.
         connect(m_watch, &TodayWatch::progressChanged, this, [this] {

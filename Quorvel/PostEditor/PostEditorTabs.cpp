@@ -267,6 +267,7 @@ PostEditorTextTab::PostEditorTextTab(PostEditorSession* session, QWidget* parent
         m_counterValues.append(value);
     }
     stack->addLayout(counters);
+    stack->addStretch();
 
     if (m_session)
         connect(m_session, &PostEditorSession::changed, this, &PostEditorTextTab::refresh);
@@ -483,6 +484,7 @@ PostEditorMoreTab::PostEditorMoreTab(PostEditorSession* session,
     timeSection->contentLayout()->addWidget(m_timeNote);
     stack->addWidget(timeSection);
     connect(m_time, &ZonedDateTimeEdit::edited, this, &PostEditorMoreTab::setPostTime);
+    stack->addStretch();
 
     if (m_session)
         connect(m_session, &PostEditorSession::changed, this, &PostEditorMoreTab::refresh);

@@ -9,6 +9,7 @@
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
+#include "Quorvel/PostEditor/PostEditorStage.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
 
 #include <QFrame>
@@ -46,7 +47,7 @@ PostEditorDialog::PostEditorDialog(AppModel* model, const QUuid& id, QWidget* pa
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Palette::paper());
     setPalette(palette);
-    resize(176 + 1 + 316 + 240, 760);
+    resize(176 + 1 + 560 + 1 + 316, 760);
 
     m_session = new PostEditorSession(PostEditorSession::storedIn(model, id), this);
     m_session->load();
@@ -66,7 +67,13 @@ PostEditorDialog::PostEditorDialog(AppModel* model, const QUuid& id, QWidget* pa
     m_pages->setFixedWidth(176);
     panels->addWidget(m_pages);
     panels->addWidget(rule(this, true));
-    panels->addStretch(1);
+    // The stage shows only while the selected page exists; the empty
+    // middle stands in for it otherwise.
+    m_stage = new PostEditorStage(m_session, m_images, this);
+    panels->addWidget(m_stage, 1);
+    m_noStage = new QWidget(this);
+    m_noStage->setObjectName(QStringLiteral("postEditorNoStage"));
+    panels->addWidget(m_noStage, 1);
     panels->addWidget(rule(this, true));
     m_inspector = new PostEditorInspector(m_session, brand, this);
     m_inspector->setFixedWidth(316);
@@ -100,7 +107,7 @@ PostEditorDialog::PostEditorDialog(AppModel* model, const QUuid& id, QWidget* pa
     connect(m_session, &PostEditorSession::changed, this, &PostEditorDialog::followSession);
     if (model)
         connect(&model->assignments(), &AssignmentService::entriesChanged, m_session, &PostEditorSession::changed);
-    loadImages();
+    followSession();
 }
 
 void PostEditorDialog::loadImages()
@@ -122,6 +129,9 @@ void PostEditorDialog::loadImages()
 void PostEditorDialog::followSession()
 {
     loadImages();
+    const bool showsPage = m_session->currentPage().has_value();
+    m_stage->setVisible(showsPage);
+    m_noStage->setVisible(!showsPage);
     if (m_sheet)
         return;
     const std::optional<kelvast::tasks::Assignment> draft = m_session->draft();
@@ -175,6 +185,7 @@ void PostEditorDialog::finish()
             post.postOptions = edited.postOptions;
             post.format = edited.format;
             post.caption = edited.caption;
+            post.postAt = edited.postAt;
         });
     }
     accept();

@@ -23,6 +23,7 @@ class PostEditorImages;
 class PostEditorInspector;
 class PostEditorPages;
 class PostEditorSession;
+class PostEditorStage;
 class PrimaryButton;
 
 class PostEditorDialog : public QDialog {
@@ -33,6 +34,7 @@ public:
     PostEditorSession* session() const { return m_session; }
     PostEditorPages* pages() const { return m_pages; }
     PostEditorInspector* inspector() const { return m_inspector; }
+    PostEditorStage* stage() const { return m_stage; }
     PostEditorImages* images() const { return m_images; }
     /// The sheet open right now, if any.
     QDialog* openSheet() const { return m_sheet; }
@@ -52,6 +54,8 @@ private:
     PostEditorImages* m_images;
     PostEditorPages* m_pages;
     PostEditorInspector* m_inspector;
+    PostEditorStage* m_stage;
+    QWidget* m_noStage;
     QPointer<QDialog> m_sheet;
     std::optional<QList<kelvast::tasks::PostPage>> m_loaded;
 };

@@ -38,23 +38,15 @@ namespace detail_posteditorinspector {
 
 QLabel* note(const QString& text, QWidget* parent)
 {
-    QLabel* label = makeLabel(text, Font::text(12), Palette::inkFaint(), parent);
-    label->setObjectName(QStringLiteral("inspectorNote"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+    return new PostInspectorNote(text, parent);
 }
 
 /// A titled section: its title, then its content, 8 apart.
 QVBoxLayout* section(const QString& title, QWidget* parent, QVBoxLayout* into)
 {
-    auto* stack = new QVBoxLayout;
-    stack->setSpacing(8);
-    QLabel* heading = makeLabel(title, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), parent);
-    heading->setObjectName(QStringLiteral("inspectorSection"));
-    stack->addWidget(heading);
-    into->addLayout(stack);
-    return stack;
+    auto* block = new PostInspectorSection(title, parent);
+    into->addWidget(block);
+    return block->contentLayout();
 }
 
 /// A layout tile: the pictogram over its caption, on a rounded rectangle
@@ -111,6 +103,38 @@ QColor colour(PostBackground background)
 }
 
 } // namespace detail_posteditorinspector
+
+// ---------------------------------------------------------------------------
+// Sections and notes
+
+PostInspectorSection::PostInspectorSection(const QString& title, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("inspectorSectionBlock"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    m_title = makeLabel(title, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), this);
+    m_title->setObjectName(QStringLiteral("inspectorSection"));
+    stack->addWidget(m_title);
+    m_layout = new QVBoxLayout;
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    stack->addLayout(m_layout);
+}
+
+void PostInspectorSection::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+PostInspectorNote::PostInspectorNote(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setObjectName(QStringLiteral("inspectorNote"));
+    setFont(Font::text(12));
+    setLabelColour(this, Palette::inkFaint());
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+}
 
 // ---------------------------------------------------------------------------
 // The switch and the swatch

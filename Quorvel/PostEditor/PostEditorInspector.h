@@ -10,6 +10,7 @@
 #include "tasks/PostPage.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +18,8 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 class QSlider;
 class QStackedWidget;
 
@@ -27,6 +28,29 @@ namespace quorvel {
 class LinkButton;
 class PostEditorSession;
 class ViewSegment;
+
+/// A titled block of the inspector: the title in 11 semibold, muted, then
+/// the content, 8 apart.
+class PostInspectorSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit PostInspectorSection(const QString& title, QWidget* parent = nullptr);
+    QLabel* title() const { return m_title; }
+    void setTitle(const QString& title);
+    /// Where the content goes, under the title.
+    QVBoxLayout* contentLayout() const { return m_layout; }
+
+private:
+    QLabel* m_title;
+    QVBoxLayout* m_layout;
+};
+
+/// One note of the inspector: 12 regular, faint, wrapped plain text.
+class PostInspectorNote : public QLabel {
+    Q_OBJECT
+public:
+    explicit PostInspectorNote(const QString& text, QWidget* parent = nullptr);
+};
 
 /// A small on/off switch with its label on the left.
 class PostInspectorSwitch : public QAbstractButton {

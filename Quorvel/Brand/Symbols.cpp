@@ -170,6 +170,9 @@ const QHash<QString, QString>& table()
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path "
                         "d='M17.5 14v7M14 17.5h7' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("folder.fill.badge.plus"),
+         QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V12h-9v7H5a2 2 0 0 1-2-2z' fill='C'/><path "
+                        "d='M17.5 14v7M14 17.5h7' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("trash"),
          QStringLiteral("<path d='M4 6.5h16M9.5 6.5V4.5h5v2M6.5 6.5l1 13.5h9l1-13.5' fill='none' stroke='C' "
                         "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path d='M10 10.5v6M14 "

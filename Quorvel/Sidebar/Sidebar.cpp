@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -10,8 +11,11 @@
 #include "Quorvel/Components/RealmSwitch.h"
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
+#include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "core/GermanFormat.h"
+#include "platform/Defaults.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -19,6 +23,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,9 +33,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quorvel {
 
@@ -58,10 +65,12 @@ kelvast::ModeProfile profileOf(const AppModel* model)
     return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo);
 }
 
-/// The plain row button of "Marken" and the Unsplash row.
+/// The plain row button of "Marken", the Unsplash row and an empty
+/// projects block's "Projekt anlegen …".
 class RowButton : public QAbstractButton {
 public:
-    RowButton(const QString& title, const QString& symbol, QWidget* parent) : QAbstractButton(parent), m_symbol(symbol)
+    RowButton(const QString& title, const QString& symbol, QWidget* parent, QColor ink = Palette::ink())
+        : QAbstractButton(parent), m_symbol(symbol), m_ink(std::move(ink))
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
@@ -77,13 +86,14 @@ protected:
         const QRectF icon(leading, (height() - 18) / 2.0, 18, 18);
         Symbols::paint(painter, icon.adjusted(2, 2, -2, -2), m_symbol, Palette::inkMuted());
         painter.setFont(Font::text(13, Font::Weight::medium));
-        painter.setPen(Palette::ink());
+        painter.setPen(m_ink);
         painter.drawText(QRectF(icon.right() + 8, 0, width() - icon.right() - 16, height()),
                          Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
     QString m_symbol;
+    QColor m_ink;
 };
 
 } // namespace detail_sidebar
@@ -126,6 +136,35 @@ QString SidebarDelegate::countText(int value)
     return value < 1 ? QString() : kelvast::GermanFormat::number(value);
 }
 
+double SidebarDelegate::labelLeft(const QRectF& row, const QModelIndex& index)
+{
+    return row.left() + leading + (index.parent().isValid() ? childIndent : 0);
+}
+
+QRectF SidebarDelegate::chevronRect(const QRectF& row, const QModelIndex& index)
+{
+    if (!index.data(SidebarModel::ExpansionRole).isValid())
+        return {};
+    return ProjectsSidebarSection::chevronRect(labelLeft(row, index), row.top(), row.height(),
+                                               index.data(SidebarModel::DepthRole).toInt());
+}
+
+void SidebarDelegate::setTurn(const std::optional<SidebarSelection>& turning, double degrees)
+{
+    m_turning = turning;
+    m_turnDegrees = degrees;
+}
+
+std::optional<double> SidebarDelegate::turnOf(const QModelIndex& index) const
+{
+    if (!m_turning)
+        return std::nullopt;
+    const QVariant tag = index.data(SidebarModel::SelectionRole);
+    if (!tag.isValid() || tag.value<SidebarSelection>() != *m_turning)
+        return std::nullopt;
+    return m_turnDegrees;
+}
+
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto kind = SidebarRow::Kind(index.data(SidebarModel::KindRole).toInt());
@@ -139,8 +178,10 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     using Kind = SidebarRow::Kind;
     const auto kind = Kind(index.data(SidebarModel::KindRole).toInt());
-    if (kind == Kind::realmSwitch || kind == Kind::brands || kind == Kind::unsplash)
+    if (kind == Kind::realmSwitch || kind == Kind::brands || kind == Kind::unsplash || kind == Kind::action)
         return; // index widgets
+    if (kind == Kind::block && index.data(SidebarModel::GroupRole).toString() == ProjectsSidebarSection::blockID)
+        return; // the projects header is an index widget too
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF row = option.rect;
@@ -172,8 +213,22 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
 
+    // A tree row inside a block: its chevron left of the icon, which moves
+    // in by its depth.
+    const int depth = index.data(SidebarModel::DepthRole).toInt();
+    if (const QVariant expansion = index.data(SidebarModel::ExpansionRole); expansion.isValid()) {
+        const QRectF hit = chevronRect(row, index);
+        const double degrees = turnOf(index).value_or(expansion.toBool() ? 90.0 : 0.0);
+        painter->save();
+        painter->translate(hit.center());
+        painter->rotate(degrees);
+        Symbols::paintAt(*painter, QPointF(0, 0), 9, QStringLiteral("chevron.right"), Palette::inkFaint());
+        painter->restore();
+    }
+
     // The label: icon (or cover) in an 18-point frame, then the title.
-    const QRectF icon(row.left() + leading + indent, row.center().y() - 9, 18, 18);
+    const QRectF icon(row.left() + leading + indent + depth * ProjectsSidebarSection::indentPerLevel,
+                      row.center().y() - 9, 18, 18);
     if (kind == Kind::trip) {
         const QRectF cover(icon.center().x() - 8, icon.center().y() - 8, 16, 16);
         QPainterPath clip;
@@ -288,6 +343,54 @@ void SidebarList::focusInEvent(QFocusEvent* event)
     m_takingFocus = false;
 }
 
+void SidebarList::restoreScroll(int value)
+{
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(value);
+}
+
+void SidebarList::mousePressEvent(QMouseEvent* event)
+{
+    // A press on a chevron folds or unfolds; it chooses no row.
+    m_chevronPressed = false;
+    if (event->button() == Qt::LeftButton && onChevron) {
+        const QPoint point = event->position().toPoint();
+        const QModelIndex at = indexAt(point);
+        if (at.isValid() && SidebarDelegate::chevronRect(visualRect(at), at).contains(event->position())) {
+            m_chevronPressed = true;
+            event->accept();
+            onChevron(at);
+            return;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void SidebarList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_chevronPressed) {
+        m_chevronPressed = false;
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void SidebarList::keyPressEvent(QKeyEvent* event)
+{
+    // Left folds the current row's subrows, Right brings them back.
+    const QModelIndex current = currentIndex();
+    const QVariant expansion = current.isValid() ? current.data(SidebarModel::ExpansionRole) : QVariant();
+    if (onChevron && expansion.isValid() && event->modifiers() == Qt::NoModifier
+        && ((event->key() == Qt::Key_Left && expansion.toBool())
+            || (event->key() == Qt::Key_Right && !expansion.toBool()))) {
+        event->accept();
+        onChevron(current);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
 void SidebarList::mouseMoveEvent(QMouseEvent* event)
 {
     if (auto* delegate = qobject_cast<SidebarDelegate*>(itemDelegate())) {
@@ -313,38 +416,69 @@ std::optional<QUuid> SidebarList::collectionAt(const QPoint& point) const
     return row ? ManualCollectionRows::folderOf(*row) : std::nullopt;
 }
 
-void SidebarList::dragMoveEvent(QDragMoveEvent* event)
+std::optional<QUuid> SidebarList::projectAt(const QPoint& point) const
 {
-    QTreeView::dragMoveEvent(event);
-    // A collection's whole row takes what names library files, and shows
-    // that it would.
     auto* rows = qobject_cast<SidebarModel*>(model());
+    const SidebarRow* row = rows ? rows->row(indexAt(point)) : nullptr;
+    return row ? ProjectsSidebarSection::projectOf(*row) : std::nullopt;
+}
+
+bool SidebarList::followDrag(QDragMoveEvent* event)
+{
+    // A collection's or project's whole row takes what names library files,
+    // and shows that it would.
+    auto* rows = qobject_cast<SidebarModel*>(model());
+    if (!rows)
+        return false;
     const QPoint point = event->position().toPoint();
     const std::optional<QUuid> collection = collectionAt(point);
-    if (rows && collection) {
+    const std::optional<QUuid> project = projectAt(point);
+    if (collection || project) {
         if (rows->canDropMimeData(event->mimeData(), event->dropAction(), -1, -1, indexAt(point)))
             event->acceptProposedAction();
         else
             event->ignore();
     }
-    if (rows)
-        rows->setDropTarget(collection && event->isAccepted() ? collection : std::nullopt);
+    rows->setDropTarget(collection && event->isAccepted() ? collection : std::nullopt);
+    rows->setProjectDropTarget(project && event->isAccepted() ? project : std::nullopt);
+    return collection || project;
+}
+
+void SidebarList::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeView::dragEnterEvent(event);
+    followDrag(event);
+    // Only a widget that takes the entering drag hears its moves and its
+    // drop: a drag that enters over a row that would not take it may still
+    // go on to one that does.
+    if (!event->isAccepted() && event->mimeData() && (event->mimeData()->hasText() || event->mimeData()->hasUrls()))
+        event->acceptProposedAction();
+}
+
+void SidebarList::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    followDrag(event);
 }
 
 void SidebarList::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    if (auto* rows = qobject_cast<SidebarModel*>(model()))
+    if (auto* rows = qobject_cast<SidebarModel*>(model())) {
         rows->setDropTarget(std::nullopt);
+        rows->setProjectDropTarget(std::nullopt);
+    }
     QTreeView::dragLeaveEvent(event);
 }
 
 void SidebarList::dropEvent(QDropEvent* event)
 {
     auto* rows = qobject_cast<SidebarModel*>(model());
-    if (rows)
+    if (rows) {
         rows->setDropTarget(std::nullopt);
+        rows->setProjectDropTarget(std::nullopt);
+    }
     const QPoint point = event->position().toPoint();
-    if (rows && collectionAt(point)) {
+    if (rows && (collectionAt(point) || projectAt(point))) {
         if (rows->dropMimeData(event->mimeData(), event->dropAction(), -1, -1, indexAt(point)))
             event->acceptProposedAction();
         else
@@ -371,7 +505,7 @@ void SidebarList::startDrag(Qt::DropActions)
 Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
       m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this)),
-      m_folderRemoval(new DeleteFolderDialog(model, this))
+      m_folderRemoval(new DeleteFolderDialog(model, this)), m_chevronTurn(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Sidebar"));
     setMinimumWidth(220);
@@ -441,7 +575,31 @@ Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
     barLayout->addWidget(m_new);
     layout->addWidget(bar);
 
+    connect(m_rows, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_scrollBeforeReset = m_list->verticalScrollBar()->value(); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, &Sidebar::rowsReset);
+    m_list->onChevron = [this](const QModelIndex& index) {
+        if (const SidebarRow* row = m_rows->row(index))
+            if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*row))
+                toggleProject(*project);
+    };
+    connect(m_chevronTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant& degrees) {
+        m_delegate->setTurn(SidebarSelection::project(m_turningProject), degrees.toDouble());
+        m_list->viewport()->update();
+    });
+    connect(m_chevronTurn, &QVariantAnimation::finished, this, [this] {
+        m_delegate->setTurn(std::nullopt, 0);
+        m_list->viewport()->update();
+    });
+    // The projects block opens and closes with its setting.
+    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
+            [this](const QString& key) {
+                if (key != ProjectsSidebarSection::openKey)
+                    return;
+                applyExpansion();
+                if (ProjectsSidebarHeader* header = projectsHeader())
+                    header->update();
+            });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { picked(current); });
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {
@@ -449,14 +607,8 @@ Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
         if (row && row->kind == SidebarRow::Kind::section)
             m_list->setExpanded(index, !m_list->isExpanded(index));
     });
-    connect(m_list, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (!m_applying && m_model)
-            m_model->library().setCollapsed(false, index.data(SidebarModel::GroupRole).toString());
-    });
-    connect(m_list, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
-        if (!m_applying && m_model)
-            m_model->library().setCollapsed(true, index.data(SidebarModel::GroupRole).toString());
-    });
+    connect(m_list, &QTreeView::expanded, this, [this](const QModelIndex& index) { expansionChanged(index, true); });
+    connect(m_list, &QTreeView::collapsed, this, [this](const QModelIndex& index) { expansionChanged(index, false); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QMenu* menu = contextMenu(m_list->indexAt(at))) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -474,7 +626,44 @@ void Sidebar::rowsReset()
     applyExpansion();
     placeIndexWidgets();
     setSelection(m_selection);
+    // The list stays where it stood (a rebuild keeps every row that is still there).
+    m_list->restoreScroll(m_scrollBeforeReset);
     m_new->setToolTip(newMenuHelp());
+}
+
+void Sidebar::expansionChanged(const QModelIndex& index, bool open)
+{
+    if (m_applying || !m_model)
+        return;
+    const SidebarRow* row = m_rows->row(index);
+    if (!row)
+        return;
+    if (ProjectsSidebarSection::isHeader(*row))
+        ProjectsSidebarSection::setOpen(open);
+    else if (row->kind == SidebarRow::Kind::section)
+        m_model->library().setCollapsed(!open, row->groupID);
+}
+
+ProjectsSidebarHeader* Sidebar::projectsHeader() const
+{
+    for (int top = 0; top < m_rows->rowCount(); ++top) {
+        const QModelIndex index = m_rows->index(top, 0);
+        if (ProjectsSidebarSection::isHeader(*m_rows->row(index)))
+            return qobject_cast<ProjectsSidebarHeader*>(m_list->indexWidget(index));
+    }
+    return nullptr;
+}
+
+void Sidebar::toggleProject(const QUuid& project)
+{
+    const QSet<QUuid> collapsed = ProjectsSidebarSection::collapsedIDs();
+    const bool showing = !collapsed.contains(project);
+    // The curve is chosen now: the desktop's reduce-motion setting at the press.
+    m_chevronTurn->stop();
+    m_turningProject = project;
+    m_delegate->setTurn(SidebarSelection::project(project), showing ? 90.0 : 0.0);
+    Motion::run(*m_chevronTurn, Motion::pick(Motion::quick), showing ? 90.0 : 0.0, showing ? 0.0 : 90.0);
+    ProjectsSidebarSection::toggle(project, collapsed);
 }
 
 void Sidebar::applyExpansion()
@@ -488,6 +677,8 @@ void Sidebar::applyExpansion()
         const SidebarRow* row = m_rows->row(index);
         if (row->kind == SidebarRow::Kind::section)
             m_list->setExpanded(index, !arrangement.isCollapsed(row->groupID));
+        else if (ProjectsSidebarSection::isHeader(*row))
+            m_list->setExpanded(index, ProjectsSidebarSection::isOpen());
         else if (row->kind == SidebarRow::Kind::block)
             m_list->setExpanded(index, true);
     }
@@ -499,9 +690,33 @@ void Sidebar::placeIndexWidgets()
     for (int top = 0; top < m_rows->rowCount(); ++top) {
         const QModelIndex index = m_rows->index(top, 0);
         const SidebarRow* row = m_rows->row(index);
+        if (ProjectsSidebarSection::isHeader(*row)) {
+            for (int child = 0; child < int(row->children.size()); ++child) {
+                const QModelIndex inside = m_rows->index(child, 0, index);
+                if (!ProjectsSidebarSection::isCreateButton(row->children[child]) || m_list->indexWidget(inside))
+                    continue;
+                auto* button = new RowButton(row->children[child].title, row->children[child].symbol, nullptr,
+                                             Palette::inkMuted());
+                button->setObjectName(QStringLiteral("CreateProjectButton"));
+                connect(button, &QAbstractButton::clicked, this, [this] {
+                    if (m_model)
+                        ProjectsSidebarSection::promptNewProject(*m_model);
+                });
+                m_list->setIndexWidget(inside, button);
+            }
+        }
         if (m_list->indexWidget(index))
             continue;
-        if (row->kind == SidebarRow::Kind::realmSwitch && m_model) {
+        if (ProjectsSidebarSection::isHeader(*row)) {
+            auto* header = new ProjectsSidebarHeader(m_model, [this, index = QPersistentModelIndex(index)] {
+                return index.isValid() && m_list->isExpanded(index);
+            });
+            header->onToggle = [this, index = QPersistentModelIndex(index)] {
+                if (index.isValid())
+                    m_list->setExpanded(index, !m_list->isExpanded(index));
+            };
+            m_list->setIndexWidget(index, header);
+        } else if (row->kind == SidebarRow::Kind::realmSwitch && m_model) {
             auto* holder = new QWidget;
             auto* layout = new QHBoxLayout(holder);
             layout->setContentsMargins(14, 0, 14, 12);
@@ -655,6 +870,11 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
         if (tripMenu)
             if (const std::optional<kelvast::Trip> trip = m_model->library().trip(row->folder))
                 tripMenu(*menu, *trip);
+        return menu;
+    }
+    if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*row)) {
+        auto* menu = new QMenu(this);
+        ProjectActions::fill(*menu, m_model, *project);
         return menu;
     }
     if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*row)) {

@@ -27,11 +27,13 @@ class QMenu;
 class QMessageBox;
 class QAbstractButton;
 class QToolButton;
+class QVariantAnimation;
 
 namespace quorvel {
 
 class AppModel;
 class DeleteFolderDialog;
+class ProjectsSidebarHeader;
 class SidebarSelectionStyle;
 
 /// Which group-name prompt is open.
@@ -80,8 +82,21 @@ public:
     /// The row under the pointer (the view tells it).
     void setHovered(const QPersistentModelIndex& index) { m_hovered = index; }
 
+    /// Where the label of a row starts, before the indentation of its depth.
+    static double labelLeft(const QRectF& row, const QModelIndex& index);
+    /// The chevron's hit box of a tree row inside a block; empty for a row
+    /// without one.
+    static QRectF chevronRect(const QRectF& row, const QModelIndex& index);
+    /// The chevron of the row tagged `turning` is drawn at `degrees`
+    /// while it turns (0: pointing right, 90: down); none: every chevron
+    /// as its row's fold state says.
+    void setTurn(const std::optional<SidebarSelection>& turning, double degrees);
+    std::optional<double> turnOf(const QModelIndex& index) const;
+
 private:
     QPersistentModelIndex m_hovered;
+    std::optional<SidebarSelection> m_turning;
+    double m_turnDegrees = 0;
 };
 
 class SidebarList : public QTreeView {
@@ -91,9 +106,19 @@ public:
     /// True while the list takes the focus: the cursor the view then puts on
     /// its first row is no choice of the user's.
     bool isTakingFocus() const { return m_takingFocus; }
+    /// Called when a row's chevron is pressed (or Left folds, Right unfolds
+    /// the current row); the row is not chosen by that press.
+    std::function<void(const QModelIndex&)> onChevron;
+    /// Lays the rows out now and scrolls to `value` (a rebuild keeps where
+    /// the list stood).
+    void restoreScroll(int value);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -104,7 +129,13 @@ protected:
 private:
     /// The manual collection whose row lies at the point.
     std::optional<QUuid> collectionAt(const QPoint& point) const;
+    /// The project whose row lies at the point.
+    std::optional<QUuid> projectAt(const QPoint& point) const;
+    /// Accepts a drag over a collection or project row when it names
+    /// library files, and marks that row; true when such a row is under it.
+    bool followDrag(QDragMoveEvent* event);
     bool m_takingFocus = false;
+    bool m_chevronPressed = false;
 };
 
 class Sidebar : public QWidget {
@@ -155,10 +186,20 @@ public:
     /// The removal confirmation of a manual collection (a row's context menu).
     DeleteFolderDialog* folderRemoval() const { return m_folderRemoval; }
 
+    /// The header of the projects block, while the profile shows it.
+    ProjectsSidebarHeader* projectsHeader() const;
+    /// Folds or unfolds a project's subprojects, as its chevron does; the
+    /// chevron turns with the quick spring (the reduce-motion curve when
+    /// the desktop asks for less motion at that moment).
+    void toggleProject(const QUuid& project);
+    /// The chevron's turn (running or done).
+    const QVariantAnimation* chevronTurn() const { return m_chevronTurn; }
+
 private:
     void rowsReset();
     void fillNewMenu(QMenu& menu);
     void applyExpansion();
+    void expansionChanged(const QModelIndex& index, bool open);
     void picked(const QModelIndex& index);
     void placeIndexWidgets();
     void showPrompt();
@@ -179,6 +220,9 @@ private:
     QPointer<QAbstractButton> m_promptConfirm;
     QPointer<QMessageBox> m_removeDialog;
     DeleteFolderDialog* m_folderRemoval = nullptr;
+    QVariantAnimation* m_chevronTurn = nullptr;
+    QUuid m_turningProject;
+    int m_scrollBeforeReset = 0;
     bool m_applying = false;
 };
 

@@ -3,9 +3,11 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
+#include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/GermanFormat.h"
+#include "platform/Defaults.h"
 
 #include <QKeySequence>
 #include <QMimeData>
@@ -89,7 +91,8 @@ using namespace detail_sidebarmodel;
 bool SidebarRow::operator==(const SidebarRow& other) const
 {
     if (kind != other.kind || title != other.title || symbol != other.symbol || tag != other.tag
-        || groupID != other.groupID || folder != other.folder || children.size() != other.children.size())
+        || groupID != other.groupID || folder != other.folder || depth != other.depth || expansion != other.expansion
+        || children.size() != other.children.size())
         return false;
     for (qsizetype i = 0; i < children.size(); ++i)
         if (!(children[i] == other.children[i]))
@@ -136,6 +139,15 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         // What the adventure rows show.
         connect(model, &AppModel::comparisonFinished, this, &SidebarModel::forgetTripValues);
         connect(&model->protection(), &Protection::copiesChanged, this, &SidebarModel::forgetTripValues);
+        // The projects block: the tree, names and counts, and the folding.
+        if (m_providers.projects) {
+            connect(&model->projects(), &ProjectStore::listChanged, this, &SidebarModel::scheduleRebuild);
+            connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
+                    [this](const QString& key) {
+                        if (key == ProjectsSidebarSection::collapsedKey)
+                            scheduleRebuild();
+                    });
+        }
     }
     rebuild();
 }
@@ -228,6 +240,18 @@ void SidebarModel::setDropTarget(const std::optional<QUuid>& id)
     for (const std::optional<QUuid>& changed : {before, id})
         if (changed)
             if (const QModelIndex at = indexOf(SidebarSelection::logicalFolder(*changed)); at.isValid())
+                emit dataChanged(at, at, {SymbolRole});
+}
+
+void SidebarModel::setProjectDropTarget(const std::optional<QUuid>& id)
+{
+    if (id == m_projectDropTarget)
+        return;
+    const std::optional<QUuid> before = m_projectDropTarget;
+    m_projectDropTarget = id;
+    for (const std::optional<QUuid>& changed : {before, id})
+        if (changed)
+            if (const QModelIndex at = indexOf(SidebarSelection::project(*changed)); at.isValid())
                 emit dataChanged(at, at, {SymbolRole});
 }
 
@@ -453,6 +477,11 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         if (shown->kind == Kind::brands)
             return brandsHelp();
         return {};
+    case Qt::AccessibleDescriptionRole:
+        // What the chevron of a tree row does now.
+        if (shown->expansion)
+            return ProjectsSidebarSection::chevronName(*shown->expansion);
+        return {};
     case SelectionRole:
         return shown->tag ? QVariant::fromValue(*shown->tag) : QVariant();
     case KindRole:
@@ -460,6 +489,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
     case SymbolRole:
         if (m_dropTarget && ManualCollectionRows::folderOf(*shown) == m_dropTarget)
             return ManualCollectionRows::targetedSymbol;
+        if (m_projectDropTarget && ProjectsSidebarSection::projectOf(*shown) == m_projectDropTarget)
+            return ProjectsSidebarSection::targetedSymbol;
         return shown->symbol;
     case GroupRole:
         return shown->groupID;
@@ -468,6 +499,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
     case CountRole:
         if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*shown))
             return ManualCollectionRows::count(*m_model, *folder);
+        if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*shown))
+            return ProjectsSidebarSection::count(*m_model, *project);
         if (shown->kind == Kind::organize)
             return m_model->organizeWatcher().openSteps();
         if (shown->kind == Kind::assignments) {
@@ -518,6 +551,10 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
             if (const std::optional<QString>& cover = tripValues(shown->folder).cover)
                 return coverImage(*cover, shown->folder);
         return {};
+    case DepthRole:
+        return shown->depth;
+    case ExpansionRole:
+        return shown->expansion ? QVariant(*shown->expansion) : QVariant();
     default:
         return {};
     }
@@ -535,7 +572,7 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const
     if (shown->kind == Kind::trip)
         flags |= Qt::ItemIsDragEnabled;
     if (shown->kind == Kind::trip || shown->kind == Kind::section || shown->kind == Kind::placeholder
-        || ManualCollectionRows::folderOf(*shown))
+        || ManualCollectionRows::folderOf(*shown) || ProjectsSidebarSection::projectOf(*shown))
         flags |= Qt::ItemIsDropEnabled;
     return flags;
 }
@@ -581,19 +618,27 @@ QString SidebarModel::groupAt(const QModelIndex& parent) const
 
 bool SidebarModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
 {
-    if (const SidebarRow* target = row(parent))
+    if (const SidebarRow* target = row(parent)) {
         if (ManualCollectionRows::folderOf(*target))
             return data && m_model && !ManualCollectionRows::droppedPaths(*m_model, *data).isEmpty();
+        if (ProjectsSidebarSection::projectOf(*target))
+            return data && m_model && !ProjectsSidebarSection::droppedPaths(*m_model, *data).isEmpty();
+    }
     return data && data->hasText() && !groupAt(parent).isEmpty() && !adventureFolders(data->text()).isEmpty();
 }
 
 bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent)
 {
-    if (const SidebarRow* target = row(parent))
+    if (const SidebarRow* target = row(parent)) {
         if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*target)) {
             setDropTarget(std::nullopt);
             return data && m_model && ManualCollectionRows::drop(*m_model, *data, *folder);
         }
+        if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*target)) {
+            setProjectDropTarget(std::nullopt);
+            return data && m_model && ProjectsSidebarSection::acceptDrop(*m_model, *data, *project);
+        }
+    }
     const QString group = groupAt(parent);
     if (!data || !data->hasText() || group.isEmpty() || !m_model)
         return false;

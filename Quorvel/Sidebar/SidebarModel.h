@@ -50,7 +50,10 @@ struct SidebarRow {
         /// A header of a block another area supplies (collections, projects).
         block,
         /// A row of such a block.
-        item
+        item,
+        /// A button inside such a block (an empty projects block's
+        /// "Projekt anlegen …").
+        action
     };
     Kind kind = Kind::today;
     QString title;
@@ -60,6 +63,11 @@ struct SidebarRow {
     QString groupID;
     /// The adventure folder of a trip or planned row.
     QString folder;
+    /// Rows of a tree inside a block (the projects): the level below the
+    /// block's top (0), and the fold state: absent without subrows, true
+    /// while they show, false while they are folded away.
+    int depth = 0;
+    std::optional<bool> expansion;
     QList<SidebarRow> children;
 
     /// Same row and the same children, in order.
@@ -103,6 +111,11 @@ public:
         CoverRole,
         /// Trip rows: the cover's picture once the thumbnail cache has made it.
         CoverImageRole,
+        /// Rows of a tree inside a block: the depth below the block's top.
+        DepthRole,
+        /// Rows of a tree inside a block: invalid without subrows, else
+        /// whether they show (true) or are folded away (false).
+        ExpansionRole,
     };
 
     /// The side the covers are asked for (the size the model warms the cache with).
@@ -132,6 +145,9 @@ public:
     /// the drop symbol meanwhile.
     const std::optional<QUuid>& dropTarget() const { return m_dropTarget; }
     void setDropTarget(const std::optional<QUuid>& id);
+    /// The same for the project rows.
+    const std::optional<QUuid>& projectDropTarget() const { return m_projectDropTarget; }
+    void setProjectDropTarget(const std::optional<QUuid>& id);
 
     /// The help text of an adventure row.
     QString tripHelp(const QString& folder) const;
@@ -183,6 +199,7 @@ private:
     int m_builds = 0;
     bool m_rebuildScheduled = false;
     std::optional<QUuid> m_dropTarget;
+    std::optional<QUuid> m_projectDropTarget;
     mutable QHash<QString, TripValues> m_tripValues;
     /// Cover pictures by file (a null image: none could be made), and the
     /// files asked for.

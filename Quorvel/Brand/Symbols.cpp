@@ -155,6 +155,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("folder"),
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' "
                         "fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
+        {QStringLiteral("questionmark.folder"),
+         QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2V17a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M10.2 11.2a1.9 "
+                        "1.9 0 1 1 2.6 1.75c-.5.2-.8.6-.8 1.1v.45' fill='none' stroke='C' stroke-width='1.6' "
+                        "stroke-linecap='round'/><circle cx='12' cy='16.6' r='.95' fill='C'/>")},
         {QStringLiteral("map"),
          QStringLiteral("<path d='M3.5 6.5l5-2 7 2.5 5-2v13l-5 2-7-2.5-5 2z' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M8.5 4.5v13M15.5 7v13' stroke='C' stroke-width='1.8'/>")},

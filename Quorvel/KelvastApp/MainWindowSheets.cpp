@@ -16,6 +16,7 @@
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/TeamViews/TeamPostSheet.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
@@ -324,7 +325,15 @@ void MainWindowSheets::makeTriggers()
          [model] {
              return model && model->team().selectedPost() ? model->team().selectedPost()->postID.toString() : QString();
          },
-         sheet(QStringLiteral("Team-Post")),
+         [model](QWidget* window) -> QDialog* {
+             const std::optional<TeamPostSelection> shown = model ? model->team().selectedPost() : std::nullopt;
+             const TeamPostSelection selection = shown.value_or(TeamPostSelection{});
+             kelvast::team::TeamConnection connection;
+             connection.id = selection.connectionID;
+             if (model)
+                 connection = model->team().connection(selection.connectionID).value_or(connection);
+             return new TeamPostSheet(model, connection, selection.postID, window);
+         },
          [model] {
              if (model)
                  model->team().setSelectedPost(std::nullopt);

@@ -993,7 +993,12 @@ void TeamService::announceNewPosts(const kelvast::team::TeamConnection& connecti
 
 void TeamService::confirmPublished(kelvast::team::TeamPost& post, const QString& by, const QString& via) const
 {
-    const QDateTime at = now();
+    confirmPublished(post, by, via, now());
+}
+
+void TeamService::confirmPublished(kelvast::team::TeamPost& post, const QString& by, const QString& via,
+                                   const QDateTime& at)
+{
     kelvast::team::TeamPost changed = post;
     if (changed.status == kelvast::team::TeamPostStatus::edited)
         changed.schedule(at, changed.platforms, by, at);

@@ -308,6 +308,9 @@ public:
     /// hand-over's channel, else through `via`. Throws TeamError and then
     /// leaves the post as it was.
     void confirmPublished(kelvast::team::TeamPost& post, const QString& by, const QString& via) const;
+    /// The same at the time `at`; callable from any thread.
+    static void confirmPublished(kelvast::team::TeamPost& post, const QString& by, const QString& via,
+                                 const QDateTime& at);
 
     // ---- network work (the polling loop and the refreshes) --------------------
 
@@ -329,7 +332,7 @@ public:
     /// Uploads an edited file for a team post into the post's folder for
     /// edited files; every outcome goes to `message`, and a successful upload
     /// is followed by a refresh of the connection. Never fails.
-    QFuture<void> uploadEdited(QString file, kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+    virtual QFuture<void> uploadEdited(QString file, kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
 
     // ---- one post and its files ----------------------------------------------
 
@@ -337,7 +340,7 @@ public:
     /// eTag with my address as the acting member; the saved record goes
     /// into the project's state at once. The future says whether it was
     /// saved; a failure is told in `message`.
-    QFuture<bool> updatePost(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection,
+    virtual QFuture<bool> updatePost(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection,
                              PostChange change);
     /// The folder (ending in "/") in the library into which the post's
     /// material is fetched; none without a library folder.
@@ -347,11 +350,11 @@ public:
     /// library is ready, shows the folder and has the library checked again
     /// when anything lies there, and moves my assigned post into edit when
     /// every file arrived. Reports in `message`.
-    QFuture<void> fetchRaw(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+    virtual QFuture<void> fetchRaw(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
     /// Publishes the post now through Edits with its edited files fetched
     /// into the work folder, then refreshes the connection. Reports in
     /// `message`; without a signed-in account nothing happens.
-    QFuture<void> publishNow(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+    virtual QFuture<void> publishNow(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
     /// "<my address or ?> · <this computer's name>", the holder text of the
     /// leases this computer takes.
     QString leaseHolder(const kelvast::team::TeamConnection& connection) const;

@@ -125,7 +125,7 @@ protected:
     }
 
     /// A planned carousel (a photo for one page) of the brand in the
-    /// personal store, one export per page, at 18:00 on Christmas Eve.
+    /// personal store, one export per page, at 18:00 on Christmas Eve, years ahead.
     kelvast::tasks::Assignment plannedPost(const QString& title, const BrandProfile& brand, int pages)
     {
         QStringList list;
@@ -133,7 +133,7 @@ protected:
             list << QStringLiteral(R"({"refs": ["%1"]})")
                         .arg(addExport(QStringLiteral("%1-%2.jpg").arg(title.toLower()).arg(i), std::nullopt, true));
         const QString body = QStringLiteral(R"({"brand": "%1", "format": "%2", "title": "%3",
-            "post_at": "2026-12-24T18:00", "pages": [%4]})")
+            "post_at": "2037-12-24T18:00", "pages": [%4]})")
                                  .arg(brand.name, pages == 1 ? QStringLiteral("photo") : QStringLiteral("carousel"),
                                       title, list.join(QLatin1Char(',')));
         const kelvast::MCPToolResult made = call(QStringLiteral("create_post"), arguments(body.toUtf8().constData()));
@@ -314,12 +314,12 @@ TEST_F(AutomationPostsTest, APostIsPlannedInThePersonalStore)
     };
 
     const kelvast::MCPToolResult unknown = post(QStringLiteral(
-        R"({"brand": "Nordlicht", "format": "photo", "post_at": "2026-12-24T18:00", "pages": [{"refs": ["x:nie.jpg"]}]})"));
+        R"({"brand": "Nordlicht", "format": "photo", "post_at": "2037-12-24T18:00", "pages": [{"refs": ["x:nie.jpg"]}]})"));
     EXPECT_TRUE(unknown.isError);
     EXPECT_TRUE(textOf(unknown.content.first()).startsWith(QStringLiteral("Den Export „x:nie.jpg“ gibt es nicht")));
     EXPECT_TRUE(model->assignments().entries().isEmpty());
 
-    const QString photo = QStringLiteral(R"({"brand": "Nordlicht", "format": "photo", "post_at": "2026-12-24T18:00",
+    const QString photo = QStringLiteral(R"({"brand": "Nordlicht", "format": "photo", "post_at": "2037-12-24T18:00",
         "pages": [{"refs": ["%1"]}]})").arg(first);
     const kelvast::MCPToolResult made = post(photo);
     ASSERT_FALSE(made.isError) << textOf(made.content.first()).toStdString();
@@ -338,13 +338,13 @@ TEST_F(AutomationPostsTest, APostIsPlannedInThePersonalStore)
     EXPECT_NE(model->assignments().entries()[0].id(), model->assignments().entries()[1].id());
 
     const kelvast::MCPToolResult carousel = post(QStringLiteral(
-        R"({"brand": "%1", "format": "carousel", "title": " Gipfel ", "post_at": "2026-12-25T09:30",
+        R"({"brand": "%1", "format": "carousel", "title": " Gipfel ", "post_at": "2037-12-25T09:30",
             "pages": [{"refs": ["%2"]}, {"refs": ["%3"], "layout": "panorama", "span": 2}, {"refs": ["%2"]}]})")
                                                     .arg(old.id.toString(QUuid::WithoutBraces), first, second));
     ASSERT_FALSE(carousel.isError) << textOf(carousel.content.first()).toStdString();
     EXPECT_TRUE(textOf(carousel.content.first()).startsWith(QStringLiteral("Geplant: „Gipfel“, Fr., 09:30, 4 Seiten")));
     const kelvast::MCPToolResult byOldName = post(QStringLiteral(
-        R"({"brand": "Früher", "format": "photo", "post_at": "2026-12-24T18:00", "pages": [{"refs": ["%1"]}]})")
+        R"({"brand": "Früher", "format": "photo", "post_at": "2037-12-24T18:00", "pages": [{"refs": ["%1"]}]})")
                                                      .arg(first));
     EXPECT_EQ(textOf(byOldName.content.first()), QStringLiteral("Keine Marke „Früher“."));
 }
@@ -620,7 +620,7 @@ TEST_F(AutomationPostsTest, UpdatePostChangesOnlyWhatTheCallNames)
     EXPECT_EQ(stored(QStringLiteral("Gipfel"))->caption, QStringLiteral("Ganz oben."));
 
     // A "brand" moves the post; its time is then read in that brand's zone.
-    EXPECT_EQ(update(QStringLiteral(R"({"post": "Gipfel", "brand": "Südwind", "post_at": "2026-12-27T08:15"})")),
+    EXPECT_EQ(update(QStringLiteral(R"({"post": "Gipfel", "brand": "Südwind", "post_at": "2037-12-27T08:15"})")),
               QStringLiteral("Geändert: „Gipfel“, So., 08:15."));
     EXPECT_EQ(stored(QStringLiteral("Gipfel"))->brandID, other.id);
 
@@ -649,7 +649,7 @@ TEST_F(AutomationPostsTest, UpdatePostKeepsAPageWhoseExportLeftTheLedger)
     post.status = kelvast::tasks::AssignmentStatus::planned;
     post.platform = kelvast::tasks::Platform::instagram;
     post.brandID = brand.id;
-    post.postAt = QDateTime(QDate(2026, 12, 24), QTime(17, 0), Qt::UTC);
+    post.postAt = QDateTime(QDate(2037, 12, 24), QTime(17, 0), Qt::UTC);
     post.postPages = {kelvast::tasks::PostPage({kelvast::tasks::PostItem{gone, {}}}, kelvast::tasks::PostLayoutKind::fill)};
     QFuture<void> created = model->assignments().create(post, AssignmentScope::solo());
     ASSERT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }, 5000));

@@ -6,6 +6,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "core/MediaKind.h"
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
@@ -75,6 +76,24 @@ std::optional<QString> AppModel::coverURL(const kelvast::tasks::Assignment& assi
     if (!assignment.material.isEmpty())
         return assignment.material.first().url(*libraryFolder);
     return std::nullopt;
+}
+
+QList<MediaItem> AppModel::materialItems(const AssignmentEntry& entry) const
+{
+    const std::optional<QString> libraryFolder = m_library->folder();
+    if (!libraryFolder)
+        return {};
+    QList<MediaItem> items;
+    for (const kelvast::RelativePath& path : entry.assignment.material) {
+        const std::optional<QString> file = path.url(*libraryFolder);
+        if (!file)
+            continue;
+        const std::optional<QString> extension = path.fileExtension();
+        const bool isVideo = extension
+            && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
+        items.append(MediaItem(path.string(), *file, path.name(), isVideo, std::nullopt, false, path.string()));
+    }
+    return items;
 }
 
 } // namespace quorvel

@@ -665,9 +665,9 @@ TEST_F(TeamSharingTest, AllowingAccessKeepsTheRefusal)
     const QString library = *model->library().folder();
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     services->library->setState(LibraryStore::State::offline);
-    services->library->setNeedsAccess(true);
     connect(QStringLiteral("Alpen"));
     const auto sheet = sheetFor(listed());
+    services->library->setNeedsAccess(true);
     ASSERT_TRUE(sheet->offersAccess());
     auto* link = sheet->stepper()->findChild<LinkButton*>();
     ASSERT_NE(link, nullptr);

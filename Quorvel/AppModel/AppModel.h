@@ -428,6 +428,12 @@ public:
     /// name (or e-mail) of the first team member with that address, scopes
     /// tried personal first, then the team scopes in order; else the address.
     QString personName(const std::optional<QString>& address) const;
+    /// The assignment's material as items in its order: each with the
+    /// absolute path of its file inside the library folder (a path that
+    /// would leave the folder is left out), its file name, and the video
+    /// flag of its extension; id and rating key are the library path. Empty
+    /// without a library folder. Nothing is read from the disk.
+    QList<MediaItem> materialItems(const AssignmentEntry& entry) const;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo

@@ -6,6 +6,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "core/MediaKind.h"
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
@@ -103,6 +104,24 @@ QString AppModel::personName(const std::optional<QString>& address) const
             return name;
     }
     return *address;
+}
+
+QList<MediaItem> AppModel::materialItems(const AssignmentEntry& entry) const
+{
+    const std::optional<QString> libraryFolder = m_library->folder();
+    if (!libraryFolder)
+        return {};
+    QList<MediaItem> items;
+    for (const kelvast::RelativePath& path : entry.assignment.material) {
+        const std::optional<QString> file = path.url(*libraryFolder);
+        if (!file)
+            continue;
+        const std::optional<QString> extension = path.fileExtension();
+        const bool isVideo = extension
+            && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
+        items.append(MediaItem(path.string(), *file, path.name(), isVideo, std::nullopt, false, path.string()));
+    }
+    return items;
 }
 
 } // namespace quorvel

@@ -40,6 +40,7 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Team/TeamService.h"
+#include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
@@ -506,6 +507,13 @@ void AssignmentDetailPage::refreshAssignment()
         }
         m_document->setEntry(*entry);
         m_steps->setEntry(*entry);
+        if (!m_teamLink) {
+            // Below the other rows, under "Material hinzufügen".
+            m_teamLink = new TeamShareLink(m_model, *entry, this);
+            m_column->insertWidget(m_column->indexOf(m_material) + 1, m_teamLink, 0, Qt::AlignLeading);
+        } else {
+            m_teamLink->setEntry(*entry);
+        }
         if (!m_properties) {
             // Directly under the title, above everything else.
             m_properties = new AssignmentPropertyRow(*m_model, *entry, 2, this);
@@ -521,6 +529,8 @@ void AssignmentDetailPage::refreshAssignment()
     }
     if (m_properties)
         m_properties->setVisible(entry.has_value());
+    if (m_teamLink)
+        m_teamLink->setVisible(entry.has_value());
 }
 
 void AssignmentDetailPage::requestPage(std::optional<kelvast::tasks::PageKind> kind)

@@ -66,6 +66,7 @@ class ProjectStrip;
 class SecondaryButton;
 class SecureStation;
 class SummitStation;
+class TeamShareLink;
 class PageBarButton;
 class TripFactsRow;
 class WorkflowStore;
@@ -210,6 +211,8 @@ public:
     /// The assignment's property pills in two columns, under the title, once
     /// the assignment is known.
     AssignmentPropertyRow* properties() const { return m_properties; }
+    /// The assignment's team line below the other rows, once the assignment is known.
+    TeamShareLink* teamLink() const { return m_teamLink; }
     /// Asks the document to show the page of a kind; the page keeps the
     /// request until the document has served it.
     void requestPage(std::optional<kelvast::tasks::PageKind> kind);
@@ -232,6 +235,7 @@ private:
     AssignmentDocumentView* m_document = nullptr;
     StepsList* m_steps = nullptr;
     AssignmentPropertyRow* m_properties = nullptr;
+    TeamShareLink* m_teamLink = nullptr;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;
 };
 

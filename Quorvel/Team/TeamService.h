@@ -363,9 +363,10 @@ public:
     /// it as a new team post (assigned when an assignee is given). True
     /// exactly when the post was created; the outcome is told in `message`,
     /// the files' progress in `progress` under the assignment's id.
-    QFuture<bool> upload(kelvast::tasks::Assignment assignment, QStringList files,
-                         kelvast::team::TeamConnection connection, std::optional<kelvast::team::TeamMember> assignee,
-                         std::optional<QDateTime> due, QList<kelvast::team::TeamPlatform> platforms);
+    virtual QFuture<bool> upload(kelvast::tasks::Assignment assignment, QStringList files,
+                                 kelvast::team::TeamConnection connection,
+                                 std::optional<kelvast::team::TeamMember> assignee, std::optional<QDateTime> due,
+                                 QList<kelvast::team::TeamPlatform> platforms);
     /// Fetches every file of the drive folder `remoteFolder` into the local
     /// folder, verified and never overwriting; "Hole: i von n" in `progress`
     /// under the key while it runs. Never fails.

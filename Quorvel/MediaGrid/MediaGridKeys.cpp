@@ -415,11 +415,13 @@ bool MediaGrid::scrollTo(const ScrollTarget& target)
     const QRect port = viewportPart(this);
     if (port.isEmpty())
         return false;
+    // A top anchor rounds up, so the day's section begins at the top edge
+    // and not a fraction of a pixel below it.
     const double delta = target.anchor == ScrollAnchor::top
-                             ? top - port.top()
-                             : top + height / 2 - (port.top() + port.height() / 2.0);
+                             ? std::ceil(top - port.top())
+                             : std::round(top + height / 2 - (port.top() + port.height() / 2.0));
     QScrollBar* bar = m_scrollArea->verticalScrollBar();
-    bar->setValue(bar->value() + int(std::round(delta)));
+    bar->setValue(bar->value() + int(delta));
     return true;
 }
 

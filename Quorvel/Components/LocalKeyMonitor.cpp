@@ -37,6 +37,13 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* receiver = static_cast<QWidget*>(watched);
+    if (isPropagation(key, receiver)) {
+        m_lastReceiver = receiver;
+        return false;
+    }
+    m_lastEvent = key;
+    m_lastType = int(type);
+    m_lastReceiver = receiver;
     if (type == QEvent::ShortcutOverride) {
         // Claimed here, the press then comes as a key press to the widget.
         if (!m_handler(key, receiver, false))
@@ -48,6 +55,15 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event)
         return false;
     key->accept();
     return true;
+}
+
+bool LocalKeyMonitor::isPropagation(const QKeyEvent* event, const QWidget* receiver) const
+{
+    // Qt hands an ignored press on to the receiver's parent with the same
+    // event object; a new press may reuse the address, but it starts again
+    // at the focus widget, never at the parent of the last receiver.
+    return event == m_lastEvent && int(event->type()) == m_lastType && m_lastReceiver
+           && m_lastReceiver->parentWidget() == receiver;
 }
 
 } // namespace quorvel

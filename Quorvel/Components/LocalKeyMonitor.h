@@ -6,10 +6,13 @@
 // override is accepted, so no shortcut of the window takes the key first;
 // every other key goes on as if there were no monitor. The monitor sees
 // only presses bound for widgets (not the window objects that pass them on),
-// and a press that a widget hands on to its parent is asked about again
-// with the same answer, as a handler that declines has done nothing.
+// and asks its handler only for the first of them: a press that a widget
+// ignores and Qt hands on to the widget's parents is not asked about again
+// (the handler declined it already, and a parent that is no text field must
+// not take a key that a text field let through).
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -37,8 +40,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Whether `event` is the press last seen, now handed on from the last
+    /// receiver to one of its parents.
+    bool isPropagation(const QKeyEvent* event, const QWidget* receiver) const;
+
     Handler m_handler;
     bool m_installed = false;
+    const QKeyEvent* m_lastEvent = nullptr;
+    int m_lastType = 0;
+    QPointer<QWidget> m_lastReceiver;
 };
 
 } // namespace quorvel

@@ -59,6 +59,11 @@ std::optional<TilePictures::Picture> TilePictures::fetch(const QString& path, in
 
 QRect visiblePart(const QWidget* widget)
 {
+    return viewportPart(widget).intersected(widget->rect());
+}
+
+QRect viewportPart(const QWidget* widget)
+{
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up)) {
             const QWidget* viewport = area->viewport();
@@ -74,7 +79,7 @@ QRect visiblePart(const QWidget* widget)
                     port.setTop(covers.bottom() + 1);
             }
             port.moveTopLeft(widget->mapFrom(area, port.topLeft()));
-            return port.intersected(widget->rect());
+            return port;
         }
     return widget->rect();
 }

@@ -72,6 +72,10 @@ private:
 /// The visible part of `widget` in its own coordinates: the rectangle of
 /// its nearest scroll area's viewport, or the whole widget without one.
 QRect visiblePart(const QWidget* widget);
+/// The rectangle of the nearest scroll area's viewport (less a bar laid
+/// over its top) in `widget`'s coordinates, reaching beyond the widget
+/// where the viewport does; the whole widget without a scroll area.
+QRect viewportPart(const QWidget* widget);
 
 /// The step the slider's dragged value commits (the value rounded, halves
 /// away from zero, counted from the last step), or none when it is the

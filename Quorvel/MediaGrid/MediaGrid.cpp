@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
@@ -322,10 +323,20 @@ QString MediaGrid::shortDayTitle(const QDateTime& day, const kelvast::Calendar& 
 MediaGrid::MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
                      bool zoomable, QWidget* parent)
     : QWidget(parent), m_model(model), m_calendar(kelvast::Calendar::system()), m_newestFirst(newestFirst),
-      m_actions(std::move(actions)), m_zoomable(zoomable), m_pictures(new TilePictures(this))
+      m_actions(std::move(actions)), m_zoomable(zoomable), m_pictures(new TilePictures(this)),
+      m_keyMonitor(new LocalKeyMonitor(
+          [this](QKeyEvent* event, QWidget* receiver, bool act) {
+              return act ? handleKey(event, receiver) : wouldHandleKey(event, receiver);
+          },
+          this)),
+      m_programs(Programs::system())
 {
     detail_mediagrid::installGridAccessibility();
     setMouseTracking(true);
+    if (zoomable) {
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        grabGesture(Qt::PinchGesture);
+    }
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::ClickFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -374,6 +385,7 @@ QAbstractScrollArea* MediaGrid::scrollArea() const
 
 MediaGrid::~MediaGrid()
 {
+    m_keyMonitor->remove();
     if (m_model && m_counted) {
         m_model->setZoomableGrids(std::max<qint64>(0, m_model->zoomableGrids() - 1));
         m_model->setGridSelection({});
@@ -404,6 +416,11 @@ void MediaGrid::setItems(const QList<MediaItem>& items)
     if (items == m_items)
         return;
     rebuild(items);
+    // The filter goes in anew, ahead of filters installed since.
+    if (m_keyMonitor->isInstalled()) {
+        m_keyMonitor->remove();
+        m_keyMonitor->install();
+    }
     publishSelection();
 }
 
@@ -420,6 +437,7 @@ void MediaGrid::showEvent(QShowEvent* event)
     }
     relayout();
     recordVisibility();
+    m_keyMonitor->install();
 }
 
 void MediaGrid::hideEvent(QHideEvent* event)
@@ -427,14 +445,21 @@ void MediaGrid::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
+    m_keyMonitor->remove();
     if (m_model && m_counted) {
         m_model->setZoomableGrids(std::max<qint64>(0, m_model->zoomableGrids() - 1));
         m_counted = false;
     }
+    setPreview(std::nullopt);
+    // When the whole window closes (at quit, while it is destroyed), the
+    // grid goes with it and leaves the window-wide selection alone: views
+    // that follow the selection would rebuild inside a window being torn
+    // down. The next grid shown starts without a selection in any case.
+    if (window() != this && !window()->isVisible())
+        return;
     setSelection({});
     if (m_model)
         m_model->setSelectionInfo(std::nullopt);
-    setPreview(std::nullopt);
 }
 
 void MediaGrid::setSelection(const QSet<QString>& selection)
@@ -552,6 +577,10 @@ void MediaGrid::syncOverview()
     if (!m_overview) {
         m_overview = new GridDaysOverview(std::move(overviewDays), &m_visibility,
                                           [this](const QDateTime& day) { pickDay(day); }, m_pictures, this);
+        // A pinch over the day strips zooms the grid as well.
+        m_overview->setAttribute(Qt::WA_AcceptTouchEvents);
+        m_overview->grabGesture(Qt::PinchGesture);
+        m_overview->installEventFilter(this);
     } else {
         m_overview->setDays(std::move(overviewDays));
     }
@@ -565,8 +594,10 @@ void MediaGrid::zoomChanged()
     const kelvast::GridZoom to = zoom();
     if (from == to)
         return;
-    m_visibility.ids.clear();
+    // What was on screen before the change tells where to go after it.
+    QSet<QString> seen = m_visibility.ids;
     relayout();
+    m_visibility.ids = std::move(seen);
     restoreScroll(from, to);
     recordVisibility();
 }
@@ -576,44 +607,6 @@ void MediaGrid::pickDay(const QDateTime& day)
     pendingDay = day;
     if (m_model && m_zoomable)
         m_model->setGridZoom(kelvast::GridZoom::standard());
-}
-
-bool MediaGrid::handleKey(QKeyEvent*)
-{
-    return false;
-}
-
-void MediaGrid::restoreScroll(const kelvast::GridZoom&, const kelvast::GridZoom&)
-{
-    // A day picked in the days overview comes to the top; the rest of the
-    // place keeping belongs to the keyboard and zoom handling.
-    if (!pendingDay)
-        return;
-    const QString anchor = dayAnchorID(*pendingDay);
-    pendingDay.reset();
-    scrollToAnchor(anchor, 3);
-}
-
-void MediaGrid::scrollToAnchor(const QString& anchor, int attempts)
-{
-    // Once the page has taken the new height; the page's own layout may
-    // still move the grid after a first scroll, so it is checked again.
-    QMetaObject::invokeMethod(
-        this,
-        [this, anchor, attempts] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            const qsizetype section = sectionOfAnchor(anchor);
-            if (section < 0 || !m_scrollArea)
-                return;
-            QScrollBar* bar = m_scrollArea->verticalScrollBar();
-            const int delta = int(std::round(sectionTop(section))) - visiblePart(this).top();
-            if (delta == 0)
-                return;
-            bar->setValue(bar->value() + delta);
-            if (attempts > 1)
-                scrollToAnchor(anchor, attempts - 1);
-        },
-        Qt::QueuedConnection);
 }
 
 int MediaGrid::heightForWidth(int width) const
@@ -1221,8 +1214,9 @@ bool MediaGrid::event(QEvent* event)
         QToolTip::showText(help->globalPos(), text, this, tileRect(index).toAlignedRect());
         return true;
     }
-    case QEvent::KeyPress:
-        if (handleKey(static_cast<QKeyEvent*>(event)))
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+        if (handleGesture(event))
             return true;
         break;
     case QEvent::ParentChange:

@@ -11,10 +11,17 @@
 //
 // Clicks select (Ctrl toggles, Shift adds a range from the anchor), a double
 // click opens the large viewer, dragging offers copies of the files, and
-// screen readers see one element per tile with its rating actions. The
-// keyboard, the pinch, the scroll kept across a zoom change and the context
-// menu hook into `handleKey`, `pinchBase`, `restoreScroll` and
-// `contextMenuEvent`.
+// screen readers see one element per tile with its rating actions.
+//
+// While it is shown, the grid watches the keys of the whole application
+// (one filter on the application, see `LocalKeyMonitor`): the arrows walk
+// the selection (Shift extends it), Ctrl+A selects everything, 1 to 5 rate,
+// X rejects, 0 clears the rating, Return opens the large viewer, Space
+// Quick Look and Escape empties the selection. It keeps out of the way of
+// other windows, text fields, other lists, dialogs and the open viewer.
+// A zoomable grid follows a touchpad or touch-screen pinch and keeps the
+// user's place when the zoom changes; a right click on a tile opens its
+// menu.
 
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
@@ -30,19 +37,24 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QAbstractItemView;
 class QAbstractScrollArea;
+class QMenu;
 class QModelIndex;
 
 namespace quorvel {
 
 class AppModel;
+class LocalKeyMonitor;
+enum class EditorApp;
 
 class MediaGrid : public QWidget {
     Q_OBJECT
@@ -90,6 +102,31 @@ public:
 
     static constexpr double spacing = 4;
     static constexpr double adaptiveMinimum = 150;
+
+    /// The outside programs the context menu hands recordings to; tests
+    /// give fakes.
+    struct Programs {
+        /// The photo program as chosen now.
+        std::function<EditorApp()> photoProgram;
+        std::function<bool(EditorApp)> installed;
+        std::function<void(EditorApp, const QList<QUrl>&)> open;
+        /// Shows the files selected in the file manager.
+        std::function<void(const QStringList& paths)> reveal;
+
+        static Programs system();
+    };
+
+    /// Where a scroll puts its target in the visible part.
+    enum class ScrollAnchor { top, center };
+    /// What a zoom change scrolls to: a day (its anchor, `dayAnchorID`) or
+    /// an item (its id).
+    struct ScrollTarget {
+        QString id;
+        bool isDay = false;
+        ScrollAnchor anchor = ScrollAnchor::center;
+
+        bool operator==(const ScrollTarget&) const = default;
+    };
 
     /// `items` in day sections (newest first when asked), `actions` lent by
     /// the page; a zoomable grid follows `AppModel::gridZoom`, counts in
@@ -181,10 +218,41 @@ public:
     /// the item alone; copying only.
     QMimeData* dragData(qsizetype index) const;
 
-    /// The keyboard's hook: takes a key for the grid; false passes it on.
-    virtual bool handleKey(QKeyEvent* event);
-    /// The zoom's hook: keeps the user's place across a zoom change.
-    virtual void restoreScroll(const kelvast::GridZoom& from, const kelvast::GridZoom& to);
+    /// Takes a key press bound for `receiver` (the focus widget, or the
+    /// window without one) and does what it does; false when the grid does
+    /// not use it, which then passes on unchanged.
+    bool handleKey(QKeyEvent* event, QWidget* receiver);
+    /// Whether the grid would use the key, without doing anything.
+    bool wouldHandleKey(QKeyEvent* event, QWidget* receiver);
+    /// The application-wide key filter is installed (from show to hide).
+    bool isWatchingKeys() const;
+    /// Moves the selection one step in `direction` (extending it with
+    /// `extending`) and makes the reached item the anchor and the scroll
+    /// target; false when there is nowhere to go.
+    bool move(kelvast::GridDirection direction, bool extending);
+    /// Keeps the user's place across a zoom change from `from` to `to`, by
+    /// what `visibility` says was on screen before it; the scroll itself
+    /// waits for the new layout.
+    void restoreScroll(const kelvast::GridZoom& from, const kelvast::GridZoom& to);
+    /// Scrolls `target` to its anchor point at once (no animation); false
+    /// when it is not in the grid or the grid is in no scroll area.
+    bool scrollTo(const ScrollTarget& target);
+    /// Brings `scrollTarget` into view with the least scrolling, animated
+    /// with the quick spring, and forgets it.
+    void bringTargetIntoView();
+
+    /// A pinch's magnification since its start (1 at rest): zooms by whole
+    /// factors of 1.3 since the last step. Only a zoomable grid follows it.
+    void pinchChanged(double magnification);
+    /// The pinch ended: the next one starts from 1.
+    void pinchEnded();
+
+    /// The recordings a context menu on `clicked` acts on: the selection in
+    /// grid order when the tile is selected, else the tile alone.
+    QList<MediaItem> menuItems(const MediaItem& clicked) const;
+    /// The context menu of a tile, made now (caller owns it).
+    QMenu* menu(const MediaItem& clicked, QWidget* parent = nullptr);
+    void setPrograms(Programs programs);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -205,7 +273,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Section {
@@ -237,9 +307,28 @@ private:
     MediaTileMotion motionOf(const QString& id) const;
     void setHovered(qsizetype index);
     void syncOverview();
-    /// Brings the section of `anchor` to the top of the visible part.
-    void scrollToAnchor(const QString& anchor, int attempts);
+    /// `scrollTo` once the page has taken the new layout, checked again
+    /// up to `attempts` times while the page still moves the grid.
+    void scrollLater(const ScrollTarget& target, int attempts);
     void setSelection(const QSet<QString>& selection);
+    /// What the key does, or nothing when the grid does not use it.
+    std::function<void()> keyAction(QKeyEvent* event, QWidget* receiver);
+    /// The move of an arrow key: the selection, anchor and target it leads
+    /// to, or none when there is nowhere to go.
+    struct Move {
+        QSet<QString> selection;
+        QString target;
+    };
+    std::optional<Move> plannedMove(kelvast::GridDirection direction, bool extending) const;
+    void apply(const Move& move);
+    /// The items' counts per day, in display order.
+    QList<qint64> sectionCounts() const;
+    /// The day (index) that item `index` of `ordered` belongs to.
+    qsizetype dayOfItem(qsizetype index) const;
+    void addEditorEntries(QMenu& menu, const QList<MediaItem>& items);
+    void addUsageMenu(QMenu& menu, const MediaItem& item);
+    void addCollectionGroup(QMenu& menu, const QList<MediaItem>& items);
+    bool handleGesture(QEvent* event);
 
     QPointer<AppModel> m_model;
     kelvast::Calendar m_calendar;
@@ -273,6 +362,10 @@ private:
     QPointF m_pressPoint;
     bool m_dragged = false;
     bool m_counted = false;
+    LocalKeyMonitor* m_keyMonitor;
+    Programs m_programs;
+    /// The product of a touchpad pinch's steps since its start.
+    double m_nativePinch = 1;
 };
 
 } // namespace quorvel

@@ -90,6 +90,10 @@ QList<MediaGrid::Day> MediaGrid::days(const QList<MediaItem>& items, const kelva
 
 void MediaGrid::publishSelection(AppModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown)
 {
+    // The page's actions go to the model on every publish, with a selection
+    // or without, so the model always holds those of the grid shown last.
+    model.setCoverAction = actions.setCover;
+    model.removeFromFolderAction = actions.removeFromFolder;
     const QSet<QString>& selection = model.gridSelection();
     if (selection.isEmpty()) {
         model.setSelectionInfo(std::nullopt);
@@ -99,8 +103,6 @@ void MediaGrid::publishSelection(AppModel& model, const MediaGridActions& action
     for (const MediaItem& item : shown)
         if (selection.contains(item.id()))
             selected.append(item);
-    model.setCoverAction = actions.setCover;
-    model.removeFromFolderAction = actions.removeFromFolder;
     model.setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
 }
 

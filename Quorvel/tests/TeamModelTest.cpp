@@ -15,6 +15,7 @@
 #include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "testsupport/FakeGraph.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/GraphTeamServices.h"
 #include "core/Json.h"
 #include "team/ProjectLayout.h"
 #include "tasks/Assignment.h"
@@ -29,29 +30,6 @@ namespace detail_teammodeltest {
 using kelvast::test::FakeGraph;
 
 const QDateTime sharedAt = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-
-/// Real services, but no disks are scanned and the personal OneDrive
-/// talks to the fake Graph with tokens only this test knows.
-class TeamModelServices : public AppServices {
-public:
-    explicit TeamModelServices(const FakeGraph& graph) : m_graph(graph) {}
-
-    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
-    std::unique_ptr<LibraryStore> makeLibraryStore() override { return std::make_unique<ReadyLibrary>(); }
-    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
-    {
-        kelvast::OneDriveService::Setup setup;
-        setup.defaults = &kelvast::platform::Defaults::standard();
-        setup.tokenStore = std::make_shared<kelvast::InMemoryTokenStore>(
-            kelvast::OAuthTokens{QStringLiteral("token-1"), QStringLiteral("erneuern"), sharedAt.addYears(10)});
-        setup.http = kelvast::test::ownClient();
-        setup.graphBaseURL = m_graph.baseURL();
-        return std::make_unique<kelvast::OneDriveService>(std::move(setup));
-    }
-
-private:
-    const FakeGraph& m_graph;
-};
 
 /// Keeps the team notices it is asked for.
 class TeamModelNoticeRecorder : public Notifier {
@@ -100,7 +78,7 @@ TEST_F(TeamModelTest, AStoredConnectionIsLoadedByPollingAndSeenByTheAssignmentLo
     defaults().setData(QStringLiteral("teamConnections"), kelvast::team::encodeTeamConnections({connection}));
     defaults().setString(MakerServices::graphBaseKey(), graph.baseURL());
 
-    TeamModelServices services(graph);
+    GraphTeamServices services(graph);
     {
         AppModel model(&services);
         TeamService& team = model.team();
@@ -188,7 +166,7 @@ TEST_F(TeamModelTest, PollingAnnouncesANewlyAssignedPostAndHandsADuePostToEditsO
     struct SharedNotifierBack {
         ~SharedNotifierBack() { Notifier::setShared(nullptr); }
     } back;
-    TeamModelServices services(graph);
+    GraphTeamServices services(graph);
     {
         AppModel model(&services);
         static_cast<ReadyLibrary&>(model.library()).ready(tempPath(QStringLiteral("Bibliothek")), 1);

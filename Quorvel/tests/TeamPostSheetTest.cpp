@@ -18,6 +18,7 @@
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/GraphTeamServices.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -463,8 +464,9 @@ TEST_F(TeamPostSheetTest, TheCaptionSavesOnceAfterTypingPausesAndNeverWritesBack
     QElapsedTimer clock;
     sheet->captionEditor()->setFocus();
     sheet->captionEditor()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(sheet->captionEditor(), QStringLiteral("12345"), Qt::NoModifier, 90);
+    QTest::keyClicks(sheet->captionEditor(), QStringLiteral("1234"), Qt::NoModifier, 90);
     clock.start();
+    QTest::keyClick(sheet->captionEditor(), Qt::Key_5);
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return team->updates > 0; }, 3000));
     EXPECT_GE(clock.elapsed(), TeamPostSheet::captionDelayMs - 60);
     QTest::qWait(150);
@@ -542,31 +544,6 @@ TEST_F(TeamPostSheetTest, UploadTakesThePostAsItStoodWhenTheDialogClosedAndRunsO
 
 // ---- the real service over a fake Graph ---------------------------------------------
 
-namespace detail_TeamPostSheetTest {
-
-/// The model's own services, with the personal OneDrive at the fake Graph.
-class GraphSheetServices : public AppServices {
-public:
-    explicit GraphSheetServices(const kelvast::test::FakeGraph& graph) : m_graph(graph) {}
-    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
-    std::unique_ptr<LibraryStore> makeLibraryStore() override { return std::make_unique<ReadyLibrary>(); }
-    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
-    {
-        kelvast::OneDriveService::Setup setup;
-        setup.defaults = &kelvast::platform::Defaults::standard();
-        setup.tokenStore = std::make_shared<kelvast::InMemoryTokenStore>(
-            kelvast::OAuthTokens{QStringLiteral("token-1"), QStringLiteral("erneuern"), sheetNow.addYears(10)});
-        setup.http = kelvast::test::ownClient();
-        setup.graphBaseURL = m_graph.baseURL();
-        return std::make_unique<kelvast::OneDriveService>(std::move(setup));
-    }
-
-private:
-    const kelvast::test::FakeGraph& m_graph;
-};
-
-} // namespace detail_TeamPostSheetTest
-
 class TeamPostSheetGraphTest : public KeychainAppTest {};
 
 TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStoredPost)
@@ -605,7 +582,7 @@ TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStor
         return item ? kelvast::team::codec::decode<TeamPost>(QByteArray::fromStdString(item->content)) : TeamPost();
     };
 
-    GraphSheetServices services(graph);
+    GraphTeamServices services(graph);
     AppModel model(&services);
     TeamService& team = model.team();
     team.startPolling();

@@ -12,6 +12,7 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/tests/GraphTeamServices.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -704,33 +705,7 @@ TEST_F(TeamSharingTest, TheAssignmentPageShowsTheLinkBelowItsRows)
 
 // ---- end to end over the fake Graph ------------------------------------------------
 
-namespace detail_teamsharingtest {
-
 using kelvast::test::FakeGraph;
-
-/// Real team and assignment services; the personal OneDrive talks to the
-/// fake Graph with tokens only this test knows, and no disk is scanned.
-class GraphSharingServices : public AppServices {
-public:
-    explicit GraphSharingServices(const FakeGraph& graph) : m_graph(graph) {}
-    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
-    std::unique_ptr<LibraryStore> makeLibraryStore() override { return std::make_unique<ReadyLibrary>(); }
-    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
-    {
-        kelvast::OneDriveService::Setup setup;
-        setup.defaults = &kelvast::platform::Defaults::standard();
-        setup.tokenStore = std::make_shared<kelvast::InMemoryTokenStore>(
-            kelvast::OAuthTokens{QStringLiteral("token-1"), QStringLiteral("erneuern"), sharingNow.addYears(10)});
-        setup.http = kelvast::test::ownClient();
-        setup.graphBaseURL = m_graph.baseURL();
-        return std::make_unique<kelvast::OneDriveService>(std::move(setup));
-    }
-
-private:
-    const FakeGraph& m_graph;
-};
-
-} // namespace detail_teamsharingtest
 
 class TeamSharingGraphTest : public KeychainAppTest {};
 
@@ -765,7 +740,7 @@ TEST_F(TeamSharingGraphTest, TheSheetSharesTheMaterialAsAnAssignedTeamPost)
         file.write(bytes);
     }
 
-    GraphSharingServices services(graph);
+    GraphTeamServices services(graph);
     AppModel model(&services);
     static_cast<ReadyLibrary&>(model.library()).ready(library, 1);
     TeamService& team = model.team();

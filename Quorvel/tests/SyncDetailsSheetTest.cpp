@@ -381,9 +381,10 @@ TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
     EXPECT_EQ(sheet.refreshJob()->starts(), 0);
     sheet.show();
     EXPECT_EQ(sheet.refreshJob()->starts(), 1);
-    ASSERT_TRUE(waitFor([&] { return sheet.cloudOnlyRows().size() == 1; }));
+    // The rows follow the model's summary; the job hears of the finished
+    // check a turn of the event loop later.
+    ASSERT_TRUE(waitFor([&] { return sheet.cloudOnlyRows().size() == 1 && !sheet.refreshJob()->isRunning(); }));
     EXPECT_EQ(checks, 1);
-    EXPECT_FALSE(sheet.refreshJob()->isRunning());
     EXPECT_EQ(sheet.cloudOnlyRows()[0]->amount(), QStringLiteral("eine Datei · 300 Byte"));
 
     // A change that leaves the key alone starts nothing.

@@ -21,6 +21,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "MediaGridSamples.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
@@ -39,30 +40,12 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace detail_mediagridviewbench {
 
-constexpr int kItems = 20000;
-constexpr int kDays = 400;
+constexpr int kItems = kelvast::bench::kGridItems;
+constexpr int kDays = kelvast::bench::kGridDays;
 constexpr double kFrameMs = 16.7;
-
-QList<quorvel::MediaItem> makeItems()
-{
-    const quorvel::MediaItem::Folder folder(QStringLiteral("/media/ssd/Bibliothek"));
-    std::mt19937_64 random(147);
-    const QDateTime first(QDate(2024, 3, 1), QTime(0, 0), QTimeZone::utc());
-    QList<quorvel::MediaItem> items;
-    items.reserve(kItems);
-    for (int i = 0; i < kItems; ++i) {
-        const int day = int(random() % kDays);
-        const qint64 second = qint64(random() % (14 * 3600)) + 6 * 3600;
-        items.append(quorvel::MediaItem(folder,
-                                        QStringLiteral("%1/Tour %2/IMG_%3.JPG").arg(2024 + day / 365).arg(day).arg(i),
-                                        i % 15 == 0, first.addSecs(qint64(day) * 86400 + second)));
-    }
-    return items;
-}
 
 /// The picture the cache would give at `side` (rendered at scale 2, 3:2).
 QImage pictureFor(int side)
@@ -115,7 +98,7 @@ int main(int argc, char** argv)
     kelvast::platform::Defaults::setStandard(&defaults);
     quorvel::AppModel model;
     model.setGridZoom(kelvast::GridZoom::standard());
-    const QList<quorvel::MediaItem> items = makeItems();
+    const QList<quorvel::MediaItem> items = bench::gridItems();
     const std::optional<kelvast::Calendar> calendar = kelvast::Calendar::create(QTimeZone::systemTimeZone());
     std::printf("Media grid view: %d items over %d days, viewport 1600 × 1000.\n", kItems, kDays);
 

@@ -34,6 +34,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace quorvel {
 
 namespace detail_JourneySteps {
@@ -162,12 +164,19 @@ void JourneyAccountStep::rebuild()
             new JourneyLine(QStringLiteral("Der Code ist an ") + *pending + QStringLiteral(" unterwegs."), m_content));
         m_boxes = new CodeBoxes(m_code, m_content);
         m_boxes->setEnabled(!busy);
-        connect(m_boxes, &CodeBoxes::codeChanged, this, [this](const QString& typed) {
+        // The boxes report a full code again on every keystroke that leaves
+        // it full (a seventh digit); the code is confirmed only when typing
+        // has just made it full.
+        auto justFilled = std::make_shared<bool>(false);
+        connect(m_boxes, &CodeBoxes::codeChanged, this, [this, justFilled](const QString& typed) {
             m_code = typed;
+            *justFilled = true;
             emit codeChanged(typed);
         });
-        connect(m_boxes, &CodeBoxes::completed, this, [this](const QString& complete) {
-            if (m_confirm)
+        connect(m_boxes, &CodeBoxes::completed, this, [this, justFilled](const QString& complete) {
+            const bool fresh = *justFilled;
+            *justFilled = false;
+            if (fresh && m_confirm)
                 m_confirm(complete);
         });
         content->addWidget(m_boxes, 0, Qt::AlignLeft);

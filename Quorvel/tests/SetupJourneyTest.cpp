@@ -45,8 +45,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace quorvel::testing {
 
@@ -132,10 +135,18 @@ public:
         library = made.get();
         return made;
     }
+    /// The account service's transport; none for the live one.
+    std::shared_ptr<const kelvast::HTTPClient> accountHTTP;
+
     std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override
     {
+        kelvast::MorvaneAccountClient client =
+            accountHTTP ? kelvast::MorvaneAccountClient({QStringLiteral("http://127.0.0.1:9/api/auth"),
+                                                         QStringLiteral("http://127.0.0.1:9")},
+                                                        accountHTTP)
+                        : kelvast::MorvaneAccountClient::live({});
         return std::make_unique<kelvast::MorvaneAccountModel>(
-            kelvast::MorvaneAccountClient::live({}), std::make_shared<kelvast::InMemoryMorvaneAccountStore>(session),
+            std::move(client), std::make_shared<kelvast::InMemoryMorvaneAccountStore>(session),
             [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live({}));
     }
 };
@@ -328,10 +339,11 @@ protected:
         AppCoreTest::TearDown();
     }
     /// A model over the services; `signedIn` restores a session first.
-    void start(bool signedIn = false)
+    void start(bool signedIn = false, std::shared_ptr<const kelvast::HTTPClient> accountHTTP = {})
     {
         model.reset();
         services = std::make_unique<JourneyServices>();
+        services->accountHTTP = std::move(accountHTTP);
         if (signedIn)
             services->session = journeySession();
         model = std::make_unique<AppModel>(services.get());
@@ -816,6 +828,123 @@ TEST_F(SetupJourneyTest, TheAccountStepAsksForTheAddressOrShowsTheSignedInAccoun
     EXPECT_EQ(static_cast<StatusPill*>(row->trailing())->text(), QStringLiteral("Angemeldet"));
 }
 
+namespace detail_setupjourneytest {
+
+/// The account service: answers every request with 200 once the test lets
+/// it (at the latest after ten seconds), and notes what was sent.
+class JourneyAccountHTTP : public kelvast::HTTPClient {
+public:
+    kelvast::HTTPReply send(const kelvast::HTTPRequest& request, std::stop_token) const override
+    {
+        std::unique_lock lock(m_mutex);
+        m_sent.append(request.url + QLatin1Char(' ') + QString::fromUtf8(request.body));
+        m_open.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        kelvast::HTTPReply reply;
+        reply.response.url = request.url;
+        reply.response.status = 200;
+        reply.body = "{}";
+        return reply;
+    }
+    kelvast::HTTPDownload download(const kelvast::HTTPRequest&, std::stop_token) const override { return {}; }
+
+    void hold(bool held)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = held;
+        }
+        m_open.notify_all();
+    }
+    QStringList sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_open;
+    mutable QStringList m_sent;
+    bool m_held = false;
+};
+
+} // namespace detail_setupjourneytest
+
+TEST_F(SetupJourneyTest, TheAccountStepTakesTheCodeOnceAndSendsANewOne)
+{
+    auto http = std::make_shared<JourneyAccountHTTP>();
+    ASSERT_NO_FATAL_FAILURE(start(false, http));
+    kelvast::MorvaneAccountModel& account = model->account();
+    QStringList confirmed;
+    JourneyAccountStep step(account, QStringLiteral("ana@example.de"), QString(),
+                            [&confirmed](const QString& code) { confirmed << code; });
+    ASSERT_EQ(step.phase(), JourneyAccountStep::Phase::address);
+
+    // The account's problem stands below, in the error style.
+    account.requestCode(QStringLiteral("kein-at"));
+    ASSERT_TRUE(account.problem());
+    ASSERT_TRUE(step.problemLabel()->isVisibleTo(&step));
+    EXPECT_EQ(step.problemLabel()->text(), *account.problem());
+    EXPECT_EQ(labelColour(step.problemLabel()), Palette::alert());
+
+    // While the code is on its way the step waits; then the boxes.
+    http->hold(true);
+    QFuture<bool> sent = account.requestCode(QStringLiteral("ana@example.de"));
+    EXPECT_TRUE(account.isBusy());
+    EXPECT_EQ(step.phase(), JourneyAccountStep::Phase::address);
+    EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
+    http->hold(false);
+    ASSERT_TRUE(waitFor([&sent] { return sent.isFinished(); }));
+    ASSERT_EQ(step.phase(), JourneyAccountStep::Phase::codeSent);
+    EXPECT_FALSE(step.emailField());
+    ASSERT_TRUE(step.codeBoxes() && step.resendButton());
+    EXPECT_TRUE(step.codeBoxes()->isEnabled());
+    EXPECT_TRUE(step.resendButton()->isEnabled());
+    EXPECT_EQ(step.resendButton()->text(), QStringLiteral("Neuen Code schicken"));
+    EXPECT_EQ(step.findChildren<JourneyLine*>().first()->text(),
+              QStringLiteral("Der Code ist an ana@example.de unterwegs."));
+    saveGrab(&step, QStringLiteral("JourneyAccountStep-code"), QSize(520, 200));
+
+    // Letters are dropped, six digits kept, and a seventh confirms nothing more.
+    QSignalSpy codes(&step, &JourneyAccountStep::codeChanged);
+    QTest::keyClicks(step.codeBoxes()->field(), QStringLiteral("12a3456"));
+    EXPECT_EQ(step.code(), QStringLiteral("123456"));
+    EXPECT_EQ(confirmed, QStringList{QStringLiteral("123456")});
+    QTest::keyClicks(step.codeBoxes()->field(), QStringLiteral("7"));
+    EXPECT_EQ(step.codeBoxes()->code(), QStringLiteral("123456"));
+    EXPECT_EQ(confirmed.size(), 1);
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toString(), QStringLiteral("123456"));
+    // Changing a digit and typing it again is a new attempt.
+    QTest::keyClick(step.codeBoxes()->field(), Qt::Key_Backspace);
+    QTest::keyClicks(step.codeBoxes()->field(), QStringLiteral("9"));
+    EXPECT_EQ(confirmed, (QStringList{QStringLiteral("123456"), QStringLiteral("123459")}));
+
+    // A new code: the typed one goes, the pending address is asked again,
+    // and boxes and button wait while the account is busy.
+    const qsizetype before = http->sent().size();
+    http->hold(true);
+    step.resendButton()->click();
+    EXPECT_EQ(step.code(), QString());
+    EXPECT_EQ(step.codeBoxes()->code(), QString());
+    EXPECT_EQ(codes.last().at(0).toString(), QString());
+    EXPECT_TRUE(account.isBusy());
+    EXPECT_FALSE(step.codeBoxes()->isEnabled());
+    EXPECT_FALSE(step.resendButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return http->sent().size() > before; }));
+    EXPECT_TRUE(http->sent().last().contains(QStringLiteral("ana%40example.de"))
+                || http->sent().last().contains(QStringLiteral("ana@example.de")))
+        << http->sent().last().toStdString();
+    step.resend();
+    http->hold(false);
+    ASSERT_TRUE(waitFor([&account] { return !account.isBusy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(http->sent().size(), before + 1) << "no second request while one runs";
+    EXPECT_TRUE(step.codeBoxes()->isEnabled());
+    EXPECT_TRUE(step.resendButton()->isEnabled());
+    EXPECT_EQ(confirmed.size(), 2);
+}
+
 TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
 {
     const StepKeychain keychain;
@@ -896,6 +1025,8 @@ TEST_F(SetupJourneyTest, TheBrandStepAsksForWhatTheBrandLacks)
         {"no brand yet", std::nullopt, Mode::newBrand, QStringLiteral("Instagram")},
         {"a brand without accounts", journeyBrand("Studio am See", {}), Mode::handleOnly,
          QStringLiteral("Instagram von Studio am See")},
+        {"a name that looks like markup", journeyBrand("<b>Studio</b>", {}), Mode::handleOnly,
+         QStringLiteral("Instagram von <b>Studio</b>")},
         {"the first Instagram account has an empty handle",
          journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, ""),
                                         journeyAccount(JourneyPlatform::instagram, "studio.see")}),
@@ -920,6 +1051,7 @@ TEST_F(SetupJourneyTest, TheBrandStepAsksForWhatTheBrandLacks)
         if (!c.handleLabel)
             continue;
         EXPECT_EQ(step.handleLabel()->text(), *c.handleLabel);
+        EXPECT_EQ(step.handleLabel()->textFormat(), Qt::PlainText);
         EXPECT_EQ(step.handleField()->field()->accessibleName(), *c.handleLabel);
         EXPECT_EQ(step.handleField()->field()->placeholderText(), QStringLiteral("@deinhandle"));
         EXPECT_EQ(step.handleField()->field()->font().pixelSize(), 22);

@@ -1,10 +1,13 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 
@@ -17,6 +20,29 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace detail_OnboardingView {
+
+/// The brand the brand step shows: the first active brand with an Instagram
+/// handle, else the first active brand, else none.
+std::optional<kelvast::tasks::BrandProfile> journeyBrand(const QList<kelvast::tasks::BrandProfile>& brands)
+{
+    const kelvast::tasks::BrandProfile* first = nullptr;
+    for (const kelvast::tasks::BrandProfile& brand : brands) {
+        if (brand.archived)
+            continue;
+        const std::optional<QString> handle = brand.handle(kelvast::tasks::Platform::instagram);
+        if (handle && !handle->isEmpty())
+            return brand;
+        if (!first)
+            first = &brand;
+    }
+    if (first)
+        return *first;
+    return std::nullopt;
+}
+
+} // namespace detail_OnboardingView
 
 OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     : QDialog(parent), m_firstRun(firstRun), m_model(model), m_steps(new QWidget(this)), m_page(new QWidget(this))
@@ -107,7 +133,8 @@ void OnboardingView::buildSteps()
 bool OnboardingView::hasView(kelvast::SetupJourney::Step step)
 {
     using Step = kelvast::SetupJourney::Step;
-    return step == Step::account || step == Step::card || step == Step::phone;
+    return step == Step::account || step == Step::card || step == Step::phone || step == Step::brand
+        || step == Step::claude || step == Step::postPlan;
 }
 
 void OnboardingView::showStep(kelvast::SetupJourney::Step step)
@@ -151,9 +178,32 @@ void OnboardingView::showStep(kelvast::SetupJourney::Step step)
                                          m_model->setupJourney().state(step) == kelvast::SetupJourney::State::done,
                                          m_page);
         page->addWidget(m_stepView);
-    } else {
+    } else if (step == Step::phone) {
         m_stepView = new JourneyPhoneStep(m_model, m_page);
         page->addWidget(m_stepView);
+    } else if (step == Step::brand) {
+        BrandService& brands = m_model->brands();
+        auto* view = new JourneyBrandStep(&m_model->publish(), m_brandName, m_brandHandle,
+                                          detail_OnboardingView::journeyBrand(brands.brands()), m_page);
+        connect(view, &JourneyBrandStep::nameChanged, this, [this](const QString& name) { m_brandName = name; });
+        connect(view, &JourneyBrandStep::handleChanged, this, [this](const QString& handle) { m_brandHandle = handle; });
+        connect(&brands, &BrandService::brandsChanged, view, [view, brands = QPointer(&brands)] {
+            if (brands)
+                view->setBrand(detail_OnboardingView::journeyBrand(brands->brands()));
+        });
+        m_stepView = view;
+        page->addWidget(view);
+    } else if (step == Step::claude) {
+        m_stepView = new JourneyClaudeStep(m_model->automation(), m_page);
+        page->addWidget(m_stepView);
+    } else {
+        auto* view = new JourneyPostPlanStep(m_model->journeyFacts().claudeOn, m_page);
+        connect(&m_model->automation(), &AutomationService::isRunningChanged, view, [view, model = m_model] {
+            if (model)
+                view->setClaudeOn(model->journeyFacts().claudeOn);
+        });
+        m_stepView = view;
+        page->addWidget(view);
     }
     auto* back = new LinkButton(QStringLiteral("Zurück zur Übersicht"), false, m_page);
     back->setObjectName(QStringLiteral("back"));

@@ -53,6 +53,9 @@ private:
     /// What the account step's fields hold while the user moves around.
     QString m_email;
     QString m_code;
+    /// What the brand step's fields hold.
+    QString m_brandName;
+    QString m_brandHandle;
 };
 
 } // namespace quorvel

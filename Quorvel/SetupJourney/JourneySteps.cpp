@@ -1,27 +1,40 @@
 #include "Quorvel/SetupJourney/JourneySteps.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
+#include "core/Calendar.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "glance/CardName.h"
+#include "ingest/CardReleaseBook.h"
 #include "ingest/ImportCheck.h"
+#include "mcp/MCPConnectionFile.h"
+#include "platform/Clipboard.h"
+#include "publish/InstagramConnection.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorvel {
 
@@ -51,6 +64,37 @@ QLabel* symbolLabel(const QString& name, const QColor& colour, int side, QWidget
     label->setPixmap(Symbols::icon(name, colour, side).pixmap(side, side));
     label->setProperty("symbol", name);
     return label;
+}
+
+/// Texts the user may copy by hand: selectable with the mouse and keyboard.
+void makeSelectable(QLabel* label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setCursor(Qt::IBeamCursor);
+}
+
+/// A field of the brand step: its label over a large text field whose Return
+/// does nothing (the host's button acts on what was typed).
+BigTextField* brandField(const QString& label, const QString& prompt, const QString& text, QVBoxLayout* into,
+                         QWidget* parent, QLabel** labelOut = nullptr)
+{
+    auto* stack = new QWidget(parent);
+    auto* layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel* title = makeLabel(label, Font::text(13, Font::Weight::semibold), Palette::inkMuted(), stack);
+    title->setObjectName(QStringLiteral("fieldLabel"));
+    layout->addWidget(title);
+    auto* field = new BigTextField(prompt, text, 22, {}, stack);
+    field->setAccessibleName(label);
+    field->field()->setAccessibleName(label);
+    field->setMaximumWidth(420);
+    layout->addWidget(field);
+    stack->setMaximumWidth(420);
+    into->addWidget(stack);
+    if (labelOut)
+        *labelOut = title;
+    return field;
 }
 
 } // namespace detail_JourneySteps
@@ -120,12 +164,19 @@ void JourneyAccountStep::rebuild()
             new JourneyLine(QStringLiteral("Der Code ist an ") + *pending + QStringLiteral(" unterwegs."), m_content));
         m_boxes = new CodeBoxes(m_code, m_content);
         m_boxes->setEnabled(!busy);
-        connect(m_boxes, &CodeBoxes::codeChanged, this, [this](const QString& typed) {
+        // The boxes report a full code again on every keystroke that leaves
+        // it full (a seventh digit); the code is confirmed only when typing
+        // has just made it full.
+        auto justFilled = std::make_shared<bool>(false);
+        connect(m_boxes, &CodeBoxes::codeChanged, this, [this, justFilled](const QString& typed) {
             m_code = typed;
+            *justFilled = true;
             emit codeChanged(typed);
         });
-        connect(m_boxes, &CodeBoxes::completed, this, [this](const QString& complete) {
-            if (m_confirm)
+        connect(m_boxes, &CodeBoxes::completed, this, [this, justFilled](const QString& complete) {
+            const bool fresh = *justFilled;
+            *justFilled = false;
+            if (fresh && m_confirm)
                 m_confirm(complete);
         });
         content->addWidget(m_boxes, 0, Qt::AlignLeft);
@@ -308,6 +359,353 @@ void JourneyPhoneStep::updateContact()
     const QString line = PhonePairingSheet::lastContactLine(last, QDateTime::currentDateTime());
     m_contact->setText(line);
     m_contact->parentWidget()->setAccessibleName(line);
+}
+
+// ---- brand ---------------------------------------------------------------------
+
+QString JourneyBrandStep::lineText()
+{
+    return QStringLiteral("Eine Marke ist dein Auftritt: Name, Instagram und Rhythmus. Postplan und Claude planen für "
+                          "sie.");
+}
+
+QString JourneyBrandStep::notConnectedHint()
+{
+    return QStringLiteral("Melde dich bei Instagram an. Danach postet Quorvel zur Uhrzeit, auch wenn der ")
+        + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" zu ist.");
+}
+
+JourneyBrandStep::Connection JourneyBrandStep::connection(const BrandProfile& brand, const QString& handle,
+                                                          const std::optional<PublishAccess>& access,
+                                                          const std::optional<QUuid>& busy,
+                                                          const std::optional<QString>& failure)
+{
+    Connection shown;
+    shown.busy = busy && *busy == brand.id;
+    const std::optional<PublishAccess::Connection> connected =
+        access ? access->connection(brand.id) : std::optional<PublishAccess::Connection>();
+    shown.connected = connected.has_value();
+    if (connected)
+        shown.mismatch = kelvast::publish::InstagramConnection::mismatch(handle, *connected);
+    shown.failure = failure;
+    return shown;
+}
+
+JourneyBrandStep::JourneyBrandStep(PublishService* publish, QString name, QString handle,
+                                   std::optional<BrandProfile> brand, QWidget* parent)
+    : QWidget(parent), m_publish(publish), m_name(std::move(name)), m_handle(std::move(handle)),
+      m_brand(std::move(brand))
+{
+    setObjectName(QStringLiteral("journeyBrandStep"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    rebuild();
+    if (publish) {
+        connect(publish, &PublishService::accessChanged, this, &JourneyBrandStep::follow);
+        connect(publish, &PublishService::instagramBusyChanged, this, &JourneyBrandStep::follow);
+        connect(publish, &PublishService::instagramMessageChanged, this, &JourneyBrandStep::follow);
+    }
+}
+
+void JourneyBrandStep::setBrand(const std::optional<BrandProfile>& brand)
+{
+    if (brand == m_brand)
+        return;
+    m_brand = brand;
+    rebuild();
+}
+
+StatusPill* JourneyBrandStep::pill() const
+{
+    if (m_onPill && m_onPill->isVisibleTo(this))
+        return m_onPill;
+    if (m_offPill && m_offPill->isVisibleTo(this))
+        return m_offPill;
+    return nullptr;
+}
+
+void JourneyBrandStep::rebuild()
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (m_content) {
+        layout->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    m_nameField = nullptr;
+    m_handleField = nullptr;
+    m_handleLabel = nullptr;
+    m_row = nullptr;
+    m_spinner = nullptr;
+    m_offPill = nullptr;
+    m_onPill = nullptr;
+    m_mismatch = nullptr;
+    m_failure = nullptr;
+    m_hint = nullptr;
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(20);
+    layout->addWidget(m_content);
+
+    const std::optional<QString> brandHandle =
+        m_brand ? m_brand->handle(kelvast::tasks::Platform::instagram) : std::nullopt;
+    if (m_brand && brandHandle && !brandHandle->isEmpty()) {
+        m_mode = Mode::connection;
+        auto* trailing = new QWidget;
+        auto* states = new QHBoxLayout(trailing);
+        states->setContentsMargins(0, 0, 0, 0);
+        states->setSpacing(0);
+        m_spinner = new ActivitySpinner(16, trailing);
+        m_offPill = new StatusPill(QStringLiteral("Nicht verbunden"), StatusPill::Style::neutral);
+        m_onPill = new StatusPill(QStringLiteral("Verbunden"), StatusPill::Style::ok);
+        states->addWidget(m_spinner);
+        states->addWidget(m_offPill);
+        states->addWidget(m_onPill);
+        m_row = new JourneyRow(m_brand->name, QStringLiteral("@") + *brandHandle, trailing, m_content);
+        m_row->setMaximumWidth(560);
+        content->addWidget(m_row);
+        m_mismatch = detail_JourneySteps::problemLabel(m_content);
+        m_mismatch->setObjectName(QStringLiteral("mismatch"));
+        content->addWidget(m_mismatch);
+        m_failure = detail_JourneySteps::problemLabel(m_content);
+        content->addWidget(m_failure);
+        m_hint = new JourneyLine(notConnectedHint(), m_content);
+        m_hint->setObjectName(QStringLiteral("hint"));
+        content->addWidget(m_hint);
+        follow();
+        return;
+    }
+
+    content->addWidget(new JourneyLine(lineText(), m_content));
+    if (!m_brand) {
+        m_mode = Mode::newBrand;
+        m_nameField = brandField(QStringLiteral("Name"), QStringLiteral("Deine Marke"), m_name, content, m_content);
+        connect(m_nameField, &BigTextField::textEdited, this, [this](const QString& typed) {
+            m_name = typed;
+            emit nameChanged(typed);
+        });
+        m_handleField = brandField(QStringLiteral("Instagram"), QStringLiteral("@deinhandle"), m_handle, content,
+                                   m_content, &m_handleLabel);
+    } else {
+        m_mode = Mode::handleOnly;
+        m_handleField = brandField(QStringLiteral("Instagram von ") + m_brand->name, QStringLiteral("@deinhandle"),
+                                   m_handle, content, m_content, &m_handleLabel);
+    }
+    connect(m_handleField, &BigTextField::textEdited, this, [this](const QString& typed) {
+        m_handle = typed;
+        emit handleChanged(typed);
+    });
+}
+
+void JourneyBrandStep::follow()
+{
+    if (m_mode != Mode::connection || !m_brand || !m_row)
+        return;
+    const QString handle = m_brand->handle(kelvast::tasks::Platform::instagram).value_or(QString());
+    const Connection shown =
+        m_publish ? connection(*m_brand, handle, m_publish->access(), m_publish->instagramBusy(),
+                               m_publish->instagramMessage(m_brand->id))
+                  : Connection{};
+    m_spinner->setVisible(shown.busy);
+    m_offPill->setVisible(!shown.busy && !shown.connected);
+    m_onPill->setVisible(!shown.busy && shown.connected);
+    showProblem(m_mismatch, shown.mismatch);
+    showProblem(m_failure, shown.failure);
+    m_hint->setVisible(!shown.connected);
+}
+
+// ---- Claude --------------------------------------------------------------------
+
+QString JourneyClaudeStep::lineText()
+{
+    return QStringLiteral("Claude sieht deine Bilder, plant Posts und schreibt Texte. Alles bleibt auf ")
+        + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+        + QStringLiteral(", Änderungen fragen im Fenster nach.");
+}
+
+QString JourneyClaudeStep::copyLabel(Entry entry)
+{
+    return entry == Entry::code ? QStringLiteral("Befehl kopieren") : QStringLiteral("Eintrag kopieren");
+}
+
+std::optional<QString> JourneyClaudeStep::copyText(Entry entry, const std::optional<quint16>& port,
+                                                   const std::optional<QString>& token)
+{
+    if (!port || !token || token->isEmpty())
+        return std::nullopt;
+    const kelvast::MCPConnectionFile connection{*port, *token};
+    const QString text = entry == Entry::code ? connection.claudeCodeCommand() : connection.claudeDesktopConfig();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+JourneyClaudeStep::JourneyClaudeStep(AutomationService& automation, QWidget* parent)
+    : QWidget(parent), m_automation(&automation), m_entries(new QWidget(this)),
+      m_codeButton(new SecondaryButton(copyLabel(Entry::code))),
+      m_desktopButton(new SecondaryButton(copyLabel(Entry::desktop))), m_status(new QWidget(this)),
+      m_statusText(makeLabel(QString(), Font::text(13), Palette::inkMuted(), m_status)),
+      m_offLine(new JourneyLine(QStringLiteral("Danach kopierst du einen Eintrag für Claude Code oder Claude Desktop."),
+                                this)),
+      m_problem(detail_JourneySteps::problemLabel(this))
+{
+    setObjectName(QStringLiteral("journeyClaudeStep"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->addWidget(new JourneyLine(lineText(), this));
+
+    m_entries->setObjectName(QStringLiteral("entries"));
+    m_entries->setMaximumWidth(600);
+    auto* entries = new QVBoxLayout(m_entries);
+    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setSpacing(0);
+    m_codeButton->setObjectName(QStringLiteral("copyCommand"));
+    m_desktopButton->setObjectName(QStringLiteral("copyConfig"));
+    entries->addWidget(new JourneyRow(QStringLiteral("Claude Code"), QStringLiteral("Einmal im Terminal einfügen."),
+                                      m_codeButton, m_entries));
+    entries->addWidget(new JourneyRow(QStringLiteral("Claude Desktop"),
+                                      QStringLiteral("Einstellungen › Entwickler › Konfiguration bearbeiten, einfügen, "
+                                                     "Claude neu starten. Braucht Node."),
+                                      m_desktopButton, m_entries));
+    connect(m_codeButton, &QAbstractButton::clicked, this, [this] { copy(Entry::code); });
+    connect(m_desktopButton, &QAbstractButton::clicked, this, [this] { copy(Entry::desktop); });
+    layout->addWidget(m_entries);
+
+    m_status->setObjectName(QStringLiteral("status"));
+    auto* status = new QHBoxLayout(m_status);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(8);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    makeSelectable(m_statusText);
+    status->addWidget(m_statusText, 0, Qt::AlignVCenter);
+    status->addStretch(1);
+    layout->addWidget(m_status);
+    layout->addWidget(m_offLine);
+    layout->addWidget(m_problem);
+
+    for (auto signal : {&AutomationService::isRunningChanged, &AutomationService::portChanged,
+                        &AutomationService::tokenChanged, &AutomationService::problemChanged,
+                        &AutomationService::lastContactChanged})
+        connect(&automation, signal, this, &JourneyClaudeStep::follow);
+    follow();
+}
+
+SecondaryButton* JourneyClaudeStep::copyButton(Entry entry) const
+{
+    return entry == Entry::code ? m_codeButton : m_desktopButton;
+}
+
+void JourneyClaudeStep::copy(Entry entry)
+{
+    if (!m_automation)
+        return;
+    // Read now: the port is the one the server listens on at this moment.
+    const std::optional<QString> text = copyText(entry, m_automation->port(), m_automation->token());
+    if (!text)
+        return;
+    kelvast::platform::Clipboard::setText(*text);
+    m_copied = copyLabel(entry);
+    updateButtons();
+}
+
+void JourneyClaudeStep::updateButtons()
+{
+    for (const Entry entry : {Entry::code, Entry::desktop}) {
+        SecondaryButton* button = copyButton(entry);
+        const QString label = copyLabel(entry);
+        button->setText(m_copied == label ? QStringLiteral("Kopiert") : label);
+        button->setEnabled(m_automation
+                           && copyText(entry, m_automation->port(), m_automation->token()).has_value());
+        button->updateGeometry();
+    }
+}
+
+void JourneyClaudeStep::follow()
+{
+    if (!m_automation)
+        return;
+    const bool running = m_automation->isRunning();
+    m_entries->setVisible(running);
+    m_status->setVisible(running);
+    m_offLine->setVisible(!running);
+    showProblem(m_problem, running ? std::nullopt : m_automation->problem());
+    updateButtons();
+
+    const std::optional<QDateTime>& contact = m_automation->lastContact();
+    const QString pillText = contact ? QStringLiteral("Verbunden") : QStringLiteral("Wartet auf Claude");
+    if (!m_pill || m_pill->text() != pillText) {
+        delete m_pill;
+        m_pill = new StatusPill(pillText, contact ? StatusPill::Style::ok : StatusPill::Style::running);
+        m_pill->setParent(m_status);
+        static_cast<QHBoxLayout*>(m_status->layout())->insertWidget(0, m_pill, 0, Qt::AlignVCenter);
+        m_pill->setVisible(true);
+    }
+    m_statusText->setText(contact ? QStringLiteral("Zuletzt gefragt: ")
+                                        + kelvast::CardRelease::timeLabel(*contact, QDateTime::currentDateTime(),
+                                                                          kelvast::Calendar::system())
+                                  : QStringLiteral("Frag Claude: „Was steht in Quorvel an?“"));
+}
+
+// ---- post plan -----------------------------------------------------------------
+
+QString JourneyPostPlanStep::sentence()
+{
+    return QStringLiteral("Plan die neuen Bilder für nächste Woche.");
+}
+
+QString JourneyPostPlanStep::lineText(bool claudeOn)
+{
+    return claudeOn ? QStringLiteral("Sag Claude diesen Satz. Claude legt Vorschläge in den Postplan, du gibst sie frei.")
+                    : QStringLiteral("Im Postplan legst du Posts aus deinen Exporten an. Mit Claude reicht ein Satz.");
+}
+
+JourneyPostPlanStep::JourneyPostPlanStep(bool claudeOn, QWidget* parent)
+    : QWidget(parent), m_line(new JourneyLine(lineText(claudeOn), this))
+{
+    setObjectName(QStringLiteral("journeyPostPlanStep"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->addWidget(m_line);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("sentencePanel"));
+    panel->setMaximumWidth(600);
+    panel->setStyleSheet(QStringLiteral("QFrame#sentencePanel { background: %1; border-radius: 16px; }")
+                             .arg(Palette::css(Palette::well())));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(20, 18, 20, 18);
+    row->setSpacing(16);
+    m_sentence = makeLabel(QStringLiteral("„") + sentence() + QStringLiteral("“"), Font::text(22, Font::Weight::medium),
+                           Palette::ink(), panel);
+    m_sentence->setObjectName(QStringLiteral("sentence"));
+    m_sentence->setWordWrap(true);
+    makeSelectable(m_sentence);
+    row->addWidget(m_sentence, 1, Qt::AlignVCenter);
+    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_button = new LinkButton(QStringLiteral("Satz kopieren"), false, panel);
+    m_button->setObjectName(QStringLiteral("copySentence"));
+    m_button->setFont(Font::text(13, Font::Weight::semibold));
+    connect(m_button, &QAbstractButton::clicked, this, &JourneyPostPlanStep::copy);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+    layout->addWidget(panel);
+}
+
+void JourneyPostPlanStep::setClaudeOn(bool claudeOn)
+{
+    m_line->setText(lineText(claudeOn));
+}
+
+void JourneyPostPlanStep::copy()
+{
+    kelvast::platform::Clipboard::setText(sentence());
+    m_copied = true;
+    m_button->setText(QStringLiteral("Kopiert"));
+    m_button->updateGeometry();
 }
 
 } // namespace quorvel

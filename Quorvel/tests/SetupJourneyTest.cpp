@@ -1,11 +1,13 @@
 // The setup journey in the running model: the facts read from the live
-// stores, the reminder row of the today page with its two buttons, and the
-// checklist rows of the onboarding.
+// stores, the reminder row of the today page with its two buttons, the
+// checklist rows of the onboarding and the step views it opens.
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/JourneyFacts.h"
+#include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Brand/TextLines.h"
@@ -14,6 +16,7 @@
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
@@ -22,9 +25,18 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
+#include "KelvastCloud/HTTPClient.h"
 #include "KelvastCloud/MorvaneAccountStore.h"
+#include "core/Calendar.h"
+#include "ingest/CardReleaseBook.h"
+#include "platform/Clipboard.h"
 
 #include <QAccessible>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QEnterEvent>
@@ -33,8 +45,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace quorvel::testing {
 
@@ -120,10 +135,18 @@ public:
         library = made.get();
         return made;
     }
+    /// The account service's transport; none for the live one.
+    std::shared_ptr<const kelvast::HTTPClient> accountHTTP;
+
     std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override
     {
+        kelvast::MorvaneAccountClient client =
+            accountHTTP ? kelvast::MorvaneAccountClient({QStringLiteral("http://127.0.0.1:9/api/auth"),
+                                                         QStringLiteral("http://127.0.0.1:9")},
+                                                        accountHTTP)
+                        : kelvast::MorvaneAccountClient::live({});
         return std::make_unique<kelvast::MorvaneAccountModel>(
-            kelvast::MorvaneAccountClient::live({}), std::make_shared<kelvast::InMemoryMorvaneAccountStore>(session),
+            std::move(client), std::make_shared<kelvast::InMemoryMorvaneAccountStore>(session),
             [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live({}));
     }
 };
@@ -316,10 +339,11 @@ protected:
         AppCoreTest::TearDown();
     }
     /// A model over the services; `signedIn` restores a session first.
-    void start(bool signedIn = false)
+    void start(bool signedIn = false, std::shared_ptr<const kelvast::HTTPClient> accountHTTP = {})
     {
         model.reset();
         services = std::make_unique<JourneyServices>();
+        services->accountHTTP = std::move(accountHTTP);
         if (signedIn)
             services->session = journeySession();
         model = std::make_unique<AppModel>(services.get());
@@ -804,6 +828,123 @@ TEST_F(SetupJourneyTest, TheAccountStepAsksForTheAddressOrShowsTheSignedInAccoun
     EXPECT_EQ(static_cast<StatusPill*>(row->trailing())->text(), QStringLiteral("Angemeldet"));
 }
 
+namespace detail_setupjourneytest {
+
+/// The account service: answers every request with 200 once the test lets
+/// it (at the latest after ten seconds), and notes what was sent.
+class JourneyAccountHTTP : public kelvast::HTTPClient {
+public:
+    kelvast::HTTPReply send(const kelvast::HTTPRequest& request, std::stop_token) const override
+    {
+        std::unique_lock lock(m_mutex);
+        m_sent.append(request.url + QLatin1Char(' ') + QString::fromUtf8(request.body));
+        m_open.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        kelvast::HTTPReply reply;
+        reply.response.url = request.url;
+        reply.response.status = 200;
+        reply.body = "{}";
+        return reply;
+    }
+    kelvast::HTTPDownload download(const kelvast::HTTPRequest&, std::stop_token) const override { return {}; }
+
+    void hold(bool held)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = held;
+        }
+        m_open.notify_all();
+    }
+    QStringList sent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_open;
+    mutable QStringList m_sent;
+    bool m_held = false;
+};
+
+} // namespace detail_setupjourneytest
+
+TEST_F(SetupJourneyTest, TheAccountStepTakesTheCodeOnceAndSendsANewOne)
+{
+    auto http = std::make_shared<JourneyAccountHTTP>();
+    ASSERT_NO_FATAL_FAILURE(start(false, http));
+    kelvast::MorvaneAccountModel& account = model->account();
+    QStringList confirmed;
+    JourneyAccountStep step(account, QStringLiteral("ana@example.de"), QString(),
+                            [&confirmed](const QString& code) { confirmed << code; });
+    ASSERT_EQ(step.phase(), JourneyAccountStep::Phase::address);
+
+    // The account's problem stands below, in the error style.
+    account.requestCode(QStringLiteral("kein-at"));
+    ASSERT_TRUE(account.problem());
+    ASSERT_TRUE(step.problemLabel()->isVisibleTo(&step));
+    EXPECT_EQ(step.problemLabel()->text(), *account.problem());
+    EXPECT_EQ(labelColour(step.problemLabel()), Palette::alert());
+
+    // While the code is on its way the step waits; then the boxes.
+    http->hold(true);
+    QFuture<bool> sent = account.requestCode(QStringLiteral("ana@example.de"));
+    EXPECT_TRUE(account.isBusy());
+    EXPECT_EQ(step.phase(), JourneyAccountStep::Phase::address);
+    EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
+    http->hold(false);
+    ASSERT_TRUE(waitFor([&sent] { return sent.isFinished(); }));
+    ASSERT_EQ(step.phase(), JourneyAccountStep::Phase::codeSent);
+    EXPECT_FALSE(step.emailField());
+    ASSERT_TRUE(step.codeBoxes() && step.resendButton());
+    EXPECT_TRUE(step.codeBoxes()->isEnabled());
+    EXPECT_TRUE(step.resendButton()->isEnabled());
+    EXPECT_EQ(step.resendButton()->text(), QStringLiteral("Neuen Code schicken"));
+    EXPECT_EQ(step.findChildren<JourneyLine*>().first()->text(),
+              QStringLiteral("Der Code ist an ana@example.de unterwegs."));
+    saveGrab(&step, QStringLiteral("JourneyAccountStep-code"), QSize(520, 200));
+
+    // Letters are dropped, six digits kept, and a seventh confirms nothing more.
+    QSignalSpy codes(&step, &JourneyAccountStep::codeChanged);
+    QTest::keyClicks(step.codeBoxes()->field(), QStringLiteral("12a3456"));
+    EXPECT_EQ(step.code(), QStringLiteral("123456"));
+    EXPECT_EQ(confirmed, QStringList{QStringLiteral("123456")});
+    QTest::keyClicks(step.codeBoxes()->field(), QStringLiteral("7"));
+    EXPECT_EQ(step.codeBoxes()->code(), QStringLiteral("123456"));
+    EXPECT_EQ(confirmed.size(), 1);
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toString(), QStringLiteral("123456"));
+    // Changing a digit and typing it again is a new attempt.
+    QTest::keyClick(step.codeBoxes()->field(), Qt::Key_Backspace);
+    QTest::keyClicks(step.codeBoxes()->field(), QStringLiteral("9"));
+    EXPECT_EQ(confirmed, (QStringList{QStringLiteral("123456"), QStringLiteral("123459")}));
+
+    // A new code: the typed one goes, the pending address is asked again,
+    // and boxes and button wait while the account is busy.
+    const qsizetype before = http->sent().size();
+    http->hold(true);
+    step.resendButton()->click();
+    EXPECT_EQ(step.code(), QString());
+    EXPECT_EQ(step.codeBoxes()->code(), QString());
+    EXPECT_EQ(codes.last().at(0).toString(), QString());
+    EXPECT_TRUE(account.isBusy());
+    EXPECT_FALSE(step.codeBoxes()->isEnabled());
+    EXPECT_FALSE(step.resendButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return http->sent().size() > before; }));
+    EXPECT_TRUE(http->sent().last().contains(QStringLiteral("ana%40example.de"))
+                || http->sent().last().contains(QStringLiteral("ana@example.de")))
+        << http->sent().last().toStdString();
+    step.resend();
+    http->hold(false);
+    ASSERT_TRUE(waitFor([&account] { return !account.isBusy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(http->sent().size(), before + 1) << "no second request while one runs";
+    EXPECT_TRUE(step.codeBoxes()->isEnabled());
+    EXPECT_TRUE(step.resendButton()->isEnabled());
+    EXPECT_EQ(confirmed.size(), 2);
+}
+
 TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
 {
     const StepKeychain keychain;
@@ -830,10 +971,442 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     sheet.showStep(JourneyStep::account);
     ASSERT_TRUE(qobject_cast<JourneyAccountStep*>(sheet.stepView()));
     EXPECT_TRUE(sheet.findChild<PrimaryButton*>(QStringLiteral("sendCode")));
+    sheet.showStep(JourneyStep::brand);
+    ASSERT_TRUE(qobject_cast<JourneyBrandStep*>(sheet.stepView()));
+    sheet.showStep(JourneyStep::claude);
+    ASSERT_TRUE(qobject_cast<JourneyClaudeStep*>(sheet.stepView()));
+    sheet.showStep(JourneyStep::postPlan);
+    ASSERT_TRUE(qobject_cast<JourneyPostPlanStep*>(sheet.stepView()));
     // Steps without a view stay on the list.
     sheet.showOverview();
+    for (const JourneyStep step : {JourneyStep::welcome, JourneyStep::library, JourneyStep::exports}) {
+        sheet.showStep(step);
+        EXPECT_EQ(sheet.stepView(), nullptr) << kelvast::toString(step).toStdString();
+    }
+}
+
+namespace detail_setupjourneytest {
+
+/// Every request fails as a server error would; nothing leaves the machine.
+class JourneyFailingHTTP : public kelvast::HTTPClient {
+public:
+    kelvast::HTTPReply send(const kelvast::HTTPRequest& request, std::stop_token) const override
+    {
+        kelvast::HTTPReply reply;
+        reply.response.url = request.url;
+        reply.response.status = 503;
+        return reply;
+    }
+    kelvast::HTTPDownload download(const kelvast::HTTPRequest&, std::stop_token) const override { return {}; }
+};
+
+quint16 journeyFreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace detail_setupjourneytest
+
+// ---- brand ---------------------------------------------------------------------
+
+TEST_F(SetupJourneyTest, TheBrandStepAsksForWhatTheBrandLacks)
+{
+    using Mode = JourneyBrandStep::Mode;
+    struct Case {
+        const char* name;
+        std::optional<kelvast::tasks::BrandProfile> brand;
+        Mode mode;
+        /// The label of the handle field; none in the connection view.
+        std::optional<QString> handleLabel;
+    };
+    const QList<Case> cases = {
+        {"no brand yet", std::nullopt, Mode::newBrand, QStringLiteral("Instagram")},
+        {"a brand without accounts", journeyBrand("Studio am See", {}), Mode::handleOnly,
+         QStringLiteral("Instagram von Studio am See")},
+        {"a name that looks like markup", journeyBrand("<b>Studio</b>", {}), Mode::handleOnly,
+         QStringLiteral("Instagram von <b>Studio</b>")},
+        {"the first Instagram account has an empty handle",
+         journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, ""),
+                                        journeyAccount(JourneyPlatform::instagram, "studio.see")}),
+         Mode::handleOnly, QStringLiteral("Instagram von Studio am See")},
+        {"a handle on another platform only",
+         journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::tiktok, "studio.see")}), Mode::handleOnly,
+         QStringLiteral("Instagram von Studio am See")},
+        {"an Instagram handle", journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, "studio.see")}),
+         Mode::connection, std::nullopt},
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JourneyBrandStep step(&model->publish(), QStringLiteral("Anna"), QStringLiteral("@anna"), c.brand);
+        EXPECT_EQ(step.mode(), c.mode);
+        EXPECT_EQ(step.connectionRow() != nullptr, c.mode == Mode::connection);
+        EXPECT_EQ(step.nameField() != nullptr, c.mode == Mode::newBrand);
+        ASSERT_EQ(step.handleField() != nullptr, c.handleLabel.has_value());
+        const bool lineShown = !step.findChildren<JourneyLine*>().isEmpty()
+            && step.findChildren<JourneyLine*>().first()->text() == JourneyBrandStep::lineText();
+        EXPECT_EQ(lineShown, c.mode != Mode::connection);
+        if (!c.handleLabel)
+            continue;
+        EXPECT_EQ(step.handleLabel()->text(), *c.handleLabel);
+        EXPECT_EQ(step.handleLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(step.handleField()->field()->accessibleName(), *c.handleLabel);
+        EXPECT_EQ(step.handleField()->field()->placeholderText(), QStringLiteral("@deinhandle"));
+        EXPECT_EQ(step.handleField()->field()->font().pixelSize(), 22);
+        EXPECT_LE(step.handleField()->maximumWidth(), 420);
+        EXPECT_EQ(step.handleField()->text(), QStringLiteral("@anna")) << "the host's typed handle";
+    }
+
+    // The fields hand what is typed to the host; Return does nothing.
+    JourneyBrandStep fresh(&model->publish(), QString(), QString(), std::nullopt);
+    ASSERT_TRUE(fresh.nameField());
+    EXPECT_EQ(fresh.nameField()->field()->placeholderText(), QStringLiteral("Deine Marke"));
+    EXPECT_EQ(fresh.nameField()->field()->accessibleName(), QStringLiteral("Name"));
+    QSignalSpy names(&fresh, &JourneyBrandStep::nameChanged);
+    QSignalSpy handles(&fresh, &JourneyBrandStep::handleChanged);
+    QTest::keyClicks(fresh.nameField()->field(), QStringLiteral("Nordlicht"));
+    QTest::keyClicks(fresh.handleField()->field(), QStringLiteral("nord"));
+    QTest::keyClick(fresh.handleField()->field(), Qt::Key_Return);
+    EXPECT_EQ(fresh.name(), QStringLiteral("Nordlicht"));
+    EXPECT_EQ(fresh.handle(), QStringLiteral("nord"));
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.last().at(0).toString(), QStringLiteral("Nordlicht"));
+    EXPECT_EQ(handles.count(), 4);
+    EXPECT_EQ(fresh.mode(), Mode::newBrand);
+    saveGrab(&fresh, QStringLiteral("JourneyBrandStep-fields"), QSize(560, 260));
+
+    // Once the host passes the brand with its handle, the connection shows;
+    // the typed texts survive.
+    fresh.setBrand(journeyBrand("Nordlicht", {journeyAccount(JourneyPlatform::instagram, "nord")}));
+    EXPECT_EQ(fresh.mode(), Mode::connection);
+    EXPECT_EQ(fresh.name(), QStringLiteral("Nordlicht"));
+    fresh.setBrand(std::nullopt);
+    ASSERT_TRUE(fresh.nameField());
+    EXPECT_EQ(fresh.nameField()->text(), QStringLiteral("Nordlicht"));
+    EXPECT_EQ(fresh.handleField()->text(), QStringLiteral("nord"));
+}
+
+TEST(SetupJourneyBrand, TheConnectionViewReadsTheAccessBusyBrandAndMessage)
+{
+    const kelvast::tasks::BrandProfile brand =
+        journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, "studio.see")});
+    const QUuid other = QUuid::createUuid();
+    const auto access = [](const QUuid& id, const char* username) {
+        JourneyAccess made;
+        made.allowed = true;
+        made.canConnect = true;
+        made.connections.append(JourneyAccess::Connection{id, QString::fromUtf8(username), QStringLiteral("ig"), {}});
+        return made;
+    };
+    using Connection = JourneyBrandStep::Connection;
+    struct Case {
+        const char* name;
+        std::optional<JourneyAccess> access;
+        std::optional<QUuid> busy;
+        std::optional<QString> failure;
+        Connection expected;
+    };
+    const QList<Case> cases = {
+        {"access not loaded", std::nullopt, std::nullopt, std::nullopt, Connection{}},
+        {"access without the brand", access(other, "studio.see"), std::nullopt, std::nullopt, Connection{}},
+        {"connected as the brand's handle", access(brand.id, "Studio.See"), std::nullopt, std::nullopt,
+         Connection{false, true, std::nullopt, std::nullopt}},
+        {"connected as another account", access(brand.id, "privat.anna"), std::nullopt, std::nullopt,
+         Connection{false, true,
+                    QStringLiteral("Verbunden ist @privat.anna, die Marke nennt @studio.see. Freigeben geht erst, "
+                                   "wenn beide gleich sind."),
+                    std::nullopt}},
+        {"this brand's connection runs", std::nullopt, brand.id, std::nullopt, Connection{true, false, {}, {}}},
+        {"another brand's connection runs", std::nullopt, other, std::nullopt, Connection{}},
+        {"the last attempt failed", std::nullopt, std::nullopt, QStringLiteral("Instagram hat abgelehnt."),
+         Connection{false, false, std::nullopt, QStringLiteral("Instagram hat abgelehnt.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JourneyBrandStep::connection(brand, QStringLiteral("studio.see"), c.access, c.busy, c.failure),
+                  c.expected);
+    }
+    EXPECT_EQ(JourneyBrandStep::notConnectedHint(),
+              QStringLiteral("Melde dich bei Instagram an. Danach postet Quorvel zur Uhrzeit, auch wenn der Rechner "
+                             "zu ist."));
+}
+
+TEST_F(SetupJourneyTest, TheBrandStepFollowsThePublishingService)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    PublishService& publish = model->publish();
+    publish.setTransport(std::make_shared<JourneyFailingHTTP>());
+    const kelvast::tasks::BrandProfile brand =
+        journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, "studio.see")});
+    JourneyBrandStep step(&publish, QString(), QString(), brand);
+    ASSERT_EQ(step.mode(), JourneyBrandStep::Mode::connection);
+    EXPECT_EQ(step.connectionRow()->titleLabel()->text(), QStringLiteral("Studio am See"));
+    EXPECT_EQ(step.connectionRow()->detailLabel()->text(), QStringLiteral("@studio.see"));
+    ASSERT_TRUE(step.pill());
+    EXPECT_EQ(step.pill()->text(), QStringLiteral("Nicht verbunden"));
+    EXPECT_EQ(step.pill()->style(), StatusPill::Style::neutral);
+    EXPECT_FALSE(step.spinner()->isVisibleTo(&step));
+    EXPECT_TRUE(step.hint()->isVisibleTo(&step));
+    EXPECT_EQ(step.hint()->text(), JourneyBrandStep::notConnectedHint());
+    EXPECT_FALSE(step.failureLabel()->isVisibleTo(&step));
+    EXPECT_FALSE(step.mismatchLabel()->isVisibleTo(&step));
+    saveGrab(&step, QStringLiteral("JourneyBrandStep-connection"), QSize(560, 180));
+
+    // A disconnection of this brand runs: the indicator in place of the pill,
+    // then the service's failure text in the error style.
+    QFuture<std::optional<QString>> ended = publish.disconnectInstagram(brand.id);
+    EXPECT_EQ(publish.instagramBusy(), brand.id);
+    EXPECT_TRUE(step.spinner()->isVisibleTo(&step));
+    EXPECT_EQ(step.pill(), nullptr);
+    ASSERT_TRUE(waitFor([&ended] { return ended.isFinished(); }, 15000));
+    ASSERT_TRUE(publish.instagramMessage(brand.id));
+    EXPECT_FALSE(step.spinner()->isVisibleTo(&step));
+    ASSERT_TRUE(step.failureLabel()->isVisibleTo(&step));
+    EXPECT_EQ(step.failureLabel()->text(), *publish.instagramMessage(brand.id));
+    EXPECT_EQ(labelColour(step.failureLabel()), Palette::alert());
+    EXPECT_EQ(step.failureLabel()->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(step.pill());
+    EXPECT_EQ(step.pill()->text(), QStringLiteral("Nicht verbunden"));
+
+    // Another brand's failure is not this brand's.
+    const kelvast::tasks::BrandProfile other =
+        journeyBrand("Nordlicht", {journeyAccount(JourneyPlatform::instagram, "nord")});
+    JourneyBrandStep otherStep(&publish, QString(), QString(), other);
+    EXPECT_FALSE(otherStep.failureLabel()->isVisibleTo(&otherStep));
+}
+
+TEST_F(SetupJourneyTest, TheOnboardingsBrandStepFollowsTheBrandsAndKeepsWhatWasTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));
+    makeLibraryReady();
+    // The model binds the brands to the library on its next turn.
+    emit services->library->changed();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(futureError(model->brands().reload()), std::nullopt);
+    OnboardingView sheet(false, model.get());
     sheet.showStep(JourneyStep::brand);
-    EXPECT_EQ(sheet.stepView(), nullptr);
+    auto* step = qobject_cast<JourneyBrandStep*>(sheet.stepView());
+    ASSERT_TRUE(step);
+    ASSERT_EQ(step->mode(), JourneyBrandStep::Mode::newBrand);
+    QTest::keyClicks(step->nameField()->field(), QStringLiteral("Studio am See"));
+    // Away and back: the typed name is still there.
+    sheet.showOverview();
+    sheet.showStep(JourneyStep::brand);
+    step = qobject_cast<JourneyBrandStep*>(sheet.stepView());
+    ASSERT_TRUE(step && step->nameField());
+    EXPECT_EQ(step->nameField()->text(), QStringLiteral("Studio am See"));
+
+    QFuture<std::optional<kelvast::tasks::BrandProfile>> made = model->brands().createBrand(QStringLiteral("Studio am See"));
+    ASSERT_EQ(futureError(made), std::nullopt);
+    ASSERT_TRUE(made.result()) << model->brands().message().value_or(QString()).toStdString();
+    ASSERT_TRUE(waitFor([step] { return step->mode() == JourneyBrandStep::Mode::handleOnly; }));
+    EXPECT_EQ(step->handleLabel()->text(), QStringLiteral("Instagram von Studio am See"));
+    const QUuid id = made.result()->id;
+    ASSERT_EQ(futureError(model->brands().updateBrand(id, [](kelvast::tasks::BrandProfile& b) {
+                  b.setHandle(QStringLiteral("studio.see"), JourneyPlatform::instagram);
+              })),
+              std::nullopt);
+    ASSERT_TRUE(waitFor([step] { return step->mode() == JourneyBrandStep::Mode::connection; }));
+    EXPECT_EQ(step->connectionRow()->detailLabel()->text(), QStringLiteral("@studio.see"));
+    saveGrab(&sheet, QStringLiteral("OnboardingView-brand"));
+}
+
+// ---- Claude --------------------------------------------------------------------
+
+class JourneyClaudeStepTest : public SetupJourneyTest {
+protected:
+    void TearDown() override
+    {
+        automation.reset();
+        SetupJourneyTest::TearDown();
+    }
+    AutomationService& make()
+    {
+        AutomationService::Environment environment;
+        environment.supportFolder = tempPath(QStringLiteral("support"));
+        environment.holdsInstanceLock = [] { return true; };
+        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
+        environment.defaults = &defaults();
+        environment.version = QStringLiteral("3.0");
+        automation = std::make_unique<AutomationService>(environment);
+        return *automation;
+    }
+    std::unique_ptr<AutomationService> automation;
+};
+
+TEST(SetupJourneyClaude, TheEntriesNeedAPortAndAKey)
+{
+    using Entry = JourneyClaudeStep::Entry;
+    struct Case {
+        const char* name;
+        std::optional<quint16> port;
+        std::optional<QString> token;
+        bool offered;
+    };
+    const QList<Case> cases = {
+        {"neither", std::nullopt, std::nullopt, false},
+        {"no port", std::nullopt, QStringLiteral("geheim"), false},
+        {"no key", 19502, std::nullopt, false},
+        {"an empty key", 19502, QString(), false},
+        {"both", 19502, QStringLiteral("geheim"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Entry entry : {Entry::code, Entry::desktop})
+            EXPECT_EQ(JourneyClaudeStep::copyText(entry, c.port, c.token).has_value(), c.offered);
+    }
+    EXPECT_EQ(JourneyClaudeStep::copyText(Entry::code, 4711, QStringLiteral("abc-DEF_1")),
+              QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:4711/mcp --header "
+                             "\"Authorization: Bearer abc-DEF_1\""));
+    EXPECT_EQ(JourneyClaudeStep::lineText(),
+              QStringLiteral("Claude sieht deine Bilder, plant Posts und schreibt Texte. Alles bleibt auf diesem "
+                             "Rechner, Änderungen fragen im Fenster nach."));
+}
+
+TEST_F(JourneyClaudeStepTest, TheStepCopiesTheEntriesOfTheRunningServerAndSeesClaudeAsk)
+{
+    using Entry = JourneyClaudeStep::Entry;
+    // The port asked for is taken: the server stays off and says why.
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    defaults().setInteger(QStringLiteral("automationPort"), taken.serverPort());
+    AutomationService& service = make();
+    JourneyClaudeStep step(service);
+    EXPECT_TRUE(step.offLine()->isVisibleTo(&step));
+    EXPECT_FALSE(step.entries()->isVisibleTo(&step));
+    EXPECT_FALSE(step.statusRow()->isVisibleTo(&step));
+    EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
+    EXPECT_FALSE(step.copyButton(Entry::code)->isEnabled());
+    service.startServer();
+    ASSERT_TRUE(waitFor([&service] { return service.problem().has_value() && !service.hasServer(); }, 10000));
+    ASSERT_TRUE(step.problemLabel()->isVisibleTo(&step));
+    EXPECT_EQ(step.problemLabel()->text(), *service.problem());
+    EXPECT_TRUE(step.problemLabel()->text().contains(QString::number(taken.serverPort())));
+    saveGrab(&step, QStringLiteral("JourneyClaudeStep-off"), QSize(600, 200));
+
+    // On a free port it runs: the entries with the live port and key.
+    taken.close();
+    const quint16 port = journeyFreePort();
+    defaults().setInteger(QStringLiteral("automationPort"), port);
+    service.startServer();
+    ASSERT_TRUE(waitFor([&service] { return service.isRunning(); }, 10000));
+    ASSERT_EQ(service.port(), port);
+    ASSERT_TRUE(service.token());
+    const QString token = *service.token();
+    EXPECT_FALSE(step.offLine()->isVisibleTo(&step));
+    EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
+    EXPECT_TRUE(step.entries()->isVisibleTo(&step));
+    EXPECT_LE(step.entries()->maximumWidth(), 600);
+    ASSERT_TRUE(step.statusPill());
+    EXPECT_EQ(step.statusPill()->text(), QStringLiteral("Wartet auf Claude"));
+    EXPECT_EQ(step.statusPill()->style(), StatusPill::Style::running);
+    EXPECT_EQ(step.statusText()->text(), QStringLiteral("Frag Claude: „Was steht in Quorvel an?“"));
+    EXPECT_TRUE(step.statusText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    struct Copy {
+        Entry entry;
+        QString codeLabel;
+        QString desktopLabel;
+    };
+    const QList<Copy> copies = {
+        {Entry::code, QStringLiteral("Kopiert"), QStringLiteral("Eintrag kopieren")},
+        {Entry::desktop, QStringLiteral("Befehl kopieren"), QStringLiteral("Kopiert")},
+        {Entry::code, QStringLiteral("Kopiert"), QStringLiteral("Eintrag kopieren")},
+    };
+    for (const Copy& c : copies) {
+        kelvast::platform::Clipboard::setText(QStringLiteral("vorher"));
+        ASSERT_TRUE(step.copyButton(c.entry)->isEnabled());
+        step.copyButton(c.entry)->click();
+        EXPECT_EQ(step.copyButton(Entry::code)->text(), c.codeLabel);
+        EXPECT_EQ(step.copyButton(Entry::desktop)->text(), c.desktopLabel);
+        const QString copied = kelvast::platform::Clipboard::text();
+        if (c.entry == Entry::code) {
+            EXPECT_EQ(copied, QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:")
+                                  + QString::number(port) + QStringLiteral("/mcp --header \"Authorization: Bearer ")
+                                  + token + QStringLiteral("\""));
+            continue;
+        }
+        EXPECT_TRUE(copied.contains(QStringLiteral("\"http://127.0.0.1:") + QString::number(port)))
+            << "slashes unescaped: " << copied.toStdString();
+        const QJsonObject config = QJsonDocument::fromJson(copied.toUtf8()).object();
+        ASSERT_EQ(config.keys(), QStringList{QStringLiteral("mcpServers")});
+        const QJsonObject server = config.value(QStringLiteral("mcpServers")).toObject().value(QStringLiteral("kelvast")).toObject();
+        EXPECT_EQ(server.value(QStringLiteral("command")).toString(), QStringLiteral("npx"));
+        QStringList args;
+        for (const QJsonValue& arg : server.value(QStringLiteral("args")).toArray())
+            args << arg.toString();
+        EXPECT_EQ(args, (QStringList{QStringLiteral("-y"), QStringLiteral("mcp-remote"),
+                                     QStringLiteral("http://127.0.0.1:") + QString::number(port) + QStringLiteral("/mcp"),
+                                     QStringLiteral("--header"), QStringLiteral("Authorization: Bearer ") + token}));
+    }
+    saveGrab(&step, QStringLiteral("JourneyClaudeStep-waiting"), QSize(600, 260));
+
+    // Claude's first request switches the status row.
+    const QDateTime asked = QDateTime::currentDateTime().addSecs(-30);
+    service.setLastContact(asked);
+    ASSERT_TRUE(step.statusPill());
+    EXPECT_EQ(step.statusPill()->text(), QStringLiteral("Verbunden"));
+    EXPECT_EQ(step.statusPill()->style(), StatusPill::Style::ok);
+    EXPECT_EQ(step.statusText()->text(),
+              QStringLiteral("Zuletzt gefragt: ")
+                  + kelvast::CardRelease::timeLabel(asked, QDateTime::currentDateTime(), kelvast::Calendar::system()));
+    saveGrab(&step, QStringLiteral("JourneyClaudeStep-connected"), QSize(600, 260));
+
+    // Stopped: no port, so nothing is offered, and the entries go.
+    service.stopServer();
+    ASSERT_TRUE(waitFor([&service] { return !service.isRunning(); }));
+    EXPECT_FALSE(step.copyButton(Entry::code)->isEnabled());
+    EXPECT_FALSE(step.copyButton(Entry::desktop)->isEnabled());
+    EXPECT_FALSE(step.entries()->isVisibleTo(&step));
+    EXPECT_TRUE(step.offLine()->isVisibleTo(&step));
+    kelvast::platform::Clipboard::setText(QStringLiteral("vorher"));
+    step.copy(Entry::desktop);
+    EXPECT_EQ(kelvast::platform::Clipboard::text(), QStringLiteral("vorher"));
+}
+
+// ---- post plan -----------------------------------------------------------------
+
+TEST_F(SetupJourneyTest, ThePostPlanStepCopiesItsSentenceWithoutQuotationMarks)
+{
+    struct Case {
+        bool claudeOn;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {true, QStringLiteral("Sag Claude diesen Satz. Claude legt Vorschläge in den Postplan, du gibst sie frei.")},
+        {false, QStringLiteral("Im Postplan legst du Posts aus deinen Exporten an. Mit Claude reicht ein Satz.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claudeOn);
+        JourneyPostPlanStep step(c.claudeOn);
+        EXPECT_EQ(step.line()->text(), c.line);
+        // The sentence and its button are offered either way.
+        EXPECT_EQ(step.sentenceLabel()->text(), QStringLiteral("„Plan die neuen Bilder für nächste Woche.“"));
+        EXPECT_TRUE(step.sentenceLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(step.copyButton()->text(), QStringLiteral("Satz kopieren"));
+        EXPECT_FALSE(step.copied());
+        saveGrab(&step, QStringLiteral("JourneyPostPlanStep-") + (c.claudeOn ? QStringLiteral("claude") : QStringLiteral("plain")),
+                 QSize(560, 170));
+    }
+
+    JourneyPostPlanStep step(false);
+    kelvast::platform::Clipboard::setText(QStringLiteral("vorher"));
+    step.copyButton()->click();
+    EXPECT_EQ(kelvast::platform::Clipboard::text(), QStringLiteral("Plan die neuen Bilder für nächste Woche."));
+    EXPECT_TRUE(step.copied());
+    EXPECT_EQ(step.copyButton()->text(), QStringLiteral("Kopiert"));
+    // The label stays, whatever the clipboard holds later.
+    kelvast::platform::Clipboard::setText(QStringLiteral("danach"));
+    step.copyButton()->click();
+    EXPECT_EQ(step.copyButton()->text(), QStringLiteral("Kopiert"));
+    EXPECT_EQ(kelvast::platform::Clipboard::text(), QStringLiteral("Plan die neuen Bilder für nächste Woche."));
+    step.setClaudeOn(true);
+    EXPECT_EQ(step.line()->text(), cases[0].line);
+    EXPECT_EQ(step.copyButton()->text(), QStringLiteral("Kopiert"));
 }
 
 } // namespace quorvel::testing

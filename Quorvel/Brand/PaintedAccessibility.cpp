@@ -143,6 +143,13 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (auto* elements = elementsOf(widget()); elements && elements->isAccessiblySelected())
+            s.selected = true;
+        return s;
+    }
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();

@@ -44,6 +44,8 @@ public:
     virtual QAccessible::Role accessibleRole() const { return QAccessible::Grouping; }
     /// The value of the widget itself (read with its accessible name).
     virtual QString accessibleValue() const { return {}; }
+    /// Whether the widget itself carries the selected state (a chosen row).
+    virtual bool isAccessiblySelected() const { return false; }
     /// Offers the increase and decrease actions (an adjustable value).
     virtual bool isAccessiblyAdjustable() const { return false; }
     /// The increase (+1) or decrease (-1) action of an adjustable widget.

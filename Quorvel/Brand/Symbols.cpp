@@ -41,6 +41,12 @@ const QHash<QString, QString>& table()
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M8 12.3l2.8 "
                         "2.8 5.2-5.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},
+        {QStringLiteral("square"),
+         QStringLiteral("<rect x='4' y='4' width='16' height='16' rx='3.5' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("checkmark.square.fill"),
+         QStringLiteral("<rect x='3.2' y='3.2' width='17.6' height='17.6' rx='4' fill='C'/><path d='M7.5 12.3l3.2 3.2 "
+                        "5.8-6.5' fill='none' stroke='P' stroke-width='2.2' stroke-linecap='round' "
+                        "stroke-linejoin='round'/>")},
         {QStringLiteral("exclamationmark.circle"),
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.3v5.6' "
                         "stroke='C' stroke-width='1.9' stroke-linecap='round'/><circle cx='12' cy='16.4' r='1.15' "

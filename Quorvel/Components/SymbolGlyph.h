@@ -14,6 +14,7 @@ class SymbolGlyph : public QWidget {
 public:
     SymbolGlyph(QString name, double pointSize, QColor colour, QSize frame, QWidget* parent = nullptr);
     const QString& name() const { return m_name; }
+    const QColor& colour() const { return m_colour; }
     void set(const QString& name, const QColor& colour);
 
 protected:

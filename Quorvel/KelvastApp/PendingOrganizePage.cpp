@@ -8,9 +8,14 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizePage/OrganizeStandView.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "platform/Clipboard.h"
+#include "platform/Defaults.h"
 #include "platform/VolumeIdentity.h"
 
 #include <QCoreApplication>
@@ -29,6 +34,23 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 20, 24, 24);
     m_column->setSpacing(24);
+    // The stand of the organized library comes first, once there is one.
+    if (model) {
+        m_stand = new OrganizeStandView(
+            OrganizeStandView::Sources::of(*model), stand().value_or(kelvast::OrganizeStand()),
+            OrganizeWatcher::watchEnabled(),
+            OrganizeCleanupLog::writeAccess([](const QString& refusal) { AppNotices::post(refusal); }),
+            model->library().folder(), this);
+        m_column->addWidget(m_stand);
+        connect(&model->organizeHistory(), &OrganizeHistoryStore::historyChanged, this, &OrganizePage::refreshStand);
+        connect(&model->library(), &LibraryStore::folderChanged, this, &OrganizePage::refreshStand);
+        connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
+                [this](const QString& key) {
+                    if (key == QLatin1String("organizeSetUp") || key == QLatin1String("organizeTemplate")
+                        || key == QLatin1String("organizeWatch"))
+                        refreshStand();
+                });
+    }
     auto* header = new QWidget(this);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +82,29 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
     if (model)
         connect(&model->library(), &LibraryStore::folderChanged, this, &OrganizePage::refreshButton);
     refreshButton();
+    refreshStand();
+}
+
+std::optional<kelvast::OrganizeStand> OrganizePage::stand() const
+{
+    if (!m_model)
+        return std::nullopt;
+    const kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    return kelvast::OrganizeStand::make(defaults.string(QStringLiteral("organizeSetUp")).value_or(QString()),
+                                        defaults.string(QStringLiteral("organizeTemplate")),
+                                        m_model->organizeHistory().history());
+}
+
+void OrganizePage::refreshStand()
+{
+    if (!m_stand || !m_model)
+        return;
+    const std::optional<kelvast::OrganizeStand> current = stand();
+    if (current)
+        m_stand->setStand(*current);
+    m_stand->setWatches(OrganizeWatcher::watchEnabled());
+    m_stand->setLibrary(m_model->library().folder());
+    m_stand->setVisible(current.has_value());
 }
 
 OrganizePage::~OrganizePage()
@@ -193,7 +238,7 @@ void OrganizePage::showSurvey(kelvast::OrganizeScanner::Survey survey)
             m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
         });
         connect(m_results, &OrganizeResults::tabChanged, this, [this](OrganizeTab tab) { m_tab = tab; });
-        m_column->insertWidget(1, m_results);
+        m_column->insertWidget(m_column->indexOf(m_cloud), m_results);
     }
     refreshButton();
 }

@@ -10,6 +10,7 @@
 #include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
+#include "library/OrganizeStand.h"
 #include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
 #include "workflow/StageSummary.h"
@@ -47,6 +48,7 @@ class AssignmentCard;
 class AssignmentDocumentView;
 class AssignmentPropertyRow;
 class DraftInboxBarItem;
+class OrganizeStandView;
 class DraftInboxView;
 class StepsList;
 class EditedPairsView;
@@ -284,6 +286,12 @@ public:
     OrganizeResults* results() const { return m_results; }
     /// The OneDrive card, under the header.
     OrganizeCloudSection* cloudSection() const { return m_cloud; }
+    /// The organize stand at the top; null while nothing was set up and no
+    /// cleanup ran.
+    OrganizeStandView* standView() const { return m_stand; }
+    /// The stand of the stored set-up and the history; absent when there is
+    /// none.
+    std::optional<kelvast::OrganizeStand> stand() const;
     bool isSurveying() const { return m_stop != nullptr; }
     kelvast::OrganizeTemplate::ID templateID() const { return m_templateID; }
     /// Starts the survey (the button's action).
@@ -293,6 +301,7 @@ private:
     void showSurvey(kelvast::OrganizeScanner::Survey survey);
     void showProgress(const kelvast::OrganizeScanner::Progress& progress);
     void refreshButton();
+    void refreshStand();
 
     QPointer<AppModel> m_model;
     kelvast::OrganizeTemplate::ID m_templateID = kelvast::OrganizeTemplate::ID::ssd;
@@ -303,6 +312,7 @@ private:
     QLabel* m_progress = nullptr;
     OrganizeResults* m_results = nullptr;
     OrganizeCloudSection* m_cloud = nullptr;
+    OrganizeStandView* m_stand = nullptr;
 };
 
 /// Until the collection's own page is built: its header with the name and

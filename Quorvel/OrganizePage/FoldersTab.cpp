@@ -7,7 +7,7 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/OrganizePage/OrganizeParts.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"

@@ -9,7 +9,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/OrganizePage/OrganizeParts.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"

@@ -9,7 +9,7 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/OrganizePage/OrganizeParts.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"

@@ -5,7 +5,7 @@
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/OrganizePage/OrganizeParts.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
 

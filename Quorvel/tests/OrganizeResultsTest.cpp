@@ -10,7 +10,7 @@
 #include "Quorvel/OrganizePage/FoldersTab.h"
 #include "Quorvel/OrganizePage/GuideSection.h"
 #include "Quorvel/OrganizePage/JunkTab.h"
-#include "Quorvel/OrganizePage/OrganizeParts.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/OrganizePage/SpreadTab.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

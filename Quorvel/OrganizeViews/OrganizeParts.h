@@ -1,8 +1,8 @@
 #pragma once
 
-// Small drawing parts the tabs of the organize results share: the 1 px
-// hairline rule of their tables and a one-line text truncated in the middle
-// (paths, whose start and end both matter).
+// Small drawing parts the organize screens share: the 1 px hairline rule of
+// their tables and a one-line text truncated in the middle (paths and
+// details, whose start and end both matter).
 
 #include <QColor>
 #include <QFont>

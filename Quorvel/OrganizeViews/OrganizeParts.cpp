@@ -1,4 +1,4 @@
-#include "Quorvel/OrganizePage/OrganizeParts.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 
 #include "Quorvel/Brand/Palette.h"
 

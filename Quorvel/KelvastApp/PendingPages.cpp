@@ -17,6 +17,8 @@
 #include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
+#include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
+#include "Quorvel/AssignmentViews/ShotWishSheet.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -473,6 +475,14 @@ AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* p
     m_material->setObjectName(QStringLiteral("materialButton"));
     connect(m_material, &QAbstractButton::clicked, this, &AssignmentDetailPage::openMaterialPicker);
     column->addWidget(m_material, 0, Qt::AlignLeading);
+    m_shotWish = new SecondaryButton(QStringLiteral("Shot-Wunsch …"), this);
+    m_shotWish->setObjectName(QStringLiteral("shotWishButton"));
+    connect(m_shotWish, &QAbstractButton::clicked, this, &AssignmentDetailPage::openShotWish);
+    column->addWidget(m_shotWish, 0, Qt::AlignLeading);
+    m_plan = new SecondaryButton(QStringLiteral("In Edits planen …"), this);
+    m_plan->setObjectName(QStringLiteral("planInEditsButton"));
+    connect(m_plan, &QAbstractButton::clicked, this, &AssignmentDetailPage::openPlanInEdits);
+    column->addWidget(m_plan, 0, Qt::AlignLeading);
     column->addStretch(1);
 
     connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refreshAssignment);
@@ -490,6 +500,8 @@ void AssignmentDetailPage::refreshAssignment()
     m_versions->setVisible(entry.has_value());
     m_handoff->setVisible(entry.has_value());
     m_material->setVisible(entry.has_value());
+    m_shotWish->setVisible(entry.has_value());
+    m_plan->setVisible(entry.has_value());
     if (entry) {
         const EditorApp app =
             handoffEditor(detail_pendingpages::handoffItemsOf(*entry, *m_model), entry->assignment.format);
@@ -567,6 +579,39 @@ MaterialPicker* AssignmentDetailPage::openMaterialPicker()
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->open();
     return picker;
+}
+
+ShotWishSheet* AssignmentDetailPage::openShotWish()
+{
+    if (!m_model)
+        return nullptr;
+    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    if (!entry)
+        return nullptr;
+    auto* sheet = new ShotWishSheet(m_model, entry->assignment.adventureID, entry->scope, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}
+
+PlanInEditsSheet* AssignmentDetailPage::openPlanInEdits()
+{
+    if (!m_model)
+        return nullptr;
+    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
+    if (!entry)
+        return nullptr;
+    QPointer<AppModel> model = m_model;
+    auto* sheet = new PlanInEditsSheet(
+        m_model, *entry,
+        [model](const QString& message) {
+            if (model && !message.isEmpty())
+                model->showToast(message, QStringLiteral("paperplane"));
+        },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
 }
 
 void AssignmentDetailPage::refreshMessage()

@@ -54,6 +54,8 @@ class StepsList;
 class EditedPairsView;
 class MarkdownPageView;
 class MaterialPicker;
+class PlanInEditsSheet;
+class ShotWishSheet;
 class GridZoomControl;
 class HandoffStageView;
 class PublishStageView;
@@ -203,6 +205,16 @@ public:
     /// Opens the material picker over the window for the assignment as it
     /// is now; none when the assignment is not known.
     MaterialPicker* openMaterialPicker();
+    /// "Shot-Wunsch …": opens the shot wish sheet for the assignment's
+    /// adventure and scope.
+    SecondaryButton* shotWishButton() const { return m_shotWish; }
+    /// "In Edits planen …": opens the sheet that plans the post in Edits;
+    /// its hand-off sentence becomes a toast.
+    SecondaryButton* planButton() const { return m_plan; }
+    /// Opens either sheet over the window for the assignment as it is now;
+    /// none when the assignment is not known.
+    ShotWishSheet* openShotWish();
+    PlanInEditsSheet* openPlanInEdits();
     /// "In <Programm> öffnen": hands the assignment's files to its program.
     PrimaryButton* handoffButton() const { return m_handoff; }
     /// The sentence of the last hand-off; hidden before the first.
@@ -233,6 +245,8 @@ private:
     PrimaryButton* m_handoff = nullptr;
     QLabel* m_handoffAnswer = nullptr;
     SecondaryButton* m_material = nullptr;
+    SecondaryButton* m_shotWish = nullptr;
+    SecondaryButton* m_plan = nullptr;
     QVBoxLayout* m_column = nullptr;
     AssignmentDocumentView* m_document = nullptr;
     StepsList* m_steps = nullptr;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quorvel {
 
@@ -235,8 +236,10 @@ void StepperSheet::move(bool forward, const std::function<void(StepTrail&)>& cha
     m_forward = forward;
     StepTrail next = m_trail;
     change(next);
-    if (next == m_trail)
+    if (next == m_trail) {
+        m_nextTransition.reset();
         return;
+    }
     if (m_trailSetter) {
         m_trailSetter(next);
         return;
@@ -366,6 +369,7 @@ void StepperSheet::replaceBody()
 {
     const bool animate = m_bodyPosition >= 0;
     m_bodyPosition = m_trail.position;
+    const std::optional<Curve> asked = std::exchange(m_nextTransition, std::nullopt);
     if (m_body) {
         m_bodyLayout->removeWidget(m_body);
         m_body->hide();
@@ -384,8 +388,12 @@ void StepperSheet::replaceBody()
         return;
     // The new body fades in; it slides in from the side it comes from,
     // or only cross-fades under reduce motion.
-    const Curve curve = Motion::pick(Motion::smooth);
+    const Curve curve = asked ? *asked : Motion::pick(Motion::smooth);
     m_lastTransitionMs = curve.durationMs;
+    if (curve.durationMs <= 0) {
+        m_transition.stop();
+        return;
+    }
     auto* effect = new QGraphicsOpacityEffect(m_body);
     effect->setOpacity(0);
     m_body->setGraphicsEffect(effect);

@@ -9,6 +9,7 @@
 // (buttons, arrow keys, trail marks) is then handed to it instead of being
 // taken, and the sheet shows only what the owner sets back.
 
+#include "Quorvel/Brand/Motion.h"
 #include "core/Trail.h"
 
 #include <QString>
@@ -64,6 +65,10 @@ public:
     void advance();
     void goBack();
     void jump(qsizetype index);
+    /// How the body of the next step change comes in: along `curve`,
+    /// whatever the reduce-motion setting, or at once for a curve of 0 ms.
+    /// Only the next change takes it; later ones move as the sheet does.
+    void setNextTransition(const Curve& curve) { m_nextTransition = curve; }
 
     bool isForward() const { return m_forward; }
     /// The leading and trailing buttons; null while not shown.
@@ -112,6 +117,7 @@ private:
     bool m_forward = true;
     bool m_shown = false;
     int m_lastTransitionMs = 0;
+    std::optional<Curve> m_nextTransition;
     QString m_announcement;
     qsizetype m_bodyPosition = -1;
 

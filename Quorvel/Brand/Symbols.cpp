@@ -355,6 +355,13 @@ const QHash<QString, QString>& table()
              "<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><circle cx='12' cy='10' r='3' "
              "fill='none' stroke='C' stroke-width='1.8'/><path d='M6.5 18.5a6.5 6.5 0 0 1 11 0' fill='none' stroke='C' "
              "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("person.crop.circle.badge.checkmark"),
+         QStringLiteral(
+             "<path d='M20.6 10.4A9 9 0 1 0 13.6 20.9' fill='none' stroke='C' stroke-width='1.8' "
+             "stroke-linecap='round'/><circle cx='11' cy='9.5' r='3' fill='none' stroke='C' stroke-width='1.8'/><path "
+             "d='M5.6 17.8a6.2 6.2 0 0 1 7.4-2.6' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path "
+             "d='M15.5 18.3l2.2 2.2 4-4.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
+             "stroke-linejoin='round'/>")},
         {QStringLiteral("building.2"),
          QStringLiteral(
              "<path d='M3.5 20.5V6l8-3v17.5M11.5 8.5l9 3v9M2 20.5h20' fill='none' stroke='C' stroke-width='1.8' "

@@ -58,7 +58,8 @@ SettingsSection::SettingsSection(const std::optional<QString>& header, const std
 
 QWidget* SettingsSection::addRow(QWidget* row)
 {
-    auto* frame = new SettingsRowFrame(row, m_frames.isEmpty(), this);
+    // A block of rows above (an account, the targets) counts as a row before.
+    auto* frame = new SettingsRowFrame(row, m_rows->count() == 0, this);
     m_rows->addWidget(frame);
     m_frames.append(frame);
     return row;

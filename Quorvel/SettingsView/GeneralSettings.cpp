@@ -5,6 +5,7 @@
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/SettingsView/AccountRow.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
@@ -27,7 +28,13 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
     layout->addWidget(m_sections);
 
     if (model) {
+        // The Quorvel-Konto first; its buttons open the sign-in and the
+        // deletion sheet over the settings window.
         m_account = m_sections->addSection(QStringLiteral("Konto"));
+        m_accountRow = new AccountRow(
+            &model->account(), [this] { setSetup(SetupSheet::account()); },
+            [this] { setSetup(SetupSheet::deleteAccount()); });
+        m_account->addBlock(m_accountRow);
         m_usageMode = m_account->add(new UsageModeRow(model));
 
         // The further backup targets; their add menu opens the new-target sheet.

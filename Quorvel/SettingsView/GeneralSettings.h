@@ -1,9 +1,10 @@
 #pragma once
 
-// The general pane as far as it goes today: how the user works, the
-// further backup targets and what goes where, the phone pairing where the
-// usage mode shows assignments, and what this computer does by itself (the
-// card sheet, the update check when a feed is configured). The pane owns its open setup sheet and shows it over the
+// The general pane as far as it goes today: the Quorvel-Konto and how the
+// user works, the further backup targets and what goes where, the phone
+// pairing where the usage mode shows assignments, and what this computer
+// does by itself (the card sheet, the update check when a feed is
+// configured). The pane owns its open setup sheet and shows it over the
 // settings window.
 
 #include "Quorvel/Services/InterfaceTypes.h"
@@ -19,6 +20,7 @@ class QAbstractButton;
 
 namespace quorvel {
 
+class AccountRow;
 class AppModel;
 class AppUpdates;
 class CloudTargetRows;
@@ -34,8 +36,10 @@ public:
     GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
-    /// "Konto" with how the user works; null without a model.
+    /// "Konto" with the Quorvel-Konto and how the user works; null without
+    /// a model.
     SettingsSection* accountSection() const { return m_account; }
+    AccountRow* accountRow() const { return m_accountRow; }
     UsageModeRow* usageModeRow() const { return m_usageMode; }
     /// "Was wohin" in "Konten", with the routing's sentence.
     PlaceRow* routingRow() const { return m_routing; }
@@ -63,6 +67,7 @@ private:
     QPointer<AppModel> m_model;
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_account = nullptr;
+    AccountRow* m_accountRow = nullptr;
     UsageModeRow* m_usageMode = nullptr;
     PlaceRow* m_routing = nullptr;
     QAbstractButton* m_changeRouting = nullptr;

@@ -48,35 +48,6 @@ void AccountSheetFrame::addAction(QAbstractButton* button)
     m_buttons->addWidget(button);
 }
 
-AccountSetupSheet::AccountSetupSheet(std::function<void()> dismiss, QWidget* parent)
-    : AccountSheetFrame(QStringLiteral("Anmelden"), std::move(dismiss), parent)
-{
-    setObjectName(QStringLiteral("AccountSetupSheet"));
-}
-
-AccountDeletionSheet::AccountDeletionSheet(kelvast::AccountDeletion deletion, std::function<void()> signIn,
-                                           std::function<void()> dismiss, QWidget* parent)
-    : AccountSheetFrame(QStringLiteral("Konto löschen"), std::move(dismiss), parent), m_deletion(std::move(deletion))
-{
-    setObjectName(QStringLiteral("AccountDeletionSheet"));
-    if (!m_deletion.email.isEmpty())
-        addContent(makeLabel(m_deletion.email, Font::text(14), Palette::inkMuted(), this));
-    for (const QList<kelvast::AccountDeletion::Point>* points : {&m_deletion.removed, &m_deletion.kept})
-        for (const kelvast::AccountDeletion::Point& point : *points) {
-            QLabel* line = makeLabel(point.title + QStringLiteral(": ") + point.detail, Font::text(13), Palette::ink(),
-                                     this);
-            line->setWordWrap(true);
-            addContent(line);
-        }
-    auto* signInButton = new PrimaryButton(QStringLiteral("Anmelden …"), this);
-    m_signIn = signInButton;
-    addAction(signInButton);
-    connect(signInButton, &QAbstractButton::clicked, this, [signIn = std::move(signIn)] {
-        if (signIn)
-            signIn();
-    });
-}
-
 WorkTargetSheet::WorkTargetSheet(std::function<void()> dismiss, QWidget* parent)
     : AccountSheetFrame(QStringLiteral("Ziel der Arbeit"), std::move(dismiss), parent)
 {

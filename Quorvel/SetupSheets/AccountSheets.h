@@ -1,11 +1,7 @@
 #pragma once
 
-// The maker account's sign-in, its deletion and the work target, as far as
-// the setup sheets open them: each names what it is for and closes; the
-// deletion lists what goes and what stays and offers the sign-in, which
-// opens in its place. Their settings panes fill them in.
-
-#include "core/AccountDeletion.h"
+// The work target, as far as the setup sheets open it: it names what it is
+// for and closes. Its settings pane fills it in.
 
 #include <QWidget>
 
@@ -18,7 +14,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-/// The frame the three share: a heading, the content, "Schließen".
+/// The frame of such a sheet: a heading, the content, "Schließen".
 class AccountSheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -38,25 +34,6 @@ private:
     QAbstractButton* m_close = nullptr;
     QVBoxLayout* m_content = nullptr;
     QHBoxLayout* m_buttons = nullptr;
-};
-
-class AccountSetupSheet : public AccountSheetFrame {
-    Q_OBJECT
-public:
-    explicit AccountSetupSheet(std::function<void()> dismiss, QWidget* parent = nullptr);
-};
-
-class AccountDeletionSheet : public AccountSheetFrame {
-    Q_OBJECT
-public:
-    AccountDeletionSheet(kelvast::AccountDeletion deletion, std::function<void()> signIn,
-                         std::function<void()> dismiss, QWidget* parent = nullptr);
-    const kelvast::AccountDeletion& deletion() const { return m_deletion; }
-    QAbstractButton* signInButton() const { return m_signIn; }
-
-private:
-    kelvast::AccountDeletion m_deletion;
-    QAbstractButton* m_signIn = nullptr;
 };
 
 class WorkTargetSheet : public AccountSheetFrame {

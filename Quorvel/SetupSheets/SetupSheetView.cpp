@@ -3,6 +3,8 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
+#include "Quorvel/SetupSheets/AccountDeletionSheet.h"
+#include "Quorvel/SetupSheets/AccountSettings.h"
 #include "Quorvel/SetupSheets/AccountSheets.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
@@ -56,12 +58,14 @@ QWidget* SetupSheetView::build()
     case Case::edits:
         return new EditsConnectSheet(m_model ? &m_model->editsBridge() : nullptr, dismiss, this);
     case Case::account:
-        return new AccountSetupSheet(dismiss, this);
+        return new AccountSetupSheet(m_model ? &m_model->account() : nullptr, dismiss, this);
     case Case::deleteAccount: {
-        // What goes and what stays, for the account signed in now.
+        // What goes and what stays, for the account signed in now; signing
+        // in again swaps to the sign-in sheet in the same presentation.
         const QString email = m_model ? m_model->account().email().value_or(QString()) : QString();
         return new AccountDeletionSheet(
-            kelvast::AccountDeletion(email), [this] { open(SetupSheet::account()); }, dismiss, this);
+            m_model ? &m_model->account() : nullptr, kelvast::AccountDeletion(email),
+            [this] { open(SetupSheet::account()); }, dismiss, this);
     }
     case Case::workTarget:
         return new WorkTargetSheet(dismiss, this);

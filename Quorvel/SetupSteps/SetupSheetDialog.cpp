@@ -4,9 +4,12 @@
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Palette.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -86,6 +89,33 @@ void SetupSheetDialog::present(const SetupSheet& sheet)
         setWindowTitle(m_content->windowTitle());
         adjustSize();
     }
+}
+
+bool SetupSheetDialog::isDismissDisabled() const
+{
+    if (!m_content)
+        return false;
+    if (m_content->property(dismissDisabledProperty).toBool())
+        return true;
+    const QList<QWidget*> inside = m_content->findChildren<QWidget*>();
+    return std::any_of(inside.cbegin(), inside.cend(),
+                       [](const QWidget* widget) { return widget->property(dismissDisabledProperty).toBool(); });
+}
+
+void SetupSheetDialog::reject()
+{
+    if (isDismissDisabled())
+        return;
+    QDialog::reject();
+}
+
+void SetupSheetDialog::closeEvent(QCloseEvent* event)
+{
+    if (isDismissDisabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, AppModel* model,

@@ -8,7 +8,10 @@
 // sheets (installed once with `setContentBuilder`). A value with another id
 // replaces the content inside the same dialog, an equal one changes
 // nothing, and the dialog closing in any way writes "none" back to the
-// opener's optional.
+// opener's optional. While a widget of the content holds
+// `dismissDisabledProperty` true (a request it must see to its end), the
+// user cannot dismiss the dialog: Escape and the window's close do nothing;
+// the content's own dismiss still closes it.
 
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
@@ -19,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+class QCloseEvent;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -41,6 +45,9 @@ public:
     };
     using ContentBuilder = std::function<QWidget*(const Context& context, QWidget* parent)>;
 
+    /// The Boolean property by which a content's widget holds the dialog open.
+    static constexpr const char* dismissDisabledProperty = "setupSheetDismissDisabled";
+
     /// The setup sheets install their dispatcher here once.
     static void setContentBuilder(ContentBuilder builder);
     static bool hasContentBuilder();
@@ -54,6 +61,14 @@ public:
     QWidget* content() const { return m_content; }
     /// How often a content was built (the first one included).
     int contentsBuilt() const { return m_built; }
+    /// Whether a widget of the content holds the dialog open now.
+    bool isDismissDisabled() const;
+
+    /// Escape and the window's close: ignored while dismissal is disabled.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<AppModel> m_model;

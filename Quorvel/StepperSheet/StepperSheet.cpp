@@ -224,6 +224,17 @@ void StepperSheet::setSummaryLabel(const std::optional<QString>& label)
     refresh();
 }
 
+void StepperSheet::setFinishTitle(const QString& title)
+{
+    m_finishTitle = title;
+    refresh();
+}
+void StepperSheet::setSummaryQuestion(const QString& question)
+{
+    m_summaryQuestion = question;
+    refresh();
+}
+
 void StepperSheet::setProblem(const std::optional<QString>& problem, const std::optional<StepperProblemAction>& action)
 {
     m_problemText = problem;
@@ -355,6 +366,10 @@ void StepperSheet::refresh()
     m_spinner->setVisible(m_busy);
 
     m_finish->setVisible(summary);
+    if (m_finish->text() != m_finishTitle) {
+        m_finish->setText(m_finishTitle);
+        m_finish->updateGeometry();
+    }
     m_finish->setEnabled(m_trail.canFinish() && !m_busy && !m_finishDisabled);
     m_advance->setVisible(!summary && !m_hidesAdvance);
     m_advance->setText(m_trail.canSkip() ? QStringLiteral("Überspringen") : QStringLiteral("Weiter"));

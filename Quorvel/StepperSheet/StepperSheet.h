@@ -61,6 +61,10 @@ public:
     void setFinishDisabled(bool disabled);
     void setDone(bool done);
     void setSummaryLabel(const std::optional<QString>& label);
+    /// The finish button's title and the summary page's heading, for a
+    /// sheet whose summary turns into a result.
+    void setFinishTitle(const QString& title);
+    void setSummaryQuestion(const QString& question);
 
     void advance();
     void goBack();

@@ -3,6 +3,8 @@
 // them, their dispatcher and the presentation every opener shares.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/SetupSheets/AccountDeletionSheet.h"
+#include "Quorvel/SetupSheets/AccountSettings.h"
 #include "Quorvel/SetupSheets/AccountSheets.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
@@ -725,9 +727,17 @@ TEST_F(SetupStepsTest, ThePresentationSwapsItsContentInsideTheSameDialog)
     EXPECT_EQ(dialog->palette().color(QPalette::Highlight), Palette::accent());
     auto* deletion = dialog->findChild<AccountDeletionSheet*>();
     ASSERT_TRUE(deletion);
-    // Its sign-in opens the sign-in sheet in its place.
+    // Nobody is signed in, so the deletion asks to sign in again; that
+    // opens the sign-in sheet in its place.
+    deletion->stepper()->advance();
+    deletion->stepper()->advance();
+    ASSERT_TRUE(deletion->confirmCard());
+    deletion->confirmCard()->click();
+    ASSERT_TRUE(deletion->stepper()->trailingButton());
+    deletion->stepper()->trailingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return deletion->signInButton() != nullptr; }));
     deletion->signInButton()->click();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return value == SetupSheet::account(); }));
     EXPECT_EQ(value, SetupSheet::account());
     EXPECT_EQ(slot, dialog);
     EXPECT_TRUE(dialog->isVisible());

@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     auto decodes = std::make_shared<std::atomic<int>>(0);
     quorvel::ExportPreviewSource source;
     source.context = &app;
-    source.resolve = [](const ExportRef& ref) -> std::optional<QString> { return ref.path.value(); };
+    source.resolve = [](const ExportRef& ref) -> std::optional<QString> { return ref.path.string(); };
     source.render = [decodes, jpeg](const QString&, bool, int) -> std::optional<QByteArray> {
         ++*decodes;
         return jpeg;

@@ -317,6 +317,8 @@ void RhythmEditor::rebuildRows()
         stepper->setAlignment(Qt::AlignRight);
         stepper->setFont(Font::figures(13, Font::Weight::semibold));
         stepper->setAccessibleName(text);
+        // A short sheet squeezes its rows, never the steppers' arrows.
+        stepper->setMinimumHeight(stepper->sizeHint().height());
         line->addWidget(stepper, 0, Qt::AlignVCenter);
         line->addStretch(1);
         connect(stepper, &QSpinBox::valueChanged, this, [this, format](int value) { setGoal(format, value); });

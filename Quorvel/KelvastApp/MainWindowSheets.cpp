@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -80,9 +81,16 @@ QDialog* brandsSheet(QWidget* window, QPointer<AppModel> model)
     layout->insertWidget(1, new FeedPreviewView(model, *found, dialog), 1);
     // The rhythm of the same brand below its feed; after every save the
     // editor is handed the brand as stored.
-    auto* rhythm = new RhythmEditor(model, *found, dialog);
+    // It scrolls on its own, so a short screen squeezes neither part.
+    auto* rhythmScroll = new QScrollArea(dialog);
+    rhythmScroll->setObjectName(QStringLiteral("rhythmScroll"));
+    rhythmScroll->setFrameShape(QFrame::NoFrame);
+    rhythmScroll->setWidgetResizable(true);
+    rhythmScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rhythm = new RhythmEditor(model, *found, rhythmScroll);
+    rhythmScroll->setWidget(rhythm);
     layout->insertSpacing(2, 16);
-    layout->insertWidget(3, rhythm);
+    layout->insertWidget(3, rhythmScroll, 2);
     const QUuid id = found->id;
     QObject::connect(&model->brands(), &BrandService::brandsChanged, rhythm, [model, rhythm, id] {
         if (!model)

@@ -383,6 +383,10 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M19 14.5v7M15.5 18h7' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("metronome"),
+         QStringLiteral("<path d='M9.2 3.5h5.6l4.7 17h-15z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M6.6 15.5h10.8' stroke='C' stroke-width='1.8'/><path "
+                        "d='M12 15.5l5.5-10' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("minus.circle"),
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M7.5 12h9' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},

@@ -82,21 +82,6 @@ protected:
 
 } // namespace detail_feedpreview
 
-double ratioValue(const QString& ratio)
-{
-    QList<double> numbers;
-    const QStringList pieces = ratio.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& piece : pieces) {
-        bool ok = false;
-        const double value = QLocale::c().toDouble(piece, &ok);
-        if (ok && std::isfinite(value))
-            numbers.append(value);
-    }
-    if (numbers.size() == 2 && numbers[1] > 0)
-        return numbers[0] / numbers[1];
-    return 1;
-}
-
 // --- CroppedThumbnail --------------------------------------------------------
 
 CroppedThumbnail::CroppedThumbnail(const QString& path, std::optional<kelvast::tasks::BriefingCrop> crop,

@@ -10,6 +10,7 @@
 // with thousands of posts opens as fast as one with a dozen.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Components/AspectRatio.h"
 #include "tasks/Brand.h"
 #include "tasks/Briefing.h"
 #include "tasks/FeedPreview.h"
@@ -44,12 +45,6 @@ class FocusRing;
 class ImageBadge;
 class QuickChip;
 class Thumbnail;
-
-/// The width-to-height value of a ratio text such as "4:5": the text split at
-/// every ":" (empty pieces dropped), the pieces that read as decimal numbers
-/// kept; exactly two numbers with a positive second give their quotient,
-/// anything else 1.
-double ratioValue(const QString& ratio);
 
 /// A file's square thumbnail drawn through a stored crop, so that the crop's
 /// rectangle fills the widget; the rest is cut off at the widget's edge.

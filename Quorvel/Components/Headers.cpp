@@ -3,6 +3,7 @@
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Text.h"
@@ -11,8 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -305,6 +308,74 @@ void SectionHeader::arrange(int width)
 }
 
 // Empty state
+
+CampaignSectionHeader::CampaignSectionHeader(const QString& title, std::optional<qint64> count, QWidget* trailing,
+                                             QWidget* parent)
+    : QWidget(parent), m_trailing(trailing)
+{
+    // Placed by hand: a box layout cannot line two fonts up on their first
+    // baseline.
+    m_title = makeLabel(title, kerned(Font::text(16, 600.0), -0.2), Palette::ink(), this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAccessibleDescription(QStringLiteral("heading"));
+    m_countLabel = new RollingLabel(Font::figures(13, Font::Weight::medium), Palette::inkFaint(), this);
+    m_countLabel->setObjectName(QStringLiteral("campaignSectionCount"));
+    if (trailing)
+        trailing->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCount(count);
+}
+
+void CampaignSectionHeader::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    place();
+}
+
+void CampaignSectionHeader::setCount(std::optional<qint64> count)
+{
+    m_count = count;
+    if (count)
+        m_countLabel->setText(QString::number(*count), double(*count));
+    m_countLabel->setVisible(count.has_value());
+    m_countLabel->setAccessibleName(count ? QString::number(*count) : QString());
+    place();
+}
+
+void CampaignSectionHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void CampaignSectionHeader::place()
+{
+    const QSize titleSize = m_title->sizeHint();
+    const QSize countSize = m_count ? m_countLabel->sizeHint() : QSize();
+    const QSize trailingSize = m_trailing ? m_trailing->sizeHint() : QSize();
+    const int titleAscent = m_title->fontMetrics().ascent();
+    const int countAscent = QFontMetrics(Font::figures(13, Font::Weight::medium)).ascent();
+    const int baseline = std::max(titleAscent, m_count ? countAscent : 0);
+    const int height = std::max({baseline + std::max(titleSize.height() - titleAscent,
+                                                     m_count ? countSize.height() - countAscent : 0),
+                                 trailingSize.height(), 0});
+    m_title->setGeometry(0, baseline - titleAscent, titleSize.width(), titleSize.height());
+    int right = titleSize.width();
+    if (m_count) {
+        right += 8;
+        m_countLabel->setGeometry(right, baseline - countAscent, countSize.width(), countSize.height());
+        right += countSize.width();
+    }
+    if (m_trailing) {
+        const int x = std::max(right + 8, width() - trailingSize.width());
+        m_trailing->setGeometry(x, (height - trailingSize.height()) / 2, trailingSize.width(), trailingSize.height());
+    }
+    const QSize hint(right + (m_trailing ? 8 + trailingSize.width() : 0), height);
+    if (hint != m_hint) {
+        m_hint = hint;
+        updateGeometry();
+    }
+}
 
 EmptyState::EmptyState(const QString& title, const QString& detail, std::optional<Illustration> illustration,
                        QWidget* action, QWidget* parent)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The blocks that open a page or a section: the status hero, the compact
-// header, the section header and the empty state, and the gentle breathing
-// of empty things.
+// header, the section header, the campaign section header and the empty
+// state, and the gentle breathing of empty things.
 
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Components/Illustration.h"
@@ -21,6 +21,8 @@ class QLabel;
 class QVBoxLayout;
 
 namespace quorvel {
+
+class RollingLabel;
 
 /// An endless slow breath of a widget: from opacity 0.55 and 1.5 down to
 /// full opacity and 1.5 up and back, 2.4 s ease-in-out each way. It pauses
@@ -128,6 +130,39 @@ private:
     QPointer<QWidget> m_trailing;
     QBoxLayout* m_row;
     bool m_stacked = false;
+};
+
+/// The header of a section of campaign work (a day's posts, a brand's
+/// pillars): the title (16, weight 600, slightly tightened, ink), after it
+/// the count when there is one (13 medium, digits of equal width, grey; a
+/// change rolls), then a flexible space and the trailing view. Title and
+/// count share their first baseline, 8 apart.
+class CampaignSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    CampaignSectionHeader(const QString& title, std::optional<qint64> count = std::nullopt,
+                          QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    /// Shows the count (none: no count at all, not "0").
+    void setCount(std::optional<qint64> count);
+    const std::optional<qint64>& count() const { return m_count; }
+    QLabel* titleLabel() const { return m_title; }
+    /// Hidden while there is no count.
+    RollingLabel* countLabel() const { return m_countLabel; }
+    QWidget* trailing() const { return m_trailing; }
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return m_hint; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    QSize m_hint;
+    QLabel* m_title;
+    RollingLabel* m_countLabel;
+    QPointer<QWidget> m_trailing;
+    std::optional<qint64> m_count;
 };
 
 class EmptyState : public QWidget {

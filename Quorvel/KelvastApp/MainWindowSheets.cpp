@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/BrandViews/FeedPreviewView.h"
+#include "Quorvel/PostViews/RhythmViews.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -77,7 +79,26 @@ QDialog* brandsSheet(QWidget* window, QPointer<AppModel> model)
     auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
     delete layout->takeAt(1); // the stretch
     layout->insertWidget(1, new FeedPreviewView(model, *found, dialog), 1);
-    dialog->resize(560, 720);
+    // The rhythm of the same brand below its feed; after every save the
+    // editor is handed the brand as stored.
+    // It scrolls on its own, so a short screen squeezes neither part.
+    auto* rhythmScroll = new QScrollArea(dialog);
+    rhythmScroll->setObjectName(QStringLiteral("rhythmScroll"));
+    rhythmScroll->setFrameShape(QFrame::NoFrame);
+    rhythmScroll->setWidgetResizable(true);
+    rhythmScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rhythm = new RhythmEditor(model, *found, rhythmScroll);
+    rhythmScroll->setWidget(rhythm);
+    layout->insertSpacing(2, 16);
+    layout->insertWidget(3, rhythmScroll, 2);
+    const QUuid id = found->id;
+    QObject::connect(&model->brands(), &BrandService::brandsChanged, rhythm, [model, rhythm, id] {
+        if (!model)
+            return;
+        if (const std::optional<kelvast::tasks::BrandProfile> saved = model->brands().brand(id))
+            rhythm->setBrand(*saved);
+    });
+    dialog->resize(560, 900);
     return dialog;
 }
 

@@ -23,8 +23,10 @@
 #include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/PageBar.h"
@@ -36,6 +38,7 @@
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/PostEditor/PostEditorDialog.h"
 #include "Quorvel/PostViews/PostDrag.h"
+#include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
@@ -625,6 +628,15 @@ void AssignmentDetailPage::refreshMessage()
 
 namespace detail_pendingpages {
 
+/// The post editor window over a post, closing itself when done.
+PostEditorDialog* openPostEditor(AppModel* model, const QUuid& id, QWidget* window)
+{
+    auto* editor = new PostEditorDialog(model, id, window);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->open();
+    return editor;
+}
+
 /// Opens the post editor window over a row's post on a double click.
 class PostRowOpener : public QObject {
 public:
@@ -637,9 +649,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_row && event->type() == QEvent::MouseButtonDblClick && m_model) {
-            auto* editor = new PostEditorDialog(m_model, m_id, m_row->window());
-            editor->setAttribute(Qt::WA_DeleteOnClose);
-            editor->open();
+            openPostEditor(m_model, m_id, m_row->window());
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -659,18 +669,94 @@ PostPlanPage::PostPlanPage(AppModel* model, QWidget* parent) : QWidget(parent), 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(12);
+    // The list or the profile grid of the first active brand.
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(8);
+    m_listChip = new QuickChip(QStringLiteral("Liste"), true, true, this);
+    m_listChip->setObjectName(QStringLiteral("postPlanListMode"));
+    m_gridChip = new QuickChip(QStringLiteral("Raster"), false, true, this);
+    m_gridChip->setObjectName(QStringLiteral("postPlanGridMode"));
+    connect(m_listChip, &QAbstractButton::clicked, this, [this] { setShowsGrid(false); });
+    connect(m_gridChip, &QAbstractButton::clicked, this, [this] { setShowsGrid(true); });
+    modes->addWidget(m_listChip);
+    modes->addWidget(m_gridChip);
+    modes->addStretch(1);
+    column->addLayout(modes);
     m_hint = makeLabel({}, Font::text(13), Palette::inkMuted(), this);
     m_hint->setObjectName(QStringLiteral("postPlanHint"));
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->hide();
     column->addWidget(m_hint);
-    m_rows = new QVBoxLayout;
+    m_list = new QWidget(this);
+    m_list->setObjectName(QStringLiteral("postPlanList"));
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(12);
-    column->addLayout(m_rows);
+    column->addWidget(m_list);
+    m_gridBox = new QVBoxLayout;
+    m_gridBox->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_gridBox);
     column->addStretch();
-    if (model)
+    if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostPlanPage::refresh);
+        connect(&model->brands(), &BrandService::brandsChanged, this, &PostPlanPage::refreshGrid);
+    }
     refresh();
+    refreshGrid();
+}
+
+std::optional<kelvast::tasks::BrandProfile> PostPlanPage::gridBrand() const
+{
+    if (!m_model)
+        return std::nullopt;
+    const QList<kelvast::tasks::BrandProfile> active = m_model->brands().activeBrands();
+    if (active.isEmpty())
+        return std::nullopt;
+    return active.first();
+}
+
+void PostPlanPage::setShowsGrid(bool shows)
+{
+    if (shows && !gridBrand())
+        shows = false;
+    m_showsGrid = shows;
+    m_listChip->setSelected(!shows);
+    m_gridChip->setSelected(shows);
+    refreshGrid();
+}
+
+void PostPlanPage::refreshGrid()
+{
+    const std::optional<kelvast::tasks::BrandProfile> brand = gridBrand();
+    m_gridChip->setEnabled(brand.has_value());
+    if (!brand && m_showsGrid) {
+        m_showsGrid = false;
+        m_listChip->setSelected(true);
+        m_gridChip->setSelected(false);
+    }
+    m_list->setVisible(!m_showsGrid);
+    if (!m_showsGrid || !brand) {
+        if (m_grid)
+            m_grid->hide();
+        return;
+    }
+    if (!m_grid) {
+        m_grid = new PostGridView(m_model.data(), *brand, this);
+        connect(m_grid, &PostGridView::openPostChanged, this, [this] {
+            if (!m_grid->openPost() || !m_model)
+                return;
+            PostEditorDialog* editor = detail_pendingpages::openPostEditor(m_model, *m_grid->openPost(), window());
+            const QPointer<PostGridView> grid = m_grid;
+            connect(editor, &QDialog::finished, this, [grid] {
+                if (grid)
+                    grid->setOpenPost(std::nullopt);
+            });
+        });
+        m_gridBox->addWidget(m_grid);
+    } else {
+        m_grid->setBrand(*brand);
+    }
+    m_grid->show();
 }
 
 QList<kelvast::tasks::Assignment> PostPlanPage::plannedPosts(const QList<AssignmentEntry>& entries)

@@ -7,6 +7,7 @@
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "tasks/AssignmentBoard.h"
+#include "tasks/Brand.h"
 #include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
@@ -59,6 +60,8 @@ class ShotWishSheet;
 class GridZoomControl;
 class HandoffStageView;
 class PublishStageView;
+class PostGridView;
+class QuickChip;
 class MediaGrid;
 class MediaPageHeader;
 class OrganizeCloudSection;
@@ -269,11 +272,27 @@ public:
     QList<QWidget*> rows() const;
     /// The lock reason of the last refused drag; hidden before the first.
     QLabel* hint() const { return m_hint; }
+    /// "Liste" and "Raster"; "Raster" shows the profile grid of the first
+    /// active brand instead of the column (disabled without one).
+    QuickChip* listChip() const { return m_listChip; }
+    QuickChip* gridChip() const { return m_gridChip; }
+    bool showsGrid() const { return m_showsGrid; }
+    void setShowsGrid(bool shows);
+    /// Null until the grid is first shown.
+    PostGridView* grid() const { return m_grid; }
 
 private:
     void refresh();
+    void refreshGrid();
+    std::optional<kelvast::tasks::BrandProfile> gridBrand() const;
 
     QPointer<AppModel> m_model;
+    QuickChip* m_listChip = nullptr;
+    QuickChip* m_gridChip = nullptr;
+    bool m_showsGrid = false;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_gridBox = nullptr;
+    PostGridView* m_grid = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_hint = nullptr;
     QList<kelvast::tasks::Assignment> m_shown;

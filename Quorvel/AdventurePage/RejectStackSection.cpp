@@ -496,7 +496,9 @@ void RejectSuggestionList::layOut()
 {
     // Adaptive columns of at least 170 with 12 between them; the cells
     // share the width, so the grid is centred.
-    const int width = std::max(1, viewport()->width());
+    // The list wraps an item whose cell would touch the right edge, so the
+    // cells keep one pixel of the width free.
+    const int width = std::max(1, viewport()->width() - 1);
     const int cellMinimum = int(RejectTile::minimumWidth + RejectTile::columnSpacing);
     m_columns = std::max(1, width / cellMinimum);
     const int cellWidth = std::max(cellMinimum, width / m_columns);

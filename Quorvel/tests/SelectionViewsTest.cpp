@@ -337,7 +337,7 @@ TEST_F(SelectionBarTest, ANarrowPageGetsTheCompactRowWithTheSameActions)
     // Centred, its capsule 22 above the bottom edge.
     EXPECT_NEAR(shown.geometry().center().x(), page.rect().center().x(), 1);
     EXPECT_EQ(int(shown.mapToParent(shown.capsule().bottomLeft().toPoint()).y()), 600 - 22);
-    saveGrab(&page, QStringLiteral("selection-bar-full"));
+    saveGrab(&page, QStringLiteral("selection-bar-full"), page.size());
 
     // Just narrower than the full row.
     const int fits = shown.fullWidth() - 36 + 2 * FloatingSelectionBar::sideMargin;
@@ -361,7 +361,7 @@ TEST_F(SelectionBarTest, ANarrowPageGetsTheCompactRowWithTheSameActions)
     more->actions().at(0)->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].app, EditorApp::davinci);
-    saveGrab(&page, QStringLiteral("selection-bar-compact"));
+    saveGrab(&page, QStringLiteral("selection-bar-compact"), page.size());
 }
 
 TEST_F(SelectionBarTest, TheCountUsesGermanDigitsAndTheBarIsOneGroup)
@@ -597,6 +597,9 @@ TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
     EXPECT_TRUE(grid->showsActions(grid->focusedTile()));
     EXPECT_GE(grid->columns(), 3);
     EXPECT_GE(grid->tileParts(0).tile.width(), RejectTile::minimumWidth);
+    // Every tile lies in the grid's one row, none wrapped out of sight.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(row, 0)))) << row;
     saveGrab(&section, QStringLiteral("reject-suggestions"));
 
     // "b" keeps the photo: it leaves the grid, and the undo brings it back.

@@ -511,15 +511,18 @@ void DetailColumn::updateSelectionBar()
     if (shows == m_selectionBarWanted)
         return;
     m_selectionBarWanted = shows;
-    // It comes and goes with a fade while the column is on screen.
+    // It comes in from the card's bottom edge and leaves to it while the
+    // column is on screen.
     if (shows) {
         m_selectionBar->show();
         placeSelectionBar();
         m_selectionBar->raise();
         if (isVisible())
-            fadeWidget(m_selectionBar, 0.0, 1.0);
+            m_selectionBar->arrive();
+        else
+            m_selectionBar->setShownAmount(1);
     } else if (isVisible() && m_selectionBar->isVisible()) {
-        fadeWidget(m_selectionBar, 1.0, 0.0, [this] {
+        m_selectionBar->leave([this] {
             if (!m_selectionBarWanted)
                 m_selectionBar->hide();
         });
@@ -530,10 +533,7 @@ void DetailColumn::updateSelectionBar()
 
 void DetailColumn::placeSelectionBar()
 {
-    const QSize size = m_selectionBar->sizeHint().expandedTo(QSize(1, 1));
-    const QRect card = m_card->geometry().translated(m_split->pos());
-    m_selectionBar->setGeometry(card.center().x() - size.width() / 2, card.bottom() - size.height() - 16, size.width(),
-                                size.height());
+    m_selectionBar->place(m_card->geometry().translated(m_split->pos()));
 }
 
 void DetailColumn::maskPage()

@@ -11,6 +11,7 @@
 
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Components/PageBar.h"
+#include "Quorvel/MediaGrid/FloatingSelectionBar.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "core/UsageMode.h"
@@ -35,7 +36,6 @@ namespace quorvel {
 class AppModel;
 class WorkspaceSwitch;
 class ImageInspector;
-class FloatingSelectionBar;
 
 /// The records the detail column looks up, each anew on every build; by
 /// default the model's stores and services.

@@ -5,6 +5,7 @@
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 #include "Quorvel/AdventurePage/PublishStageView.h"
+#include "Quorvel/AdventurePage/RejectStackSection.h"
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
@@ -119,6 +120,13 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     deviceRow->setContentsMargins(0, 0, 0, 0);
     deviceRow->addStretch(1);
     column->addWidget(m_deviceSection);
+
+    // While the select stage shows: the adventure's reject suggestions.
+    m_rejectSection = new QWidget(this);
+    m_rejectSection->setObjectName(QStringLiteral("rejectSection"));
+    auto* rejectColumn = new QVBoxLayout(m_rejectSection);
+    rejectColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_rejectSection);
 
     m_editedSection = new QWidget(this);
     m_editedSection->setObjectName(QStringLiteral("editedSection"));
@@ -237,6 +245,7 @@ void AdventurePage::refresh()
     m_days->setTrip(m_trip);
     m_days->setHiddenByStage(selecting);
     showDevicePicker(selecting);
+    showRejects(selecting);
     showStagePage(selected >= 0 && selected < stages ? std::optional(shownStages[selected]) : std::nullopt);
 }
 
@@ -271,6 +280,20 @@ void AdventurePage::showStagePage(std::optional<kelvast::WorkflowStage> stage)
         }
     }
     m_stageSection->setVisible(handingOff || publishing);
+}
+
+void AdventurePage::showRejects(bool selecting)
+{
+    // Made the first time the select stage shows; the analysis of the
+    // adventure starts then.
+    if (selecting && !m_rejects) {
+        m_rejects = new RejectStackSection(m_model, m_trip, m_rejectSection);
+        m_rejectSection->layout()->addWidget(m_rejects);
+        m_rejects->startAnalysis();
+    } else if (m_rejects) {
+        m_rejects->setTrip(m_trip);
+    }
+    m_rejectSection->setVisible(selecting);
 }
 
 void AdventurePage::showDevicePicker(bool selecting)
@@ -951,12 +974,6 @@ void ProjectPage::refresh(AppModel* model)
     const qint64 count = model ? model->projects().list().items(m_project.id, m_includesSubprojects).size()
                                : m_project.items().size();
     m_header->setFacts({detail_pendingpages::recordingsFact(count)});
-}
-
-FloatingSelectionBar::FloatingSelectionBar(AppModel*, SelectionInfo info, QWidget* parent)
-    : QWidget(parent), m_info(std::move(info))
-{
-    setObjectName(QStringLiteral("FloatingSelectionBar"));
 }
 
 } // namespace quorvel

@@ -62,6 +62,7 @@ class HandoffStageView;
 class PublishStageView;
 class PostGridView;
 class QuickChip;
+class RejectStackSection;
 class MediaGrid;
 class MediaPageHeader;
 class OrganizeCloudSection;
@@ -109,6 +110,10 @@ public:
     /// Made while the select stage shows; none before.
     DevicePicker* devicePicker() const { return m_devices; }
     QWidget* deviceSection() const { return m_deviceSection; }
+    /// The reject suggestions, below the device picker while the select
+    /// stage shows; made the first time it shows, none before.
+    RejectStackSection* rejectStack() const { return m_rejects; }
+    QWidget* rejectSection() const { return m_rejectSection; }
     /// The section of the hand-off and post stages (shown while one of
     /// them is chosen).
     QWidget* stageSection() const { return m_stageSection; }
@@ -138,6 +143,7 @@ private:
     /// Follows the library's state of the adventure and the chosen step.
     void refresh();
     void showDevicePicker(bool selecting);
+    void showRejects(bool selecting);
     void showStagePage(std::optional<kelvast::WorkflowStage> stage);
 
     QPointer<AppModel> m_model;
@@ -156,6 +162,8 @@ private:
     AdventureDaysSection* m_days = nullptr;
     QWidget* m_deviceSection = nullptr;
     DevicePicker* m_devices = nullptr;
+    QWidget* m_rejectSection = nullptr;
+    RejectStackSection* m_rejects = nullptr;
     QWidget* m_stageSection = nullptr;
     HandoffStageView* m_handoff = nullptr;
     PublishStageView* m_publish = nullptr;
@@ -392,18 +400,6 @@ private:
     MediaPageHeader* m_header = nullptr;
     PageBarButton* m_more = nullptr;
     QMenu* m_moreMenu = nullptr;
-};
-
-/// The floating bar over a media selection.
-class FloatingSelectionBar : public QWidget {
-    Q_OBJECT
-public:
-    FloatingSelectionBar(AppModel* model, SelectionInfo info, QWidget* parent = nullptr);
-    void setInfo(const SelectionInfo& info) { m_info = info; }
-    const SelectionInfo& info() const { return m_info; }
-
-private:
-    SelectionInfo m_info;
 };
 
 } // namespace quorvel

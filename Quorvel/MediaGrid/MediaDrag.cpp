@@ -1,5 +1,6 @@
 #include "Quorvel/MediaGrid/MediaDrag.h"
 
+#include <QDrag>
 #include <QHash>
 #include <QMimeData>
 #include <QUrl>
@@ -37,8 +38,20 @@ QMimeData* MediaDrag::mimeData(const QList<MediaDrag>& drags)
             paths.append(*drag.path);
     }
     data->setUrls(urls);
-    data->setText(paths.join(QLatin1Char('\n')));
+    // No text at all when no recording has a library path: an empty text
+    // would still be offered to text receivers.
+    if (!paths.isEmpty())
+        data->setText(paths.join(QLatin1Char('\n')));
     return data;
+}
+
+Qt::DropAction MediaDrag::start(QObject* source, QMimeData* data)
+{
+    if (!data)
+        return Qt::IgnoreAction;
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    return drag->exec(offeredActions(), Qt::CopyAction);
 }
 
 } // namespace quorvel

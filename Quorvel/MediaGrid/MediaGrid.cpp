@@ -1156,9 +1156,7 @@ void MediaGrid::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() & Qt::LeftButton && m_pressed >= 0 && !m_dragged
         && (event->position() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         m_dragged = true;
-        auto* drag = new QDrag(this);
-        drag->setMimeData(dragData(m_pressed));
-        drag->exec(Qt::CopyAction, Qt::CopyAction);
+        MediaDrag::start(this, dragData(m_pressed));
         m_pressed = -1;
         return;
     }

@@ -232,6 +232,11 @@ FloatingSelectionBar::Values FloatingSelectionBar::values(const SelectionInfo& i
 {
     Values values;
     values.paths.reserve(info.selected.size());
+    // A selection can hold a whole library: both lists get their room at once.
+    const qsizetype videos = std::count_if(info.selected.cbegin(), info.selected.cend(),
+                                           [](const MediaItem& item) { return item.isVideo(); });
+    values.videos.reserve(videos);
+    values.photos.reserve(info.selected.size() - videos);
     for (const MediaItem& item : info.selected) {
         if (std::optional<QString> key = item.ratingKey())
             values.paths.append(std::move(*key));

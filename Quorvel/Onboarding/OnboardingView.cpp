@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/TeamViews/TeamOnboardingStep.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 
@@ -57,7 +58,19 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     m_page->hide();
     layout->addWidget(m_page);
     layout->addSpacing(8);
+    // The team question; the onboarding keeps its answer.
+    m_teamHolder = new QWidget(this);
+    m_teamHolder->setObjectName(QStringLiteral("teamQuestion"));
+    m_teamHolder->setMinimumWidth(480);
+    m_teamHolder->setMaximumWidth(720);
+    auto* team = new QVBoxLayout(m_teamHolder);
+    team->setContentsMargins(0, 0, 0, 0);
+    team->setSpacing(10);
+    layout->addWidget(m_teamHolder);
     buildSteps();
+    buildTeamStep();
+    if (model)
+        connect(model, &AppModel::usageModeChanged, this, &OnboardingView::buildTeamStep);
     if (model)
         model->connectJourneyChanges(this, [this] {
             if (m_pending)
@@ -72,6 +85,24 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(m_finish);
     layout->addLayout(buttons);
+}
+
+void OnboardingView::buildTeamStep()
+{
+    const bool team = m_model && kelvast::isTeam(m_model->usageMode());
+    const bool forClients = m_model && kelvast::forClients(m_model->usageMode());
+    if (m_teamStep && (!team || m_teamStep->forClients() != forClients)) {
+        m_teamHolder->layout()->removeWidget(m_teamStep);
+        delete m_teamStep;
+        m_teamStep = nullptr;
+    }
+    m_teamHolder->setVisible(team);
+    if (!team || m_teamStep)
+        return;
+    m_teamStep = new TeamOnboardingStep(
+        {[this] { return m_teamIntent; }, [this](TeamIntent intent) { m_teamIntent = intent; }}, forClients,
+        m_teamHolder);
+    m_teamHolder->layout()->addWidget(m_teamStep);
 }
 
 QList<JourneySummaryRow*> OnboardingView::stepRows() const

@@ -103,6 +103,9 @@ void OnboardingView::buildTeamStep()
         {[this] { return m_teamIntent; }, [this](TeamIntent intent) { m_teamIntent = intent; }}, forClients,
         m_teamHolder);
     m_teamHolder->layout()->addWidget(m_teamStep);
+    // The sheet takes the cards' height at its narrowest, so that the
+    // checklist above them keeps its rows.
+    m_teamStep->setMinimumHeight(m_teamStep->heightForWidth(m_teamHolder->minimumWidth()));
 }
 
 QList<JourneySummaryRow*> OnboardingView::stepRows() const

@@ -1019,64 +1019,81 @@ void ConnectProjectSheet::refreshProject()
     m_searchButton->setEnabled(m_accountID.has_value() && !m_query.isEmpty());
     if (m_queryField->text() != m_query)
         m_queryField->setText(m_query);
-    dropLayoutItems(m_chipsLayout);
-    m_siteChips.clear();
-    m_libraryChips.clear();
-    if (!m_sites.isEmpty()) {
-        QStringList names;
-        std::optional<QString> selected;
-        for (const kelvast::SharePointSite& site : std::as_const(m_sites)) {
-            names.append(site.name);
-            if (m_siteID && site.id == *m_siteID && !selected)
-                selected = site.name;
+    // The chips, crumbs and cards are made anew only when what they show
+    // changed, not on every keystroke in a field beside them.
+    QStringList chipsShown;
+    for (const kelvast::SharePointSite& site : std::as_const(m_sites))
+        chipsShown << site.id << site.name;
+    chipsShown << QStringLiteral("|") << m_siteID.value_or(QString()) << QStringLiteral("|");
+    for (const kelvast::DriveSummary& library : std::as_const(m_libraries))
+        chipsShown << library.id << library.name;
+    chipsShown << QStringLiteral("|") << m_libraryID.value_or(QString());
+    const bool chipsChanged = m_sharePointBox->property("shown").toStringList() != chipsShown;
+    m_sharePointBox->setProperty("shown", chipsShown);
+    const QStringList browserShown = QStringList(m_path) << QStringLiteral("|") << m_folders;
+    const bool browserChanged = m_browser->property("shown").toStringList() != browserShown;
+    m_browser->setProperty("shown", browserShown);
+    if (chipsChanged) {
+        dropLayoutItems(m_chipsLayout);
+        m_siteChips.clear();
+        m_libraryChips.clear();
+        if (!m_sites.isEmpty()) {
+            QStringList names;
+            std::optional<QString> selected;
+            for (const kelvast::SharePointSite& site : std::as_const(m_sites)) {
+                names.append(site.name);
+                if (m_siteID && site.id == *m_siteID && !selected)
+                    selected = site.name;
+            }
+            auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseSite(name); },
+                                              m_sharePointBox);
+            chips->setObjectName(QStringLiteral("sites"));
+            m_chipsLayout->addWidget(chips);
+            m_siteChips = chips;
         }
-        auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseSite(name); },
-                                          m_sharePointBox);
-        chips->setObjectName(QStringLiteral("sites"));
-        m_chipsLayout->addWidget(chips);
-        m_siteChips = chips;
-    }
-    if (m_libraries.size() >= 2) {
-        QStringList names;
-        std::optional<QString> selected;
-        for (const kelvast::DriveSummary& library : std::as_const(m_libraries)) {
-            names.append(library.name);
-            if (m_libraryID && library.id == *m_libraryID && !selected)
-                selected = library.name;
+        if (m_libraries.size() >= 2) {
+            QStringList names;
+            std::optional<QString> selected;
+            for (const kelvast::DriveSummary& library : std::as_const(m_libraries)) {
+                names.append(library.name);
+                if (m_libraryID && library.id == *m_libraryID && !selected)
+                    selected = library.name;
+            }
+            auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseLibrary(name); },
+                                              m_sharePointBox);
+            chips->setObjectName(QStringLiteral("libraries"));
+            m_chipsLayout->addWidget(chips);
+            m_libraryChips = chips;
         }
-        auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseLibrary(name); },
-                                          m_sharePointBox);
-        chips->setObjectName(QStringLiteral("libraries"));
-        m_chipsLayout->addWidget(chips);
-        m_libraryChips = chips;
     }
-
-    // The folder browser.
     m_browser->setVisible(location().has_value());
-    dropLayoutItems(m_crumbsLayout);
-    m_crumbs.clear();
-    auto* top = new LinkButton(QStringLiteral("Oben"), false, m_browser);
-    connect(top, &QAbstractButton::clicked, this, [this] { cutPath(0); });
-    m_crumbsLayout->addWidget(top);
-    m_crumbs.append(top);
-    for (qsizetype i = 0; i < m_path.size(); ++i) {
-        m_crumbsLayout->addWidget(makeLabel(QStringLiteral("›"), Font::text(13), Palette::inkMuted(), m_browser));
-        auto* crumb = new LinkButton(m_path.at(i), false, m_browser);
-        connect(crumb, &QAbstractButton::clicked, this, [this, i] { cutPath(i + 1); });
-        m_crumbsLayout->addWidget(crumb);
-        m_crumbs.append(crumb);
-    }
-    m_crumbsLayout->addStretch(1);
-    QLayout* grid = m_folderGrid->layout();
-    dropLayoutItems(grid);
-    m_folderCards.clear();
-    for (const QString& folder : std::as_const(m_folders)) {
-        auto* card = new ChoiceCard(folder, std::nullopt, QStringLiteral("folder"), false, 0, nullptr, m_folderGrid);
-        card->setObjectName(folder);
-        connect(card, &QAbstractButton::clicked, this, [this, folder] { openFolder(folder); });
-        grid->addWidget(card);
-        card->show();
-        m_folderCards.append(card);
+    if (browserChanged) {
+        dropLayoutItems(m_crumbsLayout);
+        m_crumbs.clear();
+        auto* top = new LinkButton(QStringLiteral("Oben"), false, m_browser);
+        connect(top, &QAbstractButton::clicked, this, [this] { cutPath(0); });
+        m_crumbsLayout->addWidget(top);
+        m_crumbs.append(top);
+        for (qsizetype i = 0; i < m_path.size(); ++i) {
+            m_crumbsLayout->addWidget(makeLabel(QStringLiteral("›"), Font::text(13), Palette::inkMuted(), m_browser));
+            auto* crumb = new LinkButton(m_path.at(i), false, m_browser);
+            connect(crumb, &QAbstractButton::clicked, this, [this, i] { cutPath(i + 1); });
+            m_crumbsLayout->addWidget(crumb);
+            m_crumbs.append(crumb);
+        }
+        m_crumbsLayout->addStretch(1);
+        QLayout* grid = m_folderGrid->layout();
+        dropLayoutItems(grid);
+        m_folderCards.clear();
+        for (const QString& folder : std::as_const(m_folders)) {
+            auto* card =
+                new ChoiceCard(folder, std::nullopt, QStringLiteral("folder"), false, 0, nullptr, m_folderGrid);
+            card->setObjectName(folder);
+            connect(card, &QAbstractButton::clicked, this, [this, folder] { openFolder(folder); });
+            grid->addWidget(card);
+            card->show();
+            m_folderCards.append(card);
+        }
     }
     if (m_newFolderField->text() != m_newFolder)
         m_newFolderField->setText(m_newFolder);

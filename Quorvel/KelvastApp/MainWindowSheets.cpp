@@ -17,6 +17,8 @@
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/TeamViews/AddMemberSheet.h"
+#include "Quorvel/TeamViews/ConnectProjectSheet.h"
 #include "Quorvel/TeamViews/TeamPostSheet.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
@@ -328,7 +330,7 @@ void MainWindowSheets::makeTriggers()
 
     m_triggers = {
         {QStringLiteral("ConnectProjectSheet"), [model] { return model && model->team().isConnecting(); }, none,
-         sheet(QStringLiteral("Team-Projekt")),
+         [model](QWidget* window) -> QDialog* { return new ConnectProjectSheet(model, window); },
          [model] {
              if (model)
                  model->team().setConnecting(false);
@@ -337,7 +339,14 @@ void MainWindowSheets::makeTriggers()
          [model] {
              return model && model->team().addingMember() ? model->team().addingMember()->toString() : QString();
          },
-         sheet(QStringLiteral("Mitglied hinzufügen")),
+         [model](QWidget* window) -> QDialog* {
+             kelvast::team::TeamConnection connection;
+             if (model && model->team().addingMember()) {
+                 connection.id = *model->team().addingMember();
+                 connection = model->team().connection(connection.id).value_or(connection);
+             }
+             return new AddMemberSheet(model, connection, window);
+         },
          [model] {
              if (model)
                  model->team().setAddingMember(std::nullopt);

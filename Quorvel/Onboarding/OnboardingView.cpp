@@ -10,6 +10,7 @@
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/TeamViews/TeamOnboardingStep.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 
@@ -83,7 +84,19 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     m_page->hide();
     layout->addWidget(m_page);
     layout->addSpacing(8);
+    // The team question; the onboarding keeps its answer.
+    m_teamHolder = new QWidget(this);
+    m_teamHolder->setObjectName(QStringLiteral("teamQuestion"));
+    m_teamHolder->setMinimumWidth(480);
+    m_teamHolder->setMaximumWidth(720);
+    auto* team = new QVBoxLayout(m_teamHolder);
+    team->setContentsMargins(0, 0, 0, 0);
+    team->setSpacing(10);
+    layout->addWidget(m_teamHolder);
     buildSteps();
+    buildTeamStep();
+    if (model)
+        connect(model, &AppModel::usageModeChanged, this, &OnboardingView::buildTeamStep);
     if (model)
         model->connectJourneyChanges(this, [this] {
             if (m_pending)
@@ -98,6 +111,27 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(m_finish);
     layout->addLayout(buttons);
+}
+
+void OnboardingView::buildTeamStep()
+{
+    const bool team = m_model && kelvast::isTeam(m_model->usageMode());
+    const bool forClients = m_model && kelvast::forClients(m_model->usageMode());
+    if (m_teamStep && (!team || m_teamStep->forClients() != forClients)) {
+        m_teamHolder->layout()->removeWidget(m_teamStep);
+        delete m_teamStep;
+        m_teamStep = nullptr;
+    }
+    m_teamHolder->setVisible(team);
+    if (!team || m_teamStep)
+        return;
+    m_teamStep = new TeamOnboardingStep(
+        {[this] { return m_teamIntent; }, [this](TeamIntent intent) { m_teamIntent = intent; }}, forClients,
+        m_teamHolder);
+    m_teamHolder->layout()->addWidget(m_teamStep);
+    // The sheet takes the cards' height at its narrowest, so that the
+    // checklist above them keeps its rows.
+    m_teamStep->setMinimumHeight(m_teamStep->heightForWidth(m_teamHolder->minimumWidth()));
 }
 
 QList<JourneySummaryRow*> OnboardingView::stepRows() const

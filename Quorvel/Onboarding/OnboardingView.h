@@ -6,6 +6,7 @@
 // through its own button; Escape and the window's close button do nothing.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Team/TeamIntent.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -16,6 +17,7 @@ namespace quorvel {
 
 class JourneySummaryRow;
 class PrimaryButton;
+class TeamOnboardingStep;
 
 class OnboardingView : public QDialog {
     Q_OBJECT
@@ -40,8 +42,16 @@ public:
     QWidget* stepView() const { return m_stepView; }
     static bool hasView(kelvast::SetupJourney::Step step);
 
+    /// The team question, shown above the finish button while the usage
+    /// mode is one of the team modes; null otherwise.
+    TeamOnboardingStep* teamStep() const { return m_teamStep; }
+    /// The answer to the team question; none until the user chooses.
+    const std::optional<TeamIntent>& teamIntent() const { return m_teamIntent; }
+
 private:
     void buildSteps();
+    /// Shows the team question in the team modes, hides it in the others.
+    void buildTeamStep();
 
     bool m_firstRun;
     QPointer<AppModel> m_model;
@@ -56,6 +66,9 @@ private:
     /// What the brand step's fields hold.
     QString m_brandName;
     QString m_brandHandle;
+    QWidget* m_teamHolder = nullptr;
+    TeamOnboardingStep* m_teamStep = nullptr;
+    std::optional<TeamIntent> m_teamIntent;
 };
 
 } // namespace quorvel

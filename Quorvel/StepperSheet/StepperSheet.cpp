@@ -5,7 +5,6 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/TrailView.h"
 
 #include <QAccessible>
@@ -356,14 +355,8 @@ void StepperSheet::refresh()
 
     m_problemBox->setVisible(m_problemText.has_value());
     if (m_problemText) {
-        // At most two lines, the second cut with "…"; the whole sentence
-        // stays readable in the tooltip and for assistive technology.
-        const QStringList lines = clampedLines(*m_problemText, m_problem->font(), m_problem->maximumWidth(), 2);
-        const QString shown = lines.join(QLatin1Char('\n'));
-        m_problem->setText(shown);
-        const bool cut = !lines.isEmpty() && lines.last().endsWith(QChar(0x2026)) && !m_problemText->endsWith(QChar(0x2026));
-        m_problem->setToolTip(cut ? *m_problemText : QString());
-        m_problem->setAccessibleName(*m_problemText);
+        const QFontMetricsF metrics(m_problem->font());
+        m_problem->setText(*m_problemText);
     }
     m_problemLink->setVisible(m_problemAction.has_value());
     if (m_problemAction) {

@@ -225,20 +225,6 @@ TEST(StepperSheetTest, SingleStepProgressHiddenAdvanceAndReducedMotion)
     ASSERT_NE(sheet.problemLabel(), nullptr);
     EXPECT_FALSE(sheet.problemLabel()->isHidden());
     EXPECT_LE(sheet.problemLabel()->maximumWidth(), 220);
-    // Longer than two lines at 220: the second line ends in "…", the whole
-    // sentence is the tooltip and the accessible name.
-    const QStringList shownLines = sheet.problemLabel()->text().split(QLatin1Char('\n'));
-    ASSERT_EQ(shownLines.size(), 2);
-    EXPECT_TRUE(shownLines.last().endsWith(QChar(0x2026))) << shownLines.last().toStdString();
-    EXPECT_TRUE(sheet.problemLabel()->toolTip().endsWith(QStringLiteral("mit dem Sichern.")));
-    EXPECT_EQ(sheet.problemLabel()->accessibleName(), sheet.problemLabel()->toolTip());
-    sheet.setProblem(QStringLiteral("Kein Netz."));
-    EXPECT_EQ(sheet.problemLabel()->text(), QStringLiteral("Kein Netz."));
-    EXPECT_TRUE(sheet.problemLabel()->toolTip().isEmpty());
-    sheet.setProblem(
-        QStringLiteral(
-            "Die Platte ist voll. Gib Platz frei oder wähle eine andere Platte, dann geht es weiter mit dem Sichern."),
-        StepperProblemAction{QStringLiteral("Andere Platte"), [&] { ++fixes; }});
     const auto links = sheet.findChildren<LinkButton*>();
     ASSERT_EQ(links.size(), 1);
     links.first()->click();

@@ -578,7 +578,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
     EXPECT_TRUE(section.rejectAllButton()->isHidden());
     // Once measured, the progress goes and the black photos are suggested.
     ASSERT_TRUE(waitFor([&] { return !model->rejects().progress(); }, 30000));
-    EXPECT_TRUE(section.progressTrack()->parentWidget()->isHidden());
+    // (after its fade)
+    EXPECT_TRUE(waitFor([&] { return section.progressTrack()->parentWidget()->isHidden(); }));
     EXPECT_TRUE(shownNames(section).contains(QStringLiteral("a.jpg"))) << shownNames(section).join(' ').toStdString();
     EXPECT_FALSE(shownNames(section).contains(QStringLiteral("b.jpg")));
     section.startAnalysis();
@@ -684,11 +685,14 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
 
         // The undo brings b back: it grows in from 0.96 (fades in only under
         // reduce motion) and c moves out of its way.
+        const QPointF cWas = grid->visualRect(grid->model()->index(1, 0)).topLeft();
         undo.undo();
         ASSERT_EQ(shownNames(section), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
                                                     QStringLiteral("c.jpg")}));
+        const QPointF cIs = grid->visualRect(grid->model()->index(2, 0)).topLeft();
+        EXPECT_LT(cWas.x(), cIs.x());
         EXPECT_EQ(grid->look(1), (RejectTile::Look{{}, leaveScale, 0}));
-        EXPECT_EQ(grid->look(2).offset, reduced ? QPointF() : second - third);
+        EXPECT_EQ(grid->look(2).offset, reduced ? QPointF() : cWas - cIs);
         ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
         EXPECT_EQ(grid->look(1), RejectTile::Look{});
         EXPECT_EQ(grid->look(2), RejectTile::Look{});

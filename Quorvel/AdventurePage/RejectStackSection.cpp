@@ -662,12 +662,13 @@ void RejectSuggestionList::pressTo(double scale)
 
 void RejectSuggestionList::paintEvent(QPaintEvent* event)
 {
+    // The tiles that left lie beneath the ones moving into their place.
+    if (!m_leaving.isEmpty()) {
+        QPainter painter(viewport());
+        for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it)
+            m_tile->paintFace(painter, it->cell, it->face, leavingLook(it.key()));
+    }
     QListView::paintEvent(event);
-    if (m_leaving.isEmpty())
-        return;
-    QPainter painter(viewport());
-    for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it)
-        m_tile->paintFace(painter, it->cell, it->face, leavingLook(it.key()));
 }
 
 RejectTile::Parts RejectSuggestionList::tileParts(int row) const

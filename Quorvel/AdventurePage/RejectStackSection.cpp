@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -204,15 +205,17 @@ QSizeF TileActionStyle::size(const QString& text) const
 }
 
 void TileActionStyle::paint(QPainter& painter, const QRectF& rect, const QString& text, const QString& symbol,
-                            bool pressed) const
+                            double scale) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF shape = rect;
-    if (pressed) {
+    if (scale != 1) {
+        // The label shrinks with the capsule.
         const QPointF centre = rect.center();
-        shape = QRectF(0, 0, rect.width() * pressedScale, rect.height() * pressedScale);
-        shape.moveCenter(centre);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill());
@@ -297,65 +300,87 @@ QSize RejectTile::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) cons
 
 void RejectTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const Parts parts = RejectTile::parts(QRectF(option.rect));
-    const QString url = index.data(urlRole).toString();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const Face face{index.data(urlRole).toString(), index.data(labelRole).toString(),
+                    index.data(Qt::DisplayRole).toString()};
+    State state;
+    state.hovered = m_host.hovered && m_host.hovered(index);
+    state.focused = m_host.focused && m_host.focused(index);
+    state.bar = m_host.barOpacity ? m_host.barOpacity(index) : ((state.hovered || state.focused) ? 1.0 : 0.0);
+    state.pressed = m_host.pressed ? m_host.pressed(index) : Button::none;
+    state.pressScale = m_host.pressScale ? m_host.pressScale(index) : TileActionStyle::pressedScale;
+    paintTile(*painter, QRectF(option.rect), face, state, m_host.look ? m_host.look(index) : Look{});
+}
+
+void RejectTile::paintFace(QPainter& painter, const QRectF& cell, const Face& face, const Look& look) const
+{
+    paintTile(painter, cell, face, State{}, look);
+}
+
+void RejectTile::paintTile(QPainter& painter, const QRectF& cell, const Face& face, const State& state,
+                           const Look& look) const
+{
+    if (look.opacity <= 0)
+        return;
+    const Parts parts = RejectTile::parts(cell);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(painter.opacity() * std::min(1.0, look.opacity));
+    painter.translate(look.offset);
+    if (look.scale != 1) {
+        const QPointF centre = parts.tile.center();
+        painter.translate(centre);
+        painter.scale(look.scale, look.scale);
+        painter.translate(-centre);
+    }
 
     // The photo, clipped to the rounded box; the well while it loads.
     const QPainterPath box = roundedShape(parts.picture, cornerRadius);
-    painter->save();
-    painter->setClipPath(box);
-    const std::optional<TilePictures::Picture> picture = m_pictures ? m_pictures->fetch(url, thumbnailSide)
+    painter.save();
+    painter.setClipPath(box, Qt::IntersectClip);
+    const std::optional<TilePictures::Picture> picture = m_pictures ? m_pictures->fetch(face.url, thumbnailSide)
                                                                     : std::nullopt;
-    Thumbnail::paint(*painter, parts.picture, picture ? picture->image : std::nullopt, picture && picture->missing,
-                     url, thumbnailSide);
-    painter->restore();
+    Thumbnail::paint(painter, parts.picture, picture ? picture->image : std::nullopt, picture && picture->missing,
+                     face.url, thumbnailSide);
+    painter.restore();
 
-    const bool hovered = m_host.hovered && m_host.hovered(index);
-    const bool focused = m_host.focused && m_host.focused(index);
-    const double bar = m_host.barOpacity ? m_host.barOpacity(index) : ((hovered || focused) ? 1.0 : 0.0);
-    if (bar > 0) {
-        const Button pressed = m_host.pressed ? m_host.pressed(index) : Button::none;
-        painter->save();
-        painter->setOpacity(bar);
-        TileActionStyle{true, false}.paint(*painter, parts.rejectButton, QStringLiteral("Ausschuss"), {},
-                                           pressed == Button::reject);
-        TileActionStyle{false, true}.paint(*painter, parts.keepButton, {}, QStringLiteral("checkmark"),
-                                           pressed == Button::keep);
-        painter->restore();
+    if (state.bar > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * state.bar);
+        TileActionStyle{true, false}.paint(painter, parts.rejectButton, QStringLiteral("Ausschuss"), {},
+                                           state.pressed == Button::reject ? state.pressScale : 1.0);
+        TileActionStyle{false, true}.paint(painter, parts.keepButton, {}, QStringLiteral("checkmark"),
+                                           state.pressed == Button::keep ? state.pressScale : 1.0);
+        painter.restore();
     }
-    if (hovered)
-        strokeInside(*painter, parts.picture, cornerRadius, Palette::withOpacity(Palette::ink(), 0.22), 1);
-    if (focused) {
+    if (state.hovered)
+        strokeInside(painter, parts.picture, cornerRadius, Palette::withOpacity(Palette::ink(), 0.22), 1);
+    if (state.focused) {
         const QRectF ring = parts.picture.adjusted(-3, -3, 3, 3);
-        painter->setPen(QPen(Palette::accent(), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(roundedShape(ring.adjusted(1, 1, -1, -1), cornerRadius + 3));
+        painter.setPen(QPen(Palette::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(roundedShape(ring.adjusted(1, 1, -1, -1), cornerRadius + 3));
     }
 
     // The reasons, then the file name shortened in the middle.
     const QFont labelFont = Font::text(12, Font::Weight::semibold);
     const QFont nameFont = Font::text(12);
-    const QString label = index.data(labelRole).toString();
     const QFontMetricsF labelMetrics(labelFont);
-    const double labelWidth = std::min(labelMetrics.horizontalAdvance(label), parts.caption.width());
-    painter->setFont(labelFont);
-    painter->setPen(Palette::ink());
-    painter->drawText(QRectF(parts.caption.left(), parts.caption.top(), labelWidth + 1, parts.caption.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      labelMetrics.elidedText(label, Qt::ElideRight, parts.caption.width()));
+    const double labelWidth = std::min(labelMetrics.horizontalAdvance(face.label), parts.caption.width());
+    painter.setFont(labelFont);
+    painter.setPen(Palette::ink());
+    painter.drawText(QRectF(parts.caption.left(), parts.caption.top(), labelWidth + 1, parts.caption.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     labelMetrics.elidedText(face.label, Qt::ElideRight, parts.caption.width()));
     const double nameLeft = parts.caption.left() + labelWidth + 6;
     const double nameWidth = parts.caption.right() - nameLeft;
     if (nameWidth > 8) {
-        painter->setFont(nameFont);
-        painter->setPen(Palette::inkMuted());
-        const QString name = index.data(Qt::DisplayRole).toString();
-        painter->drawText(QRectF(nameLeft, parts.caption.top(), nameWidth, parts.caption.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetricsF(nameFont).elidedText(name, Qt::ElideMiddle, nameWidth));
+        painter.setFont(nameFont);
+        painter.setPen(Palette::inkMuted());
+        painter.drawText(QRectF(nameLeft, parts.caption.top(), nameWidth, parts.caption.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(nameFont).elidedText(face.name, Qt::ElideMiddle, nameWidth));
     }
-    painter->restore();
+    painter.restore();
 }
 
 // ---- RejectSuggestionModel --------------------------------------------------------
@@ -426,8 +451,10 @@ RejectSuggestionList::RejectSuggestionList(Actions actions, QWidget* parent)
         return index == m_active ? m_barOpacity : 1.0;
     };
     host.pressed = [this](const QModelIndex& index) {
-        return index.isValid() && index == m_pressedIndex ? m_pressed : RejectTile::Button::none;
+        return index.isValid() && index == m_pressShownIndex ? m_pressShown : RejectTile::Button::none;
     };
+    host.pressScale = [this](const QModelIndex&) { return m_pressScale; };
+    host.look = [this](const QModelIndex& index) { return index.isValid() ? look(index.row()) : RejectTile::Look{}; };
     m_tile = new RejectTile(m_pictures, std::move(host), this);
     setItemDelegate(m_tile);
     setViewMode(QListView::IconMode);
@@ -452,7 +479,9 @@ RejectSuggestionList::RejectSuggestionList(Actions actions, QWidget* parent)
     clear.setColor(QPalette::Base, Palette::clear());
     setPalette(clear);
     connect(m_pictures, &TilePictures::arrived, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &RejectSuggestionList::noteTilesBefore);
     connect(m_model, &QAbstractItemModel::modelReset, this, &RejectSuggestionList::layOut);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &RejectSuggestionList::rearrange);
     // The tiles' accessible elements are made anew after every change.
     m_forgetElements = connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (!QAccessible::isActive())
@@ -462,6 +491,26 @@ RejectSuggestionList::RejectSuggestionList(Actions actions, QWidget* parent)
     });
     connect(&m_bar, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_barOpacity = value.toDouble();
+        viewport()->update();
+    });
+    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_pressScale = value.toDouble();
+        viewport()->update();
+    });
+    connect(&m_press, &QVariantAnimation::finished, this, [this] {
+        if (m_pressScale == 1.0) {
+            m_pressShown = RejectTile::Button::none;
+            m_pressShownIndex = QPersistentModelIndex();
+        }
+    });
+    connect(&m_rearrange, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_rearranged = value.toDouble();
+        viewport()->update();
+    });
+    connect(&m_rearrange, &QVariantAnimation::finished, this, [this] {
+        m_rearranged = 1;
+        m_motions.clear();
+        m_leaving.clear();
         viewport()->update();
     });
     layOut();
@@ -485,6 +534,141 @@ QModelIndex RejectSuggestionList::focusedTile() const
 bool RejectSuggestionList::showsActions(const QModelIndex& index) const
 {
     return index.isValid() && (index == m_hovered || index == focusedTile());
+}
+
+bool RejectSuggestionList::isRearranging() const
+{
+    return m_rearrange.state() == QAbstractAnimation::Running;
+}
+
+RejectTile::Look RejectSuggestionList::lookOf(const TileMotion& motion) const
+{
+    const double t = m_rearranged;
+    const double appear = std::clamp(motion.appearFrom + (1 - motion.appearFrom) * t, 0.0, 1.0);
+    RejectTile::Look look;
+    look.offset = motion.offset * (1 - t);
+    look.opacity = appear;
+    look.scale = m_reducedRearrange ? 1.0 : enteringScale + (1 - enteringScale) * appear;
+    return look;
+}
+
+double RejectSuggestionList::leavingAppear(const Leaving& leaving) const
+{
+    return std::clamp(leaving.appearFrom * (1 - m_rearranged), 0.0, 1.0);
+}
+
+RejectTile::Look RejectSuggestionList::look(int row) const
+{
+    const auto found = m_motions.constFind(pathAt(row));
+    if (found == m_motions.cend())
+        return {};
+    return lookOf(*found);
+}
+
+QStringList RejectSuggestionList::leavingPaths() const
+{
+    QStringList paths = m_leaving.keys();
+    paths.sort();
+    return paths;
+}
+
+RejectTile::Look RejectSuggestionList::leavingLook(const QString& path) const
+{
+    const auto found = m_leaving.constFind(path);
+    if (found == m_leaving.cend())
+        return {{}, enteringScale, 0};
+    const double appear = leavingAppear(*found);
+    return {{}, m_reducedRearrange ? 1.0 : enteringScale + (1 - enteringScale) * appear, appear};
+}
+
+void RejectSuggestionList::noteTilesBefore()
+{
+    // Where each tile is drawn now, mid-motion included.
+    m_before.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const RejectTile::Look now = look(row);
+        const QModelIndex index = m_model->index(row);
+        m_before.insert(pathAt(row), Leaving{QRectF(visualRect(index)).translated(now.offset), now.opacity,
+                                             RejectTile::Face{index.data(RejectTile::urlRole).toString(),
+                                                              index.data(RejectTile::labelRole).toString(),
+                                                              index.data(Qt::DisplayRole).toString()}});
+    }
+}
+
+void RejectSuggestionList::rearrange()
+{
+    const QHash<QString, Leaving> before = std::exchange(m_before, {});
+    // Nothing to see while the grid is off screen: the tiles stand still.
+    if (!isVisible()) {
+        m_rearrange.stop();
+        m_rearranged = 1;
+        m_motions.clear();
+        m_leaving.clear();
+        return;
+    }
+    const bool reduced = ReduceMotion::isOn();
+    QHash<QString, TileMotion> motions;
+    QHash<QString, Leaving> leaving;
+    // Tiles still fading out go on from where they are.
+    for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it) {
+        Leaving still = *it;
+        still.appearFrom = leavingAppear(*it);
+        if (still.appearFrom > 0)
+            leaving.insert(it.key(), still);
+    }
+    QSet<QString> staying;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString path = pathAt(row);
+        staying.insert(path);
+        const QRectF cell = visualRect(m_model->index(row));
+        TileMotion motion;
+        if (const auto stood = before.constFind(path); stood != before.cend()) {
+            motion.offset = stood->cell.topLeft() - cell.topLeft();
+            motion.appearFrom = stood->appearFrom;
+        } else if (const auto back = leaving.constFind(path); back != leaving.cend()) {
+            // Called back while it faded out: it comes back from there.
+            motion.offset = back->cell.topLeft() - cell.topLeft();
+            motion.appearFrom = back->appearFrom;
+            leaving.erase(back);
+        } else {
+            motion.appearFrom = 0;
+        }
+        if (reduced)
+            motion.offset = {};
+        if (!motion.offset.isNull() || motion.appearFrom < 1)
+            motions.insert(path, motion);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!staying.contains(it.key()) && it->appearFrom > 0)
+            leaving.insert(it.key(), *it);
+    }
+    m_motions = std::move(motions);
+    m_leaving = std::move(leaving);
+    m_reducedRearrange = reduced;
+    m_rearranged = 0;
+    if (m_motions.isEmpty() && m_leaving.isEmpty()) {
+        m_rearrange.stop();
+        m_rearranged = 1;
+        return;
+    }
+    Motion::run(m_rearrange, Motion::pick(Motion::gentle), 0.0, 1.0);
+    viewport()->update();
+}
+
+void RejectSuggestionList::pressTo(double scale)
+{
+    Motion::run(m_press, Motion::pick(Motion::quick), m_pressScale, scale);
+}
+
+void RejectSuggestionList::paintEvent(QPaintEvent* event)
+{
+    // The tiles that left lie beneath the ones moving into their place.
+    if (!m_leaving.isEmpty()) {
+        QPainter painter(viewport());
+        for (auto it = m_leaving.cbegin(); it != m_leaving.cend(); ++it)
+            m_tile->paintFace(painter, it->cell, it->face, leavingLook(it.key()));
+    }
+    QListView::paintEvent(event);
 }
 
 RejectTile::Parts RejectSuggestionList::tileParts(int row) const
@@ -565,6 +749,11 @@ void RejectSuggestionList::mousePressEvent(QMouseEvent* event)
         m_pressed = RejectTile::buttonAt(tileParts(index.row()), event->position());
         if (m_pressed != RejectTile::Button::none) {
             m_pressedIndex = index;
+            if (m_pressShownIndex != m_pressedIndex || m_pressShown != m_pressed)
+                m_pressScale = 1;
+            m_pressShownIndex = index;
+            m_pressShown = m_pressed;
+            pressTo(TileActionStyle::pressedScale);
             viewport()->update();
         }
     }
@@ -578,6 +767,7 @@ void RejectSuggestionList::mouseReleaseEvent(QMouseEvent* event)
     QListView::mouseReleaseEvent(event);
     if (pressed == RejectTile::Button::none || !pressedIndex.isValid())
         return;
+    pressTo(1.0);
     viewport()->update();
     // Released over the button it went down on: the decision.
     if (RejectTile::buttonAt(tileParts(pressedIndex.row()), event->position()) != pressed)
@@ -744,6 +934,17 @@ RejectStackSection::RejectStackSection(AppModel* model, kelvast::Trip trip, QWid
     progressRow->addWidget(m_progress, 1);
     progressRow->addStretch(0);
     column->addWidget(m_progressRow);
+    // The progress fades in and out (0.2 s, ease in and out).
+    auto* fade = new QGraphicsOpacityEffect(m_progressRow);
+    fade->setOpacity(0);
+    m_progressRow->setGraphicsEffect(fade);
+    m_progressRow->hide();
+    connect(&m_progressFade, &QVariantAnimation::valueChanged, fade,
+            [fade](const QVariant& value) { fade->setOpacity(value.toDouble()); });
+    connect(&m_progressFade, &QVariantAnimation::finished, this, [this] {
+        if (!m_progressShown)
+            m_progressRow->hide();
+    });
 
     RejectSuggestionList::Actions actions;
     actions.reject = [this](const QString& path) { reject(path); };
@@ -800,10 +1001,36 @@ void RejectStackSection::refresh()
         m_rejectAll->setAccessibleName(m_rejectAll->text());
         m_rejectAll->updateGeometry();
     }
-    m_progressRow->setVisible(progress.has_value());
     if (progress)
         m_progress->setFraction(progressFraction(*progress));
     setVisible(!suggestions.isEmpty() || progress.has_value());
+    showProgress(progress.has_value());
+}
+
+double RejectStackSection::progressOpacity() const
+{
+    if (m_progressRow->isHidden())
+        return 0;
+    return static_cast<QGraphicsOpacityEffect*>(m_progressRow->graphicsEffect())->opacity();
+}
+
+void RejectStackSection::showProgress(bool shown)
+{
+    if (shown == m_progressShown)
+        return;
+    m_progressShown = shown;
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(m_progressRow->graphicsEffect());
+    // Off screen there is nothing to fade.
+    if (!isVisible()) {
+        m_progressFade.stop();
+        fade->setOpacity(shown ? 1 : 0);
+        m_progressRow->setVisible(shown);
+        return;
+    }
+    const double from = m_progressRow->isHidden() ? 0.0 : fade->opacity();
+    fade->setOpacity(from);
+    m_progressRow->show();
+    Motion::run(m_progressFade, Motion::reduced(), from, shown ? 1.0 : 0.0);
 }
 
 void RejectStackSection::startAnalysis()

@@ -21,6 +21,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -42,7 +43,7 @@ class SectionHeader;
 
 /// The look of the two tile actions: a capsule 26 high (and 26 wide when
 /// round) with its label in 12 semibold, dark when prominent, light
-/// otherwise; drawn at 0.96 while pressed.
+/// otherwise; shrinks to 0.96 while pressed (the list springs the scale).
 struct TileActionStyle {
     bool prominent = false;
     bool round = false;
@@ -56,9 +57,10 @@ struct TileActionStyle {
     QColor fill() const;
     /// The capsule's size for `text` (round: 26 × 26 whatever the text).
     QSizeF size(const QString& text) const;
-    /// Paints the capsule in `rect` with `text`, or with `symbol` (11 bold)
-    /// when it is not empty.
-    void paint(QPainter& painter, const QRectF& rect, const QString& text, const QString& symbol, bool pressed) const;
+    /// Paints the capsule in `rect` scaled by `scale` about its centre, with
+    /// `text`, or with `symbol` (11 bold) when it is not empty.
+    void paint(QPainter& painter, const QRectF& rect, const QString& text, const QString& symbol,
+               double scale = 1) const;
 };
 
 /// Paints one suggestion: the photo in a 3:2 box with rounded corners, the
@@ -78,6 +80,20 @@ public:
         QRectF caption;
     };
     enum class Button { none, reject, keep };
+    /// How a tile is drawn while the grid rearranges: moved by `offset`
+    /// from its cell, scaled about its centre and faded.
+    struct Look {
+        QPointF offset;
+        double scale = 1;
+        double opacity = 1;
+        bool operator==(const Look&) const = default;
+    };
+    /// What one tile shows: the photo's file, the reasons, the file name.
+    struct Face {
+        QString url;
+        QString label;
+        QString name;
+    };
 
     static constexpr double minimumWidth = 170;
     static constexpr double columnSpacing = 12;
@@ -104,15 +120,30 @@ public:
         std::function<bool(const QModelIndex&)> focused;
         /// How far the action bar of `index` has faded in (0 … 1).
         std::function<double(const QModelIndex&)> barOpacity;
+        /// The button drawn pressed (or springing back) and its scale.
         std::function<Button(const QModelIndex&)> pressed;
+        std::function<double(const QModelIndex&)> pressScale;
+        std::function<Look(const QModelIndex&)> look;
     };
     RejectTile(TilePictures* pictures, Host host, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// Paints a tile that is no longer in the list (one fading out) in `cell`.
+    void paintFace(QPainter& painter, const QRectF& cell, const Face& face, const Look& look) const;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setCellSize(QSize size) { m_cell = size; }
 
 private:
+    struct State {
+        bool hovered = false;
+        bool focused = false;
+        double bar = 0;
+        Button pressed = Button::none;
+        double pressScale = 1;
+    };
+    void paintTile(QPainter& painter, const QRectF& cell, const Face& face, const State& state,
+                   const Look& look) const;
+
     TilePictures* m_pictures;
     Host m_host;
     QSize m_cell{182, 160};
@@ -168,6 +199,22 @@ public:
     /// The path of row `row`, or an empty text.
     QString pathAt(int row) const;
 
+    /// The scale tiles enter from and leave to.
+    static constexpr double enteringScale = 0.96;
+    /// How row `row` is drawn now: after a change of the suggestions the
+    /// tiles that stayed spring from where they stood to their new cells,
+    /// new ones grow from 0.96 while fading in, and the ones that left
+    /// shrink to 0.96 while fading out (all with the standard spring).
+    /// Under reduce motion tiles only fade, and nothing moves.
+    RejectTile::Look look(int row) const;
+    /// The paths of the tiles that left and are still fading out.
+    QStringList leavingPaths() const;
+    /// The look of the leaving tile of `path` (opacity 0 when there is none).
+    RejectTile::Look leavingLook(const QString& path) const;
+    bool isRearranging() const;
+    /// The scale of the pressed tile action (1 at rest).
+    double pressScale() const { return m_pressScale; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -178,6 +225,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -188,6 +236,25 @@ private:
     void setHovered(const QModelIndex& index);
     /// Fades in the action bar of the tile that is now hovered or focused.
     void followActiveTile();
+    /// Notes where every tile stands before the suggestions change, and
+    /// starts the tiles' motion to where they stand after it.
+    void noteTilesBefore();
+    void rearrange();
+    void pressTo(double scale);
+
+    /// A tile in motion: its offset at the start and the opacity it started at.
+    struct TileMotion {
+        QPointF offset;
+        double appearFrom = 1;
+    };
+    /// A tile that left the list, drawn where it stood while it fades out.
+    struct Leaving {
+        QRectF cell;
+        double appearFrom = 1;
+        RejectTile::Face face;
+    };
+    RejectTile::Look lookOf(const TileMotion& motion) const;
+    double leavingAppear(const Leaving& leaving) const;
 
     Actions m_actions;
     /// Children of the list, so they outlive the view's own teardown.
@@ -203,6 +270,21 @@ private:
     QVariantAnimation m_bar;
     QPersistentModelIndex m_pressedIndex;
     RejectTile::Button m_pressed = RejectTile::Button::none;
+    /// The button drawn pressed: it stays so while its scale springs back.
+    QPersistentModelIndex m_pressShownIndex;
+    RejectTile::Button m_pressShown = RejectTile::Button::none;
+    double m_pressScale = 1;
+    QVariantAnimation m_press;
+
+    /// By path: where each tile stood (in the viewport), its opacity and
+    /// face, taken just before the suggestions change.
+    QHash<QString, Leaving> m_before;
+    QHash<QString, TileMotion> m_motions;
+    QHash<QString, Leaving> m_leaving;
+    /// How far the rearranging has come (0 → 1; the spring overshoots a little).
+    double m_rearranged = 1;
+    bool m_reducedRearrange = false;
+    QVariantAnimation m_rearrange;
 };
 
 class RejectStackSection : public QWidget {
@@ -232,6 +314,9 @@ public:
     SecondaryButton* rejectAllButton() const { return m_rejectAll; }
     ProgressTrack* progressTrack() const { return m_progress; }
     RejectSuggestionList* grid() const { return m_grid; }
+    /// The progress row's opacity: it fades in and out over 0.2 s (ease in
+    /// and out), and is hidden once faded out.
+    double progressOpacity() const;
     /// Starts the analysis of the adventure's photos, once in the section's
     /// life (the page calls it when it first shows the section).
     void startAnalysis();
@@ -247,6 +332,7 @@ public:
 
 private:
     void refresh();
+    void showProgress(bool shown);
 
     QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
@@ -256,6 +342,8 @@ private:
     SecondaryButton* m_rejectAll = nullptr;
     QWidget* m_progressRow = nullptr;
     ProgressTrack* m_progress = nullptr;
+    bool m_progressShown = false;
+    QVariantAnimation m_progressFade;
     RejectSuggestionList* m_grid = nullptr;
     bool m_analysed = false;
 };

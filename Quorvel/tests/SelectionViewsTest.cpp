@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -29,6 +30,8 @@
 #include <QUndoStack>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace quorvel::testing {
 
@@ -575,7 +578,8 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
     EXPECT_TRUE(section.rejectAllButton()->isHidden());
     // Once measured, the progress goes and the black photos are suggested.
     ASSERT_TRUE(waitFor([&] { return !model->rejects().progress(); }, 30000));
-    EXPECT_TRUE(section.progressTrack()->parentWidget()->isHidden());
+    // (after its fade)
+    EXPECT_TRUE(waitFor([&] { return section.progressTrack()->parentWidget()->isHidden(); }));
     EXPECT_TRUE(shownNames(section).contains(QStringLiteral("a.jpg"))) << shownNames(section).join(' ').toStdString();
     EXPECT_FALSE(shownNames(section).contains(QStringLiteral("b.jpg")));
     section.startAnalysis();
@@ -623,6 +627,157 @@ TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
     EXPECT_EQ(model->viewer()->items.size(), 2);
     EXPECT_EQ(model->viewer()->index, 1);
     EXPECT_EQ(model->viewer()->items.at(1).ratingKey(), folder + QStringLiteral("/b.jpg"));
+}
+
+TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGoScaledAndFaded)
+{
+    suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    RejectStackSection section(model.get(), trip);
+    section.resize(700, 600);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    RejectSuggestionList* grid = section.grid();
+    const QString b = folder + QStringLiteral("/b.jpg");
+    // Made off screen, the tiles stand still.
+    EXPECT_FALSE(grid->isRearranging());
+    EXPECT_EQ(grid->look(2), RejectTile::Look{});
+    const QPointF second = grid->visualRect(grid->model()->index(1, 0)).topLeft();
+    const QPointF third = grid->visualRect(grid->model()->index(2, 0)).topLeft();
+    ASSERT_NE(second, third);
+
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduce motion" : "motion");
+        ReduceMotion::setOn(reduced);
+        const double leaveScale = reduced ? 1.0 : RejectSuggestionList::enteringScale;
+
+        // b leaves: c starts from b's old neighbour place and moves into it
+        // (under reduce motion it is there at once); b is drawn where it
+        // stood, shrinking and fading out.
+        QElapsedTimer clock;
+        clock.start();
+        model->keep(b);
+        ASSERT_EQ(shownNames(section), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}));
+        EXPECT_TRUE(grid->isRearranging());
+        EXPECT_EQ(grid->leavingPaths(), QStringList{b});
+        EXPECT_EQ(grid->leavingLook(b), (RejectTile::Look{{}, 1, 1}));
+        EXPECT_EQ(grid->look(1).offset, reduced ? QPointF() : third - second);
+        EXPECT_EQ(grid->look(1).opacity, 1);
+        EXPECT_EQ(grid->look(1).scale, 1);
+        EXPECT_EQ(grid->look(0), RejectTile::Look{}) << "a stays where it is";
+        // Half way: scale and opacity go together, c has come part of the way.
+        ASSERT_TRUE(waitFor([&] {
+            const double opacity = grid->leavingLook(b).opacity;
+            return opacity > 0.2 && opacity < 0.8;
+        }));
+        const RejectTile::Look halfway = grid->leavingLook(b);
+        EXPECT_NEAR(halfway.scale, reduced ? 1.0 : 0.96 + 0.04 * halfway.opacity, 1e-9);
+        if (!reduced) {
+            EXPECT_GT(grid->look(1).offset.x(), 0);
+            EXPECT_LT(grid->look(1).offset.x(), (third - second).x());
+        }
+        saveGrab(&section, reduced ? QStringLiteral("reject-leaving-reduced") : QStringLiteral("reject-leaving"));
+        ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
+        // The standard spring, or the 0.2 s ease in and out in its place.
+        EXPECT_GE(clock.elapsed(), (reduced ? Motion::reduced().durationMs : Motion::gentle.durationMs()) - 5);
+        EXPECT_TRUE(grid->leavingPaths().isEmpty());
+        EXPECT_EQ(grid->leavingLook(b).opacity, 0);
+        EXPECT_EQ(grid->look(1), RejectTile::Look{});
+
+        // The undo brings b back: it grows in from 0.96 (fades in only under
+        // reduce motion) and c moves out of its way.
+        const QPointF cWas = grid->visualRect(grid->model()->index(1, 0)).topLeft();
+        undo.undo();
+        ASSERT_EQ(shownNames(section), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                    QStringLiteral("c.jpg")}));
+        const QPointF cIs = grid->visualRect(grid->model()->index(2, 0)).topLeft();
+        EXPECT_LT(cWas.x(), cIs.x());
+        EXPECT_EQ(grid->look(1), (RejectTile::Look{{}, leaveScale, 0}));
+        EXPECT_EQ(grid->look(2).offset, reduced ? QPointF() : cWas - cIs);
+        ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
+        EXPECT_EQ(grid->look(1), RejectTile::Look{});
+        EXPECT_EQ(grid->look(2), RejectTile::Look{});
+    }
+    ReduceMotion::setOn(false);
+
+    // Called back while it fades out, a tile turns round from where it is.
+    model->keep(b);
+    ASSERT_TRUE(waitFor([&] { return grid->leavingLook(b).opacity < 0.7; }));
+    const double left = grid->leavingLook(b).opacity;
+    undo.undo();
+    EXPECT_TRUE(grid->leavingPaths().isEmpty());
+    EXPECT_NEAR(grid->look(1).opacity, left, 0.15);
+    EXPECT_GT(grid->look(1).opacity, 0);
+    ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
+    EXPECT_EQ(grid->look(1), RejectTile::Look{});
+}
+
+TEST_F(RejectStackSectionTest, APressedTileActionSpringsTo096AndBack)
+{
+    suggest({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    RejectStackSection section(model.get(), trip);
+    section.resize(700, 600);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    RejectSuggestionList* grid = section.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    ASSERT_TRUE(waitFor([&] { return grid->hasFocus() && grid->showsActions(grid->focusedTile()); }));
+    const QPoint keep = grid->tileParts(0).keepButton.center().toPoint();
+    EXPECT_EQ(grid->pressScale(), 1);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, keep);
+    // It shrinks over time, not at once.
+    EXPECT_GT(grid->pressScale(), 0.99);
+    bool between = false;
+    ASSERT_TRUE(waitFor([&] {
+        between = between || (grid->pressScale() < 0.99 && grid->pressScale() > 0.97);
+        return grid->pressScale() == TileActionStyle::pressedScale;
+    }));
+    EXPECT_TRUE(between);
+    EXPECT_EQ(shownNames(section).size(), 2) << "nothing decided while held";
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, keep);
+    EXPECT_EQ(shownNames(section), QStringList{QStringLiteral("b.jpg")});
+    EXPECT_LT(grid->pressScale(), 0.97);
+    ASSERT_TRUE(waitFor([&] { return grid->pressScale() == 1; }));
+}
+
+TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
+{
+    const QString library = tempPath(QStringLiteral("Bibliothek"));
+    ASSERT_TRUE(QDir().mkpath(library + QLatin1Char('/') + folder));
+    for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}) {
+        QImage image(640, 427, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        ASSERT_TRUE(image.save(library + QLatin1Char('/') + folder + QLatin1Char('/') + name));
+    }
+    RejectStackSection section(model.get(), trip);
+    section.resize(700, 600);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    QWidget* row = section.progressTrack()->parentWidget();
+    EXPECT_TRUE(row->isHidden());
+    EXPECT_EQ(section.progressOpacity(), 0);
+    // What the row is like the moment the analysis ends (the section has
+    // taken the change by then).
+    QElapsedTimer clock;
+    std::optional<std::pair<bool, double>> atEnd;
+    QObject::connect(&model->rejects(), &RejectService::progressChanged, &section, [&] {
+        if (!model->rejects().progress() && !atEnd) {
+            clock.start();
+            atEnd = std::pair{row->isHidden(), section.progressOpacity()};
+        }
+    });
+    section.startAnalysis();
+    ASSERT_TRUE(model->rejects().progress());
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_LT(section.progressOpacity(), 0.5) << "it fades in";
+    ASSERT_TRUE(waitFor([&] { return atEnd.has_value(); }, 30000));
+    // The black photos are suggested, so the section stays and the progress
+    // fades out before it goes.
+    ASSERT_FALSE(section.shown().isEmpty());
+    EXPECT_FALSE(atEnd->first) << atEnd->second;
+    ASSERT_TRUE(waitFor([&] { return row->isHidden(); }));
+    EXPECT_GE(clock.elapsed(), Motion::reduced().durationMs - 5);
+    EXPECT_EQ(section.progressOpacity(), 0);
 }
 
 TEST_F(RejectStackSectionTest, ADoubleClickOpensTheViewerAndAClickOnAnActionDecides)

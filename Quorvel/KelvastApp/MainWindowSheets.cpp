@@ -37,6 +37,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -208,6 +209,10 @@ void MainWindowSheets::setOnboardingPresented(AppModel& model, bool presented)
 
 void MainWindowSheets::update()
 {
+    if (m_opening) {
+        m_updateAfterOpening = true;
+        return;
+    }
     ++m_updates;
     const bool wantsOnboarding = m_model && onboardingPresented(*m_model);
     // Kept as a flag and an initialised value: an optional enum read after
@@ -265,7 +270,9 @@ void MainWindowSheets::update()
 
 void MainWindowSheets::openTrigger(const Trigger& trigger)
 {
+    m_opening = true;
     QDialog* dialog = trigger.build(m_window);
+    m_opening = false;
     dialog->setObjectName(trigger.name);
     dialog->setWindowModality(Qt::WindowModal);
     // The light scheme; sheets take the accent as their tint.
@@ -282,6 +289,10 @@ void MainWindowSheets::openTrigger(const Trigger& trigger)
     connect(dialog, &QDialog::finished, this, [this, dialog] { triggerClosed(dialog); });
     AppLook::attachSheet(dialog, m_window);
     dialog->open();
+    // What changed while the dialog was made is looked at now that it is the
+    // one shown.
+    if (std::exchange(m_updateAfterOpening, false))
+        update();
 }
 
 void MainWindowSheets::triggerClosed(QDialog* dialog)

@@ -106,6 +106,10 @@ private:
     QPointer<QDialog> m_current;
     QString m_currentName;
     QString m_currentIdentity;
+    /// A dialog is being built: a dialog that changes the model while it is
+    /// made (taking a pending value) must not open a second one.
+    bool m_opening = false;
+    bool m_updateAfterOpening = false;
 };
 
 } // namespace quorvel

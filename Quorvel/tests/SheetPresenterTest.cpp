@@ -7,6 +7,7 @@
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "KelvastCloud/TeamInvitation.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -124,6 +125,31 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
         EXPECT_FALSE(trigger.isSet()) << trigger.name;
         EXPECT_EQ(shown(), QString()) << trigger.name;
     }
+}
+
+TEST_F(SheetPresenterTest, ADialogThatTakesItsPendingValueWhileItIsMadeOpensOnce)
+{
+    // The connect sheet takes the invitation from the team service as it is
+    // made; that change must not open a second sheet behind the first.
+    model->team().setPendingInvitation(
+        kelvast::TeamInvitation{std::nullopt, QStringLiteral("Team/Sommer"), QStringLiteral("Sommer")});
+    model->team().setConnecting(true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown(), QStringLiteral("ConnectProjectSheet"));
+    EXPECT_FALSE(model->team().pendingInvitation().has_value());
+    const auto open = [this] {
+        int visible = 0;
+        for (QDialog* dialog : window->findChildren<QDialog*>(QStringLiteral("ConnectProjectSheet")))
+            visible += dialog->isVisible();
+        return visible;
+    };
+    EXPECT_EQ(open(), 1);
+    sheets().current()->reject();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->team().isConnecting());
+    EXPECT_EQ(shown(), QString());
+    EXPECT_EQ(open(), 0);
 }
 
 TEST_F(SheetPresenterTest, OneDialogAtATimeTheOthersWaitInOrder)

@@ -298,32 +298,17 @@ FeedGrid::FeedGrid(AppModel* model, QList<FeedPreview::Tile> tiles, Platform pla
 
 QSizeF FeedGrid::tileSize() const
 {
-    const double width = std::max(minimumColumn, (this->width() - (m_columns - 1) * gap) / m_columns);
-    return {width, width / m_ratio};
+    return geometry().tileSize(width());
 }
 
 QRect FeedGrid::tileRect(int index) const
 {
-    const QSizeF size = tileSize();
-    const int row = index / m_columns;
-    const int column = index % m_columns;
-    // Edges rounded one by one, so that every gap stays whole even when the
-    // tiles are a fraction of a pixel wide.
-    const double left = column * (size.width() + gap);
-    const double top = row * (size.height() + gap);
-    const int x = qRound(left);
-    const int y = qRound(top);
-    return QRect(x, y, qRound(left + size.width()) - x, qRound(top + size.height()) - y);
+    return geometry().tileRect(index, width());
 }
 
 int FeedGrid::heightForWidth(int width) const
 {
-    const int rows = int((m_tiles.size() + m_columns - 1) / m_columns);
-    if (rows == 0)
-        return 0;
-    width = std::min(width, maximumWidth());
-    const double tile = std::max(minimumColumn, (width - (m_columns - 1) * gap) / m_columns) / m_ratio;
-    return int(std::ceil(rows * tile + (rows - 1) * gap));
+    return geometry().height(m_tiles.size(), std::min(width, maximumWidth()));
 }
 
 QSize FeedGrid::sizeHint() const
@@ -342,13 +327,7 @@ FeedTileView* FeedGrid::tileView(const QUuid& id) const
 void FeedGrid::setViewport(const QRect& area)
 {
     m_viewport = area;
-    if (m_tiles.isEmpty() || area.isEmpty() || width() <= 0)
-        return;
-    const double rowHeight = tileSize().height() + gap;
-    const int firstRow = std::max(0, int(std::floor(area.top() / rowHeight)));
-    const int lastRow = int(std::floor(area.bottom() / rowHeight));
-    const int first = firstRow * m_columns;
-    const int last = std::min(int(m_tiles.size()) - 1, (lastRow + 1) * m_columns - 1);
+    const auto [first, last] = geometry().rowsMeeting(area, width(), m_tiles.size());
     for (int index = first; index <= last; ++index)
         make(index);
 }

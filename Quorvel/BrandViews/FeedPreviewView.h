@@ -11,6 +11,7 @@
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Components/AspectRatio.h"
+#include "Quorvel/Components/TileGrid.h"
 #include "tasks/Brand.h"
 #include "tasks/Briefing.h"
 #include "tasks/FeedPreview.h"
@@ -174,6 +175,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TileGrid geometry() const { return {m_columns, m_ratio, gap, minimumColumn}; }
     void make(int index);
     QPointer<AppModel> m_model;
     QList<kelvast::tasks::FeedPreview::Tile> m_tiles;

@@ -213,28 +213,17 @@ PostGrid::PostGrid(QList<FeedPreview::Tile> tiles, double ratio, MakeTile make, 
 
 QSizeF PostGrid::tileSize() const
 {
-    const double column = std::max(minimumColumn, (width() - (columns - 1) * gap) / columns);
-    return {column, column / m_ratio};
+    return geometry().tileSize(width());
 }
 
 QRect PostGrid::tileRect(int index) const
 {
-    const QSizeF size = tileSize();
-    const double left = (index % columns) * (size.width() + gap);
-    const double top = (index / columns) * (size.height() + gap);
-    // Edges rounded one by one, so every gap stays whole.
-    const int x = qRound(left);
-    const int y = qRound(top);
-    return {x, y, qRound(left + size.width()) - x, qRound(top + size.height()) - y};
+    return geometry().tileRect(index, width());
 }
 
 int PostGrid::heightForWidth(int width) const
 {
-    const int rows = int((m_tiles.size() + columns - 1) / columns);
-    if (rows == 0)
-        return 0;
-    const double tile = std::max(minimumColumn, (width - (columns - 1) * gap) / columns) / m_ratio;
-    return int(std::ceil(rows * tile + (rows - 1) * gap));
+    return geometry().height(m_tiles.size(), width);
 }
 
 QSize PostGrid::sizeHint() const
@@ -253,13 +242,7 @@ PostGridTile* PostGrid::tileView(const QUuid& id) const
 void PostGrid::setViewport(const QRect& area)
 {
     m_viewport = area;
-    if (m_tiles.isEmpty() || area.isEmpty() || width() <= 0)
-        return;
-    const double rowHeight = tileSize().height() + gap;
-    const int firstRow = std::max(0, int(std::floor(area.top() / rowHeight)));
-    const int lastRow = int(std::floor(area.bottom() / rowHeight));
-    const int first = firstRow * columns;
-    const int last = std::min(int(m_tiles.size()) - 1, (lastRow + 1) * columns - 1);
+    const auto [first, last] = geometry().rowsMeeting(area, width(), m_tiles.size());
     const qsizetype before = m_made.size();
     for (int index = first; index <= last; ++index)
         if (tileRect(index).intersects(area))

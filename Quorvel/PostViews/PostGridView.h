@@ -9,6 +9,7 @@
 // the tile comes into the visible part of the enclosing scroll area.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
 #include "tasks/Brand.h"
@@ -139,6 +140,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TileGrid geometry() const { return {columns, m_ratio, gap, minimumColumn}; }
     void orderFocus();
     QList<kelvast::tasks::FeedPreview::Tile> m_tiles;
     double m_ratio;

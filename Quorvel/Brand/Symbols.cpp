@@ -127,6 +127,26 @@ const QHash<QString, QString>& table()
                         "2.7-5.5 6-5.5s6 2.2 6 5.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
                         "<path d='M15.5 5.2a3.2 3.2 0 0 1 0 5.8M17.5 14.3c2.1.7 3.5 2.6 3.5 5.2' fill='none' stroke='C' "
                         "stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("person.2.badge.plus"),
+         QStringLiteral("<circle cx='8' cy='8' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 19c0-3 "
+                        "2.4-5 5.5-5 1.3 0 2.5.4 3.4 1' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+                        "<path d='M14 5.2a3 3 0 0 1 0 5.6' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><path d='M17.5 13.5v8M13.5 17.5h8' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("envelope.open"),
+         QStringLiteral("<path d='M3.5 10v9.5h17V10L12 4.5z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M3.5 10l8.5 5.5 8.5-5.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("person.crop.circle.badge.plus"),
+         QStringLiteral("<circle cx='10.5' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='10.5' "
+                        "cy='9.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.2 18.2c1.2-2 3-3 5.3-3s4.1 "
+                        "1 5.3 3' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M19.5 2.5v6M16.5 "
+                        "5.5h6' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("slider.horizontal.3"),
+         QStringLiteral("<path d='M3.5 6h17M3.5 12h17M3.5 18h17' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><circle cx='15' cy='6' r='2.2' fill='C' stroke='C' stroke-width='1.8'/>"
+                        "<circle cx='8' cy='12' r='2.2' fill='C' stroke='C' stroke-width='1.8'/><circle cx='13' cy='18' "
+                        "r='2.2' fill='C' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("wrench.and.screwdriver"),
          QStringLiteral("<path d='M14.5 4.2a4.2 4.2 0 0 0-4.8 5.6L4.2 15.3a1.9 1.9 0 0 0 2.7 2.7l5.5-5.5a4.2 4.2 0 0 0 "
                         "5.6-4.8l-2.4 2.4-2.4-.6-.6-2.4z' fill='none' stroke='C' stroke-width='1.7' "

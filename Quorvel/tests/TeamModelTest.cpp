@@ -181,10 +181,15 @@ TEST_F(TeamModelTest, PollingAnnouncesANewlyAssignedPostAndHandsADuePostToEditsO
         team.startPolling();
         ASSERT_TRUE(waitFor([&] { return notices.notices.size() >= 2; }, 15000)) << notices.notices.join(u'\n').toStdString();
         waitFor([] { return false; }, 200);
-        EXPECT_EQ(notices.notices,
-                  (QStringList{QStringLiteral("Neu für dich in Alpen | „Gipfel“ wartet auf dich."),
-                               QStringLiteral("„See“ ist dran | Dateien und Text liegen in Edits. Nach dem Posten in "
-                                              "Quorvel bestätigen.")}));
+        // The new post and the hand-off are told by two answers of the
+        // drive, which may come in either order.
+        QStringList told = notices.notices;
+        told.sort();
+        QStringList expected{QStringLiteral("Neu für dich in Alpen | „Gipfel“ wartet auf dich."),
+                             QStringLiteral("„See“ ist dran | Dateien und Text liegen in Edits. Nach dem Posten in "
+                                            "Quorvel bestätigen.")};
+        expected.sort();
+        EXPECT_EQ(told, expected);
         ASSERT_EQ(handedToEdits.size(), 1);
         EXPECT_EQ(handedToEdits.constFirst().constFirst(), QStringLiteral("See"));
         ASSERT_EQ(handedToEdits.constFirst().size(), 2);

@@ -531,7 +531,6 @@ void TeamPostSheet::load()
         m_captionEdit->setPlainText(current->caption);
     }
     m_captionSave->cancel();
-    m_loaded = true;
     refresh();
 }
 
@@ -693,7 +692,6 @@ void TeamPostSheet::refresh()
     m_confirm->setText(current->handover ? QStringLiteral("Veröffentlichen bestätigen")
                                          : QStringLiteral("Als veröffentlicht markieren"));
     m_confirm->setEnabled(!m_busy);
-    m_confirm->updateGeometry();
     if (current->handover) {
         m_handoverNote->setText(QStringLiteral("Am ") + GermanDate::dateTime(current->handover->at)
                                 + QStringLiteral(" an ") + current->handover->channel

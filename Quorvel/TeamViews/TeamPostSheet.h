@@ -162,7 +162,6 @@ private:
     bool m_tiktok = false;
     bool m_uploading = false;
     bool m_busy = false;
-    bool m_loaded = false;
     int m_scheduleHour = 19;
     /// The caption the stored post had when the current typing began.
     QString m_captionBase;

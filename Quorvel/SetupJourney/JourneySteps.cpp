@@ -97,6 +97,23 @@ BigTextField* brandField(const QString& label, const QString& prompt, const QStr
     return field;
 }
 
+/// Drops a step's previous content from its column and makes `content` a
+/// fresh, empty widget of `host` with a column of `spacing`; the caller
+/// places it. Answers the new column.
+QVBoxLayout* freshContent(QWidget* host, QWidget*& content, int spacing)
+{
+    if (content) {
+        host->layout()->removeWidget(content);
+        content->hide();
+        content->deleteLater();
+    }
+    content = new QWidget(host);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 } // namespace detail_JourneySteps
 
 using namespace detail_JourneySteps;
@@ -137,18 +154,10 @@ void JourneyAccountStep::follow()
 void JourneyAccountStep::rebuild()
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (m_content) {
-        layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
+    QVBoxLayout* content = detail_JourneySteps::freshContent(this, m_content, 22);
     m_emailField = nullptr;
     m_boxes = nullptr;
     m_resend = nullptr;
-    auto* content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(22);
     if (!m_account)
         return;
     const bool busy = m_account->isBusy();
@@ -428,12 +437,7 @@ StatusPill* JourneyBrandStep::pill() const
 void JourneyBrandStep::rebuild()
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (m_content) {
-        layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
+    QVBoxLayout* content = detail_JourneySteps::freshContent(this, m_content, 20);
     m_nameField = nullptr;
     m_handleField = nullptr;
     m_handleLabel = nullptr;
@@ -444,9 +448,6 @@ void JourneyBrandStep::rebuild()
     m_mismatch = nullptr;
     m_failure = nullptr;
     m_hint = nullptr;
-    auto* content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(20);
     layout->addWidget(m_content);
 
     const std::optional<QString> brandHandle =

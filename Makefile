@@ -16,8 +16,15 @@ RELEASE_BUILD ?= build-release
 # ccache keeps hitting with the precompiled headers (cmake/pch/) only when it
 # may ignore the PCH's macros and the headers' times; the settings ride on the
 # launcher so that every configured tree has them, whatever ccache.conf says.
-CCACHE_LAUNCHER = env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache
-CMAKE_COMMON   = -G Ninja "-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER)" "-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE_LAUNCHER)"
+# With the tree's root as base folder, and the compiler told to write paths
+# relative to it (-ffile-prefix-map, CMakeLists.txt), a clone of the same
+# commit in another folder (CI's) hits the cache this tree filled.
+# scripts/job-memory notes each job's peak memory in <tree>/.job-memory for
+# scripts/compile-cpu.py.
+CCACHE_LAUNCHER = env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=1;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache
+CMAKE_COMMON   = -G Ninja
+launcher       = "-DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/scripts/job-memory;$(abspath $(1))/.job-memory;$(CCACHE_LAUNCHER)" \
+                 "-DCMAKE_C_COMPILER_LAUNCHER=$(CURDIR)/scripts/job-memory;$(abspath $(1))/.job-memory;$(CCACHE_LAUNCHER)"
 
 .PHONY: deps build test release run run-widgets bench fuzz clean
 
@@ -27,7 +34,7 @@ deps:
 	@scripts/fetch-mcp-peers.sh
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) $(call launcher,$(BUILD)) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,7 +44,7 @@ test: build
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
 $(RELEASE_BUILD)/build.ninja: | deps
-	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_COMMON) $(call launcher,$(RELEASE_BUILD)) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
 
 # The optimised tree whole: the application and every benchmark.
 release: deps $(RELEASE_BUILD)/build.ninja

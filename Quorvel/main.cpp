@@ -89,6 +89,11 @@ int main(int argc, char** argv)
     QApplication::setFont(quorvel::Font::text(13));
 
     quorvel::KelvastApp application;
+    // A termination signal from here on ends the program cleanly, even one
+    // that comes while the window is being built (it waits in a pipe for the
+    // event loop): nothing a later start or a script can see of this
+    // instance, its socket above all, exists before.
+    application.quitOnSignals();
     // Listening before the model is built: an intent call that started this
     // instance is taken at once and answered once the model is there.
     if (socket && holdsLock)
@@ -104,7 +109,6 @@ int main(int argc, char** argv)
     // The start check of CI (docs/building.md): show the window, then quit.
     if (qEnvironmentVariableIsSet("QUORVEL_QUIT_AFTER_START"))
         application.quitOnceShown(10000, qEnvironmentVariable("QUORVEL_QUIT_AFTER_START") == QLatin1String("library"));
-    application.quitOnSignals();
     const int result = app.exec();
     // However it was quit, the running copies stop now.
     return quorvel::KelvastApp::leave(result, 1200);

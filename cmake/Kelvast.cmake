@@ -119,8 +119,10 @@ function(kelvast_module target)
     add_executable(${test_target} ${test_sources})
     target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS}
       KelvastTestMain GTest::gmock Qt6::Test)
+    # Relative to the source tree's root (testsupport/TestPaths.h).
+    file(RELATIVE_PATH module_folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${test_target} PRIVATE
-      KELVAST_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      KELVAST_TEST_DATA="${module_folder}/tests/data")
     list(LENGTH test_sources count)
     kelvast_unity(${test_target} ${count})
     kelvast_warnings(${test_target})

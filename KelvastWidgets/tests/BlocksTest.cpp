@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
@@ -108,7 +109,7 @@ TEST(GlanceTextTest, DisplayWeightsStepDownAndTextsShrinkBeforeTheyTruncate)
     }
 
     // The static files beside the program: each weight is its own file.
-    if (QDir(QStringLiteral(KELVAST_WIDGETS_FONTS)).entryList({QStringLiteral("HankenGrotesk*.ttf")}).size() == 9) {
+    if (QDir(kelvast::testing::buildPath(KELVAST_WIDGETS_FONTS)).entryList({QStringLiteral("HankenGrotesk*.ttf")}).size() == 9) {
         const QFont semibold = GlanceText::font(textStyle(15, QFont::Black, true));
         EXPECT_EQ(QFontInfo(semibold).family(), GlanceText::family());
         EXPECT_EQ(QFontInfo(semibold).styleName(), QStringLiteral("SemiBold"));

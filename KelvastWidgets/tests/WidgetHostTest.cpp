@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
@@ -171,7 +172,7 @@ TEST(WidgetInstance, ASecondStartOpensTheGalleryOfTheFirstAndExits)
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KELVAST_WIDGETS_PROGRAM), arguments);
+        process.start(kelvast::testing::buildPath(KELVAST_WIDGETS_PROGRAM), arguments);
         EXPECT_TRUE(process.waitForStarted());
         // The event loop answers the second start while it waits.
         EXPECT_TRUE(testing::waitFor([&] { return process.state() == QProcess::NotRunning; }, 20'000));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast::widgetstest {
 
@@ -21,7 +22,7 @@ inline Calendar berlin()
 {
     static const Calendar calendar = [] {
         // The fonts are registered once, before the first view is drawn.
-        GlanceText::registerFonts(QStringLiteral(KELVAST_WIDGETS_FONTS));
+        GlanceText::registerFonts(kelvast::testing::buildPath(KELVAST_WIDGETS_FONTS));
         return *Calendar::create(QStringLiteral("Europe/Berlin"));
     }();
     return calendar;
@@ -36,7 +37,7 @@ inline QDateTime now()
 /// Saves a picture under the build folder for a person to look at.
 inline void savePicture(const QImage& image, const QString& name)
 {
-    const QString folder = QStringLiteral(KELVAST_WIDGETS_TEST_OUTPUT);
+    const QString folder = kelvast::testing::buildPath(KELVAST_WIDGETS_TEST_OUTPUT);
     QDir().mkpath(folder);
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -33,6 +33,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -99,8 +100,8 @@ QAction* action(const QMenu* menu, const QString& title)
 
 void saveGrab(QWidget& widget, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-    widget.grab().save(QStringLiteral(QUORVEL_TEST_OUTPUT "/") + name);
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+    widget.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/") + name);
 }
 
 } // namespace detail_adventurepagetest

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -625,7 +626,7 @@ TEST_F(AssignmentBoardViewTest, TheDraggedCardIsItsIdInUpperCaseOverAPictureAtTh
         const int foot = int((logical.height() - 14 - 10 - 3 - 6) * ratio);
         EXPECT_TRUE(nearColour(image.pixelColor(image.width() / 2, foot), Palette::paper(), 12));
         if (ratio == 1.0)
-            image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/assignment-board-drag-card.png"));
+            image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/assignment-board-drag-card.png"));
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel {
 
@@ -25,7 +26,7 @@ using CaptureInfoRows = QList<CaptureInfo::Row>;
 
 QString captureInfoTestData(const char* name)
 {
-    return QStringLiteral(QUORVEL_SOURCE_DIR "/files/tests/data/") + QLatin1String(name);
+    return kelvast::testing::sourcePath("files/tests/data/") + QLatin1String(name);
 }
 
 /// A small JPEG with the EXIF the writer puts in.

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -573,13 +574,13 @@ TEST_F(CardReportSaveTest, SavedBytesAreTheReportTextExactly)
     EXPECT_EQ(bytes, sheet.view->report().text(berlinZone()).toUtf8());
     // What was written lies beside the pictures under the build folder, to
     // compare with the expected file by eye when they differ.
-    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-    QFile copy(QStringLiteral(QUORVEL_TEST_OUTPUT "/card-report.txt"));
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+    QFile copy(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/card-report.txt"));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(bytes);
     copy.close();
     EXPECT_EQ(bytes.toStdString(),
-              fileBytes(QStringLiteral(QUORVEL_SOURCE_DIR "/Quorvel/tests/data/card-report.txt")).toStdString());
+              fileBytes(kelvast::testing::sourcePath("Quorvel/tests/data/card-report.txt")).toStdString());
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_EQ(sheet.view->saved(), QStringLiteral("Bericht.txt"));

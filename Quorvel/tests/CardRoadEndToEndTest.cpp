@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -135,7 +136,7 @@ protected:
             image.fill(colour);
             ASSERT_TRUE(image.save(folder + QLatin1String(name), "JPG"));
         }
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_SOURCE_DIR "/files/tests/data/day-only.mov"),
+        ASSERT_TRUE(QFile::copy(kelvast::testing::sourcePath("files/tests/data/day-only.mov"),
                                 folder + QStringLiteral("MVI_0003.MOV")));
         cardroadtest::writeFile(folder + QStringLiteral("IMG_0001.XMP"),
                                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "

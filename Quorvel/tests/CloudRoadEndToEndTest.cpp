@@ -35,6 +35,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -84,7 +85,7 @@ protected:
                 kelvast::platform::WebAuthSession::route(link);
                 helper->deleteLater();
             });
-            helper->start(QStringLiteral(QUORVEL_SOURCE_DIR "/tools/fake-onedrive/open-signin"), {url});
+            helper->start(kelvast::testing::sourcePath("tools/fake-onedrive/open-signin"), {url});
             return true;
         });
     }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -134,7 +135,7 @@ TEST(TourIllustrationTest, UnderReduceMotionEveryDrawingShowsItsLastStepAtOnceAn
         QTest::qWait(100);
         EXPECT_EQ(drawing.step(), 3);
         EXPECT_EQ(tourPicture(drawing), first) << tourKindName(kind).toStdString();
-        first.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/TourIllustration-") + tourKindName(kind)
+        first.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/TourIllustration-") + tourKindName(kind)
                    + QStringLiteral("-3.png"));
         if (kind == TourPage::Kind::assignments) {
             EXPECT_EQ(drawing.cardCount(), 4);
@@ -158,7 +159,7 @@ TEST(TourIllustrationTest, StepsFollowAtTheirIntervalsThenNothingChanges)
             arrivals << clock.elapsed();
         });
         const QImage before = tourPicture(drawing);
-        before.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/TourIllustration-") + tourKindName(kind)
+        before.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/TourIllustration-") + tourKindName(kind)
                     + QStringLiteral("-0.png"));
         clock.start();
         drawing.show();
@@ -205,7 +206,7 @@ TEST(TourIllustrationTest, TheFinalPicturesShowWhatThePageIsAbout)
                 << tourKindName(kind).toStdString() << " stopped at step " << drawing->step();
         }
         const QImage picture = tourPicture(*drawing);
-        picture.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/TourIllustration-final-") + tourKindName(kind)
+        picture.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/TourIllustration-final-") + tourKindName(kind)
                      + (last ? QStringLiteral("-end.png") : QStringLiteral("-start.png")));
         return picture;
     };

@@ -29,6 +29,7 @@
 #include <QUndoStack>
 
 #include <memory>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -127,8 +128,8 @@ protected:
     }
     void save(QWidget& widget, const QString& name)
     {
-        QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-        EXPECT_TRUE(widget.grab().save(QStringLiteral(QUORVEL_TEST_OUTPUT "/") + name));
+        QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+        EXPECT_TRUE(widget.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/") + name));
     }
 
     std::unique_ptr<FeedServices> services;

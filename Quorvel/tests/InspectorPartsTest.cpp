@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -271,7 +272,7 @@ TEST_F(InspectorPartsTest, CropFramesOutlineEachCropInsideItsEdge)
         QPainter painter(&picture);
         CropFrames::paint(painter, proposal, picture.size());
     }
-    picture.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/inspector-crop-frames.png"));
+    picture.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/inspector-crop-frames.png"));
     EXPECT_GT(picture.pixelColor(0, 50).lightness(), 150) << "the outer line touches the left edge from inside";
     EXPECT_GT(picture.pixelColor(20, 45).lightness(), 150);
     EXPECT_TRUE(nearColour(picture.pixelColor(60, 45), Palette::ink(), 4)) << "the inside stays clear";

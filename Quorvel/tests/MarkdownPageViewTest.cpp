@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -162,9 +163,9 @@ TEST(MarkdownBlocksViewTest, APageOfEveryBlockKindIsDrawn)
     view.resize(420, view.heightForWidth(420) > 0 ? view.heightForWidth(420) : 360);
     view.show();
     QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
     const QImage image = view.grab().toImage();
-    EXPECT_TRUE(image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/MarkdownBlocksView.png")));
+    EXPECT_TRUE(image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/MarkdownBlocksView.png")));
     EXPECT_EQ(view.blockWidgets().size(), 9);
 }
 

@@ -36,6 +36,7 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -182,8 +183,8 @@ TEST(MediaTileTest, TheGrabShowsDimmingBadgesDotAndRing)
         view.setImage(picture);
         view.resize(240, 160);
         const QImage image = view.grab().toImage();
-        QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-        image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/media-tile-") + name + QStringLiteral(".png"));
+        QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+        image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/media-tile-") + name + QStringLiteral(".png"));
         return image;
     };
     MediaTileState plain;

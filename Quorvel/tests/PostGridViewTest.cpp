@@ -26,6 +26,7 @@
 #include <QTimeZone>
 
 #include <memory>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -118,8 +119,8 @@ protected:
     }
     void save(QWidget& widget, const QString& name)
     {
-        QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-        EXPECT_TRUE(widget.grab().save(QStringLiteral(QUORVEL_TEST_OUTPUT "/") + name));
+        QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+        EXPECT_TRUE(widget.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/") + name));
     }
 
     BrandProfile brand;

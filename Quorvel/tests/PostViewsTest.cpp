@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <cmath>
+#include "testsupport/TestPaths.h"
 
 namespace {
 
@@ -651,7 +652,7 @@ TEST_F(PostViewsTest, TheCanvasDrawsEveryLayoutAsTheRendererRendersIt)
         ASSERT_TRUE(postViewsWriteJpeg(path(name), postViewsPicture(size.width(), size.height(), hue)));
         hue += 67;
     }
-    const QString out = QStringLiteral(QUORVEL_TEST_OUTPUT "/post-canvas-vs-renderer");
+    const QString out = kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/post-canvas-vs-renderer");
     QDir().mkpath(out);
     const auto resolve = resolver();
     const auto renderResolve = [&resolve](const ExportRef& ref) { return resolve(ref); };

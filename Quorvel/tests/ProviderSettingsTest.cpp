@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel {
 
@@ -97,7 +98,7 @@ TEST_F(ProviderSettingsTest, SignInLinksOfSetUpProvidersAreHandedOver)
 
 TEST_F(ProviderSettingsTest, TheDesktopEntryListsTheSchemesTheProgramNames)
 {
-    const QString script = QStringLiteral(QUORVEL_SOURCE_DIR "/Quorvel/packaging/register-desktop.sh");
+    const QString script = kelvast::testing::sourcePath("Quorvel/packaging/register-desktop.sh");
     const QString binary = tempPath(QStringLiteral("quorvel"));
     QFile program(binary);
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));

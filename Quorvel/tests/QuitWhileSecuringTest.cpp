@@ -5,6 +5,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "files/Posix.h"
 #include "ingest/CardScanner.h"
@@ -27,6 +28,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace quorvel::testing {
 
@@ -262,13 +264,15 @@ TEST(QuitOnSignals, TheProgramEndsAtOnceAndCleanlyOnTerminationSignals)
         run.setProcessEnvironment(environment);
         run.start(program, {});
         ASSERT_TRUE(run.waitForStarted(10000));
-        // Up once it listens for later starts.
+        // Up once it answers a later start: its event loop runs then, and
+        // its signal handling was in place before it listened at all.
         const QString runtime = home.filePath(QStringLiteral("XDG_RUNTIME_DIR"));
-        ASSERT_TRUE(kelvast::testing::waitFor(
-            [&] { return !QDir(runtime).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty(); },
-            60000))
+        const QString socket = runtime + QStringLiteral("/quorvel-%1.socket").arg(::getuid());
+        ASSERT_TRUE(kelvast::testing::waitFor([&] { return QFileInfo::exists(socket); }, 60000))
             << "the program did not come up";
-        kelvast::testing::waitFor([] { return false; }, 300);
+        ASSERT_TRUE(kelvast::testing::waitFor(
+            [&] { return SingleInstance::forward(socket, {}, 2000) == SingleInstance::Forward::delivered; }, 60000))
+            << "the program did not answer a later start";
         QElapsedTimer clock;
         clock.start();
         ASSERT_EQ(::kill(pid_t(run.processId()), signal), 0);

@@ -26,6 +26,7 @@
 #include <QUndoStack>
 
 #include <memory>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -373,8 +374,8 @@ TEST_F(RhythmEditorTest, WithoutPillarsTheHeaderHasNoCountAndTheHintShows)
     EXPECT_TRUE(shown.pillarHeader()->countLabel()->isVisible());
     EXPECT_EQ(shown.pillarHeader()->countLabel()->text(), QStringLiteral("2"));
     EXPECT_FALSE(shown.hint()->isVisible());
-    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-    EXPECT_TRUE(shown.grab().save(QStringLiteral(QUORVEL_TEST_OUTPUT "/rhythm-editor.png")));
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+    EXPECT_TRUE(shown.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/rhythm-editor.png")));
 }
 
 TEST_F(RhythmEditorTest, AProfileWithReelsFirstPutsTheReelRowFirst)
@@ -427,8 +428,8 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
     EXPECT_EQ(read->childCount(), 0);
     EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel."));
     lines.resize(480, lines.sizeHint().height());
-    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-    EXPECT_TRUE(lines.grab().save(QStringLiteral(QUORVEL_TEST_OUTPUT "/rhythm-gap-lines.png")));
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+    EXPECT_TRUE(lines.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/rhythm-gap-lines.png")));
 
     // On track: one post this week against a goal of one, and no pillars.
     write([](BrandProfile& b) { b.goals = {goal(none, 1)}; });

@@ -243,9 +243,11 @@ TEST_F(SetupStepsTest, TheLibraryStepFindsLibrariesOnTheDisks)
     LibraryChoiceStep step(model.get(), nullptr,
                            picking({archive + QStringLiteral("/Archiv/Fotos/"), disks + QStringLiteral("/Woanders")}));
     EXPECT_TRUE(step.isSearching());
+    // The search starts when the step is shown and may end before show()
+    // returns: the searching row is checked while nothing has been found.
+    EXPECT_TRUE(step.searchingRow()->isVisibleTo(&step));
     step.resize(560, 500);
     step.show();
-    EXPECT_TRUE(step.searchingRow()->isVisibleTo(&step));
     ASSERT_TRUE(waitFor([&] { return !step.isSearching(); }));
     EXPECT_FALSE(step.searchingRow()->isVisibleTo(&step));
 

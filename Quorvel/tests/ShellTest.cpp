@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -168,7 +169,7 @@ TEST_F(ShellTest, WithoutAVolumeWatchNothingIsSaidAboutCards)
 
 TEST_F(ShellTest, TheRegisteredDesktopEntryStartsTheProgramWithTheLink)
 {
-    const QString script = QStringLiteral(QUORVEL_SOURCE_DIR "/Quorvel/packaging/register-desktop.sh");
+    const QString script = kelvast::testing::sourcePath("Quorvel/packaging/register-desktop.sh");
     const QStringList names = {QStringLiteral("quorvel"), QStringLiteral("Mein Ordner/quorvel"),
                                QStringLiteral("Ordner \"mit\" $HOME `x` 100% back\\slash/quorvel")};
     for (const QString& name : names) {

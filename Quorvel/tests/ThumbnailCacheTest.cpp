@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel {
 
@@ -280,7 +281,7 @@ TEST(ThumbnailViewTest, ShowsPictureOrSymbol)
 
 TEST(ThumbnailViewTest, VideoFrameRenders)
 {
-    const QString video = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../files/tests/data/sampler-10s.mp4");
+    const QString video = kelvast::testing::sourcePath("files/tests/data/sampler-10s.mp4");
     if (!QFileInfo::exists(video))
         GTEST_SKIP() << "sample video missing";
     QTemporaryDir dir;

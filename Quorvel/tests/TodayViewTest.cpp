@@ -603,8 +603,7 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
     TodayView view(model.get());
     view.resize(520, 700);
     view.show();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(view.recent());
+    ASSERT_TRUE(waitFor([&] { return view.recent() && view.recent()->rows().size() == 2; }));
     QHash<QString, QLabel*> periods;
     for (RecentAdventureRow* row : view.recent()->rows())
         periods.insert(row->trip().title, row->periodLabel());
@@ -613,8 +612,10 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
     const QString longText = *longTrip.periodText();
     QLabel* longPeriod = periods.value(QStringLiteral("Weltreise"));
     const QFontMetrics metrics(longPeriod->font());
+    // The label elides once the layout has given it its width.
+    EXPECT_TRUE(waitFor([&] { return longPeriod->text().endsWith(QStringLiteral("…")); }))
+        << longPeriod->text().toStdString();
     ASSERT_GT(metrics.horizontalAdvance(longText), longPeriod->width()) << "the range must not fit";
-    EXPECT_TRUE(longPeriod->text().endsWith(QStringLiteral("…"))) << longPeriod->text().toStdString();
     EXPECT_TRUE(longText.startsWith(longPeriod->text().chopped(1)));
     EXPECT_LE(metrics.horizontalAdvance(longPeriod->text()), longPeriod->width());
     EXPECT_EQ(longPeriod->toolTip(), longText);

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel {
 
@@ -374,7 +375,7 @@ TEST(TrailViewTest, HoverPressAndClickOnStations)
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
     QTest::qWait(Motion::quick.durationMs() + 80);
     const QImage hovered = view.grab().toImage();
-    hovered.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/trail-medium-hover.png"));
+    hovered.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/trail-medium-hover.png"));
     // The wash: the rounded area behind the station, just inside its corner.
     const QRectF area = view.stationRect(2);
     EXPECT_TRUE(testing::nearColour(at(hovered, {area.center().x(), area.top() + 1.5}), Palette::well(), 3));
@@ -461,7 +462,7 @@ TEST(TrailViewTest, PaintSmallDrawsTheStripForListRows)
     QPainter painter(&image);
     TrailView::paintSmall(painter, QPointF(2, 3), trail, TrailPalette::standard());
     painter.end();
-    image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/trail-small-painted.png"));
+    image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/trail-small-painted.png"));
     TrailView view(trail, TrailView::Size::small);
     view.resize(view.sizeHint());
     const QPointF first = view.markCentre(0) + QPointF(2, 3);

@@ -12,13 +12,14 @@
 #include <QImage>
 #include <QMenu>
 #include <QWidget>
+#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
 inline void registerTestFonts()
 {
     static const bool done = [] {
-        Font::registerAppFonts(QStringLiteral(QUORVEL_TEST_OUTPUT "/../fonts"));
+        Font::registerAppFonts(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/../fonts"));
         return true;
     }();
     (void)done;
@@ -40,8 +41,8 @@ inline QImage saveGrab(QWidget* widget, const QString& name, QSize size = {})
     widget->ensurePolished();
     QCoreApplication::processEvents();
     QImage image = widget->grab().toImage();
-    QDir().mkpath(QStringLiteral(QUORVEL_TEST_OUTPUT));
-    image.save(QStringLiteral(QUORVEL_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+    image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
     return image;
 }
 

@@ -8,12 +8,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
 static QString captureData(const char* name)
 {
-    return QStringLiteral(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
+    return kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
 static QDateTime captureUtc(int y, int mo, int d, int h, int mi, int s)

@@ -14,12 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
 static QString editData(const char* name)
 {
-    return QStringLiteral(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
+    return kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
 TEST(EditSignalReader, OtherFilesGiveOnlyTheirName)

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
@@ -53,7 +54,7 @@ TEST(MediaReadersHostile, TruncatedFilesGiveAbsentAnswers)
     QFile whole(jpeg);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
-    QFile video(QStringLiteral(KELVAST_TEST_DATA "/sampler-10s.mp4"));
+    QFile video(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/sampler-10s.mp4"));
     ASSERT_TRUE(video.open(QIODevice::ReadOnly));
     const QByteArray clip = video.readAll();
     for (const qsizetype cut : {qsizetype(3), qsizetype(40), bytes.size() / 2}) {

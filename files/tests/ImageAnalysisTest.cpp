@@ -11,12 +11,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
 static QString analysisData(const char* name)
 {
-    return QStringLiteral(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
+    return kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
 static GrayImage grayFromBytes(int width, int height, const std::vector<int>& bytes)

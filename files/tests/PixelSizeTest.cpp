@@ -9,12 +9,13 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
 static QString pixelData(const char* name)
 {
-    return QStringLiteral(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
+    return kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
 TEST(PixelSizeReader, PhotoOrientationMarkSwapsOnQuarterTurns)

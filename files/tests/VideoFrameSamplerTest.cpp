@@ -5,12 +5,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 
 static QString samplerData(const char* name)
 {
-    return QStringLiteral(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
+    return kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QString::fromUtf8(name);
 }
 
 TEST(VideoFrameSampler, DurationOfAClip)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include "testsupport/TestPaths.h"
 
 using namespace kelvast;
 using OrganizeCleanup::Action;
@@ -225,7 +226,7 @@ TEST(OrganizeCleanupTest, TrashableJunk)
 
 TEST(OrganizeCleanupTest, StoredProtocolReadsAndWritesByteForByte)
 {
-    const QByteArray stored = readAll(QStringLiteral(KELVAST_TEST_DATA "/ordnen-protokoll.json"));
+    const QByteArray stored = readAll(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/ordnen-protokoll.json"));
     ASSERT_FALSE(stored.isEmpty());
     const Outcome outcome = Outcome::fromJson(json::parse(stored));
     EXPECT_EQ(outcome.date, QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC));

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include "testsupport/TestPaths.h"
 
 using namespace kelvast;
 
@@ -38,7 +39,7 @@ QStringList expectedList(const Json& values)
 
 Json fixture()
 {
-    QFile file(QStringLiteral(KELVAST_TEST_DATA "/organize-templates.json"));
+    QFile file(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/organize-templates.json"));
     if (!file.open(QIODevice::ReadOnly))
         return Json::array();
     return Json::parse(file.readAll().toStdString());

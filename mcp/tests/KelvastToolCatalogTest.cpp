@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 namespace detail_KelvastToolCatalogTest {
@@ -73,7 +74,7 @@ TEST(KelvastToolCatalog, ToolsListAnswerMatchesTheCheckedInText)
     ASSERT_EQ(answer.status, 200);
     const QString listed = (*JSONValue::parse(*answer.body)[QStringLiteral("result")]).jsonString();
 
-    QFile golden(QStringLiteral(KELVAST_TEST_DATA "/tools-list.json"));
+    QFile golden(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/tools-list.json"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     QByteArray expected = golden.readAll();
     if (expected.endsWith('\n'))

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 namespace detail_MCPFuzzReplayTest {
@@ -24,7 +25,7 @@ using Check = std::function<std::string(const std::uint8_t*, std::size_t)>;
 
 QString corpusFolder(const QString& target)
 {
-    return QDir::cleanPath(QStringLiteral(KELVAST_TEST_DATA "/../../fuzz/corpus/") + target);
+    return QDir::cleanPath(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/../../fuzz/corpus/") + target);
 }
 
 std::vector<QByteArray> corpus(const QString& target)

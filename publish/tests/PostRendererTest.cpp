@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast::publish {
 
@@ -559,7 +560,7 @@ TEST(PostRendererVideo, TheFrameIsTakenAtHalfTheLengthButAtMostASecond)
         EXPECT_DOUBLE_EQ(PostRenderer::videoPreviewTime(row.duration), row.time);
 
     // The video clips of the media readers' tests.
-    const QString data = QDir::cleanPath(QStringLiteral(KELVAST_TEST_DATA "/../../../files/tests/data")) + u'/';
+    const QString data = QDir::cleanPath(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/../../../files/tests/data")) + u'/';
     struct Clip {
         QString file;
         double time;

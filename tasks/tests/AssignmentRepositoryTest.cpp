@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast::tasks {
 
@@ -426,9 +427,9 @@ TEST_F(AssignmentRepositoryTest, TwoProcessesLoseNoUpdate)
     const QString id = recordA.toString(QUuid::WithoutBraces);
     QProcess first;
     QProcess second;
-    first.start(QStringLiteral(TASKS_STORE_WRITER),
+    first.start(kelvast::testing::buildPath(TASKS_STORE_WRITER),
                 {m_dir.path(), id, QStringLiteral("lena@x.de"), QStringLiteral("200")});
-    second.start(QStringLiteral(TASKS_STORE_WRITER),
+    second.start(kelvast::testing::buildPath(TASKS_STORE_WRITER),
                  {m_dir.path(), id, QStringLiteral("kai@x.de"), QStringLiteral("200")});
     ASSERT_TRUE(first.waitForFinished(120'000));
     ASSERT_TRUE(second.waitForFinished(120'000));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "testsupport/TestPaths.h"
 
 namespace kelvast::tasks {
 
@@ -27,7 +28,7 @@ Assignment read(const std::string& rest)
 
 QByteArray dataFile(const char* name)
 {
-    QFile file(QStringLiteral(KELVAST_TEST_DATA "/") + QLatin1String(name));
+    QFile file(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cstring>
+#include "testsupport/TestPaths.h"
 
 using namespace kelvast;
 using namespace kelvast::tasks::WorkbenchExchange;
@@ -29,7 +30,7 @@ PairingKey pairingKeyOf(const char* code)
 /// this code from the labels and byte layout of the exchange contract.
 Json pairingKnownAnswers()
 {
-    QFile file(QStringLiteral(KELVAST_TEST_DATA "/workbench-pairing.json"));
+    QFile file(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/workbench-pairing.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return json::parse(file.readAll());
 }

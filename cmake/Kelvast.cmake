@@ -77,9 +77,18 @@ endfunction()
 # once more (KelvastCore, 46 files, in one batch 61 s of CPU, in three
 # 87 s), so a module stays one job up to 60 sources and only a larger one is
 # split, before one job would run alone at the end of a build on two cores.
+#
+# An optional third argument lowers the most sources per batch for a target
+# whose sources are heavy to compile together: the application's widget
+# tests need about 90 MB of memory per source in a checked batch (58 of them
+# took 5.2 GB), so they go in batches that stay near 2 GB.
 set(KELVAST_UNITY_BATCH 60 CACHE STRING "Most sources in one unity batch")
 function(kelvast_unity target count)
-  math(EXPR batches "(${count} + ${KELVAST_UNITY_BATCH} - 1) / ${KELVAST_UNITY_BATCH}")
+  set(most ${KELVAST_UNITY_BATCH})
+  if(ARGC GREATER 2 AND ARGV2 LESS most)
+    set(most ${ARGV2})
+  endif()
+  math(EXPR batches "(${count} + ${most} - 1) / ${most}")
   if(batches LESS 1)
     set(batches 1)
   endif()

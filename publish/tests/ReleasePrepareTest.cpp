@@ -331,7 +331,7 @@ TEST(ReleaseTags, SpreadOverThePanoramaSlides)
         {3, -inf, 0, -inf},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "span " << c.span << " x " << c.x);
+        SCOPED_TRACE(::testing::Message() << "span " << c.span << " x " << c.x);
         PostPage page = posts::pageOf(PostLayoutKind::panorama, {QStringLiteral("Weit.jpg")}, c.span);
         page.userTags = {tagAt(QStringLiteral(" @Name \n"), c.x, 0.3)};
         const QList<QList<PostUserTag>> slides = Release::distributeTags(page);

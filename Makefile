@@ -19,9 +19,12 @@ RELEASE_BUILD ?= build-release
 # With the tree's root as base folder, and the compiler told to write paths
 # relative to it (-ffile-prefix-map, CMakeLists.txt), a clone of the same
 # commit in another folder (CI's) hits the cache this tree filled.
+# The three trees of one commit take about 4 GB of cache (compressed); the
+# default of 5 GB would evict what a second clone needs.
+CCACHE_SIZE  ?= 20G
 # scripts/job-memory notes each job's peak memory in <tree>/.job-memory for
 # scripts/compile-cpu.py.
-CCACHE_LAUNCHER = env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=1;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache
+CCACHE_LAUNCHER = env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=1;CCACHE_MAXSIZE=$(CCACHE_SIZE);CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache
 CMAKE_COMMON   = -G Ninja
 launcher       = "-DCMAKE_CXX_COMPILER_LAUNCHER=$(CURDIR)/scripts/job-memory;$(abspath $(1))/.job-memory;$(CCACHE_LAUNCHER)" \
                  "-DCMAKE_C_COMPILER_LAUNCHER=$(CURDIR)/scripts/job-memory;$(abspath $(1))/.job-memory;$(CCACHE_LAUNCHER)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the compile CPU time of a build tree: the sum of the durations of
-its jobs in <tree>/.ninja_log (compiles, the PCH, links), and the largest
-jobs. Each job is one process on one core, so the sum is what the tree costs
+its jobs in <tree>/.ninja_log (compiles, the PCH, links), the largest jobs,
+and the compiles that needed the most memory (<tree>/.job-memory, written
+by scripts/job-memory). Each job is one process on one core, so the sum is what the tree costs
 on one core; .ci/run prints it for each tree so that growth shows at every
 run.
 
@@ -45,7 +46,27 @@ def main():
           f'{total_ms / 1000:.0f} s in all {len(found)} jobs')
     for ms, output in sorted(found, reverse=True)[:5]:
         print(f'   {ms / 1000:7.1f} s  {output}')
+    peaks = memory(tree)
+    if peaks:
+        print(f'== peak memory of the largest compiles of {label} (of {len(peaks)}):')
+        for kib, output in sorted(((kib, output) for output, kib in peaks.items()), reverse=True)[:5]:
+            print(f'   {kib / 1024 / 1024:7.2f} GB  {output}')
     return 0
+
+
+def memory(tree):
+    """The last recorded peak of each output; a cache hit needs next to
+    nothing, so an output keeps the largest peak it was compiled with."""
+    peaks = {}
+    try:
+        with open(os.path.join(tree, '.job-memory'), encoding='utf-8') as log:
+            for line in log:
+                kib, _, output = line.rstrip('\n').partition('\t')
+                if kib.isdigit():
+                    peaks[output] = max(peaks.get(output, 0), int(kib))
+    except OSError:
+        pass
+    return peaks
 
 
 if __name__ == '__main__':

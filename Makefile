@@ -13,6 +13,10 @@
 JOBS          ?= $(shell nproc)
 BUILD         ?= build
 RELEASE_BUILD ?= build-release
+# The checked tree carries line tables only: enough for the sanitizers' stack
+# traces, and its largest compiles need a sixth less memory (docs/building.md).
+# CHECKED_DEBUG_INFO=-g gives a debugger the variables too.
+CHECKED_DEBUG_INFO ?= -g1
 # ccache keeps hitting with the precompiled headers (cmake/pch/) only when it
 # may ignore the PCH's macros and the headers' times; the settings ride on the
 # launcher so that every configured tree has them, whatever ccache.conf says.
@@ -37,7 +41,8 @@ deps:
 	@scripts/fetch-mcp-peers.sh
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_COMMON) $(call launcher,$(BUILD)) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) $(call launcher,$(BUILD)) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=$(CHECKED_DEBUG_INFO)" "-DCMAKE_C_FLAGS_DEBUG=$(CHECKED_DEBUG_INFO)"
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -43,6 +43,10 @@ const QString clientStep = QStringLiteral("client");
 const QString formatStep = QStringLiteral("format");
 const QString whenStep = QStringLiteral("when");
 const QString materialStep = QStringLiteral("material");
+/// The browser of the material step: lower than the 340 it could take, so
+/// that under the question it leaves the sheet room for the material line
+/// (two lines of it) without scrolling.
+constexpr int materialBrowserHeight = 300;
 const QString whoStep = QStringLiteral("who");
 constexpr int dueHour = 18;
 constexpr int narrowWidth = 420;
@@ -845,7 +849,7 @@ QWidget* NewAssignmentSheet::makeMaterial()
     }
     QVBoxLayout* column = leadingColumn(page, 10);
     if (m_model) {
-        auto* browser = new MaterialBrowser(*m_model, {}, 340, page);
+        auto* browser = new MaterialBrowser(*m_model, {}, materialBrowserHeight, page);
         browser->setAdventureID(m_adventureID);
         browser->setChosen(m_chosen);
         connect(browser, &MaterialBrowser::adventureIDChanged, this, [this] {

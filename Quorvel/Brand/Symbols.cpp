@@ -189,6 +189,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("map"),
          QStringLiteral("<path d='M3.5 6.5l5-2 7 2.5 5-2v13l-5 2-7-2.5-5 2z' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M8.5 4.5v13M15.5 7v13' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("seal"),
+         QStringLiteral("<path d='M9.88 4.08Q12 1.6 14.12 4.08Q17.2 2.99 17.8 6.2Q21.01 6.8 19.92 9.88Q22.4 12 19.92 "
+                        "14.12Q21.01 17.2 17.8 17.8Q17.2 21.01 14.12 19.92Q12 22.4 9.88 19.92Q6.8 21.01 6.2 17.8Q2.99 "
+                        "17.2 4.08 14.12Q1.6 12 4.08 9.88Q2.99 6.8 6.2 6.2Q6.8 2.99 9.88 4.08z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},
         {QStringLiteral("tag"),
          QStringLiteral("<path d='M3.5 4.5v6.3a1.5 1.5 0 0 0 .44 1.06l8.2 8.2a1.5 1.5 0 0 0 2.12 0l5.7-5.7a1.5 1.5 0 0 "
                         "0 0-2.12l-8.2-8.2A1.5 1.5 0 0 0 10.7 3.6H4.4a.9.9 0 0 0-.9.9z' fill='none' stroke='C' "

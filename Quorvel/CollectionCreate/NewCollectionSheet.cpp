@@ -90,9 +90,9 @@ const StepTrail& NewCollectionSheet::trail() const
 
 void NewCollectionSheet::prepare()
 {
-    StepTrail trail = m_stepper->trail();
-    trail.answer(nameID, true);
-    m_stepper->setTrail(trail);
+    // The name is not answered before a path is chosen: nothing passes "Art"
+    // until then anyway, and an answered name ahead would draw "Name" as done
+    // while the user is still on the first question. Choosing answers it.
     // Files are always collected by hand: the recipe question goes at once.
     if (!m_adding.isEmpty())
         choose(false);

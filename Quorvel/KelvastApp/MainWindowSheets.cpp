@@ -49,6 +49,8 @@ QDialog* placeholderSheet(QWidget* window, const QString& title)
 {
     auto* dialog = new QDialog(window);
     dialog->setWindowTitle(title);
+    // The README lists these sheets among what Quorvel does not do yet.
+    dialog->setProperty("placeholder", true);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(28, 24, 28, 20);
     auto* heading = new QLabel(title, dialog);
@@ -79,6 +81,7 @@ QDialog* brandsSheet(QWidget* window, QPointer<AppModel> model)
         found = std::find_if(brands.cbegin(), brands.cend(), [](const auto& brand) { return !brand.archived; });
     if (found == brands.cend())
         return dialog;
+    dialog->setProperty("placeholder", false);
     auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
     delete layout->takeAt(1); // the stretch
     layout->insertWidget(1, new FeedPreviewView(model, *found, dialog), 1);

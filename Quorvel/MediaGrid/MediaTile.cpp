@@ -46,6 +46,34 @@ constexpr double tileStarHeight = 15;
 constexpr double tileRejectWidth = 14;
 constexpr double tileBarSpacing = 2;
 constexpr double tileRejectGap = 2;
+constexpr double tileStarSpacing = 1;
+/// Room kept free between the top-left overlay and the selection check.
+constexpr double tileCheckGap = 2;
+
+double checkSide(bool compact)
+{
+    return compact ? 11 : 16;
+}
+
+double checkInset(bool compact)
+{
+    return compact ? 2 : 5;
+}
+
+double hoverBarWidth()
+{
+    return 2 * tileBadgePadX + 5 * tileStarWidth + 5 * tileBarSpacing + tileRejectGap + tileRejectWidth;
+}
+
+double starBadgeWidth(int stars)
+{
+    return 2 * tileBadgePadX + stars * tileStarWidth + std::max(0, stars - 1) * tileStarSpacing;
+}
+
+double overlayHeight()
+{
+    return 2 * tileBadgePadY + tileStarHeight;
+}
 
 } // namespace detail_mediatile
 
@@ -134,12 +162,36 @@ QRectF MediaTile::frame(const QRectF& offered)
     return {offered.center().x() - width / 2, offered.center().y() - height / 2, width, height};
 }
 
+double MediaTile::overlayScale(const QRectF& tile, double width)
+{
+    using namespace detail_mediatile;
+    if (!(width > 0))
+        return 1;
+    const double room = tile.width() - overlayInset - tileCheckGap - checkSide(false) - checkInset(false);
+    return std::clamp(room / width, 0.0, 1.0);
+}
+
 QRectF MediaTile::hoverBarRect(const QRectF& tile)
 {
     using namespace detail_mediatile;
-    const double width = 2 * tileBadgePadX + 5 * tileStarWidth + 5 * tileBarSpacing + tileRejectGap + tileRejectWidth;
-    const double height = 2 * tileBadgePadY + tileStarHeight;
-    return {tile.left() + overlayInset, tile.top() + overlayInset, width, height};
+    const double scale = overlayScale(tile, hoverBarWidth());
+    return {tile.left() + overlayInset, tile.top() + overlayInset, hoverBarWidth() * scale, overlayHeight() * scale};
+}
+
+QRectF MediaTile::starBadgeRect(const QRectF& tile, int stars)
+{
+    using namespace detail_mediatile;
+    const double scale = overlayScale(tile, starBadgeWidth(stars));
+    return {tile.left() + overlayInset, tile.top() + overlayInset, starBadgeWidth(stars) * scale,
+            overlayHeight() * scale};
+}
+
+QRectF MediaTile::checkRect(const QRectF& tile, bool isCompact)
+{
+    using namespace detail_mediatile;
+    const double side = checkSide(isCompact);
+    const double inset = checkInset(isCompact);
+    return {tile.right() - inset - side, tile.top() + inset, side, side};
 }
 
 std::optional<qint64> MediaTile::starClickValue(const std::optional<qint64>& rating, int stars)
@@ -159,11 +211,12 @@ QList<MediaTileButton> MediaTile::hoverButtons(const MediaTileState& state, cons
     using namespace detail_mediatile;
     QList<MediaTileButton> buttons;
     const QRectF bar = hoverBarRect(tile);
-    double x = bar.left() + tileBadgePadX;
-    const double y = bar.top() + tileBadgePadY;
+    const double scale = overlayScale(tile, hoverBarWidth());
+    double x = bar.left() + tileBadgePadX * scale;
+    const double y = bar.top() + tileBadgePadY * scale;
     for (int n = 1; n <= 5; ++n) {
         MediaTileButton button;
-        button.rect = QRectF(x, y, tileStarWidth, tileStarHeight);
+        button.rect = QRectF(x, y, tileStarWidth * scale, tileStarHeight * scale);
         button.symbol = state.rating && n <= *state.rating ? QStringLiteral("star.fill") : QStringLiteral("star");
         button.label = starsText(n);
         button.toolTip = n == 1 ? QStringLiteral("1 Stern (Taste 1)")
@@ -171,10 +224,10 @@ QList<MediaTileButton> MediaTile::hoverButtons(const MediaTileState& state, cons
                                       + QLatin1Char(')');
         button.value = starClickValue(state.rating, n);
         buttons.append(button);
-        x += tileStarWidth + tileBarSpacing;
+        x += (tileStarWidth + tileBarSpacing) * scale;
     }
     MediaTileButton reject;
-    reject.rect = QRectF(x + tileRejectGap, y, tileRejectWidth, tileStarHeight);
+    reject.rect = QRectF(x + tileRejectGap * scale, y, tileRejectWidth * scale, tileStarHeight * scale);
     reject.symbol = QStringLiteral("xmark");
     if (state.rating == -1) {
         reject.label = QStringLiteral("Wieder aufnehmen");
@@ -300,23 +353,24 @@ void MediaTile::paint(QPainter& painter, const QRectF& tile, const MediaTileStat
             painter.save();
             painter.setOpacity(motion.hover);
             fillTileCapsule(painter, hoverBarRect(tile));
+            const double fit = overlayScale(tile, hoverBarWidth());
             for (const MediaTileButton& button : hoverButtons(state, tile))
-                Symbols::paintAt(painter, button.rect.center(), tileSymbolPoints, button.symbol, Palette::paper());
+                Symbols::paintAt(painter, button.rect.center(), tileSymbolPoints * fit, button.symbol,
+                                 Palette::paper());
             painter.restore();
         } else if (showsStarBadge(state)) {
             const int stars = starCount(state.rating, state.isProtected);
-            const double width = 2 * tileBadgePadX + stars * tileStarWidth + std::max(0, stars - 1) * 1.0;
-            const QRectF badge(tile.left() + overlayInset, tile.top() + overlayInset, width,
-                               2 * tileBadgePadY + tileStarHeight);
+            const QRectF badge = starBadgeRect(tile, stars);
+            const double fit = overlayScale(tile, starBadgeWidth(stars));
             painter.save();
             painter.setOpacity(motion.stars);
             fillTileCapsule(painter, badge);
-            const double scale = MediaTileAnimator::bounceScale(motion.bounce);
-            double x = badge.left() + tileBadgePadX + tileStarWidth / 2;
+            const double scale = MediaTileAnimator::bounceScale(motion.bounce) * fit;
+            double x = badge.left() + (tileBadgePadX + tileStarWidth / 2) * fit;
             for (int i = 0; i < stars; ++i) {
                 Symbols::paintAt(painter, QPointF(x, badge.center().y()), tileSymbolPoints * scale,
                                  QStringLiteral("star.fill"), Palette::paper());
-                x += tileStarWidth + 1;
+                x += (tileStarWidth + tileStarSpacing) * fit;
             }
             painter.restore();
         }
@@ -357,14 +411,15 @@ void MediaTile::paint(QPainter& painter, const QRectF& tile, const MediaTileStat
         painter.setBrush(Qt::NoBrush);
         const QRectF ring = tile.adjusted(line / 2, line / 2, -line / 2, -line / 2);
         painter.drawRoundedRect(ring, cornerRadius, cornerRadius);
-        const double check = state.isCompact ? 11 : 16;
-        const double inset = state.isCompact ? 2 : 5;
-        const QPointF centre(tile.right() - inset - check / 2, tile.top() + inset + check / 2);
-        // The disc in accent blue under the check in paper colour.
+        // The disc in accent blue under the check in paper colour, as wide
+        // as the check's size: the symbol's circle fills 5/6 of its drawing,
+        // which `paintAt` makes 1.5 times the size given.
+        const QRectF check = checkRect(tile, state.isCompact);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::paper());
-        painter.drawEllipse(centre, check / 2 - 1, check / 2 - 1);
-        Symbols::paintAt(painter, centre, check, QStringLiteral("checkmark.circle.fill"), Palette::accent());
+        painter.drawEllipse(check.center(), check.width() / 2 - 1, check.height() / 2 - 1);
+        Symbols::paintAt(painter, check.center(), check.width() * 0.8, QStringLiteral("checkmark.circle.fill"),
+                         Palette::accent());
         painter.restore();
     } else if (state.isHovering && !state.isSelected) {
         painter.save();

@@ -115,6 +115,15 @@ public:
     static QList<MediaTileButton> hoverButtons(const MediaTileState& state, const QRectF& tile);
     /// The hover bar's capsule around its buttons.
     static QRectF hoverBarRect(const QRectF& tile);
+    /// The star badge's capsule around `stars` stars.
+    static QRectF starBadgeRect(const QRectF& tile, int stars);
+    /// The disc of the selection check in the top-right corner.
+    static QRectF checkRect(const QRectF& tile, bool isCompact);
+    /// The factor the top-left overlay of natural `width` is drawn at so that
+    /// it stays inside the tile and ends before the corner of the selection
+    /// check (also while unselected, so selecting never moves it): 1 when it
+    /// fits, less on narrow tiles.
+    static double overlayScale(const QRectF& tile, double width);
     /// What clicking star `stars` (1 … 5) rates with: none when it is the
     /// rating, else the star.
     static std::optional<qint64> starClickValue(const std::optional<qint64>& rating, int stars);

@@ -93,6 +93,9 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
     team->setContentsMargins(0, 0, 0, 0);
     team->setSpacing(10);
     layout->addWidget(m_teamHolder);
+    // A step's view is often shorter than the list the sheet opened with:
+    // the room left over goes below the content, never above its titles.
+    layout->addStretch(1);
     buildSteps();
     buildTeamStep();
     if (model)
@@ -243,6 +246,7 @@ void OnboardingView::showStep(kelvast::SetupJourney::Step step)
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QAbstractButton::clicked, this, &OnboardingView::showOverview);
     page->addWidget(back, 0, Qt::AlignLeft);
+    page->addStretch(1);
     m_steps->hide();
     m_page->show();
 }

@@ -407,8 +407,8 @@ public:
 
     // ---- operations -----------------------------------------------------------
 
-    /// Compares the library with its places. Until the comparison is built
-    /// nothing starts; while busy a new comparison is only noted.
+    /// Compares the library's listing with the backup folder (disk there) and OneDrive (connected) on a pool thread.
+    /// Noted while a run is busy (starts when it ends), after a running scan; nothing without a ready, fresh library.
     virtual void startCompare();
     /// The backup folder can be used again (its disk is back, or it was
     /// accepted at its first check) while the last comparison had to leave it

@@ -12,6 +12,7 @@
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/RootView.h"
@@ -285,7 +286,10 @@ TEST_F(CollectionCreateTest, WithoutFilesAndNameTheManualCollectionIsNamedAndOpe
     EXPECT_EQ(createMarks(shown->trail()), (QStringList{QStringLiteral("Art"), QStringLiteral("Regel"),
                                                         QStringLiteral("Name"), QStringLiteral("Fertig")}));
     EXPECT_FALSE(shown->trail().canAdvance()) << "nothing passes \"Art\" before a choice";
-    EXPECT_TRUE(shown->trail().answered.contains(QStringLiteral("name")));
+    // On the first question no mark is drawn as done, "Name" neither.
+    for (const kelvast::Trail::Mark& mark : shown->trail().trail().marks)
+        EXPECT_EQ(mark.state, kelvast::Trail::MarkState::open) << mark.title.toStdString();
+    EXPECT_EQ(shown->stepper()->trailView()->trail(), shown->trail().trail());
     EXPECT_FALSE(shown->manualCard()->isSelected());
     EXPECT_FALSE(shown->ruleCard()->isSelected());
 
@@ -296,6 +300,7 @@ TEST_F(CollectionCreateTest, WithoutFilesAndNameTheManualCollectionIsNamedAndOpe
     EXPECT_EQ(shown->trail().position, 0) << "choosing does not advance";
     EXPECT_EQ(createMarks(shown->trail()),
               (QStringList{QStringLiteral("Art"), QStringLiteral("Name"), QStringLiteral("Fertig")}));
+    EXPECT_TRUE(shown->trail().answered.contains(QStringLiteral("name"))) << "the suggested name will do";
     shown->stepper()->jump(2);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown->summaryCard());

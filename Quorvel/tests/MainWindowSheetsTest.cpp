@@ -9,9 +9,15 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/TestPaths.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace quorvel::testing {
 
@@ -260,6 +266,69 @@ TEST_F(MainWindowSheetsTest, SheetsWaitForTheWindowAndNeedAModel)
     showAndSettle(without);
     EXPECT_EQ(without.sheets()->onboarding(), nullptr);
     EXPECT_EQ(without.sheets()->help(), nullptr);
+}
+
+namespace detail_mainwindowsheetstest {
+
+/// The points of the README's list of what Quorvel does not do, each on one
+/// line with its blanks and line breaks folded.
+QStringList readmeDoesNotDo()
+{
+    QFile file(kelvast::testing::sourcePath("README.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("## What it does not do"));
+    if (start < 0)
+        return {};
+    qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    if (end < 0)
+        end = text.size();
+    QStringList points;
+    for (const QString& point : text.mid(start, end - start).split(QStringLiteral("\n- ")).mid(1))
+        points << point.simplified();
+    return points;
+}
+
+} // namespace detail_mainwindowsheetstest
+
+TEST_F(MainWindowSheetsTest, TheReadmeNamesTheSheetsThatAreOnlyATitleAndTheMissingMenuBar)
+{
+    using namespace detail_mainwindowsheetstest;
+    const QStringList points = readmeDoesNotDo();
+    ASSERT_FALSE(points.isEmpty());
+    // The point of the sheets that show only their title names exactly those.
+    QString titleOnly;
+    for (const QString& point : points)
+        if (point.startsWith(QStringLiteral("Some sheets are only their title")))
+            titleOnly = point.left(point.indexOf(QStringLiteral(". ")));
+    auto model = makeModel(std::nullopt);
+    MainWindow window(model.get());
+    QWidget parent;
+    for (const char* name : {"UnsplashStudio", "AdventureMergeSheet", "BrandsSheet"}) {
+        const auto found = std::find_if(window.sheets()->triggers().cbegin(), window.sheets()->triggers().cend(),
+                                        [name](const auto& trigger) { return trigger.name == QLatin1String(name); });
+        ASSERT_NE(found, window.sheets()->triggers().cend()) << name;
+        std::unique_ptr<QDialog> dialog(found->build(&parent));
+        ASSERT_TRUE(dialog) << name;
+        const bool onlyTitle = dialog->property("placeholder").toBool();
+        // Without a brand the brands sheet is its title alone too.
+        if (QLatin1String(name) == QLatin1String("BrandsSheet"))
+            EXPECT_TRUE(onlyTitle);
+        else
+            EXPECT_EQ(titleOnly.contains(dialog->windowTitle()), onlyTitle)
+                << name << ": " << titleOnly.toStdString();
+    }
+    // The menu bar.
+    const bool saysNoMenuBar = std::any_of(points.cbegin(), points.cend(), [](const QString& point) {
+        return point.startsWith(QStringLiteral("There is no menu bar"));
+    });
+    EXPECT_EQ(saysNoMenuBar, window.menuWidget() == nullptr);
+    // What the README once said of pages and services that are there now.
+    for (const QString& point : points) {
+        EXPECT_FALSE(point.contains(QStringLiteral("are not built yet"))) << point.toStdString();
+        EXPECT_FALSE(point.contains(QStringLiteral("answers only"))) << point.toStdString();
+    }
 }
 
 } // namespace quorvel::testing

@@ -273,6 +273,73 @@ TEST(MediaTileTest, TheHoverBarAndTheAccessibleActionsRateAsWritten)
     EXPECT_EQ(rated, (QList<std::optional<qint64>>{-1}));
 }
 
+TEST(MediaTileTest, TheRatingPillStaysInsideItsTileAndClearOfTheCheck)
+{
+    registerTestFonts();
+    // Tile widths the grid gives: 8 columns of a narrow and of a wide window,
+    // 6 and 4 columns, a single large tile.
+    for (const double width : {84.0, 104.0, 130.0, 170.0, 240.0, 600.0}) {
+        const QRectF tile(10, 20, width, width / MediaTile::aspectRatio);
+        const QRectF inside = tile.adjusted(MediaTile::overlayInset, MediaTile::overlayInset,
+                                            -MediaTile::overlayInset, -MediaTile::overlayInset);
+        const QRectF check = MediaTile::checkRect(tile, false);
+        EXPECT_TRUE(tile.contains(check)) << width;
+        MediaTileState state;
+        state.item = gridShot(QStringLiteral("a"), std::nullopt);
+        state.rating = 5;
+        state.isSelected = true;
+        const QRectF bar = MediaTile::hoverBarRect(tile);
+        const QRectF badge = MediaTile::starBadgeRect(tile, 5);
+        for (const QRectF& pill : {bar, badge}) {
+            EXPECT_TRUE(inside.contains(pill)) << width << ": the pill overflows its tile";
+            EXPECT_LT(pill.right(), check.left()) << width << ": the check covers the pill";
+            EXPECT_GT(pill.width(), 0) << width;
+        }
+        for (const MediaTileButton& button : MediaTile::hoverButtons(state, tile))
+            EXPECT_TRUE(bar.contains(button.rect)) << width << " " << button.label.toStdString();
+        if (width >= 170) {
+            // Wide enough: the sizes as drawn everywhere else.
+            EXPECT_DOUBLE_EQ(bar.width(), 2 * 6 + 5 * 13 + 5 * 2 + 2 + 14) << width;
+            EXPECT_DOUBLE_EQ(badge.width(), 2 * 6 + 5 * 13 + 4) << width;
+            EXPECT_DOUBLE_EQ(check.width(), 16);
+        }
+    }
+    const QRectF compact = MediaTile::checkRect(QRectF(0, 0, 60, 40), true);
+    EXPECT_EQ(compact, QRectF(60 - 2 - 11, 2, 11, 11));
+
+    // Drawn: on a selected five-star tile of eight narrow columns the check's
+    // blue stays out of the star badge, and the badge's last star is there.
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 200));
+    MediaTileState state;
+    state.item = gridShot(QStringLiteral("a"), std::nullopt);
+    state.rating = 5;
+    state.isSelected = true;
+    MediaTileView view(state);
+    view.setImage(picture);
+    view.resize(104, 69);
+    const QImage image = view.grab().toImage();
+    QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
+    image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/media-tile-narrow-selected.png"));
+    const QRectF badge = MediaTile::starBadgeRect(view.tileRect(), 5);
+    const QRect checked = MediaTile::checkRect(view.tileRect(), false).toAlignedRect();
+    int accent = 0;
+    for (int y = int(badge.top()) + 1; y < int(badge.bottom()) - 1; ++y)
+        for (int x = int(badge.left()) + 1; x < int(badge.right()) - 1; ++x)
+            if (nearColour(image.pixelColor(x, y), Palette::accent(), 40))
+                ++accent;
+    EXPECT_EQ(accent, 0) << "the check lies over the stars";
+    EXPECT_TRUE(nearColour(image.pixelColor(checked.center()), Palette::paper(), 40)
+                || nearColour(image.pixelColor(checked.center()), Palette::accent(), 40));
+    // The fifth star: paper-coloured pixels in the badge's last fifth.
+    int paper = 0;
+    for (int y = int(badge.top()); y < int(badge.bottom()); ++y)
+        for (int x = int(badge.right() - badge.width() / 5); x < int(badge.right()); ++x)
+            if (image.pixelColor(x, y).lightness() > 200)
+                ++paper;
+    EXPECT_GT(paper, 4);
+}
+
 TEST(MediaTileTest, TheImageBadgeIsACapsuleAroundItsText)
 {
     registerTestFonts();

@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 
@@ -448,6 +450,36 @@ TEST_F(NewAssignmentSheetTest, ChoosingAnotherFormatReplacesTheDueDateAndThePick
     EXPECT_TRUE(sheet->chosen().isEmpty());
     EXPECT_TRUE(sheet->trail().answered.contains(QStringLiteral("material")));
     EXPECT_EQ(sheet->materialPaths(), QList<RelativePath>());
+}
+
+TEST_F(NewAssignmentSheetTest, TheMaterialLineShowsWholeUnderTheBrowser)
+{
+    // Both lines of the empty choice: without and with an adventure.
+    AssignmentDraft withAdventure = newSheetDraft();
+    withAdventure.adventureID = QStringLiteral("2026/Lofoten");
+    for (const AssignmentDraft& draft : {newSheetDraft(), withAdventure}) {
+        auto sheet = open(draft);
+        sheet->select(AssignmentFormat::photo);
+        toStep(*sheet, QStringLiteral("material"));
+        ASSERT_NE(sheet->materialBrowser(), nullptr);
+        QLabel* line = sheet->materialLineLabel();
+        ASSERT_NE(line, nullptr);
+        auto* scroll = sheet->stepper()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        // Laid out and at rest: the body has come in.
+        ASSERT_TRUE(waitFor([&] {
+            return line->isVisible() && line->height() > 0
+                && scroll->widget()->layout()->contentsMargins().left() == 56;
+        }));
+        const QRect shown(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << line->text().toStdString() << ": " << shown.y() << "+" << shown.height() << " in "
+            << scroll->viewport()->height();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+        EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "every line of the text has room";
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the step fits the sheet";
+        settledGrab(sheet.get(), QStringLiteral("new-assignment-material-line"));
+    }
 }
 
 TEST_F(NewAssignmentSheetTest, DraftMaterialStaysWhenTheFormatChangesAndShowsAsOneCard)

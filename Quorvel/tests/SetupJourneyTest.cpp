@@ -985,6 +985,42 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     }
 }
 
+TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowTheSheetsTitle)
+{
+    const StepKeychain keychain;
+    ASSERT_NO_FATAL_FAILURE(start());
+    makeLibraryReady();
+    OnboardingView sheet(false, model.get());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* title = sheet.findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_TRUE(title);
+    // The sheet keeps the height the list gave it; a shorter step's view
+    // leaves room over, which belongs below the content.
+    const int opened = sheet.height();
+    for (const JourneyStep step : {JourneyStep::claude, JourneyStep::postPlan, JourneyStep::card, JourneyStep::phone,
+                                   JourneyStep::brand, JourneyStep::account}) {
+        sheet.showStep(step);
+        QLabel* heading = nullptr;
+        const QString text = kelvast::title(step);
+        ASSERT_TRUE(kelvast::testing::waitFor([&] {
+            sheet.layout()->activate();
+            for (QLabel* label : sheet.findChild<QWidget*>(QStringLiteral("stepPage"))->findChildren<QLabel*>())
+                if (label->text() == text && label->isVisible())
+                    heading = label;
+            return heading != nullptr;
+        })) << text.toStdString();
+        EXPECT_GE(sheet.height(), opened);
+        const int titleBottom = title->mapTo(&sheet, QPoint(0, title->height())).y();
+        const int headingTop = heading->mapTo(&sheet, QPoint(0, 0)).y();
+        EXPECT_LE(title->height(), title->sizeHint().height() + 1) << text.toStdString();
+        EXPECT_LE(heading->height(), heading->sizeHint().height() + 1) << text.toStdString();
+        // The layout's spacing twice and the space after the title.
+        EXPECT_LE(headingTop - titleBottom, 2 * sheet.layout()->spacing() + 8 + 2) << text.toStdString();
+        saveGrab(&sheet, QStringLiteral("OnboardingView-step-") + kelvast::toString(step));
+    }
+}
+
 namespace detail_setupjourneytest {
 
 /// Every request fails as a server error would; nothing leaves the machine.

@@ -3,12 +3,15 @@
 
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace quorvel::testing {
 
@@ -68,6 +71,33 @@ TEST_F(SidebarTest, EntriesFollowTheProfileTheWorkspaceAndTheTeam)
         EXPECT_EQ(entryTitles(SidebarModel::rowsFor(*model, {})), entry.entries)
             << kelvast::toString(entry.mode).toStdString() << " " << int(entry.workspace);
     }
+}
+
+TEST_F(SidebarTest, EveryRowOfEveryProfileDrawsASymbolOfTheTable)
+{
+    // An unknown name would draw the table's stand-in dot instead of an icon.
+    setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("a.jpg")})});
+    kelvast::WorkSetup stock = kelvast::WorkSetup::standard();
+    stock.kinds.insert(kelvast::WorkSetup::Kind::stock);
+    model->setWorkSetup(stock);
+    QStringList checked;
+    const std::function<void(const QList<SidebarRow>&)> check = [&](const QList<SidebarRow>& rows) {
+        for (const SidebarRow& row : rows) {
+            if (!row.symbol.isEmpty()) {
+                EXPECT_TRUE(Symbols::has(row.symbol)) << row.title.toStdString() << ": " << row.symbol.toStdString();
+                checked << row.symbol;
+            }
+            check(row.children);
+        }
+    };
+    for (const kelvast::UsageMode mode : kelvast::allUsageModes)
+        for (const kelvast::Workspace workspace : kelvast::allWorkspaces) {
+            model->setUsageMode(mode);
+            model->setWorkspace(workspace);
+            check(SidebarModel::rowsFor(*model, {}));
+        }
+    EXPECT_TRUE(checked.contains(QStringLiteral("seal"))) << "the row \"Marken\" was among them";
+    EXPECT_TRUE(checked.contains(QStringLiteral("sun.horizon")));
 }
 
 TEST_F(SidebarTest, CountsAndBadgesReadTheirStores)

@@ -12,6 +12,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
+#include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/Notifier/Notifier.h"
@@ -24,6 +25,7 @@
 #include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
 #include "files/VerifiedCopier.h"
+#include "glance/GlanceLink.h"
 #include "platform/Defaults.h"
 #include "platform/ProcessSignals.h"
 
@@ -35,6 +37,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -123,10 +127,39 @@ private:
     bool m_drawn = false;
 };
 
+/// The quit keys in every window of the application: the main window, the
+/// settings window, the tray's panel and every sheet. A window-modal sheet
+/// blocks the shortcuts of the window beneath it, so the keys are read
+/// where every key press passes first, before any window sees it.
+class QuitKeys : public QObject {
+public:
+    QuitKeys(std::function<void()> quit, QObject* parent) : QObject(parent), m_quit(std::move(quit))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->isAutoRepeat()
+            || QKeySequence(key->keyCombination()).matches(KeyCommands::quit().keys) != QKeySequence::ExactMatch)
+            return QObject::eventFilter(watched, event);
+        m_quit();
+        return true;
+    }
+
+private:
+    std::function<void()> m_quit;
+};
+
 } // namespace detail_kelvastapp
 
 KelvastApp::KelvastApp(QObject* parent) : QObject(parent)
-{}
+{
+    new detail_kelvastapp::QuitKeys([this] { requestQuit(); }, this);
+}
 
 MainWindow* KelvastApp::mainWindow() const
 {
@@ -228,8 +261,8 @@ void KelvastApp::buildWindows(AppModel* model)
     MainWindow::fitToScreen(m_main);
     m_main->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_main->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_main);
-    connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
+    if (RootView* root = m_main->rootView())
+        root->openSettings = [this] { showSettings(); };
     auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
     connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
 
@@ -263,8 +296,6 @@ void KelvastApp::showFirstStart()
     MainWindow::fitToScreen(m_firstStart);
     m_firstStart->closeHides = [this] { return m_tray && m_tray->isVisible(); };
     m_firstStart->onQuitRequested = [this] { requestQuit(); };
-    auto* quitShortcut = new QShortcut(KeyCommands::quit().keys, m_firstStart);
-    connect(quitShortcut, &QShortcut::activated, this, &KelvastApp::requestQuit);
     m_startingNote = new StartingNote;
     connect(m_startingNote, &StartingNote::showMainWindow, this, &KelvastApp::showMainWindow);
     makePanel(nullptr);
@@ -380,13 +411,22 @@ void KelvastApp::requestQuit()
     if (m_quitting)
         return;
     m_quitting = true;
-    const bool quit = QuitGuard::allowsQuit(AppModel::current(), m_main);
+    const bool quit = QuitGuard::allowsQuit(AppModel::current(), questionParent());
     m_quitting = false;
     // The guard has decided. exit() rather than quit(): Qt's quit first
     // closes every window, and a main window without a tray to hide into
     // answers its close by asking to quit, which would cancel the quit.
     if (quit)
         QCoreApplication::exit(0);
+}
+
+QWidget* KelvastApp::questionParent() const
+{
+    // Over the sheet that is open (the card sheet while a card is secured),
+    // so the question is not hidden behind it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return m_main;
 }
 
 void KelvastApp::quitOnSignals()
@@ -448,7 +488,7 @@ void KelvastApp::commitData(QSessionManager& manager)
         return;
     if (manager.allowsInteraction()) {
         const bool quit =
-            QuitGuard::ask(m_main, QuitGuard::offersPause(AppModel::current())) == QuitGuard::Answer::quitAnyway;
+            QuitGuard::ask(questionParent(), QuitGuard::offersPause(AppModel::current())) == QuitGuard::Answer::quitAnyway;
         manager.release();
         if (!quit)
             manager.cancel();
@@ -467,8 +507,12 @@ void KelvastApp::open(const QStringList& arguments)
     if (!m_main)
         return;
     const QStringList signInSchemes = MakerServices::callbackSchemes(kelvast::platform::Defaults::standard());
-    for (const QString& link : SingleInstance::linksIn(arguments, signInSchemes))
+    for (const QString& link : SingleInstance::linksIn(arguments, signInSchemes)) {
         m_main->openURL(link);
+        // The settings link opens the settings window beside the window's page.
+        if (kelvast::glanceLink::parse(link) == kelvast::GlanceLink::settings)
+            showSettings();
+    }
 }
 
 void KelvastApp::didFinishLaunching()

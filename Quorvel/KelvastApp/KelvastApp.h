@@ -96,6 +96,9 @@ public:
 
 private:
     static void bringToFront(QWidget* window);
+    /// The window the quit question stands over: the open sheet, else the
+    /// main window.
+    QWidget* questionParent() const;
     void buildWindows(AppModel* model);
     void makePanel(AppModel* model);
     void showFirstStart();

@@ -225,11 +225,16 @@ void Notifier::postCardFoundNotice(const CardSession& session)
 {
     if (!noticesEnabled())
         return;
-    const qint64 missing = kelvast::ImportCheck::Summary(session.results()).missing;
-    if (missing < 1)
+    // What exists only on the card: the files the library lacks, and those
+    // that stay on the card because a different recording in the library
+    // has their name. A card of only such twins is no more free than one
+    // with new files.
+    const kelvast::ImportCheck::Summary summary(session.results());
+    const qint64 onlyOnCard = summary.missing + summary.nameClashes;
+    if (onlyOnCard < 1)
         return;
     post(detail_notifier::make(detail_notifier::cardIdentifier,
-                               kelvast::MacNotice{kelvast::MacNotice::CardFound{session.volume.name, missing}},
+                               kelvast::MacNotice{kelvast::MacNotice::CardFound{session.volume.name, onlyOnCard}},
                                NoticeCategory::card, {{QStringLiteral("volume"), session.volume.url}}));
 }
 

@@ -156,7 +156,9 @@ public:
     static bool presentsWhileActive(std::optional<NoticeCategory> category);
 
     // ---- posting ---------------------------------------------------------------
-    /// A card with files only on it (none: nothing is posted).
+    /// A card with files only on it: new ones, and ones that stay on it
+    /// because a different recording in the library has their name (none:
+    /// nothing is posted).
     virtual void postCardFoundNotice(const CardSession& session);
     /// A card that may not be read yet, by its display name.
     virtual void postAllowCardNotice(const QString& name);

@@ -2,13 +2,16 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/Services/AppVersionString.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QScreen>
 
@@ -135,6 +138,36 @@ TEST_F(KelvastAppTest, LinksGivenToTheApplicationGoThroughTheWindowsHandler)
     ASSERT_TRUE(model->team().pendingInvitation());
     EXPECT_EQ(model->team().pendingInvitation()->name, QStringLiteral("Alpen"));
     EXPECT_TRUE(model->team().isConnecting());
+}
+
+// The sidebar's "Einstellungen", the route "einstellungen" the window reads
+// when it appears, and the link "brevlin://einstellungen" each bring up the
+// settings window.
+TEST_F(KelvastAppTest, EveryWayToTheSettingsOpensTheSettingsWindow)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_TRUE(window && window->rootView() && window->rootView()->sidebar());
+    SettingsWindow* settings = application.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_FALSE(settings->isVisible());
+
+    window->rootView()->sidebar()->settingsButton()->click();
+    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); }, 5000)) << "the sidebar's button";
+    settings->hide();
+
+    defaults().setString(QStringLiteral("KelvastSelect"), QStringLiteral("einstellungen"));
+    window->hide();
+    window->show();
+    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); }, 5000)) << "the stored route";
+    defaults().remove(QStringLiteral("KelvastSelect"));
+    settings->hide();
+
+    application.open({QStringLiteral("brevlin://einstellungen")});
+    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); }, 5000)) << "the link";
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(KelvastAppTest, ClosingWithoutTrayAsksToQuitAndWithTrayOnlyHides)

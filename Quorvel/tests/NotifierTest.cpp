@@ -34,11 +34,16 @@ public:
         : CardSession(MountedVolume{url, name, std::nullopt, false, kelvast::CameraCard{}, std::nullopt, std::nullopt},
                       kelvast::CameraCard{}, library)
     {}
-    void setMissing(int count)
+    void setMissing(int count, int nameClashes = 0, int alreadyThere = 0)
     {
         QList<kelvast::ImportCheckResult> results;
         for (int i = 0; i < count; ++i)
             results.append(kelvast::ImportCheckResult::missing(kelvast::CardItem{}));
+        const kelvast::RelativePath inLibrary = *kelvast::RelativePath::make(QStringLiteral("2026/Mai/DSC_0001.JPG"));
+        for (int i = 0; i < nameClashes; ++i)
+            results.append(kelvast::ImportCheckResult::nameClash(kelvast::CardItem{}, inLibrary));
+        for (int i = 0; i < alreadyThere; ++i)
+            results.append(kelvast::ImportCheckResult::alreadyThere(kelvast::CardItem{}, inLibrary));
         setResults(results);
     }
     void setImportingNow(bool importing) { setImporting(importing); }
@@ -377,6 +382,50 @@ TEST_F(NotifierTest, ConditionsOfTheCardNotices)
     EXPECT_TRUE(server.notified.last().body.startsWith(QStringLiteral("„")));
     EXPECT_EQ(notifier->center().notice(server.notified.last().id)->identifier,
               QStringLiteral("review-") + assignmentText + QStringLiteral("-0"));
+}
+
+// The card notice counts what stays on the card: a file whose name a
+// different recording in the library has stays there too, so a card of
+// only such files is announced like one with new files.
+TEST_F(NotifierTest, TheCardNoticeCountsWhatExistsOnlyOnTheCard)
+{
+    struct Row {
+        const char* what;
+        int missing;
+        int nameClashes;
+        int alreadyThere;
+        QString title; // empty: no notice
+    };
+    const QList<Row> rows{
+        {"nothing new", 0, 0, 3, QString()},
+        {"new files", 2, 0, 1, QStringLiteral("2 Dateien gibt es nur auf der Karte.")},
+        {"one clashing name", 0, 1, 0, QStringLiteral("1 Datei gibt es nur auf der Karte.")},
+        {"only clashing names", 0, 3, 2, QStringLiteral("3 Dateien gibt es nur auf der Karte.")},
+        {"new files and clashing names", 2, 3, 0, QStringLiteral("5 Dateien gibt es nur auf der Karte.")},
+    };
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.offer(services));
+    FakeModel model;
+    auto notifier = makeNotifier();
+    notifier->registerCategories(&model);
+    qsizetype posted = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NoticeSession& card = model.addSession(QStringLiteral("/media/u/") + QString::fromLatin1(row.what),
+                                               QStringLiteral("Zweitkamera"));
+        card.setMissing(row.missing, row.nameClashes, row.alreadyThere);
+        notifier->postCardFoundNotice(card);
+        if (row.title.isEmpty()) {
+            settle();
+            EXPECT_EQ(server.notified.size(), posted);
+            continue;
+        }
+        ASSERT_TRUE(notified(server, ++posted));
+        ASSERT_EQ(server.notified.size(), posted);
+        EXPECT_EQ(server.notified.last().summary, row.title);
+        EXPECT_EQ(server.notified.last().body, QStringLiteral("„Zweitkamera“ steckt."));
+        EXPECT_EQ(notifier->center().notice(server.notified.last().id)->identifier, QStringLiteral("kelvast.karte"));
+    }
 }
 
 TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)

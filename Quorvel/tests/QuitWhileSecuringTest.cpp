@@ -4,22 +4,29 @@
 // and cleanly, on SIGTERM and SIGINT.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "files/Posix.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +140,8 @@ protected:
 
     static constexpr int cardFiles = 24;
     static constexpr const char* sharedFolderVariable = "QUORVEL_QUIT_TEST_FOLDER";
+    /// Set for the second process that quits from the open card sheet.
+    static constexpr const char* sheetVariable = "QUORVEL_QUIT_TEST_SHEET";
     QString cardRoot;
     QString libraryFolder;
     std::unique_ptr<QuitServices> services;
@@ -240,6 +249,102 @@ TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
     ASSERT_TRUE(waitFor([this] { return !session()->isImporting(); }, 30000));
     EXPECT_EQ(finishedCopies(), cardFiles);
     EXPECT_EQ(partials(), 0);
+}
+
+// The second process of the test below: the card sheet is open over the
+// main window while its card is secured; the quit keys go to the sheet, the
+// quit question comes up over it and is answered "Trotzdem beenden", and
+// the process takes the program's way out. Runs only when started by that
+// test.
+TEST_F(QuitWhileSecuringTest, SecondProcessQuitsFromTheOpenCardSheet)
+{
+    if (!qEnvironmentVariableIsSet(sheetVariable))
+        GTEST_SKIP() << "runs as the second process of TheQuitKeysReachTheQuestionOverTheOpenCardSheet";
+    // Each copy takes a while, so the import would run for seconds.
+    services->copied = [this] {
+        ++copies;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    KelvastApp application;
+    MainWindow window(model.get());
+    window.show();
+    model->cardRoad().showCardSheet(session());
+    CardSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        sheet = window.findChild<CardSheet*>();
+        return sheet && sheet->isVisible();
+    }, 20000)) << "the card sheet did not open";
+    model->secureCard(*session());
+    ASSERT_TRUE(session()->isImporting());
+    ASSERT_TRUE(waitFor([this] { return copies >= 1; }, 20000));
+    // The sheet is the window the user works in.
+    sheet->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == sheet; }, 10000));
+
+    QString question;
+    QWidget* questionParent = nullptr;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || box->objectName() != QLatin1String("quitGuard") || !box->isVisible())
+                continue;
+            answer.stop();
+            question = box->text();
+            questionParent = box->parentWidget();
+            QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));
+            if (quitAt.open(QIODevice::WriteOnly))
+                quitAt.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+            quitAt.close();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QLatin1String("Trotzdem beenden"))
+                    button->click();
+            return;
+        }
+    });
+    answer.start(20);
+    QTimer::singleShot(0, sheet, [sheet] {
+        QWidget* focus = sheet->focusWidget() ? sheet->focusWidget() : static_cast<QWidget*>(sheet);
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    });
+    // Should the question never come, the loop ends all the same.
+    QTimer::singleShot(20000, &window, [] { QCoreApplication::exit(2); });
+    const int result = QApplication::exec();
+    EXPECT_EQ(question, QStringLiteral("Quorvel sichert gerade."));
+    EXPECT_EQ(questionParent, sheet) << "the question stands over the sheet";
+    ASSERT_EQ(result, 0) << "the quit keys did not reach the quit question";
+    if (HasFailure())
+        return;
+    // The program's way out, as after its event loop.
+    KelvastApp::leave(result, 1200);
+}
+
+// Ctrl+Q while the card sheet is open and its card is secured: the quit
+// question comes up over the sheet, and "Trotzdem beenden" ends the process
+// within about a second, with no partial file left behind.
+TEST_F(QuitWhileSecuringTest, TheQuitKeysReachTheQuestionOverTheOpenCardSheet)
+{
+    if (qEnvironmentVariableIsSet(sharedFolderVariable))
+        GTEST_SKIP() << "the second process runs its own half";
+    model.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QProcess second;
+    ASSERT_NO_FATAL_FAILURE(
+        startSecondProcess(second, QStringLiteral("QuitWhileSecuringTest.SecondProcessQuitsFromTheOpenCardSheet"),
+                           {{QString::fromLatin1(sharedFolderVariable), QFileInfo(libraryFolder).path()},
+                            {QString::fromLatin1(sheetVariable), QStringLiteral("1")}}));
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForFinished(120000));
+    const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray output = second.readAll();
+    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    ASSERT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));
+    ASSERT_TRUE(quitAt.open(QIODevice::ReadOnly)) << output.toStdString();
+    EXPECT_LT(endedAt - quitAt.readAll().toLongLong(), 1500);
+    EXPECT_EQ(partials(), 0);
+    EXPECT_LT(finishedCopies(), cardFiles) << "the import went on";
 }
 
 TEST(QuitOnSignals, TheProgramEndsAtOnceAndCleanlyOnTerminationSignals)

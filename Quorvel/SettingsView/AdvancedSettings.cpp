@@ -20,8 +20,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -35,6 +37,8 @@ using kelvast::platform::Defaults;
 namespace detail_AdvancedSettings {
 
 const QString enabledKey = QStringLiteral("automationEnabled");
+const QString portKey = QStringLiteral("automationPort");
+const QString portRange = QStringLiteral("Der Port muss eine Zahl von 1024 bis 65535 sein.");
 
 /// A path as plain text: selectable, and wrapping onto further lines
 /// (anywhere, when a folder name is longer than the line) instead of
@@ -170,6 +174,31 @@ AdvancedSettings::AdvancedSettings(AppModel* model, QWidget* parent, Environment
     m_copiedLabel = m_connection->add(lineLabel(Palette::ink(), QStringLiteral("copiedLine")));
     m_problemLabel = m_connection->add(lineLabel(Palette::alert(), QStringLiteral("problemLine")));
 
+    // Where the port cannot be had: another one, and the server tries again.
+    auto* portControls = new QWidget;
+    auto* portLine = new QHBoxLayout(portControls);
+    portLine->setContentsMargins(0, 0, 0, 0);
+    portLine->setSpacing(8);
+    portLine->setAlignment(Qt::AlignVCenter);
+    m_portField = new QLineEdit(portControls);
+    m_portField->setObjectName(QStringLiteral("portField"));
+    m_portField->setAccessibleName(QStringLiteral("Port"));
+    m_portField->setFont(Font::text(12));
+    m_portField->setMaxLength(5);
+    m_portField->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_portField));
+    m_portField->setFixedWidth(m_portField->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    auto* portButton = new SettingsButton(QStringLiteral("Übernehmen"));
+    m_portButton = portButton;
+    portLine->addWidget(m_portField);
+    portLine->addWidget(portButton);
+    m_portRow = m_connection->add(
+        new SettingsLabeledRow({QStringLiteral("Anderer Port"), QStringLiteral("Eine Zahl von 1024 bis 65535")},
+                               portControls));
+    m_portErrorLabel = m_connection->add(lineLabel(Palette::alert(), QStringLiteral("portErrorLine")));
+    connect(portButton, &QAbstractButton::clicked, this, &AdvancedSettings::choosePort);
+    connect(m_portField, &QLineEdit::returnPressed, this, &AdvancedSettings::choosePort);
+
     // 2. Unsplash's developer settings, always second.
     m_unsplash = new UnsplashAdvancedSection(model, model ? &model->unsplash() : nullptr);
     m_sections->addSectionWidget(m_unsplash);
@@ -257,6 +286,7 @@ void AdvancedSettings::setEnabledByUser(bool on)
         else
             service->stopServer();
     }
+    followServer();
 }
 
 void AdvancedSettings::followServer()
@@ -270,6 +300,38 @@ void AdvancedSettings::followServer()
     const std::optional<QString> problem = service ? service->problem() : std::nullopt;
     m_problemLabel->setText(problem.value_or(QString()));
     showRow(m_problemLabel, problem.has_value());
+    // The port row belongs to the problem while the server is wanted; it
+    // comes up holding the port that was asked for.
+    const bool portShown = m_enabled && problem.has_value();
+    if (portShown && !m_portShown) {
+        m_portField->setText(QString::number(service->requestedPort()));
+        m_portError.reset();
+    }
+    m_portShown = portShown;
+    showRow(m_portRow, portShown);
+    m_portErrorLabel->setText(m_portError.value_or(QString()));
+    showRow(m_portErrorLabel, portShown && m_portError.has_value());
+}
+
+void AdvancedSettings::choosePort()
+{
+    AutomationService* service = automation();
+    if (!service)
+        return;
+    bool number = false;
+    const qint64 port = m_portField->text().trimmed().toLongLong(&number);
+    if (!number || port < AutomationService::lowestPort || port > AutomationService::highestPort) {
+        m_portError = portRange;
+        followServer();
+        return;
+    }
+    m_portError.reset();
+    // As the switch does: the setting first, then the service, which reads
+    // it at its start.
+    Defaults::standard().setInteger(portKey, port);
+    service->stopServer();
+    service->startServer();
+    followServer();
 }
 
 void AdvancedSettings::setCopied(const QString& text)

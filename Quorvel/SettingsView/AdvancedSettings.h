@@ -2,7 +2,7 @@
 
 // The advanced pane: switching the local assistant server on and off and
 // copying what Claude Code and the terminal need to reach it, renewing its
-// key; the Unsplash developer settings; where the library, the backup and
+// key, choosing another port when its own cannot be had; the Unsplash developer settings; where the library, the backup and
 // the export folder lie; and, in a confined run, asking for the earlier
 // version's data to be taken over again at the next start.
 //
@@ -20,6 +20,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QLineEdit;
 class QMessageBox;
 class QTextEdit;
 
@@ -74,6 +75,13 @@ public:
     /// Asks for the earlier data at the next start ("Beim nächsten Start
     /// übernehmen").
     void askAgainAtNextStart();
+    /// Takes the port field's number ("Übernehmen", or Return in the field):
+    /// stores it under "automationPort" and starts the server again, which
+    /// then asks for it; anything but a number from 1024 to 65535 is refused
+    /// with a line that says so.
+    void choosePort();
+    /// The refusal of the last port entered, while it stands.
+    const std::optional<QString>& portError() const { return m_portError; }
 
     SettingsSections* sections() const { return m_sections; }
     SettingsSection* connectionSection() const { return m_connection; }
@@ -86,6 +94,11 @@ public:
     QAbstractButton* copyConnectionButton() const { return m_copyConnection; }
     QLabel* copiedLabel() const { return m_copiedLabel; }
     QLabel* problemLabel() const { return m_problemLabel; }
+    /// The port row, shown with the problem while the switch is on.
+    SettingsLabeledRow* portRow() const { return m_portRow; }
+    QLineEdit* portField() const { return m_portField; }
+    QAbstractButton* portButton() const { return m_portButton; }
+    QLabel* portErrorLabel() const { return m_portErrorLabel; }
     /// The key renewal's question while it is open.
     QMessageBox* confirmDialog() const;
     UnsplashAdvancedSection* unsplashSection() const { return m_unsplash; }
@@ -114,6 +127,8 @@ private:
     bool m_enabled = false;
     std::optional<QString> m_copied;
     bool m_asksAgain = false;
+    std::optional<QString> m_portError;
+    bool m_portShown = false;
 
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_connection = nullptr;
@@ -125,6 +140,10 @@ private:
     QAbstractButton* m_copyConnection = nullptr;
     QLabel* m_copiedLabel = nullptr;
     QLabel* m_problemLabel = nullptr;
+    SettingsLabeledRow* m_portRow = nullptr;
+    QLineEdit* m_portField = nullptr;
+    QAbstractButton* m_portButton = nullptr;
+    QLabel* m_portErrorLabel = nullptr;
     QPointer<QMessageBox> m_confirmDialog;
     UnsplashAdvancedSection* m_unsplash = nullptr;
     SettingsSection* m_places = nullptr;

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -192,6 +193,92 @@ TEST_F(AdvancedSettingsTest, AnotherInstanceOrATakenPortShowNoRows)
     // The problem line follows the service, not the switch.
     view->toggleRow()->switchButton()->click();
     EXPECT_EQ(AdvancedSettings::rowShown(view->problemLabel()), automation().problem().has_value());
+}
+
+TEST_F(AdvancedSettingsTest, WhereThePortIsTakenAnotherOneCanBeChosen)
+{
+    registerTestFonts();
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    defaults().setInteger(QStringLiteral("automationPort"), taken.serverPort());
+    makeModel();
+    auto view = pane();
+    // No problem, no port row.
+    EXPECT_FALSE(AdvancedSettings::rowShown(view->portRow()));
+
+    view->toggleRow()->switchButton()->click();
+    const auto problemFor = [](quint16 port) {
+        return QStringLiteral("Port %1 ist belegt oder nicht erlaubt. Anderen Port wählen.").arg(port);
+    };
+    ASSERT_TRUE(waitFor([&] { return view->problemLabel()->text() == problemFor(taken.serverPort()); }));
+    ASSERT_TRUE(AdvancedSettings::rowShown(view->portRow()));
+    EXPECT_EQ(view->portRow()->titleLabel()->text(), QStringLiteral("Anderer Port"));
+    EXPECT_EQ(view->portRow()->detailLines().at(0)->text(), QStringLiteral("Eine Zahl von 1024 bis 65535"));
+    EXPECT_EQ(view->portField()->text(), QString::number(taken.serverPort()));
+    EXPECT_EQ(view->portButton()->text(), QStringLiteral("Übernehmen"));
+    EXPECT_FALSE(AdvancedSettings::rowShown(view->portErrorLabel()));
+    saveGrab(view.get(), QStringLiteral("AdvancedSettings-port-taken"));
+
+    // What is not a port from 1024 to 65535 is refused, and nothing else changes.
+    for (const QString& typed : {QString(), QStringLiteral("80"), QStringLiteral("1023"), QStringLiteral("65536"),
+                                 QStringLiteral("99999")}) {
+        view->portField()->setText(typed);
+        view->portButton()->click();
+        EXPECT_EQ(view->portError(), QStringLiteral("Der Port muss eine Zahl von 1024 bis 65535 sein."))
+            << typed.toStdString();
+        EXPECT_TRUE(AdvancedSettings::rowShown(view->portErrorLabel()));
+        EXPECT_EQ(view->portErrorLabel()->palette().color(QPalette::WindowText), Palette::alert());
+        EXPECT_EQ(defaults().integer(QStringLiteral("automationPort")), taken.serverPort());
+        EXPECT_FALSE(automation().hasServer());
+    }
+    // The field takes digits only.
+    view->portField()->clear();
+    QTest::keyClicks(view->portField(), QStringLiteral("12a-b"));
+    EXPECT_EQ(view->portField()->text(), QStringLiteral("12"));
+
+    // Another taken port: the line names it, the row stays.
+    QTcpServer alsoTaken;
+    ASSERT_TRUE(alsoTaken.listen(QHostAddress::LocalHost, 0));
+    view->portField()->setText(QString::number(alsoTaken.serverPort()));
+    view->portButton()->click();
+    EXPECT_FALSE(view->portError());
+    EXPECT_FALSE(AdvancedSettings::rowShown(view->portErrorLabel()));
+    ASSERT_TRUE(waitFor([&] { return view->problemLabel()->text() == problemFor(alsoTaken.serverPort()); }));
+    EXPECT_TRUE(AdvancedSettings::rowShown(view->portRow()));
+
+    // A free port, confirmed with Return: stored, the server listens there,
+    // the problem and the row go and the connection rows come.
+    const quint16 free = advancedPaneFreePort();
+    view->portField()->setText(QString::number(free));
+    QTest::keyClick(view->portField(), Qt::Key_Return);
+    EXPECT_EQ(defaults().integer(QStringLiteral("automationPort")), free);
+    ASSERT_TRUE(waitFor([&] { return automation().isRunning(); }));
+    EXPECT_EQ(automation().port(), free);
+    EXPECT_TRUE(connectionRowsShown(*view));
+    EXPECT_FALSE(AdvancedSettings::rowShown(view->problemLabel()));
+    EXPECT_FALSE(AdvancedSettings::rowShown(view->portRow()));
+    view->copyConnectionButton()->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("kelvast verbinden %1 ").arg(free)));
+}
+
+TEST_F(AdvancedSettingsTest, ThePortRowGoesWithTheSwitch)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    defaults().setInteger(QStringLiteral("automationPort"), taken.serverPort());
+    makeModel();
+    auto view = pane();
+    view->toggleRow()->switchButton()->click();
+    ASSERT_TRUE(waitFor([&] { return AdvancedSettings::rowShown(view->portRow()); }));
+    // Off: the problem line the service keeps stays, the port row goes.
+    view->toggleRow()->switchButton()->click();
+    EXPECT_TRUE(AdvancedSettings::rowShown(view->problemLabel()));
+    EXPECT_FALSE(AdvancedSettings::rowShown(view->portRow()));
+    // A pane opened with the switch on and the problem standing offers it.
+    defaults().setBool(QStringLiteral("automationEnabled"), true);
+    auto again = pane();
+    EXPECT_TRUE(AdvancedSettings::rowShown(again->portRow()));
+    EXPECT_EQ(again->portField()->text(), QString::number(taken.serverPort()));
 }
 
 TEST_F(AdvancedSettingsTest, TheCopiesCarryTheLivePortAndKeyAndStayOutOfHistories)

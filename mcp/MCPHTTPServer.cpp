@@ -112,6 +112,15 @@ Head readHead(const QByteArray& buffer, qint64 maxBodySize)
 {
     using ParseResult = MCPHTTPServer::ParseResult;
     const qsizetype blank = buffer.indexOf("\r\n\r\n");
+    // Lines of the head end in CR LF. A line that ends in a bare LF would
+    // leave the request waiting for a blank line that never comes, so it is
+    // refused as soon as it is in; only the bytes a head may fill are looked
+    // at, so a longer head is still told it is too large.
+    const qsizetype headEnd = std::min(blank < 0 ? buffer.size() : blank, MCPHTTPServer::maxHeaderSize + 1);
+    for (qsizetype at = buffer.indexOf('\n'); at >= 0 && at < headEnd; at = buffer.indexOf('\n', at + 1)) {
+        if (at == 0 || buffer[at - 1] != '\r')
+            return {ParseResult::failure(400)};
+    }
     if (blank < 0)
         return {buffer.size() > MCPHTTPServer::maxHeaderSize ? ParseResult::failure(431) : ParseResult::needMore()};
     if (blank > MCPHTTPServer::maxHeaderSize)

@@ -142,7 +142,8 @@ public:
     std::optional<quint16> port() const;
 
     /// Reads one request from the start of `buffer`: `needMore` until it is
-    /// whole; `failure` with 400, 411, 413 or 431 for what is refused.
+    /// whole; `failure` with 400, 411, 413 or 431 for what is refused (a
+    /// line of the head that ends in a bare LF: 400 as soon as it is in).
     static ParseResult parseRequest(const QByteArray& buffer, qint64 maxBodySize);
     /// Reads the header section only: `request` without a body as soon as
     /// the head is whole and acceptable (the body may still be missing),

@@ -154,18 +154,31 @@ MCPServerCore::Answer MCPServerCore::handle(const QByteArray& body, const std::o
         if (!message.objectValue())
             return failure(400, std::nullopt, JSONRPCError::invalidRequest, kInvalidRequest);
 
+        // An id is a text or a whole number; any other value in its place
+        // (null, a fraction, a truth value, an array, an object) makes the
+        // message invalid rather than a notification, and its answer carries
+        // no id.
         std::optional<JSONRPCID> id;
         if (const JSONValue* member = message[QStringLiteral("id")]) {
             if (const auto number = member->intValue())
                 id = JSONRPCID(*number);
             else if (auto text = member->stringValue())
                 id = JSONRPCID(std::move(*text));
+            else
+                return failure(400, std::nullopt, JSONRPCError::invalidRequest, kInvalidRequest);
         }
+        // Only version 2.0 is spoken: another or none is no request of ours.
+        const JSONValue* version = message[QStringLiteral("jsonrpc")];
+        if (!version || version->stringValue() != QStringLiteral("2.0"))
+            return failure(400, id, JSONRPCError::invalidRequest, kInvalidRequest);
 
         const JSONValue* methodMember = message[QStringLiteral("method")];
         const std::optional<QString> method = methodMember ? methodMember->stringValue() : std::nullopt;
         if (!method) {
-            if (id && (message[QStringLiteral("result")] || message[QStringLiteral("error")]))
+            // A response of the client has an id and exactly one of "result"
+            // and "error"; it is taken and dropped.
+            if (id && !methodMember && (message[QStringLiteral("result")] != nullptr)
+                    != (message[QStringLiteral("error")] != nullptr))
                 return {202, std::nullopt};
             return failure(400, id, JSONRPCError::invalidRequest, kInvalidRequest);
         }

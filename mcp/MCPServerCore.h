@@ -71,7 +71,9 @@ public:
     const QList<MCPToolDefinition>& tools() const { return m_data->tools; }
     const QSet<QString>& earlierToolNames() const { return m_data->earlierToolNames; }
 
-    /// Handles one request; never throws. Header values are whitespace-
+    /// Handles one request; never throws. Only JSON-RPC 2.0 is spoken: a
+    /// message without "jsonrpc": "2.0", or whose id is neither a text nor a
+    /// whole number (null included), is an invalid request (400). Header values are whitespace-
     /// trimmed, absent when the header is missing. Blocks while a tool runs.
     Answer handle(const QByteArray& body, const std::optional<QString>& authorization,
                   const std::optional<QString>& origin,

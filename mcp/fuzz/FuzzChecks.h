@@ -11,6 +11,7 @@
 // then the body. A line "-" is an absent header, a line "=" the right
 // "Bearer" value.
 
+#include "mcp/JSONRPC.h"
 #include "mcp/JSONValue.h"
 #include "mcp/MCPHTTPServer.h"
 #include "mcp/MCPServerCore.h"
@@ -18,7 +19,9 @@
 #include <QFuture>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -96,6 +99,17 @@ inline std::string checkHttpRequest(const std::uint8_t* data, std::size_t size)
         }
     }
 
+    // Head lines end in CR LF: a bare LF within the bytes a head may fill is
+    // refused, never read as a request or waited on.
+    if (whole.kind != Kind::failure) {
+        const qsizetype blank = buffer.indexOf("\r\n\r\n");
+        const qsizetype end = std::min(blank < 0 ? buffer.size() : blank, MCPHTTPServer::maxHeaderSize + 1);
+        for (qsizetype at = buffer.indexOf('\n'); at >= 0 && at < end; at = buffer.indexOf('\n', at + 1)) {
+            if (at == 0 || buffer[at - 1] != '\r')
+                return describe(whole) + " for a head line that ends in a bare LF";
+        }
+    }
+
     const auto prefix = MCPHTTPServer::parseRequest(buffer.left(split), maxBody);
     if (prefix.kind != Kind::needMore && !(prefix == whole))
         return "prefix of " + std::to_string(split) + " bytes gave " + describe(prefix) + ", the whole "
@@ -154,6 +168,33 @@ inline std::string checkJsonRpc(const std::uint8_t* data, std::size_t size)
     const QByteArray body = input.mid(at);
 
     const MCPServerCore::Answer answer = fuzzCore().handle(body, headers[0], headers[1], headers[2]);
+
+    // Accepted (200, 202) is only an object with "jsonrpc": "2.0" whose id,
+    // when present, is a text or a whole number.
+    std::optional<JSONRPCID> requestId;
+    if (answer.status == 200 || answer.status == 202) {
+        JSONValue request;
+        try {
+            request = JSONValue::parse(body);
+        } catch (...) {
+            return "status " + std::to_string(answer.status) + " for a body that is not JSON";
+        }
+        if (!request.objectValue())
+            return "status " + std::to_string(answer.status) + " for a body that is not one object";
+        const JSONValue* version = request[QStringLiteral("jsonrpc")];
+        if (!version || *version != JSONValue("2.0"))
+            return "status " + std::to_string(answer.status) + " without \"jsonrpc\":\"2.0\"";
+        if (const JSONValue* id = request[QStringLiteral("id")]) {
+            if (const auto number = id->intValue())
+                requestId = JSONRPCID(*number);
+            else if (const auto text = id->stringValue())
+                requestId = JSONRPCID(*text);
+            else
+                return "status " + std::to_string(answer.status) + " for an id that is neither text nor integer";
+        }
+        if (answer.status == 200 && !requestId)
+            return "status 200 for a message without an id";
+    }
     switch (answer.status) {
     case 200:
     case 400:
@@ -186,8 +227,15 @@ inline std::string checkJsonRpc(const std::uint8_t* data, std::size_t size)
         return "the body has not exactly one of result and error";
     if (answer.status == 400 && !hasError)
         return "a 400 without an error";
-    if (!response[QStringLiteral("id")])
+    const JSONValue* id = response[QStringLiteral("id")];
+    if (!id)
         return "the body lacks an id";
+    if (requestId) {
+        const JSONValue sent = requestId->intValue() ? JSONValue(*requestId->intValue())
+                                                     : JSONValue(*requestId->stringValue());
+        if (*id != sent)
+            return "the answer's id is not the request's";
+    }
     return {};
 }
 

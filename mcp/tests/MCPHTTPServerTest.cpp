@@ -70,6 +70,18 @@ TEST(MCPHTTPParse, Table)
         {"GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 20, 'a') + "\r\n\r\n", Kind::request},
         {"GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 19, 'a') + "\r\n\r\n", Kind::failure, 431},
         {"GET /\xff\xfe HTTP/1.1\r\nX\xc3: \xe2\x82\r\n\r\n", Kind::request},
+        // Lines of the head end in CR LF; a bare LF is refused as soon as it is in.
+        {"POST /mcp HTTP/1.1\nContent-Length: 2\n\n{}", Kind::failure, 400},
+        {"GET /x HTTP/1.1\n", Kind::failure, 400},
+        {"\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nHost: a\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nHost: a\n\r\n\r\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nHost: a\r\n\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nHost: a\r", Kind::needMore},
+        {"GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 20, 'a') + "\n", Kind::failure, 400},
+        {"GET /x HTTP/1.1\r\nX: " + QByteArray(16384 - 19, 'a') + "\n", Kind::failure, 431},
+        // A body may hold any bytes.
+        {"POST /mcp HTTP/1.1\r\nContent-Length: 3\r\n\r\n{\n}", Kind::request},
     };
     for (const Case& c : cases) {
         const auto result = MCPHTTPServer::parseRequest(c.buffer, kMax);
@@ -331,6 +343,14 @@ TEST_F(MCPHTTPServerLive, AnswersOverTheWire)
         {"POST /mcp HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
         {"POST /mcp HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
         {QByteArray(16385, 'a'), "HTTP/1.1 431 Request Header Fields Too Large"},
+        // Lines that end in a bare LF are answered at once, not at the time-out.
+        {"POST /mcp HTTP/1.1\nContent-Type: application/json\nAuthorization: Bearer " + fixture::kKey.toUtf8()
+             + "\nContent-Length: 40\n\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}",
+         "HTTP/1.1 400 Bad Request"},
+        {"POST /mcp HTTP/1.1\r\nContent-Type: application/json\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 400 Bad Request"},
+        // Only JSON-RPC 2.0 is answered.
+        {post(R"({"jsonrpc":"1.0","id":1,"method":"ping"})"), "HTTP/1.1 400 Bad Request"},
+        {post(R"({"jsonrpc":"2.0","id":null,"method":"ping"})"), "HTTP/1.1 400 Bad Request"},
         {"POST /mcp HTTP/1.1\r\nCONTENT-TYPE: APPLICATION/JSON\r\nAUTHORIZATION: bearer " + fixture::kKey.toUtf8()
              + "\r\nContent-Length: 40\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}",
          "HTTP/1.1 200 OK"},

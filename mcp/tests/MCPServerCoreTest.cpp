@@ -222,10 +222,6 @@ TEST(MCPServerCoreMessages, BodiesThatAreNoRequest)
         {"true", 400, JSONRPCError::invalidRequest, nullptr},
         {"null", 400, JSONRPCError::invalidRequest, nullptr},
         {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", 202, 0, nullptr},
-        {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", 202, 0, nullptr},
-        {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", 202, 0, nullptr},
-        {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", 202, 0, nullptr},
-        {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", 202, 0, nullptr},
         {R"({"jsonrpc":"2.0","id":7,"result":{}})", 202, 0, nullptr},
         {R"({"jsonrpc":"2.0","id":"a","error":{"code":1,"message":"x"}})", 202, 0, nullptr},
         {R"({"jsonrpc":"2.0","id":7})", 400, JSONRPCError::invalidRequest, 7},
@@ -244,6 +240,68 @@ TEST(MCPServerCoreMessages, BodiesThatAreNoRequest)
                                                                    : QStringLiteral("Ungültige Anfrage");
         EXPECT_EQ(errorOf(answer), std::make_pair(c.code, message)) << c.body.left(80).toStdString();
         EXPECT_EQ(idOf(answer), c.id) << c.body.left(80).toStdString();
+    }
+}
+
+TEST(MCPServerCoreMessages, OnlyJSONRPC20IsSpoken)
+{
+    // The version member, the id and the shape of a response as JSON-RPC 2.0
+    // and MCP have them: anything else is an invalid request, answered with
+    // 400 and -32600, never a notification and never dispatched.
+    const MCPServerCore core = fixture::core();
+    struct Case {
+        QByteArray body;
+        int status;
+        JSONValue id; // of the error response; "-" for no body
+    };
+    const Case cases[] = {
+        // The version.
+        {R"({"jsonrpc":"1.0","id":1,"method":"ping"})", 400, 1},
+        {R"({"id":1,"method":"ping"})", 400, 1},
+        {R"({"jsonrpc":2.0,"id":"a","method":"ping"})", 400, "a"},
+        {R"({"jsonrpc":"2.00","id":1,"method":"ping"})", 400, 1},
+        {R"({"jsonrpc":" 2.0","id":1,"method":"ping"})", 400, 1},
+        {R"({"jsonrpc":null,"id":1,"method":"ping"})", 400, 1},
+        {R"({"jsonrpc":"1.0","method":"notifications/initialized"})", 400, nullptr},
+        {R"({"method":"notifications/initialized"})", 400, nullptr},
+        {R"({"jsonrpc":"1.0","id":7,"result":{}})", 400, 7},
+        {R"({"id":7,"result":{}})", 400, 7},
+        // Ids that are neither a text nor a whole number.
+        {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":1e300,"method":"ping"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":{},"method":"tools/call","params":{"name":"suche"}})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":null,"method":"notifications/initialized"})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":null,"result":{}})", 400, nullptr},
+        {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"x"}})", 400, nullptr},
+        // A response has exactly one of "result" and "error", and no method.
+        {R"({"jsonrpc":"2.0","id":7,"result":{},"error":{"code":1,"message":"x"}})", 400, 7},
+        {R"({"jsonrpc":"2.0","id":7,"method":7,"result":{}})", 400, 7},
+        // What JSON-RPC 2.0 allows passes as before.
+        {R"({"jsonrpc":"2.0","id":7,"result":null})", 202, "-"},
+        {R"({"jsonrpc":"2.0","id":"a","error":{"code":1,"message":"x"}})", 202, "-"},
+        {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", 202, "-"},
+        {R"({"jsonrpc":"2.0","method":"notifications/initialized","params":{}})", 202, "-"},
+        {R"({"method":"ping","id":3,"jsonrpc":"2.0"})", 200, "-"},
+        {R"({"jsonrpc":"2.0","id":-4,"method":"ping"})", 200, "-"},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = post(core, c.body);
+        EXPECT_EQ(answer.status, c.status) << c.body.toStdString();
+        if (c.status == 202) {
+            EXPECT_FALSE(answer.body.has_value()) << c.body.toStdString();
+            continue;
+        }
+        if (c.status == 200) {
+            EXPECT_EQ(resultOf(answer), JSONValue(Object{})) << c.body.toStdString();
+            continue;
+        }
+        EXPECT_EQ(errorOf(answer), std::make_pair(JSONRPCError::invalidRequest, QStringLiteral("Ungültige Anfrage")))
+            << c.body.toStdString();
+        EXPECT_EQ(idOf(answer), c.id) << c.body.toStdString();
     }
 }
 

@@ -314,12 +314,15 @@ TEST(VolumeIdentityReal, TwoTmpfsMountsAtOnePlaceOneAfterTheOtherDiffer)
     const auto second = volumeIdentity(point);
     const FolderPlacement placement = placementOf(point, *first);
     const FolderPlacement own = second ? placementOf(point, *second) : FolderPlacement::volumeMissing;
+    const FolderPlacement olderForm = placementOf(point, QStringLiteral("fs:tmpfs|tmpfs"));
     ASSERT_EQ(::umount(native.constData()), 0);
     ASSERT_TRUE(second);
     EXPECT_TRUE(first->startsWith(QLatin1String("fs:tmpfs|tmpfs|mount:"))) << first->toStdString();
     EXPECT_NE(*second, *first);
     EXPECT_EQ(placement, FolderPlacement::volumeMissing);
     EXPECT_EQ(own, FolderPlacement::onVolume);
+    // Type and source alone fit every tmpfs: never the chosen one.
+    EXPECT_EQ(olderForm, FolderPlacement::volumeMissing);
     // Unmounted: the folder lies on the disk above.
     EXPECT_EQ(placementOf(point, *second), FolderPlacement::volumeMissing);
 }

@@ -32,9 +32,9 @@ std::optional<QByteArray> read(const QString& path)
 void write(const QString& path, const QByteArray& bytes)
 {
     const std::string name = QFile::encodeName(path).toStdString();
-    if (const int failure = posix::makeFolders(posix::parentOf(name)))
+    if (const int failure = posix::makeFolders(posix::parentOf(name), 0700))
         posix::throwError(failure);
-    if (const int failure = posix::replaceAtomically(name, bytes.constData(), size_t(bytes.size())))
+    if (const int failure = posix::replaceAtomically(name, bytes.constData(), size_t(bytes.size()), 0600))
         posix::throwError(failure);
 }
 

@@ -255,13 +255,13 @@ FingerprintCache FingerprintCache::load(const QString& file)
 void FingerprintCache::save(const QString& file) const
 {
     const std::string path = QFile::encodeName(file).toStdString();
-    if (const int error = posix::makeFolders(posix::parentOf(path)); error != 0)
+    if (const int error = posix::makeFolders(posix::parentOf(path), 0700); error != 0)
         posix::throwError(error);
     const QByteArray bytes = encode();
     // Written and stamped under the lock, so the stamp is the one of this
     // very file and no load in between remembers the old content.
     const std::lock_guard lock(detail_fingerprintcache::decodedLock);
-    const int error = posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size()));
+    const int error = posix::replaceAtomically(path, bytes.constData(), size_t(bytes.size()), 0600);
     detail_fingerprintcache::remember(file, error == 0 ? detail_fingerprintcache::stampOf(file) : std::nullopt, *this);
     if (error != 0)
         posix::throwError(error);

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <sys/file.h>
+#include <time.h>
 
 #include <mutex>
 #include <set>
@@ -84,9 +85,9 @@ void StoredJSON::write(const QByteArray& bytes, const QString& path)
         throw WriteBlocked(path);
     const QString absolute = detail_storedjson::key(path);
     const std::string target = QFile::encodeName(absolute).toStdString();
-    if (const int error = posix::makeFolders(posix::parentOf(target)); error != 0)
+    if (const int error = posix::makeFolders(posix::parentOf(target), 0700); error != 0)
         posix::throwError(error);
-    if (const int error = posix::replaceAtomically(target, bytes.constData(), size_t(bytes.size())); error != 0)
+    if (const int error = posix::replaceAtomically(target, bytes.constData(), size_t(bytes.size()), 0600); error != 0)
         posix::throwError(error);
 }
 
@@ -179,7 +180,7 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const QString& path)
 {
     Attempt attempt;
     const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();
-    posix::makeFolders(posix::parentOf(native)); // a failure shows in the open below
+    posix::makeFolders(posix::parentOf(native), 0700); // a failure shows in the open below
     const int fd = posix::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         attempt.error = errno;
@@ -221,6 +222,12 @@ bool InstanceLock::isHeldElsewhere(const QString& path)
         held = errno == EWOULDBLOCK || errno == EAGAIN;
     posix::close(fd);
     return held;
+}
+
+InstanceLock::InstanceLock(int descriptor) : m_descriptor(descriptor)
+{
+    // The coarse clock is the one the kernel stamps files with.
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &m_takenAt);
 }
 
 InstanceLock::~InstanceLock()

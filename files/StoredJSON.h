@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -177,10 +178,15 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     int descriptor() const { return m_descriptor; }
+    /// When the lock was taken, on the clock the file system stamps files
+    /// with: whatever this holder writes is stamped no earlier, so an older
+    /// file of its own kind was left by an earlier holder.
+    const struct timespec& takenAt() const { return m_takenAt; }
 
 private:
-    explicit InstanceLock(int descriptor) : m_descriptor(descriptor) {}
+    explicit InstanceLock(int descriptor);
     int m_descriptor;
+    struct timespec m_takenAt {};
 };
 
 } // namespace kelvast

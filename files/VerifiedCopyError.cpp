@@ -2,6 +2,8 @@
 
 #include "platform/VolumeIdentity.h"
 
+#include <algorithm>
+
 namespace kelvast {
 
 VerifiedCopyError VerifiedCopyError::destinationExists(const QString& destination)
@@ -55,12 +57,24 @@ DriveError::DriveError(int code, Side side, QString drive)
     : ErrorBase<DriveError, PosixError>(code), m_side(side), m_drive(std::move(drive))
 {}
 
+DriveError::DriveError(int code, Side side, QString drive, QString folder)
+    : ErrorBase<DriveError, PosixError>(code), m_side(side), m_drive(std::move(drive)), m_folder(std::move(folder))
+{}
+
 void DriveError::raiseFor(int code, Side side, const QString& path)
 {
     if (posix::normalisedErrno(code) == EIO)
         throw DriveError(EIO, side, driveNameOf(path));
     if (code == ENOSPC && side == Side::writing)
         throw DriveError(ENOSPC, side, driveNameOf(path));
+    if (code == EACCES || code == EPERM) {
+        // The folder that refused: the one that holds the file.
+        QString folder = path;
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        folder = folder.left(std::max<qsizetype>(0, folder.lastIndexOf(QLatin1Char('/'))));
+        throw DriveError(code, side, driveNameOf(path), folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1));
+    }
     posix::throwError(code);
 }
 
@@ -76,6 +90,16 @@ QString DriveError::message() const
 {
     if (code() == ENOSPC && !m_drive.isEmpty())
         return QStringLiteral("Auf „%1“ ist kein Platz mehr frei.").arg(m_drive);
+    if (code() == EACCES || code() == EPERM) {
+        if (!m_drive.isEmpty())
+            return m_side == Side::reading ? QStringLiteral("Quorvel darf „%1“ nicht lesen.").arg(m_drive)
+                                           : QStringLiteral("Quorvel darf nicht auf „%1“ schreiben.").arg(m_drive);
+        if (!m_folder.isEmpty())
+            return m_side == Side::reading
+                ? QStringLiteral("Quorvel darf den Ordner „%1“ nicht lesen.").arg(m_folder)
+                : QStringLiteral("Quorvel darf nicht in den Ordner „%1“ schreiben.").arg(m_folder);
+        return PosixError::message();
+    }
     if (code() != EIO)
         return PosixError::message();
     if (m_side == Side::reading) {

@@ -50,10 +50,12 @@ private:
     Fingerprint m_actual;
 };
 
-/// A disk error (EIO) while copying, on the side where it happened: reading
-/// the source or writing (and reading back) the copy. The sentence names
-/// the drive, so the user knows whether the card or the target disk failed.
-/// Other codes keep the plain sentence of their PosixError.
+/// A disk error (EIO), a full disk (ENOSPC) or a refused access (EACCES,
+/// EPERM) while copying, on the side where it happened: reading the source
+/// or writing (and reading back) the copy. The sentence names the drive (or,
+/// on the system's own disk, the folder), so the user knows whether the card
+/// or the target failed. Other codes keep the plain sentence of their
+/// PosixError.
 class DriveError : public ErrorBase<DriveError, PosixError> {
 public:
     enum class Side { reading, writing };
@@ -61,9 +63,13 @@ public:
     /// `drive`: the name of the drive that failed, empty when it has none
     /// worth showing (the system's own disk).
     DriveError(int code, Side side, QString drive);
+    /// A refused access (EACCES, EPERM) on `side`, named by the drive or,
+    /// where `drive` is empty, by the folder `folder`.
+    DriveError(int code, Side side, QString drive, QString folder);
     /// The error for `code` on `side` of a copy, the drive found from
-    /// `path`: a DriveError for EIO and for a full disk (ENOSPC) on the
-    /// writing side, else a PosixError. Never returns.
+    /// `path`: a DriveError for EIO, for a full disk (ENOSPC) on the
+    /// writing side and for a refused access (EACCES, EPERM), else a
+    /// PosixError. Never returns.
     [[noreturn]] static void raiseFor(int code, Side side, const QString& path);
     /// The name of the drive that holds `path`: the last folder of its mount
     /// point ("EOS_DIGITAL" for "/media/anna/EOS_DIGITAL"); empty for the root.
@@ -75,12 +81,16 @@ public:
     /// aufgetreten." / "Beim Schreiben auf „<drive>“ …" (without a drive
     /// name: "Beim Lesen der Quelle …" / "Beim Schreiben der Kopie …").
     /// For a full disk: "Auf „<drive>“ ist kein Platz mehr frei." (without
-    /// a drive name the errno text).
+    /// a drive name the errno text). For a refused access: "Quorvel darf
+    /// „<drive>“ nicht lesen." / "Quorvel darf nicht auf „<drive>“
+    /// schreiben.", without a drive "Quorvel darf den Ordner „<folder>“ nicht
+    /// lesen." / "Quorvel darf nicht in den Ordner „<folder>“ schreiben."
     QString message() const override;
 
 private:
     Side m_side;
     QString m_drive;
+    QString m_folder;
 };
 
 } // namespace kelvast

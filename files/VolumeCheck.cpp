@@ -19,6 +19,11 @@ bool liesOnVolume(const QString& folder, const QString& chosenIdentity)
     return platform::placementOf(folder, chosenIdentity) == platform::FolderPlacement::onVolume;
 }
 
+std::optional<QString> upgradableIdentity(const QString& folder, const QString& storedIdentity)
+{
+    return platform::upgradableIdentity(folder, storedIdentity);
+}
+
 Guard::Guard(ChosenFolder folder) : m_folder(std::move(folder))
 {
     while (m_folder.path.size() > 1 && m_folder.path.endsWith(QLatin1Char('/')))

@@ -38,6 +38,13 @@ std::optional<QString> identityOf(const QString& folder);
 /// mount point that nothing is mounted on (it then lies on the disk above).
 bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
 
+/// For an identity stored in the older form (file system type and device
+/// name alone, which the next disk at that name has too) whose type and
+/// device the folder's volume still has: the identity to record instead,
+/// once the caller has verified that the folder is the one it chose (its own
+/// marker, its recorded content). Until then `liesOnVolume` refuses it.
+std::optional<QString> upgradableIdentity(const QString& folder, const QString& storedIdentity);
+
 /// Keeps a chosen folder open while copies go into it. It is checked with
 /// `liesOnVolume` once, when the guard is made; from then on one `stat` of
 /// its path tells whether the path still leads to the very folder that was

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ctime>
+
 namespace kelvast::platform {
 
 /// Replaces `path` atomically with `bytes`. Creates the folder of `path`
@@ -19,7 +21,10 @@ namespace kelvast::platform {
 /// created exclusively with `mode` and never through a link, flushes and
 /// closes it, renames it over `path` and flushes the folder. A reader of
 /// `path` sees the earlier file or the new one, never a part, and the file
-/// never has wider permissions than `mode`.
+/// never has wider permissions than `mode`. Where a symbolic link stands at
+/// `path`, the file at the end of its chain of links is replaced so (its
+/// folder then takes the checks above) and the link stays a link; a chain
+/// that never ends gives ELOOP.
 /// Returns 0, else the errno of the failing step; on every failure `path`
 /// is untouched and no temporary file is left.
 int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode = 0644);
@@ -31,5 +36,18 @@ int writeFileAtomically(const QString& path, const QByteArray& bytes, int mode =
 /// ever read. Returns 0, EMEDIUMTYPE for what is not a regular file,
 /// EFBIG for a file larger than `cap`, else the errno of the failing call.
 int readRegularFile(const QString& path, QByteArray& bytes, qint64 cap = -1);
+
+/// Whether `name` is the name of a temporary file that an atomic replace of
+/// one of the program's own files uses: "." + name + "." + a UUID in its
+/// canonical form, with or without ".tmp" after it.
+bool isReplaceTemporaryName(const QString& name);
+
+/// Removes what replaces killed half-way left behind in `folder` and the
+/// folders below it (on the same file system, links neither followed nor
+/// removed): regular files of this user with a temporary's name
+/// (`isReplaceTemporaryName`) changed before `before`. For the program's own
+/// folders only, at the start, with `before` the moment the single-instance
+/// lock was taken. Answers how many were removed.
+int sweepLeftTemporaries(const QString& folder, const struct timespec& before);
 
 } // namespace kelvast::platform

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <blkid/blkid.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -321,11 +323,79 @@ std::optional<Volume> volumeOf(const QString& path, const VolumeSources& sources
     return volumeOfMount(*best, sources);
 }
 
+namespace detail_volumeidentity {
+
+/// A UUID as a disk states it, when it can stand in an identity text: a
+/// short run of printable characters without blanks or the "|" that
+/// separates the parts (a crafted disk must not spell another's parts).
+QString plainUuid(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 128)
+        return {};
+    for (const QChar c : text) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f || c == QLatin1Char('|'))
+            return {};
+    }
+    return text;
+}
+
+/// The file system UUID that udev recorded for the device ("E:ID_FS_UUID=…").
+QString udevUuid(const MountEntry& mount, const VolumeSources& sources)
+{
+    if (mount.major == 0)
+        return {};
+    const QString file = sources.udevData + QStringLiteral("/b") + QString::number(mount.major) + QLatin1Char(':')
+        + QString::number(mount.minor);
+    for (const QByteArray& line : readWhole(file).split('\n')) {
+        if (line.startsWith("E:ID_FS_UUID="))
+            return plainUuid(QString::fromUtf8(line.mid(13)));
+    }
+    return {};
+}
+
+} // namespace detail_volumeidentity
+
+QString probeFileSystemUuid(const QString& deviceNode, int major, int minor)
+{
+    if (deviceNode.isEmpty())
+        return {};
+    // Never blocks on a FIFO; only the very device of the mount is probed.
+    const int fd = ::open(QFile::encodeName(deviceNode).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    QString uuid;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && int(::major(st.st_rdev)) == major
+        && int(::minor(st.st_rdev)) == minor) {
+        if (blkid_probe probe = blkid_new_probe()) {
+            if (blkid_probe_set_device(probe, fd, 0, 0) == 0) {
+                blkid_probe_enable_superblocks(probe, 1);
+                blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID);
+                const char* data = nullptr;
+                size_t length = 0;
+                if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "UUID", &data, &length) == 0
+                    && data)
+                    uuid = detail_volumeidentity::plainUuid(QString::fromUtf8(data, qsizetype(::strnlen(data, length))));
+            }
+            blkid_free_probe(probe);
+        }
+    }
+    ::close(fd);
+    return uuid;
+}
+
 Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
 {
     Volume volume;
     const QString device = blockDeviceName(mount, sources);
     volume.uuid = deviceLinkName(sources.byUuid, mount, device);
+    // Where udev made no link (a container, a minimal system, a disk udev
+    // did not name), its database or the device itself tells the UUID: the
+    // device name alone would let the next disk at that name pass.
+    if (volume.uuid.isEmpty() && mount.major != 0)
+        volume.uuid = detail_volumeidentity::udevUuid(mount, sources);
+    if (volume.uuid.isEmpty() && mount.major != 0 && !device.isEmpty())
+        volume.uuid = probeFileSystemUuid(sources.deviceNodes + QLatin1Char('/') + device, mount.major, mount.minor);
     volume.mountPoint = mount.mountPoint;
     volume.fsType = mount.fsType;
     volume.source = mount.source;
@@ -334,9 +404,10 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
     volume.wholeDisk = wholeDiskOf(device, sources);
     volume.disks = detail_volumeidentity::disksBelow(device, sources);
     volume.identity = volumeIdentityText(volume.uuid, volume.fsType, volume.source);
-    // Without a UUID and a block device, the type and source are the same
-    // for every such mount: the mount itself tells them apart.
-    if (volume.uuid.isEmpty() && volume.major == 0)
+    // Without a UUID, the type and source are the same for every such mount
+    // (every tmpfs, and every disk that comes under one device name): the
+    // mount itself tells them apart.
+    if (volume.uuid.isEmpty())
         volume.identity += mountIdentityText(mount);
     return volume;
 }
@@ -381,15 +452,31 @@ std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources
     return traits;
 }
 
+bool isOlderIdentityForm(const QString& identity)
+{
+    return identity.startsWith(QLatin1String("fs:")) && !identity.contains(QLatin1String("|mount:"));
+}
+
+std::optional<QString> upgradableIdentity(const QString& folder, const QString& stored, const VolumeSources& sources)
+{
+    if (!isOlderIdentityForm(stored))
+        return std::nullopt;
+    const auto volume = volumeOf(folder, sources);
+    if (!volume || volume->identity == stored
+        || stored != QStringLiteral("fs:") + volume->fsType + QLatin1Char('|') + volume->source)
+        return std::nullopt;
+    return volume->identity;
+}
+
 FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources)
 {
     const auto volume = volumeOf(folder, sources);
     if (!volume || chosenIdentity.isEmpty())
         return FolderPlacement::volumeMissing;
-    // An identity stored before volumes without a UUID named their mount.
-    const bool olderForm = chosenIdentity.startsWith(QLatin1String("fs:"))
-        && chosenIdentity == volumeIdentityText(volume->uuid, volume->fsType, volume->source);
-    if (volume->identity != chosenIdentity && !olderForm)
+    // Type and source alone (an identity stored before volumes without a
+    // UUID named their mount) never pass: the caller upgrades the identity
+    // once it has verified the folder.
+    if (volume->identity != chosenIdentity)
         return FolderPlacement::volumeMissing;
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -4,13 +4,15 @@
 // the mount table of this process (/proc/self/mountinfo), the UUID links of
 // udev (/dev/disk/by-uuid) and the block devices in sysfs (/sys/block).
 //
-// A volume's identity text is "uuid:" and the filesystem UUID when udev
-// knows one, else "fs:" with the filesystem type, "|" and the mount source.
-// A volume without a block device (tmpfs, FUSE, a network share) has no such
-// name: every tmpfs is "fs:tmpfs|tmpfs". Its identity also names the mount
-// itself ("|mount:", its id, "|dev:" and its device number, and "|born:"
-// with the birth time of its top folder where the file system keeps one),
-// so a mount that replaced another at the same place is another volume.
+// A volume's identity text is "uuid:" and the filesystem UUID (from udev's
+// link, else udev's database, else read from the device with libblkid),
+// else "fs:" with the filesystem type, "|" and the mount source. Type and
+// source alone name no disk: every tmpfs is "fs:tmpfs|tmpfs", and the next
+// disk plugged in gets the device name "/dev/loop3" or "/dev/sdb1" again.
+// Such an identity also names the mount itself ("|mount:", its id, "|dev:"
+// and its device number, and "|born:" with the birth time of its top folder
+// where the file system keeps one), so a mount that replaced another at the
+// same place is another volume.
 // Every caller that needs to know "is this still the disk the user chose?"
 // or "is that another disk?" asks here.
 
@@ -111,10 +113,27 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources = {})
 QByteArray readSystemFile(const QString& path);
 
 /// The identity text built from the parts: "uuid:" + uuid when the UUID is
-/// not empty, else "fs:" + type + "|" + source. This is the whole identity
-/// of a volume on a block device; identities stored in this form for a
-/// volume without one are still recognised (`placementOf`).
+/// not empty, else "fs:" + type + "|" + source, the older form that a volume
+/// without a UUID was stored in before its identity named its mount.
 QString volumeIdentityText(const QString& uuid, const QString& fsType, const QString& source);
+
+/// The file system UUID that libblkid reads from the block device node
+/// `deviceNode`, which must be the device `major`:`minor`; empty when it
+/// cannot be opened (a user may not read a whole disk) or states none.
+QString probeFileSystemUuid(const QString& deviceNode, int major, int minor);
+
+/// True for an identity stored in the older form: "fs:" with type and
+/// source alone, which any disk of that type at that device name (or any
+/// tmpfs) has.
+bool isOlderIdentityForm(const QString& identity);
+
+/// For an identity in the older form that the volume of `folder` still has
+/// in that form (same type and source): the identity of that volume now,
+/// to record in its place once the caller has verified that the folder is
+/// the one it chose (its own marker, its recorded content). Absent for any
+/// other identity or volume.
+std::optional<QString> upgradableIdentity(const QString& folder, const QString& stored,
+                                          const VolumeSources& sources = {});
 
 /// What tells one mount from another at the same place for a volume without
 /// a UUID: "|mount:" + the mount's id ("u" and the id the kernel never hands
@@ -164,8 +183,8 @@ enum class FolderPlacement {
 /// Checks `folder` against the identity text recorded when it was chosen.
 /// Never a plain existence test: an empty mount-point folder on the root
 /// disk is `volumeMissing`, not an empty library. An identity recorded in
-/// the older form without the mount's own part ("fs:<type>|<source>") still
-/// matches a volume of that type and source.
+/// the older form ("fs:<type>|<source>") matches no volume: it cannot tell
+/// the disk from the next one of that type (`upgradableIdentity`).
 FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources = {});
 
 } // namespace kelvast::platform

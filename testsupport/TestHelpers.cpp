@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <unistd.h>
+
 namespace kelvast::testing {
 
 bool waitFor(const std::function<bool()>& done, int ms)
@@ -37,11 +39,17 @@ bool writeFile(const QString& path, const QByteArray& bytes, bool executable)
 }
 
 MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,
-                                      const QString& variable)
+                                      const QString& variable, bool realRoot)
 {
     MountNamespaceRun run;
-    const QStringList namespaceArguments{QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
-                                         QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (realRoot && ::geteuid() != 0) {
+        run.skipped = QStringLiteral("mounting a disk image needs root");
+        return run;
+    }
+    const QStringList namespaceArguments = realRoot
+        ? QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")}
+        : QStringList{QStringLiteral("--mount"), QStringLiteral("--map-root-user"), QStringLiteral("--propagation"),
+                      QStringLiteral("private")};
     QProcess probe;
     probe.start(QStringLiteral("unshare"), namespaceArguments + QStringList{QStringLiteral("true")});
     if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {

@@ -30,7 +30,10 @@ struct MountNamespaceRun {
 /// after the shell command `mounts`, which sees `folder` as "$1" and ends
 /// with 77 where it cannot mount. The test finds `variable` set to `folder`.
 /// Where no such namespace or mount can be made here, `skipped` says why.
+/// With `realRoot` (a test that mounts disk images: a mapped root may not)
+/// the namespace keeps the real root and no user namespace is made; it is
+/// skipped unless the test runs as root.
 MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,
-                                      const QString& variable);
+                                      const QString& variable, bool realRoot = false);
 
 } // namespace kelvast::testing

@@ -437,6 +437,10 @@ TEST(VerifiedCopyDriveTest, ADiskErrorNamesTheDriveThatFailed)
         {"commit", faults::fail(faults::Call::renameat2, EIO), writing},
         {"disk full", faults::fail(faults::Call::write, ENOSPC).onPath("brevlin-partial"),
          QStringLiteral("Auf „shm“ ist kein Platz mehr frei.")},
+        {"source refused", faults::fail(faults::Call::open, EACCES).onPath("card.mp4"),
+         QStringLiteral("Quorvel darf „shm“ nicht lesen.")},
+        {"copy refused", faults::fail(faults::Call::open, EACCES).onPath("brevlin-partial"),
+         QStringLiteral("Quorvel darf nicht auf „shm“ schreiben.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +453,26 @@ TEST(VerifiedCopyDriveTest, ADiskErrorNamesTheDriveThatFailed)
             EXPECT_EQ(e.message(), c.sentence);
         }
         EXPECT_FALSE(QFileInfo::exists(shm.filePath(QStringLiteral("library/clip.mp4"))));
+    }
+}
+
+// On the system's own disk a refused access names the folder instead.
+TEST(VerifiedCopyDriveTest, ARefusedAccessOnTheSystemDiskNamesTheFolder)
+{
+    const struct {
+        DriveError::Side side;
+        const char* sentence;
+    } cases[] = {
+        {DriveError::Side::reading, "Quorvel darf den Ordner „Urlaub 2026“ nicht lesen."},
+        {DriveError::Side::writing, "Quorvel darf nicht in den Ordner „Urlaub 2026“ schreiben."},
+    };
+    for (const auto& c : cases) {
+        try {
+            DriveError::raiseFor(EACCES, c.side, QStringLiteral("/Urlaub 2026/clip.mp4"));
+        } catch (const PosixError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.sentence));
+            EXPECT_EQ(e.code(), EACCES);
+        }
     }
 }
 

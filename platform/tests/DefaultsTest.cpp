@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
@@ -58,6 +59,62 @@ TEST_F(DefaultsTest, ValuesSurviveARestartWithTheirTypes)
     EXPECT_EQ(list->at(2).typeId(), QMetaType::Bool);
     EXPECT_EQ(d.dictionary(QStringLiteral("map"))->value(QStringLiteral("k")).toString(), QStringLiteral("v"));
     EXPECT_TRUE(d.setAsidePath().isEmpty());
+}
+
+// A settings file the user keeps elsewhere behind a link stays behind its
+// link: the write goes through it, relative and chained links alike.
+TEST_F(DefaultsTest, ASettingsFileThatIsALinkStaysALink)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("dotfiles")));
+    const QString real = dir.filePath(QStringLiteral("dotfiles/brevlin.json"));
+    const QString middle = dir.filePath(QStringLiteral("dotfiles/aktuell.json"));
+    const struct {
+        const char* name;
+        QString linkTarget; // what the link at defaults.json holds
+        bool chained; // defaults.json → aktuell.json → brevlin.json
+    } cases[] = {
+        {"absolute", real, false},
+        {"relative", QStringLiteral("../dotfiles/brevlin.json"), false},
+        {"chained", middle, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(middle);
+        QFile::remove(real);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkTarget).constData(), QFile::encodeName(path()).constData()), 0);
+        if (c.chained) {
+            ASSERT_TRUE(QFile::link(real, middle));
+        }
+        {
+            Defaults d(path());
+            d.setString(QStringLiteral("realm"), QStringLiteral("work"));
+            ASSERT_TRUE(d.sync());
+            d.setString(QStringLiteral("realm"), QStringLiteral("personal"));
+            ASSERT_TRUE(d.sync());
+        }
+        EXPECT_TRUE(QFileInfo(path()).isSymLink());
+        if (c.chained) {
+            EXPECT_TRUE(QFileInfo(middle).isSymLink());
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(real).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(Defaults(path()).string(QStringLiteral("realm")), QStringLiteral("personal"));
+        // Nothing was left beside the link.
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                        | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("defaults.json")});
+    }
+    // A chain of links that never ends is refused: nothing is replaced.
+    QFile::remove(path());
+    ASSERT_TRUE(QFile::link(path(), path()));
+    Defaults looped(path());
+    looped.setString(QStringLiteral("realm"), QStringLiteral("work"));
+    EXPECT_FALSE(looped.sync());
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
 }
 
 TEST_F(DefaultsTest, TypesAreKeptApart)

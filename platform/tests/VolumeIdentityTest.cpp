@@ -1,13 +1,18 @@
 #include "platform/VolumeIdentity.h"
 
+#include "testsupport/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
@@ -31,6 +36,8 @@ struct FakeVolumeSystem : ::testing::Test {
         sources.byUuid = base + QStringLiteral("/by-uuid");
         sources.sysDevBlock = base + QStringLiteral("/no-sys-dev-block");
         sources.sysBlock = base + QStringLiteral("/sys-block");
+        sources.udevData = base + QStringLiteral("/udev-data");
+        sources.deviceNodes = base + QStringLiteral("/dev");
         QDir d(base);
         for (const char* folder :
              {"media/Karte", "media/Zweite Partition", "media/Andere", "media/Ohne", "by-uuid", "sys-block/sdb/sdb1",
@@ -100,7 +107,8 @@ TEST_F(FakeVolumeSystem, FindsTheMountUuidAndWholeDiskOfAPath)
 
     const auto second = volumeOf(media(QStringLiteral("Zweite Partition")), sources);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->identity, QStringLiteral("fs:exfat|/dev/sdb2"));
+    // No UUID anywhere: the device name alone would let the next disk pass.
+    EXPECT_EQ(second->identity, QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18"));
     EXPECT_EQ(second->wholeDisk, QStringLiteral("sdb"));
 
     const auto ram = volumeOf(media(QStringLiteral("Ohne")), sources);
@@ -230,8 +238,61 @@ TEST_F(FakeVolumeSystem, AnotherMountWithoutAUuidAtTheSamePlaceIsAnotherVolume)
     EXPECT_NE(*second, *first);
     EXPECT_EQ(placementOf(folder, *first, sources), FolderPlacement::volumeMissing);
     EXPECT_EQ(placementOf(folder, *second, sources), FolderPlacement::onVolume);
-    EXPECT_EQ(placementOf(folder, QStringLiteral("fs:tmpfs|tmpfs"), sources), FolderPlacement::onVolume);
     EXPECT_EQ(placementOf(folder, QStringLiteral("fs:ramfs|tmpfs"), sources), FolderPlacement::volumeMissing);
+}
+
+// Type and source alone fit every tmpfs and the next disk at that device
+// name: such a stored identity is never accepted, only offered for an
+// upgrade once the caller has verified the folder.
+TEST_F(FakeVolumeSystem, AnIdentityInTheOlderFormIsRefusedUntilUpgraded)
+{
+    const struct {
+        QString folder;
+        QString stored;
+        std::optional<QString> upgrade;
+    } cases[] = {
+        {media(QStringLiteral("Ohne")), QStringLiteral("fs:tmpfs|tmpfs"),
+         QStringLiteral("fs:tmpfs|tmpfs|mount:43|dev:0:50")},
+        {media(QStringLiteral("Zweite Partition")), QStringLiteral("fs:exfat|/dev/sdb2"),
+         QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18")},
+        // A disk that now states its UUID.
+        {media(QStringLiteral("Andere")), QStringLiteral("fs:ext4|/dev/sdc1"), QStringLiteral("uuid:c0ffee00-aaaa")},
+        // Another type or device: nothing to upgrade.
+        {media(QStringLiteral("Ohne")), QStringLiteral("fs:ramfs|tmpfs"), std::nullopt},
+        {media(QStringLiteral("Zweite Partition")), QStringLiteral("fs:exfat|/dev/sdb3"), std::nullopt},
+        // The current form is no older form.
+        {media(QStringLiteral("Ohne")), QStringLiteral("fs:tmpfs|tmpfs|mount:43|dev:0:50"), std::nullopt},
+        {media(QStringLiteral("Karte")), QStringLiteral("uuid:1234-ABCD"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.stored));
+        EXPECT_EQ(isOlderIdentityForm(c.stored), c.stored.startsWith(QLatin1String("fs:"))
+                                                     && !c.stored.contains(QLatin1String("|mount:")));
+        if (isOlderIdentityForm(c.stored)) {
+            EXPECT_EQ(placementOf(c.folder, c.stored, sources), FolderPlacement::volumeMissing);
+        }
+        EXPECT_EQ(upgradableIdentity(c.folder, c.stored, sources), c.upgrade);
+    }
+}
+
+// Where udev made no link but keeps its database, the UUID comes from there.
+TEST_F(FakeVolumeSystem, TheUuidComesFromUdevsDatabaseWithoutALink)
+{
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("udev-data")));
+    QFile f(sources.udevData + QStringLiteral("/b8:18"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("S:disk/by-id/usb-Stick\nE:ID_FS_TYPE=exfat\nE:ID_FS_UUID=5E1F-0A2B\n");
+    f.close();
+    const auto second = volumeOf(media(QStringLiteral("Zweite Partition")), sources);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->uuid, QStringLiteral("5E1F-0A2B"));
+    EXPECT_EQ(second->identity, QStringLiteral("uuid:5E1F-0A2B"));
+    // A UUID that would spell parts of an identity is no UUID.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("E:ID_FS_UUID=x|mount:1\n");
+    f.close();
+    EXPECT_EQ(volumeIdentity(media(QStringLiteral("Zweite Partition")), sources),
+              QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18"));
 }
 
 // The same with the kernel's own mounts: a tmpfs unmounted and replaced by
@@ -253,12 +314,15 @@ TEST(VolumeIdentityReal, TwoTmpfsMountsAtOnePlaceOneAfterTheOtherDiffer)
     const auto second = volumeIdentity(point);
     const FolderPlacement placement = placementOf(point, *first);
     const FolderPlacement own = second ? placementOf(point, *second) : FolderPlacement::volumeMissing;
+    const FolderPlacement olderForm = placementOf(point, QStringLiteral("fs:tmpfs|tmpfs"));
     ASSERT_EQ(::umount(native.constData()), 0);
     ASSERT_TRUE(second);
     EXPECT_TRUE(first->startsWith(QLatin1String("fs:tmpfs|tmpfs|mount:"))) << first->toStdString();
     EXPECT_NE(*second, *first);
     EXPECT_EQ(placement, FolderPlacement::volumeMissing);
     EXPECT_EQ(own, FolderPlacement::onVolume);
+    // Type and source alone fit every tmpfs: never the chosen one.
+    EXPECT_EQ(olderForm, FolderPlacement::volumeMissing);
     // Unmounted: the folder lies on the disk above.
     EXPECT_EQ(placementOf(point, *second), FolderPlacement::volumeMissing);
 }
@@ -295,4 +359,112 @@ TEST(VolumeIdentityReal, TheRealMountsOfThisMachineAnswer)
     EXPECT_EQ(placementOf(dir.filePath(QStringLiteral("weg")), *chosen), FolderPlacement::folderMissing);
     EXPECT_EQ(placementOf(dir.path(), proc->identity), FolderPlacement::volumeMissing);
     EXPECT_TRUE(onSameDisk(dir.path(), dir.filePath(QStringLiteral("x"))));
+}
+
+// Two disk images of one file system type, one after the other at the same
+// loop device, where udev names no UUID (as in a container): the second is
+// another volume, with a UUID read from the device and without one. Needs
+// loop devices and mounts: the test runs again in this program inside a
+// private mount namespace as root. Skipped where that cannot be made.
+TEST(VolumeIdentityReal, AnotherDiskAtTheSameDeviceNameIsAnotherVolume)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("command -v mkfs.ext4 >/dev/null && command -v losetup >/dev/null && mkdir \"$1/platte\" && "
+                       "for i in a b c d; do truncate -s 8M \"$1/$i.img\" || exit 1; done && "
+                       "mkfs.ext4 -q -F \"$1/a.img\" && mkfs.ext4 -q -F \"$1/b.img\" && "
+                       "mkfs.ext4 -q -F -U clear \"$1/c.img\" && mkfs.ext4 -q -F -U clear \"$1/d.img\""),
+        QFileInfo(dir.path()).canonicalFilePath(), QStringLiteral("VolumeIdentityImages.DISABLED_OneAfterTheOther"),
+        QStringLiteral("VOLUME_IMAGES"), true);
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+namespace detail_volumeidentitytest {
+
+/// Runs a program and answers its standard output; absent when it failed.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace detail_volumeidentitytest
+
+// Runs only inside the namespace made by the test above.
+TEST(VolumeIdentityImages, DISABLED_OneAfterTheOther)
+{
+    using detail_volumeidentitytest::runTool;
+    const QString folder = qEnvironmentVariable("VOLUME_IMAGES");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString point = folder + QStringLiteral("/platte");
+    const QByteArray native = QFile::encodeName(point);
+    // No udev here to name a UUID: only the device itself can.
+    VolumeSources sources;
+    sources.byUuid = folder + QStringLiteral("/no-by-uuid");
+    sources.udevData = folder + QStringLiteral("/no-udev-data");
+
+    struct Mounted {
+        QString device;
+        std::optional<Volume> volume;
+        FolderPlacement ownPlacement = FolderPlacement::volumeMissing;
+        FolderPlacement earlierPlacement = FolderPlacement::volumeMissing;
+    };
+    // Attaches the image at `device` (any free one when empty), mounts it,
+    // reads its volume and the placement of the point against `earlier`,
+    // and takes it all down again.
+    auto mountOnce = [&](const QString& image, const QString& device, const QString& earlier) {
+        Mounted mounted;
+        if (device.isEmpty())
+            mounted.device =
+                runTool(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image})
+                    .value_or(QString());
+        else if (runTool(QStringLiteral("losetup"), {device, image}))
+            mounted.device = device;
+        if (mounted.device.isEmpty())
+            return mounted;
+        if (::mount(QFile::encodeName(mounted.device).constData(), native.constData(), "ext4", 0, nullptr) == 0) {
+            mounted.volume = volumeOf(point, sources);
+            if (mounted.volume)
+                mounted.ownPlacement = placementOf(point, mounted.volume->identity, sources);
+            if (!earlier.isEmpty())
+                mounted.earlierPlacement = placementOf(point, earlier, sources);
+            ::umount(native.constData());
+        }
+        runTool(QStringLiteral("losetup"), {QStringLiteral("-d"), mounted.device});
+        return mounted;
+    };
+
+    for (const auto& [first, second, stated] :
+         {std::tuple{"a.img", "b.img", true}, std::tuple{"c.img", "d.img", false}}) {
+        SCOPED_TRACE(first);
+        const Mounted one = mountOnce(folder + QLatin1Char('/') + QLatin1String(first), {}, {});
+        ASSERT_TRUE(one.volume) << "could not mount " << first;
+        // The same device name for the other disk (the next stick gets it).
+        const Mounted two =
+            mountOnce(folder + QLatin1Char('/') + QLatin1String(second), one.device, one.volume->identity);
+        ASSERT_TRUE(two.volume) << "could not mount " << second << " at " << one.device.toStdString();
+        EXPECT_EQ(two.volume->source, one.volume->source);
+        EXPECT_EQ(two.volume->fsType, QStringLiteral("ext4"));
+        EXPECT_EQ(one.volume->uuid.isEmpty(), !stated) << one.volume->identity.toStdString();
+        EXPECT_EQ(one.volume->identity.startsWith(QLatin1String("uuid:")), stated) << one.volume->identity.toStdString();
+        EXPECT_NE(two.volume->identity, one.volume->identity) << one.volume->identity.toStdString();
+        EXPECT_EQ(one.ownPlacement, FolderPlacement::onVolume);
+        EXPECT_EQ(two.ownPlacement, FolderPlacement::onVolume);
+        EXPECT_EQ(two.earlierPlacement, FolderPlacement::volumeMissing) << two.volume->identity.toStdString();
+        // The same image once more is the same volume again where it states its UUID.
+        if (stated) {
+            const Mounted again =
+                mountOnce(folder + QLatin1Char('/') + QLatin1String(first), one.device, one.volume->identity);
+            ASSERT_TRUE(again.volume);
+            EXPECT_EQ(again.volume->identity, one.volume->identity);
+            EXPECT_EQ(again.earlierPlacement, FolderPlacement::onVolume);
+        }
+    }
 }

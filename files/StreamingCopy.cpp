@@ -232,10 +232,10 @@ void ensureUnchanged(const QString& from, const struct stat& read)
     const QByteArray name = QFile::encodeName(from);
     struct stat now {};
     if (posix::lstat(name.constData(), &now) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            throw VerifiedCopyError::sourceChanged(from); // moved away or replaced
-        DriveError::raiseFor(error, DriveError::Side::reading, from);
+        // Gone (moved away, or its disk with it): PosixError(ENOENT), not a
+        // change of the file; the caller that knows the disks names the one
+        // that went.
+        DriveError::raiseFor(errno, DriveError::Side::reading, from);
     }
     if (!posix::unchangedSince(read, now))
         throw VerifiedCopyError::sourceChanged(from);

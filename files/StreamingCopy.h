@@ -61,9 +61,10 @@ qint64 copy(const Request& request, struct stat* source = nullptr);
 /// Throws VerifiedCopyError::sourceChanged when the file at `from` is no
 /// longer the one described by `read` (the attributes `copy` answered):
 /// another device or inode, size, modification or status change time (to
-/// the nanosecond), or gone. Called once more right before a copy gets its
-/// name, after its read-back: a source written to meanwhile, even with its
-/// size and modification time put back, never counts as copied. A failed
+/// the nanosecond); PosixError(ENOENT) when it is gone. Called once more
+/// right before a copy gets its name, after its read-back: a source written
+/// to meanwhile, even with its size and modification time put back, never
+/// counts as copied. A failed
 /// look at the source throws the DriveError of the reading side (PosixError
 /// for other codes than EIO).
 void ensureUnchanged(const QString& from, const struct stat& read);

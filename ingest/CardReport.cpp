@@ -340,12 +340,20 @@ bool CardReport::Row::isSecured() const
 CardReport CardReport::make(const Input& input)
 {
     QSet<RelativePath> links(input.card.links.cbegin(), input.card.links.cend());
-    QSet<RelativePath> clashes(input.card.nameClashes.cbegin(), input.card.nameClashes.cend());
+    // The scan lists its name clashes as blocked items; a path compares by
+    // its composed form, so the list is asked about blocked items only.
+    const QSet<RelativePath> listedClashes(input.card.nameClashes.cbegin(), input.card.nameClashes.cend());
+    QSet<RelativePath> clashes;
     // Two spellings of one name (equal but for their Unicode form) are one
-    // path: neither can be told apart from the other, so both stay on the
-    // card as name clashes, the one the scan let through as well.
+    // path. The scan lets one of them through and blocks the others, which
+    // stay on the card as name clashes; the one let through is the only file
+    // that was ever copied or checked under that path, so it reads what
+    // became of it. Only two spellings that both came through could not be
+    // told apart: both stay on the card as name clashes.
     QHash<RelativePath, QString> spelling;
     for (const ImportCheckResult& result : input.results) {
+        if (result.item.isBlocked)
+            continue;
         const auto found = spelling.constFind(result.item.path);
         if (found == spelling.constEnd())
             spelling.insert(result.item.path, result.item.path.string());
@@ -372,7 +380,7 @@ CardReport CardReport::make(const Input& input)
         row.size = result.item.size;
         if (result.item.isBlocked) {
             row.outcome = links.contains(result.item.path) ? Outcome::link
-                : clashes.contains(result.item.path)       ? Outcome::nameClash
+                : listedClashes.contains(result.item.path) ? Outcome::nameClash
                                                            : Outcome::blocked;
         } else if (result.which == ImportCheckResult::Case::nameClash || clashes.contains(result.item.path)) {
             row.outcome = Outcome::nameClash;

@@ -377,6 +377,31 @@ TEST_P(SourceChangeTest, ASourceChangedDuringTheReadBackNeverCounts)
     EXPECT_EQ(partials(), QStringList());
 }
 
+// A source that is gone by the time its copy gets its name (moved away, or
+// its disk went) is not a file that changed: the copy fails as a missing
+// file, and nothing is left at the target.
+TEST_F(VerifiedCopyTest, ASourceGoneBeforeTheCommitIsMissingNotChanged)
+{
+    const QByteArray bytes = content(3 * kCopyBlock / 2, 53);
+    const QString source = makeFile(QStringLiteral("source.mp4"), bytes);
+    const QString target = path(QStringLiteral("out/clip.mp4"));
+    faults::add(faults::run(faults::Call::read,
+                            [source] { ASSERT_EQ(::unlink(QFile::encodeName(source).constData()), 0); })
+                    .onPath("brevlin-partial"));
+    try {
+        VerifiedCopier::copy(source, target, chosen());
+        ADD_FAILURE() << "a copy of a source that is gone counted as verified";
+    } catch (const VerifiedCopyError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    } catch (const PosixError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+        EXPECT_EQ(e.message(), QStringLiteral("Die Datei oder der Ordner ist nicht vorhanden."));
+    }
+    EXPECT_EQ(faults::struck(), 1);
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(partials(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, SourceChangeTest,
     ::testing::Values(

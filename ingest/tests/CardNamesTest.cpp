@@ -192,7 +192,9 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
     input.card = *scanned;
     input.identity = CardIdentity::make(QStringLiteral("UUID-1"), QStringLiteral("Karte"), scanned->items);
     input.results = ImportCheck::check(scanned->items, listed, {});
-    input.contents = VerifiedCardCopies{}.recording(arrived).contentChecks(scanned->items);
+    // What the card session holds after the import: every copy it proved.
+    for (const CardItem& item : arrived)
+        input.contents.insert(item.path, CardSafety::ContentCheck::identical);
     QSet<Fingerprint> backup;
     for (const LibraryFile& file : listed) {
         const Fingerprint print(file.size, QStringLiteral("digest-") + file.path.string());
@@ -209,9 +211,12 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
     ASSERT_EQ(report.rows.size(), scanned->items.size());
     for (const CardReport::Row& row : report.rows) {
         if (row.cardPath == text(kDecomposed)) {
-            // The spelling that was let through is a twin all the same.
-            EXPECT_EQ(row.outcome, CardReport::Outcome::nameClash);
+            // The spelling that was let through is the file that was copied:
+            // it reads as secured, under its own library path.
+            EXPECT_EQ(row.outcome, CardReport::Outcome::copied);
             EXPECT_EQ(row.size, 5);
+            EXPECT_EQ(row.libraryPath, QStringLiteral("2026/Alpen/fotos/100TEST/") + QString::fromUtf8(kDecomposed));
+            EXPECT_TRUE(row.isSecured());
         } else if (refused.contains(row.cardPath)) {
             EXPECT_EQ(row.outcome, CardReport::Outcome::nameClash) << row.cardPath.toStdString();
             EXPECT_EQ(row.size, refused.value(row.cardPath)) << row.cardPath.toStdString();
@@ -220,9 +225,9 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
         }
     }
     EXPECT_EQ(report.secured().size() + report.onlyOnCard().size(), report.rows.size());
-    EXPECT_EQ(report.summary(), QStringLiteral("2 von 7 Dateien liegen geprüft an zwei Orten. 5 liegen nur auf der Karte."));
+    EXPECT_EQ(report.summary(), QStringLiteral("3 von 7 Dateien liegen geprüft an zwei Orten. 4 liegen nur auf der Karte."));
     EXPECT_EQ(report.remainderSentence(),
-              QStringLiteral("5 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte."));
+              QStringLiteral("4 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte."));
 }
 
 // The twin card: "é.JPG" twice, equal in size, different in content.

@@ -1,4 +1,4 @@
-// The card scan of a generated card of 250,000 counted entries beside
+// The card scan of a generated card of 250,000 files (the limit) beside
 // `find <dir> -printf '%p %s %T@\n'` on the same tree, warm (everything in
 // the caches) and cold (the kernel's caches dropped before each side, where
 // this process may: /proc/sys/vm/drop_caches needs root). Both run in turns
@@ -26,9 +26,10 @@
 
 namespace {
 
-// DCIM, 250 camera folders, and files: 1 + 250 + 249,749 = 250,000 entries.
+// DCIM, 250 camera folders and 250,000 files: as many files as the scan
+// takes (folders count apart).
 constexpr int kFolders = 250;
-constexpr int kFiles = 249749;
+constexpr int kFiles = 250000;
 
 const std::string& cardRoot()
 {
@@ -92,9 +93,9 @@ void compareScans(int rounds)
 {
     const long base = bench::residentKiB();
     const bench::Summary warm = bench::compare(
-        "card scan, 250,000 entries, warm", rounds, [] { return scanCard(false); }, [] { return findCard(false); });
+        "card scan, 250,000 files, warm", rounds, [] { return scanCard(false); }, [] { return findCard(false); });
     std::printf("  memory: %.0f bytes per card item above the process's base of %.1f MiB\n",
-                double(warm.projectPeakKiB - base) * 1024.0 / 250000.0, double(base) / 1024.0);
+                double(warm.projectPeakKiB - base) * 1024.0 / double(kFiles), double(base) / 1024.0);
     bench::printTarget("warm card scan within 1.5 times find", warm.ok && warm.ratio <= 1.5);
     if (!bench::dropKernelCaches()) {
         std::printf("\ncold card scan skipped: the kernel's caches cannot be dropped here (needs root); "
@@ -102,7 +103,7 @@ void compareScans(int rounds)
         return;
     }
     const bench::Summary cold = bench::compare(
-        "card scan, 250,000 entries, cold (caches dropped before each side)", rounds, [] { return scanCard(true); },
+        "card scan, 250,000 files, cold (caches dropped before each side)", rounds, [] { return scanCard(true); },
         [] { return findCard(true); });
     bench::printTarget("cold card scan within 1.5 times find", cold.ok && cold.ratio <= 1.5);
 }

@@ -5,15 +5,15 @@
 //   bench_VerifiedCopy [work folder] [--concurrency N] [--small]
 //
 // N is by default the number of copies at a time that the application
-// chooses for the work folder's disk (`BatchCopier::concurrencyFor`, from
-// the source folder to the destination folder, both in the work folder);
-// it is printed. --concurrency N measures another number instead.
+// runs (`BatchCopier::copiesAtOnce`, which every caller of the copier
+// passes); it is printed. --concurrency N measures another number instead.
 //
 // The set: 200 files of 10 MiB and 2,000 of 100 KiB (2.14 GiB) in one
 // folder (--small: a tenth of each, for a quick look).
 //   project:   BatchCopier::run of every file into a new folder, N at a time
-//              (each copy flushed, read back from the disk and compared, its
-//              name flushed before it counts);
+//              (in groups: the group's copies written, the file system
+//              flushed, each read back from the disk and compared and
+//              named, the file system flushed again before they count);
 //   reference: `cp` of the files into a new folder (N processes at a time
 //              through `xargs -P N`), `sync`, the copies' cached pages
 //              dropped, and `xxhsum -H2` (XXH128) of every copy read back
@@ -128,7 +128,7 @@ struct Setup {
     QString copyList;
     QStringList names;
     std::int64_t bytes = 0;
-    int concurrency = 4;
+    int concurrency = kelvast::BatchCopier::copiesAtOnce;
 };
 
 // Before each side: the previous copies gone and synced away, the source's
@@ -235,10 +235,9 @@ int main(int argc, char** argv)
     setup.sourceList = work.path() + QStringLiteral("/sources.list");
     setup.copyList = work.path() + QStringLiteral("/copies.list");
     QDir().mkpath(setup.sources);
-    const int chosen = kelvast::BatchCopier::concurrencyFor(setup.sources, work.path());
+    const int chosen = kelvast::BatchCopier::copiesAtOnce;
     setup.concurrency = concurrency.value_or(chosen);
-    std::printf("copies at a time the application chooses for this disk: %d; measured: %d\n", chosen,
-                setup.concurrency);
+    std::printf("copies at a time the application runs: %d; measured: %d\n", chosen, setup.concurrency);
     std::printf("writing %d x 10 MiB and %d x 100 KiB sources ...\n", large, small);
     std::fflush(stdout);
     // Large and small files alternate, as a camera's raw files and their

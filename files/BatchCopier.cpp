@@ -3,9 +3,11 @@
 #include "files/Posix.h"
 #include "files/VerifiedCopier.h"
 #include "files/VerifiedCopyError.h"
+#include "platform/FileSystemFlush.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,7 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <semaphore>
+#include <optional>
 #include <stop_token>
 #include <system_error>
 #include <thread>
@@ -25,13 +27,6 @@ namespace kelvast::BatchCopier {
 namespace detail_batchcopier {
 
 using Outcome = std::variant<Fingerprint, CopyFailure>;
-
-// Shared by the coordinating thread and the workers.
-struct Outcomes {
-    std::mutex lock;
-    std::map<int, Outcome> results;
-    std::vector<int> completed; // positions in the order their copies ended
-};
 
 // A fixed set of worker threads that run the copies handed to them, one
 // at a time each, in the order they were handed over.
@@ -90,61 +85,6 @@ private:
     std::vector<std::jthread> m_threads; // last: stopped and joined first
 };
 
-// The flushes of the folders that the batch's copies get their names in,
-// shared by the workers (a group commit): a copy counts only after a flush
-// of its folder that began once its name was there, and one flush serves
-// every copy named in that folder before it began. Copies that end close
-// together (several workers, one folder) so share one flush.
-class FolderFlushes {
-public:
-    // Returns once the folder of `copy` has been flushed after its name
-    // appeared; throws what the flush threw (each copy that waited for a
-    // failed flush tries its own).
-    void afterNaming(const VerifiedCopier::Unflushed& copy, const QString& path)
-    {
-        struct stat info {};
-        if (posix::fstat(copy.folder(), &info) != 0) {
-            VerifiedCopier::flushFolder(copy.folder(), path); // not to be told apart: on its own
-            return;
-        }
-        std::unique_lock guard(m_lock);
-        Folder& folder = m_folders[{info.st_dev, info.st_ino}];
-        const std::uint64_t mine = ++folder.named;
-        while (folder.flushed < mine) {
-            if (folder.flushing) {
-                m_changed.wait(guard);
-                continue;
-            }
-            folder.flushing = true;
-            const std::uint64_t covered = folder.named;
-            guard.unlock();
-            std::exception_ptr failed;
-            try {
-                VerifiedCopier::flushFolder(copy.folder(), path);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            guard.lock();
-            folder.flushing = false;
-            if (!failed)
-                folder.flushed = std::max(folder.flushed, covered);
-            m_changed.notify_all();
-            if (failed)
-                std::rethrow_exception(failed);
-        }
-    }
-
-private:
-    struct Folder {
-        std::uint64_t named = 0; // names made in it so far
-        std::uint64_t flushed = 0; // names a finished flush covers
-        bool flushing = false;
-    };
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::map<std::pair<dev_t, ino_t>, Folder> m_folders;
-};
-
 // The guard of each chosen folder of the batch, made when its first job
 // starts; a folder that could not be checked keeps its error.
 struct Guards {
@@ -181,29 +121,167 @@ bool isVolumeMissing(const std::exception_ptr& error)
     }
 }
 
+// A group closes once it holds this many copies, or once its copies have
+// been starting for this long; the first group holds one copy per worker,
+// each later one twice as many as the one before. The flushes of a group
+// are shared by all of its copies, and its copies count only after them.
+constexpr int kGroupMostFiles = 256;
+constexpr std::chrono::milliseconds kGroupWriting{1000};
+
+// One copy of a group, through its steps.
+struct Member {
+    Member(int at, std::shared_ptr<const VolumeCheck::Guard> held) : position(at), guard(std::move(held)) {}
+
+    int position = 0;
+    /// Absent when the chosen folder refused the copy before it started.
+    std::shared_ptr<const VolumeCheck::Guard> guard;
+    std::optional<VerifiedCopier::Written> written;
+    std::optional<VerifiedCopier::Unflushed> named;
+    /// Why the copy failed (when it is neither written nor named).
+    QString failure;
+
+    void fail(const std::exception_ptr& error, std::atomic<bool>& volumeMissing)
+    {
+        if (isVolumeMissing(error))
+            volumeMissing = true;
+        written.reset();
+        named.reset();
+        failure = reasonText(error);
+    }
+};
+
+// Runs the steps of a group's copies on the pool, at most `limit` at once.
+class Steps {
+public:
+    Steps(Pool& pool, int limit) : m_pool(pool), m_limit(limit) {}
+    ~Steps() { waitAll(); }
+    Steps(const Steps&) = delete;
+    Steps& operator=(const Steps&) = delete;
+
+    // Returns once fewer than `limit` steps run.
+    void makeRoom()
+    {
+        std::unique_lock guard(m_lock);
+        m_ended.wait(guard, [this] { return m_running < m_limit; });
+    }
+
+    void start(std::function<void()> step)
+    {
+        makeRoom();
+        if (m_pool.isEmpty()) {
+            step(); // no thread to be had: on this thread instead
+            return;
+        }
+        {
+            std::lock_guard guard(m_lock);
+            m_running += 1;
+        }
+        m_pool.add([this, step = std::move(step)] {
+            step();
+            std::lock_guard guard(m_lock);
+            m_running -= 1;
+            m_ended.notify_all();
+        });
+    }
+
+    // Returns once every started step has ended.
+    void waitAll()
+    {
+        std::unique_lock guard(m_lock);
+        m_ended.wait(guard, [this] { return m_running == 0; });
+    }
+
+private:
+    Pool& m_pool;
+    const int m_limit;
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    int m_running = 0;
+};
+
+// The German reason of a failed flush through `fd`, for the copy at `path`.
+QString flushFailure(int error, const QString& path)
+{
+    try {
+        DriveError::raiseFor(error, DriveError::Side::writing, path);
+    } catch (...) {
+        return reasonText(std::current_exception());
+    }
+    return posix::germanText(error);
+}
+
+// The members whose folder descriptors lie on one file system (or, with
+// `byFolder`, in one folder), each set in the order of the group.
+std::map<std::pair<dev_t, ino_t>, std::vector<Member*>> bySystem(const std::vector<Member*>& members, bool byFolder,
+                                                               const std::function<int(const Member&)>& folderOf)
+{
+    std::map<std::pair<dev_t, ino_t>, std::vector<Member*>> sets;
+    ino_t alone = 0; // a folder that cannot be looked at is a set of its own
+    for (Member* member : members) {
+        struct stat info {};
+        std::pair<dev_t, ino_t> key;
+        if (posix::fstat(folderOf(*member), &info) == 0)
+            key = {info.st_dev, byFolder ? info.st_ino : 0};
+        else
+            key = {dev_t(-1), ++alone};
+        sets[key].push_back(member);
+    }
+    return sets;
+}
+
+// Puts the data of the group's written partials on the medium: one flush
+// of each file system that holds some (through the folder opened first,
+// before any of them was written, so it reports every failed write of
+// theirs). A failed flush fails every copy on that file system; their
+// partials go.
+void flushData(std::vector<Member>& group)
+{
+    std::vector<Member*> waiting;
+    for (Member& member : group)
+        if (member.written && member.written->awaitsFlush())
+            waiting.push_back(&member);
+    const auto sets = bySystem(waiting, false, [](const Member& m) { return m.written->folder(); });
+    for (const auto& [key, members] : sets) {
+        const Member* first = *std::min_element(members.begin(), members.end(), [](const Member* a, const Member* b) {
+            return a->written->openedAt() < b->written->openedAt();
+        });
+        if (posix::syncfs(first->written->folder()) == 0)
+            continue;
+        const int error = errno;
+        for (Member* member : members) {
+            member->written.reset();
+            member->failure = flushFailure(error, member->guard->folder().path);
+        }
+    }
+}
+
+// Puts the names of the group's copies on the medium: one flush of each
+// file system whose flush covers its folders, else one flush of each
+// folder. A failed flush fails every copy it was to cover.
+void flushNames(std::vector<Member>& group)
+{
+    std::vector<Member*> whole;
+    std::vector<Member*> folders;
+    for (Member& member : group)
+        if (member.named)
+            (posix::syncfsCoversFiles(member.named->folder()) ? whole : folders).push_back(&member);
+    const auto folderOf = [](const Member& m) { return m.named->folder(); };
+    const auto flush = [](const auto& sets, const auto& call) {
+        for (const auto& [key, members] : sets) {
+            if (call(members.front()->named->folder()) == 0)
+                continue;
+            const int error = errno;
+            for (Member* member : members) {
+                member->named.reset();
+                member->failure = flushFailure(error, member->guard->folder().path);
+            }
+        }
+    };
+    flush(bySystem(whole, false, folderOf), [](int fd) { return posix::syncfs(fd); });
+    flush(bySystem(folders, true, folderOf), [](int fd) { return posix::fsyncFolderAt(fd); });
+}
+
 } // namespace detail_batchcopier
-
-int concurrencyFor(const std::optional<platform::DiskTraits>& source,
-                   const std::optional<platform::DiskTraits>& destination)
-{
-    const auto any = [&](bool platform::DiskTraits::*trait) {
-        return (source && (*source).*trait) || (destination && (*destination).*trait);
-    };
-    if (any(&platform::DiskTraits::rotational))
-        return 1;
-    if (any(&platform::DiskTraits::removable))
-        return 2;
-    return 4;
-}
-
-int concurrencyFor(const QString& source, const QString& destination)
-{
-    const auto traitsOf = [](const QString& path) -> std::optional<platform::DiskTraits> {
-        const auto volume = platform::volumeOf(path);
-        return volume ? platform::diskTraitsOf(*volume) : std::nullopt;
-    };
-    return concurrencyFor(traitsOf(source), traitsOf(destination));
-}
 
 QString reasonText(const std::exception_ptr& error)
 {
@@ -230,101 +308,94 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
     const int limit = concurrency < 1 ? 1 : concurrency;
     const int total = int(jobs.size());
 
-    Outcomes outcomes;
-    std::counting_semaphore<> ended(0);
-    int inFlight = 0;
+    std::map<int, Outcome> results;
     int doneFiles = 0;
     qint64 doneBytes = 0;
-    FolderFlushes flushes;
-
-    // Reports the copies that ended since the last call, before the next
-    // copy starts.
-    auto reportEnded = [&] {
-        std::vector<int> taken;
-        {
-            std::lock_guard guard(outcomes.lock);
-            taken.swap(outcomes.completed);
-        }
-        for (const int p : taken) {
-            doneFiles += 1;
-            doneBytes += jobs[p].size;
-            if (progress)
-                progress(BatchProgress{doneFiles, total, doneBytes, totalBytes});
-        }
-    };
-
     Guards guards;
     std::atomic<bool> volumeMissing{false};
     int firstNotStarted = total;
+    bool stopped = false;
     {
         Pool pool(std::min(limit, total));
-        for (int i = 0; i < total; ++i) {
-            if (inFlight == limit) {
-                ended.acquire();
-                reportEnded();
-                inFlight = limit - 1;
-            }
-            if ((isCancelled && isCancelled()) || volumeMissing.load()) {
-                firstNotStarted = i;
-                break;
-            }
-            const auto chosen = guards.of(jobs[i].target);
-            if (const auto* refused = std::get_if<std::exception_ptr>(&chosen)) {
-                // The chosen folder is gone (or cannot be opened): this copy
-                // fails without touching anything.
-                {
-                    std::lock_guard lock(outcomes.lock);
-                    outcomes.results.insert_or_assign(i, CopyFailure{jobs[i], reasonText(*refused)});
-                    outcomes.completed.push_back(i);
-                }
-                reportEnded();
-                if (isVolumeMissing(*refused)) {
-                    volumeMissing = true;
-                    firstNotStarted = i + 1;
+        Steps steps(pool, limit);
+        int next = 0;
+        int groupFiles = limit; // the first group ends soon; later ones grow
+        while (next < total && !stopped) {
+            // Write: the group's copies start one after the other, at most
+            // `limit` at once, until the group is full or has written long
+            // enough.
+            std::vector<Member> group;
+            group.reserve(std::size_t(groupFiles)); // the tasks hold on to their members
+            const auto began = std::chrono::steady_clock::now();
+            while (next < total && int(group.size()) < groupFiles
+                   && (group.empty() || std::chrono::steady_clock::now() - began < kGroupWriting)) {
+                steps.makeRoom();
+                if ((isCancelled && isCancelled()) || volumeMissing.load()) {
+                    firstNotStarted = next;
+                    stopped = true;
                     break;
                 }
-                continue;
-            }
-            inFlight += 1;
-            auto work = [&outcomes, &ended, &volumeMissing, &flushes, &jobs, i,
-                         held = std::get<std::shared_ptr<const VolumeCheck::Guard>>(chosen)] {
-                const CopyJob& job = jobs[i];
-                Outcome outcome;
-                try {
-                    const VerifiedCopier::Unflushed named =
-                        VerifiedCopier::copyUnflushed(job.source, job.destination, *held, job.expected);
-                    flushes.afterNaming(named, job.destination);
-                    outcome = named.fingerprint();
-                } catch (...) {
-                    const std::exception_ptr error = std::current_exception();
-                    if (isVolumeMissing(error))
+                const int i = next++;
+                const auto chosen = guards.of(jobs[i].target);
+                if (const auto* refused = std::get_if<std::exception_ptr>(&chosen)) {
+                    // The chosen folder is gone (or cannot be opened): this
+                    // copy fails without touching anything.
+                    group.emplace_back(i, nullptr);
+                    group.back().failure = reasonText(*refused);
+                    if (isVolumeMissing(*refused)) {
                         volumeMissing = true;
-                    outcome = CopyFailure{job, reasonText(error)};
+                        firstNotStarted = next;
+                        stopped = true;
+                        break;
+                    }
+                    continue;
                 }
-                {
-                    std::lock_guard lock(outcomes.lock);
-                    outcomes.results.insert_or_assign(i, std::move(outcome));
-                    outcomes.completed.push_back(i);
-                }
-                ended.release();
-            };
-            if (pool.isEmpty())
-                work(); // no thread to be had: copy on this thread instead
-            else
-                pool.add(std::move(work));
-        }
-        while (inFlight > 0) {
-            ended.acquire();
-            reportEnded();
-            inFlight -= 1;
+                group.emplace_back(i, std::get<std::shared_ptr<const VolumeCheck::Guard>>(chosen));
+                Member& member = group.back();
+                steps.start([&member, &jobs, &volumeMissing] {
+                    const CopyJob& job = jobs[member.position];
+                    try {
+                        member.written =
+                            VerifiedCopier::writeUnflushed(job.source, job.destination, *member.guard, job.expected);
+                    } catch (...) {
+                        member.fail(std::current_exception(), volumeMissing);
+                    }
+                });
+            }
+            steps.waitAll();
+            // The data of every partial on the medium, one flush of each
+            // file system for all of them, before any is read back.
+            flushData(group);
+            for (Member& member : group) {
+                if (member.written)
+                    steps.start([&member, &volumeMissing] {
+                        try {
+                            member.named = VerifiedCopier::nameAfterFlush(std::move(*member.written), *member.guard);
+                        } catch (...) {
+                            member.fail(std::current_exception(), volumeMissing);
+                        }
+                        member.written.reset();
+                    });
+            }
+            steps.waitAll();
+            // Their names on the medium before any of them counts.
+            flushNames(group);
+            for (Member& member : group) {
+                Outcome outcome;
+                if (member.named)
+                    outcome = member.named->fingerprint();
+                else
+                    outcome = CopyFailure{jobs[member.position], member.failure};
+                results.insert_or_assign(member.position, std::move(outcome));
+                doneFiles += 1;
+                doneBytes += jobs[member.position].size;
+                if (progress)
+                    progress(BatchProgress{doneFiles, total, doneBytes, totalBytes});
+            }
+            groupFiles = std::min(groupFiles * 2, kGroupMostFiles);
         }
     } // every task has ended; the workers are joined
 
-    std::map<int, Outcome> results;
-    {
-        std::lock_guard guard(outcomes.lock);
-        results.swap(outcomes.results);
-    }
     BatchCopyReport batch;
     for (const auto& [position, outcome] : results) {
         const CopyJob& job = jobs[position];

@@ -6,7 +6,6 @@
 
 #include "core/QuickXorHash.h"
 #include "files/VolumeCheck.h"
-#include "platform/VolumeIdentity.h"
 
 #include <QHash>
 #include <QList>
@@ -56,14 +55,25 @@ struct BatchCopyReport {
 
 namespace BatchCopier {
 
+/// How many copies the application runs at once, from a card, to a backup
+/// disk and into the library alike: every caller of `run` passes it, and
+/// the benchmark measures it.
+inline constexpr int copiesAtOnce = 2;
+
 /// Runs the jobs in list order, at most `concurrency` at once (below 1
-/// counts as 1), on a fixed set of that many worker threads. Each job is a
-/// verified copy (`VerifiedCopier::copyUnflushed`) that ends only once a
-/// flush of its folder that began after its name appeared has succeeded;
-/// one flush serves every copy named in that folder before it began, so
-/// copies that end together share it. A copy counts (in `progress` and in
-/// the report) only once its data and its name are on the medium; a failed
-/// flush fails the copy.
+/// counts as 1), on a fixed set of that many worker threads, in groups of
+/// copies that share their flushes. Each copy of a group is written to its
+/// partial file (`VerifiedCopier::writeUnflushed`); then one flush of each
+/// file system puts the data of all of them on the medium; then each is
+/// read back from the disk, compared and named
+/// (`VerifiedCopier::nameAfterFlush`); then one flush of each file system
+/// (or, where that does not cover files, of each folder) puts their names
+/// on the medium. Only then do the group's copies count, in `progress` and
+/// in the report: a copy counts once its data and its name are on the
+/// medium and its read-back matched. A failed flush fails every copy of
+/// the group it was to cover. The first group holds one copy per worker,
+/// each later one up to twice as many (at most 256), closing early once
+/// its copies have been starting for a second.
 /// The jobs into one chosen folder share one guard of it (checked once,
 /// then held). `progress` is called once per ended copy and `isCancelled`
 /// before each start, both on the calling thread. Once a chosen folder is
@@ -74,14 +84,6 @@ namespace BatchCopier {
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
                     const std::function<void(const BatchProgress&)>& progress,
                     const std::function<bool()>& isCancelled);
-
-/// How many copies to run at once from the disk of `source` to the disk of
-/// `destination` (docs/performance.md, "Verified copy"): one when either is
-/// a spinning disk, two when either is a removable medium (a card reader),
-/// four between other disks and where nothing is known.
-int concurrencyFor(const QString& source, const QString& destination);
-int concurrencyFor(const std::optional<platform::DiskTraits>& source,
-                   const std::optional<platform::DiskTraits>& destination);
 
 /// The German reason of a copy failure: the sentence of the error.
 QString reasonText(const std::exception_ptr& error);

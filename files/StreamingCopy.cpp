@@ -215,7 +215,10 @@ qint64 copy(const Request& request, struct stat* source)
             copyFailed(errno);
     }
     try {
-        out.syncToMedium();
+        if (request.flushToMedium)
+            out.syncToMedium();
+        else
+            out.checkHandedOver();
     } catch (const DriveError&) {
         throw;
     } catch (const PosixError& e) {

@@ -47,9 +47,14 @@ struct Request {
     /// The copy keeps the source's access and modification times (to the
     /// nanosecond where the file system keeps them), not its permissions.
     bool keepTimes = false;
+    /// The new file is flushed to the medium before `copy` returns; false
+    /// leaves that to the caller, who flushes the file system once for many
+    /// copies (`posix::syncfs`) before it reads any of them back.
+    bool flushToMedium = true;
 };
 
-/// Copies `request.from` into the new file and flushes it to the medium;
+/// Copies `request.from` into the new file and flushes it to the medium
+/// (unless `request.flushToMedium` is false);
 /// returns the number of bytes copied and, in `source`, the source's
 /// attributes as it was read. A source that is not a regular file throws
 /// PosixError(kNotRegularFile); one that changed while it was read (even

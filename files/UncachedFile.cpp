@@ -96,6 +96,14 @@ DiskSync::Level UncachedFile::syncToMedium()
     return level;
 }
 
+void UncachedFile::checkHandedOver() const
+{
+    if (!m_isOpen)
+        posix::throwError(EBADF);
+    if (m_writeBackError)
+        posix::throwError(m_writeBackError);
+}
+
 void UncachedFile::close()
 {
     if (!m_isOpen)

@@ -56,6 +56,10 @@ public:
     /// Flushes to the medium (`DiskSync::toMedium`) and drops the file's
     /// pages from the cache. Throws PosixError.
     DiskSync::Level syncToMedium();
+    /// For a caller that flushes the whole file system once for many files
+    /// (`posix::syncfs`): throws PosixError when a window handed to the disk
+    /// failed; the rest is written by that flush.
+    void checkHandedOver() const;
 
     /// Closes the descriptor once; later calls do nothing.
     void close();

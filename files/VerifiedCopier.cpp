@@ -4,12 +4,16 @@
 #include "files/Posix.h"
 #include "files/StreamingCopy.h"
 #include "files/VerifiedCopyError.h"
+#include "platform/FileSystemFlush.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUuid>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -94,7 +98,7 @@ template <typename Step> auto onSide(Side side, const QString& path, Step&& step
 // `folder`, hashing what it reads; the copy keeps the source's times. The
 // source's attributes as it was read go to `source`.
 FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QString& name, const QString& partial,
-                                       struct stat& source)
+                                       struct stat& source, bool flushToMedium)
 {
     QuickXorHash hash;
     XXH3_state_t* strong = XXH3_createState();
@@ -116,6 +120,7 @@ FileFingerprinter::Reading copyAndHash(const QString& from, int folder, const QS
         XXH3_128bits_update(strong, data, size);
     };
     request.keepTimes = true; // a recording keeps the date it was made on
+    request.flushToMedium = flushToMedium;
     const qint64 count = StreamingCopy::copy(request, &source);
 
     FileFingerprinter::Reading reading;
@@ -158,12 +163,46 @@ void commitPartial(const QString& partial, const QString& target, bool flush)
         posix::throwError(error);
 }
 
-// The copy up to its name (and the flush of its folder when `flush`);
-// hands the open folder to `keptFolder` when given.
-Fingerprint copyInto(const QString& from, const QString& to, const VolumeCheck::Guard& target,
-                     const std::optional<Fingerprint>& expected, bool flush, int* keptFolder);
+// Orders the openings of the folders copies are made in.
+std::atomic<std::uint64_t> foldersOpened{0};
+
+// The partial written and hashed; `flushItself` flushes it to the medium
+// here (else the caller's flush of the file system does, where that flush
+// covers files).
+std::unique_ptr<Written::State> writePartial(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                                             const std::optional<Fingerprint>& expected, bool flushItself);
+
+// The written partial read back from the disk, compared, and named (and
+// the flush of its folder when `flush`); hands the open folder to
+// `keptFolder` when given.
+Fingerprint nameWritten(Written::State& written, const VolumeCheck::Guard& target, bool flush, int* keptFolder);
 
 } // namespace detail_verifiedcopier
+
+// A copy between its partial's writing and its name.
+struct Written::State {
+    QString from;
+    QString to;
+    QString partial;
+    QString partialName;
+    detail_verifiedcopier::Descriptor folder;
+    std::uint64_t openedAt = 0;
+    bool awaitsFlush = false;
+    bool named = false;
+    std::unique_ptr<detail_verifiedcopier::InFlight> listed; // after the folder: unlisted before it closes
+    struct stat source {};
+    FileFingerprinter::Reading copied;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        listed.reset();
+        if (!named && folder.fd >= 0)
+            posix::unlinkat(folder.fd, QFile::encodeName(partialName).constData(), 0);
+    }
+};
 
 QString partialURL(const QString& target)
 {
@@ -200,15 +239,54 @@ Fingerprint copy(const QString& from, const QString& to, const ChosenFolder& tar
 Fingerprint copy(const QString& from, const QString& to, const VolumeCheck::Guard& target,
                  const std::optional<Fingerprint>& expected)
 {
-    return detail_verifiedcopier::copyInto(from, to, target, expected, true, nullptr);
+    using namespace detail_verifiedcopier;
+    const std::unique_ptr<Written::State> written = writePartial(from, to, target, expected, true);
+    return nameWritten(*written, target, true, nullptr);
 }
 
 Unflushed copyUnflushed(const QString& from, const QString& to, const VolumeCheck::Guard& target,
                         const std::optional<Fingerprint>& expected)
 {
+    using namespace detail_verifiedcopier;
+    const std::unique_ptr<Written::State> written = writePartial(from, to, target, expected, true);
     int folder = -1;
-    const Fingerprint fingerprint = detail_verifiedcopier::copyInto(from, to, target, expected, false, &folder);
+    const Fingerprint fingerprint = nameWritten(*written, target, false, &folder);
     return Unflushed(fingerprint, folder);
+}
+
+Written writeUnflushed(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                       const std::optional<Fingerprint>& expected)
+{
+    return Written(detail_verifiedcopier::writePartial(from, to, target, expected, false));
+}
+
+Unflushed nameAfterFlush(Written written, const VolumeCheck::Guard& target)
+{
+    if (!written.m_state)
+        posix::throwError(EINVAL);
+    int folder = -1;
+    const Fingerprint fingerprint = detail_verifiedcopier::nameWritten(*written.m_state, target, false, &folder);
+    return Unflushed(fingerprint, folder);
+}
+
+Written::Written(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+Written::~Written() = default;
+Written::Written(Written&&) noexcept = default;
+Written& Written::operator=(Written&&) noexcept = default;
+
+bool Written::awaitsFlush() const
+{
+    return m_state && m_state->awaitsFlush;
+}
+
+int Written::folder() const
+{
+    return m_state ? m_state->folder.fd : -1;
+}
+
+std::uint64_t Written::openedAt() const
+{
+    return m_state ? m_state->openedAt : 0;
 }
 
 void abandonCopiesInFlight()
@@ -247,8 +325,10 @@ Unflushed& Unflushed::operator=(Unflushed&& other) noexcept
     return *this;
 }
 
-Fingerprint detail_verifiedcopier::copyInto(const QString& from, const QString& to, const VolumeCheck::Guard& target,
-                                            const std::optional<Fingerprint>& expected, bool flush, int* keptFolder)
+std::unique_ptr<Written::State> detail_verifiedcopier::writePartial(const QString& from, const QString& to,
+                                                                     const VolumeCheck::Guard& target,
+                                                                     const std::optional<Fingerprint>& expected,
+                                                                     bool flushItself)
 {
     // Before any folder is made: the chosen folder still lies on its volume.
     target.ensure();
@@ -260,41 +340,68 @@ Fingerprint detail_verifiedcopier::copyInto(const QString& from, const QString& 
     if (posix::stat(destination.constData(), &info) == 0)
         throw VerifiedCopyError::destinationExists(to);
 
-    Descriptor folder;
+    auto written = std::make_unique<Written::State>();
+    written->from = from;
+    written->to = to;
     if (const int error =
-            posix::makeFolders(target.descriptor(), QFile::encodeName(*below).toStdString(), &folder.fd)) {
+            posix::makeFolders(target.descriptor(), QFile::encodeName(*below).toStdString(), &written->folder.fd)) {
         target.ensure();
         DriveError::raiseFor(error, Side::writing, to);
     }
-    const QString partial = partialURL(to);
-    const QString partialName = partial.mid(partial.lastIndexOf(QLatin1Char('/')) + 1);
+    written->openedAt = ++foldersOpened;
+    written->partial = partialURL(to);
+    written->partialName = written->partial.mid(written->partial.lastIndexOf(QLatin1Char('/')) + 1);
+    written->awaitsFlush = !flushItself && posix::syncfsCoversFiles(written->folder.fd);
     try {
-        const InFlight listed(folder.fd, partialName);
-        struct stat source {};
-        const FileFingerprinter::Reading copied = copyAndHash(from, folder.fd, partialName, partial, source);
-        if (expected && !agree(*expected, copied.fingerprint))
-            throw VerifiedCopyError::verificationFailed(*expected, copied.fingerprint);
+        written->listed = std::make_unique<InFlight>(written->folder.fd, written->partialName);
+        written->copied = copyAndHash(from, written->folder.fd, written->partialName, written->partial,
+                                      written->source, !written->awaitsFlush);
+        if (expected && !agree(*expected, written->copied.fingerprint))
+            throw VerifiedCopyError::verificationFailed(*expected, written->copied.fingerprint);
+        return written;
+    } catch (...) {
+        // The partial goes from the folder it was made in, wherever its path
+        // leads now.
+        written.reset();
+        // A step that failed because the disk went away says so.
+        target.ensure();
+        throw;
+    }
+}
+
+Fingerprint detail_verifiedcopier::nameWritten(Written::State& written, const VolumeCheck::Guard& target, bool flush,
+                                               int* keptFolder)
+{
+    const QString& from = written.from;
+    const QString& to = written.to;
+    const QString& partial = written.partial;
+    try {
+        const FileFingerprinter::Reading& copied = written.copied;
         const FileFingerprinter::Reading back =
             onSide(Side::writing, partial, [&] { return FileFingerprinter::readBack(partial); });
         if (!agree(copied.fingerprint, back.fingerprint) || copied.strongHash != back.strongHash)
             throw VerifiedCopyError::verificationFailed(copied.fingerprint, back.fingerprint);
         // The bytes proved are still the source's: nothing wrote to it since
         // its last read (during the flush or the read-back).
-        StreamingCopy::ensureUnchanged(from, source);
+        StreamingCopy::ensureUnchanged(from, written.source);
         // Right before the name appears: the chosen folder and the folder
         // of the copy are still the ones the copy was written into.
         target.ensure();
         const QString destinationFolder = QDir::cleanPath(to).section(QLatin1Char('/'), 0, -2);
-        if (!target.leadsTo(destinationFolder.isEmpty() ? QStringLiteral("/") : destinationFolder, folder.fd))
+        if (!target.leadsTo(destinationFolder.isEmpty() ? QStringLiteral("/") : destinationFolder, written.folder.fd))
             posix::throwError(ENOENT);
         onSide(Side::writing, to, [&] { commitPartial(partial, to, flush); });
+        written.named = true;
+        written.listed.reset();
         if (keptFolder)
-            *keptFolder = std::exchange(folder.fd, -1);
+            *keptFolder = std::exchange(written.folder.fd, -1);
         return copied.fingerprint;
     } catch (...) {
         // The partial goes from the folder it was made in, wherever its path
         // leads now.
-        posix::unlinkat(folder.fd, QFile::encodeName(partialName).constData(), 0);
+        written.listed.reset();
+        posix::unlinkat(written.folder.fd, QFile::encodeName(written.partialName).constData(), 0);
+        written.named = true; // nothing left to remove
         // A step that failed because the disk went away says so.
         target.ensure();
         throw;

@@ -28,6 +28,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace kelvast::VerifiedCopier {
@@ -77,6 +79,53 @@ private:
 /// them counts. Same errors and guarantees as `copy` up to that flush.
 Unflushed copyUnflushed(const QString& from, const QString& to, const VolumeCheck::Guard& target,
                         const std::optional<Fingerprint>& expected = std::nullopt);
+
+/// A copy whose partial file is written and hashed, not yet read back or
+/// named: the first half of a copy for callers that flush many copies with
+/// one flush of their file system (`posix::syncfs`) instead of one flush of
+/// each file. Removes its partial when it goes unnamed. Move-only.
+class Written {
+public:
+    struct State;
+    explicit Written(std::unique_ptr<State> state);
+    ~Written();
+    Written(Written&&) noexcept;
+    Written& operator=(Written&&) noexcept;
+    Written(const Written&) = delete;
+    Written& operator=(const Written&) = delete;
+
+    /// Whether the partial still waits for a flush of its file system
+    /// (`posix::syncfs` of `folder()`, begun after `writeUnflushed`
+    /// returned) before `nameAfterFlush`. False where that flush does not
+    /// cover files (`posix::syncfsCoversFiles`): the copy then flushed its
+    /// own file, and its name needs the flush of its folder.
+    bool awaitsFlush() const;
+    /// The open folder the partial lies in; opened before the partial was
+    /// made, so a flush of its file system through it reports every failed
+    /// write of the partial.
+    int folder() const;
+    /// Orders the openings of `folder()` among all copies (lower: earlier).
+    std::uint64_t openedAt() const;
+
+private:
+    friend Unflushed nameAfterFlush(Written written, const VolumeCheck::Guard& target);
+    std::unique_ptr<State> m_state;
+};
+
+/// `copyUnflushed` up to the written partial: the source read once, hashed
+/// and written, the partial not flushed to the medium where its file
+/// system's flush covers it (`Written::awaitsFlush`). Same errors as
+/// `copy` for these steps; on failure the partial is gone.
+Written writeUnflushed(const QString& from, const QString& to, const VolumeCheck::Guard& target,
+                       const std::optional<Fingerprint>& expected = std::nullopt);
+
+/// The rest of `copyUnflushed` once the partial is on the medium (its file
+/// system flushed after `writeUnflushed` returned, when it awaited that):
+/// read back from the disk and compared, the source checked once more, the
+/// name made without the flush of its folder. The copy counts only once its
+/// folder (or its file system) has been flushed after that. Same errors and
+/// guarantees as `copy` up to that flush.
+Unflushed nameAfterFlush(Written written, const VolumeCheck::Guard& target);
 
 /// Flushes the open folder `folder` (its new names). Throws DriveError
 /// (naming the drive of `path`, a copy in it) or PosixError.

@@ -342,7 +342,6 @@ public:
             m_walk.skipped.push_back(*place.current);
             return false;
         }
-        count();
         // A name the library listing refuses too (not UTF-8, or the twin of
         // another name but for its Unicode form), or one with a control
         // character that no library path may carry: a file of that name is
@@ -356,7 +355,8 @@ public:
     {
         Place& place = m_places.back();
         if (!place.clashes)
-            return true;
+            return true; // counted once entered, or in `found` when the walk cannot enter it
+        countFolder();
         // Nothing below such a folder could be named in the library.
         listBlocked(m_walk.unreadable, *place.current);
         return false;
@@ -365,6 +365,8 @@ public:
     void found(const FolderWalk::Folder&, std::size_t index, const FolderWalk::Finding& finding) override
     {
         Place& place = m_places.back();
+        if (finding.kind != FolderWalk::Found::leftOut)
+            countFile(); // a file, or what the listing holds in its place (link, unreadable entry)
         switch (finding.kind) {
         case FolderWalk::Found::leftOut: {
             // The file system's own folder at the root of a Linux-formatted
@@ -410,6 +412,7 @@ public:
 
     bool entered(const FolderWalk::Folder&, std::size_t, const FolderWalk::Folder& child) override
     {
+        countFolder();
         const RelativePath& path = *m_places.back().current;
         // Its real path must lie below the card's root as well.
         bool inside = m_walk.rootPrefix.has_value();
@@ -530,11 +533,20 @@ private:
         m_blocked.push_back(std::move(item));
     }
 
-    void count()
+    // Files and folders count apart, each against the limit: a card of as
+    // many files as the limit scans whatever its folders, and a volume of
+    // endless empty folders still ends the walk.
+    void countFile()
     {
         ++m_walk.seen;
         if (m_walk.seen > m_walk.limit)
-            throw CardScanner::ScanError(m_walk.limit);
+            throw CardScanner::ScanError(m_walk.limit, CardScanner::ScanError::Counted::files);
+    }
+    void countFolder()
+    {
+        ++m_walk.folders;
+        if (m_walk.folders > m_walk.limit)
+            throw CardScanner::ScanError(m_walk.limit, CardScanner::ScanError::Counted::folders);
     }
 
     CardScanner::Walk& m_walk;
@@ -747,12 +759,12 @@ size_t qHash(const CameraCard& card, size_t seed)
 
 QString CardScanner::ScanError::message() const
 {
-    // Folders count as well as files (and links and unreadable entries):
-    // what the walk lists, less what it leaves out as hidden or the
-    // camera's own.
-    return QStringLiteral("Auf dem Datenträger liegen mehr als %1 Dateien und Ordner; er wird nicht als "
-                          "Speicherkarte gelesen.")
-        .arg(GermanFormat::number(m_limit));
+    // Says what was counted: the files (with the links and unreadable
+    // entries listed in their place), or the folders.
+    const QString text = m_counted == Counted::files
+        ? QStringLiteral("Auf dem Datenträger liegen mehr als %1 Dateien; er wird nicht als Speicherkarte gelesen.")
+        : QStringLiteral("Auf dem Datenträger liegen mehr als %1 Ordner; er wird nicht als Speicherkarte gelesen.");
+    return text.arg(GermanFormat::number(m_limit));
 }
 
 bool CardScanner::isManaged(const RelativePath& path)

@@ -107,17 +107,21 @@ struct CardScanner {
 
     enum class Access { notACard, readable, locked };
 
-    /// The walk counted more entries than the limit.
+    /// The walk counted more files, or more folders, than the limit.
     class ScanError : public ErrorBase<ScanError> {
     public:
         enum class Case { tooManyFiles };
-        explicit ScanError(qint64 limit) : m_limit(limit) {}
+        /// What went over the limit.
+        enum class Counted { files, folders };
+        explicit ScanError(qint64 limit, Counted counted = Counted::files) : m_limit(limit), m_counted(counted) {}
         Case which() const { return Case::tooManyFiles; }
         qint64 limit() const { return m_limit; }
+        Counted counted() const { return m_counted; }
         QString message() const override;
 
     private:
         qint64 m_limit;
+        Counted m_counted;
     };
 
     /// The working state of one scan.
@@ -129,7 +133,11 @@ struct CardScanner {
         QList<RelativePath> unreadable;
         QList<RelativePath> links;
         QList<RelativePath> nameClashes;
+        /// Files counted against the limit (with the links and unreadable
+        /// entries listed in their place).
         qint64 seen = 0;
+        /// Folders counted against the limit, apart from the files.
+        qint64 folders = 0;
         bool operator==(const Walk&) const = default;
     };
 
@@ -140,7 +148,8 @@ struct CardScanner {
     static std::optional<std::pair<CardMarker, QString>> marker(const QString& volumeRoot);
     /// The card, or absent without a marker. Throws PosixError when the
     /// marker folder or the volume root cannot be listed, and ScanError when
-    /// more than `limit` entries are counted.
+    /// more than `limit` files, or more than `limit` folders, are counted
+    /// (hidden, system and housekeeping names do not count).
     static std::optional<CameraCard> scan(const QString& volumeRoot, qint64 limit = defaultLimit);
     /// The walk would leave this path out (hidden, system or housekeeping).
     static bool isManaged(const RelativePath& path);

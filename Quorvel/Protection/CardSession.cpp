@@ -455,7 +455,7 @@ void CardSession::startImport()
             job.target = libraryRoot;
         const std::shared_ptr<CancelFlag> flag = run->flag;
         const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(
-            jobs, 2,
+            jobs, kelvast::BatchCopier::copiesAtOnce,
             [self, flag, copied](const kelvast::BatchProgress& progress) {
                 if (copied)
                     copied(progress);

@@ -1232,7 +1232,7 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
             job.target = job.destination.startsWith(backupPrefix) ? backupRoot : libraryRoot;
         const std::shared_ptr<CancelFlag> flag = run->flag;
         kelvast::BatchCopyReport report = kelvast::BatchCopier::run(
-            jobs, 2,
+            jobs, kelvast::BatchCopier::copiesAtOnce,
             [&progress, &copied](const kelvast::BatchProgress& done) {
                 if (copied)
                     copied(done);

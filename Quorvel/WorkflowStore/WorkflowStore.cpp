@@ -333,7 +333,7 @@ EditedCopyCounts WorkflowStore::copyEditedExportsNow(const QStringList& files, c
     // A folder that cannot be made fails the copies one by one.
     QDir().mkpath(target);
     const kelvast::BatchCopyReport report = kelvast::BatchCopier::run(
-        jobs, 2, [](const kelvast::BatchProgress&) {}, [] { return false; });
+        jobs, kelvast::BatchCopier::copiesAtOnce, [](const kelvast::BatchProgress&) {}, [] { return false; });
     counts.copied = report.copied.size();
     // Copies that never started (the disk went away meanwhile) did not arrive either.
     counts.failed += report.failed.size() + report.notStarted.size();

@@ -1,6 +1,7 @@
 #include "files/BatchCopier.h"
 #include "files/ExistingVersion.h"
 #include "files/Posix.h"
+#include "platform/FileSystemFlush.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,16 @@
 #include <thread>
 #include <utility>
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
+
 using namespace kelvast;
 
-struct BatchCopierTest : ::testing::Test {
+// A folder of copies and their sources, in the system's temporary folder or
+// below `base`.
+struct BatchFolder {
+    explicit BatchFolder(const QString& base = QDir::tempPath()) : dir(base + QStringLiteral("/batchcopier-XXXXXX")) {}
     QTemporaryDir dir;
-    posix::faults::Scope faultScope;
 
     QString path(const QString& name) const { return dir.filePath(name); }
     // The test's folder, chosen on the volume it lies on.
@@ -49,6 +55,25 @@ struct BatchCopierTest : ::testing::Test {
         }
         return jobs;
     }
+};
+
+struct BatchCopierTest : ::testing::Test, BatchFolder {
+    posix::faults::Scope faultScope;
+};
+
+// On tmpfs, whose flush of the whole file system does not cover files (as
+// on FAT, exFAT, FUSE and network file systems): each file is flushed on
+// its own and each folder once per group.
+struct BatchCopierFolderFlushTest : ::testing::Test, BatchFolder {
+    BatchCopierFolderFlushTest() : BatchFolder(QStringLiteral("/dev/shm")) {}
+    void SetUp() override
+    {
+        struct statfs fs {};
+        if (!dir.isValid() || ::statfs(QFile::encodeName(dir.path()).constData(), &fs) != 0
+            || fs.f_type != TMPFS_MAGIC)
+            GTEST_SKIP() << "no tmpfs at /dev/shm";
+    }
+    posix::faults::Scope faultScope;
 };
 
 TEST_F(BatchCopierTest, EmptyListStartsNothingAndAsksNothing)
@@ -96,24 +121,22 @@ TEST_F(BatchCopierTest, CopiesEverythingAndReportsProgressPerEndedCopy)
 TEST_F(BatchCopierTest, RunsTwoCopiesAtATimeButNoMore)
 {
     const QList<CopyJob> jobs = fiveJobs();
-    // Each copy waits before its flush, so its partial file stays visible.
-    posix::faults::add(posix::faults::delay(posix::faults::Call::fsync, 120).always().onPath("brevlin-partial"));
-    std::atomic<bool> done{false};
+    // Each read of a source waits, so the copies overlap; a source is open
+    // for as long as its copy streams.
+    const std::string sources = (dir.path() + QStringLiteral("/in")).toStdString();
+    std::atomic<int> open{0};
     std::atomic<int> most{0};
-    std::jthread watcher([&] {
-        while (!done) {
-            const int now = int(QDir(path(QStringLiteral("out")))
-                                    .entryList({QStringLiteral("*.brevlin-partial")}, QDir::Files | QDir::Hidden)
-                                    .size());
-            most = std::max(most.load(), now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    const BatchCopyReport report = BatchCopier::run(jobs, 2, nullptr, nullptr);
-    done = true;
-    watcher.join();
+    posix::faults::add(posix::faults::delay(posix::faults::Call::read, 60).always().onPath(sources));
+    posix::faults::add(posix::faults::run(posix::faults::Call::open, [&] {
+                           const int now = ++open;
+                           int seen = most.load();
+                           while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+                       }).always().onPath(sources));
+    posix::faults::add(posix::faults::run(posix::faults::Call::close, [&] { --open; }).always().onPath(sources));
+    const BatchCopyReport report = BatchCopier::run(jobs, BatchCopier::copiesAtOnce, nullptr, nullptr);
     EXPECT_EQ(report.copied, jobs);
     EXPECT_EQ(most.load(), 2);
+    EXPECT_EQ(open.load(), 0);
 }
 
 TEST_F(BatchCopierTest, StopLeavesTheRestUnstarted)
@@ -167,63 +190,128 @@ TEST_F(BatchCopierTest, FailuresCarryGermanReasonsAndStillCount)
     EXPECT_EQ(readAll(target), readAll(winner.source));
 }
 
-TEST_F(BatchCopierTest, EachCopyIsReportedOnlyAfterAFlushOfItsFolderAndFlushesAreShared)
+// The steps of a batch as letters, in the order they happened: W a write
+// of a partial, S a flush of a partial of its own, F a flush of the whole
+// file system, D a flush of a folder, R a read of a partial (its read-back),
+// N a name made, P a copy reported. Runs of one letter are one letter.
+struct StepLetters {
+    std::mutex lock;
+    QString letters;
+
+    void note(QChar letter)
+    {
+        std::lock_guard guard(lock);
+        if (letters.isEmpty() || letters.back() != letter)
+            letters.append(letter);
+    }
+    void watch()
+    {
+        using namespace posix::faults;
+        static thread_local bool ownFlush = false;
+        add(run(Call::write, [this] { note(QLatin1Char('W')); }).always().onPath("brevlin-partial"));
+        add(run(Call::read, [this] { note(QLatin1Char('R')); }).always().onPath("brevlin-partial"));
+        add(run(Call::fsync, [] { ownFlush = true; }).always().onPath("brevlin-partial"));
+        add(run(Call::fsync, [this] { note(std::exchange(ownFlush, false) ? QLatin1Char('S') : QLatin1Char('D')); })
+                .always());
+        add(run(Call::syncfs, [this] { note(QLatin1Char('F')); }).always());
+        add(run(Call::renameat2, [this] { note(QLatin1Char('N')); }).always());
+    }
+};
+
+TEST_F(BatchCopierTest, AGroupOfCopiesSharesItsFlushesAndCountsOnlyAfterThem)
 {
-    // Eight copies at once into one folder; the first flush of the folder
-    // is slow, so the other seven get their names meanwhile and share the
-    // next flush.
+    // Forty copies into one folder: each group's partials are written, the
+    // file system flushed once, each read back and named, the file system
+    // flushed once more, and only then are the group's copies reported. No
+    // partial is flushed on its own.
     QDir().mkpath(path(QStringLiteral("out")));
     QList<CopyJob> jobs;
-    for (int i = 0; i < 8; ++i) {
-        const QByteArray bytes(3000 + i, char('a' + i));
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray bytes(3000 + i, char('a' + i % 26));
         jobs.append(CopyJob{makeFile(QStringLiteral("s%1.jpg").arg(i), bytes),
                             path(QStringLiteral("out/s%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt, chosen()});
     }
-    std::mutex lock;
-    QStringList events;
-    auto note = [&](const QString& event) {
-        std::lock_guard guard(lock);
-        events.append(event);
-    };
-    // A file's own flush marks itself first, so the fault without a path
-    // tells a folder's flush from a file's.
-    static thread_local bool fileFlush = false;
-    posix::faults::add(
-        posix::faults::run(posix::faults::Call::fsync, [] { fileFlush = true; }).always().onPath("brevlin-partial"));
-    posix::faults::add(posix::faults::run(posix::faults::Call::fsync, [&] {
-                           if (!std::exchange(fileFlush, false)) {
-                               note(QStringLiteral("flush"));
-                               std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                           }
-                       }).always());
-    posix::faults::add(
-        posix::faults::run(posix::faults::Call::renameat2, [&] { note(QStringLiteral("named")); }).always());
+    StepLetters steps;
+    steps.watch();
     const BatchCopyReport report = BatchCopier::run(
-        jobs, 8, [&](const BatchProgress&) { note(QStringLiteral("reported")); }, nullptr);
-    EXPECT_EQ(report.copied.size(), 8);
-    EXPECT_EQ(report.verified.size(), 8);
-    int named = 0;
-    int durable = 0;
-    int reported = 0;
-    int flushes = 0;
-    for (const QString& event : events) {
-        if (event == QLatin1String("named")) {
-            ++named;
-        } else if (event == QLatin1String("flush")) {
-            ++flushes;
-            durable = named;
-        } else {
-            ++reported;
-            EXPECT_LE(reported, durable) << qPrintable(events.join(QLatin1Char(' ')));
-        }
-    }
-    EXPECT_EQ(reported, 8);
-    EXPECT_EQ(named, 8);
-    EXPECT_GE(flushes, 1);
-    EXPECT_LE(flushes, 3) << qPrintable(events.join(QLatin1Char(' ')));
+        jobs, BatchCopier::copiesAtOnce, [&](const BatchProgress&) { steps.note(QLatin1Char('P')); }, nullptr);
+    EXPECT_EQ(report.copied, jobs);
+    EXPECT_EQ(report.verified.size(), 40);
+    const QString letters = steps.letters;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(WF[RN]+FP)+$")).match(letters).hasMatch())
+        << qPrintable(letters);
+    // Groups of 2, 4, 8, 16 and the last 10 (more where a loaded machine
+    // writes slowly): far fewer flushes than copies.
+    const qsizetype flushes = letters.count(QLatin1Char('F'));
+    EXPECT_GE(flushes, 2 * 5);
+    EXPECT_LE(flushes, 2 * 20) << qPrintable(letters);
 }
 
-TEST_F(BatchCopierTest, AFailedFlushOfTheFolderFailsTheCopiesThatWaitedForIt)
+TEST_F(BatchCopierFolderFlushTest, EachFileIsFlushedOnItsOwnAndEachFolderOncePerGroup)
+{
+    QDir().mkpath(path(QStringLiteral("out")));
+    QList<CopyJob> jobs;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray bytes(2000 + i, char('a' + i));
+        jobs.append(CopyJob{makeFile(QStringLiteral("f%1.jpg").arg(i), bytes),
+                            path(QStringLiteral("out/f%1.jpg").arg(i)), qint64(bytes.size()), std::nullopt, chosen()});
+    }
+    StepLetters steps;
+    steps.watch();
+    const BatchCopyReport report = BatchCopier::run(
+        jobs, BatchCopier::copiesAtOnce, [&](const BatchProgress&) { steps.note(QLatin1Char('P')); }, nullptr);
+    EXPECT_EQ(report.copied, jobs);
+    const QString letters = steps.letters;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^([WS]+[RN]+DP)+$")).match(letters).hasMatch())
+        << qPrintable(letters);
+    EXPECT_FALSE(letters.contains(QLatin1Char('F')));
+}
+
+TEST_F(BatchCopierTest, AFailedFlushFailsEveryCopyOfItsGroupAndNoneOfTheNext)
+{
+    const struct {
+        const char* name;
+        int skipped; // flushes of the file system that pass first
+        bool named; // the failed flush came after the names
+    } cases[] = {
+        {"the data's flush", 0, false},
+        {"the names' flush", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        posix::faults::clear();
+        QDir(path(QStringLiteral("out"))).removeRecursively();
+        QDir().mkpath(path(QStringLiteral("out")));
+        const QList<CopyJob> jobs = fiveJobs();
+        posix::faults::add(posix::faults::fail(posix::faults::Call::syncfs, EIO).skipping(c.skipped));
+        QList<BatchProgress> seen;
+        const BatchCopyReport report = BatchCopier::run(
+            jobs, BatchCopier::copiesAtOnce, [&](const BatchProgress& p) { seen.append(p); }, nullptr);
+        // The first group (one copy per worker) fails whole; the next one
+        // is flushed anew and counts.
+        ASSERT_EQ(report.failed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(report.failed[i].job, jobs[i]);
+            EXPECT_TRUE(report.failed[i].reason.contains(QStringLiteral("Fehler des Datenträgers")))
+                << qPrintable(report.failed[i].reason);
+            EXPECT_FALSE(report.verified.contains(jobs[i].destination));
+            // Before its name, a copy whose data was not flushed leaves
+            // nothing; a name not flushed stays, but never counts.
+            EXPECT_EQ(QFile::exists(jobs[i].destination), c.named);
+        }
+        EXPECT_EQ(report.copied, jobs.mid(2));
+        EXPECT_EQ(report.verified.size(), 3);
+        EXPECT_TRUE(QDir(path(QStringLiteral("out")))
+                        .entryList({QStringLiteral("*.brevlin-partial")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+        // Failed copies are reported as ended too, together with their group.
+        ASSERT_EQ(seen.size(), 5);
+        EXPECT_EQ(seen[1], (BatchProgress{2, 5, 3000, 15000}));
+        EXPECT_EQ(seen.last(), (BatchProgress{5, 5, 15000, 15000}));
+    }
+}
+
+TEST_F(BatchCopierFolderFlushTest, AFailedFlushOfTheFolderFailsTheCopiesThatWaitedForIt)
 {
     QDir().mkpath(path(QStringLiteral("out")));
     const QList<CopyJob> jobs{CopyJob{makeFile(QStringLiteral("one.jpg"), "12345"), path(QStringLiteral("out/one.jpg")),
@@ -260,26 +348,11 @@ TEST_F(BatchCopierTest, ALongListRunsOnAFixedSetOfThreads)
     EXPECT_LE(threads.size(), 3u);
 }
 
-TEST(BatchCopierConcurrency, FollowsTheSlowerKindOfDisk)
+TEST(BatchCopierConcurrency, TheApplicationCopiesTwoAtATime)
 {
-    using platform::DiskTraits;
-    const std::optional<DiskTraits> ssd = DiskTraits{false, false};
-    const std::optional<DiskTraits> card = DiskTraits{false, true};
-    const std::optional<DiskTraits> spinning = DiskTraits{true, false};
-    const std::optional<DiskTraits> unknown;
-    const struct {
-        std::optional<DiskTraits> source;
-        std::optional<DiskTraits> destination;
-        int copies;
-    } cases[] = {
-        {ssd, ssd, 4},       {unknown, unknown, 4}, {card, ssd, 2},     {ssd, card, 2},
-        {card, spinning, 1}, {spinning, ssd, 1},    {ssd, spinning, 1}, {card, unknown, 2},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BatchCopier::concurrencyFor(c.source, c.destination), c.copies);
-    // The real disks of this machine give one of the three.
-    const int here = BatchCopier::concurrencyFor(QDir::tempPath(), QDir::tempPath());
-    EXPECT_TRUE(here == 1 || here == 2 || here == 4) << here;
+    // One value for the card import, the securing run, the filing of
+    // exports and the benchmark.
+    EXPECT_EQ(BatchCopier::copiesAtOnce, 2);
 }
 
 // ---- Existing versions at the destination ------------------------------

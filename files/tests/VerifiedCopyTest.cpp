@@ -6,6 +6,7 @@
 #include "files/VerifiedCopier.h"
 #include "files/VerifiedCopyError.h"
 #include "files/VolumeCheck.h"
+#include "platform/FileSystemFlush.h"
 
 #include <gtest/gtest.h>
 
@@ -581,6 +582,53 @@ TEST_F(VerifiedCopyTest, AnUnflushedCopyHasItsNameAndLeavesTheFolderFlushToTheCa
     VerifiedCopier::Unflushed moved = std::move(copied);
     EXPECT_EQ(copied.folder(), -1);
     EXPECT_GE(moved.folder(), 0);
+}
+
+TEST_F(VerifiedCopyTest, AWrittenCopyWaitsForTheFlushOfItsFileSystemBeforeItsReadBack)
+{
+    const QString source = makeFile(QStringLiteral("s.jpg"), content(300000, 3));
+    QDir().mkpath(path(QStringLiteral("new")));
+    const VolumeCheck::Guard guard(chosen());
+    std::atomic<int> fileFlushes{0};
+    std::atomic<int> readBacks{0};
+    faults::add(faults::run(faults::Call::fsync, [&] { ++fileFlushes; }).always().onPath("brevlin-partial"));
+    faults::add(faults::run(faults::Call::read, [&] { ++readBacks; }).always().onPath("brevlin-partial"));
+    {
+        // Written, neither flushed nor read back nor named; let go, it
+        // leaves nothing.
+        VerifiedCopier::Written written = VerifiedCopier::writeUnflushed(source, path(QStringLiteral("new/a.jpg")), guard);
+        EXPECT_EQ(partials().size(), 1);
+        EXPECT_FALSE(exists(path(QStringLiteral("new/a.jpg"))));
+    }
+    EXPECT_EQ(partials(), QStringList());
+    EXPECT_FALSE(exists(path(QStringLiteral("new/a.jpg"))));
+
+    VerifiedCopier::Written written = VerifiedCopier::writeUnflushed(source, path(QStringLiteral("new/b.jpg")), guard);
+    // This test's folder lies on a file system whose flush covers files
+    // (else the copy flushed its own file).
+    EXPECT_EQ(written.awaitsFlush(), posix::syncfsCoversFiles(written.folder()));
+    EXPECT_EQ(fileFlushes.load(), written.awaitsFlush() ? 0 : 1);
+    EXPECT_EQ(readBacks.load(), 0);
+    ASSERT_EQ(posix::syncfs(written.folder()), 0);
+    const VerifiedCopier::Unflushed named = VerifiedCopier::nameAfterFlush(std::move(written), guard);
+    EXPECT_GT(readBacks.load(), 0);
+    EXPECT_EQ(named.fingerprint(), FileFingerprinter::fingerprint(source));
+    EXPECT_EQ(readAll(path(QStringLiteral("new/b.jpg"))), readAll(source));
+    EXPECT_EQ(partials(), QStringList());
+}
+
+TEST_F(VerifiedCopyTest, AWrittenCopyWhosePartialWentFailsAndLeavesNothing)
+{
+    const QString source = makeFile(QStringLiteral("s.jpg"), "abcdef");
+    const VolumeCheck::Guard guard(chosen());
+    VerifiedCopier::Written written = VerifiedCopier::writeUnflushed(source, path(QStringLiteral("new/t.jpg")), guard);
+    // The partial goes while the copy waits for its flush (as the way out
+    // of the program removes it): the read-back fails, nothing is named.
+    ASSERT_EQ(partials().size(), 1);
+    QFile::remove(partials().first());
+    EXPECT_THROW(VerifiedCopier::nameAfterFlush(std::move(written), guard), KelvastError);
+    EXPECT_FALSE(exists(path(QStringLiteral("new/t.jpg"))));
+    EXPECT_EQ(partials(), QStringList());
 }
 
 TEST_F(VerifiedCopyTest, SurvivesInterruptionsShortTransfersAndFallbacks)

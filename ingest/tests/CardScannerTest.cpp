@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,25 +305,52 @@ TEST_F(CardScannerTest, UnreadableAttributesAreBlocked)
     EXPECT_EQ(texts(card->unreadable), QStringList{QStringLiteral("DCIM/100MSDCF/DSC0002.ARW")});
 }
 
-TEST_F(CardScannerTest, EntryLimitCountsOnlyWhatTheWalkKeeps)
+TEST_F(CardScannerTest, TheLimitCountsFilesAndFoldersApart)
 {
-    // DCIM, DCIM/100MSDCF and three files: five counted entries; the hidden
-    // file and the system name do not count.
+    // DCIM, DCIM/100MSDCF, DCIM/101MSDCF: three folders; three files and a
+    // link (listed in the place of a file): four files. The hidden file and
+    // the system name do not count.
     file(QStringLiteral("DCIM/100MSDCF/A.JPG"));
     file(QStringLiteral("DCIM/100MSDCF/B.JPG"));
-    file(QStringLiteral("DCIM/100MSDCF/C.JPG"));
+    file(QStringLiteral("DCIM/101MSDCF/C.JPG"));
+    symlinkAt(QStringLiteral("DCIM/101MSDCF/D.JPG"), QStringLiteral("/etc/hostname"));
     file(QStringLiteral("DCIM/.hidden"));
     file(QStringLiteral("Thumbs.db"));
+    using Counted = CardScanner::ScanError::Counted;
+    struct Case {
+        qint64 limit;
+        std::optional<Counted> refused;
+    };
+    for (const Case& c : {Case{7, std::nullopt}, Case{4, std::nullopt}, // as many files as the limit scan
+                          Case{3, Counted::files}}) {
+        SCOPED_TRACE(c.limit);
+        try {
+            EXPECT_TRUE(CardScanner::scan(root(), c.limit));
+            EXPECT_FALSE(c.refused);
+        } catch (const CardScanner::ScanError& e) {
+            ASSERT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.counted(), *c.refused);
+            EXPECT_EQ(e.limit(), c.limit);
+            EXPECT_EQ(e.which(), CardScanner::ScanError::Case::tooManyFiles);
+        }
+    }
+}
+
+TEST_F(CardScannerTest, MoreFoldersThanTheLimitAreRefusedAsFolders)
+{
+    // One file below five folders: the walk of a volume of empty folders
+    // still ends at the limit.
+    file(QStringLiteral("DCIM/a/b/c/d/A.JPG"));
     EXPECT_TRUE(CardScanner::scan(root(), 5));
     try {
         CardScanner::scan(root(), 4);
         FAIL() << "expected tooManyFiles";
     } catch (const CardScanner::ScanError& e) {
+        EXPECT_EQ(e.counted(), CardScanner::ScanError::Counted::folders);
         EXPECT_EQ(e.limit(), 4);
-        EXPECT_EQ(e.which(), CardScanner::ScanError::Case::tooManyFiles);
         EXPECT_EQ(e.message(),
-                  QStringLiteral("Auf dem Datenträger liegen mehr als 4 Dateien und Ordner; er wird "
-                                 "nicht als Speicherkarte gelesen."));
+                  QStringLiteral("Auf dem Datenträger liegen mehr als 4 Ordner; er wird nicht als Speicherkarte "
+                                 "gelesen."));
     }
 }
 
@@ -345,7 +373,7 @@ TEST_F(CardScannerTest, DefaultLimitIsAQuarterMillionEntries)
     // benchmark scans a full card of this size.
     EXPECT_EQ(CardScanner::defaultLimit, 250000);
     // The refusal says what counts, in German digits.
-    EXPECT_TRUE(CardScanner::ScanError(CardScanner::defaultLimit)
-                    .message()
-                    .contains(QStringLiteral("mehr als 250.000 Dateien und Ordner")));
+    EXPECT_EQ(CardScanner::ScanError(CardScanner::defaultLimit).message(),
+              QStringLiteral("Auf dem Datenträger liegen mehr als 250.000 Dateien; er wird nicht als Speicherkarte "
+                             "gelesen."));
 }

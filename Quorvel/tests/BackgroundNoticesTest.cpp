@@ -9,6 +9,7 @@
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
+#include "ingest/ImportCheck.h"
 #include "platform/Notifications.h"
 #include "platform/VolumeIdentity.h"
 #include "testsupport/FakeNotificationServer.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QThreadPool>
 
@@ -160,6 +162,34 @@ TEST_F(BackgroundNoticesTest, ACardInsertedWhileTheWindowIsAwayPostsItsNotice)
         EXPECT_TRUE(notice.body.endsWith(QStringLiteral(" steckt."))) << notice.body.toStdString();
         window.reset();
     }
+}
+
+// A second camera's card whose every file has the name of a different
+// recording in the library: nothing of it is new, yet all of it stays on
+// the card, so it is announced like a card with new files.
+TEST_F(BackgroundNoticesTest, ACardWhoseFilesAllClashByNamePostsItsNoticeInTheBackground)
+{
+    const QString library = *model->library().folder();
+    for (const auto& [name, size] : {std::pair{"IMG_0001.JPG", 77}, std::pair{"IMG_0002.JPG", 78}}) {
+        QFile other(library + QStringLiteral("/2025/Zweite/") + QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        ASSERT_EQ(other.write(QByteArray(size, 'x')), size);
+    }
+    model->library().refresh();
+    ASSERT_TRUE(waitFor([this] { return model->library().files().size() == 2 && !model->library().isRefreshing(); },
+                        20000));
+    showWindow();
+    window->hide();
+    insertCard();
+    const kelvast::ImportCheck::Summary summary(model->cardRoad().cardSessions().first()->results());
+    ASSERT_EQ(summary.nameClashes, 2);
+    ASSERT_EQ(summary.missing, 0);
+    ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }, 10000))
+        << "a card that is not free posted no notice";
+    EXPECT_EQ(server.notified.first().summary, QStringLiteral("2 Dateien gibt es nur auf der Karte."));
+    EXPECT_TRUE(server.notified.first().body.endsWith(QStringLiteral(" steckt.")))
+        << server.notified.first().body.toStdString();
 }
 
 TEST_F(BackgroundNoticesTest, ACardInsertedWhileTheWindowIsInFrontPostsNothing)

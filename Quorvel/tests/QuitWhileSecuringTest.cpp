@@ -334,7 +334,7 @@ TEST_F(QuitWhileSecuringTest, TheQuitKeysReachTheQuestionOverTheOpenCardSheet)
                            {{QString::fromLatin1(sharedFolderVariable), QFileInfo(libraryFolder).path()},
                             {QString::fromLatin1(sheetVariable), QStringLiteral("1")}}));
     ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(120000));
+    ASSERT_TRUE(second.waitForFinished(120000)) << second.readAll().toStdString();
     const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
     const QByteArray output = second.readAll();
     ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -342,7 +342,8 @@ TEST_F(QuitWhileSecuringTest, TheQuitKeysReachTheQuestionOverTheOpenCardSheet)
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
     QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));
     ASSERT_TRUE(quitAt.open(QIODevice::ReadOnly)) << output.toStdString();
-    EXPECT_LT(endedAt - quitAt.readAll().toLongLong(), 1500);
+    // About a second: the way out waits up to 1.2 s for the file in flight.
+    EXPECT_LT(endedAt - quitAt.readAll().toLongLong(), 2000);
     EXPECT_EQ(partials(), 0);
     EXPECT_LT(finishedCopies(), cardFiles) << "the import went on";
 }

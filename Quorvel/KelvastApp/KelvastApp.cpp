@@ -8,6 +8,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
@@ -127,38 +128,30 @@ private:
     bool m_drawn = false;
 };
 
-/// The quit keys in every window of the application: the main window, the
-/// settings window, the tray's panel and every sheet. A window-modal sheet
-/// blocks the shortcuts of the window beneath it, so the keys are read
-/// where every key press passes first, before any window sees it.
-class QuitKeys : public QObject {
-public:
-    QuitKeys(std::function<void()> quit, QObject* parent) : QObject(parent), m_quit(std::move(quit))
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->isAutoRepeat()
-            || QKeySequence(key->keyCombination()).matches(KeyCommands::quit().keys) != QKeySequence::ExactMatch)
-            return QObject::eventFilter(watched, event);
-        m_quit();
-        return true;
-    }
-
-private:
-    std::function<void()> m_quit;
-};
+/// Whether a key press is the quit keys: read in every window of the
+/// application (the main window, the settings window, the tray's panel and
+/// every sheet), since a window-modal sheet blocks the shortcuts of the
+/// window beneath it.
+bool isQuitKey(const QKeyEvent* key)
+{
+    return !key->isAutoRepeat()
+        && QKeySequence(key->keyCombination()).matches(KeyCommands::quit().keys) == QKeySequence::ExactMatch;
+}
 
 } // namespace detail_kelvastapp
 
 KelvastApp::KelvastApp(QObject* parent) : QObject(parent)
 {
-    new detail_kelvastapp::QuitKeys([this] { requestQuit(); }, this);
+    auto* quitKeys = new LocalKeyMonitor(
+        [this](QKeyEvent* key, QWidget*, bool act) {
+            if (!detail_kelvastapp::isQuitKey(key))
+                return false;
+            if (act)
+                requestQuit();
+            return true;
+        },
+        this);
+    quitKeys->install();
 }
 
 MainWindow* KelvastApp::mainWindow() const

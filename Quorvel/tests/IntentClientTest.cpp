@@ -1,4 +1,5 @@
 #include "Quorvel/AppIntents/IntentClient.h"
+#include "Quorvel/AppIntents/IntentEntities.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QDir>
@@ -320,10 +321,16 @@ TEST_F(IntentClientProgramTest, TheClientStartsAnInstanceWhenNobodyAnswers)
         GTEST_SKIP() << "program not built";
     ASSERT_TRUE(backgroundInstances(program, runtime).isEmpty());
     // The instance the client starts inherits the offscreen platform. On a
-    // slow machine the first call may give up before the instance listens;
-    // the next call then finds it.
+    // slow machine the first call may give up before the instance listens,
+    // or the instance may answer that it is still starting (its model not
+    // built within its wait); the next call then finds it, or finds it ready.
+    const auto stillStarting = [](const Call& result) {
+        return result.exitCode == IntentClient::unreachable
+            || (result.exitCode == IntentClient::failed
+                && result.err.trimmed() == KelvastIntentError::notRunning());
+    };
     Call result = call({"--entities", "adventure"}, environment(true));
-    for (int attempt = 0; attempt < 20 && result.exitCode == IntentClient::unreachable; ++attempt)
+    for (int attempt = 0; attempt < 20 && stillStarting(result); ++attempt)
         result = call({"--entities", "adventure"}, environment(true));
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     // A second background start (of a call that gave up early) finds the

@@ -54,6 +54,33 @@ const QByteArray& sessionBody()
     return body;
 }
 
+/// Graph's "fileSystemInfo" facet with the file's modification time.
+Json fileSystemInfo(const QDateTime& modified)
+{
+    return Json{{"lastModifiedDateTime", json::isoString(modified).toStdString()}};
+}
+
+/// A session for a new item that fails on a conflict and, when the file's
+/// time is known, carries it.
+QByteArray sessionBody(const std::optional<QDateTime>& modified)
+{
+    if (!modified)
+        return sessionBody();
+    Json item = Json::object();
+    item["@microsoft.graph.conflictBehavior"] = "fail";
+    item["fileSystemInfo"] = fileSystemInfo(*modified);
+    return json::compact(Json{{"item", item}});
+}
+
+/// The local file's modification time; none when the file system has none.
+std::optional<QDateTime> modificationTime(const QString& localFile)
+{
+    const QDateTime modified = QFileInfo(localFile).fileTime(QFileDevice::FileModificationTime);
+    if (!modified.isValid())
+        return std::nullopt;
+    return modified.toUTC();
+}
+
 void removeQuietly(const QString& path)
 {
     if (!path.isEmpty())
@@ -138,6 +165,8 @@ UploadedItem OneDriveClient::upload(const QString& localFile, const QString& rem
         throw PosixError(error.value());
     if (qint64(size) != expected.size)
         throw CloudTransferError::localFileChanged(localFile);
+    // The cloud copy carries the file's modification time ("fileSystemInfo"):
+    // the session's item takes it; a simple upload sets it right after.
     const DriveItem item = expected.size > simpleUploadLimit
         ? sessionUpload(localFile, components, expected, progress, isCancelled, stop)
         : simpleUpload(localFile, components, expected, progress, stop);
@@ -148,6 +177,7 @@ DriveItem OneDriveClient::simpleUpload(const QString& localFile, const QStringLi
                                        const Fingerprint& expected, const Progress& progress,
                                        std::stop_token stop) const
 {
+    const std::optional<QDateTime> modified = modificationTime(localFile);
     QByteArray bytes;
     {
         // Exactly the fingerprinted content, or localFileChanged.
@@ -159,8 +189,32 @@ DriveItem OneDriveClient::simpleUpload(const QString& localFile, const QStringLi
     if (!parses(url))
         throw OneDriveError::invalidResponse();
     const HTTPReply reply = request("PUT", url, bytes, QByteArray("application/octet-stream"), {}, stop);
-    const DriveItem item = reply.response.status == 409 ? identicalExistingItem(components, expected, stop)
-                                                        : decodeReply<DriveItem>(reply);
+    DriveItem item;
+    if (reply.response.status == 409) {
+        // An identical item that was there before keeps its own dates.
+        item = identicalExistingItem(components, expected, stop);
+    } else {
+        item = decodeReply<DriveItem>(reply);
+        // A simple upload takes no item properties: the time follows in a
+        // request of its own, only on the item as it was created (its
+        // eTag), so an item someone touched in between is left alone.
+        const QString url = itemURL(item.id);
+        if (modified && item.eTag && !item.eTag->isEmpty() && parses(url)) {
+            const QByteArray body = json::compact(Json{{"fileSystemInfo", fileSystemInfo(*modified)}});
+            try {
+                const HTTPReply dated = request("PATCH", url, body, QByteArray("application/json"),
+                                                {{"If-Match", item.eTag->toUtf8()}}, stop);
+                if (dated.response.status >= 200 && dated.response.status <= 299)
+                    if (DriveItem now = decodeReply<DriveItem>(dated); now.id == item.id)
+                        item = std::move(now);
+            } catch (const CancelledError&) {
+                throw;
+            } catch (const std::exception&) {
+                // The content is there and is verified next; a time Graph
+                // did not take is no reason to send the file again.
+            }
+        }
+    }
     if (progress)
         progress(expected.size);
     return item;
@@ -170,11 +224,13 @@ DriveItem OneDriveClient::sessionUpload(const QString& localFile, const QStringL
                                         const Fingerprint& expected, const Progress& progress,
                                         const std::function<bool()>& isCancelled, std::stop_token stop) const
 {
+    const std::optional<QDateTime> modified = modificationTime(localFile);
     const QString sessionURL = m_baseURL + m_drive.basePath() + QStringLiteral("/root:/") + encodedPath(components)
         + QStringLiteral(":/createUploadSession");
     if (!parses(sessionURL))
         throw OneDriveError::invalidResponse();
-    const HTTPReply opened = request("POST", sessionURL, sessionBody(), QByteArray("application/json"), {}, stop);
+    const HTTPReply opened =
+        request("POST", sessionURL, sessionBody(modified), QByteArray("application/json"), {}, stop);
     if (opened.response.status == 409) {
         DriveItem existing = identicalExistingItem(components, expected, stop);
         if (progress)

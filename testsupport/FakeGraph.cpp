@@ -1,6 +1,7 @@
 #include "testsupport/FakeGraph.h"
 
 #include "KelvastCloud/OAuthClient.h"
+#include "core/Json.h"
 #include "core/QuickXorHash.h"
 
 #ifdef KELVAST_FAKE_GRAPH_WITHOUT_GTEST
@@ -90,6 +91,25 @@ std::string quickXorBase64(const std::string& content)
     return kelvast::QuickXorHash::hash(content.data(), content.size()).base64().toStdString();
 }
 
+/// Now as Graph writes a time: UTC, whole seconds.
+std::string nowText()
+{
+    return kelvast::json::isoString(QDateTime::currentDateTimeUtc()).toStdString();
+}
+
+/// The "lastModifiedDateTime" of a "fileSystemInfo" facet in Graph's form;
+/// none when the facet has none, empty when it is not a date.
+std::optional<std::string> givenModified(const json& facet)
+{
+    if (!facet.is_object() || !facet.contains("lastModifiedDateTime"))
+        return std::nullopt;
+    const json& value = facet["lastModifiedDateTime"];
+    if (!value.is_string())
+        return std::string();
+    const std::optional<QDateTime> date = kelvast::json::dateFromIso(QString::fromStdString(value.get<std::string>()));
+    return date ? kelvast::json::isoString(*date).toStdString() : std::string();
+}
+
 } // namespace detail_FakeGraph
 
 using namespace detail_FakeGraph;
@@ -122,7 +142,7 @@ std::string FakeGraph::Request::header(const std::string& name) const
 
 FakeGraph::FakeGraph(int graphPort, int transferPort)
 {
-    put(Item{rootID(), "root", "", true, {}, false, false, 1});
+    put(Item{rootID(), "root", "", true, {}, false, false, 1, {}});
     for (httplib::Server* server : {&m_graph, &m_transfer}) {
         server->new_task_queue = [] { return new httplib::ThreadPool(24); };
         server->set_keep_alive_timeout(1);
@@ -242,7 +262,7 @@ std::optional<std::string> FakeGraph::resolve(const std::vector<std::string>& pa
             if (!create)
                 return std::nullopt;
             const std::string id = newID();
-            put(Item{id, part, current, true, {}, false, false, 1});
+            put(Item{id, part, current, true, {}, false, false, 1, {}});
             record(id);
             next = id;
         }
@@ -257,8 +277,10 @@ std::string FakeGraph::addFolder(const std::string& path)
     return *resolve(split(path, '/'), true);
 }
 
-std::string FakeGraph::addFile(const std::string& path, std::string content)
+std::string FakeGraph::addFile(const std::string& path, std::string content, std::string modified)
 {
+    if (modified.empty())
+        modified = nowText();
     const std::lock_guard lock(m_mutex);
     std::vector<std::string> parts = split(path, '/');
     const std::string name = parts.back();
@@ -268,10 +290,11 @@ std::string FakeGraph::addFile(const std::string& path, std::string content)
     if (const auto existing = childNamed(parent, name)) {
         id = *existing;
         m_items[id].content = std::move(content);
+        m_items[id].modified = std::move(modified);
         ++m_items[id].version;
     } else {
         id = newID();
-        put(Item{id, name, parent, false, std::move(content), false, false, 1});
+        put(Item{id, name, parent, false, std::move(content), false, false, 1, std::move(modified)});
     }
     record(id);
     return id;
@@ -469,6 +492,8 @@ std::string FakeGraph::itemJSON(const Item& item) const
         value["file"] = json::object();
         if (!item.withoutHash)
             value["file"]["hashes"] = {{"quickXorHash", quickXorBase64(item.content)}};
+        if (!item.modified.empty())
+            value["fileSystemInfo"] = {{"lastModifiedDateTime", item.modified}};
     }
     if (item.id == rootID())
         value["root"] = json::object();
@@ -850,9 +875,15 @@ FakeGraph::Answer FakeGraph::routeItem(std::unique_lock<std::mutex>& lock, const
         if (childNamed(itemID, name))
             return Answer::error(409, "nameAlreadyExists", "exists");
         const std::string id = newID();
-        put(Item{id, name, itemID, true, {}, false, false, 1});
+        put(Item{id, name, itemID, true, {}, false, false, 1, {}});
         record(id);
         return Answer::json(201, itemJSON(m_items[id]));
+    }
+    if (rest.empty() && request.method == "PATCH") {
+        json body = json::parse(request.body, nullptr, false);
+        if (body.is_object() && body.contains("fileSystemInfo") && !body.contains("parentReference")
+            && !body.contains("name"))
+            return setFileSystemInfo(request, itemID, body["fileSystemInfo"]);
     }
     if (rest.empty() && request.method == "PATCH") {
         if (queryValue(query, "@microsoft.graph.conflictBehavior") != "fail")
@@ -890,11 +921,36 @@ FakeGraph::Answer FakeGraph::routeItem(std::unique_lock<std::mutex>& lock, const
             FAKE_GRAPH_VIOLATION("upload session without conflict behaviour fail: " << request.body);
         if (childNamed(byPathParent, byPathName))
             return Answer::error(409, "nameAlreadyExists", "exists");
+        std::string modified;
+        if (body.is_object() && body.contains("item") && body["item"].is_object()
+            && body["item"].contains("fileSystemInfo")) {
+            const std::optional<std::string> given = givenModified(body["item"]["fileSystemInfo"]);
+            if (given && given->empty())
+                return Answer::error(400, "invalidRequest", "lastModifiedDateTime");
+            modified = given.value_or(std::string());
+        }
         const std::string session = "session-" + std::to_string(m_nextID++);
-        m_sessions[session] = Session{byPathParent, byPathName, 0, {}};
+        m_sessions[session] = Session{byPathParent, byPathName, 0, {}, modified};
         return Answer::json(200, json{{"uploadUrl", transferOrigin() + "/upload/" + session}}.dump());
     }
     return Answer::error(400, "invalidRequest", rest);
+}
+
+FakeGraph::Answer FakeGraph::setFileSystemInfo(const Request& request, const std::string& itemID, const json& facet)
+{
+    Item& item = m_items.at(itemID);
+    if (!request.hasHeader("If-Match"))
+        FAKE_GRAPH_VIOLATION("fileSystemInfo changed without If-Match: " << request.target);
+    else if (request.header("If-Match") != eTag(item))
+        return Answer::error(412, "resourceModified", "The eTag does not match.");
+    const std::optional<std::string> given = givenModified(facet);
+    if (given && given->empty())
+        return Answer::error(400, "invalidRequest", "lastModifiedDateTime");
+    if (given)
+        item.modified = *given;
+    // The version counts content and place; the eTag stays with them.
+    record(itemID);
+    return Answer::json(200, itemJSON(item));
 }
 
 std::string FakeGraph::storedContent(const std::string& name, std::string content) const
@@ -931,12 +987,14 @@ FakeGraph::Answer FakeGraph::write(const Request& request, const std::string& pa
         return Answer::error(507, "quotaLimitReached", "Insufficient Space Available");
     std::string id;
     if (existing) {
+        // New content without a time given: the time of this write.
         id = *existing;
         m_items[id].content = storedContent(name, request.body);
+        m_items[id].modified = nowText();
         ++m_items[id].version;
     } else {
         id = newID();
-        put(Item{id, name, parent, false, storedContent(name, request.body), false, false, 1});
+        put(Item{id, name, parent, false, storedContent(name, request.body), false, false, 1, nowText()});
     }
     record(id);
     return Answer::json(existing ? 200 : 201, itemJSON(m_items[id]));
@@ -1069,7 +1127,7 @@ FakeGraph::Answer FakeGraph::transfer(const Request& request, const std::string&
             return Answer::error(409, "nameAlreadyExists", "exists");
         const std::string id = newID();
         put(Item{id, session.name, session.parent, false, storedContent(session.name, std::move(session.received)),
-                 false, false, 1});
+                 false, false, 1, session.modified.empty() ? nowText() : session.modified});
         record(id);
         m_sessions.erase(it);
         return Answer::json(201, itemJSON(m_items[id]));

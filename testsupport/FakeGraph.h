@@ -10,7 +10,10 @@
 // "@odata.deltaLink", simple uploads, upload sessions answering 202 with
 // "nextExpectedRanges" and 416 for a range already received, conditional
 // content writes (409, 412), folder creation, "/content" as a 302 to the
-// transfer host, sites and libraries.
+// transfer host, sites and libraries. A file keeps the "fileSystemInfo"
+// modification time its upload session or a later PATCH (with "If-Match")
+// gave it; without one, and when its content is written anew, the time of
+// the write, as Graph does.
 //
 // Beside Graph it stands in for the identity platform below `authority()`:
 // "/authorize" answers at once with the redirect to the caller's link (code
@@ -29,6 +32,7 @@
 // stderr. The stand-in program (tools/fake-onedrive) serves this fake.
 
 #include <httplib.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QString>
 
@@ -82,6 +86,9 @@ public:
         bool withoutSize = false;
         bool withoutHash = false;
         int version = 1;
+        /// "fileSystemInfo.lastModifiedDateTime" as reported
+        /// ("yyyy-MM-ddTHH:mm:ssZ").
+        std::string modified;
     };
 
     /// Ports 0: any free port. Throws std::runtime_error when a given port
@@ -102,8 +109,10 @@ public:
     std::string rootID() const { return "Root-ID"; }
     /// Creates the folder and every missing one above it; its identifier.
     std::string addFolder(const std::string& path);
-    /// Creates or replaces the file (folders above are created).
-    std::string addFile(const std::string& path, std::string content);
+    /// Creates or replaces the file (folders above are created); its
+    /// modification time is `modified` ("yyyy-MM-ddTHH:mm:ssZ"), or now
+    /// when empty.
+    std::string addFile(const std::string& path, std::string content, std::string modified = {});
     /// The item at a "/"-separated path below the root.
     std::optional<Item> item(const std::string& path) const;
     std::optional<Item> itemByID(const std::string& id) const;
@@ -181,6 +190,7 @@ private:
         std::string name;
         long long total = 0;
         std::string received;
+        std::string modified;
     };
     struct Change {
         long long sequence = 0;
@@ -207,6 +217,8 @@ private:
                      const std::string& rest, const std::string& query, const std::string& byPathParent,
                      const std::string& byPathName);
     Answer transfer(const Request& request, const std::string& body);
+    /// A PATCH of an item's "fileSystemInfo" alone.
+    Answer setFileSystemInfo(const Request& request, const std::string& itemID, const nlohmann::json& facet);
 
     std::string itemJSON(const Item& item) const;
     std::string deltaItemJSON(const Change& change) const;

@@ -18,6 +18,7 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <curl/curl.h>
 
@@ -107,8 +108,18 @@ protected:
         return all;
     }
 
+    /// A PATCH that sets only an item's modification time.
+    static bool datesOnly(const FakeGraph::Request& request)
+    {
+        if (request.method != "PATCH")
+            return false;
+        const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+        return body.is_object() && body.size() == 1 && body.contains("fileSystemInfo");
+    }
+
     /// Nothing was ever replaced: every item is in its first version and
-    /// every upload asked the drive to fail on an existing name.
+    /// every upload asked the drive to fail on an existing name; only the
+    /// modification time set right after an upload names the eTag.
     void expectNothingReplaced() const
     {
         for (const auto& [path, content] : graph.files()) {
@@ -117,7 +128,9 @@ protected:
             EXPECT_EQ(item->version, 1) << path;
         }
         for (const auto& request : graph.requests()) {
-            EXPECT_FALSE(request.hasHeader("If-Match")) << request.target;
+            if (!datesOnly(request)) {
+                EXPECT_FALSE(request.hasHeader("If-Match")) << request.target;
+            }
             if (request.method == "PUT" && !request.transfer) {
                 EXPECT_NE(request.target.find("conflictBehavior=fail"), std::string::npos) << request.target;
             }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <random>
 
@@ -78,6 +79,92 @@ TEST_F(OneDriveTransferTest, FilesOfEverySizeArriveVerified)
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), size);
     }
+}
+
+TEST_F(OneDriveTransferTest, TheCloudCopyCarriesTheFilesModificationTime)
+{
+    const OneDriveClient drive = client(327680);
+    const QDateTime modified(QDate(2024, 3, 9), QTime(7, 41, 12), Qt::UTC);
+    const std::vector<std::pair<qint64, bool>> sizes{{0, false}, {1000, false}, {5000000, true}};
+    unsigned seed = 40;
+    for (const auto& [size, session] : sizes) {
+        SCOPED_TRACE(size);
+        const std::string content = randomBytes(size, seed++);
+        const QString name = QStringLiteral("IMG_%1.CR3").arg(size);
+        const QString file = write(name, content);
+        {
+            QFile dated(file);
+            ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(dated.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        graph.clearLog();
+        const UploadedItem item = drive.upload(file, QStringLiteral("Karte/") + name, fingerprintOf(content), {}, {});
+        const auto stored = graph.item("Karte/" + name.toStdString());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(item.id, QString::fromStdString(stored->id));
+        EXPECT_TRUE(stored->content == content);
+        EXPECT_EQ(stored->modified, "2024-03-09T07:41:12Z");
+        const auto opened = graph.requests("POST", "createUploadSession");
+        const auto dated = graph.requests("PATCH", "/items/" + stored->id);
+        if (session) {
+            // Given with the session's item, in the same request that
+            // asks to fail on a conflict.
+            ASSERT_EQ(opened.size(), 1u);
+            const auto body = nlohmann::json::parse(opened.front().body);
+            EXPECT_EQ(body["item"]["@microsoft.graph.conflictBehavior"], "fail");
+            EXPECT_EQ(body["item"]["fileSystemInfo"]["lastModifiedDateTime"], "2024-03-09T07:41:12Z");
+            EXPECT_TRUE(dated.empty());
+        } else {
+            // Set right after the simple upload, only on the item as it was created.
+            ASSERT_EQ(dated.size(), 1u);
+            EXPECT_EQ(dated.front().header("If-Match"), "\"{" + stored->id + "},1\"");
+            EXPECT_EQ(nlohmann::json::parse(dated.front().body),
+                      (nlohmann::json{{"fileSystemInfo", {{"lastModifiedDateTime", "2024-03-09T07:41:12Z"}}}}));
+        }
+    }
+}
+
+TEST_F(OneDriveTransferTest, ATimeGraphRefusesLeavesTheVerifiedUploadAndAnExistingItemKeepsItsOwn)
+{
+    const OneDriveClient drive = client(327680);
+    const QDateTime modified(QDate(2023, 12, 24), QTime(18, 0, 0), Qt::UTC);
+    const auto dated = [&](const QString& name, const std::string& content) {
+        const QString file = write(name, content);
+        QFile handle(file);
+        EXPECT_TRUE(handle.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(handle.setFileTime(modified, QFileDevice::FileModificationTime));
+        return file;
+    };
+
+    // The follow-up refused (someone touched the item, or the service
+    // fails): the upload stands, verified, with the time of the upload.
+    for (const int status : {412, 400, 500}) {
+        SCOPED_TRACE(status);
+        graph.setIntercept([status](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
+            if (request.method == "PATCH")
+                return FakeGraph::Answer::error(status, "resourceModified");
+            return std::nullopt;
+        });
+        const std::string content = randomBytes(2000, unsigned(status));
+        const QString name = QStringLiteral("abgelehnt-%1.jpg").arg(status);
+        const UploadedItem item = drive.upload(dated(name, content), name, fingerprintOf(content), {}, {});
+        const auto stored = graph.item(name.toStdString());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(item.fingerprint, fingerprintOf(content));
+        EXPECT_TRUE(stored->content == content);
+        EXPECT_NE(stored->modified, "2023-12-24T18:00:00Z");
+        EXPECT_FALSE(stored->modified.empty());
+    }
+    graph.setIntercept({});
+
+    // An identical item that was already there keeps its own time.
+    const std::string content = randomBytes(3000, 61);
+    graph.addFile("schon-da.jpg", content, "2020-01-01T00:00:00Z");
+    graph.clearLog();
+    drive.upload(dated(QStringLiteral("schon-da.jpg"), content), QStringLiteral("schon-da.jpg"),
+                 fingerprintOf(content), {}, {});
+    EXPECT_EQ(graph.item("schon-da.jpg")->modified, "2020-01-01T00:00:00Z");
+    EXPECT_TRUE(graph.requests("PATCH", "").empty());
 }
 
 TEST_F(OneDriveTransferTest, ASessionSendsWholeUnitsAndReportsEachAnsweredChunk)

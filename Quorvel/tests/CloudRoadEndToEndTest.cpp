@@ -17,6 +17,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
+#include "core/Json.h"
 #include "core/QuickXorHash.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
@@ -103,7 +104,8 @@ protected:
     }
 
     /// A card as a camera writes it: two photos, a sidecar and a video of
-    /// 25 MiB that travels in three upload chunks.
+    /// 25 MiB that travels in three upload chunks, each with the time the
+    /// camera wrote it, a day in 2024, not today.
     void writeCard()
     {
         const QString folder = cardRoot + QStringLiteral("/DCIM/100CANON/");
@@ -121,6 +123,13 @@ protected:
         QRandomGenerator random(4711);
         random.fillRange(reinterpret_cast<quint32*>(video.data()), video.size() / 4);
         cardroadtest::writeFile(folder + QStringLiteral("MVI_0003.MP4"), video);
+        const QDateTime shot(QDate(2024, 3, 9), QTime(7, 41, 12), Qt::UTC);
+        int minute = 0;
+        for (const QString& name : cardNames()) {
+            QFile file(folder + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(shot.addSecs(60 * minute++), QFileDevice::FileModificationTime));
+        }
     }
     static QStringList cardNames() { return {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0001.XMP", "MVI_0003.MP4"}; }
 
@@ -192,7 +201,8 @@ protected:
         return told;
     }
     /// Secures the card and expects it "frei" with every recording once in
-    /// the stand-in, each with the QuickXorHash of the card's file.
+    /// the stand-in, each with the QuickXorHash and the modification time
+    /// of the card's file.
     void expectFreeThroughOneDrive()
     {
         CardSession* card = session();
@@ -229,6 +239,16 @@ protected:
             EXPECT_EQ(found->second.size(), std::size_t(original.size()));
             EXPECT_EQ(kelvast::QuickXorHash::hash(found->second.data(), found->second.size()),
                       kelvast::QuickXorHash::hash(original.constData(), std::size_t(original.size())));
+            const auto path = std::find_if(paths.cbegin(), paths.cend(), [&name](const QString& p) {
+                return p.section(QLatin1Char('/'), -1) == name;
+            });
+            ASSERT_NE(path, paths.cend());
+            const std::optional<kelvast::test::FakeGraph::Item> item = graph->item(path->toStdString());
+            ASSERT_TRUE(item);
+            const QDateTime cardTime = QFileInfo(cardRoot + QStringLiteral("/DCIM/100CANON/") + name)
+                                           .fileTime(QFileDevice::FileModificationTime);
+            EXPECT_EQ(item->modified, kelvast::json::isoString(cardTime).toStdString())
+                << "the cloud copy carries the card's date";
         }
     }
 

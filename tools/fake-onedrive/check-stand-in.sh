@@ -2,7 +2,8 @@
 # The stand-in program as a user starts it: it prints the settings, its
 # authorize address answers through open-signin with the redirect link to
 # the application, the code goes against the PKCE verifier only (a wrong
-# one is refused), the token reaches the drive, and "quit" ends it.
+# one is refused), the token reaches the drive, files land in its folder
+# with the modification time they were sent with, and "quit" ends it.
 #
 #   check-stand-in.sh PROGRAM OPEN-SIGNIN
 set -eu
@@ -81,6 +82,35 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(cat "$work/drive/Bibliothek/a.txt" 2>/dev/null)" = Inhalt ] || fail "the file did not reach the folder"
+
+# A file sent through an upload session with its modification time keeps
+# it: the drive reports it, "files" lists it, the mirrored file carries it.
+status=$(curl --silent --max-time 10 --output "$work/session" --write-out '%{http_code}' -X POST \
+  -H "Authorization: Bearer $access" -H 'Content-Type: application/json' \
+  --data '{"item":{"@microsoft.graph.conflictBehavior":"fail","fileSystemInfo":{"lastModifiedDateTime":"2024-03-09T07:41:12Z"}}}' \
+  "$graph/me/drive/root:/Bibliothek/b.txt:/createUploadSession")
+[ "$status" = 200 ] || fail "the upload session was answered $status"
+upload=$(sed 's/^.*"uploadUrl":"\([^"]*\)".*$/\1/' "$work/session")
+status=$(curl --silent --max-time 10 --output "$work/item" --write-out '%{http_code}' -X PUT \
+  -H 'Content-Type: application/octet-stream' -H 'Content-Range: bytes 0-5/6' --data-binary 'Karte!' "$upload")
+[ "$status" = 201 ] || fail "the session's chunk was answered $status"
+grep -q '"fileSystemInfo":{"lastModifiedDateTime":"2024-03-09T07:41:12Z"}' "$work/item" \
+  || fail "the item does not report its modification time: $(cat "$work/item")"
+expected=$(date -u -d 2024-03-09T07:41:12Z +%s)
+for _ in $(seq 1 50); do
+  [ "$(stat -c %Y "$work/drive/Bibliothek/b.txt" 2>/dev/null)" = "$expected" ] && break
+  sleep 0.1
+done
+[ "$(stat -c %Y "$work/drive/Bibliothek/b.txt" 2>/dev/null)" = "$expected" ] \
+  || fail "the mirrored file lacks the modification time"
+echo files >&3
+tab=$(printf '\t')
+for _ in $(seq 1 50); do
+  grep -q "^Bibliothek/b.txt${tab}6${tab}.*${tab}2024-03-09T07:41:12Z\$" "$work/out" && break
+  sleep 0.1
+done
+grep -q "^Bibliothek/b.txt${tab}6${tab}.*${tab}2024-03-09T07:41:12Z\$" "$work/out" \
+  || fail "files does not list the modification time"
 
 echo quit >&3
 for _ in $(seq 1 50); do

@@ -5,8 +5,13 @@
 // and takes commands on standard input that switch on the faults a real
 // provider produces. See docs/fake-onedrive.md.
 
+#include "core/Json.h"
 #include "core/QuickXorHash.h"
 #include "testsupport/FakeGraph.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +43,8 @@ constexpr const char* usage =
     "usage: fake-onedrive [--port N] [--folder DIR] [--token-lifetime SECONDS] [--quota BYTES]\n"
     "  --port N             Graph and identity on port N, upload sessions on N+1 (default: free ports)\n"
     "  --folder DIR         the drive's files are read from DIR at start and written into it\n"
-    "                       as they arrive (default: in memory only)\n"
+    "                       as they arrive, with their modification times (default: in\n"
+    "                       memory only)\n"
     "  --token-lifetime S   access tokens expire after S seconds (default 300)\n"
     "  --quota BYTES        the drive's size; an upload that does not fit is refused\n"
     "                       (default 1 TiB)\n"
@@ -48,7 +54,7 @@ constexpr const char* usage =
     "  drop [N]      the connection of the next N upload chunks closes before the answer\n"
     "  expire        every access token issued so far expires now\n"
     "  quota BYTES   the drive's size from now on (\"full\": exactly what it holds)\n"
-    "  files         lists the drive's files with size and QuickXorHash\n"
+    "  files         lists the drive's files with size, QuickXorHash and modification time\n"
     "  refused       lists the requests refused as unsafe writes\n"
     "  quit          ends the program\n";
 
@@ -103,9 +109,30 @@ bool safeRelative(const std::string& path)
     return any;
 }
 
-/// The drive mirrored into a folder: its files are read at start; files the
-/// drive gains are written as they arrive. The stand-in never deletes or
-/// replaces an item, so neither does the mirror.
+/// A file's modification time in Graph's form, or empty.
+std::string modifiedOf(const fs::path& file)
+{
+    const QDateTime modified =
+        QFileInfo(QFile::decodeName(file.string().c_str())).fileTime(QFileDevice::FileModificationTime);
+    return modified.isValid() ? kelvast::json::isoString(modified).toStdString() : std::string();
+}
+
+/// Gives a file the drive's modification time of its item; false when the
+/// time is not one or the file system refuses it.
+bool setModified(const fs::path& file, const std::string& modified)
+{
+    const std::optional<QDateTime> date = kelvast::json::dateFromIso(QString::fromStdString(modified));
+    if (!date)
+        return false;
+    QFile handle(QFile::decodeName(file.string().c_str()));
+    return handle.open(QIODevice::ReadWrite) && handle.setFileTime(*date, QFileDevice::FileModificationTime);
+}
+
+/// The drive mirrored into a folder: its files are read at start, with
+/// their modification times; files the drive gains are written as they
+/// arrive and carry the time the drive keeps for them, which follows when
+/// it changes. The stand-in never deletes or replaces an item, so neither
+/// does the mirror.
 class FolderMirror {
 public:
     FolderMirror(FakeGraph& graph, fs::path folder) : m_graph(graph), m_folder(std::move(folder))
@@ -118,8 +145,9 @@ public:
             } else if (entry.is_regular_file() && !entry.is_symlink()) {
                 std::ifstream in(entry.path(), std::ios::binary);
                 std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                m_written[relative] = content.size();
-                m_graph.addFile(relative, std::move(content));
+                const std::string modified = modifiedOf(entry.path());
+                m_written[relative] = modified;
+                m_graph.addFile(relative, std::move(content), modified);
             }
         }
     }
@@ -131,11 +159,19 @@ public:
             return;
         m_changesWritten = changes;
         for (const auto& [path, content] : m_graph.files()) {
-            if (m_written.count(path))
+            const std::optional<FakeGraph::Item> item = m_graph.item(path);
+            const std::string modified = item ? item->modified : std::string();
+            if (const auto written = m_written.find(path); written != m_written.end()) {
+                if (written->second != modified && safeRelative(path)) {
+                    if (!setModified(m_folder / fs::path(path), modified))
+                        std::cerr << "could not date " << (m_folder / fs::path(path)) << std::endl;
+                    written->second = modified;
+                }
                 continue;
+            }
             if (!safeRelative(path)) {
                 std::cerr << "not mirrored (unsafe path): " << path << std::endl;
-                m_written[path] = content.size();
+                m_written[path] = modified;
                 continue;
             }
             const fs::path target = m_folder / fs::path(path);
@@ -150,19 +186,22 @@ public:
                     continue;
                 }
             }
+            if (!modified.empty() && !setModified(partial, modified))
+                std::cerr << "could not date " << target << std::endl;
             fs::rename(partial, target, error);
             if (error) {
                 std::cerr << "could not write " << target << ": " << error.message() << std::endl;
                 continue;
             }
-            m_written[path] = content.size();
+            m_written[path] = modified;
         }
     }
 
 private:
     FakeGraph& m_graph;
     fs::path m_folder;
-    std::map<std::string, std::size_t> m_written;
+    /// Each mirrored file with the modification time it was given.
+    std::map<std::string, std::string> m_written;
     long long m_changesWritten = -1;
 };
 
@@ -227,10 +266,12 @@ bool command(FakeGraph& graph, const std::string& line)
         graph.setQuota(bytes);
         std::cout << "the drive holds " << bytes << " bytes" << std::endl;
     } else if (verb == "files") {
-        for (const auto& [path, content] : graph.files())
+        for (const auto& [path, content] : graph.files()) {
+            const std::optional<FakeGraph::Item> item = graph.item(path);
             std::cout << path << "\t" << content.size() << "\t"
-                      << kelvast::QuickXorHash::hash(content.data(), content.size()).base64().toStdString()
-                      << std::endl;
+                      << kelvast::QuickXorHash::hash(content.data(), content.size()).base64().toStdString() << "\t"
+                      << (item ? item->modified : std::string()) << std::endl;
+        }
     } else if (verb == "refused") {
         for (const std::string& what : graph.violations())
             std::cout << what << std::endl;

@@ -139,3 +139,13 @@ function(kelvast_module target)
     kelvast_add_gtest(${test_target})
   endif()
 endfunction()
+
+# kelvast_fuzz_target(<name> <libraries>...)
+# The libFuzzer target fuzz_<name> of the calling fuzz/ folder, built from
+# fuzz_<name>.cpp (QUORVEL_FUZZ=ON, clang only); scripts/fuzz.sh runs it.
+function(kelvast_fuzz_target name)
+  add_executable(fuzz_${name} fuzz_${name}.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  kelvast_warnings(fuzz_${name})
+endfunction()

@@ -177,8 +177,9 @@ MCPServerCore::Answer MCPServerCore::handle(const QByteArray& body, const std::o
         if (!method) {
             // A response of the client has an id and exactly one of "result"
             // and "error"; it is taken and dropped.
-            if (id && !methodMember && (message[QStringLiteral("result")] != nullptr)
-                    != (message[QStringLiteral("error")] != nullptr))
+            const bool hasResult = message[QStringLiteral("result")] != nullptr;
+            const bool hasError = message[QStringLiteral("error")] != nullptr;
+            if (id && !methodMember && hasResult != hasError)
                 return {202, std::nullopt};
             return failure(400, id, JSONRPCError::invalidRequest, kInvalidRequest);
         }

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# make fuzz: builds the libFuzzer targets of the MCP server with Debian's
-# clang (address and undefined-behaviour checks) into build-fuzz/ and runs
-# each for the given number of seconds (default 60):
-#   fuzz_http_request  the HTTP request parser
-#   fuzz_jsonrpc       the server core behind its key and origin checks
-# Each starts from mcp/fuzz/corpus/<target>/ and keeps what it learns in
+# make fuzz: builds the libFuzzer targets with Debian's clang (address and
+# undefined-behaviour checks) into build-fuzz/ and runs each for the given
+# number of seconds (default 60):
+#   fuzz_http_request     the MCP server's HTTP request parser
+#   fuzz_jsonrpc          the MCP server core behind its key and origin checks
+#   fuzz_library_snapshot the reader of a library's snapshot file (the
+#                         application's model layer)
+#   fuzz_organize_journal the readers of the cleanup protocol and journal
+#   fuzz_glance_snapshot  the reader of the widget snapshot "glance.json"
+# Each starts from its corpus folder (mcp/fuzz/corpus/<target>/, or
+# <module>/fuzz/corpus/<target>/) and keeps what it learns in
 # build-fuzz/corpus/<target>/; an input that breaks an invariant or crashes
-# is written to mcp/fuzz/corpus/<target>/crash-… (commit it: the normal test
+# is written to its corpus folder as crash-… (commit it: the normal test
 # suite replays the whole corpus) and the script fails.
 #   scripts/fuzz.sh [seconds]      FUZZ_JOBS=n runs n processes per target (-fork)
+#   FUZZ_TARGETS="jsonrpc glance_snapshot" runs only those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,21 +31,40 @@ if [[ ! -f build-fuzz/build.ninja ]]; then
         "-DCMAKE_C_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=1;ccache" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_TESTS=OFF -DQUORVEL_FUZZ=ON >/dev/null
 fi
-cmake --build build-fuzz -j "${JOBS:-2}" --target fuzz_http_request fuzz_jsonrpc
+# Each target's corpus folder (its binary lies in the build tree's folder of
+# the same fuzz/ folder) and, where longer than 4096 bytes, its longest input.
+declare -A corpus=(
+    [http_request]=mcp/fuzz/corpus/http_request
+    [jsonrpc]=mcp/fuzz/corpus/jsonrpc
+    [library_snapshot]=Quorvel/fuzz/corpus/library_snapshot
+    [organize_journal]=library/fuzz/corpus/organize_journal
+    [glance_snapshot]=glance/fuzz/corpus/glance_snapshot
+)
+declare -A longest=([http_request]=20000)
+targets=(${FUZZ_TARGETS:-http_request jsonrpc library_snapshot organize_journal glance_snapshot})
+for target in "${targets[@]}"; do
+    if [[ -z ${corpus[$target]:-} ]]; then
+        echo "no fuzz target $target" >&2
+        exit 1
+    fi
+done
+
+cmake --build build-fuzz -j "${JOBS:-2}" --target "${targets[@]/#/fuzz_}"
 
 status=0
-for target in http_request jsonrpc; do
+for target in "${targets[@]}"; do
     work=build-fuzz/corpus/$target
+    seeds=${corpus[$target]}
     mkdir -p "$work"
-    max_len=4096
-    [[ $target == http_request ]] && max_len=20000
+    max_len=${longest[$target]:-4096}
     echo "== fuzz_$target for $seconds s"
     parallel=()
     ((jobs > 1)) && parallel=(-fork="$jobs")
-    if ! ASAN_OPTIONS=detect_leaks=0 build-fuzz/mcp/fuzz/fuzz_$target "$work" "mcp/fuzz/corpus/$target" \
+    binary=build-fuzz/${seeds%/corpus/*}/fuzz_$target
+    if ! ASAN_OPTIONS=detect_leaks=0 "$binary" "$work" "$seeds" \
         -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -report_slow_units=30 -rss_limit_mb=2048 \
         "${parallel[@]}" -print_final_stats=1 \
-        -artifact_prefix="mcp/fuzz/corpus/$target/crash-" 2>&1 | tail -n 25; then
+        -artifact_prefix="$seeds/crash-" 2>&1 | tail -n 25; then
         status=1
     fi
 done

@@ -119,9 +119,26 @@ inline void replayAndMutate(const QString& folder, const FuzzCheck& check, const
 /// The tokens of JSON documents, for the mutation of a JSON reader's corpus.
 inline const std::vector<QByteArray>& jsonFuzzTokens()
 {
-    static const std::vector<QByteArray> tokens = {"\"", "{", "}", "[", "]", ",", ":", "null", "true", "false", "0",
-                                                   "-1", "1.5", "1e999", "-9223372036854775808",
-                                                   "18446744073709551616", "\\u0000", "\\ud800", "\xff", "\"\":"};
+    static const std::vector<QByteArray> tokens = {"\"",
+                                                   "{",
+                                                   "}",
+                                                   "[",
+                                                   "]",
+                                                   ",",
+                                                   ":",
+                                                   "null",
+                                                   "true",
+                                                   "false",
+                                                   "0",
+                                                   "-1",
+                                                   "1.5",
+                                                   "1e999",
+                                                   "-9223372036854775808",
+                                                   "18446744073709551616",
+                                                   "\\u0000",
+                                                   "\\ud800",
+                                                   "\xff",
+                                                   "\"\":"};
     return tokens;
 }
 

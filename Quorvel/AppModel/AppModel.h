@@ -139,7 +139,7 @@ public:
     AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() override { return *m_editsBridge; }
-    quorvel::TeamService& team() { return *m_team; }
+    quorvel::TeamService& team() override { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() { return *m_account; }
     WorkCloudService& workCloud() { return *m_workCloud; }

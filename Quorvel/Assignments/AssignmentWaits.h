@@ -107,6 +107,7 @@ template <typename T, typename Done> auto then(QObject* context, QFuture<T> wait
     promise->start();
     QFuture<R> result = promise->future();
     kelvast::whenFinished(context, waiting, [context, promise, done = std::move(done)](const QFuture<T>& future) mutable {
+        (void)context; // only a chained wait needs it
         try {
             if constexpr (Flat::future) {
                 kelvast::whenFinished(context, done(future), [promise](const QFuture<R>& next) {

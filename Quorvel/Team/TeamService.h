@@ -55,7 +55,7 @@ class Defaults;
 class WebAuthSession;
 } // namespace platform
 namespace tasks {
-struct Assignment;
+class Assignment;
 }
 namespace team {
 class TeamRepository;

@@ -18,8 +18,8 @@
 
 #include <QFuture>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -231,8 +231,8 @@ inline std::string checkJsonRpc(const std::uint8_t* data, std::size_t size)
     if (!id)
         return "the body lacks an id";
     if (requestId) {
-        const JSONValue sent = requestId->intValue() ? JSONValue(*requestId->intValue())
-                                                     : JSONValue(*requestId->stringValue());
+        const JSONValue sent =
+            requestId->intValue() ? JSONValue(*requestId->intValue()) : JSONValue(*requestId->stringValue());
         if (*id != sent)
             return "the answer's id is not the request's";
     }

@@ -347,7 +347,8 @@ TEST_F(MCPHTTPServerLive, AnswersOverTheWire)
         {"POST /mcp HTTP/1.1\nContent-Type: application/json\nAuthorization: Bearer " + fixture::kKey.toUtf8()
              + "\nContent-Length: 40\n\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}",
          "HTTP/1.1 400 Bad Request"},
-        {"POST /mcp HTTP/1.1\r\nContent-Type: application/json\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 400 Bad Request"},
+        {"POST /mcp HTTP/1.1\r\nContent-Type: application/json\nContent-Length: 2\r\n\r\n{}",
+         "HTTP/1.1 400 Bad Request"},
         // Only JSON-RPC 2.0 is answered.
         {post(R"({"jsonrpc":"1.0","id":1,"method":"ping"})"), "HTTP/1.1 400 Bad Request"},
         {post(R"({"jsonrpc":"2.0","id":null,"method":"ping"})"), "HTTP/1.1 400 Bad Request"},

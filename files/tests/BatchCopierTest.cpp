@@ -160,6 +160,25 @@ TEST_F(BatchCopierTest, StopLeavesTheRestUnstarted)
     EXPECT_FALSE(QFile::exists(jobs[4].destination));
 }
 
+TEST_F(BatchCopierTest, AStopFromTheFirstProgressLeavesTheCopiesAfterTheFirstGroupUnstarted)
+{
+    // As the card import and the securing run stop: by a flag raised (a
+    // card pulled, a disk gone) when the first copies are reported.
+    const QList<CopyJob> jobs = fiveJobs();
+    bool stop = false;
+    const BatchCopyReport report = BatchCopier::run(
+        jobs, BatchCopier::copiesAtOnce,
+        [&](const BatchProgress& p) {
+            if (p.doneFiles == 1)
+                stop = true;
+        },
+        [&] { return stop; });
+    EXPECT_EQ(report.copied, jobs.mid(0, BatchCopier::copiesAtOnce));
+    EXPECT_EQ(report.notStarted, jobs.mid(BatchCopier::copiesAtOnce));
+    for (const CopyJob& job : report.notStarted)
+        EXPECT_FALSE(QFile::exists(job.destination));
+}
+
 TEST_F(BatchCopierTest, FailuresCarryGermanReasonsAndStillCount)
 {
     const QString a = makeFile(QStringLiteral("a.jpg"), "first");

@@ -70,6 +70,8 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.lastChecked = protection.lastChecked();
     facts.pendingBackupUploads = TodayReadings::uploadsFromLibrary(protection.pendingBackupCopies());
     facts.pendingCloudUploads = TodayReadings::uploadsFromLibrary(protection.pendingCloudUploads());
+    facts.backupNoRoom = noRoomForSecondCopy(protection, true);
+    facts.cloudNoRoom = noRoomForSecondCopy(protection, false);
     facts.backupProblem = protection.backupProblem();
     facts.oneDriveProblem = protection.oneDriveProblem();
     if (const auto& report = protection.lastReport(); report && !report->failed.isEmpty()) {

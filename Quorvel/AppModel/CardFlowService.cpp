@@ -12,6 +12,22 @@
 
 namespace quorvel {
 
+namespace detail_cardflowservice {
+
+/// The last securing run stopped because a disk it needed went, and every
+/// disk is back now.
+bool secondCopyStoppedByMissingDisk(Protection& protection)
+{
+    const std::optional<Protection::Interruption>& stop = protection.interruption();
+    return stop && std::holds_alternative<Protection::Interruption::DrivesMissing>(stop->reason)
+        && !protection.isSecuring() && protection.phase() == Protection::Phase::idle
+        && protection.missingDrives().isEmpty();
+}
+
+} // namespace detail_cardflowservice
+
+using detail_cardflowservice::secondCopyStoppedByMissingDisk;
+
 kelvast::CardFlow::Step AppModel::cardFlowStep(const CardSession& session) const
 {
     const bool checked = session.isChecked();
@@ -72,6 +88,13 @@ void AppModel::advanceCardFlows()
             m_protection->startCompare();
             break;
         case Step::waitForCopies:
+            // The run for its second copy stopped because a disk went (the
+            // library's or the backup's); once every disk is back, the card
+            // asks again by itself.
+            if (secondCopyStoppedByMissingDisk(*m_protection)) {
+                m_protection->setSecureAfterCheck(true);
+                m_protection->startCompare();
+            }
             break;
         case Step::needsSecondPlace:
         case Step::stuck:

@@ -314,6 +314,25 @@ const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protect
     return facts;
 }
 
+std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool backup)
+{
+    if (backup) {
+        // The copier's sentence of a full disk ("Auf „…“ ist kein Platz mehr
+        // frei.", or the errno text where the disk has no name).
+        if (const auto& report = protection.lastReport())
+            for (const kelvast::CopyFailure& failure : report->failed)
+                if (failure.reason.endsWith(QStringLiteral("ist kein Platz mehr frei.")))
+                    return failure.reason;
+        return std::nullopt;
+    }
+    // OneDrive answers a full storage with 507 (its code "quotaLimitReached").
+    if (const auto& report = protection.lastCloudReport())
+        for (const kelvast::CloudTransferProblem& problem : report->failed)
+            if (problem.reason.contains(QStringLiteral("(507")))
+                return QStringLiteral("In OneDrive ist kein Platz mehr frei.");
+    return std::nullopt;
+}
+
 CardSheetState buildCardSheetState(const CardSheetFacts& facts)
 {
     using Kind = CardSheetState::Action::Kind;
@@ -400,6 +419,18 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
             // button, and once it is back a card that asked goes on by itself.
             state.detail = QStringLiteral("Steck ") + *facts.backupDriveMissing + QStringLiteral(" an.")
                 + (facts.wantsRelease ? QStringLiteral(" Dann sichert Quorvel von selbst weiter.") : QString());
+            break;
+        }
+        if (facts.secondCopyNoRoom) {
+            // Asking again cannot help until there is room: the sheet says
+            // why and offers the other way, another place for the copy.
+            const bool onBackup = facts.secondPlace != kelvast::CardFlow::SecondPlace::oneDrive;
+            state.detail = *facts.secondCopyNoRoom
+                + (onBackup ? QStringLiteral(" Mach dort Platz oder wähl ein anderes Backup.")
+                            : QStringLiteral(" Mach dort Platz oder richte ein Backup ein."));
+            state.action = Action{onBackup ? QStringLiteral("Anderes Backup wählen …")
+                                           : QStringLiteral("Backup einrichten …"),
+                                  Kind::setUpBackup};
             break;
         }
         if (!facts.nightRunning)
@@ -493,6 +524,15 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
          || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
         && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !protection.isBackupAvailable())
         facts.backupDriveMissing = LibraryLocation(*protection.backupFolder()).driveName;
+    if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
+         || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
+        && !facts.backupDriveMissing) {
+        // Only the one place that takes the second copy, and it is full.
+        if (facts.secondPlace == kelvast::CardFlow::SecondPlace::backup)
+            facts.secondCopyNoRoom = noRoomForSecondCopy(protection, true);
+        else if (facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive)
+            facts.secondCopyNoRoom = noRoomForSecondCopy(protection, false);
+    }
     const NightUploadService& night = model.nightUpload();
     facts.nightRunning = night.isRunning();
     if (facts.nightRunning && night.pausedUntil() && *night.pausedUntil() > now)

@@ -176,6 +176,9 @@ struct CardSheetFacts {
     /// The drive name of the backup folder while its disk is not plugged in
     /// and nothing else could take the second copy; absent otherwise.
     std::optional<QString> backupDriveMissing;
+    /// Why the second copy cannot be made as things are: the place it goes
+    /// to has no room left (`noRoomForSecondCopy`); absent otherwise.
+    std::optional<QString> secondCopyNoRoom;
     /// Files the last import could not copy, and the first one's reason.
     qint64 failedImports = 0;
     QString firstImportFailure;
@@ -193,6 +196,12 @@ struct CardSheetFacts {
     QDateTime now;
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
+
+/// "Auf „<drive>“ ist kein Platz mehr frei." (or the errno text) when the
+/// last securing run found no room on the backup disk (with `backup`), "In
+/// OneDrive ist kein Platz mehr frei." when OneDrive refused an upload for
+/// its full storage (without); absent otherwise, and once a new run starts.
+std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool backup);
 
 /// The card's state from its facts.
 CardSheetState buildCardSheetState(const CardSheetFacts& facts);

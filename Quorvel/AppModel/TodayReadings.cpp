@@ -166,17 +166,24 @@ TodayStatusLine nightUploadLine(const TodayNightFacts& night, const QDateTime& n
 QString singleCopiesDetail(const TodayFacts& facts)
 {
     QStringList parts;
-    if (facts.backupAvailable && facts.pendingBackupUploads >= 1) {
+    // A place without room takes nothing: it says so instead.
+    QStringList full;
+    if (facts.backupAvailable && facts.pendingBackupUploads >= 1 && facts.backupNoRoom) {
+        full.append(*facts.backupNoRoom);
+    } else if (facts.backupAvailable && facts.pendingBackupUploads >= 1) {
         const std::optional<LibraryLocation> location =
             facts.backupFolder ? std::optional<LibraryLocation>(LibraryLocation(*facts.backupFolder)) : std::nullopt;
-        parts.append(number(facts.pendingBackupUploads) + QStringLiteral(" kommen ins ")
+        parts.append(number(facts.pendingBackupUploads)
+                     + (facts.pendingBackupUploads == 1 ? QStringLiteral(" kommt ins ") : QStringLiteral(" kommen ins "))
                      + LibraryLocation::backupLabel(location));
     }
-    if (facts.oneDriveConnected && facts.pendingCloudUploads >= 1)
+    if (facts.oneDriveConnected && facts.pendingCloudUploads >= 1 && facts.cloudNoRoom)
+        full.append(*facts.cloudNoRoom);
+    else if (facts.oneDriveConnected && facts.pendingCloudUploads >= 1)
         parts.append(number(facts.pendingCloudUploads) + QStringLiteral(" nach OneDrive"));
-    if (parts.isEmpty())
-        return {};
-    return parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!parts.isEmpty())
+        full.prepend(parts.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    return full.join(QLatin1Char(' '));
 }
 
 TodayStatusLine statusLine(const TodayFacts& facts)
@@ -247,8 +254,11 @@ TodayStatusLine statusLine(const TodayFacts& facts)
                     singleCopiesDetail(facts));
     case Verdict::notFullyCompared:
         return line(Mark::ofCopies(1),
-                    fileCount(facts.status.uncomparedFiles, true) + QStringLiteral(" sind noch nicht verglichen."),
-                    QStringLiteral("Bis dahin zählen sie nicht als gesichert."));
+                    fileCount(facts.status.uncomparedFiles, true)
+                        + (facts.status.uncomparedFiles == 1 ? QStringLiteral(" ist noch nicht verglichen.")
+                                                             : QStringLiteral(" sind noch nicht verglichen.")),
+                    facts.status.uncomparedFiles == 1 ? QStringLiteral("Bis dahin zählt sie nicht als gesichert.")
+                                                      : QStringLiteral("Bis dahin zählen sie nicht als gesichert."));
     case Verdict::safe:
         return line(Mark::ofCopies(facts.oneDriveConnected && facts.backupFolder ? 3 : 2),
                     QStringLiteral("Alles liegt mindestens zweimal."),
@@ -282,10 +292,14 @@ QStringList problemLines(const TodayFacts& facts)
         lines.append(QStringLiteral("Unter „") + LibraryLocation(*facts.backupFolder).driveName
                      + QStringLiteral("“ hängt eine andere Platte als dein Backup. Quorvel schreibt nicht darauf."));
     if (facts.failedCopies > 0)
-        lines.append(fileCount(facts.failedCopies, true) + QStringLiteral(" kamen nicht aufs Backup: ")
+        lines.append(fileCount(facts.failedCopies, true)
+                     + (facts.failedCopies == 1 ? QStringLiteral(" kam") : QStringLiteral(" kamen"))
+                     + QStringLiteral(" nicht aufs Backup: ")
                      + facts.firstCopyFailure);
     if (facts.failedTransfers > 0)
-        lines.append(fileCount(facts.failedTransfers, true) + QStringLiteral(" kamen nicht durch OneDrive: ")
+        lines.append(fileCount(facts.failedTransfers, true)
+                     + (facts.failedTransfers == 1 ? QStringLiteral(" kam") : QStringLiteral(" kamen"))
+                     + QStringLiteral(" nicht durch OneDrive: ")
                      + facts.firstTransferFailure);
     if (facts.oneDriveProblem)
         lines.append(*facts.oneDriveProblem);

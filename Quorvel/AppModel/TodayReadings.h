@@ -106,6 +106,10 @@ struct TodayFacts {
     std::optional<QDateTime> lastChecked;
     /// Uploads from the library planned for the backup (when it is there) and for OneDrive.
     qint64 pendingBackupUploads = 0;
+    /// The backup disk or OneDrive had no room for the last run's copies
+    /// (`noRoomForSecondCopy`); absent otherwise.
+    std::optional<QString> backupNoRoom;
+    std::optional<QString> cloudNoRoom;
     qint64 pendingCloudUploads = 0;
     std::optional<QString> backupProblem;
     std::optional<QString> oneDriveProblem;

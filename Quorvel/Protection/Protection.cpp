@@ -33,6 +33,12 @@ namespace quorvel {
 
 namespace detail_protection {
 
+/// Why the copies of a disk that went during a run failed.
+QString diskGoneSentence(const QString& drive)
+{
+    return QStringLiteral("„") + drive + QStringLiteral("“ ist nicht mehr da.");
+}
+
 const kelvast::platform::DefaultsKeys::Registration registration({
     Protection::backupFolderKey,
     Protection::backupVolumeKey,
@@ -1217,7 +1223,8 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
         this, place,
         [](Protection& self, const QString& at, const PhaseCounts& counts) { self.applyCopyingProgress(at, counts); });
     const QString support = SupportFile::supportFolder();
-    auto work = [run, jobs = std::move(jobs), progress, support, copied = copied]() mutable {
+    const QString libraryDrive = LibraryLocation(run->library).driveName;
+    auto work = [run, jobs = std::move(jobs), progress, support, copied = copied, place, libraryDrive]() mutable {
         // Both folders are held to the volumes they were chosen on: a disk
         // that goes away can leave its mount point behind, and nothing may
         // land there.
@@ -1241,6 +1248,16 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
             [flag, libraryRoot, backupRoot] {
                 return flag->isCancelled() || folderIsGone(libraryRoot) || folderIsGone(backupRoot);
             });
+        // A disk that went during the run is why its copies failed, whatever
+        // the copier read at the path it left behind.
+        for (const auto& [root, drive] : {std::pair{&libraryRoot, &libraryDrive}, std::pair{&backupRoot, &place}}) {
+            if (!folderIsGone(*root))
+                continue;
+            const QString prefix = root->path + QLatin1Char('/');
+            for (kelvast::CopyFailure& failure : report.failed)
+                if (failure.job.source.startsWith(prefix) || failure.job.destination.startsWith(prefix))
+                    failure.reason = detail_protection::diskGoneSentence(*drive);
+        }
         if (!report.verified.isEmpty()) {
             const std::map<QString, kelvast::Fingerprint> verified(report.verified.keyValueBegin(),
                                                                    report.verified.keyValueEnd());

@@ -11,7 +11,9 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
 #include "glance/CardName.h"
+#include "ingest/CardReport.h"
 #include "ingest/CardScanner.h"
+#include "platform/Posix.h"
 #include "platform/VolumeIdentity.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QThreadPool>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -487,6 +490,174 @@ TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheet
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::showReport);
     // The library's own files of those names are untouched.
     EXPECT_EQ(cardroadtest::readFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG")), QByteArray(77, 'x'));
+}
+
+// NFC and NFD twins of one name: the scan lets the decomposed one through,
+// which is copied into the library and onto the backup; the composed one
+// stays on the card. The report, the sheet and the trail read that one
+// result: the copied twin is secured, the other one is the only file left.
+TEST_F(CardRoadEndToEndTest, TwinNamesReadTheSameInTheReportTheSheetAndOnDisk)
+{
+    writeCard(cardRoot);
+    const QString folder = cardRoot + QStringLiteral("/DCIM/100CANON/");
+    const QString decomposed = QStringLiteral("Cafe\u0301_0001.JPG");
+    const QString composed = QStringLiteral("Caf\u00E9_0001.JPG");
+    cardroadtest::writeFile(folder + decomposed, QByteArray(3000, 'd'));
+    cardroadtest::writeFile(folder + composed, QByteArray(3000, 'c'));
+    start(true);
+    CardSession* card = session();
+    ASSERT_EQ(card->card.items.size(), 6);
+    model->secureCard(*card);
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(released());
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::stuck);
+
+    // On disk: the decomposed twin, byte for byte, in the library and on the backup.
+    QString copied;
+    for (const QString& path : roadFilesBelow(libraryFolder))
+        if (QFileInfo(path).fileName().normalized(QString::NormalizationForm_C) == composed)
+            copied = path;
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(QFileInfo(copied).fileName(), decomposed);
+    EXPECT_EQ(cardroadtest::readFile(libraryFolder + QLatin1Char('/') + copied), QByteArray(3000, 'd'));
+    EXPECT_EQ(cardroadtest::readFile(backupFolder + QLatin1Char('/') + copied), QByteArray(3000, 'd'));
+
+    // The report says the same: the copied twin secured at its library path,
+    // the other one the only file left on the card.
+    const kelvast::CardReport report = model->cardReport(*card);
+    ASSERT_EQ(report.rows.size(), 6);
+    for (const kelvast::CardReport::Row& row : report.rows) {
+        SCOPED_TRACE(row.cardPath.toStdString());
+        if (row.cardPath.endsWith(composed)) {
+            EXPECT_EQ(row.outcome, kelvast::CardReport::Outcome::nameClash);
+            EXPECT_FALSE(row.libraryPath.has_value());
+        } else {
+            EXPECT_TRUE(row.isSecured());
+            if (row.cardPath.endsWith(decomposed)) {
+                EXPECT_EQ(row.libraryPath, copied);
+                EXPECT_EQ(row.inBackup, true);
+            }
+        }
+    }
+    ASSERT_EQ(report.onlyOnCard().size(), 1);
+    EXPECT_EQ(report.summary(),
+              QStringLiteral("5 von 6 Dateien liegen geprüft an zwei Orten. Eine liegt nur auf der Karte."));
+    EXPECT_TRUE(report.text(QTimeZone::utc()).contains(QStringLiteral("Nur auf der Karte (1):")));
+
+    // The sheet counts the same one entry, and the trail keeps the library step open.
+    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    EXPECT_EQ(sheet.detail, QStringLiteral("Ein Eintrag liegt nur auf der Karte. Sichere ihn von Hand, bevor du die "
+                                           "Karte formatierst."));
+    EXPECT_EQ(sheet.problem,
+              QStringLiteral("Eine Datei heißt wie eine andere Aufnahme in der Bibliothek und bleibt auf der Karte."));
+    const kelvast::Trail trail = model->cardProgress(*card);
+    ASSERT_EQ(trail.marks.size(), 3);
+    EXPECT_EQ(trail.marks.at(1).state, kelvast::Trail::MarkState::single);
+}
+
+// The library disk is pulled while its files are copied to the backup: the
+// copy that was under way fails with the disk's own sentence (not as a file
+// that changed), Heute asks for the disk, and once it is back the card is
+// secured without another press.
+TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuringGoesOnWhenItIsBack)
+{
+    const TwoDisks disks;
+    if (!disks.unusable().empty())
+        GTEST_SKIP() << disks.unusable();
+    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("Bibliothek"));
+    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("Bibliothek"));
+    ASSERT_TRUE(QDir().mkpath(onDisk));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    ASSERT_TRUE(QDir(libraryFolder).removeRecursively());
+    pointRoadLink(libraryFolder, onDisk);
+    writeCard(cardRoot);
+    // A large file first in the backup's order: its copy is still under way
+    // when the first small one has ended and the disk goes.
+    QByteArray large(48 << 20, '\0');
+    for (qsizetype i = 0; i < large.size(); i += 4096)
+        large[i] = char(i / 4096);
+    cardroadtest::writeFile(cardRoot + QStringLiteral("/DCIM/100CANON/A0000.JPG"), large);
+    start(true);
+    bool pulled = false;
+    services->backupCopied = [&](const kelvast::BatchProgress& progress) {
+        if (progress.doneFiles == 1 && !pulled) {
+            pulled = true;
+            pointRoadLink(libraryFolder, mountPoint);
+        }
+    };
+
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor([&] { return pulled && model->protection().interruption().has_value() && idle(); }, 60000));
+    services->backupCopied = nullptr;
+    const QString drive = LibraryLocation(libraryFolder).driveName;
+    const std::optional<kelvast::BatchCopyReport>& report = model->protection().lastReport();
+    ASSERT_TRUE(report.has_value());
+    ASSERT_FALSE(report->failed.isEmpty());
+    for (const kelvast::CopyFailure& failure : report->failed)
+        EXPECT_EQ(failure.reason, QStringLiteral("„") + drive + QStringLiteral("“ ist nicht mehr da."));
+    const QStringList problems = model->problemLines();
+    EXPECT_TRUE(problems.contains((report->failed.size() == 1 ? QStringLiteral("Eine Datei kam")
+                                                              : QString::number(report->failed.size())
+                                                                    + QStringLiteral(" Dateien kamen"))
+                                  + QStringLiteral(" nicht aufs Backup: „") + drive
+                                  + QStringLiteral("“ ist nicht mehr da.")))
+        << problems.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(released());
+    EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
+
+    // Seen as gone: the sheet and Heute ask for the disk.
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return model->library().state() == LibraryStore::State::offline && idle(); }, 20000));
+    EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Steck ") + drive + QStringLiteral(" an."));
+    EXPECT_FALSE(released());
+
+    // Plugged in again: the card goes on by itself to "frei".
+    pointRoadLink(libraryFolder, onDisk);
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
+    for (const QString& path : libraryCopies())
+        EXPECT_EQ(cardroadtest::readFile(backupFolder + QLatin1Char('/') + path),
+                  cardroadtest::readFile(onDisk + QLatin1Char('/') + path))
+            << path.toStdString();
+    EXPECT_EQ(libraryCopies().size(), 4);
+    EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
+}
+
+// The backup disk has no room left: nothing is lost and the card stays
+// unfreed; the sheet says why and what to do and offers no button that
+// cannot work, and the today line tells the same story.
+TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutAButtonThatCannotWork)
+{
+    namespace faults = kelvast::posix::faults;
+    writeCard(cardRoot);
+    start(true);
+    const faults::Scope faultScope;
+    faults::add(faults::fail(faults::Call::write, ENOSPC).always().onPath("/Sicherung/"));
+
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor(
+        [&] { return card->securedOnward() && model->protection().lastReport().has_value() && idle(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }, 20000));
+    EXPECT_FALSE(released());
+    EXPECT_EQ(libraryCopies().size(), 4);
+    const std::optional<kelvast::BatchCopyReport>& report = model->protection().lastReport();
+    ASSERT_FALSE(report->failed.isEmpty());
+    const QString reason = report->failed.first().reason;
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("ist kein Platz mehr frei."))) << reason.toStdString();
+
+    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    EXPECT_EQ(sheet.detail, reason + QStringLiteral(" Mach dort Platz oder wähl ein anderes Backup."));
+    ASSERT_TRUE(sheet.action.has_value());
+    EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
+    EXPECT_EQ(sheet.action->title, QStringLiteral("Anderes Backup wählen …"));
+
+    const TodayStatusLine hero = model->todayStatusLine();
+    EXPECT_FALSE(hero.detail.contains(QStringLiteral("kommen ins"))) << hero.detail.toStdString();
+    EXPECT_TRUE(hero.detail.contains(reason)) << hero.detail.toStdString();
+    EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
 }
 
 } // namespace quorvel::testing

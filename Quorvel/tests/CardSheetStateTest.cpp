@@ -322,6 +322,44 @@ TEST(CardSheetStateBuild, AMissingBackupDiskIsNamedAndOffersNoButton)
     }
 }
 
+// The place of the second copy has no room left: the sheet says why and
+// what to do, and offers the other way instead of asking again in vain.
+TEST(CardSheetStateBuild, APlaceWithoutRoomIsNamedWithWhatToDo)
+{
+    struct Row {
+        const char* name;
+        SheetStep step;
+        SheetPlace place;
+        const char* reason;
+        const char* detail;
+        const char* button;
+    };
+    const QList<Row> rows{
+        {"full backup disk", SheetStep::secureOnward, SheetPlace::backup, "Auf „QBACKUP“ ist kein Platz mehr frei.",
+         "Auf „QBACKUP“ ist kein Platz mehr frei. Mach dort Platz oder wähl ein anderes Backup.",
+         "Anderes Backup wählen …"},
+        {"full backup disk, asked", SheetStep::waitForCopies, SheetPlace::backup,
+         "Auf „QBACKUP“ ist kein Platz mehr frei.",
+         "Auf „QBACKUP“ ist kein Platz mehr frei. Mach dort Platz oder wähl ein anderes Backup.",
+         "Anderes Backup wählen …"},
+        {"full OneDrive", SheetStep::secureOnward, SheetPlace::oneDrive, "In OneDrive ist kein Platz mehr frei.",
+         "In OneDrive ist kein Platz mehr frei. Mach dort Platz oder richte ein Backup ein.", "Backup einrichten …"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CardSheetFacts facts = baseFacts();
+        facts.flowStep = row.step;
+        facts.secondPlace = row.place;
+        facts.secondCopyNoRoom = QString::fromUtf8(row.reason);
+        const CardSheetState state = buildCardSheetState(facts);
+        EXPECT_EQ(state.sentence, QStringLiteral("Sicher auf T7. Noch nicht frei."));
+        EXPECT_EQ(state.detail, QString::fromUtf8(row.detail));
+        ASSERT_TRUE(state.action.has_value());
+        EXPECT_EQ(state.action->title, QString::fromUtf8(row.button));
+        EXPECT_EQ(state.action->kind, CardSheetState::Action::Kind::setUpBackup);
+    }
+}
+
 TEST(CardSheetStateBuild, OneFileAndEmptyWordings)
 {
     CardSheetFacts facts = baseFacts();

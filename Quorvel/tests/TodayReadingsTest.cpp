@@ -10,6 +10,9 @@
 
 #include <QTimeZone>
 
+#include <array>
+#include <functional>
+
 using namespace quorvel;
 using kelvast::TodayAgenda::Step;
 using Mark = TodayStatusLine::Mark;
@@ -171,7 +174,7 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.status.verdict = Verdict::notFullyCompared;
              f.status.uncomparedFiles = 1;
          },
-         "Eine Datei sind noch nicht verglichen.", "Bis dahin zählen sie nicht als gesichert.", Mark::ofCopies(1)},
+         "Eine Datei ist noch nicht verglichen.", "Bis dahin zählt sie nicht als gesichert.", Mark::ofCopies(1)},
         {"safe with backup only", [](TodayFacts&) {}, "Alles liegt mindestens zweimal.", "", Mark::ofCopies(2)},
         {"safe with both, checked yesterday",
          [](TodayFacts& f) {
@@ -284,6 +287,28 @@ TEST(TodayReadingsTest, SingleCopiesDetailNamesEachPlace)
     EXPECT_EQ(TodayReadings::singleCopiesDetail(facts), QStringLiteral("30 nach OneDrive."));
 }
 
+// A place without room promises nothing: it says that it is full.
+TEST(TodayReadingsTest, SingleCopiesDetailSaysWhichPlaceIsFull)
+{
+    TodayFacts facts = readyFacts();
+    facts.status.verdict = Verdict::singleCopies;
+    facts.status.singleFiles = 2;
+    facts.backupFolder = QStringLiteral("/media/anna/QBACKUP/Backup");
+    facts.pendingBackupUploads = 2;
+    facts.backupNoRoom = QStringLiteral("Auf „QBACKUP“ ist kein Platz mehr frei.");
+    EXPECT_EQ(TodayReadings::singleCopiesDetail(facts), QStringLiteral("Auf „QBACKUP“ ist kein Platz mehr frei."));
+    facts.oneDriveConnected = true;
+    facts.pendingCloudUploads = 3;
+    EXPECT_EQ(TodayReadings::singleCopiesDetail(facts),
+              QStringLiteral("3 nach OneDrive. Auf „QBACKUP“ ist kein Platz mehr frei."));
+    facts.cloudNoRoom = QStringLiteral("In OneDrive ist kein Platz mehr frei.");
+    EXPECT_EQ(TodayReadings::singleCopiesDetail(facts),
+              QStringLiteral("Auf „QBACKUP“ ist kein Platz mehr frei. In OneDrive ist kein Platz mehr frei."));
+    facts.backupNoRoom.reset();
+    EXPECT_EQ(TodayReadings::singleCopiesDetail(facts),
+              QStringLiteral("2 kommen ins Backup (QBACKUP). In OneDrive ist kein Platz mehr frei."));
+}
+
 TEST(TodayReadingsTest, ProblemLinesInOrder)
 {
     TodayFacts facts = readyFacts();
@@ -293,7 +318,7 @@ TEST(TodayReadingsTest, ProblemLinesInOrder)
         QStringLiteral("Das Backup ist voll."),
         QStringLiteral("Unter „Archiv“ hängt eine andere Platte als dein Backup. Quorvel schreibt nicht darauf."),
         QStringLiteral("3 Dateien kamen nicht aufs Backup: Kein Platz."),
-        QStringLiteral("Eine Datei kamen nicht durch OneDrive: Zeitüberschreitung."),
+        QStringLiteral("Eine Datei kam nicht durch OneDrive: Zeitüberschreitung."),
         QStringLiteral("OneDrive ist voll."),
         QStringLiteral("OneDrive wartet auf WLAN."),
     };
@@ -319,6 +344,72 @@ TEST(TodayReadingsTest, ProblemLinesInOrder)
         setters[i](facts);
     }
     EXPECT_EQ(TodayReadings::problemLines(facts), all);
+}
+
+// Every sentence that joins a count with a verb agrees in number, for
+// none, one, two and many.
+TEST(TodayReadingsTest, CountSentencesAgreeInNumber)
+{
+    struct Sentence {
+        const char* name;
+        std::function<void(TodayFacts&, qint64)> set;
+        std::function<QString(const TodayFacts&)> read;
+        /// The texts for 0 (empty: none shown), 1, 2 and 1234.
+        std::array<const char*, 4> expected;
+    };
+    const auto problems = [](const TodayFacts& f) { return TodayReadings::problemLines(f).join(QLatin1Char('|')); };
+    const auto status = [](const TodayFacts& f) {
+        const TodayStatusLine line = TodayReadings::statusLine(f);
+        return line.title + QLatin1Char('|') + line.detail;
+    };
+    const QList<Sentence> sentences{
+        {"failed backup copies",
+         [](TodayFacts& f, qint64 n) {
+             f.failedCopies = n;
+             f.firstCopyFailure = QStringLiteral("„QLIB“ ist nicht mehr da.");
+         },
+         problems,
+         {"", "Eine Datei kam nicht aufs Backup: „QLIB“ ist nicht mehr da.",
+          "2 Dateien kamen nicht aufs Backup: „QLIB“ ist nicht mehr da.",
+          "1.234 Dateien kamen nicht aufs Backup: „QLIB“ ist nicht mehr da."}},
+        {"failed OneDrive transfers",
+         [](TodayFacts& f, qint64 n) {
+             f.failedTransfers = n;
+             f.firstTransferFailure = QStringLiteral("Zeitüberschreitung.");
+         },
+         problems,
+         {"", "Eine Datei kam nicht durch OneDrive: Zeitüberschreitung.",
+          "2 Dateien kamen nicht durch OneDrive: Zeitüberschreitung.",
+          "1.234 Dateien kamen nicht durch OneDrive: Zeitüberschreitung."}},
+        {"files not compared",
+         [](TodayFacts& f, qint64 n) {
+             f.status.verdict = n > 0 ? Verdict::notFullyCompared : Verdict::safe;
+             f.status.uncomparedFiles = n;
+         },
+         status,
+         {"Alles liegt mindestens zweimal.|",
+          "Eine Datei ist noch nicht verglichen.|Bis dahin zählt sie nicht als gesichert.",
+          "2 Dateien sind noch nicht verglichen.|Bis dahin zählen sie nicht als gesichert.",
+          "1.234 Dateien sind noch nicht verglichen.|Bis dahin zählen sie nicht als gesichert."}},
+        {"files still to the backup",
+         [](TodayFacts& f, qint64 n) {
+             f.status.verdict = Verdict::singleCopies;
+             f.status.singleFiles = std::max<qint64>(n, 1);
+             f.pendingBackupUploads = n;
+             f.backupFolder = QStringLiteral("/media/anna/T7/Backup");
+         },
+         [](const TodayFacts& f) { return TodayReadings::singleCopiesDetail(f); },
+         {"", "1 kommt ins Backup (T7).", "2 kommen ins Backup (T7).", "1.234 kommen ins Backup (T7)."}},
+    };
+    const std::array<qint64, 4> counts{0, 1, 2, 1234};
+    for (const Sentence& sentence : sentences) {
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            TodayFacts facts = readyFacts();
+            sentence.set(facts, counts[i]);
+            EXPECT_EQ(sentence.read(facts), QString::fromUtf8(sentence.expected[i]))
+                << sentence.name << ", " << counts[i];
+        }
+    }
 }
 
 TEST(TodayReadingsTest, NextStepsFromTheLiveState)

@@ -843,31 +843,58 @@ DoneRecorder DoneJournal::recorder()
     return [this](const Done& done) { append(done); };
 }
 
-QList<Done> DoneJournal::read(const QString& path)
+QList<Done> DoneJournal::records(const QString& path)
 {
     QByteArray bytes;
     // A journal of a very long run stays far below this.
     if (posix::readRegularFile(QFile::encodeName(path).toStdString(), qint64(1) << 30, bytes) != 0)
         return {};
-    using namespace detail_OrganizeCleanupExecution;
     QList<Done> records;
     for (const QByteArray& line : bytes.split('\n')) {
         if (line.isEmpty())
             continue;
-        Done done;
         try {
-            done = Done::fromJson(json::parse(line));
+            records.append(Done::fromJson(json::parse(line)));
         } catch (const std::exception&) {
             continue; // a line cut short by the crash, or damaged
         }
-        // A move is recorded right before it happens: one that did not
-        // (the crash came first, or it failed) is no record.
-        if (done.action.kind == Action::Kind::move
-            && (!present(done.now) || (present(done.original) && !sameFileInFolder(done.original, done.now))))
-            continue;
-        records.append(std::move(done));
     }
     return records;
+}
+
+QList<Done> DoneJournal::read(const QString& path)
+{
+    using namespace detail_OrganizeCleanupExecution;
+    QList<Done> records = DoneJournal::records(path);
+    // A move is recorded right before it happens: one that did not (the
+    // crash came first, or it failed) is no record.
+    records.removeIf([](const Done& done) {
+        return done.action.kind == Action::Kind::move
+            && (!present(done.now) || (present(done.original) && !sameFileInFolder(done.original, done.now)));
+    });
+    return records;
+}
+
+bool isTakenBack(const Done& done)
+{
+    using namespace detail_OrganizeCleanupExecution;
+    switch (done.action.kind) {
+    case Action::Kind::move:
+    case Action::Kind::trash:
+    case Action::Kind::trashDuplicate:
+    case Action::Kind::transfer:
+        if (sameFileInFolder(done.original, done.now)) {
+            // Two spellings of one name: back once the folder lists the old one.
+            const std::optional<QSet<QByteArray>> names = listedNames(parentPath(done.original));
+            return names && names->contains(native(leafName(done.original)))
+                && !names->contains(native(leafName(done.now)));
+        }
+        return present(done.original) && !present(done.now);
+    case Action::Kind::copy:
+    case Action::Kind::note:
+        break;
+    }
+    return false;
 }
 
 namespace detail_OrganizeCleanupExecution {
@@ -955,13 +982,22 @@ qint64 undoCopy(const Done& done, const TrashOperation& trash)
     return count;
 }
 
-UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo)
+UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo,
+                const DoneRecorder& record)
 {
     using namespace detail_OrganizeCleanupExecution;
     UndoResult result;
     for (auto it = outcome.done.crbegin(); it != outcome.done.crend(); ++it) {
         const Done& done = *it;
         const QString& path = done.action.path;
+        if (record) {
+            try {
+                record(done);
+            } catch (const std::exception& e) {
+                result.failed.append(path + QStringLiteral(": ") + messageOf(e));
+                continue;
+            }
+        }
         switch (done.action.kind) {
         case Action::Kind::note: {
             if (!noteUndo) {

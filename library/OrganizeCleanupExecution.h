@@ -132,6 +132,9 @@ public:
     /// and the record of a move that did not happen (nothing at its new
     /// place, or the item still at its old one).
     static QList<Done> read(const QString& path);
+    /// Every record of the journal at `path` that can be read, in order,
+    /// whether its step happened or not.
+    static QList<Done> records(const QString& path);
 
 private:
     int m_fd = -1;
@@ -190,8 +193,17 @@ struct UndoResult {
 /// a transfer goes to the Trash only while it still equals the restored
 /// source; an edited copy stays on the drive, and `failed` says so. The
 /// folders a move made on its way are removed once it is taken back, each
-/// only while empty.
-UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo = {});
+/// only while empty. `record` receives each step right before it is taken
+/// back (an undo killed in the middle leaves a record of how far it came);
+/// a step whose record cannot be written stays as it is and is listed in
+/// `failed`.
+UndoResult undo(const Outcome& outcome, const TrashOperation& trash, const NoteUndo& noteUndo = {},
+                const DoneRecorder& record = {});
+
+/// Whether the step of `done` is taken back: the item lies at its old
+/// place again and no longer at its new one (for moves, trash and
+/// transfers; other steps are never known to be back).
+bool isTakenBack(const Done& done);
 
 /// Sends the copies of a recorded copy step to the Trash whose sources
 /// still lie at their place with the same content; returns how many.

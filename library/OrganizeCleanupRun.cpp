@@ -32,13 +32,26 @@ QString errorText(const std::exception& error)
     return posix::germanText(EIO);
 }
 
-Done record(const Action& action, const QString& original, const QString& now)
+Done doneRecord(const Action& action, const QString& original, const QString& now)
 {
     Done done;
     done.action = action;
     done.original = original;
     done.now = now;
     return done;
+}
+
+// Hands the record of a step that has happened to the recorder. The step
+// stays done when its record cannot be written: the outcome still names it,
+// and the next move's record, which must be written first, stops the moves.
+void recordAfter(const DoneRecorder& record, const Done& done)
+{
+    if (!record)
+        return;
+    try {
+        record(done);
+    } catch (const std::exception&) {
+    }
 }
 
 // Puts every file system that holds a place of the records on its medium,
@@ -128,7 +141,8 @@ std::optional<QString> check(const Action& action, const QStringList& volumes)
 }
 
 Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, const std::optional<QString>& library,
-            bool reorganizes, const TrashOperation& trash, const RunProgress& progress, const QStringList& volumes)
+            bool reorganizes, const TrashOperation& trash, const RunProgress& progress, const QStringList& volumes,
+            const DoneRecorder& record)
 {
     using namespace detail_OrganizeCleanupRun;
     const QString failed = QStringLiteral("Ging nicht: ");
@@ -152,7 +166,7 @@ Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, con
             case Action::Kind::move: {
                 // A merge that stops with an error keeps the records of the
                 // files it moved: they are done, and an undo takes them back.
-                const MoveResult moved = move(action, trash);
+                const MoveResult moved = move(action, trash, record);
                 outcome.done.append(moved.done);
                 if (moved.problem)
                     outcome.skipped.append(Skipped{action, *moved.problem});
@@ -169,32 +183,38 @@ Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, con
                 // After an error, the files copied before it are recorded
                 // so that an undo finds them.
                 if (!copied.error || !copied.copied.isEmpty()) {
-                    Done done = record(action, source, copied.destination);
+                    Done done = doneRecord(action, source, copied.destination);
                     done.files = qint64(copied.copied.size());
                     done.copied = copied.copied;
                     done.sources = copied.sources;
+                    recordAfter(record, done);
                     outcome.done.append(std::move(done));
                 }
                 break;
             }
             case Action::Kind::transfer: {
                 const TransferResult transferred = transferItem(action, trash);
-                Done done = record(action, source, transferred.trashed);
+                Done done = doneRecord(action, source, transferred.trashed);
                 done.copy = transferred.copy;
+                recordAfter(record, done);
                 outcome.done.append(std::move(done));
                 break;
             }
             case Action::Kind::note: {
                 const QStringList created = OrganizeCloudOnly::writeNote(action);
-                Done done = record(action, source, source);
+                Done done = doneRecord(action, source, source);
                 done.created = created;
+                recordAfter(record, done);
                 outcome.done.append(std::move(done));
                 break;
             }
             case Action::Kind::trash:
-            case Action::Kind::trashDuplicate:
-                outcome.done.append(record(action, source, trash(source)));
+            case Action::Kind::trashDuplicate: {
+                Done done = doneRecord(action, source, trash(source));
+                recordAfter(record, done);
+                outcome.done.append(std::move(done));
                 break;
+            }
             }
         } catch (const std::exception& e) {
             outcome.skipped.append(Skipped{action, failed + errorText(e)});

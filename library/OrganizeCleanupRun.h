@@ -41,9 +41,15 @@ std::optional<QString> check(const Action& action, const QStringList& volumes = 
 /// `progress(i)` comes before the tests of the action at position i. Every
 /// kind but `trash` is first held against `protectedPaths`
 /// (`isProtected`). Never throws.
+///
+/// `record` receives every done entry in the order of the outcome: the
+/// record of a move before the item moves (a move whose record cannot be
+/// written does not happen), that of any other step right after the step,
+/// as soon as its place in the Trash or its copy is known. A record that
+/// cannot be written after its step leaves the step done.
 Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, const std::optional<QString>& library,
             bool reorganizes, const TrashOperation& trash, const RunProgress& progress = {},
-            const QStringList& volumes = {});
+            const QStringList& volumes = {}, const DoneRecorder& record = {});
 
 /// Whether `path` is one of the `volumes` roots, or lies below one, whose
 /// root is no longer the root of a mounted file system.

@@ -88,7 +88,8 @@ QStringList standardKeep(const QString& place)
 }
 
 // Sweeps the folders the run has emptied into the trash, place by place.
-void sweep(const Work& work, const OrganizeCleanup::TrashOperation& trash, Result& result)
+void sweep(const Work& work, const OrganizeCleanup::TrashOperation& trash, Result& result,
+           const OrganizeCleanup::DoneRecorder& record)
 {
     QList<const Done*> moved;
     QStringList places;
@@ -142,7 +143,7 @@ void sweep(const Work& work, const OrganizeCleanup::TrashOperation& trash, Resul
         if (actions.isEmpty())
             continue;
         const Outcome outcome =
-            OrganizeCleanup::run(actions, guarded, work.library, false, trash, {}, work.volumes);
+            OrganizeCleanup::run(actions, guarded, work.library, false, trash, {}, work.volumes, record);
         result.swept += qint64(outcome.done.size());
         sweptDone.append(outcome.done);
         sweptSkipped.append(outcome.skipped);
@@ -290,7 +291,7 @@ qint64 createFolders(const QStringList& folders, const QString& root)
 }
 
 Result perform(const Work& work, const OrganizeCleanup::TrashOperation& trash, const Progress& progress,
-               const Checkpoint& checkpoint)
+               const Checkpoint& checkpoint, const OrganizeCleanup::DoneRecorder& record)
 {
     using namespace detail_OrganizeRun;
     const auto report = [&](Part part, const State& state) {
@@ -302,6 +303,8 @@ Result perform(const Work& work, const OrganizeCleanup::TrashOperation& trash, c
             checkpoint(outcome);
     };
     Result result;
+    if (work.date)
+        result.outcome.date = work.date->toUTC();
 
     if (work.folders && work.drive) {
         report(Part::folders, State::running(0, qint64(work.folders->size())));
@@ -354,17 +357,17 @@ Result perform(const Work& work, const OrganizeCleanup::TrashOperation& trash, c
         const bool reorganizes = part == Part::catalogs || part == Part::library;
         const Outcome outcome = OrganizeCleanup::run(
             list, guarded, library, reorganizes, trash, [&](qint64 i) { report(part, State::running(i + 1, n)); },
-            work.volumes);
+            work.volumes, record);
         result.parts.insert(part, outcome);
         appendAll(result.outcome, outcome);
         if (part == Part::repair)
-            sweep(work, trash, result);
+            sweep(work, trash, result, record);
         save(result.outcome);
         report(part, State::done());
     }
 
     if (!result.outcome.done.isEmpty()) {
-        sweep(work, trash, result);
+        sweep(work, trash, result, record);
         save(result.outcome);
     }
     return result;

@@ -20,6 +20,7 @@
 #include "library/OrganizeCleanupExecution.h"
 #include "library/OrganizeCleanupPlan.h"
 
+#include <QDateTime>
 #include <QHashFunctions>
 #include <QList>
 #include <QMap>
@@ -108,6 +109,9 @@ struct Work {
     /// an unplugged drive's leftover mount folder: nothing on it runs, and
     /// nothing is made there.
     QStringList volumes;
+    /// When the run started, the date of its outcome; absent: when `perform`
+    /// begins. A caller that keeps a journal of the run names it by this date.
+    std::optional<QDateTime> date;
 
     bool operator==(const Work&) const = default;
 };
@@ -138,8 +142,11 @@ using Checkpoint = std::function<void(const OrganizeCleanup::Outcome& outcome)>;
 
 /// Carries out the work; never fails. `checkpoint` receives the whole
 /// outcome so far after every part that ran and after the final sweep.
+/// `record` receives each done entry of the outcome as the cleanup run
+/// hands it over (a move's before the item moves), in the outcome's order,
+/// so that a journal of them lets a run killed in the middle be undone.
 Result perform(const Work& work, const OrganizeCleanup::TrashOperation& trash, const Progress& progress,
-               const Checkpoint& checkpoint);
+               const Checkpoint& checkpoint, const OrganizeCleanup::DoneRecorder& record = {});
 
 /// The plan's actions for a part; empty for `folders` and `mirror`.
 QList<OrganizeCleanup::Action> actions(Part part, const OrganizeCleanup::Plan& plan);

@@ -246,6 +246,9 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     // but writes nothing and says so.
     switch (SupportFile::instanceLockState()) {
     case LockState::held:
+        // An organize run killed in the middle left its journal: its moves
+        // become the protocol the finished run would have left, to undo.
+        m_cleanupLog->recoverJournals();
         break;
     case LockState::heldElsewhere:
         AppNotices::shared().addMessage(SupportFile::secondInstanceMessage());

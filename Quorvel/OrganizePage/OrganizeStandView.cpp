@@ -73,6 +73,13 @@ OrganizeStandView::OrganizeStandView(Sources sources, const kelvast::OrganizeSta
         connect(m_sources.history, &OrganizeHistoryStore::historyChanged, this, &OrganizeStandView::refreshLog);
     if (m_sources.monitor)
         connect(m_sources.monitor, &VolumeMonitor::volumesChanged, this, &OrganizeStandView::refreshRows);
+    // A run the last start found unfinished becomes undoable once its
+    // journal is taken up.
+    if (m_sources.cleanupLog)
+        connect(m_sources.cleanupLog, &OrganizeCleanupLog::protocolsChanged, this, [this] {
+            if (isVisible() && !m_undoing)
+                loadLastCleanup();
+        });
     refreshPill();
     refreshRows();
 }

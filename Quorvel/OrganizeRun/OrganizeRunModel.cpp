@@ -1,6 +1,7 @@
 #include "Quorvel/OrganizeRun/OrganizeRunModel.h"
 
 #include "core/GermanFormat.h"
+#include "core/KelvastError.h"
 #include "core/RunDetached.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,26 @@ QString catalogsSentence(const Outcome& outcome)
     const qint64 count = folders.size();
     return countedPlain(count, QStringLiteral("Katalog liegt"), QStringLiteral("Kataloge liegen")) +
            QStringLiteral(" unter Lightroom/Katalog.");
+}
+
+/// The result of a run that could not begin: every action left as it was,
+/// with the sentence why.
+kelvast::OrganizeRun::Result notStarted(const kelvast::OrganizeRun::Work& work, const QString& reason)
+{
+    kelvast::OrganizeRun::Result result;
+    if (work.date)
+        result.outcome.date = *work.date;
+    for (auto it = work.actions.cbegin(); it != work.actions.cend(); ++it) {
+        Outcome part;
+        part.date = result.outcome.date;
+        for (const Action& action : it.value())
+            part.skipped.append(kelvast::OrganizeCleanup::Skipped{action, QStringLiteral("Ging nicht: ") + reason});
+        if (part.skipped.isEmpty())
+            continue;
+        result.outcome.skipped.append(part.skipped);
+        result.parts.insert(it.key(), part);
+    }
+    return result;
 }
 
 } // namespace detail_organizerunmodel
@@ -438,6 +459,9 @@ void OrganizeRunModel::start(const QStringList& protectedPaths, const std::optio
     work.library = library;
     work.mirror = m_mirror;
     work.volumes = m_volumes;
+    // The run's journal is named by its date, which its protocol carries.
+    work.date = QDateTime::currentDateTimeUtc();
+    const QString journal = OrganizeCleanupLog::journalFile(*work.date);
 
     QStringList roots;
     for (const auto& list : perPart)
@@ -511,18 +535,27 @@ void OrganizeRunModel::start(const QStringList& protectedPaths, const std::optio
                                                                  onFinished = std::move(onFinished),
                                                                  keep = std::move(keep)](
                                                                     const kelvast::DetachedStop&) mutable {
-        const kelvast::OrganizeRun::Result result = run(work, toTrash, progressHandler, checkpointHandler);
+        // Nothing is moved unless its record can be kept: without a journal
+        // the run does not begin.
+        kelvast::OrganizeRun::Result result;
+        try {
+            OrganizeCleanupLog::makeJournalFolder();
+            kelvast::OrganizeCleanup::DoneJournal record(journal);
+            result = run(work, toTrash, progressHandler, checkpointHandler, record.recorder());
+        } catch (const kelvast::KelvastError& error) {
+            result = detail_organizerunmodel::notStarted(work, error.message());
+        }
         QMetaObject::invokeMethod(
             gui,
-            [self, log, result, makeFolders, opened = std::move(opened), onFinished = std::move(onFinished),
+            [self, log, result, makeFolders, journal, opened = std::move(opened), onFinished = std::move(onFinished),
              keep = std::move(keep)]() mutable {
                 // Folder access on Linux is the file system's own: nothing
                 // to close around the run.
                 opened.clear();
                 if (self)
-                    self->finish(result, makeFolders);
+                    self->finish(result, makeFolders, journal);
                 else if (log)
-                    log->save(result.outcome);
+                    OrganizeCleanupLog::closeJournal(journal, result.outcome, log->save(result.outcome));
                 if (onFinished)
                     onFinished();
                 keep.reset();
@@ -543,7 +576,8 @@ void OrganizeRunModel::report(Part part, const State& state, const std::optional
         setCurrent(text);
 }
 
-void OrganizeRunModel::finish(const kelvast::OrganizeRun::Result& result, bool createdFolders)
+void OrganizeRunModel::finish(const kelvast::OrganizeRun::Result& result, bool createdFolders,
+                              const QString& journal)
 {
     setRunning(false);
     QMap<Part, State> final;
@@ -553,7 +587,8 @@ void OrganizeRunModel::finish(const kelvast::OrganizeRun::Result& result, bool c
     }
     setStates(final);
     setResult(result);
-    m_log.save(result.outcome);
+    // The journal goes once the protocol holds the whole run.
+    OrganizeCleanupLog::closeJournal(journal, result.outcome, m_log.save(result.outcome));
 }
 
 void OrganizeRunModel::undoAll(const Access& access)

@@ -6,7 +6,9 @@
 // and after it. The file work is done by the organize engine on one worker
 // thread; the model builds its input, asks its caller for access to every
 // place the run touches, feeds the engine's reports back into its state,
-// keeps the cleanup protocol on disk current while the run goes and tells
+// keeps the cleanup protocol on disk current while the run goes (every step
+// in the run's journal as it happens, a move before it is made; the whole
+// protocol after each part) and tells
 // its caller when the run has ended. It records nothing in the organize
 // history: the caller does that in `onFinished`, from `result` and
 // `relocation`.
@@ -41,10 +43,12 @@ public:
     /// Receives the place roots (sorted) and answers the folders to hold open
     /// for the work, or nothing when access cannot be given. GUI thread.
     using Access = OrganizeCleanupLog::Access;
-    /// The engine; tests put a scripted one in its place.
+    /// The engine; tests put a scripted one in its place. The recorder
+    /// writes the run's journal.
     using Engine = std::function<kelvast::OrganizeRun::Result(
         const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
-        const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&)>;
+        const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
+        const kelvast::OrganizeCleanup::DoneRecorder&)>;
 
     /// `log` keeps the run's protocol; it must outlive the model.
     explicit OrganizeRunModel(OrganizeCleanupLog& log, QObject* parent = nullptr);
@@ -129,7 +133,7 @@ private:
     void setRunning(bool running);
     void setCurrent(const std::optional<QString>& current);
     void report(Part part, const State& state, const std::optional<QString>& text);
-    void finish(const kelvast::OrganizeRun::Result& result, bool createdFolders);
+    void finish(const kelvast::OrganizeRun::Result& result, bool createdFolders, const QString& journal);
     QList<Part> activeParts() const;
 
     OrganizeCleanupLog& m_log;

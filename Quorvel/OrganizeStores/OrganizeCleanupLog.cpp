@@ -3,6 +3,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/StoreDocuments.h"
+#include "core/KelvastError.h"
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
 #include "library/OrganizeCloudOnly.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <variant>
 
 namespace quorvel {
 
@@ -76,6 +78,77 @@ const QList<kelvast::platform::UserAccount::Program>& editors()
     return table;
 }
 
+/// "yyyy-MM-ddTHH-mm-ss.zzzZ", UTC.
+const QString& journalStamp()
+{
+    static const QString format = QStringLiteral("yyyy-MM-dd'T'HH-mm-ss.zzz'Z'");
+    return format;
+}
+
+/// The date a journal's name gives; absent for any other name.
+std::optional<QDateTime> journalDate(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}-[0-9]{2}-[0-9]{2}\\.[0-9]{3})Z\\.jsonl$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH-mm-ss.zzz"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+/// The date an undo's journal name gives ("2026-03-14T09-26-53Z.rueckgabe.jsonl");
+/// absent for any other name.
+std::optional<QDateTime> undoJournalDate(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}-[0-9]{2}-[0-9]{2})Z\\.rueckgabe\\.jsonl$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH-mm-ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+/// The journal of the undo of the cleanup that started at `date`.
+QString undoJournalFile(const QDateTime& date)
+{
+    return OrganizeCleanupLog::journalFolder() + QLatin1Char('/') + OrganizeCleanupLog::fileName(date).chopped(5)
+        + QStringLiteral(".rueckgabe.jsonl");
+}
+
+/// A journal left by a run or an undo that never ended, as read on the
+/// worker: for a run the records of what happened, for an undo those of
+/// the steps it took back.
+struct LeftJournal {
+    QString file;
+    QDateTime date;
+    QList<kelvast::OrganizeCleanup::Done> records;
+    bool undo = false;
+};
+
+/// The records of a journal that an undo can still take back: a move that
+/// did not happen is left out by the reader; so is a step whose item is no
+/// longer in the Trash (restored or deleted from it since).
+QList<kelvast::OrganizeCleanup::Done> undoableRecords(const QString& journal)
+{
+    using Kind = kelvast::OrganizeCleanup::Action::Kind;
+    QList<kelvast::OrganizeCleanup::Done> records;
+    for (kelvast::OrganizeCleanup::Done& done : kelvast::OrganizeCleanup::DoneJournal::read(journal)) {
+        const Kind kind = done.action.kind;
+        if ((kind == Kind::trash || kind == Kind::trashDuplicate || kind == Kind::transfer) && !exists(done.now))
+            continue;
+        records.append(std::move(done));
+    }
+    return records;
+}
+
 } // namespace detail_organizecleanuplog
 
 using namespace detail_organizecleanuplog;
@@ -131,6 +204,144 @@ bool OrganizeCleanupLog::save(const Outcome& outcome)
     return false;
 }
 
+QString OrganizeCleanupLog::journalFolder()
+{
+    return StoreDocuments::path(QStringLiteral("ordnen-journal"));
+}
+
+QString OrganizeCleanupLog::journalFile(const QDateTime& date)
+{
+    return journalFolder() + QLatin1Char('/') + QLocale::c().toString(date.toUTC(), journalStamp())
+        + QStringLiteral(".jsonl");
+}
+
+void OrganizeCleanupLog::makeJournalFolder()
+{
+    const QString folder = journalFolder();
+    if (QFileInfo(folder).isDir())
+        return;
+    QDir().mkpath(QFileInfo(folder).path());
+    QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool OrganizeCleanupLog::closeJournal(const QString& journal, const Outcome& outcome, bool saved)
+{
+    if (!saved && !outcome.done.isEmpty())
+        return false;
+    return QFile::remove(journal) || !exists(journal);
+}
+
+QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)
+{
+    auto promise = std::make_shared<QPromise<qint64>>();
+    promise->start();
+    QFuture<qint64> answer = promise->future();
+    const QString folder = journalFolder();
+    const QDateTime cutoff = before.toUTC();
+    // Reading the records checks every moved item on its disk: a worker's job.
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::utility,
+        [folder, cutoff] {
+            QList<LeftJournal> left;
+            const QStringList names = QDir(folder).entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+            QList<LeftJournal> undos;
+            for (const QString& name : names) {
+                const QString file = folder + QLatin1Char('/') + name;
+                // A run or an undo of this process that began at or after
+                // the cutoff is still going.
+                if (const std::optional<QDateTime> date = journalDate(name); date && *date < cutoff) {
+                    left.append(LeftJournal{file, *date, undoableRecords(file), false});
+                } else if (QFileInfo(file).lastModified().toUTC() < cutoff) {
+                    if (const std::optional<QDateTime> undone = undoJournalDate(name)) {
+                        QList<kelvast::OrganizeCleanup::Done> back = kelvast::OrganizeCleanup::DoneJournal::records(file);
+                        back.removeIf([](const kelvast::OrganizeCleanup::Done& done) {
+                            return !kelvast::OrganizeCleanup::isTakenBack(done);
+                        });
+                        undos.append(LeftJournal{file, *undone, back, true});
+                    }
+                }
+            }
+            std::sort(left.begin(), left.end(),
+                      [](const LeftJournal& a, const LeftJournal& b) { return a.date < b.date; });
+            // The undos after the runs: an undo takes back what a run's
+            // protocol holds.
+            left.append(undos);
+            return left;
+        },
+        [this, promise](const QList<LeftJournal>& left) {
+            qint64 adopted = 0;
+            for (const LeftJournal& journal : left) {
+                const std::optional<bool> added =
+                    journal.undo ? dropTakenBack(journal.date, journal.records) : adopt(journal.date, journal.records);
+                if (!added)
+                    continue; // kept for the next start
+                QFile::remove(journal.file);
+                if (*added)
+                    ++adopted;
+            }
+            if (adopted > 0)
+                emit protocolsChanged();
+            promise->addResult(adopted);
+            promise->finish();
+        });
+    return answer;
+}
+
+std::optional<bool> OrganizeCleanupLog::adopt(const QDateTime& date,
+                                              const QList<kelvast::OrganizeCleanup::Done>& records)
+{
+    if (records.isEmpty())
+        return false;
+    // The run's last checkpoint: a protocol of the same second that shares
+    // a step with the journal. Its steps stay as they are (with the steps it
+    // left out); the journal adds those that came after.
+    for (const QString& file : filesOf(date)) {
+        const std::optional<Outcome> stored = load(file);
+        if (!stored || stored->date.toSecsSinceEpoch() != date.toSecsSinceEpoch())
+            continue;
+        const QSet<kelvast::OrganizeCleanup::Done> known(stored->done.cbegin(), stored->done.cend());
+        if (std::none_of(records.cbegin(), records.cend(),
+                         [&known](const kelvast::OrganizeCleanup::Done& done) { return known.contains(done); }))
+            continue;
+        Outcome merged = *stored;
+        for (const kelvast::OrganizeCleanup::Done& done : records)
+            if (!known.contains(done))
+                merged.done.append(done);
+        if (merged == *stored)
+            return false;
+        m_unreadable.remove(file);
+        return StoreDocuments::save(merged, file) ? std::optional<bool>(true) : std::nullopt;
+    }
+    Outcome recovered;
+    recovered.date = date;
+    recovered.done = records;
+    return save(recovered) ? std::optional<bool>(true) : std::nullopt;
+}
+
+std::optional<bool> OrganizeCleanupLog::dropTakenBack(const QDateTime& date,
+                                                      const QList<kelvast::OrganizeCleanup::Done>& records)
+{
+    if (records.isEmpty())
+        return false;
+    // The protocol the undo worked on: of the same second, holding a step
+    // it took back. What is back leaves it; the rest stays to be undone.
+    const QSet<kelvast::OrganizeCleanup::Done> back(records.cbegin(), records.cend());
+    for (const QString& file : filesOf(date)) {
+        const std::optional<Outcome> stored = load(file);
+        if (!stored || stored->date.toSecsSinceEpoch() != date.toSecsSinceEpoch())
+            continue;
+        Outcome rest = *stored;
+        rest.done.removeIf([&back](const kelvast::OrganizeCleanup::Done& done) { return back.contains(done); });
+        if (rest.done.size() == stored->done.size())
+            continue;
+        if (rest.done.isEmpty())
+            return QFile::remove(file) ? std::optional<bool>(true) : std::nullopt;
+        m_unreadable.remove(file);
+        return StoreDocuments::save(rest, file) ? std::optional<bool>(true) : std::nullopt;
+    }
+    return false;
+}
+
 std::optional<OrganizeCleanupLog::Stored> OrganizeCleanupLog::latest() const
 {
     QStringList names = QDir(folder()).entryList({QStringLiteral("*.json")}, QDir::Files);
@@ -180,12 +391,29 @@ QFuture<QString> OrganizeCleanupLog::undo(const Outcome& outcome)
     // The files move on a worker; the protocol goes on the GUI thread.
     kelvast::runDetachedThen(
         this, kelvast::TaskPriority::userInitiated,
-        [outcome, toTrash] {
-            return kelvast::OrganizeCleanup::undo(outcome, toTrash, kelvast::OrganizeCloudOnly::noteUndo(toTrash));
+        [outcome, toTrash, journal = undoJournalFile(outcome.date)] {
+            // The undo moves the user's files too: each step is in its
+            // journal before it is taken back.
+            using Answer = std::variant<kelvast::OrganizeCleanup::UndoResult, QString>;
+            try {
+                makeJournalFolder();
+                kelvast::OrganizeCleanup::DoneJournal record(journal);
+                return Answer(kelvast::OrganizeCleanup::undo(
+                    outcome, toTrash, kelvast::OrganizeCloudOnly::noteUndo(toTrash), record.recorder()));
+            } catch (const kelvast::KelvastError& error) {
+                return Answer(error.message());
+            }
         },
-        [this, outcome, promise](const kelvast::OrganizeCleanup::UndoResult& result) {
-            remove(outcome);
-            promise->addResult(sentence(result));
+        [this, outcome, promise,
+         journal = undoJournalFile(outcome.date)](const std::variant<kelvast::OrganizeCleanup::UndoResult, QString>& answer) {
+            // Without its journal the undo did not begin: the protocol stays.
+            if (const auto* result = std::get_if<kelvast::OrganizeCleanup::UndoResult>(&answer)) {
+                remove(outcome);
+                QFile::remove(journal);
+                promise->addResult(sentence(*result));
+            } else {
+                promise->addResult(std::get<QString>(answer));
+            }
             promise->finish();
         });
     return answer;

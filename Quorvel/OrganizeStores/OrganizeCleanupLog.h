@@ -14,6 +14,18 @@
 // "…Z_3.json", which sort after the plain name, so the newest is still found
 // first.
 //
+// A running cleanup also keeps a journal in "ordnen-journal" of the support
+// folder, named by the run's date in UTC to the millisecond
+// ("2026-03-14T09-26-53.120Z.jsonl"): one line per done step, a move's
+// written before the item moves, so that a run killed between two
+// checkpoints leaves a record of every move it made. The journal goes once
+// the run's final protocol is saved; a journal found at the next start
+// belongs to a run that never ended, and `recoverJournals` turns it into
+// that run's protocol, offered for undo like a finished run's. The undo
+// keeps one too ("2026-03-14T09-26-53Z.rueckgabe.jsonl", by the protocol's
+// date), each step before it is taken back: an undo killed in the middle
+// leaves the protocol with only the steps still to undo.
+//
 // The undo takes the files back on a worker (it moves and fetches from the
 // Trash) and answers on the GUI thread with the sentence for the user. The
 // same component names the editing programs that must be closed before a
@@ -23,6 +35,7 @@
 #include "library/OrganizeCleanup.h"
 #include "library/OrganizeCleanupExecution.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QSet>
@@ -65,6 +78,26 @@ public:
     /// run) through the support folder's guarded save; nothing without a done
     /// step. Whether it wrote.
     bool save(const kelvast::OrganizeCleanup::Outcome& outcome);
+    /// "ordnen-journal" in the support folder.
+    static QString journalFolder();
+    /// The journal of the run that started at `date`, in `journalFolder`.
+    static QString journalFile(const QDateTime& date);
+    /// Makes `journalFolder` when it is missing, private as every folder of
+    /// the program's own; a journal that then cannot be opened says why.
+    /// Blocking: off the GUI thread.
+    static void makeJournalFolder();
+    /// Removes the journal of a run that has ended once its final protocol
+    /// is safe: when `saved`, or when the run did nothing. A journal that
+    /// stays is taken up at the next start. Whether it went.
+    static bool closeJournal(const QString& journal, const kelvast::OrganizeCleanup::Outcome& outcome, bool saved);
+    /// Takes up the journals of runs that started before `before` and never
+    /// ended (the process was killed): on a worker, the records of what
+    /// happened are read; on the GUI thread each run's records join its last
+    /// checkpoint protocol (or make a protocol of their own), and the journal
+    /// goes once that is saved. Answers how many runs became undoable, and
+    /// tells `protocolsChanged` when any did.
+    QFuture<qint64> recoverJournals(const QDateTime& before = QDateTime::currentDateTimeUtc());
+
     /// The newest protocol with at least one done step. A damaged protocol is
     /// set aside by the loader, which tells the user, and skipped.
     std::optional<Stored> latest() const;
@@ -104,7 +137,20 @@ public:
     /// How things go to the Trash during the undo; tests replace it.
     kelvast::OrganizeCleanup::TrashOperation trash;
 
+signals:
+    /// A protocol was added outside a run (a recovered journal): the newest
+    /// may have changed.
+    void protocolsChanged();
+
 private:
+    /// Saves the records of a killed run: with the stored checkpoint of the
+    /// same run when there is one. Whether that added steps to the protocols;
+    /// absent when the protocol could not be saved.
+    /// Takes the steps an undo killed in the middle took back out of their
+    /// protocol (the protocol goes when nothing is left). Whether a protocol
+    /// changed; absent when it could not be saved.
+    std::optional<bool> dropTakenBack(const QDateTime& date, const QList<kelvast::OrganizeCleanup::Done>& records);
+    std::optional<bool> adopt(const QDateTime& date, const QList<kelvast::OrganizeCleanup::Done>& records);
     /// Removes the protocol of the cleanup: the file of its date that holds
     /// this run, else the newest protocol when it holds exactly it.
     void remove(const kelvast::OrganizeCleanup::Outcome& outcome) const;

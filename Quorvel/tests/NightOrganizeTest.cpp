@@ -193,7 +193,8 @@ public:
         organize->now = [this] { return clock; };
         organize->run().engine = [this](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
                                         const kelvast::OrganizeRun::Progress&,
-                                        const kelvast::OrganizeRun::Checkpoint&) { return runResult; };
+                                        const kelvast::OrganizeRun::Checkpoint&,
+                                        const kelvast::OrganizeCleanup::DoneRecorder&) { return runResult; };
     }
     void TearDown() override
     {
@@ -752,7 +753,8 @@ TEST_F(NightOrganizeWiringTest, TheNightRunsHandlerReceivesTheFinishTextOnce)
     };
     organize.runningMediaEditors = [] { return QStringList(); };
     organize.run().engine = [](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
-                               const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&) {
+                               const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
+                               const kelvast::OrganizeCleanup::DoneRecorder&) {
         return resultOf(1, 0);
     };
 

@@ -82,7 +82,8 @@ struct RunModelEngine {
     {
         return [this](const Work& given, const kelvast::OrganizeCleanup::TrashOperation&,
                       const kelvast::OrganizeRun::Progress& onProgress,
-                      const kelvast::OrganizeRun::Checkpoint& onCheckpoint) {
+                      const kelvast::OrganizeRun::Checkpoint& onCheckpoint,
+                      const kelvast::OrganizeCleanup::DoneRecorder&) {
             {
                 QMutexLocker locker(&mutex);
                 work = given;
@@ -120,6 +121,7 @@ protected:
     void TearDown() override
     {
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
+        QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();
         AccessCoreTest::TearDown();
     }
 

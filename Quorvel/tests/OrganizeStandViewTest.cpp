@@ -126,6 +126,7 @@ protected:
     static void clearFiles()
     {
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
+        QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();
         QFile::remove(OrganizeCleanupLog::singleFile());
         QFile::remove(OrganizeHistoryStore::file());
     }
@@ -364,6 +365,34 @@ TEST_F(OrganizeStandViewTest, AnUndoTakesTheCleanupBackShowsTheSentenceAndDropsT
     EXPECT_EQ(shown.undoButton(), nullptr);
     EXPECT_TRUE(barItems(*environment).isEmpty());
     EXPECT_TRUE(shown.undoMessageLabel()->isVisible());
+}
+
+// A run the start found unfinished: once its journal is taken up, the
+// shown stand offers its undo.
+TEST_F(OrganizeStandViewTest, ARecoveredRunIsOfferedForUndo)
+{
+    OrganizeStandView& shown = make(standOf(place, std::nullopt, std::nullopt), true);
+    ASSERT_EQ(shown.undoButton(), nullptr);
+    const QDateTime started = QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0, 250), Qt::UTC);
+    const QString now = place + QStringLiteral("/Alpen/a.jpg");
+    ASSERT_TRUE(kelvast::testing::writeFile(now, "bild"));
+    Done done;
+    done.action.kind = Action::Kind::move;
+    done.action.place = place;
+    done.action.path = QStringLiteral("Alp/a.jpg");
+    done.action.target = QStringLiteral("Alpen/a.jpg");
+    done.original = place + QStringLiteral("/Alp/a.jpg");
+    done.now = now;
+    OrganizeCleanupLog::makeJournalFolder();
+    {
+        kelvast::OrganizeCleanup::DoneJournal journal(OrganizeCleanupLog::journalFile(started));
+        journal.append(done);
+    }
+    log.recoverJournals();
+    ASSERT_TRUE(kelvast::testing::waitFor([&shown] { return shown.undoButton() != nullptr; }));
+    ASSERT_TRUE(shown.lastCleanup());
+    EXPECT_EQ(shown.lastCleanup()->done, QList<Done>{done});
+    EXPECT_EQ(barItems(*environment), QStringList{QStringLiteral("rueckgaengig")});
 }
 
 TEST_F(OrganizeStandViewTest, ARefusedAccessKeepsEverythingAndTheButton)

@@ -215,6 +215,95 @@ TEST(OrganizeRun, ProgressCheckpointsAndTheSweepAfterRepairAndAtTheEnd)
     EXPECT_EQ(recorder.checkpoints.at(2), result.outcome);
 }
 
+// Every done entry of a run reaches the recorder, in the outcome's order:
+// a move's record before the item moves, a trashed item's once it lies in
+// the Trash; the outcome carries the run's date. A move whose record cannot
+// be written does not happen.
+TEST(OrganizeRun, EveryStepIsRecordedAndAMoveBeforeItMoves)
+{
+    testtree::TestTree tree;
+    const QString drive = tree.path(QStringLiteral("Platte"));
+    QDir().mkpath(drive + QStringLiteral("/X/Y/leer"));
+    tree.write(drive + QStringLiteral("/X/b.jpg"), "b");
+    tree.write(drive + QStringLiteral("/Neu/1/c.jpg"), "c");
+    tree.write(drive + QStringLiteral("/Neu/2/d.jpg"), "d");
+    tree.write(drive + QStringLiteral("/Alt/schon.txt"), "da");
+    QDir().mkpath(drive + QStringLiteral("/leer"));
+    OrganizeRun::Work work;
+    work.drive = drive;
+    work.date = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53, 120), Qt::UTC);
+    work.actions.insert(RunPart::repair, {runStep(Action::Kind::trash, drive, QStringLiteral("X/Y/leer"))});
+    work.actions.insert(RunPart::trash, {runStep(Action::Kind::trash, drive, QStringLiteral("leer"))});
+    Action merge = runStep(Action::Kind::move, drive, QStringLiteral("Neu"), QStringLiteral("Alt"));
+    merge.merges = true;
+    work.actions.insert(RunPart::sort,
+                        {runStep(Action::Kind::move, drive, QStringLiteral("X/b.jpg"), QStringLiteral("Z/b.jpg")), merge});
+    QList<Done> recorded;
+    QStringList wrong;
+    const DoneRecorder record = [&](const Done& done) {
+        const bool moved = !tree.there(done.original) && tree.there(done.now);
+        if (done.action.kind == Action::Kind::move && moved)
+            wrong.append(done.original + QStringLiteral(": moved before its record"));
+        if (done.action.kind == Action::Kind::trash && !moved)
+            wrong.append(done.original + QStringLiteral(": recorded before it was in the Trash"));
+        recorded.append(done);
+    };
+    const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, {}, {}, record);
+    EXPECT_TRUE(result.outcome.skipped.isEmpty()) << qPrintable(reasonsOf(result.outcome).join(", "));
+    EXPECT_EQ(result.outcome.date, *work.date);
+    EXPECT_EQ(wrong, QStringList());
+    // At least the repair step and its sweep of Y, the trash step, the move
+    // and the two files of the merge; then the final sweep.
+    EXPECT_GE(result.outcome.done.size(), 6);
+    EXPECT_EQ(recorded, result.outcome.done);
+
+    // A recorder that fails keeps every move from happening.
+    tree.write(drive + QStringLiteral("/Q/e.jpg"), "e");
+    OrganizeRun::Work refused;
+    refused.actions.insert(RunPart::sort,
+                           {runStep(Action::Kind::move, drive, QStringLiteral("Q/e.jpg"), QStringLiteral("Z/e.jpg"))});
+    const OrganizeRun::Result none = OrganizeRun::perform(refused, tree.trash, {}, {}, [](const Done&) {
+        throw OperationError(QStringLiteral("Kein Platz mehr auf dem Datenträger."));
+    });
+    EXPECT_TRUE(none.outcome.done.isEmpty());
+    EXPECT_EQ(reasonsOf(none.outcome), QStringList{QStringLiteral("Ging nicht: Kein Platz mehr auf dem Datenträger.")});
+    EXPECT_TRUE(tree.there(drive + QStringLiteral("/Q/e.jpg")));
+}
+
+// The undo hands each step to its recorder before it takes it back, last
+// step first; a step whose record cannot be written stays where it is.
+TEST(OrganizeRun, TheUndoRecordsEachStepBeforeItIsTakenBack)
+{
+    testtree::TestTree tree;
+    const QString drive = tree.path(QStringLiteral("Platte"));
+    tree.write(drive + QStringLiteral("/a/1.jpg"), "1");
+    tree.write(drive + QStringLiteral("/b/2.jpg"), "2");
+    OrganizeRun::Work work;
+    work.actions.insert(RunPart::sort, {runStep(Action::Kind::move, drive, QStringLiteral("a"), QStringLiteral("Z/a")),
+                                        runStep(Action::Kind::move, drive, QStringLiteral("b"), QStringLiteral("Z/b"))});
+    const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, {}, {});
+    ASSERT_EQ(result.outcome.done.size(), 2);
+    EXPECT_FALSE(isTakenBack(result.outcome.done.at(0)));
+
+    QList<Done> recorded;
+    QStringList wrong;
+    UndoResult undone = undo(result.outcome, tree.trash, {}, [&](const Done& done) {
+        if (isTakenBack(done))
+            wrong.append(done.original);
+        recorded.append(done);
+        if (recorded.size() == 2)
+            throw OperationError(QStringLiteral("Kein Platz mehr auf dem Datenträger."));
+    });
+    EXPECT_EQ(wrong, QStringList());
+    EXPECT_EQ(recorded, (QList<Done>{result.outcome.done.at(1), result.outcome.done.at(0)}));
+    EXPECT_EQ(undone.restored, 1);
+    EXPECT_EQ(undone.failed, QStringList{QStringLiteral("a: Kein Platz mehr auf dem Datenträger.")});
+    EXPECT_TRUE(isTakenBack(result.outcome.done.at(1)));
+    EXPECT_FALSE(isTakenBack(result.outcome.done.at(0)));
+    EXPECT_TRUE(tree.there(drive + QStringLiteral("/Z/a/1.jpg")));
+    EXPECT_TRUE(tree.there(drive + QStringLiteral("/b/2.jpg")));
+}
+
 TEST(OrganizeRun, TheSweepsKeepLists)
 {
     testtree::TestTree tree;

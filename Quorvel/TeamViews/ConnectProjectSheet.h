@@ -16,6 +16,7 @@
 // screen only ever shows results of what it shows. Nothing connects before
 // the user presses "Team verbinden".
 
+#include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/DriveLocation.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/TeamInvitation.h"

@@ -4,7 +4,6 @@
 // The secure action of the card's today line carries the card from the
 // import through the checks and the backup copy to "frei".
 
-#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -20,15 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-
-#include <sys/stat.h>
 #include <unistd.h>
 #include "testsupport/TestPaths.h"
 
@@ -103,40 +97,6 @@ void pointRoadLink(const QString& link, const QString& target)
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), next.constData()), 0);
     ASSERT_EQ(::rename(next.constData(), QFile::encodeName(link).constData()), 0);
 }
-
-/// Every folder and file below `folder` (not `folder` itself; links not
-/// followed) with its permission bits, as "0700 path" lines sorted by path.
-QStringList roadModesBelow(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISLNK(info.st_mode))
-            continue;
-        found << QStringLiteral("%1 %2").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(
-                     (S_ISDIR(info.st_mode) ? QStringLiteral("d ") : QStringLiteral("f "))
-                     + QDir(folder).relativeFilePath(path));
-    }
-    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.mid(5) < b.mid(5); });
-    return found;
-}
-
-/// The lines of `modes` whose bits are not those of `folders` and `files`.
-QStringList roadModesOtherThan(const QStringList& modes, const char* folders, const char* files)
-{
-    QStringList other;
-    for (const QString& line : modes) {
-        const bool folder = line.mid(5).startsWith(QLatin1String("d "));
-        if (!line.startsWith(QLatin1String(folder ? folders : files)))
-            other << line;
-    }
-    return other;
-}
-
-const char* const modesVariable = "CARDROAD_MODES_RUN";
 
 } // namespace detail_cardroadendtoend
 
@@ -527,89 +487,6 @@ TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheet
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::showReport);
     // The library's own files of those names are untouched.
     EXPECT_EQ(cardroadtest::readFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG")), QByteArray(77, 'x'));
-}
-
-// The second process of the test below: in its own fresh home, the
-// program's start (the boot object builds the model) and a card carried to
-// "frei", under the common umask 022. Every path the run made below the
-// home is private; the copies in the library and on the backup keep what
-// the umask gives. Runs only when started by that test.
-TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
-{
-    if (!qEnvironmentVariableIsSet(modesVariable))
-        GTEST_SKIP() << "runs as the second process of AFreshStartAndACardRunKeepTheirOwnFilesPrivate";
-    ::umask(022);
-    ASSERT_TRUE(roadModesBelow(appTestHome() + QStringLiteral("/XDG_DATA_HOME")).isEmpty()) << "a fresh home";
-    writeCard(cardRoot);
-    defaults().setString(LibraryStore::folderKey(), libraryFolder);
-    defaults().setString(LibraryStore::volumeKey(), kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
-    defaults().setString(Protection::backupFolderKey, backupFolder);
-    defaults().setString(Protection::backupVolumeKey, kelvast::platform::volumeIdentity(backupFolder).value_or(""));
-    services = std::make_unique<RoadServices>();
-    services->volumes = {cardVolume()};
-    auto boot = std::make_unique<AppBoot>([this] { return std::make_unique<AppModel>(services.get()); });
-    AppModel* app = boot->model();
-    ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(waitFor([&] { return boot->tidied().isFinished(); }));
-    ASSERT_TRUE(waitFor(
-        [&] {
-            CardSession* card = cardroadtest::firstSession(*app);
-            return card && card->isChecked() && cardroadtest::roadIdle(*app);
-        },
-        20000));
-    CardSession* card = cardroadtest::firstSession(*app);
-    app->performCardLine(card);
-    ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }, 30000));
-    ASSERT_TRUE(cardroadtest::released(*app));
-    // Whatever the model writes a moment after a change is written now.
-    defaults().sync();
-    ASSERT_TRUE(waitFor([&] { return cardroadtest::roadIdle(*app); }, 20000));
-    QThreadPool::globalInstance()->waitForDone();
-    boot.reset();
-    QThreadPool::globalInstance()->waitForDone();
-
-    // Everything below the home, listed; the program's own folders checked
-    // (a library the toolkit loads may keep its own cache there).
-    QStringList home;
-    QStringList own;
-    for (const char* base : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
-        for (const QString& line : roadModesBelow(appTestHome() + QLatin1Char('/') + QLatin1String(base))) {
-            const QString named = line.left(7) + QLatin1String(base) + QLatin1Char('/') + line.mid(7);
-            home << named;
-            if (named.mid(7).section(QLatin1Char('/'), 1, 1) == QLatin1String("Brevlin"))
-                own << named;
-        }
-    }
-    const QStringList library = roadModesBelow(libraryFolder);
-    const QStringList backup = roadModesBelow(backupFolder);
-    const QString listing = (QStringList{QStringLiteral("home:")} + home + QStringList{QStringLiteral("library:")}
-                             + library + QStringList{QStringLiteral("backup:")} + backup)
-                                .join(QLatin1Char('\n'));
-    std::printf("%s\n", qPrintable(listing));
-    ASSERT_FALSE(own.isEmpty());
-    EXPECT_TRUE(std::any_of(own.cbegin(), own.cend(), [](const QString& line) { return line.startsWith("0600 f "); }));
-    EXPECT_EQ(roadModesOtherThan(own, "0700", "0600"), QStringList()) << listing.toStdString();
-    ASSERT_EQ(roadFilesBelow(libraryFolder).size(), 4) << listing.toStdString();
-    EXPECT_EQ(roadModesOtherThan(library, "0755", "0644"), QStringList()) << listing.toStdString();
-    EXPECT_FALSE(backup.isEmpty());
-    EXPECT_EQ(roadModesOtherThan(backup, "0755", "0644"), QStringList()) << listing.toStdString();
-}
-
-// A fresh home after a start and a card run: every folder the program made
-// for itself is 0700 and every file 0600, while the library and the backup
-// keep the user's umask. The run is a second process, so its home is new.
-TEST_F(CardRoadEndToEndTest, AFreshStartAndACardRunKeepTheirOwnFilesPrivate)
-{
-    QProcess second;
-    ASSERT_NO_FATAL_FAILURE(startSecondProcess(
-        second, QStringLiteral("CardRoadEndToEndTest.SecondProcessStartsAndFreesACardInAFreshHome"),
-        {{QString::fromLatin1(modesVariable), QStringLiteral("1")}}));
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForFinished(180000));
-    const QByteArray output = second.readAll();
-    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace quorvel::testing

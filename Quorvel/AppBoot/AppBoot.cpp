@@ -19,8 +19,6 @@
 
 #include <cerrno>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -116,14 +114,7 @@ QFuture<int> AppBoot::tidyOwnFolders(const QStringList& folders, const struct ti
     return QtConcurrent::run([folders, before] {
         int removed = 0;
         for (const QString& folder : folders) {
-            const QByteArray native = QFile::encodeName(folder);
-            struct stat info {};
-            if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-                continue;
-            // Readable to others since an earlier version made it 0755.
-            if ((info.st_mode & 077) != 0)
-                ::chmod(native.constData(), info.st_mode & 07700);
-            removed += kelvast::platform::sweepLeftTemporaries(folder, before);
+            removed += kelvast::platform::tidyOwnFolder(folder, before);
         }
         return removed;
     });

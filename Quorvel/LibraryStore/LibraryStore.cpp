@@ -33,8 +33,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace quorvel {
 
 using kelvast::LibraryFile;
@@ -536,11 +534,11 @@ bool holdsRecordedFiles(const QString& folder, const QList<LibraryFile>& files)
     const qsizetype step = std::max<qsizetype>(1, files.size() / kLooks);
     for (qsizetype i = 0; i < files.size(); i += step) {
         const LibraryFile& file = files.at(i);
-        struct stat info {};
-        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + file.path.string());
-        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != file.size)
+        const QFileInfo info(folder + QLatin1Char('/') + file.path.string());
+        if (info.isSymLink() || !info.isFile() || info.size() != file.size)
             return false;
-        if (file.modified && file.modified->toSecsSinceEpoch() != qint64(info.st_mtim.tv_sec))
+        if (file.modified
+            && file.modified->toSecsSinceEpoch() != info.lastModified().toSecsSinceEpoch())
             return false;
     }
     return true;

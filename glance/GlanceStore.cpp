@@ -68,13 +68,13 @@ void GlanceStore::write(const GlanceSnapshot& snapshot) const
     // Encoded first: a snapshot that cannot be written touches nothing.
     const QByteArray bytes = snapshot.encoded();
     if (createsParentFolders) {
-        if (const int error = posix::makeFolders(nativePath(directory)); error != 0)
+        if (const int error = posix::makeFolders(nativePath(directory), 0700); error != 0)
             posix::throwError(error);
     } else {
-        if (const int error = posix::makeFolder(nativePath(QDir::cleanPath(directory))); error != 0)
+        if (const int error = posix::makeFolder(nativePath(QDir::cleanPath(directory)), 0700); error != 0)
             posix::throwError(error);
     }
-    if (const int error = posix::replaceAtomically(nativePath(file()), bytes.constData(), size_t(bytes.size())))
+    if (const int error = posix::replaceAtomically(nativePath(file()), bytes.constData(), size_t(bytes.size()), 0600))
         posix::throwError(error);
 }
 

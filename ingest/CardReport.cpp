@@ -662,7 +662,7 @@ int CardReport::saveAs(const QString& path, const QTimeZone& zone) const
     if (path.isEmpty() || path.contains(QChar(0)) || path.endsWith(QLatin1Char('/')))
         return EINVAL;
     const QByteArray bytes = textUtf8(zone);
-    return posix::replaceAtomically(path.toStdString(), bytes.constData(), size_t(bytes.size()), 0644);
+    return posix::replaceAtomically(path.toStdString(), bytes.constData(), size_t(bytes.size()), 0666);
 }
 
 CardReport::Row CardReport::Row::fromJson(const Json& value, const json::DateCoding& dates)

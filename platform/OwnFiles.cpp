@@ -164,6 +164,18 @@ int sweepLeftTemporaries(const QString& folder, const struct timespec& before)
     return detail_OwnFiles::sweepBelow(fd, info.st_dev, before, 0);
 }
 
+int tidyOwnFolder(const QString& folder, const struct timespec& before)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return 0;
+    // Readable to others since an earlier version made it 0755.
+    if ((info.st_mode & 077) != 0)
+        ::chmod(native.constData(), info.st_mode & 07700);
+    return sweepLeftTemporaries(folder, before);
+}
+
 int readRegularFile(const QString& path, QByteArray& bytes, qint64 cap)
 {
     return posix::readRegularFile(QFile::encodeName(path).toStdString(),

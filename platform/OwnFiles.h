@@ -50,4 +50,9 @@ bool isReplaceTemporaryName(const QString& name);
 /// lock was taken. Answers how many were removed.
 int sweepLeftTemporaries(const QString& folder, const struct timespec& before);
 
+/// An own folder of this user, where it exists: made 0700 where an earlier
+/// version left it open to others, then `sweepLeftTemporaries`. Answers how
+/// many temporaries were removed.
+int tidyOwnFolder(const QString& folder, const struct timespec& before);
+
 } // namespace kelvast::platform

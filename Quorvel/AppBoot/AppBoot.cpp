@@ -8,12 +8,14 @@
 #include "files/SettingsTakeover.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "platform/OwnFiles.h"
 #include "platform/UserAccount.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <set>
@@ -88,6 +90,10 @@ AppBoot::AppBoot(QObject* parent) : AppBoot(ModelFactory{}, parent)
 AppBoot::AppBoot(ModelFactory makeModel, QObject* parent) : QObject(parent), m_makeModel(std::move(makeModel))
 {
     FolderAccess::shared().restoreGrants();
+    if (const kelvast::InstanceLock* lock = SupportFile::instanceLock())
+        m_tidied = tidyOwnFolders(ownFolders(), lock->takenAt());
+    else
+        m_tidied = QtFuture::makeReadyFuture(0);
     m_firstSteps = computeFirstSteps();
     if (m_firstSteps.empty())
         startModel();
@@ -96,6 +102,23 @@ AppBoot::AppBoot(ModelFactory makeModel, QObject* parent) : QObject(parent), m_m
 }
 
 AppBoot::~AppBoot() = default;
+
+QStringList AppBoot::ownFolders()
+{
+    return {SupportFile::supportFolder(), SupportFile::cachesFolder(),
+            QFileInfo(kelvast::platform::Defaults::standard().filePath()).absolutePath()};
+}
+
+QFuture<int> AppBoot::tidyOwnFolders(const QStringList& folders, const struct timespec& before)
+{
+    return QtConcurrent::run([folders, before] {
+        int removed = 0;
+        for (const QString& folder : folders) {
+            removed += kelvast::platform::tidyOwnFolder(folder, before);
+        }
+        return removed;
+    });
+}
 
 bool AppBoot::isSandboxed()
 {
@@ -255,7 +278,7 @@ bool AppBoot::writeRemovedSettings(const QVariantMap& removed, const QString& su
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         target = supportFolder + QStringLiteral("/einstellungen-aussortiert-")
             + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".plist");
-    if (posix::makeFolders(QFile::encodeName(supportFolder).toStdString()) != 0)
+    if (posix::makeFolders(QFile::encodeName(supportFolder).toStdString(), 0700) != 0)
         return false;
     const QByteArray bytes = detail_appboot::propertyList(removed);
     return posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(), size_t(bytes.size()), 0600)

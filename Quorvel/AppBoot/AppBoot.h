@@ -15,11 +15,14 @@
 #include "Quorvel/FolderAccess/AccessPlace.h"
 #include "files/FirstStartPlan.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +105,20 @@ public:
     /// replaces a file.
     static bool writeRemovedSettings(const QVariantMap& removed, const QString& supportFolder);
 
+    /// The program's own folders: the support and caches folders and the
+    /// folder of the settings file.
+    static QStringList ownFolders();
+    /// Tidies the program's own folders on the pool: each existing one of
+    /// this user is made private (0700) where an earlier version left it open
+    /// to others, and the temporaries that writes killed half-way left in it
+    /// and below it (changed before `before`) are removed. Answers how many
+    /// were removed.
+    static QFuture<int> tidyOwnFolders(const QStringList& folders, const struct timespec& before);
+    /// The tidying this start began while holding the single-instance lock
+    /// (a process without the lock touches nothing); finished at once when
+    /// none was begun.
+    QFuture<int> tidied() const { return m_tidied; }
+
 signals:
     void modelChanged();
 
@@ -110,6 +127,7 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::vector<kelvast::FirstStartPlan::Step> m_firstSteps;
     FirstStartFlow* m_firstStart = nullptr;
+    QFuture<int> m_tidied;
 };
 
 } // namespace quorvel

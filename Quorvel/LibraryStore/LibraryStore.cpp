@@ -13,6 +13,7 @@
 #include "platform/LargeBuffer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
@@ -408,6 +409,9 @@ LibraryStore::Environment LibraryStore::Environment::standard()
     environment.liesOn = [](const QString& folder, const QString& volume) {
         return kelvast::VolumeCheck::liesOnVolume(folder, volume);
     };
+    environment.upgradeOf = [](const QString& folder, const QString& volume) {
+        return kelvast::VolumeCheck::upgradableIdentity(folder, volume);
+    };
     environment.arrangementFile =
         SupportFile::supportFolder() + QLatin1Char('/') + kelvast::TripArrangement::fileName();
     environment.metadataOf = [](kelvast::MetadataCache& cache, const QString& file, const LibraryFile& entry) {
@@ -516,6 +520,32 @@ std::optional<Trip> LibraryStore::trip(const QString& tripFolder) const
 
 // ---- reachability --------------------------------------------------------------
 
+namespace detail_librarystore {
+
+/// Whether the folder holds the files a listing of it recorded, each with
+/// its recorded size and modification time: up to 16 of them, spread over
+/// the list (a bounded look, as it runs on the GUI thread). False for an
+/// empty list, which proves nothing.
+bool holdsRecordedFiles(const QString& folder, const QList<LibraryFile>& files)
+{
+    if (files.isEmpty())
+        return false;
+    constexpr qsizetype kLooks = 16;
+    const qsizetype step = std::max<qsizetype>(1, files.size() / kLooks);
+    for (qsizetype i = 0; i < files.size(); i += step) {
+        const LibraryFile& file = files.at(i);
+        const QFileInfo info(folder + QLatin1Char('/') + file.path.string());
+        if (info.isSymLink() || !info.isFile() || info.size() != file.size)
+            return false;
+        if (file.modified
+            && file.modified->toSecsSinceEpoch() != info.lastModified().toSecsSinceEpoch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace detail_librarystore
+
 bool LibraryStore::checkReach(const QString& folder)
 {
     const bool readable = FolderAccess::canRead(folder);
@@ -524,8 +554,20 @@ bool LibraryStore::checkReach(const QString& folder)
         return false;
     kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
     const std::optional<QString> volume = defaults.string(volumeKey());
-    if (volume && !volume->isEmpty())
-        return m_environment.liesOn(folder, *volume);
+    if (volume && !volume->isEmpty()) {
+        if (m_environment.liesOn(folder, *volume))
+            return true;
+        // An identity stored in an older form fits any disk of the type at
+        // that device name: it is taken over once, when the files the last
+        // listing recorded are there as recorded; until then the library is
+        // offline.
+        const std::optional<QString> upgraded =
+            m_environment.upgradeOf ? m_environment.upgradeOf(folder, *volume) : std::nullopt;
+        if (!upgraded || !detail_librarystore::holdsRecordedFiles(folder, m_files))
+            return false;
+        defaults.setString(volumeKey(), *upgraded);
+        return m_environment.liesOn(folder, *upgraded);
+    }
     // No volume known yet (a library chosen before volumes were kept): the
     // first look that finds something there remembers where it lies. An
     // empty folder may be a mount point without its disk and says nothing.

@@ -90,6 +90,10 @@ public:
         std::function<std::optional<QString>(const QString& folder)> volumeOf;
         /// Whether the folder still lies on the volume with that identity.
         std::function<bool(const QString& folder, const QString& volume)> liesOn;
+        /// For a volume identity stored in an older form that cannot tell
+        /// the disk from another of its type: the folder's identity now, to
+        /// record once the library's recorded content is found there.
+        std::function<std::optional<QString>(const QString& folder, const QString& volume)> upgradeOf;
         /// The file that keeps the arrangement.
         QString arrangementFile;
         /// Reads one media file's capture metadata through the cache (on the

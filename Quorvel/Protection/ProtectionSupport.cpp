@@ -147,10 +147,10 @@ void writeOneDriveDiagnosis(const kelvast::Listing& local, const kelvast::Remote
 {
     try {
         const QString folder = supportFolder + QStringLiteral("/reports");
-        QDir().mkpath(folder); // a failure shows in the write below
         const QByteArray bytes =
             kelvast::json::pretty(oneDriveDiagnosis(local, remote.inventory, remote.withoutHash, remoteFolder));
-        (void)kelvast::platform::writeFileAtomically(folder + QStringLiteral("/onedrive.json"), bytes);
+        // Private, in a private folder made on the way.
+        (void)kelvast::platform::writeFileAtomically(folder + QStringLiteral("/onedrive.json"), bytes, 0600);
     } catch (const std::exception&) {
         // Best effort: the old report stays.
     }

@@ -184,11 +184,12 @@ bool ThumbnailCache::writeJPEG(const QImage& image, const QString& file)
     plain.setDevicePixelRatio(1);
     if (!writer.write(plain.convertToFormat(QImage::Format_RGB32)))
         return false;
-    // The program's own file, replaced atomically: a reader never sees half a file.
+    // The program's own file, private and replaced atomically: a reader never
+    // sees half a file.
     const std::string native = QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
-    if (kelvast::posix::makeFolders(kelvast::posix::parentOf(native)) != 0)
+    if (kelvast::posix::makeFolders(kelvast::posix::parentOf(native), 0700) != 0)
         return false;
-    return kelvast::posix::replaceAtomically(native, bytes.constData(), size_t(bytes.size())) == 0;
+    return kelvast::posix::replaceAtomically(native, bytes.constData(), size_t(bytes.size()), 0600) == 0;
 }
 
 bool ThumbnailCache::inMemory(const QString& path, double side) const

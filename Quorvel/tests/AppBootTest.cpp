@@ -6,6 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quorvel::testing {
 
@@ -261,6 +267,76 @@ TEST_F(AppBootTest, AnotherProcessHoldingTheLockCounts)
         EXPECT_TRUE(AppBoot::lockHeldElsewhere(path));
     }
     EXPECT_FALSE(AppBoot::lockHeldElsewhere(path));
+}
+
+namespace detail_appboottest {
+
+/// Writes `path` (its folder made) and stamps it `seconds` from now.
+void writeStamped(const QString& path, qint64 seconds)
+{
+    ASSERT_TRUE(kelvast::testing::writeFile(path, "{\"halb\":"));
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec times[2] = {{now.tv_sec + seconds, 0}, {now.tv_sec + seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+} // namespace detail_appboottest
+
+// A write of one of the program's files killed half-way leaves its hidden
+// temporary beside the file. The start removes those an earlier run left
+// (older than the instance lock) in the program's own folders, and makes
+// a folder an earlier version left open to others private.
+TEST_F(AppBootTest, TheStartSweepsTemporariesAKilledWriteLeftAndMakesItsFoldersPrivate)
+{
+    using detail_appboottest::writeStamped;
+    const QString own = tempPath(QStringLiteral("eigen"));
+    const QString uuid = QStringLiteral("3f2c7a9e-1b4d-4e8f-9a6b-0c1d2e3f4a5b");
+    const struct {
+        const char* name;
+        qint64 age; // seconds from now
+        bool removed;
+    } cases[] = {
+        {".glance.json.3f2c7a9e-1b4d-4e8f-9a6b-0c1d2e3f4a5b.tmp", -3600, true},
+        {"snapshots/.AB12.json.3f2c7a9e-1b4d-4e8f-9a6b-0c1d2e3f4a5b.tmp", -3600, true},
+        {".defaults.json.3F2C7A9E-1B4D-4E8F-9A6B-0C1D2E3F4A5B", -3600, true},
+        // Written by this run, after it took the lock.
+        {".arrangement.json.3f2c7a9e-1b4d-4e8f-9a6b-0c1d2e3f4a5b.tmp", 3600, false},
+        // No temporary of a replace.
+        {"glance.json", -3600, false},
+        {".glance.json.kein-uuid.tmp", -3600, false},
+        {"glance.json.3f2c7a9e-1b4d-4e8f-9a6b-0c1d2e3f4a5b.tmp", -3600, false},
+    };
+    for (const auto& c : cases)
+        ASSERT_NO_FATAL_FAILURE(writeStamped(own + QLatin1Char('/') + QLatin1String(c.name), c.age));
+    // A link with a temporary's name is no file of ours: neither it nor what
+    // it leads to goes.
+    const QString elsewhere = tempPath(QStringLiteral("anderswo.json"));
+    ASSERT_NO_FATAL_FAILURE(writeStamped(elsewhere, -3600));
+    const QString link = own + QStringLiteral("/.verweis.json.") + uuid + QStringLiteral(".tmp");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+
+    struct timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    const QFuture<int> swept = AppBoot::tidyOwnFolders({own, tempPath(QStringLiteral("fehlt"))}, before);
+    ASSERT_TRUE(waitFor([&] { return swept.isFinished(); }));
+    EXPECT_EQ(swept.result(), 3);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(own + QLatin1Char('/') + QLatin1String(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // The boot does it for the program's own folders while it holds the lock.
+    ASSERT_NE(SupportFile::instanceLock(), nullptr);
+    const QString left = SupportFile::supportFolder() + QStringLiteral("/.glance.json.") + uuid + QStringLiteral(".tmp");
+    ASSERT_NO_FATAL_FAILURE(writeStamped(left, -3600));
+    AppBoot boot(&AppBootTest::plainModel);
+    ASSERT_TRUE(waitFor([&] { return boot.tidied().isFinished(); }));
+    EXPECT_FALSE(QFileInfo::exists(left));
 }
 
 } // namespace quorvel::testing

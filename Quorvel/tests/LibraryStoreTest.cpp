@@ -521,6 +521,80 @@ TEST_F(LibraryStoreTest, AMissingVolumeIsRememberedOnlyFromAFolderWithSomethingI
     EXPECT_EQ(store->state(), State::offline);
 }
 
+// An identity stored in the older form (type and device name alone) fits
+// the next disk at that name too: it is taken over only when the library
+// holds the files its last listing recorded, else the library is offline.
+TEST_F(LibraryStoreTest, AnOlderFormIdentityIsUpgradedOnlyOverTheRecordedFiles)
+{
+    const QString library = folder(QStringLiteral("Platte/Bibliothek"));
+    for (const char* name : {"2026/Alpen/A.JPG", "2026/Alpen/B.MP4"})
+        kelvast::testing::writeFile(library + QLatin1Char('/') + QLatin1String(name), "aufnahme");
+    const QString older = QStringLiteral("fs:ext4|/dev/sdb1");
+    std::atomic<int> listings{0};
+    LibraryStore::Environment environment = fakeEnvironment();
+    environment.list = [&listings](const QString& folder, const std::optional<QString>&) {
+        ++listings;
+        return LibraryStore::Environment::standard().list(folder, std::nullopt);
+    };
+    environment.volumeOf = [](const QString&) { return std::optional<QString>(QStringLiteral("uuid:B")); };
+    environment.liesOn = [](const QString&, const QString& volume) { return volume == QStringLiteral("uuid:B"); };
+    environment.upgradeOf = [older](const QString&, const QString& volume) {
+        return volume == older ? std::optional<QString>(QStringLiteral("uuid:B")) : std::nullopt;
+    };
+    defaults().setString(LibraryStore::folderKey(), library);
+
+    // Without a recorded listing nothing shows it is the same disk.
+    defaults().setString(LibraryStore::volumeKey(), older);
+    {
+        LibraryStore store(environment);
+        ASSERT_TRUE(waitFor([&] { return !store.isLoadingSnapshot(); }));
+        store.refresh();
+        settle(store);
+        EXPECT_EQ(store.state(), State::offline);
+        EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), older);
+        EXPECT_EQ(listings, 0);
+    }
+    // A listing on the disk as it is known now records the files.
+    defaults().setString(LibraryStore::volumeKey(), QStringLiteral("uuid:B"));
+    {
+        LibraryStore store(environment);
+        store.refresh();
+        settleAll(store);
+        ASSERT_EQ(store.files().size(), 2);
+        ASSERT_TRUE(QFile::exists(LibraryStore::snapshotFile(library)));
+    }
+    const int listed = listings;
+
+    // Another disk at the same device name holds other files: offline.
+    const QString video = library + QStringLiteral("/2026/Alpen/B.MP4");
+    const QString aside = tempPath(QStringLiteral("B.MP4"));
+    ASSERT_TRUE(QFile::rename(video, aside));
+    kelvast::testing::writeFile(video, "eine andere Aufnahme");
+    defaults().setString(LibraryStore::volumeKey(), older);
+    {
+        LibraryStore store(environment);
+        ASSERT_TRUE(waitFor([&] { return !store.isLoadingSnapshot() && !store.files().isEmpty(); }));
+        store.refresh();
+        settle(store);
+        EXPECT_EQ(store.state(), State::offline);
+        EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), older);
+        EXPECT_EQ(listings, listed);
+    }
+    // The disk holds the recorded files as recorded: upgraded once.
+    ASSERT_TRUE(QFile::remove(video));
+    ASSERT_TRUE(QFile::rename(aside, video));
+    {
+        LibraryStore store(environment);
+        ASSERT_TRUE(waitFor([&] { return !store.isLoadingSnapshot() && !store.files().isEmpty(); }));
+        EXPECT_EQ(store.state(), State::ready);
+        EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), QStringLiteral("uuid:B"));
+        store.refresh();
+        settleAll(store);
+        EXPECT_EQ(store.state(), State::ready);
+        EXPECT_EQ(listings, listed + 1);
+    }
+}
+
 TEST_F(LibraryStoreTest, NeedsAccessOnlyForAnExistingFolderThatMayNotBeRead)
 {
     const QString library = storedLibrary();

@@ -5,7 +5,7 @@
 #   fuzz_http_request     the MCP server's HTTP request parser
 #   fuzz_jsonrpc          the MCP server core behind its key and origin checks
 #   fuzz_library_snapshot the reader of a library's snapshot file (the
-#                         application's model layer)
+#                         model layer's LibrarySnapshot.cpp, compiled alone)
 #   fuzz_organize_journal the readers of the cleanup protocol and journal
 #   fuzz_glance_snapshot  the reader of the widget snapshot "glance.json"
 # Each starts from its corpus folder (mcp/fuzz/corpus/<target>/, or

@@ -11,8 +11,12 @@
 namespace kelvast::testing {
 
 /// Runs the event loop until `done` answers true or `ms` passed; answers
-/// whether it became true.
-bool waitFor(const std::function<bool()>& done, int ms = 5000);
+/// whether it became true. The wait ends as soon as `done` holds, so the
+/// bound only decides when a failing test gives up: generous, since on two
+/// loaded cores with the sanitizers a step that takes milliseconds on an
+/// idle machine may take several seconds.
+inline constexpr int defaultWaitMs = 30000;
+bool waitFor(const std::function<bool()>& done, int ms = defaultWaitMs);
 
 /// Writes a file with its missing folders, executable for everyone when
 /// asked; answers whether it was written.

@@ -143,8 +143,8 @@ protected:
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
 
-    /// Runs the event loop until `done` or five seconds passed.
-    static bool waitFor(const std::function<bool()>& done, int ms = 5000)
+    /// Runs the event loop until `done` or the shared bound passed.
+    static bool waitFor(const std::function<bool()>& done, int ms = kelvast::testing::defaultWaitMs)
     {
         return kelvast::testing::waitFor(done, ms);
     }

@@ -173,7 +173,7 @@ protected:
     /// Runs the event loop until the card no longer wants its release and nothing works.
     bool settled()
     {
-        return waitFor([this] { return session() && !session()->wantsRelease() && idle(); }, 30000);
+        return waitFor([this] { return session() && !session()->wantsRelease() && idle(); }, 120000);
     }
     bool released() const { return cardroadtest::released(*model); }
     /// The library copy of each card recording (by name), with the same bytes.
@@ -215,7 +215,10 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     // What the today line and the card sheet show while the card is copied.
     QList<TodayCardLine> whileImporting;
     QStringList sentences;
-    QObject::connect(card, &CardSession::importProgressChanged, model.get(), [&] {
+    // The connection ends with this test's body, not with the model, which
+    // lives on until the tear-down has waited for the road.
+    QObject thisTest;
+    QObject::connect(card, &CardSession::importProgressChanged, &thisTest, [&] {
         if (session() && session()->isImporting())
             whileImporting.append(model->todayCardLine(session()));
         if (session())

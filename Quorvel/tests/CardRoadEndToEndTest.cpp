@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -622,6 +623,12 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     // The first copy of the backup is held on its worker, started but not
     // yet at its source, while the disk goes.
     const auto hold = std::make_shared<FirstCopyHold>();
+    const auto resumed = std::make_shared<FirstCopyHold>();
+    // A failed assertion lets every held copy go, so the run can end.
+    const auto letGo = qScopeGuard([hold, resumed] {
+        hold->release();
+        resumed->release();
+    });
     services->backupStarting = [hold](const kelvast::CopyJob&) { hold->arrive(); };
 
     CardSession* card = session();
@@ -655,7 +662,6 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
 
     // Plugged in again: the card goes on by itself. While it copies, the
     // sheet and Heute count the same files of the same run.
-    const auto resumed = std::make_shared<FirstCopyHold>();
     services->backupStarting = [resumed](const kelvast::CopyJob&) { resumed->arrive(); };
     pointRoadLink(libraryFolder, onDisk);
     services->monitor->rescan();

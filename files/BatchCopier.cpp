@@ -299,7 +299,8 @@ QString reasonText(const std::exception_ptr& error)
 }
 
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
-                    const std::function<void(const BatchProgress&)>& progress, const std::function<bool()>& isCancelled)
+                    const std::function<void(const BatchProgress&)>& progress, const std::function<bool()>& isCancelled,
+                    const std::function<void(const CopyJob&)>& starting)
 {
     using namespace detail_batchcopier;
     qint64 totalBytes = 0;
@@ -352,8 +353,10 @@ BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
                 }
                 group.emplace_back(i, std::get<std::shared_ptr<const VolumeCheck::Guard>>(chosen));
                 Member& member = group.back();
-                steps.start([&member, &jobs, &volumeMissing] {
+                steps.start([&member, &jobs, &volumeMissing, &starting] {
                     const CopyJob& job = jobs[member.position];
+                    if (starting)
+                        starting(job);
                     try {
                         member.written =
                             VerifiedCopier::writeUnflushed(job.source, job.destination, *member.guard, job.expected);

@@ -81,9 +81,13 @@ inline constexpr int copiesAtOnce = 2;
 /// with the same sentence, and the rest are `notStarted`. Returns when every
 /// started copy has ended; never throws: a failed copy is a `CopyFailure` in
 /// the report.
+/// `starting`, when given, is called on the worker as each copy starts,
+/// before it opens anything: a test holds a copy there to change the disks
+/// under a copy that is under way.
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
                     const std::function<void(const BatchProgress&)>& progress,
-                    const std::function<bool()>& isCancelled);
+                    const std::function<bool()>& isCancelled,
+                    const std::function<void(const CopyJob&)>& starting = nullptr);
 
 /// The German reason of a copy failure: the sentence of the error.
 QString reasonText(const std::exception_ptr& error);

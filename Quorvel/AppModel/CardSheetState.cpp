@@ -329,7 +329,7 @@ std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool ba
     if (const auto& report = protection.lastCloudReport())
         for (const kelvast::CloudTransferProblem& problem : report->failed)
             if (problem.reason.contains(QStringLiteral("(507")))
-                return QStringLiteral("In OneDrive ist kein Platz mehr frei.");
+                return QStringLiteral("OneDrive ist voll.");
     return std::nullopt;
 }
 

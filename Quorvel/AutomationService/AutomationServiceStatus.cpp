@@ -13,6 +13,15 @@ namespace quorvel {
 
 namespace detail_AutomationServiceStatus {
 
+/// "eine Datei" (at a sentence's start "Eine Datei") for one, else the
+/// grouped number and "Dateien".
+QString files(qint64 count, bool sentenceStart)
+{
+    if (count == 1)
+        return sentenceStart ? QStringLiteral("Eine Datei") : QStringLiteral("eine Datei");
+    return kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
+}
+
 QString libraryLine(LibraryStore& library)
 {
     const std::optional<QString> folder = library.folder();
@@ -29,9 +38,10 @@ QString libraryLine(LibraryStore& library)
     case LibraryStore::State::ready:
         break;
     }
-    return QStringLiteral("Bibliothek ") + label + QStringLiteral(": ")
-        + kelvast::GermanFormat::number(library.files().size()) + QStringLiteral(" Dateien in ")
-        + QString::number(library.trips().size()) + QStringLiteral(" Abenteuern.");
+    const qsizetype trips = library.trips().size();
+    return QStringLiteral("Bibliothek ") + label + QStringLiteral(": ") + files(library.files().size(), false)
+        + (trips == 1 ? QStringLiteral(" in einem Abenteuer.")
+                      : QStringLiteral(" in ") + QString::number(trips) + QStringLiteral(" Abenteuern."));
 }
 
 } // namespace detail_AutomationServiceStatus
@@ -40,6 +50,7 @@ using namespace detail_AutomationServiceStatus;
 
 QStringList AutomationService::copyCountLines(const kelvast::CopyStatus& status)
 {
+    using detail_AutomationServiceStatus::files;
     QStringList lines;
     using Verdict = kelvast::CopyStatus::Verdict;
     switch (status.verdict) {
@@ -54,10 +65,12 @@ QStringList AutomationService::copyCountLines(const kelvast::CopyStatus& status)
         break;
     }
     if (status.singleFiles > 0)
-        lines.append(kelvast::GermanFormat::number(status.singleFiles) + QStringLiteral(" Dateien gibt es nur einmal."));
+        lines.append(files(status.singleFiles, true) + QStringLiteral(" gibt es nur einmal."));
     if (status.uncomparedFiles > 0)
-        lines.append(kelvast::GermanFormat::number(status.uncomparedFiles)
-                     + QStringLiteral(" Dateien sind noch nicht verglichen und zählen nicht als gesichert."));
+        lines.append(files(status.uncomparedFiles, true)
+                     + (status.uncomparedFiles == 1
+                            ? QStringLiteral(" ist noch nicht verglichen und zählt nicht als gesichert.")
+                            : QStringLiteral(" sind noch nicht verglichen und zählen nicht als gesichert.")));
     return lines;
 }
 
@@ -102,8 +115,8 @@ QString AutomationService::status(AutomationModel& model)
     const bool backupAvailable = protection.isBackupAvailable();
     const Protection::PendingCount pending = protection.pendingCount(backupAvailable);
     if (pending.files > 0) {
-        lines.append(QStringLiteral("„Jetzt sichern“ würde ") + kelvast::GermanFormat::number(pending.files)
-                     + QStringLiteral(" Dateien kopieren (") + kelvast::GermanFormat::bytes(pending.bytes)
+        lines.append(QStringLiteral("„Jetzt sichern“ würde ") + files(pending.files, false)
+                     + QStringLiteral(" kopieren (") + kelvast::GermanFormat::bytes(pending.bytes)
                      + QStringLiteral(")."));
     }
     if (const std::optional<QString> phase = phaseLine(protection))

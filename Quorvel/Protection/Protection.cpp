@@ -1224,7 +1224,8 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
         [](Protection& self, const QString& at, const PhaseCounts& counts) { self.applyCopyingProgress(at, counts); });
     const QString support = SupportFile::supportFolder();
     const QString libraryDrive = LibraryLocation(run->library).driveName;
-    auto work = [run, jobs = std::move(jobs), progress, support, copied = copied, place, libraryDrive]() mutable {
+    auto work = [run, jobs = std::move(jobs), progress, support, copied = copied, starting = copyStarting, place,
+                 libraryDrive]() mutable {
         // Both folders are held to the volumes they were chosen on: a disk
         // that goes away can leave its mount point behind, and nothing may
         // land there.
@@ -1247,7 +1248,8 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
             },
             [flag, libraryRoot, backupRoot] {
                 return flag->isCancelled() || folderIsGone(libraryRoot) || folderIsGone(backupRoot);
-            });
+            },
+            starting);
         // A disk that went during the run is why its copies failed, whatever
         // the copier read at the path it left behind.
         for (const auto& [root, drive] : {std::pair{&libraryRoot, &libraryDrive}, std::pair{&backupRoot, &place}}) {

@@ -401,6 +401,9 @@ public:
     /// Called on the copy thread after each ended copy of a securing run's
     /// backup step; nothing by default.
     std::function<void(const kelvast::BatchProgress&)> copied;
+    /// Called on a copy worker as each copy of a securing run's backup step
+    /// starts, before it opens anything; nothing by default.
+    std::function<void(const kelvast::CopyJob&)> copyStarting;
     /// Seconds on a monotonic clock, for the copying rate; the steady clock
     /// unless a test replaces it.
     std::function<double()> monotonicSeconds;

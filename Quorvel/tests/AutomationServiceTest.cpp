@@ -719,6 +719,23 @@ TEST_F(AutomationStatusTest, LinesFollowTheStores)
          {"SSD ist nicht angesteckt. Zu sehen ist der letzte Stand.",
           "Noch nicht verglichen, wie oft jede Datei gesichert ist.", "Läuft: lese OneDrive.", "Backup: Archiv",
           "OneDrive: nicht verbunden"}},
+        {"one file in one adventure, one copy pending",
+         [&] {
+             library.setState(LibraryStore::State::ready);
+             library.setFiles({kelvast::LibraryFile{*kelvast::RelativePath::make(QStringLiteral("a/1.jpg")), 1000000,
+                                                    std::nullopt}});
+             library.setTrips({trip(1)});
+             protection.setPhase(Protection::Phase::idle, QString());
+             kelvast::SyncPlan plan;
+             kelvast::Transfer transfer;
+             transfer.source = *kelvast::RelativePath::make(QStringLiteral("a/1.jpg"));
+             transfer.destination = transfer.source;
+             transfer.fingerprint.size = 1000000;
+             plan.transfers.append(transfer);
+             protection.setPlan(kelvast::ListingPlan::of(plan));
+         },
+         {"Bibliothek SSD: eine Datei in einem Abenteuer.", "Noch nicht verglichen, wie oft jede Datei gesichert ist.",
+          "„Jetzt sichern“ würde eine Datei kopieren (1 MB).", "Backup: Archiv", "OneDrive: nicht verbunden"}},
     };
     for (const Row& row : rows) {
         row.arrange();
@@ -747,6 +764,13 @@ TEST_F(AutomationStatusTest, CopyCountLinesFollowTheVerdict)
          {"5 Dateien sind noch nicht verglichen und zählen nicht als gesichert."}},
         {Verdict::singleCopies, 2, 7,
          {"2 Dateien gibt es nur einmal.", "7 Dateien sind noch nicht verglichen und zählen nicht als gesichert."}},
+        {Verdict::singleCopies, 1, 0, {"Eine Datei gibt es nur einmal."}},
+        {Verdict::notFullyCompared, 0, 1,
+         {"Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
+        {Verdict::singleCopies, 1, 1,
+         {"Eine Datei gibt es nur einmal.", "Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
+        {Verdict::notFullyCompared, 2, 1,
+         {"2 Dateien gibt es nur einmal.", "Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
     };
     for (const auto& row : rows) {
         kelvast::CopyStatus status;

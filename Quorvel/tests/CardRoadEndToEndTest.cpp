@@ -21,10 +21,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include <unistd.h>
 #include "testsupport/TestPaths.h"
@@ -47,6 +53,8 @@ public:
     std::function<void(const kelvast::BatchProgress&)> importCopied;
     /// Called on the backup run's copy thread after each file.
     std::function<void(const kelvast::BatchProgress&)> backupCopied;
+    /// Called on a copy worker as each copy of the backup run starts.
+    std::function<void(const kelvast::CopyJob&)> backupStarting;
 
     std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
     {
@@ -67,6 +75,10 @@ public:
             if (backupCopied)
                 backupCopied(progress);
         };
+        made->copyStarting = [this](const kelvast::CopyJob& job) {
+            if (backupStarting)
+                backupStarting(job);
+        };
         return made;
     }
     std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
@@ -79,6 +91,42 @@ public:
         };
         return std::make_unique<CardSession>(volume, card, library, environment);
     }
+};
+
+/// Holds the first copy that starts on its worker until the test lets it
+/// go, so the test can change the disks under a copy that is under way.
+/// Let go at the latest when it goes, so no worker waits for a test that
+/// has ended.
+class FirstCopyHold {
+public:
+    ~FirstCopyHold() { release(); }
+
+    /// On the copy worker: the first call waits until `release`.
+    void arrive()
+    {
+        std::unique_lock guard(m_lock);
+        if (std::exchange(m_arrived, true))
+            return;
+        m_changed.notify_all();
+        m_changed.wait(guard, [this] { return m_released; });
+    }
+    bool isHolding() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_arrived && !m_released;
+    }
+    void release()
+    {
+        std::lock_guard guard(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_arrived = false;
+    bool m_released = false;
 };
 
 /// Every file below `folder` by its path relative to it.
@@ -562,13 +610,7 @@ TEST_F(CardRoadEndToEndTest, TwinNamesReadTheSameInTheReportTheSheetAndOnDisk)
 // copy that was under way fails with the disk's own sentence (not as a file
 // that changed), Heute asks for the disk, and once it is back the card is
 // secured without another press.
-//
-// Disabled for now: it pulls the disk from the first progress report, which
-// reaches the test through the event loop. Since the copies run in groups
-// that share their flushes, every copy of this card has ended by then, so
-// nothing is under way when the disk goes. It needs a hold point inside the
-// backup's copies to pull the disk at.
-TEST_F(CardRoadEndToEndTest, DISABLED_ALibraryDiskPulledDuringTheBackupIsNamedAndSecuringGoesOnWhenItIsBack)
+TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuringGoesOnWhenItIsBack)
 {
     const TwoDisks disks;
     if (!disks.unusable().empty())
@@ -580,25 +622,25 @@ TEST_F(CardRoadEndToEndTest, DISABLED_ALibraryDiskPulledDuringTheBackupIsNamedAn
     ASSERT_TRUE(QDir(libraryFolder).removeRecursively());
     pointRoadLink(libraryFolder, onDisk);
     writeCard(cardRoot);
-    // A large file first in the backup's order: its copy is still under way
-    // when the first small one has ended and the disk goes.
-    QByteArray large(48 << 20, '\0');
-    for (qsizetype i = 0; i < large.size(); i += 4096)
-        large[i] = char(i / 4096);
-    cardroadtest::writeFile(cardRoot + QStringLiteral("/DCIM/100CANON/A0000.JPG"), large);
     start(true);
-    bool pulled = false;
-    services->backupCopied = [&](const kelvast::BatchProgress& progress) {
-        if (progress.doneFiles == 1 && !pulled) {
-            pulled = true;
-            pointRoadLink(libraryFolder, mountPoint);
-        }
-    };
+    // The first copy of the backup is held on its worker, started but not
+    // yet at its source, while the disk goes.
+    const auto hold = std::make_shared<FirstCopyHold>();
+    const auto resumed = std::make_shared<FirstCopyHold>();
+    // A failed assertion lets every held copy go, so the run can end.
+    const auto letGo = qScopeGuard([hold, resumed] {
+        hold->release();
+        resumed->release();
+    });
+    services->backupStarting = [hold](const kelvast::CopyJob&) { hold->arrive(); };
 
     CardSession* card = session();
     model->secureCard(*card);
-    ASSERT_TRUE(waitFor([&] { return pulled && model->protection().interruption().has_value() && idle(); }, 60000));
-    services->backupCopied = nullptr;
+    ASSERT_TRUE(waitFor([&] { return hold->isHolding(); }, 30000));
+    pointRoadLink(libraryFolder, mountPoint);
+    hold->release();
+    ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }, 60000));
+    services->backupStarting = nullptr;
     const QString drive = LibraryLocation(libraryFolder).driveName;
     const std::optional<kelvast::BatchCopyReport>& report = model->protection().lastReport();
     ASSERT_TRUE(report.has_value());
@@ -621,10 +663,22 @@ TEST_F(CardRoadEndToEndTest, DISABLED_ALibraryDiskPulledDuringTheBackupIsNamedAn
     EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Steck ") + drive + QStringLiteral(" an."));
     EXPECT_FALSE(released());
 
-    // Plugged in again: the card goes on by itself to "frei".
+    // Plugged in again: the card goes on by itself. While it copies, the
+    // sheet and Heute count the same files of the same run.
+    services->backupStarting = [resumed](const kelvast::CopyJob&) { resumed->arrive(); };
     pointRoadLink(libraryFolder, onDisk);
     services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return resumed->isHolding(); }, 60000));
+    ASSERT_EQ(model->protection().phase(), Protection::Phase::copying);
+    const CardSheetState copying = buildCardSheetState(*card, *model);
+    EXPECT_EQ(copying.sentence, QStringLiteral("Ich sichere weiter ins Backup …"));
+    ASSERT_TRUE(copying.detail.has_value());
+    EXPECT_TRUE(copying.detail->startsWith(QStringLiteral("0 von "))) << copying.detail->toStdString();
+    EXPECT_EQ(model->todayStatusLine().title,
+              QStringLiteral("Sichere ") + *copying.detail + QStringLiteral(" · ") + model->protection().phasePlace());
+    resumed->release();
     ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
+    services->backupStarting = nullptr;
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
     for (const QString& path : libraryCopies())
         EXPECT_EQ(cardroadtest::readFile(backupFolder + QLatin1Char('/') + path),

@@ -342,8 +342,8 @@ TEST(CardSheetStateBuild, APlaceWithoutRoomIsNamedWithWhatToDo)
          "Auf „QBACKUP“ ist kein Platz mehr frei.",
          "Auf „QBACKUP“ ist kein Platz mehr frei. Mach dort Platz oder wähl ein anderes Backup.",
          "Anderes Backup wählen …"},
-        {"full OneDrive", SheetStep::secureOnward, SheetPlace::oneDrive, "In OneDrive ist kein Platz mehr frei.",
-         "In OneDrive ist kein Platz mehr frei. Mach dort Platz oder richte ein Backup ein.", "Backup einrichten …"},
+        {"full OneDrive", SheetStep::secureOnward, SheetPlace::oneDrive, "OneDrive ist voll.",
+         "OneDrive ist voll. Mach dort Platz oder richte ein Backup ein.", "Backup einrichten …"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

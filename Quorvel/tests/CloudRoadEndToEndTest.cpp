@@ -367,6 +367,17 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     ASSERT_NE(tick, sheet.checklist->end());
     EXPECT_EQ(tick->mark, CardSheetState::ChecklistItem::Mark::open);
     EXPECT_TRUE(sheet.showsReport);
+    // It says why and what to do, and offers the other way instead of an
+    // upload that would be refused again.
+    EXPECT_EQ(sheet.detail, QStringLiteral("OneDrive ist voll. Mach dort Platz oder richte ein Backup ein."));
+    ASSERT_TRUE(sheet.action.has_value());
+    EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
+    EXPECT_EQ(sheet.action->title, QStringLiteral("Backup einrichten …"));
+    // Heute's hero tells the same story instead of counting what would go.
+    const TodayStatusLine hero = model->todayStatusLine();
+    EXPECT_TRUE(hero.detail.contains(QStringLiteral("OneDrive ist voll."))) << hero.detail.toStdString();
+    EXPECT_FALSE(hero.detail.contains(QStringLiteral("nach OneDrive"))) << hero.detail.toStdString();
+    EXPECT_NE(model->todayCardLine(card).status, TodayCardLine::Status::free);
     // Why: the run's report and Today's problem lines carry the refusal.
     const std::optional<kelvast::CloudSyncReport>& report = model->protection().lastCloudReport();
     ASSERT_TRUE(report);

@@ -301,12 +301,12 @@ TEST(TodayReadingsTest, SingleCopiesDetailSaysWhichPlaceIsFull)
     facts.pendingCloudUploads = 3;
     EXPECT_EQ(TodayReadings::singleCopiesDetail(facts),
               QStringLiteral("3 nach OneDrive. Auf „QBACKUP“ ist kein Platz mehr frei."));
-    facts.cloudNoRoom = QStringLiteral("In OneDrive ist kein Platz mehr frei.");
+    facts.cloudNoRoom = QStringLiteral("OneDrive ist voll.");
     EXPECT_EQ(TodayReadings::singleCopiesDetail(facts),
-              QStringLiteral("Auf „QBACKUP“ ist kein Platz mehr frei. In OneDrive ist kein Platz mehr frei."));
+              QStringLiteral("Auf „QBACKUP“ ist kein Platz mehr frei. OneDrive ist voll."));
     facts.backupNoRoom.reset();
     EXPECT_EQ(TodayReadings::singleCopiesDetail(facts),
-              QStringLiteral("2 kommen ins Backup (QBACKUP). In OneDrive ist kein Platz mehr frei."));
+              QStringLiteral("2 kommen ins Backup (QBACKUP). OneDrive ist voll."));
 }
 
 TEST(TodayReadingsTest, ProblemLinesInOrder)

@@ -179,6 +179,38 @@ TEST_F(BatchCopierTest, AStopFromTheFirstProgressLeavesTheCopiesAfterTheFirstGro
         EXPECT_FALSE(QFile::exists(job.destination));
 }
 
+TEST_F(BatchCopierTest, TheStartingHookSeesEachStartedCopyBeforeItOpensItsSource)
+{
+    // The hook of a test that changes the disks under a copy under way: it
+    // runs before the copy reads anything, so a source taken away there is
+    // missed by that copy, and copies never started are never seen.
+    const QList<CopyJob> jobs = fiveJobs();
+    std::mutex lock;
+    QStringList seen;
+    bool stop = false;
+    const BatchCopyReport report = BatchCopier::run(
+        jobs, BatchCopier::copiesAtOnce,
+        [&](const BatchProgress& p) {
+            if (p.doneFiles == BatchCopier::copiesAtOnce)
+                stop = true;
+        },
+        [&] { return stop; },
+        [&](const CopyJob& job) {
+            std::lock_guard guard(lock);
+            seen.append(job.source);
+            if (job == jobs[0]) {
+                EXPECT_TRUE(QFile::remove(job.source));
+            }
+        });
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{jobs[0].source, jobs[1].source}));
+    ASSERT_EQ(report.failed.size(), 1);
+    EXPECT_EQ(report.failed[0].job, jobs[0]);
+    EXPECT_EQ(report.failed[0].reason, posix::germanText(ENOENT));
+    EXPECT_EQ(report.copied, jobs.mid(1, 1));
+    EXPECT_EQ(report.notStarted, jobs.mid(BatchCopier::copiesAtOnce));
+}
+
 TEST_F(BatchCopierTest, FailuresCarryGermanReasonsAndStillCount)
 {
     const QString a = makeFile(QStringLiteral("a.jpg"), "first");

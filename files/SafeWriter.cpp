@@ -18,7 +18,9 @@ void SafeWriter::replaceFile(const QString& root, const QString& relative, const
     if (rootFd < 0)
         posix::throwError(errno);
     int folderFd = -1;
-    const int opened = posix::makeFolders(rootFd, QFile::encodeName(folder).toStdString(), &folderFd, 0755,
+    // The program's own files, though they lie in the user's folder: private
+    // to this user, as everything of its own.
+    const int opened = posix::makeFolders(rootFd, QFile::encodeName(folder).toStdString(), &folderFd, 0700,
                                           posix::FolderLinks::refuse);
     posix::close(rootFd);
     if (opened != 0) {
@@ -28,7 +30,7 @@ void SafeWriter::replaceFile(const QString& root, const QString& relative, const
         posix::throwError(opened);
     }
     const int written = posix::replaceAtomicallyAt(folderFd, QFile::encodeName(pieces->back()).constData(),
-                                                   bytes.constData(), size_t(bytes.size()));
+                                                   bytes.constData(), size_t(bytes.size()), 0600);
     posix::close(folderFd);
     if (written != 0)
         posix::throwError(written);

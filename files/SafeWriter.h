@@ -6,7 +6,9 @@
 // one above it with O_NOFOLLOW|O_DIRECTORY and created when missing, so a
 // symbolic link standing in for a folder never sends a write elsewhere; the
 // file itself is replaced atomically inside that folder's descriptor
-// (temporary file, fsync, rename, fsync of the folder).
+// (temporary file, fsync, rename, fsync of the folder). They are the
+// program's own data, so they are private as its other files: the folders
+// made on the way 0700, the file 0600 (the user's umask plays no part).
 
 #include <QByteArray>
 #include <QString>

@@ -153,8 +153,6 @@ QSet<QString> stemVariants(const QString& stem)
 
 qint64 addSizes(qint64 a, qint64 b)
 {
-    [[maybe_unused]] qint64 exact = 0;
-    Q_ASSERT_X(!__builtin_add_overflow(a, b, &exact), "OrganizeCleanup::addSizes", "byte count overflow");
     return saturatingAdd(a, b);
 }
 

@@ -36,9 +36,10 @@ QString relativePath(const QString& item, const QString& root);
 /// their clips).
 QSet<QString> stemVariants(const QString& stem);
 
-/// Adds two byte counts. Real sizes never come near the end of the 64-bit
-/// range, so an overflow is a bug: it stops a debug build and saturates
-/// (saturatingAdd) in a release build, never wraps.
+/// Adds two byte or file counts, stopping at the ends of the 64-bit range
+/// (saturatingAdd), never wrapping. Real sizes never come near them, but the
+/// counts also come from protocols and journals read from disk, which may
+/// hold any number: such a sum stops at the end in every build.
 qint64 addSizes(qint64 a, qint64 b);
 
 // The records hold only relocatable members (Qt's strings and lists,

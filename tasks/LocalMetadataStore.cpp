@@ -156,7 +156,8 @@ QString LocalMetadataStore::write(const QByteArray& data, const QString& path, c
     if (data.size() > maxFileBytes)
         throw PosixError(posix::kTooLarge);
 
-    if (const int error = posix::makeFolders(native(m_root)))
+    // The program's own records: private to this user, whatever the umask.
+    if (const int error = posix::makeFolders(native(m_root), 0700))
         posix::throwError(error);
     const auto lock = InstanceLock::wait(m_root + QLatin1Char('/') + lockFileName());
 
@@ -164,12 +165,12 @@ QString LocalMetadataStore::write(const QByteArray& data, const QString& path, c
     if (ifMatch ? !current || versionTag(*current) != *ifMatch : current.has_value())
         throw team::TeamStoreError::conflict(path);
 
-    if (const int error = posix::makeFolders(posix::parentOf(file)))
+    if (const int error = posix::makeFolders(posix::parentOf(file), 0700))
         posix::throwError(error);
     if (current) {
-        if (const int error = posix::replaceAtomically(file, data.constData(), size_t(data.size())))
+        if (const int error = posix::replaceAtomically(file, data.constData(), size_t(data.size()), 0600))
             posix::throwError(error);
-    } else if (const int error = posix::createNew(file, data.constData(), size_t(data.size()))) {
+    } else if (const int error = posix::createNew(file, data.constData(), size_t(data.size()), 0600)) {
         // A file that appeared meanwhile, written past the lock, stays.
         if (error == EEXIST)
             throw team::TeamStoreError::conflict(path);

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/KelvastError.h"
 #include "files/MetadataCache.h"
+#include "files/RecordedFiles.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -293,26 +294,15 @@ std::optional<Trip> LibraryStore::trip(const QString& tripFolder) const
 
 namespace detail_librarystore {
 
-/// Whether the folder holds the files a listing of it recorded, each with
-/// its recorded size and modification time: up to 16 of them, spread over
-/// the list (a bounded look, as it runs on the GUI thread). False for an
-/// empty list, which proves nothing.
-bool holdsRecordedFiles(const QString& folder, const QList<LibraryFile>& files)
+/// The files a listing of the folder recorded, as the look at them takes them.
+QList<kelvast::RecordedFiles::File> recordedFiles(const QList<LibraryFile>& files)
 {
-    if (files.isEmpty())
-        return false;
-    constexpr qsizetype kLooks = 16;
-    const qsizetype step = std::max<qsizetype>(1, files.size() / kLooks);
-    for (qsizetype i = 0; i < files.size(); i += step) {
-        const LibraryFile& file = files.at(i);
-        const QFileInfo info(folder + QLatin1Char('/') + file.path.string());
-        if (info.isSymLink() || !info.isFile() || info.size() != file.size)
-            return false;
-        if (file.modified
-            && file.modified->toSecsSinceEpoch() != info.lastModified().toSecsSinceEpoch())
-            return false;
-    }
-    return true;
+    QList<kelvast::RecordedFiles::File> recorded;
+    recorded.reserve(files.size());
+    for (const LibraryFile& file : files)
+        recorded.append({file.path.string(), file.size,
+                         file.modified ? std::optional<qint64>(file.modified->toSecsSinceEpoch()) : std::nullopt});
+    return recorded;
 }
 
 } // namespace detail_librarystore
@@ -334,7 +324,7 @@ bool LibraryStore::checkReach(const QString& folder)
         // offline.
         const std::optional<QString> upgraded =
             m_environment.upgradeOf ? m_environment.upgradeOf(folder, *volume) : std::nullopt;
-        if (!upgraded || !detail_librarystore::holdsRecordedFiles(folder, m_files))
+        if (!upgraded || !kelvast::RecordedFiles::heldIn(folder, detail_librarystore::recordedFiles(m_files)))
             return false;
         defaults.setString(volumeKey(), *upgraded);
         return m_environment.liesOn(folder, *upgraded);

@@ -6,6 +6,7 @@
 #include "core/KelvastError.h"
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
+#include "files/Posix.h"
 #include "library/OrganizeCloudOnly.h"
 #include "library/OrganizeRelocation.h"
 #include "platform/UserAccount.h"
@@ -85,35 +86,30 @@ const QString& journalStamp()
     return format;
 }
 
-/// The date a journal's name gives; absent for any other name.
-std::optional<QDateTime> journalDate(const QString& name)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}-[0-9]{2}-[0-9]{2}\\.[0-9]{3})Z\\.jsonl$"));
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH-mm-ss.zzz"));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
-}
+/// What a journal's name tells: the date it carries and whether it is an
+/// undo's.
+struct JournalName {
+    QDateTime date;
+    bool undo = false;
+};
 
-/// The date an undo's journal name gives ("2026-03-14T09-26-53Z.rueckgabe.jsonl");
-/// absent for any other name.
-std::optional<QDateTime> undoJournalDate(const QString& name)
+/// Reads a journal's name: a run's "2026-03-14T09-26-53.120Z.jsonl" (UTC to
+/// the millisecond) or an undo's "2026-03-14T09-26-53Z.rueckgabe.jsonl" (by
+/// its protocol's date, whole seconds); absent for any other name.
+std::optional<JournalName> journalName(const QString& name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}-[0-9]{2}-[0-9]{2})Z\\.rueckgabe\\.jsonl$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^([0-9]{4}-[0-9]{2}-[0-9]{2})T([0-9]{2}-[0-9]{2}-[0-9]{2})(?:(\\.[0-9]{3})Z|Z(\\.rueckgabe))\\.jsonl$"));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
+    const bool undo = match.capturedLength(4) > 0;
     const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HH-mm-ss"));
+    const QTime time = undo ? QTime::fromString(match.captured(2), QStringLiteral("HH-mm-ss"))
+                            : QTime::fromString(match.captured(2) + match.captured(3), QStringLiteral("HH-mm-ss.zzz"));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return JournalName{QDateTime(date, time, Qt::UTC), undo};
 }
 
 /// The journal of the undo of the cleanup that started at `date`.
@@ -186,7 +182,8 @@ bool OrganizeCleanupLog::save(const Outcome& outcome)
 {
     if (outcome.done.isEmpty())
         return false;
-    QDir().mkpath(folder());
+    // A folder of the program's own: private (a failure shows in the save).
+    (void)kelvast::posix::makeFolders(QFile::encodeName(folder()).toStdString(), 0700);
     const QString plain = fileName(outcome.date);
     const QString stem = plain.chopped(5);
     for (int number = 1; number < 10000; ++number) {
@@ -220,8 +217,7 @@ void OrganizeCleanupLog::makeJournalFolder()
     const QString folder = journalFolder();
     if (QFileInfo(folder).isDir())
         return;
-    QDir().mkpath(QFileInfo(folder).path());
-    QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    (void)kelvast::posix::makeFolders(QFile::encodeName(folder).toStdString(), 0700);
 }
 
 bool OrganizeCleanupLog::closeJournal(const QString& journal, const Outcome& outcome, bool saved)
@@ -247,18 +243,20 @@ QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)
             QList<LeftJournal> undos;
             for (const QString& name : names) {
                 const QString file = folder + QLatin1Char('/') + name;
+                const std::optional<JournalName> journal = journalName(name);
+                if (!journal)
+                    continue;
                 // A run or an undo of this process that began at or after
                 // the cutoff is still going.
-                if (const std::optional<QDateTime> date = journalDate(name); date && *date < cutoff) {
-                    left.append(LeftJournal{file, *date, undoableRecords(file), false});
+                if (!journal->undo) {
+                    if (journal->date < cutoff)
+                        left.append(LeftJournal{file, journal->date, undoableRecords(file), false});
                 } else if (QFileInfo(file).lastModified().toUTC() < cutoff) {
-                    if (const std::optional<QDateTime> undone = undoJournalDate(name)) {
-                        QList<kelvast::OrganizeCleanup::Done> back = kelvast::OrganizeCleanup::DoneJournal::records(file);
-                        back.removeIf([](const kelvast::OrganizeCleanup::Done& done) {
-                            return !kelvast::OrganizeCleanup::isTakenBack(done);
-                        });
-                        undos.append(LeftJournal{file, *undone, back, true});
-                    }
+                    QList<kelvast::OrganizeCleanup::Done> back = kelvast::OrganizeCleanup::DoneJournal::records(file);
+                    back.removeIf([](const kelvast::OrganizeCleanup::Done& done) {
+                        return !kelvast::OrganizeCleanup::isTakenBack(done);
+                    });
+                    undos.append(LeftJournal{file, journal->date, back, true});
                 }
             }
             std::sort(left.begin(), left.end(),

@@ -9,7 +9,9 @@
 #include "core/KelvastError.h"
 #include "core/Saturating.h"
 #include "files/FingerprintCache.h"
+#include "files/RecordedFiles.h"
 #include "files/LibraryScanner.h"
+#include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/SleepGuard.h"
@@ -322,6 +324,9 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
 {
     volumeIdentityOf = [](const QString& path) { return kelvast::platform::volumeIdentity(path); };
     sameDisk = [](const QString& a, const QString& b) { return kelvast::platform::onSameDisk(a, b); };
+    upgradedVolumeOf = [](const QString& folder, const QString& stored) {
+        return kelvast::VolumeCheck::upgradableIdentity(folder, stored);
+    };
     cloudUploadAdmission = [] { return UploadAdmission{}; };
     extraInventories = [] { return QList<kelvast::Listing>{}; };
     uploadSignals = [] { return UploadSignals{}; };
@@ -448,8 +453,16 @@ bool Protection::isBackupAvailable()
     if (!FolderAccess::canRead(folder))
         return false;
     const std::optional<QString> current = volumeUUID(folder);
-    if (const auto stored = detail_protection::defaults().string(backupVolumeKey))
-        return !current || *current == *stored;
+    if (const auto stored = detail_protection::defaults().string(backupVolumeKey)) {
+        if (!current || *current == *stored)
+            return true;
+        // An identity stored in an older form fits any disk of the type at
+        // that device name: it is taken over once, when the folder holds the
+        // files its fingerprint cache recorded, as recorded; until then the
+        // backup counts as away.
+        const std::optional<QString> upgraded = takeOverOlderBackupVolume(folder, *stored);
+        return upgraded && *current == *upgraded;
+    }
     // Nothing stored yet (a folder taken over from earlier settings): an empty
     // folder may be the mount point an unplugged disk left on the system
     // disk, never the backup disk. On a disk of its own it is the backup,
@@ -463,6 +476,31 @@ bool Protection::isBackupAvailable()
     if (m_backupLeftOut)
         QMetaObject::invokeMethod(this, &Protection::compareIfBackupReturned, Qt::QueuedConnection);
     return true;
+}
+
+std::optional<QString> Protection::takeOverOlderBackupVolume(const QString& folder, const QString& stored)
+{
+    const std::optional<QString> upgraded = upgradedVolumeOf ? upgradedVolumeOf(folder, stored) : std::nullopt;
+    if (!upgraded)
+        return std::nullopt;
+    // The cache was taken on the disk the identity names; its entries are
+    // what the folder held there.
+    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
+    const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
+    if (cache.volume != stored || !kelvast::RecordedFiles::heldIn(folder, kelvast::RecordedFiles::ofCache(cache)))
+        return std::nullopt;
+    detail_protection::defaults().setString(backupVolumeKey, *upgraded);
+    // The entries stay bound to the same disk under its identity now, so
+    // its files are not read again for them.
+    try {
+        kelvast::FingerprintStore::update(cacheFile, [&](kelvast::FingerprintCache& kept) {
+            if (kept.volume == stored)
+                kept.volume = *upgraded;
+        });
+    } catch (const std::exception&) {
+        // The next pass reads the files again and binds the cache anew.
+    }
+    return upgraded;
 }
 
 bool Protection::backupOnOtherVolume() const

@@ -276,6 +276,8 @@ public:
     /// The backup folder can be used and lies on the backup disk. The first
     /// identity seen is stored, but only for a folder that holds something: an
     /// unplugged disk leaves an empty mount-point folder on the system disk.
+    /// An identity stored in the older form is taken over once, where the
+    /// folder holds the files its fingerprint cache recorded on that disk.
     virtual bool isBackupAvailable();
     /// A folder exists at the backup path, but on another volume than the backup disk.
     bool backupOnOtherVolume() const;
@@ -332,6 +334,10 @@ public:
     /// disk; the system's tables unless a test replaces them.
     std::function<std::optional<QString>(const QString&)> volumeIdentityOf;
     std::function<bool(const QString&, const QString&)> sameDisk;
+    /// For a stored identity in the older form that the folder's volume still
+    /// has in that form: that volume's identity now (`upgradableIdentity`);
+    /// the system's tables unless a test replaces them.
+    std::function<std::optional<QString>(const QString& folder, const QString& stored)> upgradedVolumeOf;
 
     // ---- hooks the application model sets ----------------------------------
 
@@ -615,6 +621,12 @@ protected:
     kelvast::OneDriveService* m_oneDrive;
 
 private:
+    /// Takes over the identity of the backup folder's volume in place of a
+    /// `stored` one in the older form, when the folder holds the files its
+    /// fingerprint cache recorded, as recorded (and the cache was taken under
+    /// `stored`); the cache keeps its entries under the new identity. The
+    /// identity taken over, else nothing (nothing changes).
+    std::optional<QString> takeOverOlderBackupVolume(const QString& folder, const QString& stored);
     template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The invariant of the library snapshot's fuzz target (scripts/fuzz.sh).
-// The input is the content of a library's snapshot file.
+// The invariant of the library snapshot's fuzz target, shared by the
+// libFuzzer target (scripts/fuzz.sh) and the replay of its corpus in
+// quorvel_tests. The input is the content of a library's snapshot file.
 //
 // The snapshot is read as the parser goes, without a document of the whole
 // file; what it reads must be what decoding the whole document gives: the

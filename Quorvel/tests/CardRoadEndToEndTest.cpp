@@ -4,10 +4,12 @@
 // The secure action of the card's today line carries the card from the
 // import through the checks and the backup copy to "frei".
 
+#include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
 #include "glance/CardName.h"
@@ -21,17 +23,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include "testsupport/TestPaths.h"
 
@@ -721,6 +727,150 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     EXPECT_FALSE(hero.detail.contains(QStringLiteral("kommen ins"))) << hero.detail.toStdString();
     EXPECT_TRUE(hero.detail.contains(reason)) << hero.detail.toStdString();
     EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+}
+
+namespace detail_cardroadendtoend {
+
+/// Every folder and file below `folder` (not `folder` itself; links not
+/// followed) with its permission bits, as "0700 d <label>/<path>" lines
+/// ("f" for a file) sorted by path.
+QStringList roadModesBelow(const QString& folder, const QString& label)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+            continue;
+        found << QStringLiteral("%1 %2 %3/%4")
+                     .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                     .arg(S_ISDIR(info.st_mode) ? QLatin1Char('d') : QLatin1Char('f'))
+                     .arg(label, QDir(folder).relativeFilePath(path));
+    }
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.mid(7) < b.mid(7); });
+    return found;
+}
+
+/// The lines of `modes` whose bits are not `folders` for a folder and
+/// `files` for a file ("0700", "0600").
+QStringList roadModesOtherThan(const QStringList& modes, const char* folders, const char* files)
+{
+    QStringList other;
+    for (const QString& line : modes)
+        if (!line.startsWith(QLatin1String(line.at(5) == QLatin1Char('d') ? folders : files)))
+            other << line;
+    return other;
+}
+
+/// The lines of `modes` whose path gives its group or others any right.
+QStringList roadModesOpenToOthers(const QStringList& modes)
+{
+    QStringList open;
+    for (const QString& line : modes)
+        if ((line.left(4).toUInt(nullptr, 8) & 077) != 0)
+            open << line;
+    return open;
+}
+
+const char* const modesVariable = "CARDROAD_MODES_RUN";
+
+} // namespace detail_cardroadendtoend
+
+// The second process of the test below: in its own fresh home, the
+// program's start (the boot object builds the model) and a card carried to
+// "frei", under the common umask 022. Runs only when started by that test.
+TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
+{
+    if (!qEnvironmentVariableIsSet(modesVariable))
+        GTEST_SKIP() << "runs as the second process of AFreshStartAndACardRunKeepTheirOwnFilesPrivate";
+    ::umask(022);
+    const QStringList bases{QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+                            QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_RUNTIME_DIR"),
+                            QStringLiteral("HOME")};
+    for (const QString& base : bases)
+        ASSERT_EQ(roadModesBelow(appTestHome() + QLatin1Char('/') + base, base), QStringList()) << "a fresh home";
+    writeCard(cardRoot);
+    defaults().setString(LibraryStore::folderKey(), libraryFolder);
+    defaults().setString(LibraryStore::volumeKey(), kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
+    defaults().setString(Protection::backupFolderKey, backupFolder);
+    defaults().setString(Protection::backupVolumeKey, kelvast::platform::volumeIdentity(backupFolder).value_or(""));
+    services = std::make_unique<RoadServices>();
+    services->volumes = {cardVolume()};
+    auto boot = std::make_unique<AppBoot>([this] { return std::make_unique<AppModel>(services.get()); });
+    AppModel* app = boot->model();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(waitFor([&] { return boot->tidied().isFinished(); }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            CardSession* card = cardroadtest::firstSession(*app);
+            return card && card->isChecked() && cardroadtest::roadIdle(*app);
+        },
+        20000));
+    CardSession* card = cardroadtest::firstSession(*app);
+    app->performCardLine(card);
+    ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }, 30000));
+    ASSERT_TRUE(cardroadtest::released(*app));
+    // Whatever the model writes a moment after a change is written now.
+    defaults().sync();
+    ASSERT_TRUE(waitFor([&] { return cardroadtest::roadIdle(*app); }, 20000));
+    QThreadPool::globalInstance()->waitForDone();
+    boot.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    // The thumbnails go to disk on the cache's own threads.
+    ThumbnailCache::shared().waitForIdle();
+
+    // Every path below the home's folders and the library's own folder,
+    // listed; the recordings in the library and on the backup apart.
+    QStringList home;
+    QStringList own;
+    for (const QString& base : bases)
+        for (const QString& line : roadModesBelow(appTestHome() + QLatin1Char('/') + base, base)) {
+            home << line;
+            if (line.mid(7).section(QLatin1Char('/'), 1, 1) == QLatin1String("Brevlin"))
+                own << line;
+        }
+    const QString kelvastFolder = libraryFolder + QStringLiteral("/.kelvast");
+    QStringList kelvast = roadModesBelow(kelvastFolder, QStringLiteral("Bibliothek/.kelvast"));
+    struct stat top {};
+    ASSERT_EQ(::lstat(QFile::encodeName(kelvastFolder).constData(), &top), 0) << "the library's own folder";
+    kelvast.prepend(QStringLiteral("%1 d Bibliothek/.kelvast").arg(top.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    QStringList recordings;
+    for (const QString& line : roadModesBelow(libraryFolder, QStringLiteral("Bibliothek")))
+        if (!line.mid(7).startsWith(QLatin1String("Bibliothek/.kelvast")))
+            recordings << line;
+    const QStringList backup = roadModesBelow(backupFolder, QStringLiteral("Sicherung"));
+    const QString listing = (home + kelvast + recordings + backup).join(QLatin1Char('\n'));
+    std::printf("%s\n", qPrintable(listing));
+
+    EXPECT_EQ(roadModesOpenToOthers(home + kelvast), QStringList()) << listing.toStdString();
+    ASSERT_TRUE(std::any_of(own.cbegin(), own.cend(), [](const QString& line) { return line.startsWith("0600 f "); }))
+        << listing.toStdString();
+    EXPECT_EQ(roadModesOtherThan(own + kelvast, "0700", "0600"), QStringList()) << listing.toStdString();
+    ASSERT_EQ(roadFilesBelow(libraryFolder).size() - roadFilesBelow(kelvastFolder).size(), 4)
+        << listing.toStdString();
+    EXPECT_EQ(roadModesOtherThan(recordings, "0755", "0644"), QStringList()) << listing.toStdString();
+    EXPECT_FALSE(backup.isEmpty());
+    EXPECT_EQ(roadModesOtherThan(backup, "0755", "0644"), QStringList()) << listing.toStdString();
+}
+
+// A fresh home after a start and a card run: every folder the program made
+// for itself (below the home and in the library) is 0700 and every file
+// 0600, while the recordings in the library and on the backup keep the
+// user's umask. The run is a second process, so its home is new.
+TEST_F(CardRoadEndToEndTest, AFreshStartAndACardRunKeepTheirOwnFilesPrivate)
+{
+    QProcess second;
+    ASSERT_NO_FATAL_FAILURE(startSecondProcess(
+        second, QStringLiteral("CardRoadEndToEndTest.SecondProcessStartsAndFreesACardInAFreshHome"),
+        {{QString::fromLatin1(modesVariable), QStringLiteral("1")}}));
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForFinished(180000));
+    const QByteArray output = second.readAll();
+    ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace quorvel::testing

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::testing {
@@ -113,6 +114,27 @@ TEST_F(OrganizeCleanupLogTest, AProtocolIsNamedByItsDateInUtcAndWrittenOnlyWithA
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("\"date\": \"2026-03-14T09:26:53Z\"")) << bytes.toStdString();
     EXPECT_EQ(log.latest(), (OrganizeCleanupLog::Stored{file.fileName(), one}));
+}
+
+// The folders of the protocols and of the journals are the program's own:
+// made private whatever the umask, as the protocols in them.
+TEST_F(OrganizeCleanupLogTest, TheProtocolAndJournalFoldersArePrivateWhateverTheUmask)
+{
+    QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();
+    const mode_t before = ::umask(022);
+    const bool saved = log.save(
+        cleanupLogOutcome(cleanupLogDate(14, 9, 26, 53), {cleanupLogMove(place.path(), "Alp/a.jpg", "Alpen/a.jpg")}));
+    OrganizeCleanupLog::makeJournalFolder();
+    ::umask(before);
+    ASSERT_TRUE(saved);
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(OrganizeCleanupLog::folder()), 0700);
+    EXPECT_EQ(modeOf(OrganizeCleanupLog::folder() + QStringLiteral("/2026-03-14T09-26-53Z.json")), 0600);
+    EXPECT_EQ(modeOf(OrganizeCleanupLog::journalFolder()), 0700);
+    QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();
 }
 
 TEST_F(OrganizeCleanupLogTest, TheSearchTakesTheNewestProtocolWithADoneStep)

@@ -5,6 +5,7 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/Json.h"
+#include "files/FingerprintCache.h"
 #include "files/LibraryScanner.h"
 #include "platform/Defaults.h"
 #include "platform/VolumeIdentity.h"
@@ -1411,6 +1412,76 @@ TEST_F(ComparePassTest, ATakenOverBackupFolderAcceptedAtItsFirstCheckIsComparedB
     ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }, 20000));
     EXPECT_FALSE(protection->backupLeftOut());
     EXPECT_EQ(protection->backupInventory(), Listing{});
+}
+
+// A backup folder whose identity was stored in the older form (type and
+// device name alone, which the next disk at that name has too) is taken
+// over once, over the folder that holds the files its fingerprint cache
+// recorded on that disk, and the cache keeps its entries. Another disk at
+// the same place, with other files, stays away and the stored identity as
+// it was.
+TEST_F(ComparePassTest, AnOlderFormBackupIdentityIsTakenOverOnlyOverTheRecordedFiles)
+{
+    const QString older = QStringLiteral("fs:fuse.sshfs|nas:/sicherung");
+    const QString now = QStringLiteral("fs:fuse.sshfs|nas:/sicherung|mount:u42");
+    auto protection = make();
+    defaults().setString(Protection::backupVolumeKey, older);
+    protection->volumeIdentityOf = [now](const QString&) { return std::optional<QString>(now); };
+    protection->upgradedVolumeOf = [older, now](const QString&, const QString& stored) {
+        return stored == older ? std::optional<QString>(now) : std::nullopt;
+    };
+    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), backupFolder);
+    QFile::remove(cacheFile);
+
+    // Without a record of the folder nothing shows it is the same disk.
+    EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), older);
+
+    // The record of that disk: its files as the last pass found them.
+    kelvast::FingerprintCache recorded;
+    recorded.volume = older;
+    for (const char* name : {"alt/a-kopie.jpg", "fremd.jpg"}) {
+        const QFileInfo file(backupFolder + QLatin1Char('/') + QLatin1String(name));
+        recorded.entries.insert(QLatin1String(name), {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0,
+                                                      QStringLiteral("0123456789abcdef")});
+    }
+    const auto record = [&cacheFile](const kelvast::FingerprintCache& cache) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cacheFile).path()));
+        cache.save(cacheFile);
+    };
+
+    // Another disk at the same place holds other files: still away.
+    const QString file = backupFolder + QStringLiteral("/fremd.jpg");
+    const QString aside = tempPath(QStringLiteral("fremd.jpg"));
+    ASSERT_TRUE(QFile::rename(file, aside));
+    write(file, "eine andere Datei");
+    record(recorded);
+    EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), older);
+    EXPECT_TRUE(protection->backupOnOtherVolume());
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(aside, file));
+
+    // A record made on another volume proves nothing for this one.
+    kelvast::FingerprintCache elsewhere = recorded;
+    elsewhere.volume = QStringLiteral("uuid:andere");
+    record(elsewhere);
+    EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), older);
+
+    // The disk that holds the recorded files: taken over, the cache with it.
+    record(recorded);
+    EXPECT_TRUE(protection->isBackupAvailable());
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), now);
+    EXPECT_FALSE(protection->backupOnOtherVolume());
+    const kelvast::FingerprintCache kept = kelvast::FingerprintStore::load(cacheFile);
+    EXPECT_EQ(kept.volume, now);
+    EXPECT_EQ(kept.entries, recorded.entries);
+
+    // From now on the identity taken over is the one checked.
+    protection->upgradedVolumeOf = nullptr;
+    EXPECT_TRUE(protection->isBackupAvailable());
+    QFile::remove(cacheFile);
 }
 
 TEST_F(ComparePassTest, ACancelledBackupSideStillRecountsTheNewLibraryInventory)

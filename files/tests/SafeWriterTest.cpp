@@ -82,6 +82,34 @@ TEST_F(SafeWriterFiles, CreatesTheFoldersAndReplacesTheFileAtomically)
     EXPECT_EQ(writerNamesIn(root + QStringLiteral("/.kelvast")), QStringList{QStringLiteral("sheet.json")});
 }
 
+// The program's own files in the user's folder are private whatever the
+// umask: the folders it makes on the way and the file, also one that an
+// earlier version left open to others.
+TEST_F(SafeWriterFiles, WritesPrivateFoldersAndFilesWhateverTheUmask)
+{
+    using namespace detail_safe_writer_test;
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const int rootMode = modeOf(root);
+    const mode_t before = ::umask(022);
+    SafeWriter::replaceFile(root, QStringLiteral(".kelvast/inbox/sheet.json"), "first");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/.kelvast/older")));
+    putWriterFile(root + QStringLiteral("/.kelvast/older/sheet.json"), "open");
+    ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/.kelvast/older/sheet.json")).constData(), 0644), 0);
+    SafeWriter::replaceFile(root, QStringLiteral(".kelvast/older/sheet.json"), "private");
+    ::umask(before);
+
+    EXPECT_EQ(modeOf(root + QStringLiteral("/.kelvast")), 0700);
+    EXPECT_EQ(modeOf(root + QStringLiteral("/.kelvast/inbox")), 0700);
+    EXPECT_EQ(modeOf(root + QStringLiteral("/.kelvast/inbox/sheet.json")), 0600);
+    EXPECT_EQ(modeOf(root + QStringLiteral("/.kelvast/older/sheet.json")), 0600);
+    EXPECT_EQ(writtenBytes(root + QStringLiteral("/.kelvast/older/sheet.json")), QByteArray("private"));
+    // The root itself is the user's and keeps its bits.
+    EXPECT_EQ(modeOf(root), rootMode);
+}
+
 TEST_F(SafeWriterFiles, NeverWritesThroughALinkOrOutsideTheRoot)
 {
     using namespace detail_safe_writer_test;

@@ -205,13 +205,17 @@ TEST(OrganizeCleanupTest, ByteSumsNeverWrap)
 {
     constexpr qint64 max = std::numeric_limits<qint64>::max();
     EXPECT_EQ(OrganizeCleanup::addSizes(40, 2), 42);
-    EXPECT_EQ(OrganizeCleanup::addSizes(max - 1, 1), max);
-#ifdef QT_NO_DEBUG
-    EXPECT_EQ(OrganizeCleanup::addSizes(max, 1), max);
-#else
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(OrganizeCleanup::addSizes(max, 1), "byte count overflow");
-#endif
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    // Counts read from a protocol or a journal may be anything: a sum past
+    // either end stops there, in a debug build too.
+    const struct {
+        qint64 a, b, sum;
+    } cases[] = {
+        {max - 1, 1, max}, {max, 1, max}, {max, max, max}, {max / 2 + 1, max / 2 + 1, max},
+        {min + 1, -1, min}, {min, -1, min}, {min, min, min}, {max, min, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrganizeCleanup::addSizes(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
 TEST(OrganizeCleanupTest, TrashableJunk)

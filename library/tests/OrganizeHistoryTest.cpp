@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kelvast {
 
 namespace detail_history_test {
@@ -168,6 +170,35 @@ TEST(OrganizeHistoryTest, RunsCountWhatTheCleanupDid)
     EXPECT_EQ(history.lastCheck()->score, 20);
     EXPECT_EQ(OrganizeHistory{}.lastRun(), std::nullopt);
     EXPECT_EQ(OrganizeHistory{}.lastCheck(), std::nullopt);
+}
+
+// A run read back from a protocol or a journal on disk may carry any
+// counts: the sums stop at the end of the range instead of wrapping or
+// stopping the program.
+TEST(OrganizeHistoryTest, RunCountsNearTheEndOfTheRangeStopThere)
+{
+    using namespace detail_history_test;
+    using Kind = OrganizeCleanup::Action::Kind;
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    OrganizeCleanup::Outcome outcome;
+    for (const char* path : {"a", "b", "c"}) {
+        OrganizeCleanup::Done d;
+        d.action = action(Kind::trash, path, max - 1);
+        d.files = max - 2;
+        outcome.done.append(d);
+    }
+    OrganizeHistory history;
+    history.record(outcome, 50, start);
+    const OrganizeHistory::Entry run = *history.lastRun();
+    EXPECT_EQ(run.trashed, 3);
+    EXPECT_EQ(run.trashedBytes, max);
+    EXPECT_EQ(run.copied, max);
+    EXPECT_EQ(outcome.bytes(), max);
+
+    OrganizeCleanup::Plan plan;
+    plan.library = {action(Kind::trash, "x", max), action(Kind::trash, "y", 1)};
+    history.record(strategy(40, 1), plan, std::nullopt, start.addSecs(60), false);
+    EXPECT_EQ(history.lastCheck()->openBytes, max);
 }
 
 TEST(OrganizeHistoryTest, JsonFormOfTheHistoryFile)

@@ -158,6 +158,26 @@ TEST_F(LocalMetadataStoreTest, WritesOnlyUnderTheExpectedTag)
     EXPECT_EQ(lock.st_mode & 0777, 0600u);
 }
 
+// The records are the program's own: the folders made for them are 0700
+// and the files 0600 whatever the umask, a replaced one too.
+TEST_F(LocalMetadataStoreTest, WritesPrivateFoldersAndRecordsWhateverTheUmask)
+{
+    const mode_t before = ::umask(022);
+    const QString first = m_store.write("{\"a\":1}", QStringLiteral("x/r.json"), std::nullopt);
+    m_store.write("{\"a\":2}", QStringLiteral("x/r.json"), first);
+    m_store.write("{}", QStringLiteral("y/z/s.json"), std::nullopt);
+    ::umask(before);
+    const auto modeOf = [this](const char* path) {
+        struct stat info {};
+        return ::lstat(at(QLatin1String(path)).toLocal8Bit().constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                                       : -1;
+    };
+    for (const char* folder : {"store", "store/x", "store/y", "store/y/z"})
+        EXPECT_EQ(modeOf(folder), 0700) << folder;
+    for (const char* file : {"store/x/r.json", "store/y/z/s.json", "store/.brevlin-store.lock"})
+        EXPECT_EQ(modeOf(file), 0600) << file;
+}
+
 // Two equal-length lines swapped 160 bytes apart keep the QuickXorHash of
 // the file; the tag must see the change, or a writer holding the old tag
 // would overwrite the newer content unnoticed.

@@ -11,6 +11,7 @@
 #include "core/RelativePath.h"
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -32,8 +33,14 @@ struct MetadataCache {
 
     bool operator==(const MetadataCache&) const = default;
 
-    /// An empty cache when the file is missing, unreadable or not a cache document.
+    /// An empty cache when the file is missing, unreadable or not a cache
+    /// document. Read as the parser goes, without a document of the whole file.
     static MetadataCache load(const QString& path);
+    /// The cache in a document's text, as `fromJson` of the parsed text
+    /// gives it; absent where that fails or the text is no JSON.
+    static std::optional<MetadataCache> decode(const QByteArray& bytes);
+    /// The compact text of `toJson()`, written entry by entry.
+    QByteArray encode() const;
     /// Creates the folder when needed and replaces the file atomically.
     /// Throws PosixError.
     void save(const QString& path) const;

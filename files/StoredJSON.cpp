@@ -176,11 +176,14 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const QString& path)
     return tryAcquire(path).lock;
 }
 
-InstanceLock::Attempt InstanceLock::tryAcquire(const QString& path)
+InstanceLock::Attempt InstanceLock::tryAcquire(const QString& path, bool flushLater)
 {
     Attempt attempt;
     const std::string native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath())).toStdString();
-    posix::makeFolders(posix::parentOf(native), 0700); // a failure shows in the open below
+    // A failure shows in the open below.
+    posix::makeFoldersUnflushed(posix::parentOf(native), 0700, attempt.unflushedFolders);
+    if (!flushLater)
+        flushFolders(std::exchange(attempt.unflushedFolders, {}));
     const int fd = posix::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         attempt.error = errno;
@@ -193,6 +196,12 @@ InstanceLock::Attempt InstanceLock::tryAcquire(const QString& path)
     }
     attempt.lock = std::unique_ptr<InstanceLock>(new InstanceLock(fd));
     return attempt;
+}
+
+void InstanceLock::flushFolders(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders)
+        posix::fsyncParentFolder(folder.c_str());
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::wait(const QString& path)

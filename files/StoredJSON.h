@@ -22,6 +22,8 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -160,9 +162,17 @@ public:
     struct Attempt {
         std::unique_ptr<InstanceLock> lock;
         int error = 0;
+        /// With `flushLater`: the folders made for the file, not yet
+        /// flushed into the folders above them (`flushFolders`).
+        std::vector<std::string> unflushedFolders;
         bool heldElsewhere() const { return !lock && error == EWOULDBLOCK; }
     };
-    static Attempt tryAcquire(const QString& path);
+    /// With `flushLater` the folders made for the file are left for the
+    /// caller to flush: the lock itself needs no flush, and a start that
+    /// takes it must not wait for the disk.
+    static Attempt tryAcquire(const QString& path, bool flushLater = false);
+    /// Flushes the folders an attempt made into the folders above them.
+    static void flushFolders(const std::vector<std::string>& folders);
 
     /// Takes the lock, waiting as long as another holder has it (no time
     /// limit; only off the GUI thread). The folder of the file must exist.

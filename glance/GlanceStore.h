@@ -16,7 +16,11 @@
 
 #include <QString>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace kelvast {
 
@@ -62,6 +66,50 @@ struct GlanceStore {
     /// be made (for the library copy: also when the library root is missing)
     /// or the file cannot be written; the previous file then stays as it was.
     void write(const GlanceSnapshot& snapshot) const;
+};
+
+/// Writes one store's snapshots on a thread of its own, so that whoever
+/// hands a snapshot over never waits for the disk (the replace flushes the
+/// file and its folder). Snapshots handed over while a write runs are
+/// coalesced: the latest wins, the ones before it are never written. Each
+/// write is the store's own `write` (atomic, durable, 0600 file, 0700
+/// folder). The writer's end writes what is still pending first, so a quit
+/// does not lose the last snapshot.
+class GlanceStoreWriter {
+public:
+    /// Called on the writing thread after each write with the write's
+    /// number and whether the file now holds it.
+    using Finished = std::function<void(quint64 number, bool written)>;
+    /// Called on the writing thread right before each write.
+    using Starting = std::function<void(const GlanceSnapshot& snapshot)>;
+
+    explicit GlanceStoreWriter(GlanceStore store, Finished finished = {}, Starting starting = {});
+    ~GlanceStoreWriter();
+    GlanceStoreWriter(const GlanceStoreWriter&) = delete;
+    GlanceStoreWriter& operator=(const GlanceStoreWriter&) = delete;
+
+    const GlanceStore& store() const { return m_store; }
+    /// Hands a snapshot over and returns its number (counting from 1). A
+    /// snapshot still waiting is replaced; its number is never reported.
+    quint64 post(GlanceSnapshot snapshot);
+    /// Waits until every snapshot handed over so far is written or replaced.
+    void flush();
+
+private:
+    void run();
+
+    const GlanceStore m_store;
+    const Finished m_finished;
+    const Starting m_starting;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<GlanceSnapshot> m_pending;
+    quint64 m_posted = 0;
+    quint64 m_pendingNumber = 0;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 } // namespace kelvast

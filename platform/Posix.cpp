@@ -780,6 +780,17 @@ int fsyncParentFolder(const char* path)
 
 int makeFolders(const std::string& path, mode_t mode)
 {
+    std::vector<std::string> made;
+    const int error = makeFoldersUnflushed(path, mode, made);
+    // What was made is flushed even when a deeper folder failed.
+    for (const std::string& folder : made)
+        if (fsyncParentFolder(folder.c_str()) != 0)
+            return error != 0 ? error : errno;
+    return error;
+}
+
+int makeFoldersUnflushed(const std::string& path, mode_t mode, std::vector<std::string>& made)
+{
     if (path.empty())
         return ENOENT;
     if (isDirectory(path.c_str()))
@@ -810,8 +821,7 @@ int makeFolders(const std::string& path, mode_t mode)
                 return errno;
             continue; // created meanwhile by someone else
         }
-        if (fsyncParentFolder(it->c_str()) != 0)
-            return errno;
+        made.push_back(*it);
     }
     return 0;
 }

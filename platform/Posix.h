@@ -28,6 +28,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,6 +179,10 @@ int fsyncFolderAt(int dirfd);
 /// Only for the program's own folders: copies into a chosen folder use the
 /// form below, which never leaves the chosen folder's file system.
 int makeFolders(const std::string& path, mode_t mode = 0755);
+/// `makeFolders` without the flushes: each folder made is added to `made`
+/// (outermost first), whose folders above the caller flushes later
+/// (`fsyncParentFolder`), off a thread that must not wait for the disk.
+int makeFoldersUnflushed(const std::string& path, mode_t mode, std::vector<std::string>& made);
 
 /// Creates the one folder `path` inside its folder, which must exist already:
 /// nothing above it is ever created. An existing folder is fine. After a

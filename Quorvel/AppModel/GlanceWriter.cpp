@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -41,7 +43,7 @@ const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral
 } // namespace detail_glancewriter
 
 GlanceWriter::GlanceWriter(AppModel* model, std::function<bool()> mayWrite)
-    : GlanceWriter(model, Setup{std::move(mayWrite), {}, std::nullopt})
+    : GlanceWriter(model, Setup{std::move(mayWrite), {}, std::nullopt, {}})
 {
 }
 
@@ -52,8 +54,30 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
         m_mayWrite = [] { return SupportFile::instanceLockState() == LockState::held; };
     m_store = setup.store ? *setup.store : kelvast::GlanceStore::shared();
     // A missing, unreadable or newer file is overwritten by the first write.
-    if (m_store)
+    if (m_store) {
         m_written = m_store->read().loadedSnapshot;
+        m_confirmed = m_written;
+        QPointer<GlanceWriter> self(this);
+        m_fileWriter = std::make_unique<kelvast::GlanceStoreWriter>(
+            *m_store,
+            [self](quint64 number, bool written) {
+                // On the writing thread: the report goes to the GUI thread.
+                // The writer ends before this object does, so `self` is
+                // only read here, never followed.
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, number, written] {
+                        if (self)
+                            self->reportWrite(number, written);
+                    },
+                    Qt::QueuedConnection);
+            },
+            std::move(setup.writing));
+        // What is still waiting reaches the disk before the program ends,
+        // even on the way out that skips the destructors.
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &GlanceWriter::flushWrites);
+    }
     if (!model)
         return;
     m_host = std::make_unique<detail_glancewriter::ModelHost>(*model);
@@ -86,7 +110,32 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
     m_watch->request();
 }
 
-GlanceWriter::~GlanceWriter() = default;
+GlanceWriter::~GlanceWriter()
+{
+    // Writes what is waiting, then ends the writing thread.
+    m_fileWriter.reset();
+}
+
+void GlanceWriter::flushWrites()
+{
+    if (m_fileWriter)
+        m_fileWriter->flush();
+}
+
+void GlanceWriter::reportWrite(quint64 number, bool written)
+{
+    // Reports come in the order of the writes; a number not reported was
+    // replaced by a later snapshot before it was written.
+    m_reported = std::max(m_reported, number);
+    const auto it = m_inFlight.find(number);
+    if (it != m_inFlight.end() && written)
+        m_confirmed = it->second;
+    m_inFlight.erase(m_inFlight.begin(), m_inFlight.upper_bound(number));
+    // The last snapshot handed over failed: it is compared with what the
+    // file holds again, so the next change tries once more.
+    if (!written && number == m_posted)
+        m_written = m_confirmed;
+}
 
 void GlanceWriter::refresh()
 {
@@ -131,12 +180,8 @@ void GlanceWriter::writeSnapshot(const kelvast::GlanceSnapshot& snapshot)
         if (age <= rewriteSeconds && compared == *m_written)
             return;
     }
-    try {
-        m_store->write(snapshot);
-    } catch (const std::exception&) {
-        // Dropped; the last written snapshot stays, so the next change tries again.
-        return;
-    }
+    m_posted = m_fileWriter->post(snapshot);
+    m_inFlight.emplace(m_posted, snapshot);
     m_written = snapshot;
 }
 

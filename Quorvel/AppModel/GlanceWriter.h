@@ -11,9 +11,12 @@
 //
 // A refresh builds the snapshot and the workbench sheet; only the holder of
 // the single-instance lock writes. The snapshot file is replaced when it
-// differs from the one last written (time stamps aside) or is older than ten
-// minutes; a failed write leaves the last written snapshot as it was, so the
-// next change tries again. The sheet goes to the workbench bridge only while
+// differs from the one last handed to the file (time stamps aside) or is
+// older than ten minutes. The file is written by a thread of its own, never
+// the GUI thread: a snapshot handed over while a write runs replaces the one
+// still waiting, and the writer's end (and the program's quit) writes what
+// is waiting first. A failed write puts the last snapshot the file holds
+// back as the one compared with, so the next change tries again. The sheet goes to the workbench bridge only while
 // the library store is ready with a folder; an update that finds the bridge
 // still at work is made up for once the bridge has finished. The widget
 // program watches "glance.json" itself, so there is no reload step here.
@@ -28,6 +31,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -49,6 +53,9 @@ public:
         std::function<QDateTime()> now;
         /// The store of "glance.json"; absent takes `GlanceStore::shared()`.
         std::optional<std::optional<kelvast::GlanceStore>> store;
+        /// Called on the writing thread right before each write of the
+        /// snapshot file (tests).
+        std::function<void(const kelvast::GlanceSnapshot&)> writing;
     };
 
     /// Seconds after which an unchanged snapshot is written again.
@@ -84,8 +91,15 @@ public:
     int syncs() const { return m_syncs; }
     /// How often the change observation ran a refresh.
     int refreshes() const { return m_refreshes; }
-    /// The snapshot last written (or read at start); absent before.
+    /// The snapshot last handed to the file (or read at start), which the
+    /// next one is compared with; absent before.
     const std::optional<kelvast::GlanceSnapshot>& written() const { return m_written; }
+    /// Whether a snapshot handed to the file has not yet been reported back
+    /// as written or failed.
+    bool isWriting() const { return m_reported < m_posted; }
+    /// Waits until the snapshots handed over are on the disk (the program's
+    /// way out); their reports still come through the event loop.
+    void flushWrites();
     const std::optional<kelvast::GlanceStore>& store() const { return m_store; }
 
     // The snapshot's parts as the model gives them at `now`.
@@ -115,6 +129,7 @@ public:
 private:
     void refresh();
     void writeSnapshot(const kelvast::GlanceSnapshot& snapshot);
+    void reportWrite(quint64 number, bool written);
     void writeOverview(const kelvast::GlanceSnapshot& snapshot,
                        const QList<kelvast::tasks::ShotWishExchange::Source>& sources, const QString& library);
     void applyShotWishInbox(const QString& library);
@@ -130,6 +145,16 @@ private:
     QPointer<AppModel> m_model;
     std::optional<kelvast::GlanceStore> m_store;
     std::optional<kelvast::GlanceSnapshot> m_written;
+    /// What the file holds as far as reported: read at start, then each
+    /// snapshot reported written.
+    std::optional<kelvast::GlanceSnapshot> m_confirmed;
+    /// The snapshots handed over and not yet reported, by number.
+    std::map<quint64, kelvast::GlanceSnapshot> m_inFlight;
+    quint64 m_posted = 0;
+    quint64 m_reported = 0;
+    /// Made after the members it reports to, so it ends (writing what is
+    /// waiting) before they go.
+    std::unique_ptr<kelvast::GlanceStoreWriter> m_fileWriter;
     std::function<bool()> m_mayWrite;
     std::function<QDateTime()> m_now;
     std::unique_ptr<WorkbenchBridge::Host> m_host;

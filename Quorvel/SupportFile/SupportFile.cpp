@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -85,7 +86,12 @@ QString url(const QString& name, const QString& library)
 LockAttempt tryLock(const QString& path)
 {
     LockAttempt attempt;
-    kelvast::InstanceLock::Attempt taken = kelvast::InstanceLock::tryAcquire(path);
+    kelvast::InstanceLock::Attempt taken = kelvast::InstanceLock::tryAcquire(path, true);
+    // The support folder made for the lock at a first start is flushed into
+    // the folder above it on the pool: the start does not wait for the disk.
+    if (!taken.unflushedFolders.empty())
+        QThreadPool::globalInstance()->start(
+            [folders = std::move(taken.unflushedFolders)] { kelvast::InstanceLock::flushFolders(folders); });
     if (taken.lock) {
         attempt.lock = std::move(taken.lock);
         attempt.state = LockState::held;

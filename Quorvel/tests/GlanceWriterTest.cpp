@@ -13,6 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "testsupport/TestHelpers.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace quorvel::testing {
@@ -79,10 +86,15 @@ protected:
         services->driven->setFolder(library);
         services->driven->setState(LibraryStore::State::ready);
     }
-    static void settle()
+    /// The refreshes of the changes made so far, and the file writes they
+    /// started, done and reported.
+    void settle()
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+        if (writer) {
+            ASSERT_TRUE(kelvast::testing::waitFor([this] { return !writer->isWriting(); }));
+        }
     }
     QString glanceFile() const { return glanceFolder + QStringLiteral("/glance.json"); }
 
@@ -290,6 +302,126 @@ TEST_F(GlanceWriterTest, NewerFileIsOverwrittenAndAFailedWriteIsTriedAgain)
     emit model->assignments().entriesChanged();
     settle();
     EXPECT_EQ(writer->written()->assignments.size(), 1);
+}
+
+// Lets the test hold the writing thread at its next write.
+struct WriteGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool closed = false;
+    int waiting = 0;
+    std::vector<std::thread::id> threads;
+    std::vector<qsizetype> assignmentCounts;
+    const std::thread::id gui = std::this_thread::get_id();
+
+    void pass(const kelvast::GlanceSnapshot& snapshot)
+    {
+        std::unique_lock lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        assignmentCounts.push_back(snapshot.assignments.size());
+        // Never held on the test's own thread: a write there fails the
+        // test instead of hanging it.
+        if (std::this_thread::get_id() == gui)
+            return;
+        ++waiting;
+        opened.wait(lock, [this] { return !closed; });
+        --waiting;
+    }
+    void close()
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex);
+            closed = false;
+        }
+        opened.notify_all();
+    }
+    bool held()
+    {
+        std::lock_guard lock(mutex);
+        return waiting > 0;
+    }
+    int writes()
+    {
+        std::lock_guard lock(mutex);
+        return int(threads.size());
+    }
+};
+
+TEST_F(GlanceWriterTest, TheFileIsWrittenOffTheGuiThreadWhichGoesOnWhileTheDiskWaits)
+{
+    auto gate = std::make_shared<WriteGate>();
+    gate->close();
+    GlanceWriter::Setup setup;
+    setup.mayWrite = [] { return true; };
+    setup.now = [this] { return clock; };
+    setup.store = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder);
+    setup.writing = [gate](const kelvast::GlanceSnapshot& snapshot) { gate->pass(snapshot); };
+    writer = std::make_unique<GlanceWriter>(model.get(), setup);
+    // The first refresh hands its snapshot over and returns; its write
+    // waits at the gate on the writing thread.
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return gate->held(); }));
+    EXPECT_TRUE(writer->isWriting());
+    EXPECT_FALSE(QFileInfo::exists(glanceFile()));
+    // The GUI thread goes on: three changes, three refreshes, while the
+    // disk still holds the first write.
+    for (int i = 1; i <= 3; ++i) {
+        const int before = writer->refreshes();
+        QList<AssignmentEntry> entries;
+        for (int j = 0; j < i; ++j)
+            entries.append(glanceEntry(QStringLiteral("Plan %1").arg(j), AssignmentStatus::planned,
+                                       glanceTestNow.addDays(1)));
+        model->assignments().setEntries(entries);
+        ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; })) << i;
+        EXPECT_EQ(writer->written()->assignments.size(), i);
+    }
+    EXPECT_EQ(gate->writes(), 1);
+    gate->open();
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !writer->isWriting(); }));
+    // The first and the latest were written, the two between replaced.
+    std::lock_guard lock(gate->mutex);
+    ASSERT_EQ(gate->threads.size(), 2u);
+    for (const std::thread::id thread : gate->threads)
+        EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(gate->assignmentCounts, (std::vector<qsizetype>{0, 3}));
+    const auto stored = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder)->read();
+    ASSERT_TRUE(stored.loadedSnapshot);
+    EXPECT_EQ(stored.loadedSnapshot->assignments.size(), 3);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(glanceFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(glanceFolder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(GlanceWriterTest, TheWritersEndWritesTheSnapshotStillWaiting)
+{
+    auto gate = std::make_shared<WriteGate>();
+    gate->close();
+    GlanceWriter::Setup setup;
+    setup.mayWrite = [] { return true; };
+    setup.now = [this] { return clock; };
+    setup.store = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder);
+    setup.writing = [gate](const kelvast::GlanceSnapshot& snapshot) { gate->pass(snapshot); };
+    writer = std::make_unique<GlanceWriter>(model.get(), setup);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return gate->held(); }));
+    const int before = writer->refreshes();
+    model->assignments().setEntries(
+        {glanceEntry(QStringLiteral("Letzte"), AssignmentStatus::planned, glanceTestNow.addDays(1))});
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; }));
+    // The program quits with the last snapshot still waiting behind the
+    // first write: it is written before the writer is gone.
+    gate->open();
+    writer.reset();
+    EXPECT_EQ(gate->writes(), 2);
+    const auto stored = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder)->read();
+    ASSERT_TRUE(stored.loadedSnapshot);
+    ASSERT_EQ(stored.loadedSnapshot->assignments.size(), 1);
+    EXPECT_EQ(stored.loadedSnapshot->assignments.first().title, QStringLiteral("Letzte"));
 }
 
 TEST_F(GlanceWriterTest, EachInputAloneGivesANewRefreshAndBurstsCoalesce)

@@ -214,4 +214,67 @@ TEST_F(CaptureMetadataFixture, StoredFormAndDamagedFiles)
     EXPECT_EQ(MetadataCache::load(file), cache);
 }
 
+TEST_F(CaptureMetadataFixture, TheCacheReadAsItIsParsedIsTheWholeDocumentsDecoding)
+{
+    // Each text read as the parser goes gives what decoding the whole
+    // parsed document gives, or nothing where that fails.
+    const char* texts[] = {
+        R"({"entries":{"a.ARW":{"size":1,"modified":2.5,"metadata":{"make":"Sony","captured":100.0}},)"
+        R"("b.mov":{"size":7,"metadata":{}}}})",
+        // Unknown keys at every level are passed over, with values of every form.
+        R"({"v":[1,{"x":[2]}],"entries":{"a":{"size":1,"metadata":{},"z":{"q":[1,2]}}},"w":{"entries":5}})",
+        // The last of repeated keys counts: an entry, a field, "entries" itself.
+        R"({"entries":{"a":{"size":1,"metadata":{}},"a":{"size":2,"metadata":{"make":"X"}}}})",
+        R"({"entries":{"a":{"size":1,"size":3,"metadata":{}}}})",
+        R"({"entries":{"a":"kaputt","a":{"size":4,"metadata":{}}}})",
+        R"({"entries":{"a":{"size":4,"metadata":{}},"a":"kaputt"}})",
+        R"({"entries":{"a":{"size":1}},"entries":{"b":{"size":5,"metadata":{}}}})",
+        R"({"entries":{"b":{"size":5,"metadata":{}}},"entries":[]})",
+        R"({"entries":{"b":{"size":5,"metadata":{}}},"entries":null})",
+        R"({"entries":{}})",
+        // Faults anywhere leave no cache.
+        R"({"entries":{"a":{"size":1,"metadata":{}},"b":[1]}})",
+        R"({"entries":{"a":{"size":1.5,"metadata":{}}}})",
+        R"({"entries":{"a":{"size":18446744073709551615,"metadata":{}}}})",
+        R"({"entries":{"a":{"size":1,"modified":"x","metadata":{}}}})",
+        R"({"entries":{"a":{"size":1,"metadata":{"captured":"gestern"}}}})",
+        R"({"entries":{"a":7}})",
+        R"({"entries":"x"})",
+        R"({"andere":{}})",
+        R"([{"entries":{}}])",
+        R"("entries")",
+        R"({"entries":{"a":{"size":1,"metadata":{}}}} x)",
+        R"({"entries":{"a":{"size":1,"metadata":{}})",
+        "",
+    };
+    for (const char* text : texts) {
+        const QByteArray bytes(text);
+        std::optional<MetadataCache> whole;
+        try {
+            whole = MetadataCache::fromJson(json::parse(bytes));
+        } catch (const DecodingError&) {
+        } catch (const nlohmann::json::exception&) {
+        }
+        EXPECT_EQ(MetadataCache::decode(bytes), whole) << text;
+    }
+    EXPECT_EQ(MetadataCache::decode(QByteArray(texts[4]))->entries.value(QStringLiteral("a")).size, 4);
+}
+
+TEST_F(CaptureMetadataFixture, TheCacheTextIsTheWholeDocumentsCompactForm)
+{
+    MetadataCache cache;
+    MediaMetadata metadata;
+    metadata.captured = QDateTime::fromSecsSinceEpoch(978307200 + 100, Qt::UTC);
+    metadata.make = QStringLiteral("Sony");
+    // Keys whose UTF-16 order differs from their byte order, and text that
+    // needs escaping.
+    cache.entries.insert(QStringLiteral("z/\u00e9.ARW"), MetadataCache::Entry{1, 1.25, metadata});
+    cache.entries.insert(QString::fromUtf8("\xef\xbd\x81.jpg"), MetadataCache::Entry{2, std::nullopt, {}});
+    cache.entries.insert(QString::fromUtf8("\xf0\x9f\x93\xb7.jpg"), MetadataCache::Entry{3, 2.0, metadata});
+    cache.entries.insert(QStringLiteral("a \"b\".mov"), MetadataCache::Entry{4, 0.0, {}});
+    EXPECT_EQ(cache.encode(), json::compact(cache.toJson()));
+    EXPECT_EQ(MetadataCache().encode(), json::compact(MetadataCache().toJson()));
+    EXPECT_EQ(MetadataCache::decode(cache.encode()), cache);
+}
+
 } // namespace kelvast

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,6 +131,48 @@ TEST(GlanceStoreTest, WritingTheSharedFile)
     invalid.planWrittenAt = QDateTime();
     EXPECT_THROW(store.write(invalid), GlanceEncodingError);
     EXPECT_EQ(store.read(), GlanceSnapshot::Read::loaded(snapshot(1700000001)));
+}
+
+TEST(GlanceStoreTest, TheWriterThreadReportsEachWriteAndWritesWhatWaitsAtItsEnd)
+{
+    QTemporaryDir dir;
+    const GlanceStore store{dir.filePath(QStringLiteral("data/Brevlin")), QStringLiteral("glance.json")};
+    std::mutex mutex;
+    std::vector<std::pair<quint64, bool>> reports;
+    std::vector<std::thread::id> threads;
+    {
+        GlanceStoreWriter writer(
+            store,
+            [&](quint64 number, bool written) {
+                std::lock_guard lock(mutex);
+                reports.emplace_back(number, written);
+            },
+            [&](const GlanceSnapshot&) {
+                std::lock_guard lock(mutex);
+                threads.push_back(std::this_thread::get_id());
+            });
+        EXPECT_EQ(writer.post(snapshot(1700000000)), 1u);
+        writer.flush();
+        EXPECT_EQ(store.read(), GlanceSnapshot::Read::loaded(snapshot(1700000000)));
+        // A snapshot the form cannot hold is reported as not written.
+        GlanceSnapshot invalid = snapshot(1700000001);
+        invalid.planWrittenAt = QDateTime();
+        EXPECT_EQ(writer.post(invalid), 2u);
+        writer.flush();
+        EXPECT_EQ(store.read(), GlanceSnapshot::Read::loaded(snapshot(1700000000)));
+        // The last one handed over is on the disk once the writer is gone.
+        writer.post(snapshot(1700000002));
+    }
+    EXPECT_EQ(store.read(), GlanceSnapshot::Read::loaded(snapshot(1700000002)));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0], std::make_pair(quint64(1), true));
+    EXPECT_EQ(reports[1], std::make_pair(quint64(2), false));
+    EXPECT_EQ(reports[2], std::make_pair(quint64(3), true));
+    for (const std::thread::id thread : threads)
+        EXPECT_NE(thread, std::this_thread::get_id());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(store.file()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(GlanceStoreTest, TheLibraryCopyGoesOnlyIntoAnExistingLibrary)

@@ -721,6 +721,8 @@ struct Protection::Pass {
     int openSides = 3;
     std::optional<kelvast::PreparedListing> libraryInventory;
     BackupOutcome backupOutcome;
+    /// The backup's listing of `backupOutcome` with its compact form.
+    std::optional<kelvast::PreparedListing> backupPrepared;
     CloudOutcome cloudOutcome;
 };
 
@@ -815,7 +817,8 @@ void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, cons
                                         if (!isBackup) {
                                             pass->libraryInventory = result;
                                         } else if (result) {
-                                            pass->backupOutcome = {BackupOutcome::Kind::inventory, *result, {}};
+                                            pass->backupOutcome = {BackupOutcome::Kind::inventory, result->listing(), {}};
+                                            pass->backupPrepared = *result;
                                         } else {
                                             pass->backupOutcome.kind = BackupOutcome::Kind::cancelled;
                                         }
@@ -958,7 +961,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
     switch (backup.kind) {
     case BackupOutcome::Kind::inventory:
         setBackupProblem(std::nullopt);
-        setBackupInventory(backup.inventory.listing());
+        setBackupInventory(backup.inventory);
         break;
     case BackupOutcome::Kind::problem:
         setBackupProblem(backup.problem);
@@ -985,7 +988,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
     };
     std::optional<kelvast::PreparedListing> backupInventory;
     if (backup.kind == BackupOutcome::Kind::inventory)
-        backupInventory = backup.inventory;
+        backupInventory = pass->backupPrepared;
     std::optional<kelvast::RemoteInventory> listed;
     if (cloud.kind == CloudOutcome::Kind::listed)
         listed = cloud.listed;

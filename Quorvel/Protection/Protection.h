@@ -133,7 +133,7 @@ public:
     struct BackupOutcome {
         enum class Kind { inventory, problem, none, cancelled };
         Kind kind = Kind::none;
-        kelvast::PreparedListing inventory;
+        kelvast::Listing inventory;
         QString problem;
     };
     /// What the OneDrive side of a compare pass found.

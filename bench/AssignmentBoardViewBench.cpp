@@ -156,6 +156,37 @@ int main(int argc, char** argv)
             });
         });
 
+    // The floor of a derivation that hands every column its assignments by
+    // value (`AssignmentBoard::Column` holds them whole): each assignment
+    // copied once into the list of its status.
+    const bench::Summary floor = bench::compare(
+        "board derivations against the assignments copied into their columns (information: the floor)",
+        bench::rounds(9),
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                qsizetype seen = 0;
+                for (int r = 0; r < repeats; ++r)
+                    seen += AssignmentBoardView::derive(board, kelvast::tasks::AssignmentGrouping::none, &model)
+                                .grid.size();
+                run.ok = seen > 0;
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                qsizetype seen = 0;
+                for (int r = 0; r < repeats; ++r) {
+                    std::array<QList<Assignment>, 6> columns;
+                    for (const Assignment& a : board.assignments())
+                        columns[size_t(a.status)].append(a);
+                    for (const QList<Assignment>& column : columns)
+                        seen += column.size();
+                }
+                run.ok = seen > 0;
+            });
+        },
+        bench::RatioUse::informationOnly);
+    std::printf("  the derivation is %.2f times the copies into the columns alone\n", floor.ratio);
+
     bench::compare(
         "grouped by adventure (information) against the same plain pass", bench::rounds(9),
         [&] {

@@ -3,14 +3,15 @@
 //     then the commit) beside the larger of `curl -T` of the same file to
 //     the same server and ContentHashReader (SHA-1 and QuickXorHash) alone
 //     on the same file (target: at most 1.25 times);
-//   - the listing of 500 folders of 3 pages each (and the 3 pages of the
+//   - the listing of 50 folders of 3 pages each (and the 3 pages of the
 //     folder holding them) with the server answering after 20 ms, beside as
 //     many bare libcurl GETs of the same addresses on one handle to the same
 //     server with the same delay (target: at most 1.1 times).
 // Rounds run interleaved; the median ratio decides.
 //
-//   bench_Box [folder for the upload file] [MiB to upload] [upload|listing]
-//   QUORVEL_BENCH_ROUNDS sets the rounds (5). The file is written into the
+//   bench_Box [folder for the upload file] [MiB to upload] [upload|listing|both] [folders to list]
+//   QUORVEL_BENCH_ROUNDS sets the rounds (5). About a minute at the defaults;
+//   500 folders (1,503 requests, 30 s a side and round) were measured before. The file is written into the
 //   folder (default: the benchmark's own) and removed at the end.
 
 #define KELVAST_FAKE_BOX_WITHOUT_GTEST
@@ -99,9 +100,8 @@ bool uploadTarget(const std::string& folder, long long mib, int rounds)
     return met;
 }
 
-bool listingTarget(int rounds)
+bool listingTarget(int rounds, int folders)
 {
-    constexpr int folders = 500;
     constexpr int filesPerFolder = 450;
     test::FakeBox box;
     box.setPageSize(200);
@@ -157,13 +157,14 @@ int main(int argc, char** argv)
     const std::string folder =
         argc > 1 ? std::string(argv[1]) : QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toStdString();
     const long long mib = argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 1024;
-    const std::string only = argc > 3 ? std::string(argv[3]) : std::string();
+    const std::string only = argc > 3 && std::string(argv[3]) != "both" ? std::string(argv[3]) : std::string();
+    const int folders = argc > 4 ? std::max(1, std::atoi(argv[4])) : 50;
     const int rounds = bench::rounds();
     bool allMet = true;
     if (only.empty() || only == "upload")
         allMet = uploadTarget(folder, mib, rounds) && allMet;
     if (only.empty() || only == "listing")
-        allMet = listingTarget(rounds) && allMet;
+        allMet = listingTarget(rounds, folders) && allMet;
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -14,9 +14,11 @@
 //                     [--large-mib N] [--pairs N] [--pair-mib N]
 //                     [--import-only|--check-only]
 //
-// Defaults: a card of 400 files of 25 MiB and 2 of 2 GiB (about 14 GiB; the
-// copies need as much again), and 1,000 pairs of 2 MiB. Everything created
-// is removed at the end.
+// Defaults (about a minute): a card of 80 files of 25 MiB and 1 of 512 MiB
+// (2.5 GiB; the copies need as much again), and 500 pairs of 2 MiB. The
+// larger card measured before: --files 400 --large 2 --large-mib 2048
+// --pairs 1000 (about 14 GiB, and as much again for the copies).
+// Everything created is removed at the end.
 
 #include "BenchSupport.h"
 
@@ -137,11 +139,11 @@ bool flag(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     bench::startToolRunner();
-    const std::int64_t files = option(argc, argv, "--files", 400);
+    const std::int64_t files = option(argc, argv, "--files", 80);
     const std::int64_t fileMiB = option(argc, argv, "--mib", 25);
-    const std::int64_t large = option(argc, argv, "--large", 2);
-    const std::int64_t largeMiB = option(argc, argv, "--large-mib", 2048);
-    const std::int64_t pairs = option(argc, argv, "--pairs", 1000);
+    const std::int64_t large = option(argc, argv, "--large", 1);
+    const std::int64_t largeMiB = option(argc, argv, "--large-mib", 512);
+    const std::int64_t pairs = option(argc, argv, "--pairs", 500);
     const std::int64_t pairMiB = option(argc, argv, "--pair-mib", 2);
     const bool importOnly = flag(argc, argv, "--import-only");
     const bool checkOnly = flag(argc, argv, "--check-only");

@@ -3,13 +3,15 @@
 //     chunks) beside the larger of `curl -T` of the same file to the same
 //     server and ContentHashReader (Dropbox content hash and QuickXorHash)
 //     alone on the same file (target: at most 1.25 times);
-//   - the listing of 200,000 files in 100 pages with the server answering
+//   - the listing of 50 folders of 1,000 files (25 pages; the fourth
+//     argument sets another number of folders, 200 were measured before:
+//     200,000 files in 100 pages) with the server answering
 //     after 20 ms, beside the same 100 bare libcurl requests on one handle to
 //     the same server with the same delay plus a bare JSON parse of the same
 //     bytes (target: at most 1.2 times).
 // Rounds run interleaved; the median ratio decides.
 //
-//   bench_Dropbox [folder for the upload file] [MiB to upload] [upload|listing]
+//   bench_Dropbox [folder for the upload file] [MiB to upload] [upload|listing|both] [folders to list]
 //   QUORVEL_BENCH_ROUNDS sets the rounds (5). The file is written into the
 //   folder (default: the benchmark's own) and removed at the end.
 
@@ -101,16 +103,16 @@ bool uploadTarget(const std::string& folder, long long mib, int rounds)
     return met;
 }
 
-bool listingTarget(int rounds)
+bool listingTarget(int rounds, int folders)
 {
-    constexpr int folders = 200;
     constexpr int filesPerFolder = 1000;
     test::FakeDropbox dropbox;
     for (int f = 0; f < folders; ++f)
         for (int i = 0; i < filesPerFolder; ++i)
             dropbox.addFile("/Sicherung/Ordner " + std::to_string(f) + "/Bild " + std::to_string(i) + ".jpg",
                             std::to_string(f * filesPerFolder + i));
-    // 200 folder entries and the listed folder beside the files: 100 pages.
+    // The folder entries and the listed folder beside the files, 2,003 an
+    // answer: 100 pages for 200 folders, 25 for 50.
     dropbox.setPageSize(2003);
     dropbox.setLatency(std::chrono::milliseconds(20));
     const DropboxClient client = clientOf(dropbox);
@@ -169,13 +171,14 @@ int main(int argc, char** argv)
     const std::string folder =
         argc > 1 ? std::string(argv[1]) : QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toStdString();
     const long long mib = argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 1024;
-    const std::string only = argc > 3 ? std::string(argv[3]) : std::string();
+    const std::string only = argc > 3 && std::string(argv[3]) != "both" ? std::string(argv[3]) : std::string();
+    const int folders = argc > 4 ? std::max(1, std::atoi(argv[4])) : 50;
     const int rounds = bench::rounds();
     bool allMet = true;
     if (only.empty() || only == "upload")
         allMet = uploadTarget(folder, mib, rounds) && allMet;
     if (only.empty() || only == "listing")
-        allMet = listingTarget(rounds) && allMet;
+        allMet = listingTarget(rounds, folders) && allMet;
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

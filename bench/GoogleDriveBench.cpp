@@ -3,12 +3,13 @@
 //     of `curl -T` of the same file to the same server and
 //     ContentHashReader (MD5 and QuickXorHash) alone on the same file
 //     (target: at most 1.25 times);
-//   - the listing of 500 folders with the server answering after 20 ms,
+//   - the listing of 50 folders (the fourth argument sets another number;
+//     500 were measured before) with the server answering after 20 ms,
 //     beside as many bare libcurl GETs of the same addresses on one handle
 //     to the same server with the same delay (target: at most 1.1 times).
 // Rounds run interleaved; the median ratio decides.
 //
-//   bench_GoogleDrive [folder for the upload file] [MiB to upload] [upload|listing]
+//   bench_GoogleDrive [folder for the upload file] [MiB to upload] [upload|listing|both] [folders to list]
 //   QUORVEL_BENCH_ROUNDS sets the rounds (5). The file is written into the
 //   folder (default: the benchmark's own) and removed at the end.
 
@@ -101,9 +102,8 @@ bool uploadTarget(const std::string& folder, long long mib, int rounds)
     return met;
 }
 
-bool listingTarget(int rounds)
+bool listingTarget(int rounds, int folders)
 {
-    constexpr int folders = 500;
     constexpr int filesPerFolder = 20;
     test::FakeDrive drive;
     for (int f = 0; f < folders; ++f) {
@@ -158,13 +158,14 @@ int main(int argc, char** argv)
     const std::string folder =
         argc > 1 ? std::string(argv[1]) : QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toStdString();
     const long long mib = argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 1024;
-    const std::string only = argc > 3 ? std::string(argv[3]) : std::string();
+    const std::string only = argc > 3 && std::string(argv[3]) != "both" ? std::string(argv[3]) : std::string();
+    const int folders = argc > 4 ? std::max(1, std::atoi(argv[4])) : 50;
     const int rounds = bench::rounds();
     bool allMet = true;
     if (only.empty() || only == "upload")
         allMet = uploadTarget(folder, mib, rounds) && allMet;
     if (only.empty() || only == "listing")
-        allMet = listingTarget(rounds) && allMet;
+        allMet = listingTarget(rounds, folders) && allMet;
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -350,15 +350,25 @@ CardReport CardReport::make(const Input& input)
     // that was ever copied or checked under that path, so it reads what
     // became of it. Only two spellings that both came through could not be
     // told apart: both stay on the card as name clashes.
-    QHash<RelativePath, QString> spelling;
-    for (const ImportCheckResult& result : input.results) {
-        if (result.item.isBlocked)
-            continue;
-        const auto found = spelling.constFind(result.item.path);
-        if (found == spelling.constEnd())
-            spelling.insert(result.item.path, result.item.path.string());
-        else if (*found != result.item.path.string())
-            clashes.insert(result.item.path);
+    // Of two spellings of one path at most one is the composed form itself,
+    // so a clash needs a path spelled otherwise; without one (a card's usual
+    // case) the table of spellings is not needed.
+    const bool spelledOtherwise =
+        std::any_of(input.results.cbegin(), input.results.cend(), [](const ImportCheckResult& result) {
+            return !result.item.isBlocked && result.item.path.string() != result.item.path.composed();
+        });
+    if (spelledOtherwise) {
+        QHash<RelativePath, QString> spelling;
+        spelling.reserve(input.results.size());
+        for (const ImportCheckResult& result : input.results) {
+            if (result.item.isBlocked)
+                continue;
+            const auto found = spelling.constFind(result.item.path);
+            if (found == spelling.constEnd())
+                spelling.insert(result.item.path, result.item.path.string());
+            else if (*found != result.item.path.string())
+                clashes.insert(result.item.path);
+        }
     }
     CardReport report;
     report.cardName = visible(input.identity.name);

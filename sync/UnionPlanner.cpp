@@ -522,11 +522,11 @@ struct Planned {
     QList<RelativePath> destinations;
 };
 
-Planned planOverCompactForms(const Listing& first, const Listing& second, bool both)
+// The steps over two compact listings, each step's entry renumbered to its
+// insertion index.
+Planned planOver(const CompactListing& a, const CompactListing& b, bool both)
 {
     Planned planned;
-    const CompactListing a = compactOf(first);
-    const CompactListing b = compactOf(second);
     {
         Tables tables(a, b);
         largebuffer::reserve(planned.steps, size_t(a.size() + (both ? b.size() : 0)));
@@ -540,6 +540,13 @@ Planned planOverCompactForms(const Listing& first, const Listing& second, bool b
         step.entry = std::uint32_t((s < planned.uploads ? a : b).insertionIndex(step.entry));
     }
     return planned;
+}
+
+Planned planOverCompactForms(const Listing& first, const Listing& second, bool both)
+{
+    const CompactListing a = compactOf(first);
+    const CompactListing b = compactOf(second);
+    return planOver(a, b, both);
 }
 
 // Calls visit(step number, path, fingerprint) for every step in [begin, end)
@@ -714,14 +721,23 @@ bool ListingPlan::operator==(const ListingPlan& other) const
     return true;
 }
 
-ListingPlan UnionPlanner::planListings(const Listing& local, const Listing& remote)
+PreparedListing::PreparedListing() : m_compact(std::make_shared<const CompactListing>()) {}
+
+PreparedListing::PreparedListing(Listing listing)
+    : m_listing(std::move(listing)),
+      m_compact(std::make_shared<const CompactListing>(detail_UnionPlanner::compactOf(m_listing)))
+{
+}
+
+// The plan of two listings from their steps: each step's entry is its
+// position in the iteration order of the listing it is read from.
+ListingPlan UnionPlanner::listingPlanOf(const Listing& local, const Listing& remote,
+                                        detail_UnionPlanner::Planned planned)
 {
     ListingPlan result;
     // Shared with the caller's copies: the entries stay where they are.
     result.m_local = local;
     result.m_remote = remote;
-    detail_UnionPlanner::Planned planned =
-        detail_UnionPlanner::planOverCompactForms(result.m_local, result.m_remote, true);
     const size_t count = planned.steps.size();
     result.m_uploads = qsizetype(planned.uploads);
     result.m_steps.resize(count);
@@ -735,6 +751,17 @@ ListingPlan UnionPlanner::planListings(const Listing& local, const Listing& remo
     detail_UnionPlanner::visitEntries(result.m_remote, planned, planned.uploads, count, place);
     result.m_destinations = std::move(planned.destinations);
     return result;
+}
+
+ListingPlan UnionPlanner::planListings(const Listing& local, const Listing& remote)
+{
+    return listingPlanOf(local, remote, detail_UnionPlanner::planOverCompactForms(local, remote, true));
+}
+
+ListingPlan UnionPlanner::planListings(const PreparedListing& local, const PreparedListing& remote)
+{
+    return listingPlanOf(local.listing(), remote.listing(),
+                         detail_UnionPlanner::planOver(local.compact(), remote.compact(), true));
 }
 
 SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)

@@ -20,13 +20,41 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kelvast {
 
+namespace detail_UnionPlanner {
+struct Planned;
+}
+
 /// One place's files: path relative to the compared root → content.
 using Listing = QHash<RelativePath, Fingerprint>;
+
+/// A `Listing` with its compact form, made once where the listing is made
+/// (on the pool thread that hashed or read it), so that every plan over it
+/// starts from the compact form instead of compacting the listing again.
+/// Both stay as made: the compact form numbers each entry by its position in
+/// the held listing's iteration order, which a change of the listing would
+/// reorder. Copies share both.
+class PreparedListing {
+public:
+    /// No files.
+    PreparedListing();
+    /// Compacts `listing` (about a second for a million files a side; see
+    /// docs/performance.md).
+    explicit PreparedListing(Listing listing);
+
+    const Listing& listing() const { return m_listing; }
+    const CompactListing& compact() const { return *m_compact; }
+    qsizetype size() const { return m_listing.size(); }
+
+private:
+    Listing m_listing;
+    std::shared_ptr<const CompactListing> m_compact;
+};
 
 enum class Side {
     /// The library on this computer.
@@ -204,6 +232,9 @@ struct UnionPlanner {
     /// over compact forms of both listings, which are let go before it is
     /// returned (see docs/performance.md).
     static ListingPlan planListings(const Listing& local, const Listing& remote);
+    /// The same plan over the compact forms the listings carry already; the
+    /// plan shares the listings, not their compact forms.
+    static ListingPlan planListings(const PreparedListing& local, const PreparedListing& remote);
     /// The same plan over compact listings, for listings of millions of
     /// files (see docs/performance.md).
     static CompactPlan planCompact(const CompactListing& local, const CompactListing& remote);
@@ -222,6 +253,9 @@ struct UnionPlanner {
     /// that is a file there: a folder whose name is a file on the
     /// destination gets a conflict name of its own.
     static QList<Transfer> oneWay(Side from, const Listing& source, const Listing& destination);
+
+private:
+    static ListingPlan listingPlanOf(const Listing& local, const Listing& remote, detail_UnionPlanner::Planned planned);
 };
 
 } // namespace kelvast

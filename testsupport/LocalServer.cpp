@@ -85,6 +85,10 @@ LocalServer::LocalServer()
     // waits for its connections, and a client's session keeps them open.
     m_server.set_keep_alive_max_count(1000000);
     m_server.set_keep_alive_timeout(1);
+    // Headers and body leave in separate writes: with Nagle's algorithm the
+    // body would wait for the client's delayed acknowledgement of the
+    // headers, some 40 ms for every answer on a kept connection.
+    m_server.set_tcp_nodelay(true);
     m_server.set_payload_max_length(std::size_t(256) << 20);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         serve(request, response);

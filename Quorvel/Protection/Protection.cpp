@@ -757,8 +757,10 @@ struct Protection::Pass {
     std::shared_ptr<CancelFlag> flag;
     std::shared_ptr<void> sleepGuard;
     int openSides = 3;
-    std::optional<kelvast::Listing> libraryInventory;
+    std::optional<kelvast::PreparedListing> libraryInventory;
     BackupOutcome backupOutcome;
+    /// The backup's listing of `backupOutcome` with its compact form.
+    std::optional<kelvast::PreparedListing> backupPrepared;
     CloudOutcome cloudOutcome;
 };
 
@@ -839,15 +841,22 @@ void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, cons
         });
     };
     const QString root = isBackup ? *pass->backup : pass->library;
-    auto hashed = [fingerprint = fingerprint, root, files, report, flag] {
-        return fingerprint(root, files, report, [flag] { return flag->isCancelled(); });
+    // The compact form the plans start from is made here, once for each
+    // listing, on the pool thread that hashed it.
+    auto hashed = [fingerprint = fingerprint, root, files, report, flag]() -> std::optional<kelvast::PreparedListing> {
+        std::optional<kelvast::Listing> listing =
+            fingerprint(root, files, report, [flag] { return flag->isCancelled(); });
+        if (!listing || flag->isCancelled())
+            return std::nullopt;
+        return kelvast::PreparedListing(std::move(*listing));
     };
     detail_protection::offGuiThread(this, std::move(hashed),
-                                    [this, pass, isBackup](const std::optional<kelvast::Listing>& result) {
+                                    [this, pass, isBackup](const std::optional<kelvast::PreparedListing>& result) {
                                         if (!isBackup) {
                                             pass->libraryInventory = result;
                                         } else if (result) {
-                                            pass->backupOutcome = {BackupOutcome::Kind::inventory, *result, {}};
+                                            pass->backupOutcome = {BackupOutcome::Kind::inventory, result->listing(), {}};
+                                            pass->backupPrepared = *result;
                                         } else {
                                             pass->backupOutcome.kind = BackupOutcome::Kind::cancelled;
                                         }
@@ -980,7 +989,8 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
     }
     if (m_plannedLibrary && *m_plannedLibrary != pass->library)
         forgetResults();
-    const kelvast::Listing inventory = *pass->libraryInventory;
+    const kelvast::PreparedListing prepared = *pass->libraryInventory;
+    const kelvast::Listing inventory = prepared.listing();
     setLibraryInventory(inventory);
     setUnreadableFiles(std::max<qint64>(0, pass->files.size() - inventory.size()));
     setPlannedLibrary(pass->library);
@@ -1014,9 +1024,9 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
         std::optional<kelvast::RemoteInventory> remote;
         std::optional<kelvast::ListingPlan> cloud;
     };
-    std::optional<kelvast::Listing> backupInventory;
+    std::optional<kelvast::PreparedListing> backupInventory;
     if (backup.kind == BackupOutcome::Kind::inventory)
-        backupInventory = backup.inventory;
+        backupInventory = pass->backupPrepared;
     std::optional<kelvast::RemoteInventory> listed;
     if (cloud.kind == CloudOutcome::Kind::listed)
         listed = cloud.listed;
@@ -1024,13 +1034,14 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
     const QString support = SupportFile::supportFolder();
     detail_protection::offGuiThread(
         this,
-        [inventory, backupInventory, listed, cloudFolder, support] {
+        [inventory, prepared, backupInventory, listed, cloudFolder, support] {
             Plans plans;
             if (backupInventory)
-                plans.backup = kelvast::UnionPlanner::planListings(inventory, *backupInventory);
+                plans.backup = kelvast::UnionPlanner::planListings(prepared, *backupInventory);
             if (listed) {
                 plans.remote = listed->within(cloudFolder);
-                kelvast::ListingPlan cloud = kelvast::UnionPlanner::planListings(inventory, plans.remote->inventory);
+                kelvast::ListingPlan cloud = kelvast::UnionPlanner::planListings(
+                    prepared, kelvast::PreparedListing(plans.remote->inventory));
                 // Content that lies anywhere in OneDrive is not uploaded again.
                 // The set is made once the planner's tables are gone, and the
                 // plan is narrowed in place, so neither adds to the planning's

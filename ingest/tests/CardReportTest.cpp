@@ -387,3 +387,43 @@ TEST_F(CardReportTest, JsonRoundTripAndRefusals)
     EXPECT_EQ(cardreport::outcomeFromString(QStringLiteral("nameClash")), CardReport::Outcome::nameClash);
     EXPECT_EQ(cardreport::label(CardReport::Outcome::unreadable), QStringLiteral("ließ sich nicht vergleichen"));
 }
+
+TEST_F(CardReportTest, TwoSpellingsThatBothCameThroughAreNameClashes)
+{
+    // "é.JPG" composed and decomposed; a path given twice in one spelling is
+    // one file, not a clash.
+    const QString composed = QStringLiteral("DCIM/") + QChar(0x00E9) + QStringLiteral(".JPG");
+    const QString decomposed = QStringLiteral("DCIM/e") + QChar(0x0301) + QStringLiteral(".JPG");
+    struct Case {
+        const char* name;
+        QStringList cardPaths;
+        QList<CardReport::Outcome> outcomes;
+    };
+    const QList<Case> cases = {
+        {"composed, then decomposed",
+         {composed, decomposed},
+         {CardReport::Outcome::nameClash, CardReport::Outcome::nameClash}},
+        {"decomposed, then composed",
+         {decomposed, composed},
+         {CardReport::Outcome::nameClash, CardReport::Outcome::nameClash}},
+        {"decomposed alone", {decomposed}, {CardReport::Outcome::compared}},
+        {"composed twice", {composed, composed}, {CardReport::Outcome::compared, CardReport::Outcome::compared}},
+        {"plain names", {QStringLiteral("DCIM/A.JPG"), QStringLiteral("DCIM/a.JPG")},
+         {CardReport::Outcome::compared, CardReport::Outcome::compared}},
+    };
+    for (const Case& c : cases) {
+        CardReport::Input input;
+        input.identity = CardIdentity::make(QStringLiteral("UUID"), QStringLiteral("Karte"), {});
+        input.libraryName = QStringLiteral("Bibliothek");
+        input.now = at("2026-03-01T10:00:00Z");
+        for (const QString& cardPath : c.cardPaths) {
+            const CardItem file = item(cardPath, 10);
+            input.results.append(ImportCheckResult::alreadyThere(file, path(QStringLiteral("t/") + cardPath)));
+            input.contents.insert(file.path, CardSafety::ContentCheck::identical);
+        }
+        const CardReport made = CardReport::make(input);
+        ASSERT_EQ(made.rows.size(), c.outcomes.size()) << c.name;
+        for (qsizetype i = 0; i < c.outcomes.size(); ++i)
+            EXPECT_EQ(made.rows[i].outcome, c.outcomes[i]) << c.name << ", row " << i;
+    }
+}

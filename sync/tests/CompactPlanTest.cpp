@@ -240,9 +240,19 @@ TEST(CompactPlanTest, TheOnDemandPlanOfListingsGivesTheTransfersOfTheCompactPlan
         Listing callerLocal = local;
         Listing callerRemote = remote;
         const ListingPlan plan = UnionPlanner::planListings(callerLocal, callerRemote);
+        // Over listings compacted once beforehand, as each side's hashing
+        // hands them over; planned twice, as a backup and a cloud plan are.
+        const PreparedListing preparedLocal(callerLocal);
+        const PreparedListing preparedRemote(callerRemote);
         // What the caller does with its own copies afterwards leaves the plan as it was.
         callerLocal.clear();
         callerRemote.insert(path("neu/nach dem Plan.jpg"), b);
+        const ListingPlan preparedPlan = UnionPlanner::planListings(preparedLocal, preparedRemote);
+        expectSameTransfers(preparedPlan.toSyncPlan().transfers, expected.transfers, label + ", prepared");
+        expectSameTransfers(UnionPlanner::planListings(preparedLocal, preparedRemote).toSyncPlan().transfers,
+                            expected.transfers, label + ", prepared, again");
+        EXPECT_EQ(preparedLocal.listing(), local) << label;
+        EXPECT_EQ(preparedLocal.compact().size(), compactLocal.size()) << label;
 
         expectSameTransfers(plan.toSyncPlan().transfers, expected.transfers, label);
         expectSameTransfers(UnionPlanner::plan(local, remote).transfers, expected.transfers, label);

@@ -184,11 +184,19 @@ std::optional<MountedVolume> VolumeMonitor::makeVolume(const kelvast::platform::
 
 kelvast::CardIdentity MountedVolume::identityOf(const kelvast::CameraCard& scanned) const
 {
-    // The scan's identity counts only for the list it was made from (the
-    // same shared items), with this volume's id and name.
+    // The scan's identity counts only for the volume's own list (the same
+    // shared items) with this volume's id and name, and only while its
+    // counts still match that list: a copy of the volume whose card was
+    // changed afterwards gets an identity made anew.
     if (cardIdentity && card && card->items.constData() == scanned.items.constData()
-        && card->items.size() == scanned.items.size() && cardIdentity->id == cardId() && cardIdentity->name == name)
-        return *cardIdentity;
+        && card->items.size() == scanned.items.size() && cardIdentity->files == scanned.items.size()
+        && cardIdentity->id == cardId() && cardIdentity->name == name) {
+        qint64 bytes = 0;
+        for (const kelvast::CardItem& item : scanned.items)
+            bytes += item.size;
+        if (bytes == cardIdentity->bytes)
+            return *cardIdentity;
+    }
     return kelvast::CardIdentity::make(cardId(), name, scanned.items);
 }
 
